@@ -1,0 +1,10 @@
+/* Public interface of the base library (the tq_ interface).  Each unit of
+ * the library keeps its declarations in its own header; this one gathers
+ * them so callers include a single file. */
+#ifndef TQ_KEPLIB_H
+#define TQ_KEPLIB_H
+
+#include "base/base.h"
+#include "base/lib/lib.error.h"
+
+#endif

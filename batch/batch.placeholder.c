@@ -1,0 +1,1 @@
+/* keeps the batch library non-empty until its first unit lands */

@@ -1,0 +1,1 @@
+/* keeps the command helper library non-empty while cmd/ holds only the two mains */

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need (only the missing
+# ones), through sudo when not root.  Sourced by demo.sh and test.sh.
+set -euo pipefail
+
+TQ_PACKAGES=(
+  g++ cmake ninja-build pkg-config clang
+  libtirpc-dev libcjson-dev libjson-c-dev libyaml-dev libxml2-dev
+  libcurl4-openssl-dev libssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+)
+
+tq_install_packages() {
+  local missing=()
+  for p in "${TQ_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# tq_build DIR [cmake options...]: configures and builds into DIR.
+tq_build() {
+  local dir=$1
+  shift
+  cmake -S "$TQ_TOP" -B "$TQ_TOP/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$TQ_TOP/$dir" -j "$(nproc)"
+}
+
+TQ_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,0 +1,92 @@
+#include "tests/standins/testutil.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace tqtest {
+
+TempDir::TempDir() {
+    const char *base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tqtest.XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) abort();
+    path = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::file(const std::string &name) const { return path + "/" + name; }
+
+std::string TempDir::write(const std::string &name, const std::string &text, int mode) const {
+    std::string p = file(name);
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    chmod(p.c_str(), mode);
+    return p;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+EnvGuard::EnvGuard(const char *n, const char *value) : name(n) {
+    const char *o = getenv(n);
+    had = o != nullptr;
+    if (had) old = o;
+    if (value)
+        setenv(n, value, 1);
+    else
+        unsetenv(n);
+}
+
+EnvGuard::~EnvGuard() {
+    if (had)
+        setenv(name.c_str(), old.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+FdCapture::FdCapture(int f) : fd(f) {
+    char tmpl[] = "/tmp/tqcap.XXXXXX";
+    int t = mkstemp(tmpl);
+    if (t < 0) abort();
+    tmpPath = tmpl;
+    fflush(nullptr);
+    saved = dup(fd);
+    dup2(t, fd);
+    close(t);
+}
+
+std::string FdCapture::stop() {
+    if (saved < 0) return {};
+    fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+    saved = -1;
+    std::string s = readFile(tmpPath);
+    unlink(tmpPath.c_str());
+    return s;
+}
+
+FdCapture::~FdCapture() { stop(); }
+
+} // namespace tqtest

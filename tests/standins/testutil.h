@@ -1,0 +1,50 @@
+/* Small helpers for tests: scratch directories, files and environment. */
+#ifndef TQ_TESTS_TESTUTIL_H
+#define TQ_TESTS_TESTUTIL_H
+
+#include <string>
+
+namespace tqtest {
+
+/* A fresh directory under the temporary directory, removed with its
+ * contents when the object goes away. */
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    /* path + "/" + name */
+    std::string file(const std::string &name) const;
+    /* Writes text to path()/name with the given mode; returns the path. */
+    std::string write(const std::string &name, const std::string &text, int mode = 0644) const;
+};
+
+/* Reads a whole file; empty when it cannot be read. */
+std::string readFile(const std::string &path);
+
+/* Sets (or with null unsets) an environment variable and restores the old
+ * value when the object goes away. */
+struct EnvGuard {
+    std::string name;
+    bool had;
+    std::string old;
+    EnvGuard(const char *name, const char *value);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+};
+
+/* Captures what the process writes on a descriptor (1 or 2) until stop(). */
+struct FdCapture {
+    int fd;
+    int saved = -1;
+    std::string tmpPath;
+    explicit FdCapture(int fd);
+    ~FdCapture();
+    std::string stop();
+};
+
+} // namespace tqtest
+
+#endif
