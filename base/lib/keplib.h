@@ -6,5 +6,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.log.h"
 
 #endif
