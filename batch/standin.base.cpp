@@ -68,7 +68,9 @@ int initenv_(struct config_param *userEnv, const char *pathname) {
     return 0;
 }
 
-int getTAVHPCExtensions_(const char *) { return 0; }
+int getTAVHPCExtensions_(const char *) {
+    return 0;
+}
 
 OpenlogCall lastOpenlog;
 
@@ -93,12 +95,14 @@ void _tq_openlog(const char *name, const char *dir, int useStderr, const char *m
     record(false, name, dir, useStderr, mask);
 }
 
-int getLogClass_(const char *, const char *) { return 0; }
+int getLogClass_(const char *, const char *) {
+    return 0;
+}
 
-const char *const sigSymbol[] = {"",     "HUP",  "INT",  "QUIT", "ILL",  "TRAP",   "IOT",  "EMT",
-                                 "FPE",  "KILL", "BUS",  "SEGV", "SYS",  "PIPE",   "ALRM", "TERM",
-                                 "STOP", "TSTP", "CONT", "CHLD", "TTIN", "TTOU",   "IO",   "XCPU",
-                                 "XFSZ", "VTALRM", "PROF", "WINCH", "LOST", "URG", "USR1", "USR2"};
+const char *const sigSymbol[] = {"",     "HUP",    "INT",  "QUIT",  "ILL",  "TRAP", "IOT",  "EMT",
+                                 "FPE",  "KILL",   "BUS",  "SEGV",  "SYS",  "PIPE", "ALRM", "TERM",
+                                 "STOP", "TSTP",   "CONT", "CHLD",  "TTIN", "TTOU", "IO",   "XCPU",
+                                 "XFSZ", "VTALRM", "PROF", "WINCH", "LOST", "URG",  "USR1", "USR2"};
 const int NSIG_MAP = 32;
 namespace {
 const int sigMap[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  7,  11, 29, 13, 14, 15,

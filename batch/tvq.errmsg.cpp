@@ -185,21 +185,29 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 178 */ "Cannot submit a job with exceptions to a remote only queue",
     /* 179 */ "Cannot submit a job with time events to a remote only queue",
     /* 180 */ "Too few processors requested",
-    /* 181 */ "Only the following parameters can be used to modify a running job: -c, -M, -W, -o, -e, -r, -We, -We+, -Wep, -rnc, -v, -oo, -eo, -Jd",
+    /* 181 */
+    "Only the following parameters can be used to modify a running job: -c, -M, -W, -o, -e, -r, -We, -We+, "
+    "-Wep, -rnc, -v, -oo, -eo, -Jd",
     /* 182 */ "Cannot modify the parameters of a remote running job",
     /* 183 */ "You must set TVQ_JOB_CPULIMIT in tav.conf to modify the CPU limit of a running job",
     /* 184 */ "You must set TVQ_JOB_MEMLIMIT in tav.conf to modify the memory limit of a running job",
-    /* 185 */ "No error file specified before job dispatch. Error file does not exist, so error file name cannot be changed",
+    /* 185 */
+    "No error file specified before job dispatch. Error file does not exist, so error file name cannot be "
+    "changed",
     /* 186 */ "The host is locked by master VUK",
     /* 187 */ "The action warning time is not valid",
     /* 188 */ "You must specify both a warning action and an action warning time",
     /* 189 */ "Dependent job arrays must be the same size",
     /* 190 */ "Not enough slots in the specified time window",
     /* 191 */ "Reservation ID is not valid",
-    /* 192 */ "The maximum number of reservation IDs for the 'system' or the specified user or group has been reached. The TAV administrator must delete some of the reservation IDs",
+    /* 192 */
+    "The maximum number of reservation IDs for the 'system' or the specified user or group has been reached. "
+    "The TAV administrator must delete some of the reservation IDs",
     /* 193 */ "No hosts exported",
     /* 194 */ "You do not have permission to do this operation",
-    /* 195 */ "The host was closed by the a cluster administrator or a remote host group administrator. The host can only be re-opened by the remote cluster administrator or remote host group administrator.",
+    /* 195 */
+    "The host was closed by the a cluster administrator or a remote host group administrator. The host can "
+    "only be re-opened by the remote cluster administrator or remote host group administrator.",
     /* 196 */ "Suspended by the user",
     /* 197 */ "Suspended by the administrator",
     /* 198 */ "Not a local host",
@@ -246,8 +254,12 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 239 */ "Operation not supported for desktop cluster",
     /* 240 */ "The status of its parent cantrel job or cantrel job group or trov status is not normal",
     /* 241 */ "Partition has no cpu allocated",
-    /* 242 */ "You cannot submit an online job to this partition. You can only submit online jobs to an ONLINE type partition",
-    /* 243 */ "You cannot submit a batch job to this partition. You can only submit batch jobs to a BATCH type partition",
+    /* 242 */
+    "You cannot submit an online job to this partition. You can only submit online jobs to an ONLINE type "
+    "partition",
+    /* 243 */
+    "You cannot submit a batch job to this partition. You can only submit batch jobs to a BATCH type "
+    "partition",
     /* 244 */ "Unknown batch system error number 244",
     /* 245 */ "Unknown batch system error number 245",
     /* 246 */ "Operation is not allowed for Cantrel job",
@@ -266,7 +278,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 259 */ "Host is a remote host. Remote hosts cannot be added to a local host group.",
     /* 260 */ "Exclusive SLA only accepts exclusive job",
     /* 261 */ "Specified SLA only accepts non-exclusive job",
-    /* 262 */ "Performance metric sampling has already been started. Use setperiod to reset sampling period, or use stop to stop it.",
+    /* 262 */
+    "Performance metric sampling has already been started. Use setperiod to reset sampling period, or use "
+    "stop to stop it.",
     /* 263 */ "Performance metric sampling has not been started.",
     /* 264 */ "Current sampling period has already been set to %%s,seconds. Ignored...",
     /* 265 */ "Default Spool Directory is disabled",
@@ -297,7 +311,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 290 */ "RUNLIMIT: Is not set by command line",
     /* 291 */ "Current working directory name too long",
     /* 292 */ "Job group limit must be less or equal to the limit of the parent group",
-    /* 293 */ "Cannot set job group limit because there is at least one child group that has higher limit, or has no limit at all",
+    /* 293 */
+    "Cannot set job group limit because there is at least one child group that has higher limit, or has no "
+    "limit at all",
     /* 294 */ "You must specify a job array end index",
     /* 295 */ "You must set TVQ_MOD_ALL_JOBS=y in tav.conf to modify the run time of a running job",
     /* 296 */ "TVQ_SUCCESS_EXIT_VALUES value should be an integer between 0-255",
@@ -313,14 +329,18 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 306 */ "Bad syntax in Advance Reservation -exec option string",
     /* 307 */ "Unknown Advance Reservation event type",
     /* 308 */ "Pre- and Post-Advance Reservation commands cannot have postive offsets",
-    /* 309 */ "In user created Advance Reservations, a pre- command cannot start before the Advance Reservation start time",
+    /* 309 */
+    "In user created Advance Reservations, a pre- command cannot start before the Advance Reservation start "
+    "time",
     /* 310 */ "At most one pre- command and one post- command is permitted for an Advance Reservation",
     /* 311 */ "Advance reservation ID is not valid",
     /* 312 */ "Only recurring advance reservations can be disabled",
     /* 313 */ "Cannot modify an active advance reservation",
     /* 314 */ "Host slots are not available",
     /* 315 */ "Not enough resources are available to modify the time window",
-    /* 316 */ "When using a resource requirement string (-R) to add resources to an advance reservation, you must also specify the number of resources required (-n)",
+    /* 316 */
+    "When using a resource requirement string (-R) to add resources to an advance reservation, you must also "
+    "specify the number of resources required (-n)",
     /* 317 */ "An advance reservation must have at least one slot. Cannot remove requested slots.",
     /* 318 */ "Cannot switch between recurring and non-recurring reservations",
     /* 319 */ "Cannot specify -n for a system advance reservation",
@@ -331,19 +351,26 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 324 */ "The specified reservation name is referenced by a job",
     /* 325 */ "The reservation is already disabled for the specified period",
     /* 326 */ "A recurring reservation cannot be disabled while it is active",
-    /* 327 */ "None of the specified hosts or host groups belongs to the reservation. Cannot modify the reservation.",
+    /* 327 */
+    "None of the specified hosts or host groups belongs to the reservation. Cannot modify the reservation.",
     /* 328 */ "Resource requirement string is valid",
     /* 329 */ "Resource requirement string is invalid",
     /* 330 */ "Jobs are occupying slots of the advance reservation. Cannot remove requested slots.",
-    /* 331 */ "The checkpoint directory including CHKPNTDIR and jobid is longer than 4094 bytes, the job will be rejected",
+    /* 331 */
+    "The checkpoint directory including CHKPNTDIR and jobid is longer than 4094 bytes, the job will be "
+    "rejected",
     /* 332 */ "You cannot modify advance reservations in remote clusters",
     /* 333 */ "Requeue exit value must be enclosed in parenthesis following the keyword EXCLUDE",
     /* 334 */ "A reservation cannot be disabled for a date in the past",
     /* 335 */ "Cannot combine -Un with other options when removing a job from an open advance reservation",
     /* 336 */ "Cannot remove a started job from an open advance reservation while the reservation is active",
     /* 337 */ "Invalid time expression: must specify day for both start and end time",
-    /* 338 */ "Error in rusage section: Job-level resource requirement values must satisfy limits set by the queue-level resource requirement values",
-    /* 339 */ "Error in rusage section: Application-level resource requirement values must satisfy limits set by the queue-level resource requirement values",
+    /* 338 */
+    "Error in rusage section: Job-level resource requirement values must satisfy limits set by the "
+    "queue-level resource requirement values",
+    /* 339 */
+    "Error in rusage section: Application-level resource requirement values must satisfy limits set by the "
+    "queue-level resource requirement values",
     /* 340 */ "All hosts specified in -m are not used by the queue",
     /* 341 */ "An integer must follow an open bracket",
     /* 342 */ "An end index must follow a dash or colon",
@@ -354,7 +381,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 347 */ "You specified an end index that has fewer digits than the start index",
     /* 348 */ "The end index you specified has more prefix numbers (zeroes) than that of the start index",
     /* 349 */ "Index must be an integer or a range",
-    /* 350 */ "When you open or close a host as a host group administrator, you must use the option -C to add a comment that indicates why you are opening or closing the host.",
+    /* 350 */
+    "When you open or close a host as a host group administrator, you must use the option -C to add a "
+    "comment that indicates why you are opening or closing the host.",
     /* 351 */ "The first execution hosts specified by -m are not used by the queue",
     /* 352 */ "Job has not started yet",
     /* 353 */ "Accumulated run time of the job is not available",
@@ -379,8 +408,12 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 372 */ "Invalid host name",
     /* 373 */ "A proper application profile is required by an auto-resizable job",
     /* 374 */ "Cannot resize job because there is a pending resize request",
-    /* 375 */ "You cannot specify a number of hosts with -m option that exceeds the value of TVQ_MAX_ASKED_HOSTS_NUMBER in tav.conf",
-    /* 376 */ "ENABLE_HOST_INTERSECTION has been enabled but there is no valid intersection among advance reservation, user-specified hosts (jsend -m), and queue-specified hosts",
+    /* 375 */
+    "You cannot specify a number of hosts with -m option that exceeds the value of "
+    "TVQ_MAX_ASKED_HOSTS_NUMBER in tav.conf",
+    /* 376 */
+    "ENABLE_HOST_INTERSECTION has been enabled but there is no valid intersection among advance reservation, "
+    "user-specified hosts (jsend -m), and queue-specified hosts",
     /* 377 */ "The first execution hosts specified by -m are not used by advance reservation",
     /* 378 */ "Jdealer internal error",
     /* 379 */ "Jdealer database library internal error",
@@ -390,7 +423,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 383 */ "This operation is not supported for BES jobs",
     /* 384 */ "You requested feature with an error in the project name",
     /* 385 */ "The end time is not later than start time",
-    /* 386 */ "The host already belongs to a host group. Host groups generated by a host partition cannot have overlapping hosts.",
+    /* 386 */
+    "The host already belongs to a host group. Host groups generated by a host partition cannot have "
+    "overlapping hosts.",
     /* 387 */ "The application level compound resource requirement causes slot requirements conflict",
     /* 388 */ "The queue level compound resource requirement causes slot requirements conflict",
     /* 389 */ "Resizable job cannot have compound or alternative resource requirements",
@@ -404,16 +439,24 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 397 */ "No compute unit defined in tvq.hosts",
     /* 398 */ "No such compute unit defined in tvq.hosts",
     /* 399 */ "The queue must have EXCLUSIVE=CU configured to accept exclusive compute unit jobs",
-    /* 400 */ "The queue is not configured to accept this level of exclusive compute unit jobs in parameter EXCLUSIVE (tvq.queues)",
+    /* 400 */
+    "The queue is not configured to accept this level of exclusive compute unit jobs in parameter EXCLUSIVE "
+    "(tvq.queues)",
     /* 401 */ "Job cannot be switched due to the exclusive compute unit requirement",
     /* 402 */ "Job level compound resource requirement causes slot requirements conflict",
-    /* 403 */ "\"||\" is used in rusage[] for the queue resource requirement. It is in conflict with the job or application level compound resource requirement",
+    /* 403 */
+    "\"||\" is used in rusage[] for the queue resource requirement. It is in conflict with the job or "
+    "application level compound resource requirement",
     /* 404 */ "balance and min_task_per_cu cannot both be used in a compute unit resource requirement",
     /* 405 */ "TS jobs cannot use compound resource requirement (application level)",
     /* 406 */ "TS jobs cannot use compound resource requirement (queue level)",
-    /* 407 */ "Job dependency conditions using a job name or job name wild-card exceed limitation set by MAX_JOB_NAME_DEP in tvq.params",
+    /* 407 */
+    "Job dependency conditions using a job name or job name wild-card exceed limitation set by "
+    "MAX_JOB_NAME_DEP in tvq.params",
     /* 408 */ "is waiting for the remote cluster to synchronize. This could take approximately 3 minutes.",
-    /* 409 */ "Error in rusage section: The merged job-level and application-level rusage value is outside the range set by RESRSV_LIMIT defined in tvq.queues",
+    /* 409 */
+    "Error in rusage section: The merged job-level and application-level rusage value is outside the range "
+    "set by RESRSV_LIMIT defined in tvq.queues",
     /* 410 */ "Job description too long",
     /* 411 */ "-sim simulation submission options cannot be used in non-simulation mode",
     /* 412 */ "The value of runtime simulation job submission option is incorrect",
@@ -432,7 +475,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 425 */ "Guarantee SLA cannot access queue due to queue and user fairshare mismatch",
     /* 426 */ "SLA is not a guarantee type SLA",
     /* 427 */ "Job cannot access guarantee SLA",
-    /* 428 */ "This operation requires changing the attached guarantee type SLA. This is not permitted once the job has started",
+    /* 428 */
+    "This operation requires changing the attached guarantee type SLA. This is not permitted once the job "
+    "has started",
     /* 429 */ "This operation is not allowed for guarantee type SLAs",
     /* 430 */ "jretune request partially succeeded",
     /* 431 */ "jretune request rejected",
@@ -471,7 +516,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 464 */ "Queue is not configured to forward jobs to this cluster",
     /* 465 */ "Hosts requested do not belong to the cluster",
     /* 466 */ "Job is being returned from the remote cluster.",
-    /* 467 */ "Using jforce to run a job with compound resource requirements on a remote cluster is not supported.",
+    /* 467 */
+    "Using jforce to run a job with compound resource requirements on a remote cluster is not supported.",
     /* 468 */ "Job is being requeued.",
     /* 469 */ "Cannot use a cluster name with other names.",
     /* 470 */ "The specified log directory for query diagnosis does not exist or has no write permission.",
@@ -503,14 +549,27 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 496 */ "Morphpool jobs cannot be chunk jobs",
     /* 497 */ "Cannot combine zq_vmaction with Morphpool physical machine jobs",
     /* 498 */ "Cannot modify the Morphpool job because it is running on a virtual machine",
-    /* 499 */ "Cannot modify the Morphpool jobs because the job is waiting for a virtual machine to be restored",
+    /* 499 */
+    "Cannot modify the Morphpool jobs because the job is waiting for a virtual machine to be restored",
     /* 500 */ "Cannot modify the Morphpool job to be a non-Morphpool job after the job is running",
-    /* 501 */ "Error in the rusage section: The job-level resource requirement (mem) round-up value exceeds the limit set by the queue-level resource requirement (mem) value",
-    /* 502 */ "Error in the rusage section: The application-level resource requirement (mem) round-up value exceeds the limit set by the queue-level resource requirement (mem) value",
-    /* 503 */ "The default memory requirement value (ZQ_DEFAULT_JOB_MEMSIZE) is outside the range set by RESRSV_LIMIT defined in tvq.queues",
-    /* 504 */ "Error in the rusage section: The job-level resource requirement (mem) value exceeds the largest memory size in ZQ_VM_MEMSIZE_DEFINED",
-    /* 505 */ "Error in the rusage section: The application-level resource requirement (mem) value exceeds the largest memory size in ZQ_VM_MEMSIZE_DEFINED",
-    /* 506 */ "Error in the rusage section: The queue-level resource requirement (mem) value exceeds the largest memory size in ZQ_VM_MEMSIZE_DEFINED",
+    /* 501 */
+    "Error in the rusage section: The job-level resource requirement (mem) round-up value exceeds the limit "
+    "set by the queue-level resource requirement (mem) value",
+    /* 502 */
+    "Error in the rusage section: The application-level resource requirement (mem) round-up value exceeds "
+    "the limit set by the queue-level resource requirement (mem) value",
+    /* 503 */
+    "The default memory requirement value (ZQ_DEFAULT_JOB_MEMSIZE) is outside the range set by RESRSV_LIMIT "
+    "defined in tvq.queues",
+    /* 504 */
+    "Error in the rusage section: The job-level resource requirement (mem) value exceeds the largest memory "
+    "size in ZQ_VM_MEMSIZE_DEFINED",
+    /* 505 */
+    "Error in the rusage section: The application-level resource requirement (mem) value exceeds the largest "
+    "memory size in ZQ_VM_MEMSIZE_DEFINED",
+    /* 506 */
+    "Error in the rusage section: The queue-level resource requirement (mem) value exceeds the largest "
+    "memory size in ZQ_VM_MEMSIZE_DEFINED",
     /* 507 */ "Not a Morphpool job",
     /* 508 */ "No template specified",
     /* 509 */ "Cannot modify the non-Morphpool job to be a Morphpool job after the job is running",
@@ -536,14 +595,19 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 529 */ "This option cannot be used for a Norvask checkpointable job.",
     /* 530 */ "Incorrect virtual machine preemption action syntax",
     /* 531 */ "Morphpool jobs cannot be switched while being migrated",
-    /* 532 */ "Cannot change a resource requirement for a forwarded job in TAV/QZ to a compound or alternative resource requirement",
+    /* 532 */
+    "Cannot change a resource requirement for a forwarded job in TAV/QZ to a compound or alternative "
+    "resource requirement",
     /* 533 */ "Job level alternative resource requirement causes slots requirements conflict",
     /* 534 */ "The application level alternative resource requirement causes slots requirements conflict",
     /* 535 */ "The queue level alternative resource requirement causes slots requirements conflict",
     /* 536 */ "TS jobs cannot use alternative resource requirement (application level)",
     /* 537 */ "TS jobs cannot use alternative resource requirement (queue level)",
-    /* 538 */ "\"||\" is used in rusage[] for the queue resource requirement. It is in conflict with the job or application level alternative resource requirement",
-    /* 539 */ "Using jforce to run a job with alternative resource requirements on a remote cluster is not supported",
+    /* 538 */
+    "\"||\" is used in rusage[] for the queue resource requirement. It is in conflict with the job or "
+    "application level alternative resource requirement",
+    /* 539 */
+    "Using jforce to run a job with alternative resource requirements on a remote cluster is not supported",
     /* 540 */ "Resizable jobs cannot belong to queues with compound or alternatve resource requirements",
     /* 541 */ "Job is locked while being modified. Try again later",
     /* 542 */ "Cannot use NOQ jamend on a remote cluster that is running TAV versions prior to 9.1",
@@ -557,14 +621,22 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 550 */ "Cannot specify duplicate cluster names with the -clusters option",
     /* 551 */ "The advance reservation does not belong to the clusters specified with the -clusters option",
     /* 552 */ "Cluster name specified with the -clusters option is not valid",
-    /* 553 */ "Cluster name specified with the -clusters option is not defined in the queue for the forwarding clusters",
+    /* 553 */
+    "Cluster name specified with the -clusters option is not defined in the queue for the forwarding "
+    "clusters",
     /* 554 */ "Cannot use others alone. Specify at least one cluster name with the -clusters option",
     /* 555 */ "TAV/QZ does not support -clusters|-clustersn option",
     /* 556 */ "jamend -clusters|-clustersn only supports local pending job",
     /* 557 */ "Cannot specify a local cluster alone with the -clusters option when using a remote-only queue",
-    /* 558 */ "Cannot change the job's effective resource requirement to compound resource requirement after the job was dispatched",
-    /* 559 */ "Cannot change the job's effective resource requirement to alternative resource requirement after the job was dispatched",
-    /* 560 */ "Cannot change the job's effective resource requirement from compound to simple after the job was dispatched",
+    /* 558 */
+    "Cannot change the job's effective resource requirement to compound resource requirement after the job "
+    "was dispatched",
+    /* 559 */
+    "Cannot change the job's effective resource requirement to alternative resource requirement after the "
+    "job was dispatched",
+    /* 560 */
+    "Cannot change the job's effective resource requirement from compound to simple after the job was "
+    "dispatched",
     /* 561 */ "Cannot modify execution host specification for a forwarded job",
     /* 562 */ "Cannot modify queue for a forwarded job",
     /* 563 */ "Cannot modify dependency condition for a forwarded job",
@@ -574,19 +646,23 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 567 */ "Remote queue cannot accept job",
     /* 568 */ "Job requests both fast dispatch project mode and project mode Quotarch resources",
     /* 569 */ "Cannot specify the remote cluster name with the -m option in Norvask or Single-Cluster mode",
-    /* 570 */ "Resource requirement values for the job must be within the limits set by the queue-level resource requirement values",
+    /* 570 */
+    "Resource requirement values for the job must be within the limits set by the queue-level resource "
+    "requirement values",
     /* 571 */ "The rusage value for the job is outside the range set by RESRSV_LIMIT in tvq.queues",
     /* 572 */ "More than one virtual machine cannot be requested",
     /* 573 */ "Cannot specify the keyword \"none\" with Morphpool template names",
     /* 574 */ "The Morphpool templates you specified cannot provision the virtual machines",
     /* 575 */ "The Morphpool templates you specified cannot provision the physical machines",
     /* 576 */ "Cannot specify the keyword \"any\" with Morphpool template names",
-    /* 577 */ "Other Morphpool options cannot be combined when the Morphpool template name \"none\" is specified",
+    /* 577 */
+    "Other Morphpool options cannot be combined when the Morphpool template name \"none\" is specified",
     /* 578 */ "Other Morphpool options cannot be combined when the Morphpool template name is being removed",
     /* 579 */ "The Morphpool job's templates cannot provision the virtual machines",
     /* 580 */ "The Morphpool job's templates cannot provision the physical machines",
     /* 581 */ "The preemption action for the virtual machine was not requested at the job level",
-    /* 582 */ "Cannot modify the Morphpool job resource requirement after the job is running or the job is saved",
+    /* 582 */
+    "Cannot modify the Morphpool job resource requirement after the job is running or the job is saved",
     /* 583 */ "TAV_KOL_NETWORK_NUM is not configured",
     /* 584 */ "Bad network requirement syntax",
     /* 585 */ "Invalid type in network requirement",
@@ -602,7 +678,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 595 */ "Cannot change running job's network requirement",
     /* 596 */ "Cannot resize a job with network requirement",
     /* 597 */ "Cannot exceed queue MAX_PROTOCOL_INSTANCES",
-    /* 598 */ "The queue must have EXCLUSIVE configured to accept an affinity job with the exclusive \"alljobs\" requirement",
+    /* 598 */
+    "The queue must have EXCLUSIVE configured to accept an affinity job with the exclusive \"alljobs\" "
+    "requirement",
     /* 599 */ "Incorrect jreshape request for affinity job",
     /* 600 */ "KOLRUN job cannot be checkpointed",
     /* 601 */ "Cannot exceed cluster MAX_PROTOCOL_INSTANCES",
@@ -626,7 +704,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 619 */ "Cannot power control master or master candidate hosts",
     /* 620 */ "CPU frequency management is disabled. Job cannot request a CPU frequency",
     /* 621 */ "TAV_MANAGE_FREQUENCY=HOST in tav.conf. Job requires exclusive use (jsend -x) of host",
-    /* 622 */ "TAV_MANAGE_FREQUENCY=CORE in tav.conf. Job must be submitted with affinity resource requirements",
+    /* 622 */
+    "TAV_MANAGE_FREQUENCY=CORE in tav.conf. Job must be submitted with affinity resource requirements",
     /* 623 */ "jreshape CPU Frequency/Energy collection job should release all",
     /* 624 */ "Cannot modify CPU Frequency for running job",
     /* 625 */ "Cannot run job on power closed host",
@@ -636,35 +715,51 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 629 */ "Skip the repeated host",
     /* 630 */ "Prov jobs cannot be switched",
     /* 631 */ "Job size is either a range or does not match a value in JOB_SIZE_LIST defined in queue",
-    /* 632 */ "Energy policy tag name does not comply with restrictions. Maximum length is 256 characters and can only be a combination of letters (a-z,A-Z), numbers(0-9), or underscore (_)",
+    /* 632 */
+    "Energy policy tag name does not comply with restrictions. Maximum length is 256 characters and can only "
+    "be a combination of letters (a-z,A-Z), numbers(0-9), or underscore (_)",
     /* 633 */ "Can not resize DEZ job with automatic select frequency",
     /* 634 */ "User request denied. Manual live migration is restricted to administrators",
     /* 635 */ "Incorrect virtual machine action syntax for a manual live migration",
     /* 636 */ "Cannot manually live-migrate a job while a preemption action is in progress",
     /* 637 */ "Cannot manually live-migrate a job while another manual live migration is in progress",
     /* 638 */ "Number of slots requested by the job is not a multiple of the block size",
-    /* 639 */ "TAV/QZ submission cluster cannot execute Quotarch jobs that request cluster mode or fast dispatch project mode features",
+    /* 639 */
+    "TAV/QZ submission cluster cannot execute Quotarch jobs that request cluster mode or fast dispatch "
+    "project mode features",
     /* 640 */ "A job cannot have both a discrete slot list and number of slots/processors specified",
     /* 641 */ "Failed to initialize Energy Aware Scheduling MySQL database",
     /* 642 */ "Failed to query energy data from Energy Aware Scheduling MySQL database",
-    /* 643 */ "Energy Aware Scheduling features - benchmarking, prediction, and automatic select CPU frequency not enabled",
+    /* 643 */
+    "Energy Aware Scheduling features - benchmarking, prediction, and automatic select CPU frequency not "
+    "enabled",
     /* 644 */ "Failed to remove energy data tag from Energy Aware Scheduling MySQL database",
-    /* 645 */ "Failed to initialize Energy Aware Scheduling features. Verify parameter values are set correctly, tvq.threshold is set, database is running, and coefficient data is available",
+    /* 645 */
+    "Failed to initialize Energy Aware Scheduling features. Verify parameter values are set correctly, "
+    "tvq.threshold is set, database is running, and coefficient data is available",
     /* 646 */ "Cannot modify energy policy tag or energy policy for running DEZ jobs",
     /* 647 */ "Checkpointing a job used for creating an energy policy tag is not permitted",
-    /* 648 */ "Jobs generating an energy policy tag or automatically selecting a CPU frequency require exclusive use (jsend -x) of the host",
+    /* 648 */
+    "Jobs generating an energy policy tag or automatically selecting a CPU frequency require exclusive use "
+    "(jsend -x) of the host",
     /* 649 */ "No jobs found within your access control level",
     /* 650 */ "Job is in PROV state",
     /* 651 */ "Cannot create energy policy tag for another user",
     /* 652 */ "Not valid for a job without a dependency expression",
     /* 653 */ "User-specified host file is not accessible",
     /* 654 */ "User-specified host file is improperly formatted",
-    /* 655 */ "Unable to complete jreshape request for the job with user-specified host file. jreshape release must be performed on all slots of the host",
-    /* 656 */ "Cannot combine user-specified host file option with compound resource requirements on job, queue, or application level",
-    /* 657 */ "You cannot specify a candidate host list or number of tasks for a job with a user-specified host file",
+    /* 655 */
+    "Unable to complete jreshape request for the job with user-specified host file. jreshape release must be "
+    "performed on all slots of the host",
+    /* 656 */
+    "Cannot combine user-specified host file option with compound resource requirements on job, queue, or "
+    "application level",
+    /* 657 */
+    "You cannot specify a candidate host list or number of tasks for a job with a user-specified host file",
     /* 658 */ "Improper unit specified for advance reservation.",
     /* 659 */ "An advance reservation must have at least one user or group",
-    /* 660 */ "Not enough hosts (specified by -m or -R) to meet the -n requirement in the specified time window.",
+    /* 660 */
+    "Not enough hosts (specified by -m or -R) to meet the -n requirement in the specified time window.",
     /* 661 */ "Host(s) cannot be reserved in the specified time window",
     /* 662 */ "Reservation was created for a single group. Cannot add or remove users.",
     /* 663 */ "The specified users or groups do not belong to the reservation.",
@@ -681,7 +776,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 674 */ "Too many tasks requested",
     /* 675 */ "Too few tasks requested",
     /* 676 */ "Cannot modify the number of tasks for a forwarded job",
-    /* 677 */ "Job size is either a range or does not match a value in JOB_SIZE_LIST defined in application profile",
+    /* 677 */
+    "Job size is either a range or does not match a value in JOB_SIZE_LIST defined in application profile",
     /* 678 */ "A job cannot have both a discrete task list and number of task specified",
     /* 679 */ "Invalid syntax for option -env",
     /* 680 */ "Task request rejected by application profile",
@@ -689,7 +785,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 682 */ "The queue level compound resource requirement causes task requirements conflict",
     /* 683 */ "Job level compound resource requirement causes task requirements conflict",
     /* 684 */ "Application profile tasklimit rejected by queue",
-    /* 685 */ "Cannot specify a candidate host list or number of tasks for a job with a user-specified host file",
+    /* 685 */
+    "Cannot specify a candidate host list or number of tasks for a job with a user-specified host file",
     /* 686 */ "Cannot use -zq_livemigvm with Morphpool physical machine jobs",
     /* 687 */ "Cannot switch queues for a Morphpool job with a host defragmentation in progress",
     /* 688 */ "Cannot modify a queue for a Morphpool job with a host defragmentation in progress",
@@ -702,7 +799,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 695 */ "Could not determine the file for an entry in the data specification file",
     /* 696 */ "TAV data management not enabled",
     /* 697 */ "Incorrect format for an entry in the data specification file",
-    /* 698 */ "Only host names are supported in the data requirement. Replace the IP address or \"localhost\" with a host name",
+    /* 698 */
+    "Only host names are supported in the data requirement. Replace the IP address or \"localhost\" with a "
+    "host name",
     /* 699 */ "A job cannot have both data requirement and checkpoint options specified at the same time",
     /* 700 */ "Job not suitable for data transfer queue",
     /* 701 */ "Data transfer queue required",
@@ -712,7 +811,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 705 */ "Space in path/file name is not supported as data specification or data requirement file",
     /* 706 */ "Size field specified must be a non-negative numeric value between 0 and 8796093022207",
     /* 707 */ "Cannot access a file listed within the data requirement",
-    /* 708 */ "The -data option requires an absolute path that starts \"/\" and does not include \"/./\" or \"/../\"",
+    /* 708 */
+    "The -data option requires an absolute path that starts \"/\" and does not include \"/./\" or \"/../\"",
     /* 709 */ "No file processed from -data option",
     /* 710 */ "Incorrect use of wildcard character '*'",
     /* 711 */ "Incorrect character in the file path",
@@ -730,7 +830,8 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 723 */ "User-specified host file cannot include Morphpool hosts or virtual machines",
     /* 724 */ "Job is not checkpointable or rerunnable",
     /* 725 */ "Cannot specify -ti without -w",
-    /* 726 */ "Cannot specify external scheduling options on job or queue level with a user-specified host file",
+    /* 726 */
+    "Cannot specify external scheduling options on job or queue level with a user-specified host file",
     /* 727 */ "Host name not valid",
     /* 728 */ "Host name not specified",
     /* 729 */ "No DATA_TRANSFER queue is configured in the cluster",
@@ -742,34 +843,45 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 735 */ "The data group does not exist",
     /* 736 */ "The job's owner is not a member of the data group",
     /* 737 */ "Not allowed to combine both tag requirement and data group",
-    /* 738 */ "You must first release all slots from the last allocation of the job's resource requirement before releasing other slots",
+    /* 738 */
+    "You must first release all slots from the last allocation of the job's resource requirement before "
+    "releasing other slots",
     /* 739 */ "Resizable job cannot have alternative resource requirements",
-    /* 740 */ "Cannot specify an eligible pending time limit because TRACK_ELIGIBLE_PENDINFO is not enabled in tvq.params",
+    /* 740 */
+    "Cannot specify an eligible pending time limit because TRACK_ELIGIBLE_PENDINFO is not enabled in "
+    "tvq.params",
     /* 741 */ "Cannot modify -ptl or -eptl option from the execution cluster",
     /* 742 */ "Error 742",
     /* 743 */ "Error 743",
     /* 744 */ "Job cannot be modified during jobinfo event dump or jhubd parallel restart.  Try again later",
     /* 745 */ "Array index overlap in the job submission",
     /* 746 */ "Active job threshold reached",
-    /* 747 */ "Compound or alternative resource requirements cannot have compute units specified with excl or balance",
+    /* 747 */
+    "Compound or alternative resource requirements cannot have compute units specified with excl or balance",
     /* 748 */ "You cannot open a host that is closed by the resource connector.",
     /* 749 */ "Wait condition is timeout",
     /* 750 */ "Wait condition syntax error",
     /* 751 */ "Wait condition is never satisfied",
-    /* 752 */ "Wait condition using a job name or job name wild-card exceed limitation set by MAX_JOB_NAME_DEP in tvq.params",
+    /* 752 */
+    "Wait condition using a job name or job name wild-card exceed limitation set by MAX_JOB_NAME_DEP in "
+    "tvq.params",
     /* 753 */ "Unknown error occurs",
     /* 754 */ "jreshape request is not enabled",
     /* 755 */ "Invalid GPU requirement",
     /* 756 */ "GPU num not valid in gpu requirement",
     /* 757 */ "Invalid mode in gpu requirement",
     /* 758 */ "Invalid value for mps switch in gpu requirement",
-    /* 759 */ "TVQ_GPU_NEW_SYNTAX=Y is configured in tav.conf. You cannot use the GPU resources ngpus_shared, ngpus_excl_t and ngpus_excl_p. Use the -gpu option to specify GPU resource requirements",
+    /* 759 */
+    "TVQ_GPU_NEW_SYNTAX=Y is configured in tav.conf. You cannot use the GPU resources ngpus_shared, "
+    "ngpus_excl_t and ngpus_excl_p. Use the -gpu option to specify GPU resource requirements",
     /* 760 */ "TVQ_GPU_NEW_SYNTAX=N or it is not configured in tav.conf. You cannot use the -gpu option",
     /* 761 */ "GPU resources ngpus_shared, ngpus_excl_t and ngpus_excl_p cannot be used on execution cluster",
     /* 762 */ "TVQ_GPU_NEW_SYNTAX=N or it is not configured in tav.conf. You cannot use the -gpu option",
     /* 763 */ "Invalid job exclusive in gpu requirement",
     /* 764 */ "Pending job slots threshold reached",
-    /* 765 */ "A job with a compound resource requirement cannot grow after releasing resources corresponding to any of its resource requirement terms except for the last term.",
+    /* 765 */
+    "A job with a compound resource requirement cannot grow after releasing resources corresponding to any "
+    "of its resource requirement terms except for the last term.",
     /* 766 */ "Direct requests to the jhubd not permitted. Request rejected",
     /* 767 */ "The TAV proxy daemon is unreachable",
     /* 768 */ "TAV proxy internal error",
@@ -778,7 +890,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 771 */ "Cannot access a folder listed within the data requirement",
     /* 772 */ "Cannot access the contents of a folder listed within the data requirement",
     /* 773 */ "The -nosusp and -nosuspn options are not supported for system advance reservations",
-    /* 774 */ "Advance reservation options (-E, -Et, -Ep, -Ept, -nosusp, and -q) cannot be modified when the reservation is active or in pre-AR Time",
+    /* 774 */
+    "Advance reservation options (-E, -Et, -Ep, -Ept, -nosusp, and -q) cannot be modified when the "
+    "reservation is active or in pre-AR Time",
     /* 775 */ "The -Ept option requires the -Ep option to be set",
     /* 776 */ "The VAK requirement syntax is not valid",
     /* 777 */ "The kuz value is not valid in VAK_REQ, must be y/n",
@@ -811,7 +925,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 804 */ "Cannot force a job with GPU requirements to run",
     /* 805 */ "Secure path enforced by server",
     /* 806 */ "",
-    /* 807 */ "Failed to force delete the advance reservation. Try again or manually change the advance reservation to an open advance reservation before attempting to delete it again.",
+    /* 807 */
+    "Failed to force delete the advance reservation. Try again or manually change the advance reservation to "
+    "an open advance reservation before attempting to delete it again.",
     /* 808 */ "balance and best-fit cannot both be used in a compute unit resource requirement",
     /* 809 */ "balance and best-fit cannot both be used in a compute unit resource requirement",
     /* 810 */ "Cannot modify ngpus_physical in rusage section of the resource requirement",
@@ -848,7 +964,9 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 841 */ "Not support a Kubernetes job with the submission options",
     /* 842 */ "Kubernetes job cannot work with compound or alternative resreq or \"||\" used in rusage[]",
     /* 843 */ "Unknown batch system error number 843",
-    /* 844 */ "The job level resource type does not match the default type when RESRSV_LIMIT is defined for the submission queue",
+    /* 844 */
+    "The job level resource type does not match the default type when RESRSV_LIMIT is defined for the "
+    "submission queue",
     /* 845 */ "Lock ID is not valid",
     /* 846 */ "Lock ID is already attached to the host",
     /* 847 */ "Lock ID is not found",
@@ -863,107 +981,72 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
     /* 856 */ "The specified attribute was not found on the specified host",
     /* 857 */ "Cannot submit jobs with a samehost or samecu request to a queue that only has remote hosts",
     /* 858 */ "Cannot submit jobs with a jobaff request to lease-in queues",
-    /* 859 */ "Too many attributes specified at once. The number of attributes exceeds the cluster-wide maximum attribute limit",
-    /* 860 */ "Job cannot have attribute affinity requirement. Attribute affinity is disabled with ATTR_CREATE_USERS = none",
-    /* 861 */ "Job cannot have samehost/samecu affinity requirement. samehost/samecu affinity is disabled with SAME_JOB_AFFINITY = N",
+    /* 859 */
+    "Too many attributes specified at once. The number of attributes exceeds the cluster-wide maximum "
+    "attribute limit",
+    /* 860 */
+    "Job cannot have attribute affinity requirement. Attribute affinity is disabled with ATTR_CREATE_USERS = "
+    "none",
+    /* 861 */
+    "Job cannot have samehost/samecu affinity requirement. samehost/samecu affinity is disabled with "
+    "SAME_JOB_AFFINITY = N",
     /* 862 */ "Invalid block in gpu requirement",
     /* 863 */ "Invalid gpack in gpu requirement",
-    /* 864 */ "Docker image affinity feature disabled by setting TAV_DOCKER_IMAGE_UPDATE_INTERVAL = 0 or not defined in tav.conf",
+    /* 864 */
+    "Docker image affinity feature disabled by setting TAV_DOCKER_IMAGE_UPDATE_INTERVAL = 0 or not defined "
+    "in tav.conf",
     /* 865 */ "Failed to load external library",
     /* 866 */ "The glink value in the GPU requirement string is not valid",
     /* 867 */ "The gvendor value in the GPU requirement string is not valid",
-    /* 868 */ "Selecting the AMD GPU vendor type conflicts with the mps option or the exclusive_process mode in the GPU requirement string",
+    /* 868 */
+    "Selecting the AMD GPU vendor type conflicts with the mps option or the exclusive_process mode in the "
+    "GPU requirement string",
     /* 869 */ "Cannot specify glink and nvlink together in the GPU requirement string",
     nullptr,
 };
 
 /* Catalogue id of each number: 100 above the number. */
 const int tvq_errmsg_ID[TVQE_NERR] = {
-    100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
-    110, 111, 112, 113, 114, 115, 116, 117, 118, 119,
-    120, 121, 122, 123, 124, 125, 126, 127, 128, 129,
-    130, 131, 132, 133, 134, 135, 136, 137, 138, 139,
-    140, 141, 142, 143, 144, 145, 146, 147, 148, 149,
-    150, 151, 152, 153, 154, 155, 156, 157, 158, 159,
-    160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
-    170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
-    180, 181, 182, 183, 184, 185, 186, 187, 188, 189,
-    190, 191, 192, 193, 194, 195, 196, 197, 198, 199,
-    200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
-    210, 211, 212, 213, 214, 215, 216, 217, 218, 219,
-    220, 221, 222, 223, 224, 225, 226, 227, 228, 229,
-    230, 231, 232, 233, 234, 235, 236, 237, 238, 239,
-    240, 241, 242, 243, 244, 245, 246, 247, 248, 249,
-    250, 251, 252, 253, 254, 255, 256, 257, 258, 259,
-    260, 261, 262, 263, 264, 265, 266, 267, 268, 269,
-    270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
-    280, 281, 282, 283, 284, 285, 286, 287, 288, 289,
-    290, 291, 292, 293, 294, 295, 296, 297, 298, 299,
-    300, 301, 302, 303, 304, 305, 306, 307, 308, 309,
-    310, 311, 312, 313, 314, 315, 316, 317, 318, 319,
-    320, 321, 322, 323, 324, 325, 326, 327, 328, 329,
-    330, 331, 332, 333, 334, 335, 336, 337, 338, 339,
-    340, 341, 342, 343, 344, 345, 346, 347, 348, 349,
-    350, 351, 352, 353, 354, 355, 356, 357, 358, 359,
-    360, 361, 362, 363, 364, 365, 366, 367, 368, 369,
-    370, 371, 372, 373, 374, 375, 376, 377, 378, 379,
-    380, 381, 382, 383, 384, 385, 386, 387, 388, 389,
-    390, 391, 392, 393, 394, 395, 396, 397, 398, 399,
-    400, 401, 402, 403, 404, 405, 406, 407, 408, 409,
-    410, 411, 412, 413, 414, 415, 416, 417, 418, 419,
-    420, 421, 422, 423, 424, 425, 426, 427, 428, 429,
-    430, 431, 432, 433, 434, 435, 436, 437, 438, 439,
-    440, 441, 442, 443, 444, 445, 446, 447, 448, 449,
-    450, 451, 452, 453, 454, 455, 456, 457, 458, 459,
-    460, 461, 462, 463, 464, 465, 466, 467, 468, 469,
-    470, 471, 472, 473, 474, 475, 476, 477, 478, 479,
-    480, 481, 482, 483, 484, 485, 486, 487, 488, 489,
-    490, 491, 492, 493, 494, 495, 496, 497, 498, 499,
-    500, 501, 502, 503, 504, 505, 506, 507, 508, 509,
-    510, 511, 512, 513, 514, 515, 516, 517, 518, 519,
-    520, 521, 522, 523, 524, 525, 526, 527, 528, 529,
-    530, 531, 532, 533, 534, 535, 536, 537, 538, 539,
-    540, 541, 542, 543, 544, 545, 546, 547, 548, 549,
-    550, 551, 552, 553, 554, 555, 556, 557, 558, 559,
-    560, 561, 562, 563, 564, 565, 566, 567, 568, 569,
-    570, 571, 572, 573, 574, 575, 576, 577, 578, 579,
-    580, 581, 582, 583, 584, 585, 586, 587, 588, 589,
-    590, 591, 592, 593, 594, 595, 596, 597, 598, 599,
-    600, 601, 602, 603, 604, 605, 606, 607, 608, 609,
-    610, 611, 612, 613, 614, 615, 616, 617, 618, 619,
-    620, 621, 622, 623, 624, 625, 626, 627, 628, 629,
-    630, 631, 632, 633, 634, 635, 636, 637, 638, 639,
-    640, 641, 642, 643, 644, 645, 646, 647, 648, 649,
-    650, 651, 652, 653, 654, 655, 656, 657, 658, 659,
-    660, 661, 662, 663, 664, 665, 666, 667, 668, 669,
-    670, 671, 672, 673, 674, 675, 676, 677, 678, 679,
-    680, 681, 682, 683, 684, 685, 686, 687, 688, 689,
-    690, 691, 692, 693, 694, 695, 696, 697, 698, 699,
-    700, 701, 702, 703, 704, 705, 706, 707, 708, 709,
-    710, 711, 712, 713, 714, 715, 716, 717, 718, 719,
-    720, 721, 722, 723, 724, 725, 726, 727, 728, 729,
-    730, 731, 732, 733, 734, 735, 736, 737, 738, 739,
-    740, 741, 742, 743, 744, 745, 746, 747, 748, 749,
-    750, 751, 752, 753, 754, 755, 756, 757, 758, 759,
-    760, 761, 762, 763, 764, 765, 766, 767, 768, 769,
-    770, 771, 772, 773, 774, 775, 776, 777, 778, 779,
-    780, 781, 782, 783, 784, 785, 786, 787, 788, 789,
-    790, 791, 792, 793, 794, 795, 796, 797, 798, 799,
-    800, 801, 802, 803, 804, 805, 806, 807, 808, 809,
-    810, 811, 812, 813, 814, 815, 816, 817, 818, 819,
-    820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
-    830, 831, 832, 833, 834, 835, 836, 837, 838, 839,
-    840, 841, 842, 843, 844, 845, 846, 847, 848, 849,
-    850, 851, 852, 853, 854, 855, 856, 857, 858, 859,
-    860, 861, 862, 863, 864, 865, 866, 867, 868, 869,
-    870, 871, 872, 873, 874, 875, 876, 877, 878, 879,
-    880, 881, 882, 883, 884, 885, 886, 887, 888, 889,
-    890, 891, 892, 893, 894, 895, 896, 897, 898, 899,
-    900, 901, 902, 903, 904, 905, 906, 907, 908, 909,
-    910, 911, 912, 913, 914, 915, 916, 917, 918, 919,
-    920, 921, 922, 923, 924, 925, 926, 927, 928, 929,
-    930, 931, 932, 933, 934, 935, 936, 937, 938, 939,
-    940, 941, 942, 943, 944, 945, 946, 947, 948, 949,
-    950, 951, 952, 953, 954, 955, 956, 957, 958, 959,
-    960, 961, 962, 963, 964, 965, 966, 967, 968, 969,
+    100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120,
+    121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141,
+    142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162,
+    163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
+    184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204,
+    205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
+    226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246,
+    247, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267,
+    268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 287, 288,
+    289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309,
+    310, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 322, 323, 324, 325, 326, 327, 328, 329, 330,
+    331, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 350, 351,
+    352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371, 372,
+    373, 374, 375, 376, 377, 378, 379, 380, 381, 382, 383, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393,
+    394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414,
+    415, 416, 417, 418, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430, 431, 432, 433, 434, 435,
+    436, 437, 438, 439, 440, 441, 442, 443, 444, 445, 446, 447, 448, 449, 450, 451, 452, 453, 454, 455, 456,
+    457, 458, 459, 460, 461, 462, 463, 464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 476, 477,
+    478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 491, 492, 493, 494, 495, 496, 497, 498,
+    499, 500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515, 516, 517, 518, 519,
+    520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531, 532, 533, 534, 535, 536, 537, 538, 539, 540,
+    541, 542, 543, 544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 554, 555, 556, 557, 558, 559, 560, 561,
+    562, 563, 564, 565, 566, 567, 568, 569, 570, 571, 572, 573, 574, 575, 576, 577, 578, 579, 580, 581, 582,
+    583, 584, 585, 586, 587, 588, 589, 590, 591, 592, 593, 594, 595, 596, 597, 598, 599, 600, 601, 602, 603,
+    604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 620, 621, 622, 623, 624,
+    625, 626, 627, 628, 629, 630, 631, 632, 633, 634, 635, 636, 637, 638, 639, 640, 641, 642, 643, 644, 645,
+    646, 647, 648, 649, 650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 664, 665, 666,
+    667, 668, 669, 670, 671, 672, 673, 674, 675, 676, 677, 678, 679, 680, 681, 682, 683, 684, 685, 686, 687,
+    688, 689, 690, 691, 692, 693, 694, 695, 696, 697, 698, 699, 700, 701, 702, 703, 704, 705, 706, 707, 708,
+    709, 710, 711, 712, 713, 714, 715, 716, 717, 718, 719, 720, 721, 722, 723, 724, 725, 726, 727, 728, 729,
+    730, 731, 732, 733, 734, 735, 736, 737, 738, 739, 740, 741, 742, 743, 744, 745, 746, 747, 748, 749, 750,
+    751, 752, 753, 754, 755, 756, 757, 758, 759, 760, 761, 762, 763, 764, 765, 766, 767, 768, 769, 770, 771,
+    772, 773, 774, 775, 776, 777, 778, 779, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792,
+    793, 794, 795, 796, 797, 798, 799, 800, 801, 802, 803, 804, 805, 806, 807, 808, 809, 810, 811, 812, 813,
+    814, 815, 816, 817, 818, 819, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834,
+    835, 836, 837, 838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 849, 850, 851, 852, 853, 854, 855,
+    856, 857, 858, 859, 860, 861, 862, 863, 864, 865, 866, 867, 868, 869, 870, 871, 872, 873, 874, 875, 876,
+    877, 878, 879, 880, 881, 882, 883, 884, 885, 886, 887, 888, 889, 890, 891, 892, 893, 894, 895, 896, 897,
+    898, 899, 900, 901, 902, 903, 904, 905, 906, 907, 908, 909, 910, 911, 912, 913, 914, 915, 916, 917, 918,
+    919, 920, 921, 922, 923, 924, 925, 926, 927, 928, 929, 930, 931, 932, 933, 934, 935, 936, 937, 938, 939,
+    940, 941, 942, 943, 944, 945, 946, 947, 948, 949, 950, 951, 952, 953, 954, 955, 956, 957, 958, 959, 960,
+    961, 962, 963, 964, 965, 966, 967, 968, 969,
 };

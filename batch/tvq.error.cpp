@@ -12,13 +12,17 @@
 
 int __tvqerrno__ = 0;
 
-int *tvq_errno(void) { return &__tvqerrno__; }
+int *tvq_errno(void) {
+    return &__tvqerrno__;
+}
 
 namespace {
 char sysmsgBuf[512];
 char errno2strBuf[512];
 
-bool knownNumber(int n) { return n >= 0 && n < TVQE_NERR && tvq_errmsg_ID[n] >= 0; }
+bool knownNumber(int n) {
+    return n >= 0 && n < TVQE_NERR && tvq_errmsg_ID[n] >= 0;
+}
 
 /* The system's text for an errno value, or null when it has none. */
 const char *systemText(int e) {
@@ -38,7 +42,8 @@ const char *tvq_sysmsg(void) {
         if (const char *s = systemText(savedErrno))
             snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s: %s", tvq_errmsg[n], s);
         else
-            snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s:%s %d", tvq_errmsg[n], "unknown system error", savedErrno);
+            snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s:%s %d", tvq_errmsg[n], "unknown system error",
+                     savedErrno);
         errno = savedErrno;
         return sysmsgBuf;
     }
@@ -106,7 +111,9 @@ void printWaitMsg(int row, const char *defaultText, bool newlineAfterDefault) {
 }
 } // namespace
 
-void printHubDownMsg(void) { printWaitMsg(TVQP_TVQ_HUB_DOWN_MSG, "TAV is down. Please wait ...", true); }
+void printHubDownMsg(void) {
+    printWaitMsg(TVQP_TVQ_HUB_DOWN_MSG, "TAV is down. Please wait ...", true);
+}
 
 void printHubBusyMsg(void) {
     printWaitMsg(TVQP_TVQ_HUB_BUSY_MSG, "TAV is processing your request. Please wait ...", true);

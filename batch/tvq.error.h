@@ -9,9 +9,9 @@ enum tvqErrorNumber {
     TVQE_NO_ERROR = 0,
     TVQE_BAD_ARG = 35,
     TVQE_EOF = 47,
-    TVQE_INTERNAL = 52,   /* batch library internal error */
-    TVQE_TQ_CALL = 53,    /* a base library call failed: the reason is in tqerrno */
-    TVQE_SYS_CALL = 54,   /* a system call failed: the reason is in errno */
+    TVQE_INTERNAL = 52, /* batch library internal error */
+    TVQE_TQ_CALL = 53,  /* a base library call failed: the reason is in tqerrno */
+    TVQE_SYS_CALL = 54, /* a system call failed: the reason is in errno */
     TVQE_NO_MEM = 55,
     TVQE_NO_SHAREDIR = 57,
     TVQE_PROTOCOL = 60,

@@ -148,7 +148,9 @@ const char *const embCmd[4] = {"jcontrol", "jtrail", "jledger", "jcaps"};
 namespace {
 bool started = false;
 
-const char *value(int row) { return tvqParams[row].paramValue; }
+const char *value(int row) {
+    return tvqParams[row].paramValue;
+}
 
 bool isYes(int row) {
     const char *v = value(row);
@@ -297,7 +299,9 @@ int isServerGridExecutionCluster(void) {
     return strcmp(local, qz) != 0 ? 1 : 0;
 }
 
-int isEmbCmdFromGBJob(void) { return getenv("TAV_QZ_CLUSTER") ? 1 : 0; }
+int isEmbCmdFromGBJob(void) {
+    return getenv("TAV_QZ_CLUSTER") ? 1 : 0;
+}
 
 char *isCmdFromGBJob(void) {
     if (isServerGridExecutionCluster() != 1) return nullptr;
@@ -320,4 +324,6 @@ int isCmdFromNOQForwardJob(void) {
     return isServerGridExecutionCluster() == 0 ? 1 : 0;
 }
 
-int HPC_Allocation_configured(void) { return isYes(TVQP_TVQ_ENABLE_HPC_ALLOCATION) ? 1 : 0; }
+int HPC_Allocation_configured(void) {
+    return isYes(TVQP_TVQ_ENABLE_HPC_ALLOCATION) ? 1 : 0;
+}

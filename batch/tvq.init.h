@@ -126,19 +126,19 @@ enum tvqParamsRow {
 extern struct config_param tvqParams[];
 
 /* Settings taken from the key table by tvq_init (process-wide). */
-extern int enableXsendall;          /* run xsendall for pack jobs (TVQ_PACK_XSENDALL) */
-extern int skipErrorLine;           /* skip bad pack lines (TVQ_PACK_SKIP_ERROR) */
-extern int maxJobsPerPack;          /* TVQ_MAX_PACK_JOBS; 0 when unset or bad */
-extern int filterRecalledJobs;      /* TVQ_NOQ_RECALLED_JOBS_HIDE */
-extern int _tvq_conntimeout;        /* connect time-out in seconds */
-extern int _tvq_recvtimeout;        /* receive time-out in seconds; 0 = no limit */
-extern int tvqMode_;                /* 1 plain, 2 krv, 3 batch_krv */
-extern int tvqCommIntegrityCheck;   /* TVQ_COMM_INTEGRITY_CHECK */
-extern int tvqDisplayYear;          /* TVQ_DISPLAY_YEAR */
-extern int tvqZqDispProvisionTime;  /* TVQ_ZQ_DISP_PROVISION_TIME */
-extern int _tvq_maxAskedHosts;      /* TVQ_MAX_ASKED_HOSTS_NUMBER; 512 by default */
-extern int TAVHPCExtensions;        /* keyword mask of TAV_HPC_EXTENSIONS */
-extern int _tvq_nonPriviledgePort;  /* program name begins with "CANTREL_" */
+extern int enableXsendall;         /* run xsendall for pack jobs (TVQ_PACK_XSENDALL) */
+extern int skipErrorLine;          /* skip bad pack lines (TVQ_PACK_SKIP_ERROR) */
+extern int maxJobsPerPack;         /* TVQ_MAX_PACK_JOBS; 0 when unset or bad */
+extern int filterRecalledJobs;     /* TVQ_NOQ_RECALLED_JOBS_HIDE */
+extern int _tvq_conntimeout;       /* connect time-out in seconds */
+extern int _tvq_recvtimeout;       /* receive time-out in seconds; 0 = no limit */
+extern int tvqMode_;               /* 1 plain, 2 krv, 3 batch_krv */
+extern int tvqCommIntegrityCheck;  /* TVQ_COMM_INTEGRITY_CHECK */
+extern int tvqDisplayYear;         /* TVQ_DISPLAY_YEAR */
+extern int tvqZqDispProvisionTime; /* TVQ_ZQ_DISP_PROVISION_TIME */
+extern int _tvq_maxAskedHosts;     /* TVQ_MAX_ASKED_HOSTS_NUMBER; 512 by default */
+extern int TAVHPCExtensions;       /* keyword mask of TAV_HPC_EXTENSIONS */
+extern int _tvq_nonPriviledgePort; /* program name begins with "CANTREL_" */
 
 /* Commands that may not run inside a job forwarded by the grid broker. */
 extern const char *const embCmd[4];

@@ -9,25 +9,75 @@ using tvqStandin::getSigVal;
 using tvqStandin::NSIG_MAP;
 using tvqStandin::sigSymbol;
 
-const char tvqSigSymbol[TVQ_NSIG][40] = {
-    "SIG_NULL",          "SIG_CHKPNT",          "SIG_CHKPNT_COPY",      "SIG_DELETE_JOB",
-    "SIG_SUSP_USER",     "SIG_SUSP_LOAD",       "SIG_SUSP_PREEMPT",     "SIG_SUSP_WINDOW",
-    "SIG_SUSP_OTHER",    "SIG_RESUME_USER",     "SIG_RESUME_LOAD",      "SIG_RESUME_PREEMPT",
-    "SIG_RESUME_WINDOW", "SIG_RESUME_OTHER",    "SIG_TERM_USER",        "SIG_TERM_LOAD",
-    "SIG_TERM_PREEMPT",  "SIG_TERM_WINDOW",     "SIG_TERM_OTHER",       "SIG_TERM_RUNLIMIT",
-    "SIG_TERM_DEADLINE", "SIG_TERM_PROCESSLIMIT", "SIG_TERM_FORCE",     "SIG_KILL_REQUEUE",
-    "SIG_TERM_CPULIMIT", "SIG_TERM_MEMLIMIT",   "SIG_NULL",             "SIG_NULL",
-    "SIG_TERM_THREADLIMIT", "SIG_TERM_SWAPLIMIT", "SIG_TERM_CTRL_PID"};
+const char tvqSigSymbol[TVQ_NSIG][40] = {"SIG_NULL",
+                                         "SIG_CHKPNT",
+                                         "SIG_CHKPNT_COPY",
+                                         "SIG_DELETE_JOB",
+                                         "SIG_SUSP_USER",
+                                         "SIG_SUSP_LOAD",
+                                         "SIG_SUSP_PREEMPT",
+                                         "SIG_SUSP_WINDOW",
+                                         "SIG_SUSP_OTHER",
+                                         "SIG_RESUME_USER",
+                                         "SIG_RESUME_LOAD",
+                                         "SIG_RESUME_PREEMPT",
+                                         "SIG_RESUME_WINDOW",
+                                         "SIG_RESUME_OTHER",
+                                         "SIG_TERM_USER",
+                                         "SIG_TERM_LOAD",
+                                         "SIG_TERM_PREEMPT",
+                                         "SIG_TERM_WINDOW",
+                                         "SIG_TERM_OTHER",
+                                         "SIG_TERM_RUNLIMIT",
+                                         "SIG_TERM_DEADLINE",
+                                         "SIG_TERM_PROCESSLIMIT",
+                                         "SIG_TERM_FORCE",
+                                         "SIG_KILL_REQUEUE",
+                                         "SIG_TERM_CPULIMIT",
+                                         "SIG_TERM_MEMLIMIT",
+                                         "SIG_NULL",
+                                         "SIG_NULL",
+                                         "SIG_TERM_THREADLIMIT",
+                                         "SIG_TERM_SWAPLIMIT",
+                                         "SIG_TERM_CTRL_PID"};
 
-const int tvqSig_map[TVQ_NSIG] = {TVQ_SIG_NULL, -1,  -2,  -3,  -4,  -5,  -6,  -7,  -8,  -9,  -10,
-                                  -11,          -12, -13, -14, -15, -16, -17, -18, -19, -20, -21,
-                                  -22,          -23, -24, -25, TVQ_SIG_NULL, TVQ_SIG_NULL, -28, -29, -30};
+const int tvqSig_map[TVQ_NSIG] = {
+    TVQ_SIG_NULL, -1,  -2,  -3,  -4,  -5,  -6,  -7,  -8,  -9,  -10,          -11,          -12, -13, -14, -15,
+    -16,          -17, -18, -19, -20, -21, -22, -23, -24, -25, TVQ_SIG_NULL, TVQ_SIG_NULL, -28, -29, -30};
 
 /* Suspend rows stop the job, resume rows continue it, the others kill it;
  * checkpoint and delete actions have no system signal of their own. */
-const int defaultSigValue[TVQ_NSIG] = {TVQ_SIG_NULL, -1, -2, -3, 19, 19, 19, 19, 19, 18, 18,
-                                       18,           18, 18, 9,  9,  9,  9,  9,  9,  9,  9,
-                                       9,            9,  9,  9,  TVQ_SIG_NULL, TVQ_SIG_NULL, 9, 9, 9};
+const int defaultSigValue[TVQ_NSIG] = {TVQ_SIG_NULL,
+                                       -1,
+                                       -2,
+                                       -3,
+                                       19,
+                                       19,
+                                       19,
+                                       19,
+                                       19,
+                                       18,
+                                       18,
+                                       18,
+                                       18,
+                                       18,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       9,
+                                       TVQ_SIG_NULL,
+                                       TVQ_SIG_NULL,
+                                       9,
+                                       9,
+                                       9};
 
 namespace {
 const char *const termReasonName[] = {nullptr,
@@ -106,10 +156,8 @@ int getDefSigValue_(int value, const char *actionName) {
     case SIG_CHKPNT_COPY:
     case SIG_DELETE_JOB:
     case SIG_KILL_REQUEUE:
-    case -27:
-        return value;
-    default:
-        break;
+    case -27: return value;
+    default: break;
     }
     if (!actionName || !*actionName) return defaultSigValue[-value];
     int v = sigNameToValue_(actionName);
@@ -122,7 +170,9 @@ int isSigTerm(int value) {
            (value <= SIG_TERM_THREADLIMIT && value >= SIG_TERM_CTRL_PID);
 }
 
-int isSigSusp(int value) { return value <= SIG_SUSP_USER && value >= SIG_SUSP_OTHER; }
+int isSigSusp(int value) {
+    return value <= SIG_SUSP_USER && value >= SIG_SUSP_OTHER;
+}
 
 char *isTAVInternalSig(int reason) {
     if (reason <= 0 || reason >= nTermReasons || !termReasonName[reason]) return nullptr;
