@@ -15,17 +15,21 @@
 namespace {
 
 /* A configuration directory named by TAV_ENVDIR with a tav.conf of the
- * given lines, TVQ_SHAREDIR included unless asked otherwise. */
+ * given lines (after the keys every start-up needs, TVQ_SHAREDIR included
+ * unless asked otherwise), and an empty stand-in for /etc. */
 struct ConfEnv {
     tqtest::TempDir dir;
+    tqtest::TempDir etc;
     std::unique_ptr<tqtest::EnvGuard> envDir;
     explicit ConfEnv(const std::string &lines, bool withSharedir = true) {
+        tqEtcDir_ = strdup(etc.path.c_str());
         write(lines, withSharedir);
         envDir = std::make_unique<tqtest::EnvGuard>("TAV_ENVDIR", dir.path.c_str());
     }
     void write(const std::string &lines, bool withSharedir = true) {
-        dir.write("tav.conf",
-                  (withSharedir ? "TVQ_SHAREDIR=" + dir.path + "/share\n" : std::string()) + lines);
+        std::string base = "TAV_CONFDIR=" + dir.path + "\nTAV_SERVERDIR=" + dir.path + "\nTAV_ENABLE_KEP=n\n";
+        if (withSharedir) base += "TVQ_SHAREDIR=" + dir.path + "/share\n";
+        dir.write("tav.conf", base + lines);
     }
 };
 
