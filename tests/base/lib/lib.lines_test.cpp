@@ -25,7 +25,8 @@ Read readFileLines(const std::string &text, int confFormat, char *(*reader)(FILE
     FILE *fp = fopen(path.c_str(), "r");
     Read r;
     char *l;
-    while ((l = reader(fp, &r.count, confFormat)) != nullptr) r.lines.push_back(l);
+    while ((l = reader(fp, &r.count, confFormat)) != nullptr)
+        r.lines.push_back(l);
     fclose(fp);
     return r;
 }
@@ -35,7 +36,8 @@ Read readBufLines(const std::string &text, int confFormat, char *(*reader)(char 
     char *cursor = buf.data();
     Read r;
     char *l;
-    while ((l = reader(&cursor, &r.count, confFormat)) != nullptr) r.lines.push_back(l);
+    while ((l = reader(&cursor, &r.count, confFormat)) != nullptr)
+        r.lines.push_back(l);
     return r;
 }
 
@@ -105,8 +107,10 @@ TEST(LogicalLines, RawTextKeepsWhatWasRead) {
 }
 
 TEST(LogicalLines, HighBytesAndLongLinesPassThrough) {
-    std::string text = "a\xff" "b\n";
-    EXPECT_EQ(readBufLines(text, 1, getBufNextLineD_).lines, (Lines{"a\xff" "b"}));
+    std::string text = "a\xff"
+                       "b\n";
+    EXPECT_EQ(readBufLines(text, 1, getBufNextLineD_).lines, (Lines{"a\xff"
+                                                                    "b"}));
     std::string lng(20000, 'z');
     Read r = readFileLines(lng + "\n" + lng, 1, _getNextLine_);
     ASSERT_EQ(r.lines.size(), 2u);

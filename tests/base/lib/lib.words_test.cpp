@@ -18,7 +18,8 @@ template <typename F> std::vector<std::string> allWords(const std::string &text,
     char *cursor = buf.data();
     std::vector<std::string> out;
     char *w;
-    while ((w = reader(&cursor)) != nullptr) out.push_back(w);
+    while ((w = reader(&cursor)) != nullptr)
+        out.push_back(w);
     return out;
 }
 
