@@ -86,21 +86,15 @@ void free_strArray(char ***array, int *count) {
 
 int sstrncpy(char *dst, const char *src, size_t size) {
     if (!dst || !src || size == 0) return -1;
-    size_t n = strnlen(src, size);
-    if (n < size) {
-        memcpy(dst, src, n + 1);
-        return 0;
-    }
+    strncpy(dst, src, size);
+    if (memchr(dst, '\0', size)) return 0;
     dst[0] = '\0';
     return -1;
 }
 
 char *mystrncpy(char *dst, const char *src, size_t size) {
-    if (size == 0) return dst;
-    size_t n = strnlen(src, size);
-    memcpy(dst, src, n);
-    memset(dst + n, 0, size - n);
-    dst[size - 1] = '\0';
+    strncpy(dst, src, size);
+    if (size != 0) dst[size - 1] = '\0';
     return dst;
 }
 
