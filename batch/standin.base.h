@@ -1,29 +1,16 @@
 /* Temporary stand-ins for base library services that the batch start-up
- * calls and that are not in the base library yet: start-up from the
- * parameter file (replaced by initenv_ and getTAVHPCExtensions_ of
- * lib.conf), the log opening and debug classes (replaced by tq_openlog,
- * _tq_openlog and getLogClass_ of lib.log), the signal table, the integer
- * check and the limit unit (replaced by sigSymbol, getSigVal, isint_ and
- * unifiedUnit of the system and number units) and the cluster name lookup
- * (replaced by tq_getclustername of the cluster queries).  They live in
- * their own namespace so that they never collide with the real units; this
- * file and standin.base.cpp go away when those land. */
+ * calls and that are not in the base library yet: the log opening and debug
+ * classes (replaced by tq_openlog, _tq_openlog and getLogClass_ of the log
+ * facility) and the cluster name lookup (replaced by tq_getclustername of
+ * the cluster queries).  They live in their own namespace so that they never
+ * collide with the real units; this file and standin.base.cpp go away when
+ * those land. */
 #ifndef TVQ_STANDIN_BASE_H
 #define TVQ_STANDIN_BASE_H
 
 #include <string>
 
-#include "base/lib/lib.conf.h"
-
 namespace tvqStandin {
-
-/* Reads KEY=VALUE lines of tav.conf (TAV_ENVDIR, else the /etc directory)
- * into the table, then lets the environment override them.  -1 with tqerrno
- * 24 when the file cannot be opened. */
-int initenv_(struct config_param *userEnv, const char *pathname);
-extern std::string confFullPath;
-/* Knows no keywords: always 0. */
-int getTAVHPCExtensions_(const char *sp);
 
 /* The log is not opened; the arguments of the last call are kept. */
 struct OpenlogCall {
@@ -41,13 +28,6 @@ void tq_openlog(const char *name, const char *dir, int useStderr, const char *ma
 void _tq_openlog(const char *name, const char *dir, int useStderr, const char *mask);
 /* Leaves the debug classes as they are. */
 int getLogClass_(const char *lsp, const char *tsp);
-
-extern const char *const sigSymbol[];
-extern const int NSIG_MAP;
-int getSigVal(const char *text);
-
-int isint_(const char *text);
-extern int unifiedUnit;
 
 /* Without a load information daemon there is no cluster name: null with
  * tqerrno 5, unless a test has named the cluster here. */

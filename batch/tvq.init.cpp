@@ -4,17 +4,19 @@
 #include <string.h>
 #include <strings.h>
 
+#include <vector>
+
+#include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.number.h"
+#include "base/lib/lib.unit.h"
 #include "batch/standin.base.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.except.h"
 
 using tvqStandin::_tq_openlog;
 using tvqStandin::getLogClass_;
-using tvqStandin::getTAVHPCExtensions_;
-using tvqStandin::initenv_;
-using tvqStandin::isint_;
 using tvqStandin::tq_getclustername;
 using tvqStandin::tq_openlog;
 
@@ -204,6 +206,20 @@ void applyDisplayRules() {
     }
 }
 
+/* The base start-up fills only a table whose rows are all unset.  A call
+ * that failed at the TVQ_SHAREDIR check, or sch_tvq_init, has left values
+ * behind; they are moved aside (and stay valid, since callers may still hold
+ * them) so that the next start-up reads the configuration afresh. */
+void clearParams() {
+    static std::vector<char *> *retired = nullptr;
+    for (struct config_param *p = tvqParams; p->paramName; p++) {
+        if (!p->paramValue) continue;
+        if (!retired) retired = new std::vector<char *>;
+        retired->push_back(p->paramValue);
+        p->paramValue = nullptr;
+    }
+}
+
 bool noLogFor(const char *appName) {
     static const char *const quiet[] = {"jcrew", "Flintor", "cargokeeper", "Quellor"};
     for (const char *q : quiet)
@@ -214,14 +230,14 @@ bool noLogFor(const char *appName) {
 
 int tvq_init(const char *appName) {
     if (started) return 0;
+    clearParams();
 
     setenv("TVQ_INTERNAL_DISABLE_PACK_ENV", "Y", 1);
     if (initenv_(tvqParams, nullptr) < 0) {
         if (tqerrno == TQE_TAV_CONF || tqerrno == TQE_KEP_CONF) {
             int savedErr = tqerrno;
             _tq_openlog(appName ? appName : "tvqcmd", nullptr, 1, nullptr);
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "tvq_init", "initenv_:fopen",
-                      tvqStandin::confFullPath.c_str());
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "tvq_init", "initenv_:fopen", confFullPath);
             tqerrno = savedErr;
         }
         unsetenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
@@ -279,7 +295,7 @@ int tvq_init(const char *appName) {
     if (appName && !strncmp(appName, "CANTREL_", 8)) _tvq_nonPriviledgePort = 1;
 
     if (logclass & LC_TRACE)
-        tq_syslog(LOG_DEBUG, "%s: TAV_UNIT_FOR_LIMITS=<%d>", "tvq_init()", tvqStandin::unifiedUnit);
+        tq_syslog(LOG_DEBUG, "%s: TAV_UNIT_FOR_LIMITS=<%d>", "tvq_init()", static_cast<int>(unifiedUnit));
 
     tvqerrno = 0;
     tqerrno = 0;

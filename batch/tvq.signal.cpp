@@ -3,11 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "batch/standin.base.h"
-
-using tvqStandin::getSigVal;
-using tvqStandin::NSIG_MAP;
-using tvqStandin::sigSymbol;
+#include "base/lib/lib.osal.h"
 
 const char tvqSigSymbol[TVQ_NSIG][40] = {"SIG_NULL",
                                          "SIG_CHKPNT",

@@ -141,7 +141,7 @@ TEST(TvqInit, SharedirIsRequiredAndTheCheckIsRetried) {
     EXPECT_EQ(tvqStandin::lastOpenlog.calls, 0);
     EXPECT_EQ(tvqMode_, 1); /* rules after the check were not applied */
     env.write("TVQ_MODE=krv\n");
-    EXPECT_EQ(tvq_init("jlist"), 0);
+    EXPECT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
     EXPECT_EQ(tvqerrno, 0);
     EXPECT_EQ(tvqMode_, 2);
 }
@@ -357,4 +357,14 @@ TEST(TvqRoles, HpcAllocation) {
     tvqParams[TVQP_TVQ_ENABLE_HPC_ALLOCATION].paramValue = no;
     EXPECT_EQ(HPC_Allocation_configured(), 0);
     tvqParams[TVQP_TVQ_ENABLE_HPC_ALLOCATION].paramValue = nullptr;
+}
+
+TEST(TvqInit, FullStartUpAfterTheLightOne) {
+    ConfEnv env("TVQ_MODE=krv\n");
+    ASSERT_EQ(sch_tvq_init(), 0);
+    const char *lightMode = param(TVQP_TVQ_MODE);
+    env.write("TVQ_MODE=batch_krv\n");
+    ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
+    EXPECT_EQ(tvqMode_, 3);
+    EXPECT_STREQ(lightMode, "krv"); /* a value handed out earlier stays valid */
 }
