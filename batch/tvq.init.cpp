@@ -1,5 +1,6 @@
 #include "batch/tvq.init.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -8,6 +9,7 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.unit.h"
@@ -235,8 +237,9 @@ int tvq_init(const char *appName) {
     setenv("TVQ_INTERNAL_DISABLE_PACK_ENV", "Y", 1);
     if (initenv_(tvqParams, nullptr) < 0) {
         if (tqerrno == TQE_TAV_CONF || tqerrno == TQE_KEP_CONF) {
-            int savedErr = tqerrno;
+            int savedErr = tqerrno, savedErrno = errno;
             _tq_openlog(appName ? appName : "tvqcmd", nullptr, 1, nullptr);
+            errno = savedErrno;
             tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "tvq_init", "initenv_:fopen", confFullPath);
             tqerrno = savedErr;
         }
@@ -260,7 +263,7 @@ int tvq_init(const char *appName) {
     started = true;
 
     if (appName && isServerGridExecutionCluster() == 1) {
-        const char *slash = strrchr(appName, '/');
+        const char *slash = zfc_strrchr(appName, '/');
         const char *base = slash ? slash + 1 : appName;
         for (const char *cmd : embCmd) {
             if (!strcmp(base, cmd) && isEmbCmdFromGBJob()) {
