@@ -237,13 +237,15 @@ int initenv_(struct config_param *userEnv, const char *pathname) {
 char *getTempDir_(void) {
     static char *dir = NULL;
     if (dir) return dir;
+    /* A copy, not the row's own text: setConfParam may free the row later
+     * while callers still hold the directory. */
     if (isDir(gp(TAV_TMPDIR))) {
-        dir = gp(TAV_TMPDIR);
+        dir = putstr_(gp(TAV_TMPDIR));
     } else {
         const char *env = getenv("TMPDIR");
         if (isDir(env)) dir = putstr_(env);
-        if (!dir) dir = const_cast<char *>("/tmp");
     }
+    if (!dir) dir = const_cast<char *>("/tmp");
     return dir;
 }
 
@@ -445,7 +447,7 @@ int getNumMasterCandidates_(void) {
     return m_numMasterCandidates;
 }
 int getIsMasterCandidate_(void) {
-    return masterListBuilt ? m_isMasterCandidate : 0;
+    return m_isMasterCandidate;
 }
 
 void freeupMasterCandidate_(int index) {

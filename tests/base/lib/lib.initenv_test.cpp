@@ -39,7 +39,8 @@ struct StartUp : ::testing::Test {
 
 /* Caller tables own their values. */
 void freeTable(struct config_param *t) {
-    for (; t->paramName; t++) FREEUP(t->paramValue);
+    for (; t->paramName; t++)
+        FREEUP(t->paramValue);
 }
 
 } // namespace
@@ -215,7 +216,9 @@ TEST_F(StartUp, TemporaryDirectory) {
     envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_TMPDIR=" + tmp.path + "\n");
     ASSERT_EQ(initenv_(nullptr, nullptr), 0);
     EXPECT_EQ(std::string(tqTmpDir_), tmp.path);
-    EXPECT_EQ(getTempDir_(), row(TAV_TMPDIR));
+    /* Later changes of the key leave the decided directory alone. */
+    setConfParam("TAV_TMPDIR", "/changed");
+    EXPECT_EQ(std::string(getTempDir_()), tmp.path);
 }
 
 TEST_F(StartUp, TemporaryDirectoryFallsBackToTmpdirThenTmp) {
@@ -268,7 +271,9 @@ TEST(StartUpHelpers, PortPolicyDefaultsToNonPrivileged) {
 }
 
 TEST(StartUpHelpers, NoMasterListMeansEveryHostIsACandidate) {
+    EXPECT_EQ(getIsMasterCandidate_(), 0);
     EXPECT_EQ(initMasterList_(), 0);
+    EXPECT_EQ(getIsMasterCandidate_(), 1);
     EXPECT_EQ(getNumMasterCandidates_(), 0);
     EXPECT_EQ(isFirstMaster("hostA"), 0);
 }
@@ -322,5 +327,23 @@ TEST(Commands, ReportStartUpFailureAndWhatIsNotThereYet) {
         CmdRun started = runCommand(p.prog, conf.path);
         EXPECT_TRUE(WIFEXITED(started.status) && WEXITSTATUS(started.status) != 0) << p.prog;
         EXPECT_EQ(started.err, p.notYet);
+    }
+}
+
+TEST(StartUpHelpers, MasterListWithoutUsableHosts) {
+    struct {
+        const char *list;
+        int err;
+    } cases[] = {{"  ", TQE_NO_HOST}, {"\"localhost\"", TQE_NO_HOST}};
+    for (auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                kepEnabled = 0;
+                setConfParam("TAV_MASTER_LIST", c.list);
+                int rc = initMasterList_();
+                exit(rc == -1 && tqerrno == c.err && getNumMasterCandidates_() == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.list;
     }
 }
