@@ -16,7 +16,7 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/standin.hostname.h"
-#include "base/lib/standin.textutil.h"
+#include "base/lib/keplib.h"
 
 /* Generated rows: keep in the order of genParamsRow and sudoParamsRow. */
 struct config_param genParams_[] = {{"TAV_CONFDIR", NULL},

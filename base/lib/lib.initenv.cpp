@@ -15,7 +15,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/standin.hostname.h"
-#include "base/lib/standin.textutil.h"
+#include "base/lib/keplib.h"
 
 char *tqTmpDir_ = NULL;
 char *stripDomains_ = NULL;

@@ -9,7 +9,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
-#include "base/lib/standin.textutil.h"
+#include "base/lib/keplib.h"
 
 namespace {
 

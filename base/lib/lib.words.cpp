@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/standin.textutil.h"
+#include "base/lib/keplib.h"
 
 namespace {
 
