@@ -211,6 +211,28 @@ TEST_F(StartUp, PreferredMasksCannotBeTakenYet) {
     EXPECT_EQ(tqerrno, TQE_MALLOC);
 }
 
+TEST_F(StartUp, UnitForLimitsComesFromTheFileOnly) {
+    envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_UNIT_FOR_LIMITS=GB\n");
+    setEnv("TAV_UNIT_FOR_LIMITS", "KB");
+    ASSERT_EQ(initenv_(nullptr, nullptr), 0);
+    EXPECT_STREQ(row(TAV_UNIT_FOR_LIMITS), "GB");
+    EXPECT_EQ(unifiedUnit, UNIT_GB);
+}
+
+TEST_F(StartUp, UnknownUnitForLimitsDoesNotStopStartUp) {
+    envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_UNIT_FOR_LIMITS=GiB\n");
+    EXPECT_EQ(initenv_(nullptr, nullptr), 0);
+    EXPECT_EQ(tqerrno, 0);
+    EXPECT_EQ(unifiedUnit, UNIT_UNDEFINED);
+}
+
+TEST_F(StartUp, ShiftJisInputIsSwitchedOnByTheKey) {
+    envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_SHIFT_JIS_INPUT=Y\n");
+    EXPECT_EQ(use_SHIFT_JIS, 0);
+    ASSERT_EQ(initenv_(nullptr, nullptr), 0);
+    EXPECT_NE(use_SHIFT_JIS, 0);
+}
+
 TEST_F(StartUp, TemporaryDirectory) {
     tqtest::TempDir tmp;
     envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_TMPDIR=" + tmp.path + "\n");
