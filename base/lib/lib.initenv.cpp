@@ -160,6 +160,17 @@ void dnscache_syslog(int level, const char *msg, ...) {
     tq_syslog(level, "%s", buf);
 }
 
+void logBadTavHostNetFIlters(const char *caller, const char *note) {
+    if (tavHostNetFilter.badFiltersCnt <= 0) return;
+    if (!caller) caller = "logBadTavHostNetFIlters";
+    if (note) tq_syslog(LOG_WARNING, "%s: %s", caller, note);
+    for (int i = 0; i < tavHostNetFilter.badFiltersCnt; i++) {
+        const char *bad = tavHostNetFilter.badFilters ? tavHostNetFilter.badFilters[i] : NULL;
+        tq_syslog(LOG_WARNING, "%s: a component of TAV_HOST_NET_FILTER has an incorrect format, <%s>", caller,
+                  bad ? bad : "NULL");
+    }
+}
+
 int initenv_(struct config_param *userEnv, const char *pathname) {
     if (osInit_() < 0) {
         tqerrno = TQE_MALLOC;
