@@ -8,5 +8,8 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.clock.h"
+#include "base/lib/lib.confparams.h"
+#include "base/lib/lib.diag.h"
 
 #endif

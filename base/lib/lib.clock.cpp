@@ -31,7 +31,7 @@ int getBatchEstimatorMode(void) {
     return batchEstimatorMode;
 }
 
-extern "C" time_t time(time_t *t) noexcept {
+extern "C" time_t time(time_t *t) __THROW {
     time_t now = batchEstimatorMode == 1 ? getBatchNow() : getCurrentTime(nullptr);
     if (t) *t = now;
     return now;

@@ -15,9 +15,13 @@
 
 #include <time.h>
 
+#ifdef __cplusplus
 extern "C" {
-__attribute__((visibility("hidden"))) time_t time(time_t *t) noexcept;
+#endif
+__attribute__((visibility("hidden"))) time_t time(time_t *t) __THROW;
+#ifdef __cplusplus
 }
+#endif
 
 /* A registered batch clock: the current batch time in seconds. */
 typedef time_t (*batchNow_t)(void);
