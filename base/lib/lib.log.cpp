@@ -155,7 +155,11 @@ void giveToLogOwner(int fd) {
  * whether the file is new.  -1 with errno set on failure. */
 int openForAppend(const char *path, bool mayCreate, bool exclusive, bool *created) {
     *created = false;
-    int fd = open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    int fd = -1;
+    if (exclusive)
+        errno = ENOENT;
+    else
+        fd = open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ENOENT && mayCreate) {
         int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
         if (exclusive) flags |= O_EXCL;
