@@ -174,10 +174,10 @@ char **parseCommandArgs(char *command, char *args) {
             while (*r) {
                 char c = *r;
                 if (!quote && (c == ' ' || c == '\t')) {
-                    *w++ = '\0';
-                    words.push_back(start);
                     while (*r == ' ' || *r == '\t')
                         r++;
+                    *w++ = '\0'; /* w is behind r: no unread text is overwritten */
+                    words.push_back(start);
                     start = w;
                     continue;
                 }
