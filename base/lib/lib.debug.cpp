@@ -13,7 +13,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
-#include "base/lib/standin.logconf.h"
+#include "base/lib/lib.number.h"
 
 int logclass = 0;
 int timinglevel = 0;
@@ -146,8 +146,7 @@ bool parseInt(const char *s, int *out) {
 }
 
 bool kepOn() {
-    const char *v = genParams_[TAV_ENABLE_KEP].paramValue;
-    return !(v && strcasecmp(v, "n") == 0);
+    return kepEnabled != 0;
 }
 
 const char *envSet(const char *name) {
@@ -265,8 +264,7 @@ int tq_initdebug(const char *appName) {
         if (tqerr == TQE_TAV_CONF || tqerr == TQE_KEP_CONF) {
             _tq_openlog(name, nullptr, 1, nullptr);
             errno = err;
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "_tq_initdebug", "initenv_:fopen",
-                      confFullPath ? confFullPath : "");
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "_tq_initdebug", "initenv_:fopen", confFullPath);
         }
         return -1;
     }

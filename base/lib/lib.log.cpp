@@ -18,7 +18,7 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/standin.logconf.h"
+#include "base/lib/lib.i18n.h"
 
 namespace {
 
@@ -80,18 +80,11 @@ bool levelPasses(int level) {
     return level >= 0 && level < 31 && (logmask & (1 << level));
 }
 
-/* Month, day, time of day and year of a time, as in the middle of ctime. */
+/* Month, day, time of day and year of a time (time format 2). */
 std::string timeText(time_t t) {
     char buf[64];
-    if (!ctime_r(&t, buf) || strlen(buf) < 24)
-        return "?"
-               "?? ?"
-               "? ?"
-               "?:?"
-               "?:?"
-               "? ?"
-               "???";
-    return std::string(buf + 4, 20);
+    i18n_ctime_r(0, 2, &t, buf, sizeof buf);
+    return buf;
 }
 
 /* The log format with %m/%M/%k expanded, then formatted into cap bytes. */
@@ -203,7 +196,7 @@ int openLogFile(char *log, int logtype, const char *host) {
 
 void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask, int logtype) {
     const char *name = ident_src ? ident_src : "";
-    const char *slash = strrchr(name, '/');
+    const char *slash = zfc_strrchr(name, '/');
     if (slash) name = slash + 1;
     snprintf(logname, sizeof logname, "%s", name);
     memcpy(logident, logname, sizeof logident - 1);
@@ -566,8 +559,7 @@ int getAdminID_r(uid_t *uid, gid_t *gid) {
         }
         return -1;
     }
-    const char *kep = genParams_[TAV_ENABLE_KEP].paramValue;
-    if (!(kep && strcasecmp(kep, "n") == 0)) {
+    if (kepEnabled) {
         const char *d = getenv("KEP_CONFDIR");
         if (ownerOfFile(d ? d : tqEtcDir_, "kep.conf", uid, gid) == 0) return 0;
     }

@@ -4,7 +4,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,56 @@ TEST(ChildLog, ClassArrayReplacesTheClassNumber) {
     EXPECT_EQ(getCurLogMask(), 255);
     EXPECT_EQ(getLog_dest(), LOG_DEST_STDERR);
     free(mask);
+}
+
+namespace {
+/* A scratch system directory and TAV_ENVDIR, the command keys cleared from
+ * the environment. */
+struct InitDebugTest : ::testing::Test {
+    tqtest::TempDir etc, envdir, logdir;
+    std::vector<std::unique_ptr<tqtest::EnvGuard>> env;
+    void SetUp() override {
+        tqEtcDir_ = etc.path.c_str();
+        setEnv("TAV_ENVDIR", envdir.path.c_str());
+        for (const char *n : {"KEP_ENVDIR", "KEP_CONFDIR", "TAV_DEBUG_CMD", "TAV_TIME_CMD", "TAV_CMD_LOGDIR",
+                              "TAV_CMD_LOG_MASK", "TAV_LOG_MASK", "TAV_CONFDIR", "TAV_SERVERDIR"})
+            setEnv(n, nullptr);
+    }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<tqtest::EnvGuard>(name, value));
+    }
+};
+} // namespace
+
+TEST_F(InitDebugTest, CommandKeysOpenTheLogAndSetTheClasses) {
+    envdir.write("tav.conf",
+                 "TAV_ENABLE_KEP=n\nTAV_CONFDIR=/c\nTAV_SERVERDIR=/s\nTAV_CMD_LOGDIR=" + logdir.path +
+                     "\nTAV_LOG_MASK=LOG_DEBUG\nTAV_DEBUG_CMD=\"LC_TRACE LC_COMM\"\n"
+                     "TAV_TIME_CMD=2\n");
+    ASSERT_EQ(tq_initdebug("/usr/bin/jsend"), 0);
+    EXPECT_EQ(logclass, LC_TRACE | LC_COMM);
+    EXPECT_EQ(timinglevel, 2);
+    EXPECT_EQ(getCurLogMask(), 255);
+    EXPECT_EQ(getLog_dest(), LOG_DEST_FILE);
+    tq_syslog(LOG_DEBUG, "%s: up", "main");
+    char host[256];
+    gethostname(host, sizeof host);
+    std::string text = tqtest::readFile(logdir.file(std::string("jsend.log.") + host));
+    EXPECT_NE(text.find(" 7 10.1 main: up\n"), std::string::npos) << text;
+}
+
+TEST_F(InitDebugTest, WithoutALogDirectoryLinesGoToStandardError) {
+    envdir.write("tav.conf", "TAV_ENABLE_KEP=n\nTAV_CONFDIR=/c\nTAV_SERVERDIR=/s\nTAV_CMD_LOG_MASK=LOG_INFO\n"
+                             "TAV_LOG_MASK=LOG_ERR\n");
+    ASSERT_EQ(tq_initdebug(nullptr), 0);
+    EXPECT_EQ(getLog_dest(), LOG_DEST_STDERR);
+    EXPECT_EQ(getCurLogMask(), 127); // the command mask wins over the general one
+}
+
+TEST_F(InitDebugTest, UnreadableParameterFileIsReportedOnStandardError) {
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(tq_initdebug("jsend"), -1);
+    std::string text = err.stop();
+    EXPECT_NE(text.find("_tq_initdebug: initenv_:fopen("), std::string::npos) << text;
+    EXPECT_NE(text.find(") failed, "), std::string::npos) << text;
 }
