@@ -9,18 +9,25 @@
 /* flags bit 0: the reporting side set the value explicitly. */
 #define PARAM_FLAG_SET_EXPLICITLY 0x1
 
-typedef struct param_entry {
+/* The two records travel in replies, so the shared record codecs define
+ * them next to their codec; until that unit is in they are defined here.
+ * (Drop this fallback once lib.xdr.h is on every branch.) */
+#if __has_include("base/lib/lib.xdr.h")
+#include "base/lib/lib.xdr.h"
+#else
+struct param_entry {
     int flags;
     char *key;
     char *value;
     char *default_value;
-} param_entry;
+};
 
 typedef struct params_key_value_pair {
     int num_params;
     char *daemon_time; /* when the list was taken */
-    param_entry *param;
-} params_key_value_pair;
+    struct param_entry *param;
+} PKVP;
+#endif
 
 /* The set rows of table, then of genParams_.  The entries point at the key
  * tables' own texts: release such a record by freeing param and daemon_time

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/lib/lib.log.h"
 
@@ -124,4 +126,132 @@ char *get_proc_cmdline(int pid) {
         if (buf[i] == '\0') buf[i] = ' ';
     buf[n] = '\0';
     return buf;
+}
+
+namespace {
+
+struct GpuUsage {
+    int id = 0;
+    long execTime = 0;
+    long long energy = 0;
+    int smAvg = 0, smMax = 0, smMin = 0;
+    int memAvg = 0, memMax = 0, memMin = 0;
+    long long maxMem = 0;
+    std::string note;
+};
+
+const char *const GPU_FORM = "GPU ID: %d#Total Execution Time: %ld seconds!Energy Consumed: %lld "
+                             "Joules!SM Utilization(%%): Avg %d, Max %d, Min %d!Memory "
+                             "Utilization(%%): Avg %d, Max %d, Min %d!Max GPU Memory Used: %lld bytes";
+
+bool parseGpuRecord(const std::string &rec, GpuUsage *u) {
+    int used = -1;
+    std::string form = std::string(GPU_FORM) + "%n";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = sscanf(rec.c_str(), form.c_str(), &u->id, &u->execTime, &u->energy, &u->smAvg, &u->smMax,
+                   &u->smMin, &u->memAvg, &u->memMax, &u->memMin, &u->maxMem, &used);
+#pragma GCC diagnostic pop
+    if (n != 10 || used < 0) return false;
+    std::string rest = rec.substr((size_t)used);
+    if (rest.empty()) return true;
+    if (rest[0] != '!') return false;
+    u->note = rest.substr(1);
+    return true;
+}
+
+bool parseGpuText(const char *text, std::vector<GpuUsage> *out) {
+    std::string s(text);
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(';', pos);
+        std::string rec = s.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!rec.empty()) {
+            GpuUsage u;
+            if (!parseGpuRecord(rec, &u)) return false;
+            out->push_back(u);
+        }
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return !out->empty();
+}
+
+std::string formatGpuRecord(const GpuUsage &u) {
+    char buf[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    snprintf(buf, sizeof buf, GPU_FORM, u.id, u.execTime, u.energy, u.smAvg, u.smMax, u.smMin, u.memAvg,
+             u.memMax, u.memMin, u.maxMem);
+#pragma GCC diagnostic pop
+    std::string out(buf);
+    if (!u.note.empty()) {
+        out += "!" + u.note;
+        if (out.size() > sizeof buf - 1) out.resize(sizeof buf - 1);
+    }
+    return out;
+}
+
+} // namespace
+
+char *mergeGPUUsage(char **acc, const char *newText, int sum) {
+    static const char fn[] = "mergeGPUUsage";
+    if (!acc) return nullptr;
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Enter", fn);
+    auto leave = [&]() {
+        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Leave", fn);
+        return *acc;
+    };
+    if (!newText) return leave();
+    if (strstr(newText, "Detected")) {
+        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: donot merge GPU error here, leave", fn);
+        return leave();
+    }
+    std::vector<GpuUsage> have, add;
+    if (!*acc || !parseGpuText(*acc, &have) || !parseGpuText(newText, &add) || have.size() != add.size())
+        return leave();
+    for (GpuUsage &h : have) {
+        for (const GpuUsage &a : add) {
+            if (a.id != h.id) continue;
+            if (sum) {
+                h.execTime += a.execTime;
+                h.energy += a.energy;
+                h.maxMem += a.maxMem;
+            } else {
+                h.execTime = std::max(h.execTime, a.execTime);
+                h.energy = std::max(h.energy, a.energy);
+                h.maxMem = std::max(h.maxMem, a.maxMem);
+            }
+            h.smAvg = std::max(h.smAvg, a.smAvg);
+            h.smMax = std::max(h.smMax, a.smMax);
+            h.smMin = std::min(h.smMin, a.smMin);
+            h.memAvg = std::max(h.memAvg, a.memAvg);
+            h.memMax = std::max(h.memMax, a.memMax);
+            h.memMin = std::min(h.memMin, a.memMin);
+            if (h.note.empty()) h.note = a.note;
+            break;
+        }
+    }
+    std::string merged;
+    for (size_t i = 0; i < have.size(); i++) {
+        if (i) merged += ";";
+        merged += formatGpuRecord(have[i]);
+    }
+    char *copy = strdup(merged.c_str());
+    if (copy) {
+        free(*acc);
+        *acc = copy;
+    }
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: merge result: %s", fn, *acc);
+    return leave();
+}
+
+int sortHostGpuInfoByCluster(const char *a, const char *b) {
+    const char *ca = strchr(a, '@');
+    const char *cb = strchr(b, '@');
+    if (!ca && !cb) return strcmp(a, b);
+    if (!ca) return -1;
+    if (!cb) return 1;
+    int c = strcmp(ca, cb);
+    return c ? c : strcmp(a, b);
 }

@@ -23,4 +23,13 @@ char *disableMPICVD(void);
 /* The command line of a process, separators as blanks (static buffer). */
 char *get_proc_cmdline(int pid);
 
+/* Merges the GPU usage text newText into *acc (records of the same GPU ID:
+ * times, energy and memory added when sum is set, else the larger taken;
+ * averages and maxima the larger, minima the smaller).  Texts that report
+ * GPU errors, do not parse, or hold a different number of records leave
+ * *acc unchanged.  Returns *acc (null for a null slot). */
+char *mergeGPUUsage(char **acc, const char *newText, int sum);
+/* Order of two GPU host names: names without "@cluster" first. */
+int sortHostGpuInfoByCluster(const char *a, const char *b);
+
 #endif

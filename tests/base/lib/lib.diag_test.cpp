@@ -106,3 +106,63 @@ TEST(SmallHelpers, ProcCmdlineJoinsWithBlanks) {
     EXPECT_NE(self.find("lib_diag_test"), std::string::npos) << self;
     EXPECT_STREQ(get_proc_cmdline(-5), "#error_open#");
 }
+
+namespace {
+std::string gpu(int id, long t, long long e, int sa, int sx, int sn, int ma, int mx, int mn, long long mem,
+                const char *note = nullptr) {
+    char buf[1024];
+    snprintf(
+        buf, sizeof buf,
+        "GPU ID: %d#Total Execution Time: %ld seconds!Energy Consumed: %lld Joules!SM Utilization(%%): "
+        "Avg %d, Max %d, Min %d!Memory Utilization(%%): Avg %d, Max %d, Min %d!Max GPU Memory Used: %lld "
+        "bytes",
+        id, t, e, sa, sx, sn, ma, mx, mn, mem);
+    std::string s(buf);
+    if (note) s += std::string("!") + note;
+    return s;
+}
+} // namespace
+
+TEST(GpuUsageMerge, SumsOrTakesExtremesPerGpuIdWhateverTheOrder) {
+    std::string first =
+        gpu(0, 10, 100, 50, 60, 40, 30, 35, 25, 1000) + ";" + gpu(1, 20, 200, 10, 20, 5, 1, 2, 0, 2000);
+    std::string second =
+        gpu(1, 5, 50, 70, 90, 1, 3, 4, 1, 500, "node2") + ";;" + gpu(0, 1, 1, 10, 99, 30, 40, 50, 20, 10);
+    struct {
+        int sum;
+        std::string want;
+    } cases[] = {
+        {1, gpu(0, 11, 101, 50, 99, 30, 40, 50, 20, 1010) + ";" +
+                gpu(1, 25, 250, 70, 90, 1, 3, 4, 0, 2500, "node2")},
+        {0, gpu(0, 10, 100, 50, 99, 30, 40, 50, 20, 1000) + ";" +
+                gpu(1, 20, 200, 70, 90, 1, 3, 4, 0, 2000, "node2")},
+    };
+    for (auto &c : cases) {
+        char *acc = strdup(first.c_str());
+        EXPECT_EQ(mergeGPUUsage(&acc, second.c_str(), c.sum), acc);
+        EXPECT_EQ(std::string(acc), c.want) << "sum " << c.sum;
+        free(acc);
+    }
+}
+
+TEST(GpuUsageMerge, MismatchedErrorsAndMalformedTextsChangeNothing) {
+    std::string one = gpu(0, 10, 100, 50, 60, 40, 30, 35, 25, 1000);
+    std::string two = one + ";" + gpu(1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+    for (const std::string &other : {two, std::string("GPU error Detected on 0"), std::string("garbage")}) {
+        char *acc = strdup(one.c_str());
+        mergeGPUUsage(&acc, other.c_str(), 1);
+        EXPECT_EQ(std::string(acc), one) << other;
+        free(acc);
+    }
+    char *acc = nullptr;
+    EXPECT_EQ(mergeGPUUsage(&acc, one.c_str(), 1), nullptr);
+    EXPECT_EQ(mergeGPUUsage(nullptr, one.c_str(), 1), nullptr);
+}
+
+TEST(GpuHostOrder, NamesWithoutClusterComeFirst) {
+    EXPECT_LT(sortHostGpuInfoByCluster("hostB", "hostA@c1"), 0);
+    EXPECT_GT(sortHostGpuInfoByCluster("hostA@c1", "hostB"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostA", "hostB"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostZ@c1", "hostA@c2"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostA@c1", "hostB@c1"), 0);
+}
