@@ -310,3 +310,27 @@ TEST(ArgvMsg, JoinsWithBlanksWithin127Characters) {
 }
 
 } // namespace
+
+TEST(LogOwner, NamedOwnerElseTheOwnerOfTheParameterFile) {
+    uid_t uid = 99;
+    gid_t gid = 99;
+    for (const char *owner : {"root", "DOMAIN\\root", "root@example.com"}) {
+        genParams_[TAV_LOGFILE_OWNER].paramValue = strdup(owner);
+        EXPECT_EQ(getAdminID_r(&uid, &gid), 0) << owner;
+        EXPECT_EQ(uid, 0u) << owner;
+        FREEUP(genParams_[TAV_LOGFILE_OWNER].paramValue);
+    }
+    genParams_[TAV_LOGFILE_OWNER].paramValue = strdup("no-such-user-here");
+    EXPECT_EQ(getAdminID_r(&uid, &gid), -1);
+    FREEUP(genParams_[TAV_LOGFILE_OWNER].paramValue);
+
+    TempDir etc, envdir;
+    tqEtcDir_ = etc.path.c_str();
+    tqtest::EnvGuard kep("KEP_CONFDIR", nullptr);
+    tqtest::EnvGuard env("TAV_ENVDIR", envdir.path.c_str());
+    EXPECT_EQ(getAdminID_r(&uid, &gid), -1); // neither file is there
+    envdir.write("tav.conf", "");
+    uid = 99;
+    EXPECT_EQ(getAdminID_r(&uid, &gid), 0);
+    EXPECT_EQ(uid, geteuid());
+}
