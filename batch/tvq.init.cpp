@@ -17,10 +17,7 @@
 #include "batch/tvq.error.h"
 #include "batch/tvq.except.h"
 
-using tvqStandin::_tq_openlog;
-using tvqStandin::getLogClass_;
 using tvqStandin::tq_getclustername;
-using tvqStandin::tq_openlog;
 
 struct config_param tvqParams[TVQP_NPARAMS + 1] = {
     {"TVQ_DEBUG", nullptr},

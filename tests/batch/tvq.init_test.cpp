@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
 #include "batch/standin.base.h"
 #include "tests/standins/testutil.h"
 
@@ -35,6 +36,22 @@ struct ConfEnv {
 
 const char *param(int row) {
     return tvqParams[row].paramValue;
+}
+
+/* Where the main log of the process goes now. */
+struct LogState {
+    int dest;
+    int mask;
+    std::string name; /* empty while no log was opened */
+    std::string file;
+};
+LogState logState() {
+    char file[MAXPATHLEN_TQ] = "", name[256] = "", dir[MAXPATHLEN_TQ] = "";
+    _tq_getSysLogInfo(file, name, dir, nullptr, nullptr);
+    return {getLog_dest(), getCurLogMask(), name, file};
+}
+int maskOf(const char *levelName) {
+    return getLogMask(nullptr, levelName);
 }
 
 } // namespace
@@ -116,21 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"TAV_HPC_EXTENSIONS=\"short_pidlist NO_HOST_RUSAGE\"", &TAVHPCExtensions, 0x9}));
 
 TEST(TvqInit, MissingConfigurationFileIsABaseLibraryFailure) {
-    tqtest::TempDir empty;
+    tqtest::TempDir empty, etc;
+    tqEtcDir_ = strdup(etc.path.c_str());
     tqtest::EnvGuard g("TAV_ENVDIR", empty.path.c_str());
+    tqtest::FdCapture cap(2);
     EXPECT_EQ(tvq_init("jsend"), -1);
+    std::string err = cap.stop();
     EXPECT_EQ(tvqerrno, TVQE_TQ_CALL);
     EXPECT_STREQ(tvq_sysmsg(), "Failed in an TAV library call: Unable to open file tav.conf");
     EXPECT_EQ(getenv("TVQ_INTERNAL_DISABLE_PACK_ENV"), nullptr);
     /* The failure is reported on a log opened on standard error, no mask. */
-    EXPECT_EQ(tvqStandin::lastOpenlog.calls, 1);
-    EXPECT_FALSE(tvqStandin::lastOpenlog.versioned);
-    EXPECT_EQ(tvqStandin::lastOpenlog.name, "jsend");
-    EXPECT_FALSE(tvqStandin::lastOpenlog.hasDir);
-    EXPECT_EQ(tvqStandin::lastOpenlog.useStderr, 1);
-    EXPECT_FALSE(tvqStandin::lastOpenlog.hasMask);
+    EXPECT_NE(err.find("tvq_init: initenv_:fopen("), std::string::npos) << err;
+    EXPECT_NE(err.find("tav.conf) failed, "), std::string::npos) << err;
+    LogState l = logState();
+    EXPECT_EQ(l.dest, LOG_DEST_STDERR);
+    EXPECT_EQ(l.name, "jsend");
+    EXPECT_EQ(l.mask, maskOf(nullptr));
+    tqtest::FdCapture cap2(2);
     EXPECT_EQ(tvq_init(nullptr), -1);
-    EXPECT_EQ(tvqStandin::lastOpenlog.name, "tvqcmd");
+    cap2.stop();
+    EXPECT_EQ(logState().name, "tvqcmd");
 }
 
 TEST(TvqInit, SharedirIsRequiredAndTheCheckIsRetried) {
@@ -138,8 +160,8 @@ TEST(TvqInit, SharedirIsRequiredAndTheCheckIsRetried) {
     EXPECT_EQ(tvq_init("jlist"), -1);
     EXPECT_EQ(tvqerrno, TVQE_NO_SHAREDIR);
     EXPECT_STREQ(tvq_sysmsg(), "TVQ_SHAREDIR not defined");
-    EXPECT_EQ(tvqStandin::lastOpenlog.calls, 0);
-    EXPECT_EQ(tvqMode_, 1); /* rules after the check were not applied */
+    EXPECT_EQ(logState().name, ""); /* no log opened */
+    EXPECT_EQ(tvqMode_, 1);         /* rules after the check were not applied */
     env.write("TVQ_MODE=krv\n");
     EXPECT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
     EXPECT_EQ(tvqerrno, 0);
@@ -179,57 +201,66 @@ TEST(TvqInit, SecondCallReturnsAtOnce) {
     tvqerrno = TVQE_XDR;
     EXPECT_EQ(tvq_init("jlist"), 0);
     EXPECT_EQ(tvqMode_, 2);
-    EXPECT_EQ(tvqStandin::lastOpenlog.calls, 1);
     EXPECT_EQ(tvqerrno, TVQE_XDR); /* nothing was done, nothing was reset */
 }
 
-/* Program name and log configuration, the log that start-up opens. */
+/* Program name and log configuration, the log that start-up opens.
+ * "@LOGDIR@" in the lines stands for a scratch log directory. */
 struct LogCase {
     const char *appName;
     const char *lines;
-    bool opened;
-    const char *name;
-    const char *mask; /* null: no mask */
-    bool toStderr;
+    const char *name; /* base name of the log; null: no log opened */
+    const char *mask; /* level name of the mask; null: no mask given */
+    bool inDir;       /* a file in the log directory, else standard error */
 };
 
 class TvqInitLog : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(TvqInitLog, NameDirectoryAndMask) {
     const LogCase &c = GetParam();
-    ConfEnv env(c.lines);
-    ASSERT_EQ(tvq_init(c.appName), 0);
-    const auto &l = tvqStandin::lastOpenlog;
-    if (!c.opened) {
-        EXPECT_EQ(l.calls, 0);
+    ConfEnv env("");
+    std::string logDir = env.dir.path + "/logs";
+    std::string lines = c.lines;
+    if (size_t at = lines.find("@LOGDIR@"); at != std::string::npos) {
+        lines.replace(at, 8, logDir);
+        env.dir.write("logs/.keep", "");
+    }
+    env.write(lines);
+    ASSERT_EQ(tvq_init(c.appName), 0) << tvq_sysmsg();
+    LogState l = logState();
+    if (!c.name) {
+        EXPECT_EQ(l.name, "");
         return;
     }
-    ASSERT_EQ(l.calls, 1);
-    EXPECT_TRUE(l.versioned);
     EXPECT_EQ(l.name, c.name);
-    EXPECT_EQ(l.hasMask, c.mask != nullptr);
-    if (c.mask) {
-        EXPECT_EQ(l.mask, c.mask);
+    EXPECT_EQ(l.mask, maskOf(c.mask));
+    if (c.inDir) {
+        EXPECT_EQ(l.dest, LOG_DEST_FILE);
+        EXPECT_EQ(l.file.rfind(logDir + "/" + c.name + ".log.", 0), 0u) << l.file;
+    } else {
+        EXPECT_EQ(l.dest, LOG_DEST_STDERR);
     }
-    EXPECT_EQ(l.useStderr, c.toStderr ? 1 : 0);
-    EXPECT_EQ(l.hasDir, !c.toStderr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, TvqInitLog,
-    ::testing::Values(LogCase{nullptr, "TAV_LOG_MASK=LOG_WARNING\n", true, "jtool", "LOG_WARNING", true},
-                      LogCase{"/usr/bin/jlist", "TAV_LOG_MASK=LOG_WARNING\nTVQ_CMD_LOG_MASK=LOG_DEBUG\n",
-                              true, "/usr/bin/jlist", "LOG_DEBUG", true},
-                      LogCase{"jsend", "TVQ_CMD_LOGDIR=/var/log/tav\n", true, "jsend", nullptr, false},
-                      LogCase{"jcargo", "TAV_LOG_MASK=LOG_WARNING\n", true, "jcargo", nullptr, true},
-                      LogCase{"jferry", "TAV_LOG_MASK=LOG_WARNING\nTVQ_CMD_LOG_MASK=LOG_ERR\n", true,
-                              "jferry", "LOG_ERR", true},
-                      LogCase{"/bin/jcargo", "TAV_LOG_MASK=LOG_WARNING\n", true, "/bin/jcargo", "LOG_WARNING",
-                              true},
-                      LogCase{"jcrew", "", false, nullptr, nullptr, false},
-                      LogCase{"Quellor", "", false, nullptr, nullptr, false},
-                      LogCase{"cargokeeper", "", false, nullptr, nullptr, false},
-                      LogCase{"Flintor", "", false, nullptr, nullptr, false}));
+    ::testing::Values(
+        LogCase{nullptr, "TAV_LOG_MASK=LOG_DEBUG\n", "jtool", "LOG_DEBUG", false},
+        LogCase{"/usr/bin/jlist", "TAV_LOG_MASK=LOG_DEBUG\nTVQ_CMD_LOG_MASK=LOG_ERR\n", "jlist", "LOG_ERR",
+                false},
+        LogCase{"jsend", "TVQ_CMD_LOGDIR=@LOGDIR@\nTAV_LOG_MASK=LOG_ERR\n", "jsend", "LOG_ERR", true},
+        LogCase{"jcargo", "TAV_LOG_MASK=LOG_DEBUG\n", "jcargo", nullptr, false},
+        LogCase{"jferry", "TAV_LOG_MASK=LOG_DEBUG\nTVQ_CMD_LOG_MASK=LOG_ERR\n", "jferry", "LOG_ERR", false},
+        LogCase{"/bin/jcargo", "TAV_LOG_MASK=LOG_DEBUG\n", "jcargo", "LOG_DEBUG", false},
+        LogCase{"jcrew", "TAV_LOG_MASK=LOG_DEBUG\n", nullptr, nullptr, false},
+        LogCase{"Quellor", "", nullptr, nullptr, false}, LogCase{"cargokeeper", "", nullptr, nullptr, false},
+        LogCase{"Flintor", "", nullptr, nullptr, false}));
+
+TEST(TvqInit, DebugClassesOfTheCommand) {
+    ConfEnv env("TVQ_DEBUG_CMD=\"LC_TRACE LC_COMM\"\n");
+    ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
+    EXPECT_EQ(logclass & (LC_TRACE | LC_COMM), LC_TRACE | LC_COMM);
+}
 
 TEST(TvqInit, EmbeddedCommandInsideABrokerJob) {
     ConfEnv env("TAV_QZ=broker\n");
@@ -295,7 +326,7 @@ TEST(TvqInit, LightStartUpFillsOnlyTheTable) {
     EXPECT_STREQ(param(TVQP_TVQ_MODE), "krv");
     EXPECT_EQ(tvqMode_, 1);
     EXPECT_EQ(param(TVQP_TVQ_JLIST_EXPAND_JOBID), nullptr);
-    EXPECT_EQ(tvqStandin::lastOpenlog.calls, 0);
+    EXPECT_EQ(logState().name, "");
     env.write("TVQ_MODE=batch_krv\n");
     EXPECT_EQ(sch_tvq_init(), 0); /* already filled: not read again */
     EXPECT_STREQ(param(TVQP_TVQ_MODE), "krv");
