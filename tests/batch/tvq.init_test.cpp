@@ -257,9 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"Flintor", "", nullptr, nullptr, false}));
 
 TEST(TvqInit, DebugClassesOfTheCommand) {
-    ConfEnv env("TVQ_DEBUG_CMD=\"LC_TRACE LC_COMM\"\n");
+    ConfEnv env("TVQ_DEBUG_CMD=\"LC_TRACE LC_COMM\"\nTVQ_CMD_LOG_MASK=LOG_DEBUG\nTAV_UNIT_FOR_LIMITS=MB\n");
+    tqtest::FdCapture cap(2);
     ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
+    std::string err = cap.stop();
     EXPECT_EQ(logclass & (LC_TRACE | LC_COMM), LC_TRACE | LC_COMM);
+    EXPECT_NE(err.find("tvq_init(): TAV_UNIT_FOR_LIMITS=<2>"), std::string::npos) << err;
+}
+
+TEST(TvqInit, NoTraceLineWithoutTheTraceClass) {
+    ConfEnv env("TVQ_CMD_LOG_MASK=LOG_DEBUG\n");
+    tqtest::FdCapture cap(2);
+    ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
+    EXPECT_EQ(cap.stop().find("TAV_UNIT_FOR_LIMITS"), std::string::npos);
 }
 
 TEST(TvqInit, EmbeddedCommandInsideABrokerJob) {
