@@ -21,6 +21,7 @@ std::map<std::string, int> calls;
 std::set<std::string> hanging;
 std::string logPath;
 time_t fakeNow = 0;
+pid_t installer = 0;
 
 time_t fakeClock() {
     return fakeNow;
@@ -48,7 +49,7 @@ int fakeGetaddrinfo(const char *host, int, int flags, int, int socktype, struct 
     std::string name = host ? host : "";
     note(name);
     calls[name]++;
-    if (hanging.count(name)) sleep(60);
+    if (hanging.count(name) && getpid() != installer) sleep(60);
     auto it = table.find(name);
     if (it == table.end() || it->second.addrs.empty()) return EAI_NONAME;
     struct addrinfo *head = nullptr, **tail = &head;
@@ -97,6 +98,7 @@ void fakeResolverInstall(time_t start) {
     table.clear();
     calls.clear();
     hanging.clear();
+    installer = getpid();
     const ns_resolver_t r = {fakeGetaddrinfo, fakeFree, fakeGetnameinfo};
     ns_setResolver_(&r);
     fakeNow = start;

@@ -20,7 +20,8 @@ struct FakeHost {
 void fakeResolverInstall(time_t start = 1000000);
 void fakeResolverAdd(const std::string &name, const FakeHost &host);
 void fakeResolverRemove(const std::string &name);
-/* Names the fake resolver is asked for hang for a minute. */
+/* Questions for the name hang for a minute in any process but the one
+ * that installed the fake (that is, in a resolver probe child). */
 void fakeResolverHang(const std::string &name);
 /* Forward questions asked for a name in this process. */
 int fakeResolverCalls(const std::string &name);

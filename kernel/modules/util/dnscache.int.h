@@ -92,6 +92,9 @@ void nsCreateCaches();
 std::string nsUnify(const char *name);
 /* Characters before the first ".", at most 1024. */
 std::string nsShortKey(const std::string &name);
+/* Room for one address: a whole sockaddr_storage, zeroed, whatever the
+ * family needs, since the address helpers take a sockaddr_storage. */
+struct sockaddr *nsNewAddr();
 /* New node owning a copy of the address and of the canonical name (null
  * name allowed); null on exhausted memory. */
 struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *canon);

@@ -192,8 +192,9 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
 NsState::NsState() : resolver(kSystemResolver) {}
 
 NsState &nsState() {
-    static NsState state;
-    return state;
+    /* Lives to the end of the process, after every static destructor. */
+    static NsState *state = new NsState;
+    return *state;
 }
 
 void nsLog(int level, const char *fmt, ...) {
@@ -241,13 +242,17 @@ std::string nsShortKey(const std::string &name) {
     return key;
 }
 
+struct sockaddr *nsNewAddr() {
+    return (struct sockaddr *)calloc(1, sizeof(struct sockaddr_storage));
+}
+
 struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *canon) {
     struct addrinfo *n = (struct addrinfo *)calloc(1, sizeof *n);
     if (n == nullptr) return nullptr;
     if (addr) {
         int len = sockaddr_size(addr);
         if (len < 0) len = (int)sizeof(struct sockaddr_storage);
-        n->ai_addr = (struct sockaddr *)calloc(1, (size_t)len);
+        n->ai_addr = nsNewAddr();
         if (n->ai_addr == nullptr) {
             free(n);
             return nullptr;
@@ -487,8 +492,8 @@ struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
         n->ai_canonname = nullptr;
         *tail = n;
         tail = &n->ai_next;
-        if (ai->ai_addr && ai->ai_addrlen > 0) {
-            n->ai_addr = (struct sockaddr *)malloc(ai->ai_addrlen);
+        if (ai->ai_addr && ai->ai_addrlen > 0 && ai->ai_addrlen <= sizeof(struct sockaddr_storage)) {
+            n->ai_addr = nsNewAddr();
             if (n->ai_addr == nullptr) goto fail;
             memcpy(n->ai_addr, ai->ai_addr, ai->ai_addrlen);
         } else {
@@ -772,7 +777,7 @@ int ns_updateAddrInfoByName(const char *name, const struct sockaddr_storage *add
         int where = 1;
         if (n) {
             int len = sockaddr_size(addr);
-            n->ai_addr = len > 0 ? (struct sockaddr *)calloc(1, (size_t)len) : nullptr;
+            n->ai_addr = len > 0 ? nsNewAddr() : nullptr;
             if (n->ai_addr == nullptr) {
                 free(n);
                 n = nullptr;

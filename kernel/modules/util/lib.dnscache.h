@@ -6,7 +6,9 @@
  * Names are "unified" before use: the first configured domain suffix that
  * ends the name is cut off and the name is lower-cased.  Address lists are
  * chains of addrinfo nodes made by the service; each node owns its address
- * and canonical name, the first node's canonical name is the official name,
+ * (in room for a whole sockaddr_storage, so it may be handed to the socket
+ * address helpers as one) and canonical name; the first node's canonical
+ * name is the official name,
  * and a list is released only with ns_freeaddrinfo.
  *
  * Single-threaded: the service keeps process-wide tables and takes no

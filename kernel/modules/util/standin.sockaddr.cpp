@@ -81,10 +81,15 @@ TQ_WEAK struct sockaddr_storage *convertFromIPv4MappedIPv6(const struct sockaddr
 
 TQ_WEAK int sockaddr_cmpaddr2(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
     if (a == nullptr || b == nullptr) return -1;
-    struct sockaddr_storage ca = *a, cb = *b;
-    if (isMapped(a) && b->ss_family == AF_INET) ca = *convertFromIPv4MappedIPv6(a);
-    if (isMapped(b) && a->ss_family == AF_INET) cb = *convertFromIPv4MappedIPv6(b);
-    return sockaddr_cmpaddr(&ca, &cb);
+    if (isMapped(a) && b->ss_family == AF_INET) {
+        struct sockaddr_storage ca = *convertFromIPv4MappedIPv6(a);
+        return sockaddr_cmpaddr(&ca, b);
+    }
+    if (isMapped(b) && a->ss_family == AF_INET) {
+        struct sockaddr_storage cb = *convertFromIPv4MappedIPv6(b);
+        return sockaddr_cmpaddr(a, &cb);
+    }
+    return sockaddr_cmpaddr(a, b);
 }
 
 TQ_WEAK char *sockaddr_ntop_address(const struct sockaddr_storage *addr, char *buf, int size, int withPort) {
