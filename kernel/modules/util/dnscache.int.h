@@ -107,6 +107,10 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 /* Reads one line of at most 1023 characters; a longer line is skipped as a
  * whole.  False at end of file. */
 bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller);
+/* One probe request: 4-byte big-endian length, then "NAME" or "ADDR" and
+ * the text, without terminator.  The bytes written, or 0 when the text
+ * does not fit the 1024-byte buffers of the exchange. */
+size_t nsProbeRequest(char *out, size_t size, const char *text, int isName);
 /* The probe step of the resolver: true when the lookup may go on. */
 bool nsProbeAllows(const char *text, int isName);
 

@@ -601,8 +601,10 @@ struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
 
     struct addrinfo *ai = nullptr;
     if (!toRegHosts && s.hostCacheDisable) {
-        ai = getAiFromTAVHostFileByName(name);
+        ai = getAiFromTAVHostFileByName(uname.c_str());
         if (ai) {
+            auto left = s.nameCache.find(key);
+            if (left != s.nameCache.end() && left->second.empty()) s.nameCache.erase(left);
             nsOrderList(&ai);
             if (ai->ai_canonname) {
                 char *u = strdup(nsUnify(ai->ai_canonname).c_str());

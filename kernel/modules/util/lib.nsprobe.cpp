@@ -192,6 +192,16 @@ bool startChild() {
 
 } // namespace
 
+size_t nsProbeRequest(char *out, size_t size, const char *text, int isName) {
+    size_t len = strlen(text) + 4;
+    if (len >= kProbeBuf || size < len + 4) return 0;
+    uint32_t netLen = htonl((uint32_t)len);
+    memcpy(out, &netLen, 4);
+    memcpy(out + 4, isName ? "NAME" : "ADDR", 4);
+    memcpy(out + 8, text, len - 4);
+    return len + 4;
+}
+
 void ns_setNSLookupTimeout(int msec) {
     nsState().nsHostLookupTimeout = msec;
 }
@@ -225,10 +235,8 @@ dnsRetCode resolveHostByDNS(const char *text, int isName, int msec) {
     if (!s.connected && !startChild()) return NON_DNS_ERR;
 
     char req[4 + kProbeBuf];
-    int n = snprintf(req + 4, kProbeBuf, isName ? "NAME%s" : "ADDR%s", text);
-    uint32_t netLen = htonl((uint32_t)n);
-    memcpy(req, &netLen, 4);
-    if (writeFix(s.reqFd, req, (size_t)n + 4) < 0) {
+    size_t n = nsProbeRequest(req, sizeof req, text, isName);
+    if (writeFix(s.reqFd, req, n) < 0) {
         nsLog(NS_LOG_ERR, "%s: my_b_write_fix <%s> failed, cc=%d: %s", "resolveHostByDNS", req + 4, -1,
               strerror(errno));
         closeParentEnds();

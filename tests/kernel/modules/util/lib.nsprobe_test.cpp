@@ -1,4 +1,5 @@
 #include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/dnscache.int.h"
 
 #include <netdb.h>
 #include <signal.h>
@@ -135,6 +136,25 @@ TEST_F(Probe, VerdictsOfTheExchange) {
     EXPECT_EQ(resolveHostByDNS("ghost", 1, 10000), DNS_HOST_FAIL);
     EXPECT_EQ(resolveHostByDNS("10.0.0.1", 0, 10000), DNS_HOST_OK);
     EXPECT_EQ(resolveHostByDNS("not-an-address", 0, 10000), DNS_HOST_FAIL);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProbeRequest, LengthPrefixedTextWithoutTerminator) {
+    char buf[2048];
+    ASSERT_EQ(nsProbeRequest(buf, sizeof buf, "node1", 1), 13u);
+    EXPECT_EQ(std::string(buf, 13), std::string("\x00\x00\x00\x09NAMEnode1", 13));
+    ASSERT_EQ(nsProbeRequest(buf, sizeof buf, "10.0.0.1", 0), 16u);
+    EXPECT_EQ(std::string(buf, 16), std::string("\x00\x00\x00\x0c"
+                                                "ADDR10.0.0.1",
+                                                16));
+    /* The longest text that fits: 4 + 1019 characters and a terminator. */
+    EXPECT_EQ(nsProbeRequest(buf, sizeof buf, std::string(1019, 'a').c_str(), 1), 1027u);
+    EXPECT_EQ(std::string(buf, 4), std::string("\x00\x00\x03\xff", 4));
+    EXPECT_EQ(nsProbeRequest(buf, sizeof buf, std::string(1020, 'a').c_str(), 1), 0u);
+    EXPECT_EQ(nsProbeRequest(buf, 10, "node1", 1), 0u);
 }
 
 } // namespace
