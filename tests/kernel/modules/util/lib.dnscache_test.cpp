@@ -186,6 +186,22 @@ TEST_F(NameService, VirtualHostNameIsTakenAsItIs) {
     EXPECT_EQ(fakeResolverCalls("virt.node"), 0);
 }
 
+TEST_F(NameService, VirtualHostNameIsIgnoredWithBorrowedRights) {
+    if (getuid() != 0) GTEST_SKIP() << "changing the effective user needs root";
+    EnvGuard env("VIRTUAL_HOSTNAME", "Virt.Node");
+    char host[NS_MAXHOSTNAMELEN + 1];
+    ASSERT_EQ(gethostname(host, sizeof host), 0);
+    std::string key = host;
+    for (char &ch : key)
+        ch = (char)tolower((unsigned char)ch);
+    fakeResolverAdd(key, {key, {"10.2.2.2"}});
+    ASSERT_EQ(seteuid(65534), 0);
+    const char *name = tq_getmyhostname2();
+    std::string got = name ? name : "(null)";
+    ASSERT_EQ(seteuid(0), 0);
+    EXPECT_EQ(got, key);
+}
+
 TEST_F(NameService, VirtualClusterNameComesFirst) {
     EnvGuard env("VIRTUAL_HOSTNAME", "fromenv");
     ns_setVirtualCluster_(1, "vc1");

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,19 @@ TEST(HostRange, SyntaxAndExpansion) {
     EXPECT_EQ(nextAlphaNumericRange(buf, "n[1-3]"), nullptr);
 }
 
+TEST(HostRange, EveryExpansionIsAMemberAndTheWalkEnds) {
+    for (const char *range : {"n[1-3,2-5,1]", "n[10-12,5,11]", "r[a-c,b,z]", "x[7]", "y[0-0,0]"}) {
+        std::vector<std::string> names = expand(range);
+        ASSERT_LT(names.size(), 100u) << range;
+        ASSERT_FALSE(names.empty()) << range;
+        for (const std::string &n : names)
+            EXPECT_EQ(nodeInAlphaNumericRange(n.c_str(), range), 1) << n;
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << range;
+    }
+}
+
 TEST(HostRange, FieldValues) {
     struct {
         const char *value;
@@ -118,7 +132,8 @@ const char *kHosts = "# cluster hosts\n"
                      "not-an-address node9\n"
                      "10.0.0.8\n"
                      "10.0.0.20 Alias.dom1 other\n"
-                     "10.0.0.21 other\n";
+                     "10.0.0.21 other\n"
+                     "fe80::1 v6host\n";
 
 TEST_F(HostsFile, RangeLinesGiveEveryNameItsEntry) {
     dir.write("hosts", kHosts);
@@ -134,6 +149,7 @@ TEST_F(HostsFile, RangeLinesGiveEveryNameItsEntry) {
     EXPECT_EQ(lookup("other").addrs, (std::vector<std::string>{"10.0.0.20", "10.0.0.21"}));
     EXPECT_EQ(lookup("other").official, "alias.dom1");
     EXPECT_FALSE(lookup("node9").found);
+    EXPECT_FALSE(lookup("v6host").found); /* IPv6 lines need IPv6 support */
     EXPECT_EQ(fakeResolverCalls("node1") + fakeResolverCalls("nodex") + fakeResolverCalls("other"), 0);
 }
 
