@@ -140,6 +140,9 @@ int nodeInAlphaNumericRange(const char *name, const char *range);
 struct addrinfo *getAiFromTAVHostFileByName(const char *name);
 int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from);
 void makeNameCacheFromTAVHostFile(void);
+/* The official name (first name of the first line listing the address;
+ * IPv4-mapped addresses match their IPv4 form), 0; -1 when not listed. */
+int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size);
 void insertCacheEntry(nameCacheEntry_t *entry, struct addrinfo *node, const char *officialName);
 
 /* Registered-hosts cache file. */

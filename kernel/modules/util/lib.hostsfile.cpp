@@ -472,6 +472,53 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
     return head;
 }
 
+int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
+    NsState &s = nsState();
+    char text[128] = "";
+    if (addr) sockaddr_ntop_address(addr, text, sizeof text, 0);
+    if (nsClass(NS_LC_TRACE))
+        nsLog(NS_LOG_DEBUG, "%s: entering... for <%s>", "getNiFromTAVHostFileBySockaddr", text);
+    if (addr == nullptr || buf == nullptr || size < 1) return -1;
+    if ((addr->ss_family != AF_INET && addr->ss_family != AF_INET6) || !s.configDir || s.configDir->empty())
+        return -1;
+    std::string path = hostsFilePath();
+    FILE *fp = fopen(path.c_str(), "r");
+    if (fp == nullptr) {
+        if (nsClass(NS_LC_TRACE))
+            nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "getNiFromTAVHostFileBySockaddr", path.c_str());
+        return -1;
+    }
+    int rc = -1;
+    char line[1024];
+    while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr")) {
+        std::vector<std::string> f = lineFields(line);
+        if (f.empty()) continue;
+        struct sockaddr_storage have;
+        memset(&have, 0, sizeof have);
+        if (sockaddr_pton(&have, f[0].c_str()) != 0) {
+            nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
+            continue;
+        }
+        if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
+        if (f.size() < 2) {
+            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
+                  "no host name");
+            continue;
+        }
+        std::vector<char> official(f[1].size() + 2, '\0');
+        if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+            nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
+            continue;
+        }
+        official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
+        official[NS_MAXHOSTNAMELEN] = '\0';
+        snprintf(buf, (size_t)size, "%s", official.data());
+        rc = 0;
+    }
+    fclose(fp);
+    return rc;
+}
+
 /* ---- registered-hosts cache ------------------------------------------- */
 
 static bool isDir(const std::optional<std::string> &p) {

@@ -209,6 +209,26 @@ TEST_F(HostsFile, DirectSearchPutsTheMatchingOfficialNameFirst) {
     EXPECT_STREQ(buf, "x.dom1");
 }
 
+TEST_F(HostsFile, AddressesGiveTheOfficialNameOfTheirFirstLine) {
+    dir.write("hosts", "bogus x\n10.0.0.5\n10.0.0.7 rack[4-6] alias\n10.0.0.7 later\n");
+    init();
+    char buf[64];
+    struct sockaddr_storage a = v4("10.0.0.7", 22);
+    ASSERT_EQ(getNiFromTAVHostFileBySockaddr(&a, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "rack4");
+    /* The IPv4-mapped form is the same address. */
+    struct sockaddr_storage m;
+    memset(&m, 0, sizeof m);
+    m.ss_family = AF_INET6;
+    inet_pton(AF_INET6, "::ffff:10.0.0.7", &((struct sockaddr_in6 *)&m)->sin6_addr);
+    ASSERT_EQ(getNiFromTAVHostFileBySockaddr(&m, buf, 4), 0);
+    EXPECT_STREQ(buf, "rac");
+    a = v4("10.0.0.5");
+    EXPECT_EQ(getNiFromTAVHostFileBySockaddr(&a, buf, sizeof buf), -1);
+    a = v4("10.0.0.99");
+    EXPECT_EQ(getNiFromTAVHostFileBySockaddr(&a, buf, sizeof buf), -1);
+}
+
 TEST_F(HostsFile, OverlongLinesAreDroppedWhole) {
     std::string longLine = "10.0.0.1 " + std::string(1100, 'a') + " 10.0.0.66 tail\n";
     dir.write("hosts", longLine + "10.0.0.2 good\n");
