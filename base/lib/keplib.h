@@ -15,5 +15,7 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/zfcutil.h"
 
 #endif
