@@ -18,5 +18,7 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.confparams.h"
 #include "base/lib/lib.diag.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/zfcutil.h"
 
 #endif
