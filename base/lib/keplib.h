@@ -8,5 +8,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdr.h"
 
 #endif
