@@ -362,6 +362,7 @@ int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
     hdr->reserved2 = digestWord(d);
     hdr->version = TAV_HDR_VERSION;
     uint32_t cs = base_crtCheckSum(hdr);
+    hdr->checkSum = cs;
     unsigned char key[16];
     bodyKey(key, d, cs);
     unsigned char *out = nullptr;
