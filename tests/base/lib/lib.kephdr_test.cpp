@@ -36,6 +36,10 @@ struct ModeCase {
     int len;
 };
 
+void PrintTo(const ModeCase &c, std::ostream *os) {
+    *os << "strict=" << (c.strict ? c.strict : "unset") << " secure=" << (c.secure ? c.secure : "unset");
+}
+
 class HeaderMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(HeaderMode, KeysSelectTheHeaderSize) {
@@ -56,6 +60,10 @@ struct VectorCase {
     const char *vector;
     bool nogpu;
 };
+
+void PrintTo(const VectorCase &c, std::ostream *os) {
+    *os << c.vector;
+}
 
 class HeaderVector : public ::testing::TestWithParam<VectorCase> {};
 
