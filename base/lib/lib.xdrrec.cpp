@@ -59,9 +59,11 @@ void logTime(const char *fmt, const char *fn, int64_t t, int ver) {
 
 bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     if (xdrs == nullptr || auth == nullptr) return FALSE;
-    bool credKind = auth->kind == CLIENT_DCE || auth->kind == CLIENT_XCRED || auth->kind == CLIENT_INTERNAL;
+    /* On decode the record holds no kind yet; it is read from the wire. */
+    int kind = xdrs->x_op == XDR_DECODE ? CLIENT_NONE : (int)auth->kind;
+    bool credKind = kind == CLIENT_DCE || kind == CLIENT_XCRED || kind == CLIENT_INTERNAL;
     if (xdrs->x_op == XDR_FREE) {
-        if (auth->kind == CLIENT_DCE)
+        if (kind == CLIENT_DCE)
             FREEUP(auth->k.authToken.data);
         else if (credKind)
             FREEUP(auth->k.xcred.data);
@@ -69,7 +71,6 @@ bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     }
     if (xdrs->x_op == XDR_DECODE) auth->tavUserName[0] = '\0';
     char *name = auth->tavUserName;
-    int kind = (int)auth->kind;
     if (!xdr_int(xdrs, &auth->uid) || !xdr_int(xdrs, &auth->gid) ||
         !xdr_string(xdrs, &name, TAV_USERNAME_LEN) || !xdr_int(xdrs, &kind))
         return FALSE;

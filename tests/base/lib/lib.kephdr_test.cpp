@@ -1,6 +1,7 @@
 #include "base/lib/lib.kephdr.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/lib/lib.conf.h"
@@ -15,6 +16,7 @@ using tqtest::golden;
 namespace {
 
 void setKey(int row, const char *v) {
+    free(genParams_[row].paramValue);
     genParams_[row].paramValue = v ? strdup(v) : nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ using tqtest::golden;
 namespace {
 
 void setKey(int row, const char *v) {
+    free(genParams_[row].paramValue);
     genParams_[row].paramValue = v ? strdup(v) : nullptr;
 }
 

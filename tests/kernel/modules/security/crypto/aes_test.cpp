@@ -105,7 +105,9 @@ TEST(AesCbc, LengthsAndRoundTrip) {
         EXPECT_EQ(elen, c.out);
         ASSERT_EQ(aes_cbc_decrypt(enc, elen, &dec, &dlen, key), 0);
         ASSERT_EQ(dlen, c.in);
-        EXPECT_EQ(memcmp(dec, data.data(), c.in), 0);
+        if (c.in > 0) {
+            EXPECT_EQ(memcmp(dec, data.data(), c.in), 0);
+        }
         free(enc);
         free(dec);
     }
