@@ -17,7 +17,7 @@
 #include <time.h>
 
 #include "base/lib/lib.kephdr.h"
-#include "base/lib/standin.kvpair.h"
+#include "base/lib/lib.string.h"
 
 /* Body and element codecs: (stream, record, header). */
 typedef bool_t (*xdrFunc_t)(XDR *, void *, TAVHeader *);
