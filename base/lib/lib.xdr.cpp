@@ -121,7 +121,7 @@ bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {
     for (int i = 0; i < arraysize; i++) {
         char *w = work;
         astring[i] = nullptr;
-        if (!xdr_string(xdrs, &w, (u_int)maxlen) || (astring[i] = strdup(work)) == nullptr) {
+        if (!xdr_string(xdrs, &w, (u_int)maxlen) || (astring[i] = putstr_(work)) == nullptr) {
             for (int j = 0; j < i; j++)
                 FREEUP(astring[j]);
             return FALSE;

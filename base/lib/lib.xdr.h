@@ -220,6 +220,12 @@ bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr);
 int xdrsize_jRusage2(const struct jRusage *ru);
 int xdrsize_jRusage3(const struct jRusage *ru);
 int xdrsize_jRusageExtension(const struct jRusage *ru);
+/* The key-value list (self-describing form). */
+bool_t xdr_KVPair(XDR *xdrs, KVPair *list, TAVHeader *hdr);
+/* The record's KVP list; memory and swap figures beyond an int travel in it
+ * as JOBRUSAGE_MEM_KEY / JOBRUSAGE_SWAP_KEY.  The caller's list is the same
+ * after an encode, whether it succeeds or not. */
+bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr);
 bool_t xdr_param_entry(XDR *xdrs, struct param_entry *pe, TAVHeader *hdr);
 int xdrsize_param_entry(const struct param_entry *pe);
 bool_t xdr_PKVPs(XDR *xdrs, PKVP *p, TAVHeader *hdr);

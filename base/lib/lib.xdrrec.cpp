@@ -460,6 +460,49 @@ int xdrsize_jRusageExtension(const struct jRusage *ru) {
     return ru != nullptr ? 72 : 0;
 }
 
+bool_t xdr_jruKVP(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
+    if (xdrs == nullptr || ru == nullptr) return FALSE;
+    if (xdrs->x_op != XDR_ENCODE) {
+        if (!xdr_KVPair(xdrs, &ru->KVP, hdr)) return FALSE;
+        if (xdrs->x_op != XDR_DECODE) return TRUE;
+        for (int i = 0; i < ru->KVP.numKVP; i++) {
+            const keyValue &kv = ru->KVP.array[i];
+            if (kv.key == nullptr || kv.value == nullptr) continue;
+            if (strcmp(kv.key, JOBRUSAGE_MEM_KEY) == 0)
+                ru->mem = strtoll(kv.value, nullptr, 10);
+            else if (strcmp(kv.key, JOBRUSAGE_SWAP_KEY) == 0)
+                ru->swap = strtoll(kv.value, nullptr, 10);
+        }
+        for (const char *key : {JOBRUSAGE_MEM_KEY, JOBRUSAGE_SWAP_KEY})
+            for (int n = ru->KVP.numKVP; n > 0; n--) {
+                int before = ru->KVP.numKVP;
+                removeKVPairs(&ru->KVP, key);
+                if (ru->KVP.numKVP == before) break;
+            }
+        return TRUE;
+    }
+    /* The pairs added here are appended; taking exactly those off again
+     * leaves the caller's own pairs (even ones with the same keys) alone. */
+    int had = ru->KVP.numKVP;
+    char text[128];
+    if (ru->mem > 2147483647LL) {
+        snprintf(text, sizeof text, "%ld", (long)ru->mem);
+        addKVPairs(&ru->KVP, JOBRUSAGE_MEM_KEY, text);
+    }
+    if (ru->swap > 2147483647LL) {
+        snprintf(text, sizeof text, "%ld", (long)ru->swap);
+        addKVPairs(&ru->KVP, JOBRUSAGE_SWAP_KEY, text);
+    }
+    bool_t ok = xdr_KVPair(xdrs, &ru->KVP, hdr);
+    for (int i = had; i < ru->KVP.numKVP; i++) {
+        FREEUP(ru->KVP.array[i].key);
+        FREEUP(ru->KVP.array[i].value);
+    }
+    ru->KVP.numKVP = had;
+    if (had == 0) FREEUP(ru->KVP.array);
+    return ok;
+}
+
 bool_t xdr_param_entry(XDR *xdrs, struct param_entry *pe, TAVHeader *) {
     if (xdrs == nullptr || pe == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {

@@ -348,3 +348,34 @@ TEST(SmallRecords, StatKtextPidInfo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JruKVP, CallersListIsUnchangedAfterEncode) {
+    TAVHeader h;
+    memset(&h, 0, sizeof h);
+    h.version = 34;
+    struct jRusage ru;
+    memset(&ru, 0, sizeof ru);
+    ru.mem = 3000000000LL;
+    ru.swap = 5;
+    addKVPairs(&ru.KVP, "JOBRUSAGE_MEM_KEY", "caller's own");
+    addKVPairs(&ru.KVP, "other", "x");
+    EncBuf e;
+    xdr_jruKVP(&e.x, &ru, &h); /* whatever the list codec makes of it */
+    ASSERT_EQ(ru.KVP.numKVP, 2);
+    EXPECT_STREQ(ru.KVP.array[0].value, "caller's own");
+    EXPECT_STREQ(ru.KVP.array[1].key, "other");
+    EXPECT_EQ(ru.mem, 3000000000LL);
+    freeKVPairs(&ru.KVP);
+
+    struct jRusage empty;
+    memset(&empty, 0, sizeof empty);
+    empty.swap = 4000000000LL;
+    EncBuf e2;
+    xdr_jruKVP(&e2.x, &empty, &h);
+    EXPECT_EQ(empty.KVP.numKVP, 0);
+    EXPECT_EQ(empty.KVP.array, nullptr);
+}
+
+} // namespace
