@@ -272,11 +272,11 @@ void initKEPHeader_(TAVHeader *hdr) {
     hdr->length = 0;
     hdr->reserved1 = 0;
     hdr->version = TAV_HDR_VERSION;
-    if (tav_isEnhanced_()) {
-        hdr->reserved2 = 0;
-        hdr->checkSum = 0;
-        memset(hdr->bodyCheckSum, 0, sizeof hdr->bodyCheckSum);
-    }
+    /* Zeroed in every mode: a strict header sends reserved2 as it stands,
+     * and an unset word would put stack bytes on the wire. */
+    hdr->reserved2 = 0;
+    hdr->checkSum = 0;
+    memset(hdr->bodyCheckSum, 0, sizeof hdr->bodyCheckSum);
 }
 
 void initHeaderSecurity_(TAVHeader *hdr) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "base/lib/md5.h"
 #include "golden.h"
@@ -303,6 +304,51 @@ TEST(BodyChecksum, NothingOutsideEnhancedMode) {
     EXPECT_EQ((uint32_t)m.h.reserved1 & 0xA0000000u, 0u);
     EXPECT_EQ(validateOver(m.buf, 100, &m.h, 1), 0);
     EXPECT_EQ(calculateCheckSum(nullptr, &m.h), -1);
+}
+
+} // namespace
+
+namespace {
+
+size_t encodedSize(bool_t (*codec)(XDR *, TAVHeader *)) {
+    TAVHeader h = mastInfo();
+    EncBuf e;
+    EXPECT_TRUE(codec(&e.x, &h));
+    return e.bytes().size();
+}
+
+TEST(Header, StrictFlagCaching) {
+    setKey(TAV_STRICT_CHECKING, "y");
+    EXPECT_EQ(encodedSize(xdr_KEPHeader), 24u);
+    EXPECT_EQ(encodedSize(xdr_TAVHeader), 24u);
+
+    /* the key changes: both keep their decision ... */
+    setKey(TAV_STRICT_CHECKING, "n");
+    EXPECT_EQ(encodedSize(xdr_KEPHeader), 24u);
+    EXPECT_EQ(encodedSize(xdr_TAVHeader), 24u);
+
+    /* ... until the debug classes change, which only the batch codec
+     * follows; the load-daemon codec decided once for the process */
+    logclass |= LC_COMM;
+    EXPECT_EQ(encodedSize(xdr_TAVHeader), 16u);
+    EXPECT_EQ(encodedSize(xdr_KEPHeader), 24u);
+    EXPECT_EQ(base_isTavSecureDaemon(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Header, StrictInitialiserSendsNoStaleWord) {
+    setKey(TAV_STRICT_CHECKING, "y");
+    TAVHeader h;
+    memset(&h, 0xEE, sizeof h);
+    initTAVHeader_(&h);
+    h.opCode = 5;
+    h.refCode = 0x15;
+    EncBuf e;
+    ASSERT_TRUE(xdr_TAVHeader(&e.x, &h));
+    EXPECT_EQ(e.bytes(), golden("header.hex", "strict"));
 }
 
 } // namespace
