@@ -15,6 +15,9 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "base/lib/lib.clock.h"
+#include "base/lib/lib.confparams.h"
+#include "base/lib/lib.diag.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 
