@@ -18,11 +18,6 @@
 #define TAV_HDRFLAG_NEWCODEC 0x40000000u /* set by xdr_TAVHeader/xdr_KEPHeader */
 #define TAV_HDRFLAG_BODYSUM 0x20000000u  /* body checksum present */
 
-/* Debug class of the version lines. */
-#ifndef LC_XDRVERSION
-#define LC_XDRVERSION 0x80000000
-#endif
-
 typedef struct TAVHeader {
     int16_t opCode;   /* request code, or reply code */
     uint16_t refCode; /* pairs a reply with its request */

@@ -352,3 +352,40 @@ TEST(Header, StrictInitialiserSendsNoStaleWord) {
 }
 
 } // namespace
+
+namespace {
+
+std::string logged;
+void sink(int, const char *msg) {
+    logged += msg;
+    logged += '\n';
+}
+
+TEST(Header, RefusalsSayWhy) {
+    tq_setSyslogSink(sink);
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG));
+    setKey(TAV_STRICT_CHECKING, "y");
+    auto bad = golden("header.hex", "strict");
+    bad[11] ^= 1; /* low bit of length */
+    DecBuf d(bad);
+    TAVHeader r;
+    EXPECT_FALSE(xdr_TAVHeader(&d.x, &r));
+    EXPECT_NE(logged.find("xdr_TAVHeader: Decode failed. Checksum validation failed. This occurs when "
+                          "TAV_STRICT_CHECKING is not enabled properly or any listen port is scanned by an "
+                          "unexpected program (for example, a security scanner)."),
+              std::string::npos)
+        << logged;
+
+    setKey(TAV_STRICT_CHECKING, "enhanced");
+    auto old = golden("header.hex", "normal");
+    old[12] = 0;
+    DecBuf d2(old);
+    EXPECT_FALSE(xdr_TAVHeader(&d2.x, &r));
+    EXPECT_NE(
+        logged.find("xdr_TAVHeader: Decode failed. This occurs when TAV_STRICT_CHECKING=enhanced is not "
+                    "supported for old command or library."),
+        std::string::npos)
+        << logged;
+}
+
+} // namespace
