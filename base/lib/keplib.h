@@ -18,6 +18,8 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.confparams.h"
 #include "base/lib/lib.diag.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/zfcutil.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 
