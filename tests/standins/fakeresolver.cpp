@@ -11,7 +11,7 @@
 #include <set>
 
 #include "kernel/modules/util/lib.dnscache.h"
-#include "kernel/modules/util/standin.clock.h"
+#include "base/lib/lib.clock.h"
 
 namespace tqtest {
 namespace {
@@ -102,7 +102,8 @@ void fakeResolverInstall(time_t start) {
     const ns_resolver_t r = {fakeGetaddrinfo, fakeFree, fakeGetnameinfo};
     ns_setResolver_(&r);
     fakeNow = start;
-    tqStandinSetClock(fakeClock);
+    setBatchNow(fakeClock);
+    setBatchEstimatorMode(1);
 }
 
 void fakeResolverAdd(const std::string &name, const FakeHost &host) {

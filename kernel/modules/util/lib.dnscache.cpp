@@ -12,7 +12,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "kernel/modules/util/standin.clock.h"
+#include "base/lib/lib.clock.h"
 #include "kernel/modules/util/zfcutil.h"
 
 namespace {
@@ -209,7 +209,7 @@ void nsLog(int level, const char *fmt, ...) {
 }
 
 time_t nsNow() {
-    return tqStandinTime(nullptr);
+    return time(nullptr);
 }
 
 void nsCreateCaches() {
