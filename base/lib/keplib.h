@@ -8,5 +8,9 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.fixio.h"
+#include "base/lib/lib.sock.h"
+#include "base/lib/lib.channel.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 #endif
