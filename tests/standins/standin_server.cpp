@@ -318,4 +318,58 @@ void StandinServer::runUdp(const Script &script, std::string &got) {
     }
 }
 
+struct sockaddr_storage closedAddress(int socketType) {
+    struct sockaddr_storage ss;
+    memset(&ss, 0, sizeof ss);
+    struct sockaddr_in *a = reinterpret_cast<sockaddr_in *>(&ss);
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int s = socket(AF_INET, socketType, 0);
+    socklen_t len = sizeof *a;
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr *>(a), sizeof *a) < 0 ||
+        getsockname(s, reinterpret_cast<sockaddr *>(a), &len) < 0)
+        throw std::runtime_error("standin: closedAddress failed");
+    close(s);
+    return ss;
+}
+
+UnansweredListener::UnansweredListener() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) < 0 || listen(fd, 0) < 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) < 0)
+        throw std::runtime_error("standin: unanswered listener failed");
+    port = ntohs(a.sin_port);
+    /* Fill the accept queue (and the half-open queue behind it) with
+     * connections nobody accepts; later SYNs are dropped. */
+    for (int i = 0; i < 3; i++) {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (c < 0) break;
+        (void)connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(c);
+    }
+    struct timespec ts = {0, 50 * 1000000L};
+    nanosleep(&ts, NULL);
+}
+
+UnansweredListener::~UnansweredListener() {
+    for (int c : fillers)
+        close(c);
+    if (fd >= 0) close(fd);
+}
+
+struct sockaddr_storage UnansweredListener::address() const {
+    struct sockaddr_storage ss;
+    memset(&ss, 0, sizeof ss);
+    struct sockaddr_in *a = reinterpret_cast<sockaddr_in *>(&ss);
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a->sin_port = htons(port);
+    return ss;
+}
+
 } // namespace tqtest

@@ -34,6 +34,14 @@
  * The server thread blocks every signal, so alarms of the code under test
  * are delivered to the test's own thread.
  *
+ * UnansweredListener is a listening socket on 127.0.0.1 whose accept queue
+ * is already full, so a further connect to address() never completes: the
+ * peer for connect time-outs.
+ *
+ * closedAddress(type) gives 127.0.0.1 with a port that was just bound and
+ * released: nothing listens there, so a TCP connect is refused and a UDP
+ * datagram draws a port-unreachable error.
+ *
  * Helpers to build replies: be32() gives 4 bytes big-endian; header16()
  * gives the 16-byte message header (opCode/refCode, version/pktNum/
  * reserved0, length, reserved1) in its wire form. */
@@ -116,6 +124,19 @@ class StandinServer {
     mutable std::mutex mu_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+};
+
+struct sockaddr_storage closedAddress(int socketType);
+
+struct UnansweredListener {
+    UnansweredListener();
+    ~UnansweredListener();
+    UnansweredListener(const UnansweredListener &) = delete;
+    UnansweredListener &operator=(const UnansweredListener &) = delete;
+    struct sockaddr_storage address() const;
+    int fd = -1;
+    uint16_t port = 0; /* host byte order */
+    std::vector<int> fillers;
 };
 
 } // namespace tqtest
