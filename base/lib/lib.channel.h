@@ -10,8 +10,12 @@
 #ifndef TQ_LIB_CHANNEL_H
 #define TQ_LIB_CHANNEL_H
 
+#include <netinet/in.h>
+#include <stdint.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+
+#include "base/lib/standin.kephdr.h"
 
 typedef enum chanType {
     CH_TYPE_UDP = 0,
@@ -140,6 +144,59 @@ void closeEPollSocket(void);
 int epoll_del(int s, int chfd);
 int getUdpDaemonMode(void);
 void setUdpDaemonMode(int value);
+
+/* Client channels.
+ *
+ * Options of chanClientSocketExt_/chanClientSocket_: CHAN_CLI_PRIVPORT asks
+ * for a reserved source port (walking 1023 down to 512); the port policy
+ * of start-up may clear or force it.  Options of chanOpenExt_/chanOpen_:
+ * CHAN_OPEN_PRIVPORT uses a reserved port whenever the user is root.
+ * Time-outs are in milliseconds except for chanReadNonBlock_ (seconds). */
+#define CHAN_CLI_PRIVPORT 1
+#define CHAN_OPEN_PRIVPORT 1
+
+/* A new channel in CH_DISC with a bound socket of family 2 or 10 (no
+ * fallback), or -1 (tqerrno 83 bad family, 81 no entry, 7 socket/bind). */
+int chanClientSocketExt_(int family, int type, int protocol, int options);
+/* The IPv4 form. */
+int chanClientSocket_(int family, int type, int options);
+/* Connects a CH_DISC channel: TCP with an alarm of the time-out in whole
+ * seconds (a time-out below one second counts as one second, a negative
+ * one only marks the channel connected), UDP by fixing the default peer.
+ * 0, or -1 with tqerrno 83, 12 (timed out) or 70. */
+int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int options);
+int chanConnect_(int chfd, const struct sockaddr_in *peer, int timeoutMs, int options);
+/* Starts a non-blocking connect: the channel when connected at once, 0 when
+ * in progress (CH_PRECONN), -1 (cherrno 3). */
+int chanOpen2Ext_(int chfd, const struct sockaddr_storage *peer, int options);
+/* Creates a TCP channel and starts a non-blocking connect to the address
+ * with the port (network order): the channel or -1 (cherrno 3, 4, 5). */
+int chanOpenExt_(const struct sockaddr_storage *addr, uint16_t port, int options);
+int chanOpen_(in_addr_t addr, uint16_t port, int options);
+
+/* One synchronous exchange.  Writes request->data (request->len bytes) and,
+ * when request->forw is set, that buffer's length as 4 bytes big-endian and
+ * its bytes.  Without a reply buffer it returns 0 there.  Otherwise it reads
+ * the reply header into *hdr and the body into reply (reply->data is
+ * allocated here and owned by the caller; NULL for an empty body) and checks
+ * the body checksum when the header announces one.  A time-out above 0
+ * bounds the whole reply, header and body; 0 or less waits without limit.
+ * 0, or -1 with tqerrno 7 (write), 12 (time-out), 71 (wait), 2 (short
+ * read), 1 (bad header or checksum), 84 (body above 512 MiB), 23.  The
+ * channel stays open either way. */
+int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs);
+/* Reads exactly len bytes within the seconds; len or 0.  The socket is left
+ * non-blocking. */
+int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec);
+
+/* Datagrams on UDP channels: 0 or -1 (tqerrno 83 not UDP, 2 send/receive
+ * failed, 5 the peer's port is closed, 12 time-out, 71 wait failed).  A
+ * negative receive time-out does not wait; 0 waits without limit.  The
+ * datagram's length is not returned. */
+int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer);
+int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in *peer);
+int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs);
+int chanRcvDgram_(int chfd, char *buf, int len, struct sockaddr_in *from, int timeoutMs);
 
 /* Dumps at the given log level. */
 void dump_buffer(const Buffer *buf, int level);
