@@ -15,7 +15,9 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/standin.conf.h"
+#include "base/lib/standin.kephdr.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
@@ -403,4 +405,47 @@ int Bind_(int s, struct sockaddr *addr, socklen_t len) {
     }
     tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "Bind_", "bind", 100);
     return -1;
+}
+
+namespace {
+int readFix(int fd, char *buf, int len) {
+    return len < 0 ? 0 : b_read_fix(fd, buf, (unsigned int)len);
+}
+constexpr uint32_t kMaxMsgBody = 536870912; /* 512 MiB */
+} // namespace
+
+char *getMsgBuffer_(int fd, int *size) {
+    *size = -1;
+    char hbuf[72];
+    XDR xdrs;
+    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    TAVHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    int rc = readDecodeHdr_(fd, hbuf, readFix, &xdrs, &hdr);
+    xdr_destroy(&xdrs);
+    if (rc < 0) {
+        tqerrno = TQE_MSG_SYS;
+        return NULL;
+    }
+    /* The announced length is the peer's word: capped before allocating. */
+    if (hdr.length > kMaxMsgBody) {
+        tqerrno = TQE_PROTOCOL;
+        return NULL;
+    }
+    *size = (int)hdr.length;
+    if (hdr.length == 0) {
+        tqerrno = TQE_NO_ERR;
+        return NULL;
+    }
+    char *body = static_cast<char *>(malloc(hdr.length));
+    if (!body) {
+        tqerrno = TQE_MALLOC;
+        return NULL;
+    }
+    if (b_read_fix(fd, body, hdr.length) != (int)hdr.length) {
+        free(body);
+        tqerrno = TQE_MSG_SYS;
+        return NULL;
+    }
+    return body;
 }

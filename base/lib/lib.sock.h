@@ -57,4 +57,10 @@ void svrsockDestroy_(tq_svrsock_t *svr);
  * the bind finds it busy. */
 int Bind_(int s, struct sockaddr *addr, socklen_t len);
 
+/* Reads one message header and its body from the descriptor into a new
+ * buffer (the caller frees it).  *size is the body length, -1 when no header
+ * could be read.  NULL with tqerrno 0 for an empty body, 2 for a short read,
+ * 84 for a body above 512 MiB, 23 when out of memory. */
+char *getMsgBuffer_(int fd, int *size);
+
 #endif

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/standins/standin_server.h"
+
 namespace {
 
 int localPort(int s) {
@@ -325,6 +327,43 @@ TEST(BindRetry, AFixedPortIsOneBind) {
     EXPECT_EQ(Bind_(s, reinterpret_cast<sockaddr *>(&ss), sizeof(sockaddr_in)), 0);
     close(s);
     close(busy);
+}
+
+TEST(MsgBuffer, ReadsOneWholeMessage) {
+    struct {
+        const char *name;
+        std::string sent; /* then the writer closes */
+        const char *body; /* nullptr: no buffer */
+        int size;
+        int tqerr; /* -1: not looked at */
+    } cases[] = {
+        {"header and body", tqtest::header16(3, 1, 5) + "hello" + "next", "hello", 5, -1},
+        {"empty body", tqtest::header16(3, 1, 0), nullptr, 0, TQE_NO_ERR},
+        {"short body", tqtest::header16(3, 1, 9) + "hello", nullptr, 9, TQE_MSG_SYS},
+        {"short header", std::string(7, '\0'), nullptr, -1, TQE_MSG_SYS},
+        {"body above 512 MiB", tqtest::header16(3, 1, 600000000), nullptr, -1, TQE_PROTOCOL},
+    };
+    for (auto &c : cases) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        ASSERT_EQ(write(sv[1], c.sent.data(), c.sent.size()), (ssize_t)c.sent.size());
+        close(sv[1]);
+        int size = 1234;
+        tqerrno = 99;
+        char *got = getMsgBuffer_(sv[0], &size);
+        EXPECT_EQ(size, c.size) << c.name;
+        if (c.tqerr >= 0) {
+            EXPECT_EQ(tqerrno, c.tqerr) << c.name;
+        }
+        if (c.body) {
+            ASSERT_NE(got, nullptr) << c.name;
+            EXPECT_EQ(std::string(got, (size_t)size), c.body);
+        } else {
+            EXPECT_EQ(got, nullptr) << c.name;
+        }
+        free(got);
+        close(sv[0]);
+    }
 }
 
 } // namespace
