@@ -17,9 +17,8 @@
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.sock.h"
-#include "base/lib/standin.conf.h"
 #include "base/lib/standin.kephdr.h"
-#include "base/lib/standin.textutil.h"
+#include "base/lib/lib.number.h"
 #include "base/base.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 

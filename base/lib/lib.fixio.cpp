@@ -13,6 +13,8 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.number.h"
+#include "base/lib/lib.osal.h"
 
 namespace {
 /* Reads of at most this many bytes get the small call budget. */
@@ -28,20 +30,11 @@ int getIoTimeoutMs() {
     if (ioTimeoutMs >= 0) return ioTimeoutMs;
     ioTimeoutMs = kDefaultIoTimeoutMs;
     const char *v = genParams_[TAV_IO_TIMEOUT].paramValue;
-    if (v && *v) {
-        char *end = NULL;
-        errno = 0;
-        long s = strtol(v, &end, 10);
-        if (errno == 0 && *end == '\0' && s > 0 && s <= 2147483) ioTimeoutMs = (int)(s * 1000);
+    if (v && isint_(v)) {
+        long s = strtol(v, NULL, 10);
+        if (s > 0 && s <= 2147483) ioTimeoutMs = (int)(s * 1000);
     }
     return ioTimeoutMs;
-}
-
-void sleepMs(int ms) {
-    if (ms <= 0) return;
-    struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
-    }
 }
 
 long long nowUs() {
@@ -78,7 +71,7 @@ int nbFix(int fd, char *rbuf, const char *wbuf, unsigned int len, int timeoutMs,
             errno = ETIMEDOUT;
             return 0;
         }
-        sleepMs(timeoutMs / sleepDivisor);
+        millisleep_(timeoutMs / sleepDivisor);
     }
 }
 } // namespace

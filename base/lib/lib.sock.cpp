@@ -16,7 +16,6 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.fixio.h"
-#include "base/lib/standin.conf.h"
 #include "base/lib/standin.kephdr.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 

@@ -323,14 +323,17 @@ TEST_F(ChanClientSocket, FamiliesAndLowDescriptors) {
     EXPECT_GT(localPort(udp), 0);
 }
 
-TEST_F(ChanClientSocket, ReservedSourcePortsFollowThePortPolicy) {
+/* The port policy is decided once per process: one test per setting. */
+TEST_F(ChanClientSocket, UnsetPortPolicyDropsTheReservedPortOption) {
     if (geteuid() != 0) GTEST_SKIP() << "reserved ports need root";
-    /* Unset policy: non-privileged ports, the option is dropped. */
     int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);
     ASSERT_GE(ch, 0);
     EXPECT_GE(localPort(ch), 1024);
     chanClose_(ch);
+}
 
+TEST_F(ChanClientSocket, PrivilegedPortPolicyWalksReservedPortsDown) {
+    if (geteuid() != 0) GTEST_SKIP() << "reserved ports need root";
     genParams_[TAV_NON_PRIVILEGED_PORTS].paramValue = const_cast<char *>("N");
     int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);
     int b = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);

@@ -191,34 +191,38 @@ TEST(ReservedPorts, WhenCreateSockUsesThem) {
     }
 }
 
-TEST(ReservedPorts, XcredSocketsFollowThePortPolicy) {
+/* The port policy is decided once per process, so each case is a test of
+ * its own. */
+struct XcredCase {
+    const char *nonPriv;
+    const char *auth;
+    bool reserved;
+};
+
+class XcredPorts : public ::testing::TestWithParam<XcredCase> {};
+
+TEST_P(XcredPorts, FollowThePortPolicy) {
     if (geteuid() != 0) GTEST_SKIP() << "reserved ports need root";
-    struct {
-        const char *nonPriv;
-        const char *auth;
-        bool reserved;
-    } cases[] = {
-        {nullptr, nullptr, false}, /* unset means non-privileged ports */
-        {"N", nullptr, true},
-        {"N", "eauth", false},
-        {"Y", nullptr, false},
-    };
-    for (auto &c : cases) {
-        genParams_[TAV_NON_PRIVILEGED_PORTS].paramValue = const_cast<char *>(c.nonPriv);
-        genParams_[TAV_AUTH].paramValue = const_cast<char *>(c.auth);
-        int s1 = CreateSockXcred_(AF_INET, SOCK_STREAM);
-        int s2 = CreateSockXcred_(AF_INET, SOCK_STREAM);
-        ASSERT_GE(s1, 0);
-        ASSERT_GE(s2, 0);
-        int p1 = localPort(s1), p2 = localPort(s2);
-        EXPECT_EQ(p1 < 1024, c.reserved) << (c.nonPriv ? c.nonPriv : "(unset)");
-        if (c.reserved) {
-            EXPECT_LT(p2, p1); /* the walk goes on downwards */
-        }
-        close(s1);
-        close(s2);
+    const XcredCase &c = GetParam();
+    genParams_[TAV_NON_PRIVILEGED_PORTS].paramValue = const_cast<char *>(c.nonPriv);
+    genParams_[TAV_AUTH].paramValue = const_cast<char *>(c.auth);
+    int s1 = CreateSockXcred_(AF_INET, SOCK_STREAM);
+    int s2 = CreateSockXcred_(AF_INET, SOCK_STREAM);
+    ASSERT_GE(s1, 0);
+    ASSERT_GE(s2, 0);
+    int p1 = localPort(s1), p2 = localPort(s2);
+    EXPECT_EQ(p1 < 1024, c.reserved);
+    if (c.reserved) {
+        EXPECT_LT(p2, p1); /* the walk goes on downwards */
     }
+    close(s1);
+    close(s2);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReservedPorts, XcredPorts,
+                         ::testing::Values(XcredCase{nullptr, nullptr, false}, /* unset: non-privileged */
+                                           XcredCase{"N", nullptr, true}, XcredCase{"N", "eauth", false},
+                                           XcredCase{"Y", nullptr, false}));
 
 TEST(ListeningSockets, TcpCreateOnASystemPortOrAPlainClientSocket) {
     int s = TcpCreate_(AF_INET, 1, 0);
