@@ -109,6 +109,29 @@ TEST(ChanTable, FreedEntriesAreTakenFirstAndTheTableCanFill) {
     EXPECT_EQ(chanIndex_(), 32);
 }
 
+TEST(ChanTable, GrowsWhenTheDescriptorLimitRises) {
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    rlim_t hard = rl.rlim_max;
+    if (hard < 64) GTEST_SKIP() << "descriptor limit too low";
+    rl.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanInit_(), 0);
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int ch = chanOpenSock_(s, CHAN_OPEN_BLOCKING);
+    EXPECT_EQ(chanRealloc_(), 0); /* same limit: nothing to do */
+    EXPECT_EQ(getChanMaxSize_(), 32);
+
+    rl.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanRealloc_(), 0);
+    EXPECT_EQ(getChanMaxSize_(), 64);
+    EXPECT_EQ(chanSock_(ch), s); /* kept across the move */
+    EXPECT_EQ(entry(63)->handle, -1);
+    EXPECT_EQ(entry(63)->state, CH_FREE);
+    EXPECT_EQ(chanSock_(63), -1);
+}
+
 TEST(ChanEntries, OpenSockModesAndQueues) {
     ASSERT_EQ(chanInit_(), 0);
     Pair p;
