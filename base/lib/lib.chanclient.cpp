@@ -250,7 +250,7 @@ int receiveDgram(chanData *c, char *buf, int len, struct sockaddr_storage *from,
         struct sockaddr_storage *dst = from ? from : &local;
         socklen_t flen = sizeof *dst; /* 128 */
         cc = recvfrom(c->handle, buf, (size_t)len, 0, reinterpret_cast<struct sockaddr *>(dst), &flen);
-        if (cc >= 0 && (logclass & (LC_COMM | LC_XDR))) {
+        if (cc >= 0 && who && (logclass & (LC_COMM | LC_XDR))) {
             char text[64];
             tq_syslog(LOG_DEBUG, "%s: datagram comes from <%s>", who, peerText(dst, text, sizeof text));
         }
@@ -267,17 +267,9 @@ int chanClientSocket_(int family, int type, int options) {
     return clientSocket(family, type, 0, options, true);
 }
 
-int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
-    if (!validChan(chfd) || channels[chfd].state != CH_DISC || !peer) {
-        tqerrno = TQE_INTERNAL;
-        return -1;
-    }
+namespace {
+int connectChan(int chfd, const struct sockaddr_storage *peer, int timeoutMs) {
     chanData *c = &channels[chfd];
-    if (logclass & LC_COMM) {
-        char text[64];
-        tq_syslog(LOG_DEBUG2, "chanConnectExt_: Connecting chan=%d to peer %s timeout %d", chfd,
-                  peerText(peer, text, sizeof text), timeoutMs);
-    }
     if (c->type == CH_TYPE_TCP) {
         if (timeoutMs < 0) {
             c->state = CH_CONN;
@@ -301,23 +293,32 @@ int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs
     return 0;
 }
 
-int chanConnect_(int chfd, const struct sockaddr_in *peer, int timeoutMs, int options) {
-    if (!peer) {
-        tqerrno = TQE_INTERNAL;
-        return -1;
+bool connectable(int chfd, const void *peer) {
+    if (validChan(chfd) && channels[chfd].state == CH_DISC && peer) return true;
+    tqerrno = TQE_INTERNAL;
+    return false;
+}
+} // namespace
+
+int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
+    if (!connectable(chfd, peer)) return -1;
+    if (logclass & LC_COMM) {
+        char text[64];
+        tq_syslog(LOG_DEBUG2, "chanConnectExt_: Connecting chan=%d to peer %s timeout %d", chfd,
+                  peerText(peer, text, sizeof text), timeoutMs);
     }
+    return connectChan(chfd, peer, timeoutMs);
+}
+
+int chanConnect_(int chfd, const struct sockaddr_in *peer, int timeoutMs, int) {
+    if (!connectable(chfd, peer)) return -1;
+    struct sockaddr_storage ss = fromIPv4(peer);
     if (logclass & (LC_TRACE | LC_COMM)) {
         char text[32];
-        struct sockaddr_storage ss = fromIPv4(peer);
         tq_syslog(LOG_DEBUG2, "chanConnect_: Connecting chan=%d to peer %s timeout %d", chfd,
                   peerText(&ss, text, sizeof text), timeoutMs);
     }
-    int saved = logclass;
-    logclass &= ~LC_COMM; /* the line above stands for both */
-    struct sockaddr_storage ss = fromIPv4(peer);
-    int rc = chanConnectExt_(chfd, &ss, timeoutMs, options);
-    logclass = saved;
-    return rc;
+    return connectChan(chfd, &ss, timeoutMs);
 }
 
 int chanOpen2Ext_(int chfd, const struct sockaddr_storage *peer, int) {
@@ -543,12 +544,8 @@ int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec) {
     return nb_read_timeout(channels[chfd].handle, buf, len, timeoutSec);
 }
 
-int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
-    if (logclass & (LC_TRACE | LC_COMM)) {
-        char text[64];
-        tq_syslog(LOG_DEBUG3, "chanSendDgramExt_: Sending message size=%d peer=%s chan=%d", len,
-                  peerText(peer, text, sizeof text), chfd);
-    }
+namespace {
+int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;
@@ -572,66 +569,70 @@ int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_
     return 0;
 }
 
-int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in *peer) {
-    if (logclass & (LC_TRACE | LC_COMM)) {
-        char text[32];
-        struct sockaddr_storage ss = fromIPv4(peer);
-        tq_syslog(LOG_DEBUG3, "chanSendDgram_: Sending message size=%d peer=%s chan=%d", len,
-                  peer ? peerText(&ss, text, sizeof text) : "<unknown>", chfd);
-    }
-    int saved = logclass;
-    logclass &= ~(LC_TRACE | LC_COMM);
-    struct sockaddr_storage ss = fromIPv4(peer);
-    int rc = chanSendDgramExt_(chfd, buf, len, peer ? &ss : NULL);
-    logclass = saved;
-    return rc;
-}
-
-int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
-    static const char who[] = "chanRcvDgramExt_";
+/* who names the caller in the sender line; logFrom says whether to log it. */
+int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
+             bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;
     }
     chanData *c = &channels[chfd];
-    if (logclass & (LC_TRACE | LC_COMM))
-        tq_syslog(LOG_DEBUG2, "chanRcvDgramExt_: Receive on chan %d timeout=%d", chfd, timeoutMs);
-    if (timeoutMs < 0) {
-        if (receiveDgram(c, buf, len, from, who) < 0) {
-            tqerrno = TQE_MSG_SYS;
+    if (timeoutMs >= 0) {
+        struct timeval tv = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        int rc = rd_select_(c->handle, timeoutMs > 0 ? &tv : NULL);
+        if (rc < 0) {
+            tqerrno = TQE_SELECT_SYS;
             return -1;
         }
-        return 0;
+        if (rc == 0) {
+            tqerrno = TQE_TIME_OUT;
+            return -1;
+        }
     }
-    struct timeval tv = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    int rc = rd_select_(c->handle, timeoutMs > 0 ? &tv : NULL);
-    if (rc < 0) {
-        tqerrno = TQE_SELECT_SYS;
-        return -1;
-    }
-    if (rc == 0) {
-        tqerrno = TQE_TIME_OUT;
-        return -1;
-    }
-    if (receiveDgram(c, buf, len, from, who) < 0) {
-        tqerrno = (c->state == CH_CONN && errno == ECONNREFUSED) ? TQE_VUK_DOWN : TQE_MSG_SYS;
+    if (receiveDgram(c, buf, len, from, logFrom ? who : NULL) < 0) {
+        /* A port-unreachable answer shows on a connected socket only. */
+        bool refused = timeoutMs >= 0 && c->state == CH_CONN && errno == ECONNREFUSED;
+        tqerrno = refused ? TQE_VUK_DOWN : TQE_MSG_SYS;
         return -1;
     }
     return 0;
+}
+} // namespace
+
+int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
+    if (logclass & (LC_TRACE | LC_COMM)) {
+        char text[64];
+        tq_syslog(LOG_DEBUG3, "chanSendDgramExt_: Sending message size=%d peer=%s chan=%d", len,
+                  peerText(peer, text, sizeof text), chfd);
+    }
+    return sendDgram(chfd, buf, len, peer);
+}
+
+int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in *peer) {
+    struct sockaddr_storage ss = fromIPv4(peer);
+    if (logclass & (LC_TRACE | LC_COMM)) {
+        char text[32];
+        tq_syslog(LOG_DEBUG3, "chanSendDgram_: Sending message size=%d peer=%s chan=%d", len,
+                  peer ? peerText(&ss, text, sizeof text) : "<unknown>", chfd);
+    }
+    return sendDgram(chfd, buf, len, peer ? &ss : NULL);
+}
+
+int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
+    if (logclass & (LC_TRACE | LC_COMM))
+        tq_syslog(LOG_DEBUG2, "chanRcvDgramExt_: Receive on chan %d timeout=%d", chfd, timeoutMs);
+    return rcvDgram(chfd, buf, len, from, timeoutMs, "chanRcvDgramExt_", true);
 }
 
 int chanRcvDgram_(int chfd, char *buf, int len, struct sockaddr_in *from, int timeoutMs) {
     if (logclass & (LC_TRACE | LC_COMM))
         tq_syslog(LOG_DEBUG2, "chanRcvDgram_: Receive on chan %d timeout=%d", chfd, timeoutMs);
-    int saved = logclass;
-    logclass &= ~(LC_TRACE | LC_COMM | LC_XDR);
     struct sockaddr_storage ss;
     memset(&ss, 0, sizeof ss);
-    int rc = chanRcvDgramExt_(chfd, buf, len, &ss, timeoutMs);
-    logclass = saved;
+    int rc = rcvDgram(chfd, buf, len, &ss, timeoutMs, "chanRcvDgram_", false);
     if (rc == 0 && from && ss.ss_family == AF_INET) {
         memcpy(from, &ss, sizeof *from);
-        if (saved & (LC_COMM | LC_XDR)) {
+        if (logclass & (LC_COMM | LC_XDR)) {
             char text[INET_ADDRSTRLEN];
             inet_ntop(AF_INET, &from->sin_addr, text, sizeof text);
             tq_syslog(LOG_DEBUG, "chanRcvDgram_: datagram is from <%s>", text);
