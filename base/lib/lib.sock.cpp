@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <stdio.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -17,6 +19,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/standin.kephdr.h"
+#include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
@@ -383,6 +386,72 @@ void svrsockDestroy_(tq_svrsock_t *svr) {
     if (svr->sockfd >= 0) close(svr->sockfd);
     free(svr->localAddr);
     free(svr);
+}
+
+char *svrsockToString_(const tq_svrsock_t *svr) {
+    if (!svr) {
+        tqerrno = TQE_BAD_ARGS;
+        return NULL;
+    }
+    const char *host = tq_getmyhostname2();
+    if (!host) return NULL;
+    size_t n = strlen(host) + 16;
+    char *text = static_cast<char *>(malloc(n));
+    if (!text) {
+        tqerrno = TQE_MALLOC;
+        return NULL;
+    }
+    snprintf(text, n, "%s:%u", host, (unsigned)svr->port);
+    return text;
+}
+
+int TcpConnect_(const char *host, uint16_t port, struct timeval *timeout) {
+    struct addrinfo *list = host ? ns_getAddrinfoByName_(host) : NULL;
+    if (!list || !list->ai_addr || list->ai_addrlen > sizeof(struct sockaddr_storage)) {
+        if (list) ns_freeaddrinfo(list);
+        tqerrno = TQE_BAD_HOSTNAME;
+        return -1;
+    }
+    struct sockaddr_storage peer;
+    memset(&peer, 0, sizeof peer);
+    memcpy(&peer, list->ai_addr, list->ai_addrlen);
+    ns_freeaddrinfo(list);
+    sockaddr_setport(&peer, port);
+    int s = Socket_(peer.ss_family, SOCK_STREAM, 0);
+    if (s < 0) {
+        tqerrno = TQE_SOCK_SYS;
+        return -1;
+    }
+    if (io_nonblock_(s) < 0) {
+        close(s);
+        tqerrno = TQE_MISC_SYS;
+        return -1;
+    }
+    if (connect(s, reinterpret_cast<struct sockaddr *>(&peer), (socklen_t)sockaddr_size(&peer)) < 0 &&
+        errno != EINPROGRESS) {
+        close(s);
+        tqerrno = TQE_CONN_SYS;
+        return -1;
+    }
+    int ms = timeout ? (int)(timeout->tv_sec * 1000 + timeout->tv_usec / 1000) : -1;
+    for (int interrupted = 0;;) {
+        struct pollfd p = {s, POLLOUT, 0};
+        int rc = poll(&p, 1, ms);
+        if (rc > 0) return s;
+        if (rc == 0) {
+            close(s);
+            tqerrno = TQE_TIME_OUT;
+            return -1;
+        }
+        if (errno != EINTR) {
+            close(s);
+            tqerrno = TQE_SELECT_SYS;
+            return -1;
+        }
+        /* One interrupted wait is repeated; a second returns the socket as
+         * it stands. */
+        if (++interrupted > 1) return s;
+    }
 }
 
 int Bind_(int s, struct sockaddr *addr, socklen_t len) {

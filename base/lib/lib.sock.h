@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 /* Options of CreateSock2/CreateSockXcred2 (bit values). */
 #define SOCK_OPT_PRIVPORT 2 /* reserved port whenever the user is root */
@@ -52,6 +53,16 @@ int createSock2PortRange(int family, uint16_t low, uint16_t high);
 tq_svrsock_t *svrsockCreate_(uint16_t port, int backlog, struct sockaddr_storage *addr, int options);
 int svrsockAccept_(tq_svrsock_t *svr, int timeout);
 void svrsockDestroy_(tq_svrsock_t *svr);
+/* New text "host:port" of the local host name and the port (the caller
+ * frees it); NULL with tqerrno 3 (no record), 23, or when the host name is
+ * unknown. */
+char *svrsockToString_(const tq_svrsock_t *svr);
+
+/* A non-blocking TCP socket connected, or still connecting, to the first
+ * address of the host; port in network order; NULL timeout waits without
+ * limit.  Descriptor, or -1 with tqerrno 46 (unknown host), 7, 86, 70, 12
+ * (time-out) or 71. */
+int TcpConnect_(const char *host, uint16_t port, struct timeval *timeout);
 
 /* bind, retrying other ports up to 100 times when the port asked is 0 and
  * the bind finds it busy. */

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -368,6 +369,48 @@ TEST(MsgBuffer, ReadsOneWholeMessage) {
         free(got);
         close(sv[0]);
     }
+}
+
+TEST(ConnectByName, ReachesTheHostOrNamesTheFailure) {
+    tqtest::StandinServer srv;
+    srv.serve({tqtest::readBytes(2)});
+    srv.start();
+    struct timeval tv = {5, 0};
+    int s = TcpConnect_("127.0.0.1", htons(srv.port()), &tv);
+    ASSERT_GE(s, 0);
+    EXPECT_NE(fcntl(s, F_GETFL) & O_NONBLOCK, 0); /* left non-blocking */
+    struct pollfd p = {s, POLLOUT, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    ASSERT_EQ(write(s, "ok", 2), 2);
+    close(s);
+    srv.stop();
+    EXPECT_EQ(srv.received(0), "ok");
+
+    tqerrno = 0;
+    EXPECT_EQ(TcpConnect_(nullptr, htons(1), &tv), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_HOSTNAME);
+
+    tqtest::UnansweredListener peer;
+    struct timeval shortWait = {0, 300000};
+    tqerrno = 0;
+    EXPECT_EQ(TcpConnect_("127.0.0.1", htons(peer.port), &shortWait), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+}
+
+TEST(ListeningSockets, SvrsockTextIsHostAndPort) {
+    tq_svrsock_t *svr = svrsockCreate_(0, 0, nullptr, 0);
+    ASSERT_NE(svr, nullptr);
+    char *text = svrsockToString_(svr);
+    ASSERT_NE(text, nullptr);
+    std::string t(text);
+    free(text);
+    std::string suffix = ":" + std::to_string(svr->port);
+    ASSERT_GT(t.size(), suffix.size());
+    EXPECT_EQ(t.substr(t.size() - suffix.size()), suffix);
+    svrsockDestroy_(svr);
+    tqerrno = 0;
+    EXPECT_EQ(svrsockToString_(nullptr), nullptr);
+    EXPECT_EQ(tqerrno, TQE_BAD_ARGS);
 }
 
 } // namespace
