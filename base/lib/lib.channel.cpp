@@ -12,6 +12,7 @@
 #include "base/lib/lib.channel.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
+#include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.sock.h"
 
@@ -539,6 +540,24 @@ void dump_buffer(const Buffer *buf, int level) {
     tq_syslog(level, "%s: Dumping buffer %#lx (forw %#lx back %#lx data %#lx pos %d len %d stashed %d)",
               "dump_buffer", (unsigned long)buf, (unsigned long)buf->forw, (unsigned long)buf->back,
               (unsigned long)buf->data, buf->pos, (int)buf->len, buf->stashed);
+    if (!buf->data || buf->len < (unsigned int)getTavHeaderLen()) return;
+    TAVHeader hdr;
+    memset(&hdr, 0, sizeof hdr);
+    XDR xdrs;
+    xdrmem_create(&xdrs, buf->data, buf->len, XDR_DECODE);
+    bool_t ok = xdr_KEPHeader(&xdrs, &hdr);
+    xdr_destroy(&xdrs);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "dump_buffer", "xdr_KEPHeader");
+        return;
+    }
+    tq_syslog(
+        level,
+        "%s: Dumping header of data %#lx (opcode %d refcode %d version %d pktnum %d reserved0 %#x length %d, "
+        "reserved1 %#x reserved2 %#x checkSum %d)",
+        "dump_buffer", (unsigned long)buf->data, hdr.opCode, hdr.refCode, hdr.version, hdr.pktNum,
+        (unsigned)(uint16_t)hdr.reserved0, (int)hdr.length, (unsigned)hdr.reserved1, hdr.reserved2,
+        (int)hdr.checkSum);
 }
 
 void dump_channel(int chfd, int level, const char *caller) {

@@ -15,7 +15,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 
-#include "base/lib/standin.kephdr.h"
+#include "base/lib/lib.kephdr.h"
 
 typedef enum chanType {
     CH_TYPE_UDP = 0,

@@ -18,7 +18,8 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.fixio.h"
-#include "base/lib/standin.kephdr.h"
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdr.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 

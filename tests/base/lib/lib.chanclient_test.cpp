@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,63 @@ TEST_F(ChanRpc, ShortRepliesAndBadHeaders) {
         EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), -1) << c.name;
         EXPECT_EQ(tqerrno, c.tqerr) << c.name;
         EXPECT_EQ(reply.data, nullptr) << c.name;
+        chanClose_(ch);
+        srv.stop();
+    }
+}
+
+bool_t xdrIntBody(XDR *x, int *v, TAVHeader *) {
+    return xdr_int(x, v);
+}
+
+/* A reply as a daemon in the enhanced checking mode sends it: 72-byte
+ * header, authentication record and body, with a body checksum. */
+std::string enhancedReply(int value) {
+    free(genParams_[TAV_STRICT_CHECKING].paramValue);
+    genParams_[TAV_STRICT_CHECKING].paramValue = strdup("enhanced");
+    TAVHeader h;
+    initTAVHeader_(&h);
+    struct tavAuth a;
+    memset(&a, 0, sizeof a);
+    a.uid = 1000;
+    a.gid = 100;
+    strcpy(a.tavUserName, "alice");
+    a.kind = CLIENT_SETUID;
+    std::vector<char> buf(1024, 0);
+    XDR x;
+    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    EXPECT_TRUE(xdr_encodeMsg(&x, &value, &h, (xdrFunc_t)xdrIntBody, 0, &a));
+    std::string out(buf.data(), xdr_getpos(&x));
+    xdr_destroy(&x);
+    return out;
+}
+
+TEST_F(ChanRpc, EnhancedReplyBodyChecksumIsChecked) {
+    std::string good = enhancedReply(7);
+    ASSERT_GT(good.size(), 72u);
+    ASSERT_EQ((unsigned char)good[12], 0xE0); /* enhanced, new codec, body checksum */
+    std::string bad = good;
+    bad.back() ^= 1; /* one body bit changed in transit */
+    struct {
+        const char *name;
+        std::string sent;
+        int rc;
+    } cases[] = {{"intact", good, 0}, {"changed", bad, -1}};
+    for (auto &c : cases) {
+        StandinServer srv;
+        srv.serve({tqtest::send(c.sent), tqtest::waitClose()});
+        srv.start();
+        int ch = connectTo(srv);
+        tqerrno = 0;
+        EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), c.rc) << c.name;
+        EXPECT_EQ(reply.len, c.sent.size() - 72) << c.name;
+        /* A failed check still hands the body over for the caller to free. */
+        ASSERT_NE(reply.data, nullptr) << c.name;
+        EXPECT_EQ(std::string(reply.data, reply.len), c.sent.substr(72)) << c.name;
+        if (c.rc < 0) {
+            EXPECT_EQ(tqerrno, TQE_BAD_XDR);
+        }
+        FREEUP(reply.data);
         chanClose_(ch);
         srv.stop();
     }
