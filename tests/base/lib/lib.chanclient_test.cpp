@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/standins/standin_server.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -403,6 +404,36 @@ TEST_F(ChanClientSocket, PrivilegedPortPolicyWalksReservedPortsDown) {
     /* Without the option the policy alone asks for nothing. */
     int c = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
     EXPECT_GE(localPort(c), 1024);
+}
+
+TEST_F(ChanClientSocket, UdpDaemonModeBindsWithinThePortRange) {
+    tqtest::StandinServer holder(StandinServer::UDP); /* keeps one UDP port busy */
+    int busy = holder.port();
+    std::string range = std::to_string(busy) + "-" + std::to_string(busy);
+    genParams_[TAV_UDP_PORT_RANGE].paramValue = strdup(range.c_str());
+    setUdpDaemonMode(1);
+    tq_openlog("chantest", nullptr, 1, "LOG_DEBUG");
+    tqtest::FdCapture err(2);
+    tqerrno = 0;
+    EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0), -1);
+    EXPECT_EQ(tqerrno, TQE_SOCK_SYS);
+    std::string logged = err.stop();
+    EXPECT_NE(
+        logged.find("chanClientSocketExt_: All ports in the range <" + range +
+                    "> are in use. Set a different port range with the TAV_UDP_PORT_RANGE parameter in the "
+                    "tav.conf file."),
+        std::string::npos)
+        << logged;
+
+    /* The busy port and the next one: the next one is taken. */
+    std::string wider = std::to_string(busy) + "-" + std::to_string(busy + 50);
+    free(genParams_[TAV_UDP_PORT_RANGE].paramValue);
+    genParams_[TAV_UDP_PORT_RANGE].paramValue = strdup(wider.c_str());
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    EXPECT_GT(localPort(ch), busy);
+    EXPECT_LE(localPort(ch), busy + 50);
+    chanClose_(ch);
 }
 
 class ChanDgram : public ::testing::Test {

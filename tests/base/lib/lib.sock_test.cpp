@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/standins/standin_server.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -261,7 +262,15 @@ TEST(ListeningSockets, PortRangeTakesTheFirstFreePort) {
     int busy = TcpCreate_(AF_INET, 1, 0);
     ASSERT_GE(busy, 0);
     int p = localPort(busy);
+    tq_openlog("socktest", nullptr, 1, "LOG_DEBUG");
+    tqtest::FdCapture err(2);
     EXPECT_EQ(createSock2PortRange(AF_INET, (uint16_t)p, (uint16_t)p), -1);
+    std::string logged = err.stop();
+    std::string range = std::to_string(p) + "-" + std::to_string(p);
+    EXPECT_NE(logged.find("createSock2PortRange: All ports in the range <" + range +
+                          "> are in use. Set a different port range with TAV_IOWELL_PORT_RANGE in tav.conf."),
+              std::string::npos)
+        << logged;
 
     int any = createSock2PortRange(AF_INET, 0, 0);
     ASSERT_GE(any, 0);
