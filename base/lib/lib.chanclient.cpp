@@ -23,10 +23,6 @@
 #include "base/base.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
-#ifndef LC_PERFM
-#define LC_PERFM 0x8000000 /* until the debug classes list it */
-#endif
-
 namespace {
 constexpr int kPrivPortHigh = 1023;
 constexpr int kPrivPortLow = 512;
