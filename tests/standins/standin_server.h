@@ -31,8 +31,11 @@
  * sends or never closes makes the step fail instead of hanging the test.
  * A failed step (end of file or time limit before the bytes came) ends the
  * connection and is recorded in errors(); the bytes read so far are kept.
- * The server thread blocks every signal, so alarms of the code under test
- * are delivered to the test's own thread.
+ * stop() makes any wait that finds nothing give up at once, so call it
+ * once the client side is done (closed, or finished talking); scripts that
+ * never got a connection are dropped.  The server thread blocks every
+ * signal, so alarms of the code under test reach the test's own thread.
+ * The constructor throws std::runtime_error when it cannot listen.
  *
  * UnansweredListener is a listening socket on 127.0.0.1 whose accept queue
  * is already full, so a further connect to address() never completes: the
@@ -42,9 +45,10 @@
  * released: nothing listens there, so a TCP connect is refused and a UDP
  * datagram draws a port-unreachable error.
  *
- * Helpers to build replies: be32() gives 4 bytes big-endian; header16()
- * gives the 16-byte message header (opCode/refCode, version/pktNum/
- * reserved0, length, reserved1) in its wire form. */
+ * Helpers to build replies: be32() gives 4 bytes big-endian;
+ * header16(opCode, refCode, length, reserved1, version) gives the 16-byte
+ * message header in its wire form: opCode<<16|refCode, version<<24 (pktNum
+ * and reserved0 zero), length, reserved1. */
 #ifndef TQ_TESTS_STANDIN_SERVER_H
 #define TQ_TESTS_STANDIN_SERVER_H
 
