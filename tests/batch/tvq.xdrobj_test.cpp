@@ -469,6 +469,35 @@ TEST(UserReply, RefusesCountsBeyondTheStream) {
     EXPECT_FALSE(xdr_userInfoReply(&b2.x, &d, &h));
 }
 
+TEST(UserEntry, ExtensionFromANewerPeerMapsFieldsById) {
+    TAVHeader h = hdrOf(34, 0x01);
+    char name[USERINFO_NAMELEN + 1];
+    userInfoEnt d{};
+    d.userName = name;
+    DecBuf b(vec("user_entry_ext_newer_peer"));
+    ASSERT_TRUE(xdr_userInfoEnt(&b.x, &d, &h));
+    EXPECT_EQ(b.pos(), b.buf.size());
+    EXPECT_STREQ(d.userName, "carl");
+    EXPECT_EQ(d.maxPendJobs, 2);
+    EXPECT_EQ(d.maxPendSlots, 1);
+    EXPECT_EQ(d.numPendJobs, 2);
+    EXPECT_EQ(d.ngpus, 3);
+    EXPECT_EQ(d.ngpus_excl, 4);
+    EXPECT_EQ(d.ngpus_shared, 5);
+    EXPECT_EQ(d.ngpus_shared_jexcl, 6);
+    EXPECT_EQ(d.priority, 10);
+}
+
+TEST(UserReply, EveryCutOfAGoodReplyFails) {
+    TAVHeader h = hdrOf(34, 0x01);
+    std::vector<unsigned char> whole = vec("user_reply_v34_ext");
+    for (size_t n = 0; n < whole.size(); n += 4) {
+        userInfoReply d{};
+        DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)n));
+        EXPECT_FALSE(xdr_userInfoReply(&b.x, &d, &h)) << n;
+    }
+}
+
 TEST(UserExt, SizeCoversTheEncodingAndFreeClears) {
     userInfoExt_t ext = {1, 2, 3, 4, 5, 6};
     char name[8] = "x";
