@@ -1,0 +1,107 @@
+/* Temporary stand-ins for the base and batch services that the batch
+ * utilities call before their real units are in the tree:
+ *  - number checks, heap copies, key-value lists, character search, time
+ *    texts and the size unit: replaced by lib.number.h, lib.string.h,
+ *    lib.i18n.h and the size-unit header of the base library;
+ *  - the batch error number: replaced by batch/tvq.error.h;
+ *  - exact-length writes: replaced by lib.fixio.h;
+ *  - the parameter key-value set and the running job usage record:
+ *    replaced by lib.xdr.h.
+ * The functions live in their own namespace so they never clash with the
+ * real units at link time; this file and standin.batchutil.cpp go away
+ * when those units land. */
+#ifndef TVQ_STANDIN_BATCHUTIL_H
+#define TVQ_STANDIN_BATCHUTIL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <time.h>
+
+typedef struct keyValue {
+    char *key;
+    char *value;
+} keyValue;
+
+typedef struct KVPair {
+    int numKVP;
+    keyValue *array;
+} KVPair;
+
+struct param_entry {
+    int flags;
+    char *key;
+    char *value;
+    char *default_value;
+};
+
+typedef struct params_key_value_pair {
+    int num_params;
+    char *daemon_time;
+    struct param_entry *param;
+} PKVP;
+
+struct pidInfo {
+    int pid;
+    int ppid;
+    int pgid;
+    int jobid;
+};
+
+struct jRusage {
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    int npids;
+    struct pidInfo *pidInfo;
+    int npgids;
+    int *pgid;
+    int nthreads;
+    float unused_power;
+    double power;
+    double hwCounters[5];
+    int nHwCounters;
+    float cpuUT;
+    int64_t io;
+    float ioRate;
+    int64_t diskIO;
+    float diskIORate;
+    int64_t deltaIO;
+    int64_t deltaDiskIO;
+    struct KVPair KVP;
+};
+
+namespace tvqBuStandin {
+int isint_(const char *s);
+int my_atoi(const char *s, int upper, int lower);
+float my_strtopf(const char *s);
+char *putstr_(const char *s);
+char *zfc_strchr(const char *s, int c);
+char *i18n_ctime(int catalogue, int format, const time_t *t);
+extern int unifiedUnit;
+extern const char TAV_UNIT_C[];
+int adjScaledLongInt2Float(int64_t value, int unit, float *out, int *outUnit);
+void freeKVPairs(KVPair *list);
+void free_PKVPs(PKVP *p);
+int b_write_fix(int fd, const char *buf, unsigned int len);
+int *tvq_errno(void);
+} // namespace tvqBuStandin
+
+using tvqBuStandin::adjScaledLongInt2Float;
+using tvqBuStandin::b_write_fix;
+using tvqBuStandin::free_PKVPs;
+using tvqBuStandin::freeKVPairs;
+using tvqBuStandin::i18n_ctime;
+using tvqBuStandin::isint_;
+using tvqBuStandin::my_atoi;
+using tvqBuStandin::my_strtopf;
+using tvqBuStandin::putstr_;
+using tvqBuStandin::TAV_UNIT_C;
+using tvqBuStandin::unifiedUnit;
+using tvqBuStandin::zfc_strchr;
+
+#define tvqerrno (*tvqBuStandin::tvq_errno())
+#define TVQE_SYS_CALL 54
+#define TVQE_NO_MEM 55
+
+#endif
