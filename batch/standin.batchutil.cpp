@@ -100,6 +100,20 @@ int b_write_fix(int fd, const char *buf, unsigned int len) {
     return (int)len;
 }
 
+int copyHardwareCounters(double *dst, const double *src, int mask) {
+    if (!dst || !src) return -1;
+    if (mask & 1) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[4] = src[4];
+    }
+    if (mask & 2) {
+        dst[2] = src[2];
+        dst[3] = src[3];
+    }
+    return 0;
+}
+
 static int errnoSlot = 0;
 int *tvq_errno(void) {
     return &errnoSlot;

@@ -5,8 +5,10 @@
  *    lib.i18n.h and the size-unit header of the base library;
  *  - the batch error number: replaced by batch/tvq.error.h;
  *  - exact-length writes: replaced by lib.fixio.h;
- *  - the parameter key-value set and the running job usage record:
- *    replaced by lib.xdr.h.
+ *  - the copy of a job's hardware counters: replaced by the job query
+ *    helpers;
+ *  - the parameter key-value set, the running job usage record and the
+ *    counted byte block: replaced by lib.xdr.h.
  * The functions live in their own namespace so they never clash with the
  * real units at link time; this file and standin.batchutil.cpp go away
  * when those units land. */
@@ -71,6 +73,11 @@ struct jRusage {
     struct KVPair KVP;
 };
 
+struct lenData {
+    int len;
+    char *data;
+};
+
 namespace tvqBuStandin {
 int isint_(const char *s);
 int my_atoi(const char *s, int upper, int lower);
@@ -85,10 +92,15 @@ void freeKVPairs(KVPair *list);
 void free_PKVPs(PKVP *p);
 int b_write_fix(int fd, const char *buf, unsigned int len);
 int *tvq_errno(void);
+/* Copies the hardware counters of a job: mask bit 1 selects counters 0, 1
+ * and 4, bit 2 counters 2 and 3; -1 when either array is null.  Replaced
+ * by the real one of the job query helpers. */
+int copyHardwareCounters(double *dst, const double *src, int mask);
 } // namespace tvqBuStandin
 
 using tvqBuStandin::adjScaledLongInt2Float;
 using tvqBuStandin::b_write_fix;
+using tvqBuStandin::copyHardwareCounters;
 using tvqBuStandin::free_PKVPs;
 using tvqBuStandin::freeKVPairs;
 using tvqBuStandin::i18n_ctime;
@@ -101,6 +113,7 @@ using tvqBuStandin::unifiedUnit;
 using tvqBuStandin::zfc_strchr;
 
 #define tvqerrno (*tvqBuStandin::tvq_errno())
+#define TVQE_BAD_ARG 35
 #define TVQE_SYS_CALL 54
 #define TVQE_NO_MEM 55
 
