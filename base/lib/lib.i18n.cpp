@@ -1,0 +1,197 @@
+#include "base/lib/lib.i18n.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+int use_SHIFT_JIS = 0;
+int I18nInitFlag = 0;
+
+namespace {
+const char *const ctFormatDefaults[I18N_CT_NFORMATS] = {
+    "%Ec\n", "%a %b %d %T %Y", "%b %d %T %Y", "%a %b %d %T", "%b %d %H:%M", "%m/%d/%Y", "%H:%M:%S",
+};
+char ctimeBuf[80];
+char printfBuf[1024];
+
+/* Length of the character starting at p: two bytes for a Shift-JIS pair. */
+size_t charLen(const char *p) {
+    if (use_SHIFT_JIS && isSJIS1((unsigned char)p[0]) && p[1] != '\0' && isSJIS2((unsigned char)p[1]))
+        return 2;
+    return 1;
+}
+
+bool isOctal(char c) {
+    return c >= '0' && c <= '7';
+}
+
+int hexVal(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+const char *i18n_ct_format[I18N_CT_NFORMATS] = {
+    "%Ec\n", "%a %b %d %T %Y", "%b %d %T %Y", "%a %b %d %T", "%b %d %H:%M", "%m/%d/%Y", "%H:%M:%S",
+};
+
+void zfc_set_shift_jis(int flag) {
+    use_SHIFT_JIS = flag;
+}
+
+int isSJIS1(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xF5);
+}
+
+int isSJIS2(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+int isSHIFT_JIS(const char *s) {
+    if (!use_SHIFT_JIS || !s || s[0] == '\0') return 0;
+    return isSJIS1((unsigned char)s[0]) && isSJIS2((unsigned char)s[1]);
+}
+
+char *zfc_strchr(const char *s, int c) {
+    if (!s) return nullptr;
+    const char ch = (char)c;
+    for (const char *p = s;; p += charLen(p)) {
+        if (*p == ch) return const_cast<char *>(p);
+        if (*p == '\0') return nullptr;
+    }
+}
+
+char *zfc_strrchr(const char *s, int c) {
+    if (!s || *s == '\0') return nullptr;
+    const char ch = (char)c;
+    const char *last = nullptr;
+    for (const char *p = s;; p += charLen(p)) {
+        if (*p == ch) last = p;
+        if (*p == '\0') break;
+    }
+    return const_cast<char *>(last);
+}
+
+char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
+    if (!buf || len <= 1) return nullptr;
+    buf[0] = '\0';
+    if (!t) return buf;
+    char ct[64];
+    struct tm tmv;
+    if (!localtime_r(t, &tmv) || !asctime_r(&tmv, ct)) return buf;
+    /* asctime_r gives "Www Mmm dd hh:mm:ss yyyy\n"; longer years widen it. */
+    std::string text;
+    char tmp[64];
+    switch (format) {
+    case 1: text.assign(ct, strnlen(ct, 24)); break;
+    case 2: text.assign(ct + 4, strnlen(ct + 4, 20)); break;
+    case 3: text.assign(ct, strnlen(ct, 19)); break;
+    case 4: text.assign(ct + 4, strnlen(ct + 4, 12)); break;
+    case 5:
+        snprintf(tmp, sizeof tmp, "%.2d/%.2d/%.4d", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900);
+        text = tmp;
+        break;
+    case 6:
+        snprintf(tmp, sizeof tmp, "%.2d:%.2d:%.2d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+        text = tmp;
+        break;
+    default: text = ct; break;
+    }
+    size_t n = text.size() < len - 1 ? text.size() : len - 1;
+    memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    return buf;
+}
+
+char *i18n_ctime(int catalogue, int format, const time_t *t) {
+    i18n_ctime_r(catalogue, format, t, ctimeBuf, sizeof ctimeBuf);
+    return ctimeBuf;
+}
+
+void tq_convertInput(int argc, char **argv) {
+    const char *sw = getenv("TAV_CONVERT_8BIT_INPUT");
+    if (!sw || (strcmp(sw, "y") != 0 && strcmp(sw, "Y") != 0) || !argv) return;
+    for (int i = 0; i < argc; i++) {
+        char *arg = argv[i];
+        if (!arg || !strstr(arg, "\\x")) continue;
+        char *out = arg;
+        const char *in = arg;
+        while (*in) {
+            if (in[0] == '\\' && in[1] == 'x' && (in[2] == '2' || in[2] == '3') && isOctal(in[3]) &&
+                isOctal(in[4])) {
+                *out++ = (char)(((in[2] - '0') << 6) | ((in[3] - '0') << 3) | (in[4] - '0'));
+                in += 5;
+            } else if (in[0] == '\\' && in[1] == 'x') {
+                *out++ = *in++;
+                *out++ = *in++;
+            } else {
+                *out++ = *in++;
+            }
+        }
+        *out = '\0';
+    }
+}
+
+void convertToUTF8(char *s) {
+    if (!s) return;
+    char *out = s;
+    const char *in = s;
+    while (*in) {
+        int d[4] = {-1, -1, -1, -1};
+        if (in[0] == '\\' && in[1] == 'u') {
+            for (int k = 0; k < 4; k++) {
+                d[k] = hexVal(in[2 + k]);
+                if (d[k] < 0) break;
+            }
+        }
+        if (d[3] < 0) {
+            *out++ = *in++;
+            continue;
+        }
+        unsigned code = (unsigned)((d[0] << 12) | (d[1] << 8) | (d[2] << 4) | d[3]);
+        if (code == 0) {
+            *out++ = (char)0xC0;
+            *out++ = (char)0x80;
+        } else if (code < 0x80) {
+            *out++ = (char)code;
+        } else if (code < 0x800) {
+            *out++ = (char)(0xC0 | (code >> 6));
+            *out++ = (char)(0x80 | (code & 0x3F));
+        } else {
+            *out++ = (char)(0xE0 | (code >> 12));
+            *out++ = (char)(0x80 | ((code >> 6) & 0x3F));
+            *out++ = (char)(0x80 | (code & 0x3F));
+        }
+        in += 6;
+    }
+    *out = '\0';
+}
+
+int _i18n_init(int) {
+    I18nInitFlag = 1;
+    return 0;
+}
+
+int _i18n_end(int) {
+    return 0;
+}
+
+void _i18n_ctime_init(void) {
+    for (int i = 0; i < I18N_CT_NFORMATS; i++)
+        i18n_ct_format[i] = ctFormatDefaults[i];
+}
+
+char *_i18n_printf(const char *fmt, ...) {
+    printfBuf[0] = '\0';
+    if (!fmt) return printfBuf;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(printfBuf, sizeof printfBuf, fmt, ap);
+    va_end(ap);
+    return printfBuf;
+}

@@ -1,0 +1,175 @@
+#include "base/lib/keplib.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+/* Offset of a search result in s, -1 for null. */
+long at(const char *s, const char *r) {
+    return r ? r - s : -1;
+}
+} // namespace
+
+TEST(ShiftJis, ByteRanges) {
+    struct {
+        unsigned c;
+        int lead, trail;
+    } cases[] = {
+        {0x80, 0, 1}, {0x81, 1, 1}, {0x9F, 1, 1}, {0xA0, 0, 1}, {0xDF, 0, 1}, {0xE0, 1, 1}, {0xF5, 1, 1},
+        {0xF6, 0, 1}, {0xFC, 0, 1}, {0xFD, 0, 0}, {0x3F, 0, 0}, {0x40, 0, 1}, {0x7E, 0, 1}, {0x7F, 0, 0},
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(isSJIS1((unsigned char)c.c), c.lead) << std::hex << c.c;
+        EXPECT_EQ(isSJIS2((unsigned char)c.c), c.trail) << std::hex << c.c;
+    }
+    EXPECT_EQ(isSHIFT_JIS("\x95\x5c"), 0); /* off */
+    zfc_set_shift_jis(1);
+    EXPECT_EQ(isSHIFT_JIS("\x95\x5c"), 1);
+    EXPECT_EQ(isSHIFT_JIS("\x95"), 0);
+    EXPECT_EQ(isSHIFT_JIS("a\x95\x5c"), 0);
+}
+
+TEST(ShiftJis, SearchesSkipTrailBytes) {
+    struct {
+        const char *text;
+        int c;
+        bool sjis;
+        long first, last;
+    } cases[] = {
+        {"\x95\x5c", '\\', true, -1, -1},
+        {"\x95\x5c", '\\', false, 1, 1},
+        {"a\\\x95\\b\\", '\\', true, 1, 5},
+        {"a\\\x95\\b\\", '\\', false, 1, 5},
+        /* a lead byte at the end, or before a non-trail byte, is passed by one */
+        {"\x95", 'x', true, -1, -1},
+        {"\x95\x20\x20", ' ', true, 1, 2},
+        {"abc", 'z', true, -1, -1},
+        {"abc", 0, true, 3, 3},
+        {"", 0, true, 0, -1},
+        {"", 'a', false, -1, -1},
+    };
+    for (auto &c : cases) {
+        zfc_set_shift_jis(c.sjis);
+        EXPECT_EQ(at(c.text, zfc_strchr(c.text, c.c)), c.first) << c.text << " " << c.sjis;
+        EXPECT_EQ(at(c.text, zfc_strrchr(c.text, c.c)), c.last) << c.text << " " << c.sjis;
+    }
+    EXPECT_EQ(zfc_strchr(nullptr, 'a'), nullptr);
+    EXPECT_EQ(zfc_strrchr(nullptr, 'a'), nullptr);
+}
+
+TEST(TimeTexts, FormatsOfTheEpochInUtc) {
+    tqtest::EnvGuard tz("TZ", "UTC");
+    tzset();
+    time_t t = 0;
+    struct {
+        int format;
+        const char *text;
+    } cases[] = {
+        {0, "Thu Jan  1 00:00:00 1970\n"},
+        {1, "Thu Jan  1 00:00:00 1970"},
+        {2, "Jan  1 00:00:00 1970"},
+        {3, "Thu Jan  1 00:00:00"},
+        {4, "Jan  1 00:00"},
+        {5, "01/01/1970"},
+        {6, "00:00:00"},
+        {7, "Thu Jan  1 00:00:00 1970\n"},
+        {-1, "Thu Jan  1 00:00:00 1970\n"},
+    };
+    for (auto &c : cases)
+        EXPECT_STREQ(i18n_ctime(0, c.format, &t), c.text) << c.format;
+
+    time_t later = 1700000000; /* Tue Nov 14 22:13:20 2023 */
+    EXPECT_STREQ(i18n_ctime(0, 5, &later), "11/14/2023");
+    EXPECT_STREQ(i18n_ctime(0, 6, &later), "22:13:20");
+}
+
+TEST(TimeTexts, BufferIsCutAndTerminated) {
+    tqtest::EnvGuard tz("TZ", "UTC");
+    tzset();
+    time_t t = 0;
+    char buf[8];
+    memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(i18n_ctime_r(0, 2, &t, buf, 5), buf);
+    EXPECT_STREQ(buf, "Jan ");
+    memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(i18n_ctime_r(0, 2, &t, buf, 1), nullptr);
+    EXPECT_EQ(buf[0], 'z');
+    EXPECT_EQ(i18n_ctime_r(0, 2, &t, nullptr, 8), nullptr);
+}
+
+TEST(ConvertInput, EscapedHighBytes) {
+    struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"a\\x301b", "a\xc1"
+                     "b"},
+        {"\\x200\\x377", "\x80\xff"},
+        {"\\x400", "\\x400"},
+        {"\\x28a", "\\x28a"},
+        {"\\x\\x301", "\\x\xc1"},
+        {"\\x30", "\\x30"},
+        {"plain", "plain"},
+    };
+    std::vector<std::string> store;
+    std::vector<char *> argv;
+    for (auto &c : cases)
+        store.push_back(c.in);
+    for (auto &s : store)
+        argv.push_back(s.data());
+
+    {
+        tqtest::EnvGuard off("TAV_CONVERT_8BIT_INPUT", "yes");
+        tq_convertInput((int)argv.size(), argv.data());
+        for (size_t i = 0; i < store.size(); i++)
+            EXPECT_STREQ(argv[i], cases[i].in);
+    }
+    tqtest::EnvGuard on("TAV_CONVERT_8BIT_INPUT", "Y");
+    tq_convertInput((int)argv.size(), argv.data());
+    for (size_t i = 0; i < store.size(); i++)
+        EXPECT_STREQ(argv[i], cases[i].out) << cases[i].in;
+}
+
+TEST(ConvertToUtf8, EscapesBecomeUtf8Bytes) {
+    struct {
+        const char *in;
+        std::string out;
+    } cases[] = {
+        {"\\u0041", "A"},
+        {"\\u0000", std::string("\xc0\x80", 2)},
+        {"\\u007f", "\x7f"},
+        {"\\u0080", "\xc2\x80"},
+        {"\\u07FF", "\xdf\xbf"},
+        {"\\u0800", "\xe0\xa0\x80"},
+        {"\\uffff", "\xef\xbf\xbf"},
+        {"x\\u00e9y", "x\xc3\xa9y"},
+        {"\\u12g4", "\\u12g4"},
+        {"\\u12", "\\u12"},
+    };
+    for (auto &c : cases) {
+        std::string buf = c.in;
+        convertToUTF8(buf.data());
+        EXPECT_EQ(std::string(buf.c_str()), c.out) << c.in;
+    }
+}
+
+TEST(CatalogueStubs, InitAndPrintf) {
+    EXPECT_EQ(I18nInitFlag, 0);
+    EXPECT_EQ(_i18n_init(0), 0);
+    EXPECT_EQ(I18nInitFlag, 1);
+    EXPECT_EQ(_i18n_end(0), 0);
+    _i18n_ctime_init();
+    EXPECT_STREQ(i18n_ct_format[2], "%b %d %T %Y");
+    EXPECT_STREQ(i18n_ct_format[0], "%Ec\n");
+    EXPECT_STREQ(_i18n_printf("%s-%d", "a", 7), "a-7");
+    std::string big(2000, 'q');
+    EXPECT_EQ(strlen(_i18n_printf("%s", big.c_str())), 1023u);
+}
