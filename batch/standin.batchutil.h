@@ -1,8 +1,5 @@
 /* Temporary stand-ins for the base and batch services that the batch
  * utilities call before their real units are in the tree:
- *  - number checks, heap copies, key-value lists, character search, time
- *    texts and the size unit: replaced by lib.number.h, lib.string.h,
- *    lib.i18n.h and the size-unit header of the base library;
  *  - the batch error number: replaced by batch/tvq.error.h;
  *  - exact-length writes: replaced by lib.fixio.h;
  *  - the copy of a job's hardware counters: replaced by the job query
@@ -19,15 +16,7 @@
 #include <stdint.h>
 #include <time.h>
 
-typedef struct keyValue {
-    char *key;
-    char *value;
-} keyValue;
-
-typedef struct KVPair {
-    int numKVP;
-    keyValue *array;
-} KVPair;
+#include "base/lib/lib.string.h"
 
 struct param_entry {
     int flags;
@@ -79,16 +68,6 @@ struct lenData {
 };
 
 namespace tvqBuStandin {
-int isint_(const char *s);
-int my_atoi(const char *s, int upper, int lower);
-float my_strtopf(const char *s);
-char *putstr_(const char *s);
-char *zfc_strchr(const char *s, int c);
-char *i18n_ctime(int catalogue, int format, const time_t *t);
-extern int unifiedUnit;
-extern const char TAV_UNIT_C[];
-int adjScaledLongInt2Float(int64_t value, int unit, float *out, int *outUnit);
-void freeKVPairs(KVPair *list);
 void free_PKVPs(PKVP *p);
 int b_write_fix(int fd, const char *buf, unsigned int len);
 int *tvq_errno(void);
@@ -98,19 +77,9 @@ int *tvq_errno(void);
 int copyHardwareCounters(double *dst, const double *src, int mask);
 } // namespace tvqBuStandin
 
-using tvqBuStandin::adjScaledLongInt2Float;
 using tvqBuStandin::b_write_fix;
 using tvqBuStandin::copyHardwareCounters;
 using tvqBuStandin::free_PKVPs;
-using tvqBuStandin::freeKVPairs;
-using tvqBuStandin::i18n_ctime;
-using tvqBuStandin::isint_;
-using tvqBuStandin::my_atoi;
-using tvqBuStandin::my_strtopf;
-using tvqBuStandin::putstr_;
-using tvqBuStandin::TAV_UNIT_C;
-using tvqBuStandin::unifiedUnit;
-using tvqBuStandin::zfc_strchr;
 
 #define tvqerrno (*tvqBuStandin::tvq_errno())
 #define TVQE_BAD_ARG 35

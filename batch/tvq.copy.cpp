@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
 #include "batch/tvq.util.h"
 
 static void freeStrings(char **list, int count) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
 
 static void noMemory(const char *fn, const char *call) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, call);

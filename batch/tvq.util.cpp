@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "batch/standin.batchutil.h"
+#include "base/lib/lib.i18n.h"
+#include "base/lib/lib.number.h"
+#include "base/lib/lib.unit.h"
 
 static int gridBrokerFlag = 0;
 static int gridBrokerExecutionFlag = 0;

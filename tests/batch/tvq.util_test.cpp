@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/lib/lib.unit.h"
 #include "batch/tvq.util.h"
 
 TEST(LibFlags, StartAtZeroAndKeepWhatIsSet) {
@@ -235,8 +236,25 @@ TEST(NumberForms, MemoryWithoutConfiguredUnit) {
     EXPECT_FLOAT_EQ(v, 2048.0f);
 }
 
+TEST(NumberForms, MemoryInTheConfiguredUnit) {
+    unifiedUnit = UNIT_KB;
+    float v = 0;
+    char unit = 0;
+    EXPECT_EQ(converMem(1536, &v, &unit), 'M');
+    EXPECT_EQ(unit, 'M');
+    EXPECT_FLOAT_EQ(v, 1.5f);
+    EXPECT_EQ(converMem(1000, &v, &unit), 'K');
+    EXPECT_FLOAT_EQ(v, 1000.0f);
+    unifiedUnit = UNIT_UNDEFINED;
+    EXPECT_EQ(converMem(1536, &v, &unit), 'K');
+    EXPECT_FLOAT_EQ(v, 1536.0f);
+}
+
 TEST(NumberForms, DateStringIsOneBufferReused) {
     char *a = getDateFormatString(0, 2);
-    char *b = getDateFormatString(86400, 2);
+    std::string first = a;
+    EXPECT_FALSE(first.empty());
+    char *b = getDateFormatString(400 * 86400, 2);
     EXPECT_EQ(a, b);
+    EXPECT_NE(first, b);
 }
