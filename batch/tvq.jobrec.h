@@ -19,6 +19,30 @@ struct stinfile {
     time_t modifyTime;
 };
 
+/* A key and its value, both heap strings. */
+struct keyVal {
+    char *key;
+    char *val;
+};
+
+/* One file to transfer with a submission. */
+struct xFile {
+    char *subFn;  /* name on the submission side */
+    char *execFn; /* name on the execution side */
+    int options;
+};
+
+/* The generic information request.  names has numNames slots plus two
+ * for the strings that the option bits below add. */
+#define INFOREQ_OPT_EXTRA1 0x80  /* names[numNames] travels */
+#define INFOREQ_OPT_EXTRA2 0x100 /* names[numNames + 1] travels */
+struct infoReq {
+    int options;
+    int numNames;
+    char **names;
+    char *reqText;
+};
+
 /* Hosts and slots read from a host file. */
 typedef struct allocHostInfo {
     int num;
