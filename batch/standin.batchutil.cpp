@@ -11,19 +11,6 @@
 
 namespace tvqBuStandin {
 
-void free_PKVPs(PKVP *p) {
-    if (!p) return;
-    for (int i = 0; i < p->num_params && p->param; i++) {
-        free(p->param[i].key);
-        free(p->param[i].value);
-        free(p->param[i].default_value);
-    }
-    free(p->param);
-    p->param = nullptr;
-    free(p->daemon_time);
-    p->daemon_time = nullptr;
-}
-
 int b_write_fix(int fd, const char *buf, unsigned int len) {
     unsigned int done = 0;
     while (done < len) {

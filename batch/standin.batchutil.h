@@ -4,8 +4,8 @@
  *  - exact-length writes: replaced by lib.fixio.h;
  *  - the copy of a job's hardware counters: replaced by the job query
  *    helpers;
- *  - the parameter key-value set, the running job usage record and the
- *    counted byte block: replaced by lib.xdr.h.
+ *  - the running job usage record and the counted byte block: replaced
+ *    by lib.xdr.h.
  * The functions live in their own namespace so they never clash with the
  * real units at link time; this file and standin.batchutil.cpp go away
  * when those units land. */
@@ -16,20 +16,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "base/lib/lib.confparams.h"
 #include "base/lib/lib.string.h"
-
-struct param_entry {
-    int flags;
-    char *key;
-    char *value;
-    char *default_value;
-};
-
-typedef struct params_key_value_pair {
-    int num_params;
-    char *daemon_time;
-    struct param_entry *param;
-} PKVP;
 
 struct pidInfo {
     int pid;
@@ -68,7 +56,6 @@ struct lenData {
 };
 
 namespace tvqBuStandin {
-void free_PKVPs(PKVP *p);
 int b_write_fix(int fd, const char *buf, unsigned int len);
 int *tvq_errno(void);
 /* Copies the hardware counters of a job: mask bit 1 selects counters 0, 1
@@ -79,7 +66,6 @@ int copyHardwareCounters(double *dst, const double *src, int mask);
 
 using tvqBuStandin::b_write_fix;
 using tvqBuStandin::copyHardwareCounters;
-using tvqBuStandin::free_PKVPs;
 
 #define tvqerrno (*tvqBuStandin::tvq_errno())
 #define TVQE_BAD_ARG 35

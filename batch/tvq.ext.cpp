@@ -1,4 +1,5 @@
 /* Extension lists, key-value arrays and parameter set copies. */
+#include "base/lib/lib.clock.h"
 #include "batch/tvq.ext.h"
 
 #include <climits>
@@ -8,6 +9,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "batch/standin.batchutil.h"
 
 static void noMemory(const char *fn, const char *call) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, call);

@@ -10,7 +10,8 @@
 #ifndef TVQ_EXT_H
 #define TVQ_EXT_H
 
-#include "batch/standin.batchutil.h"
+#include "base/lib/lib.confparams.h"
+#include "base/lib/lib.string.h"
 
 typedef struct submit_ext {
     int num;

@@ -1,3 +1,4 @@
+#include "base/lib/lib.clock.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -332,16 +333,12 @@ TEST(ParamSet, DupStampsNowAndClearsFlags) {
                                {1, (char *)"K2", (char *)"v2", nullptr}};
     PKVP src = {2, (char *)"Mon Jan  1 00:00:00 1990", e};
     PKVP dst = {};
-    time_t before = time(nullptr);
+    /* The copy is stamped from the program clock: fix it. */
+    setBatchEstimatorMode(1);
+    setBatchNow([]() -> time_t { return 86400 * 365; });
     ASSERT_EQ(dup_PKVPs(&dst, &src), 1);
-    time_t after = time(nullptr);
     ASSERT_NE(dst.daemon_time, nullptr);
-    EXPECT_EQ(strchr(dst.daemon_time, '\n'), nullptr);
-    char a[64], b[64];
-    ctime_r(&before, a);
-    ctime_r(&after, b);
-    a[strcspn(a, "\n")] = b[strcspn(b, "\n")] = '\0';
-    EXPECT_TRUE(std::string(dst.daemon_time) == a || std::string(dst.daemon_time) == b) << dst.daemon_time;
+    EXPECT_STREQ(dst.daemon_time, "Fri Jan  1 00:00:00 1971");
     ASSERT_EQ(dst.num_params, 2);
     EXPECT_EQ(dst.param[0].flags, 0);
     EXPECT_EQ(dst.param[1].flags, 0);
