@@ -36,9 +36,4 @@ int copyHardwareCounters(double *dst, const double *src, int mask) {
     return 0;
 }
 
-static int errnoSlot = 0;
-int *tvq_errno(void) {
-    return &errnoSlot;
-}
-
 } // namespace tvqBuStandin

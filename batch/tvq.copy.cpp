@@ -9,6 +9,8 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "batch/standin.batchutil.h"
+#include "batch/tvq.error.h"
 #include "batch/tvq.util.h"
 
 static void freeStrings(char **list, int count) {

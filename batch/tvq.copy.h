@@ -3,6 +3,7 @@
 #ifndef TVQ_COPY_H
 #define TVQ_COPY_H
 
+#include "base/lib/lib.xdr.h"
 #include "batch/tvq.jobrec.h"
 
 /* Makes dst equal to src in the usage figures, the process and process

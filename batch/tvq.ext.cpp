@@ -9,7 +9,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "batch/standin.batchutil.h"
+#include "batch/tvq.error.h"
 
 static void noMemory(const char *fn, const char *call) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fn, call);

@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "batch/standin.batchutil.h"
+#include "base/lib/lib.string.h"
 
 /* One data-staging (stage-in) file of a submission. */
 struct stinfile {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/tvq.copy.h"
+#include "batch/tvq.error.h"
 
 namespace {
 
