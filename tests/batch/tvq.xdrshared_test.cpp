@@ -321,11 +321,13 @@ TEST(InfoReq, OldPeerAndBrokenInput) {
     EXPECT_STREQ(back.reqText, ""); /* a null text is sent empty */
     xdr_tavfree((xdrFunc_t)xdr_infoReq, &back, &h);
 
-    DecBuf cut(vec("inforeq_names_cut"));
-    infoReq bad = {};
-    EXPECT_FALSE(xdr_infoReq(&cut.x, &bad, &h));
-    EXPECT_EQ(bad.names, nullptr);
-    EXPECT_EQ(bad.reqText, nullptr);
+    for (const char *name : {"inforeq_names_cut", "inforeq_huge_count"}) {
+        DecBuf cut(vec(name));
+        infoReq bad = {};
+        EXPECT_FALSE(xdr_infoReq(&cut.x, &bad, &h)) << name;
+        EXPECT_EQ(bad.names, nullptr) << name;
+        EXPECT_EQ(bad.reqText, nullptr) << name;
+    }
 }
 
 TEST(HubClientHdrVersion, UnknownUntilSet) {
