@@ -1,26 +1,8 @@
-/* Temporary stand-ins for base and batch services the batch utilities call;
- * see standin.batchutil.h for the real units that replace each one.  They
- * do the least that is honest: plain C library equivalents. */
+/* Temporary stand-in for the copy of a job's hardware counters; see
+ * standin.batchutil.h for the unit that replaces it. */
 #include "batch/standin.batchutil.h"
 
-#include <climits>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
-
 namespace tvqBuStandin {
-
-int b_write_fix(int fd, const char *buf, unsigned int len) {
-    unsigned int done = 0;
-    while (done < len) {
-        ssize_t n = write(fd, buf + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        done += (unsigned int)n;
-    }
-    return (int)len;
-}
 
 int copyHardwareCounters(double *dst, const double *src, int mask) {
     if (!dst || !src) return -1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/standin.batchutil.h"
