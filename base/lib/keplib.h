@@ -8,6 +8,8 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.words.h"
+#include "base/lib/lib.lines.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"

@@ -194,4 +194,121 @@ enum sudoParamsRow {
 extern struct config_param genParams_[];  /* TAV_NPARAMS rows and the end row */
 extern struct config_param sudoParams_[]; /* SUDO_NPARAMS rows and the end row */
 
+/* The KEP_ keys that may stand in tav.conf; other KEP_ keys read from it
+ * are dropped.  Null-terminated. */
+extern const char *const tav_kep_params[];
+
+/* Pairs of genParams_ rows brought to one value, KEP_ row first, ended by
+ * (-1, -1). */
+struct tavKepPair {
+    int kepRow;
+    int tavRow;
+};
+extern const struct tavKepPair tavKepParamPairs_[];
+
+/* Process state of the parameter readers. */
+extern int kepEnabled;             /* 1 until TAV_ENABLE_KEP is "n" */
+extern int masterKepEnabled;       /* cleared when the master's text turns KEP off */
+extern int errLineNum_;            /* first bad line of the last file read, 0 when none */
+extern int errOfOpenTavConf;       /* errno of the last failed open of tav.conf */
+extern char confFullPath[256];     /* path of the parameter file that failed to open */
+extern int calledFromInitenv;      /* one-shot: the next readconfenv_ comes from start-up */
+extern int calledBytq_readconfenv; /* set while tq_readconfenv runs */
+
+/* Fills two key tables (either may be null, all rows unset) from the
+ * configuration environment.  confPath: directory of tav.conf, one of the
+ * two sudoers paths, or null.  0, or -1 with tqerrno. */
+int readconfenv_(struct config_param *pList1, struct config_param *pList2, const char *confPath);
+/* Reads one parameter file into both tables; keys beginning with filter
+ * (when not null) are ignored.  0 or -1. */
+int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
+                    const char *filter);
+/* Splits a line into key and value (static buffers, overwritten by the next
+ * call).  0, or -1 with tqerrno 25 (line too long) or 68 (bad syntax). */
+int parseLine(char *line, char **keyPtr, char **valuePtr);
+int matchEnv(const char *name, struct config_param *paramList);
+int setConfEnv(const char *name, const char *value, struct config_param *paramList);
+int setConfEnv2(const char *name, const char *value, struct config_param *paramList);
+/* Environment variables named like rows replace their values.  0 or -1. */
+int doEnvParams_(struct config_param *plp);
+/* Paths of tav.conf and kep.conf (decided once); filename holds 256 bytes. */
+int getTavConfPath_(const char *dirname, char *filename);
+int getKepConfPath_(const char *dirname, char *filename);
+int getOverride_(void);
+int getAllowOverride(void);
+/* Reads a component's own keys (rows all unset). */
+int tq_readconfenv(struct config_param *paramList, const char *confPath);
+int replaceTavByKep(char **tavparam, char **kepparam);
+int setConfParam(const char *paramName, const char *paramVal);
+int getConfParam(const char *paramName, char *paramVal, int len);
+int isKepMode(void);
+void setKepMode(void);
+void unsetKepMode(void);
+void setKepOperationMode(int mode);
+int getKepOperationMode(void);
+/* True when the IPv6 switch of the parameter files is on. */
+int isEnableSupport4IPv6(void);
+/* Applies the IPv6 switch from the KEP_/TAV_ ENABLE_SUPPORT_IPV6 keys. */
+void applyIPv6Switch_(void);
+
+/* Library start-up: genParams_ and the caller's own table (or null).
+ * pathname: directory tried for tav.conf after TAV_ENVDIR, or null. */
+int initenv_(struct config_param *userEnv, const char *pathname);
+/* The configuration fetch from VUK. */
+int readvukconfenv(struct config_param *pList1, struct config_param *pList2);
+
+extern char *tqTmpDir_;
+extern char *stripDomains_;
+char *getTempDir_(void);
+unsigned short getVukPort(void);
+int getConfFromVuk(void);
+void setCallvuk(int v);
+int nonPrivilegedPorts(void);
+int overrideNonPriPortsSetting(void);
+int enforcePPort(void);
+void setTqcontrolUsed(void);
+void setEnforcePPort(void);
+int isDNSCacheDisabled(void);
+void setDisableDNSCache(int flag);
+int getTAVHPCExtensions_(const char *sp);
+
+/* Master candidates. */
+int initMasterList_(void);
+int getMasterCandidateNoByName_(const char *hname);
+int isAMasterCandidate(const char *hname);
+char *getMasterCandidateNameByNo_(int candidateNo);
+int getNumMasterCandidates_(void);
+int getIsMasterCandidate_(void);
+void freeupMasterCandidate_(int index);
+int getMasterCandidateList(char ***list);
+int isFirstMaster(const char *hostnm);
+
+void setGenParamsVukPort(const char *port);
+void resetGenParamsStrictCheck(const char *newValue);
+char *getQGConfDir(void);
+char *getQG_noltTopDir(void);
+int isQGEnabled(void);
+int get_QG_timeout(void);
+int isTAVOrvaneCompatible(void);
+/* Log sink handed to the host name service. */
+void dnscache_syslog(int level, const char *msg, ...);
+
+/* HPC extension bits of getTAVHPCExtensions_. */
+#define TAV_HPC_SHORT_PIDLIST 0x1
+#define TAV_HPC_SHORT_EVENTFILE 0x2
+#define TAV_HPC_TV_SGIJCREW 0x4
+#define TAV_HPC_CUMULATIVE_RUSAGE 0x8
+#define TAV_HPC_DISP_RES_USAGE_LIMITS 0x10
+#define TAV_HPC_RESERVE_BY_STARTTIME 0x20
+#define TAV_HPC_JFORCE_WITH_TOPOLOGY 0x40
+#define TAV_HPC_KOLRUN_AUTHENTICATION 0x80
+#define TAV_HPC_KOLRUN_ALLOCATION 0x100
+#define TAV_HPC_TASK_SWAPLIMIT 0x200
+#define TAV_HPC_TASK_MEMLIMIT 0x400
+#define TAV_HPC_SCH_SERIAL_JOB_SAME 0x800
+#define TAV_HPC_HCLOSE_BY_GAX 0x1000
+#define TAV_HPC_JCREW_REQUEUE_SELECT_TIMEOUT 0x2000
+#define TAV_HPC_JCREW_GAX_PING_ENH 0x4000
+#define TAV_HPC_HOST_RUSAGE 0x8000
+
 #endif

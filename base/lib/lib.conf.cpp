@@ -1,0 +1,691 @@
+#include "base/lib/lib.conf.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/base.h"
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.lines.h"
+#include "base/lib/lib.words.h"
+#include "base/lib/standin.hostname.h"
+#include "base/lib/keplib.h"
+
+/* Generated rows: keep in the order of genParamsRow and sudoParamsRow. */
+struct config_param genParams_[] = {{"TAV_CONFDIR", NULL},
+                                    {"TAV_SERVERDIR", NULL},
+                                    {"TAV_VUK_DEBUG", NULL},
+                                    {"TAV_GAX_DEBUG", NULL},
+                                    {"TAV_STRIP_DOMAIN", NULL},
+                                    {"TAV_VUK_PORT", NULL},
+                                    {"TAV_GAX_PORT", NULL},
+                                    {"TAV_LOG_MASK", NULL},
+                                    {"TAV_SERVER_HOSTS", NULL},
+                                    {"TAV_AFS_CELLNAME", NULL},
+                                    {"TAV_KRB_SERVICE", NULL},
+                                    {"TAV_KRB_SRVTAB_FILE", NULL},
+                                    {"TAV_AUTH", NULL},
+                                    {"TAV_USE_HOSTEQUIV", NULL},
+                                    {"TAV_ID_PORT", NULL},
+                                    {"TAV_DCE_KEYFILE", NULL},
+                                    {"TAV_DCE_PRINCIPAL", NULL},
+                                    {"TAV_GAX_TIMEOUT", NULL},
+                                    {"TAV_API_CONNTIMEOUT", NULL},
+                                    {"TAV_API_RECVTIMEOUT", NULL},
+                                    {"TAV_AM_OPTIONS", NULL},
+                                    {"TAV_TMPDIR", NULL},
+                                    {"TAV_LOGDIR", NULL},
+                                    {"TAV_CLUSTER_ID", NULL},
+                                    {"TAV_DB_HOST", NULL},
+                                    {"TAV_EVENT_RECEIVER", NULL},
+                                    {"TAV_EVENT_PROGRAM", NULL},
+                                    {"TAV_SECUREDIR", NULL},
+                                    {"TAV_DHCP_ENV", NULL},
+                                    {"TAV_SYMBOLIC_LINK", NULL},
+                                    {"TAV_MASTER_LIST", NULL},
+                                    {"TAV_MLS_LOG", NULL},
+                                    {"TAV_ULDB_DOMAIN", NULL},
+                                    {"TAV_ENABLE_CSA", NULL},
+                                    {"TAV_INTERACTIVE_STDERR", NULL},
+                                    {"TAV_USER_DOMAIN", NULL},
+                                    {"TAV_LOG_MASK_WIN", NULL},
+                                    {"TAV_USE_PWM", NULL},
+                                    {"TAV_NOQ_NON_PRIVILEGED_PORTS", NULL},
+                                    {"TAV_GET_CONF", NULL},
+                                    {"TAV_GETCONF_MAX", NULL},
+                                    {"TAV_SECURE_COMM", NULL},
+                                    {"TAV_DEBUG_VUK", NULL},
+                                    {"TAV_TIME_VUK", NULL},
+                                    {"TAV_RSH", NULL},
+                                    {"TAV_STRICT_CHECKING", NULL},
+                                    {"TAV_NOQ_ALLOW_ADDRESS_MAPPING", NULL},
+                                    {"TAV_HOST_NET_FILTER", NULL},
+                                    {"TAV_DT_CLUSTER_WINDOW", NULL},
+                                    {"TAV_DT_CLUSTER_EVALUATE_INTERVAL", NULL},
+                                    {"TAV_NON_PRIVILEGED_PORTS", NULL},
+                                    {"TAV_USE_PWD_WIN", NULL},
+                                    {"TAV_LOGDIR_USE_WIN_REG", NULL},
+                                    {"TAV_SLURM_TMPDIR", NULL},
+                                    {"TAV_HOST_CACHE_DISABLE", NULL},
+                                    {"TAV_SHIFT_JIS_INPUT", NULL},
+                                    {"KEP_CONFDIR", NULL},
+                                    {"KEP_SERVERDIR", NULL},
+                                    {"KEP_VUK_DEBUG", NULL},
+                                    {"KEP_STRIP_DOMAIN", NULL},
+                                    {"KEP_VUK_PORT", NULL},
+                                    {"KEP_LOG_MASK", NULL},
+                                    {"KEP_MASTER_LIST", NULL},
+                                    {"KEP_VUK_CONNTIMEOUT", NULL},
+                                    {"KEP_VUK_RECVTIMEOUT", NULL},
+                                    {"KEP_TMPDIR", NULL},
+                                    {"KEP_LOGDIR", NULL},
+                                    {"KEP_CLUSTER_ID", NULL},
+                                    {"KEP_GET_CONF", NULL},
+                                    {"KEP_GETCONF_MAX", NULL},
+                                    {"KEP_DEBUG_VUK", NULL},
+                                    {"KEP_TIME_VUK", NULL},
+                                    {"KEP_PREFERRED_IP_MASK", NULL},
+                                    {"KEP_TAV_CONFDIR", NULL},
+                                    {"KEP_TAV_ENVDIR", NULL},
+                                    {"KEP_HOST_CACHE_DISABLE", NULL},
+                                    {"KEP_RSH", NULL},
+                                    {"TAV_DUALSTACK_PREFER_IPV6", NULL},
+                                    {"TAV_HOST_CACHE_PTTL", NULL},
+                                    {"TAV_HOST_CACHE_NTTL", NULL},
+                                    {"KEP_DUALSTACK_PREFER_IPV6", NULL},
+                                    {"KEP_HOST_CACHE_PTTL", NULL},
+                                    {"KEP_HOST_CACHE_NTTL", NULL},
+                                    {"TAV_LINUX_LEGACY_ACCT", NULL},
+                                    {"KEP_DHCP_ENV", NULL},
+                                    {"KEP_ENABLE_SUPPORT_IPV6", NULL},
+                                    {"TAV_ENABLE_SUPPORT_IPV6", NULL},
+                                    {"TAV_DT_CLUSTER_DISPATCH_WINDOW_ENH", NULL},
+                                    {"TAV_KEP_ENVDIR", NULL},
+                                    {"TAV_UNIT_FOR_LIMITS", NULL},
+                                    {"SIMU_LARGE_MEMINFO_FILE", NULL},
+                                    {"SIMU_LARGE_DOLINFO_MULTIPLIED_BY", NULL},
+                                    {"TAV_GETPASSWD_RETRY_COUNT", NULL},
+                                    {"KEP_LOGDIR_USE_WIN_REG", NULL},
+                                    {"TAV_LOAD_USER_PROFILE", NULL},
+                                    {"TAV_IO_TIMEOUT", NULL},
+                                    {"TAV_VUK_API_NTRIES", NULL},
+                                    {"KEP_SIMPLIFIED_WEM", NULL},
+                                    {"TAV_IOWELL_PORT_RANGE", NULL},
+                                    {"KEP_PREDEFINED_RESOURCES", NULL},
+                                    {"TAV_ENABLE_KEP", NULL},
+                                    {"TAV_STRICT_RESREQ", NULL},
+                                    {"KEP_EXEC_PASSWORD_CIPHER", NULL},
+                                    {"TAV_EXEC_PASSWORD_CIPHER", NULL},
+                                    {"KEP_ENABLE_AUTO_DAEMON_SHUTDOWN", NULL},
+                                    {"DAEMON_SHUTDOWN_DELAY", NULL},
+                                    {"TAV_CRAY_PS_CLIENT", NULL},
+                                    {"KEP_LOGFILE_OWNER", NULL},
+                                    {"TAV_LOGFILE_OWNER", NULL},
+                                    {"KEP_TMPDIR_USE_WIN_REG", NULL},
+                                    {"TAV_TMPDIR_USE_WIN_REG", NULL},
+                                    {"TAV_SIMULATION", NULL},
+                                    {"TAV_JOB_PROC_CHKINTERVAL", NULL},
+                                    {"TAV_SIMU_DISABLE_AUTODNS", NULL},
+                                    {"TVQ_UPPERCASE_DOMAIN_NAME", NULL},
+                                    {"TAV_SAVE_OLD_FORMAT_PASSWD", NULL},
+                                    {"TAV_PASSWD_DIR", NULL},
+                                    {"TAV_REMOTE_COPY_CMD", NULL},
+                                    {"TAV_DOL_LINUX_ENHANCE", NULL},
+                                    {"TAV_WINDOWS_HOST_TYPES", NULL},
+                                    {"TAV_DOL_VELDT_LINUX_ENHANCE", NULL},
+                                    {"TAV_REG_HOSTCACHE", NULL},
+                                    {"TVQ_SHAREDIR", NULL},
+                                    {"TAV_NON_SHARED_SERVERS", NULL},
+                                    {"TAV_ZQ_CONFDIR", NULL},
+                                    {"TAV_VARNO_INSTALL_DIR", NULL},
+                                    {"TAV_ZQ_TIMEOUT", NULL},
+                                    {"TAV_PROCESS_TRACKING", NULL},
+                                    {"TAV_LINUX_CGROUP_ACCT", NULL},
+                                    {"TAV_WIN_USE_THREAD_TOKEN", NULL},
+                                    {"TAV_GETPWNAM_RETRY", NULL},
+                                    {"TVQ_RESOURCE_ENFORCE", NULL},
+                                    {"TVQ_FANOUT_TIMEOUT_PER_LAYER", NULL},
+                                    {"KEP_WORKDIR", NULL},
+                                    {"TVQ_CGROUP_MEM_INCLUDE_CACHE", NULL},
+                                    {"TVQ_CGROUP_MEMSWAP_USAGE", NULL},
+                                    {"TAV_NOQ_TCP_KEEPALIVE", NULL},
+                                    {"TAV_REG_FLOAT_HOSTS", NULL},
+                                    {"TAV_ENABLE_TMP_UNIT", NULL},
+                                    {"TAV_CALL_VUK_WITH_TCP", NULL},
+                                    {"TAV_DNS_CACHE_FLUSH_INTERVAL", NULL},
+                                    {"TAV_DNS_CACHE", NULL},
+                                    {"TAV_UDP_PORT_RANGE", NULL},
+                                    {"TAV_EXT_SERVERDIR", NULL},
+                                    {"TAV_MQ_BROKER_HOSTS", NULL},
+                                    {"MQTT_BROKER_HOST", NULL},
+                                    {"MQTT_BROKER_PORT", NULL},
+                                    {"TAV_IMAGE_INFO_EXPIRE_INTERVAL", NULL},
+                                    {"TAV_EXT_DISPLAY_UNROUNDED", NULL},
+                                    {"SIMU_LARGE_MAXMEM", NULL},
+                                    {"SIMU_LARGE_MAXTMP", NULL},
+                                    {"SIMU_LARGE_MAXMEM_MULTIPLIED_BY", NULL},
+                                    {"SIMU_LARGE_MAXTMP_MULTIPLIED_BY", NULL},
+                                    {"TAV_GPU_AUTOCONFIG", NULL},
+                                    {"TVQ_KRB_IMPERSONATE", NULL},
+                                    {NULL, NULL}};
+
+struct config_param sudoParams_[] = {{"TAV_STARTUP_USERS", NULL},
+                                     {"TAV_STARTUP_PATH", NULL},
+                                     {"TVQ_PRE_POST_EXEC_USER", NULL},
+                                     {"TAV_XPREP_USER", NULL},
+                                     {"TAV_XCRED_USER", NULL},
+                                     {"TAV_XCRED_KEY", NULL},
+                                     {"TAV_LOAD_PLUGINS", NULL},
+                                     {"TVQ_PRE_POST_EXEC_LABEL", NULL},
+                                     {"KEP_STARTUP_USERS", NULL},
+                                     {"KEP_STARTUP_PATH", NULL},
+                                     {"TAV_AUDIT_ENABLE", NULL},
+                                     {"TAV_AUDIT_DIR", NULL},
+                                     {"TAV_KEP_ADMIN_USER", NULL},
+                                     {"TAV_KEP_ADMIN_PASSWD", NULL},
+                                     {"KEP_STARTUP_ALTERNATE_PATHS", NULL},
+                                     {"TVQ_IMPERSONATION_USERS", NULL},
+                                     {NULL, NULL}};
+
+const char *const tav_kep_params[] = {"KEP_PREDEFINED_RESOURCES",
+                                      "KEP_WORKDIR",
+                                      "KEP_DAEMONS_CPUS",
+                                      "KEP_DEFINE_NCPUS",
+                                      "KEP_SLAVE_CTRL_REMOTE_HOST",
+                                      "KEP_DOL_SWAP_REPORT",
+                                      "KEP_DISABLE_UNRESOLVABLE_HOST",
+                                      "KEP_XSVUK_TIMEOUT",
+                                      "KEP_ENABLE_AUTO_DAEMON_SHUTDOWN",
+                                      "KEP_STATIC_XVUK_TIMEOUT",
+                                      "KEP_VUK_PG_SMOOTH_FACTOR",
+                                      "KEP_SERVER_CTRL_REMOTE_HOST",
+                                      NULL};
+
+const struct tavKepPair tavKepParamPairs_[] = {{KEP_CLUSTER_ID, TAV_CLUSTER_ID},
+                                               {KEP_DEBUG_VUK, TAV_DEBUG_VUK},
+                                               {KEP_DHCP_ENV, TAV_DHCP_ENV},
+                                               {KEP_DUALSTACK_PREFER_IPV6, TAV_DUALSTACK_PREFER_IPV6},
+                                               {KEP_GETCONF_MAX, TAV_GETCONF_MAX},
+                                               {KEP_GET_CONF, TAV_GET_CONF},
+                                               {KEP_HOST_CACHE_DISABLE, TAV_HOST_CACHE_DISABLE},
+                                               {KEP_HOST_CACHE_NTTL, TAV_HOST_CACHE_NTTL},
+                                               {KEP_HOST_CACHE_PTTL, TAV_HOST_CACHE_PTTL},
+                                               {KEP_VUK_CONNTIMEOUT, TAV_API_CONNTIMEOUT},
+                                               {KEP_VUK_RECVTIMEOUT, TAV_API_RECVTIMEOUT},
+                                               {KEP_MASTER_LIST, TAV_MASTER_LIST},
+                                               {KEP_PREFERRED_IP_MASK, TAV_HOST_NET_FILTER},
+                                               {KEP_RSH, TAV_RSH},
+                                               {KEP_TIME_VUK, TAV_TIME_VUK},
+                                               {KEP_VUK_DEBUG, TAV_VUK_DEBUG},
+                                               {KEP_VUK_PORT, TAV_VUK_PORT},
+                                               {KEP_STRIP_DOMAIN, TAV_STRIP_DOMAIN},
+                                               {KEP_CONFDIR, TAV_KEP_ENVDIR},
+                                               {KEP_LOG_MASK, TAV_LOG_MASK},
+                                               {KEP_LOGDIR, TAV_LOGDIR},
+                                               {KEP_SERVERDIR, TAV_SERVERDIR},
+                                               {KEP_TMPDIR, TAV_TMPDIR},
+                                               {KEP_TAV_CONFDIR, TAV_CONFDIR},
+                                               {KEP_ENABLE_SUPPORT_IPV6, TAV_ENABLE_SUPPORT_IPV6},
+                                               {KEP_LOGDIR_USE_WIN_REG, TAV_LOGDIR_USE_WIN_REG},
+                                               {KEP_TMPDIR_USE_WIN_REG, TAV_TMPDIR_USE_WIN_REG},
+                                               {-1, -1}};
+
+int kepEnabled = 1;
+int masterKepEnabled = 1;
+int errLineNum_ = 0;
+int errOfOpenTavConf = 0;
+char confFullPath[256];
+int calledFromInitenv = 0;
+int calledBytq_readconfenv = 0;
+
+namespace {
+
+int kepmode = 0;
+int kepOperationMode = 0;
+int allowOverride = -1;
+int ipv6Switch = 0;
+int lastOpenErrno = 0;
+
+const size_t kMaxConfLine = 4094;
+
+std::string etcPath(const char *name) {
+    return std::string(tqEtcDir_) + "/" + name;
+}
+
+enum SudoKind { NOT_SUDOERS, TAV_SUDOERS, KEP_SUDOERS };
+
+SudoKind sudoersKind(const char *path) {
+    if (!path) return NOT_SUDOERS;
+    if (etcPath("tav.sudoers") == path) return TAV_SUDOERS;
+    if (etcPath("kep.sudoers") == path) return KEP_SUDOERS;
+    return NOT_SUDOERS;
+}
+
+bool tableHasValue(const struct config_param *t) {
+    if (!t) return false;
+    for (; t->paramName; t++)
+        if (t->paramValue) return true;
+    return false;
+}
+
+bool fileExists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+/* "%s/<name>" of dir into a 256-byte slot; false when it does not fit. */
+bool candidate(const char *dir, const char *name, char out[256]) {
+    int n = snprintf(out, 256, "%s/%s", dir, name);
+    return n > 0 && n < 256;
+}
+
+/* Frees every KEP_ value of a table that tav.conf may not set. */
+void dropForeignKepKeys(struct config_param *t) {
+    if (!t) return;
+    for (; t->paramName; t++) {
+        if (strncmp(t->paramName, "KEP_", 4) != 0 || !t->paramValue) continue;
+        bool allowed = false;
+        for (const char *const *k = tav_kep_params; *k; k++)
+            if (strcmp(*k, t->paramName) == 0) allowed = true;
+        if (!allowed) FREEUP(t->paramValue);
+    }
+}
+
+struct FileCloser {
+    FILE *fp;
+    ~FileCloser() {
+        if (fp) fclose(fp);
+    }
+};
+
+} // namespace
+
+int isKepMode(void) {
+    return kepEnabled && kepmode;
+}
+void setKepMode(void) {
+    kepmode = 1;
+}
+void unsetKepMode(void) {
+    kepmode = 0;
+}
+void setKepOperationMode(int mode) {
+    kepOperationMode = mode;
+}
+int getKepOperationMode(void) {
+    return kepOperationMode;
+}
+int isEnableSupport4IPv6(void) {
+    return ipv6Switch;
+}
+int getAllowOverride(void) {
+    return allowOverride;
+}
+
+int parseLine(char *line, char **keyPtr, char **valuePtr) {
+    static char key[4096];
+    static char value[4096];
+    if (!line || !keyPtr || !valuePtr) {
+        tqerrno = TQE_CONF_SYNTAX;
+        return -1;
+    }
+    if (strlen(line) > kMaxConfLine) {
+        tqerrno = TQE_BAD_ENV;
+        return -1;
+    }
+    char *sp = line;
+    char *word = getNextWord_(&sp);
+    char *eq = word ? strchr(word, '=') : nullptr;
+    if (!eq) {
+        tqerrno = TQE_CONF_SYNTAX;
+        return -1;
+    }
+    size_t keyLen = static_cast<size_t>(eq - word);
+    memcpy(key, word, keyLen);
+    key[keyLen] = '\0';
+    value[0] = '\0';
+    /* The word is a verbatim copy of line text ending at sp. */
+    char *afterEq = sp - strlen(word) + keyLen + 1;
+    if (*afterEq == ' ' || *afterEq == '\t') {
+        tqerrno = TQE_CONF_SYNTAX;
+        return -1;
+    }
+    if (*afterEq != '\0') {
+        char *cursor = afterEq;
+        char *v = getNextValueQ_(&cursor, '"', '"');
+        if (!v) {
+            tqerrno = TQE_CONF_SYNTAX;
+            return -1;
+        }
+        snprintf(value, sizeof value, "%s", v);
+        if (getNextWord_(&cursor)) {
+            tqerrno = TQE_CONF_SYNTAX;
+            return -1;
+        }
+    }
+    *keyPtr = key;
+    *valuePtr = value;
+    return 0;
+}
+
+int matchEnv(const char *name, struct config_param *paramList) {
+    if (!name || !paramList) return 0;
+    for (; paramList->paramName; paramList++)
+        if (strcmp(paramList->paramName, name) == 0) return 1;
+    return 0;
+}
+
+int setConfEnv(const char *name, const char *value, struct config_param *paramList) {
+    if (!name || !paramList) return 1;
+    for (; paramList->paramName; paramList++) {
+        if (strcmp(paramList->paramName, name) != 0) continue;
+        char *copy = putstr_(value ? value : "");
+        if (!copy) {
+            tqerrno = TQE_MALLOC;
+            return 0;
+        }
+        free(paramList->paramValue);
+        paramList->paramValue = copy;
+    }
+    return 1;
+}
+
+int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
+    return setConfEnv(name, value, paramList ? paramList : genParams_);
+}
+
+int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
+                    const char *filter) {
+    if (!confPath) return -1;
+    bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
+    int fd = open(confPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        lastOpenErrno = errno;
+        tqerrno = sudoers ? TQE_SUDOERS_CONF : TQE_TAV_CONF;
+        return -1;
+    }
+    FILE *fp = fdopen(fd, "r");
+    if (!fp) {
+        lastOpenErrno = errno;
+        close(fd);
+        tqerrno = sudoers ? TQE_SUDOERS_CONF : TQE_TAV_CONF;
+        return -1;
+    }
+    FileCloser closer{fp};
+    if (sudoers) {
+        /* Checked on the open descriptor, so the file read is the one checked. */
+        struct stat st;
+        if (fstat(fd, &st) < 0) {
+            tqerrno = TQE_SUDOERS_CONF;
+            return -1;
+        }
+        if (st.st_uid != 0 || (st.st_mode & 077) != 0) {
+            tqerrno = TQE_SUDOERS_ROOT;
+            return -1;
+        }
+    }
+    errLineNum_ = 0;
+    int badErr = 0;
+    int lineNum = 0;
+    size_t filterLen = filter ? strlen(filter) : 0;
+    char *line;
+    while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
+        char *key, *value;
+        if (parseLine(line, &key, &value) < 0) {
+            if (!badErr) {
+                badErr = tqerrno;
+                errLineNum_ = lineNum;
+            }
+            continue;
+        }
+        if (filter && strncmp(key, filter, filterLen) == 0) continue;
+        if (!matchEnv(key, pList1) && !matchEnv(key, pList2)) continue;
+        if (!setConfEnv(key, value, pList1) || !setConfEnv(key, value, pList2)) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+    }
+    if (badErr) {
+        tqerrno = badErr;
+        return -1;
+    }
+    return 0;
+}
+
+int getOverride_(void) {
+    if (allowOverride != -1) return 1;
+    int savedKep = kepEnabled;
+    int savedCalled = calledFromInitenv;
+    kepEnabled = 0;
+    calledFromInitenv = 0;
+    struct config_param own[] = {{"TAV_ENV_OVERRIDE", NULL}, {NULL, NULL}};
+    int rc = readconfenv_(own, NULL, tqEtcDir_);
+    int err = tqerrno;
+    /* The flags come back on every road: a missing system tav.conf must not
+     * switch the orchestration layer off for the rest of the process. */
+    kepEnabled = savedKep;
+    calledFromInitenv = savedCalled;
+    if (rc < 0 && err == TQE_TAV_CONF) {
+        FREEUP(own[0].paramValue);
+        allowOverride = 1;
+        tqerrno = err;
+        return -1;
+    }
+    allowOverride = (own[0].paramValue && strcasecmp(own[0].paramValue, "N") == 0) ? 0 : 1;
+    FREEUP(own[0].paramValue);
+    return 1;
+}
+
+int getTavConfPath_(const char *dirname, char *filename) {
+    static char *cached = nullptr;
+    if (!filename) return -1;
+    if (!cached) {
+        getOverride_();
+        char path[256];
+        bool found = false;
+        if (allowOverride == 1) {
+            const char *envDir = getenv("TAV_ENVDIR");
+            if (envDir && candidate(envDir, "tav.conf", path) && fileExists(path)) found = true;
+            if (!found && dirname && candidate(dirname, "tav.conf", path) && fileExists(path)) found = true;
+        }
+        if (!found) snprintf(path, sizeof path, "%s/tav.conf", tqEtcDir_);
+        cached = putstr_(path);
+        if (!cached) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+    }
+    snprintf(filename, 256, "%s", cached);
+    return 0;
+}
+
+int getKepConfPath_(const char *dirname, char *filename) {
+    static char *cached = nullptr;
+    if (!filename) return -1;
+    if (!cached) {
+        const char *dirs[] = {getenv("KEP_ENVDIR"), getenv("KEP_CONFDIR"),
+                              genParams_[TAV_KEP_ENVDIR].paramValue, dirname};
+        char path[256];
+        bool found = false;
+        for (const char *d : dirs)
+            if (!found && d && candidate(d, "kep.conf", path) && fileExists(path)) found = true;
+        if (!found) snprintf(path, sizeof path, "%s/kep.conf", tqEtcDir_);
+        cached = putstr_(path);
+        if (!cached) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+    }
+    snprintf(filename, 256, "%s", cached);
+    return 0;
+}
+
+void applyIPv6Switch_(void) {
+    const char *kep = genParams_[KEP_ENABLE_SUPPORT_IPV6].paramValue;
+    const char *tav = genParams_[TAV_ENABLE_SUPPORT_IPV6].paramValue;
+    const char *v = kepEnabled ? (kep ? kep : tav) : (tav ? tav : kep);
+    ipv6Switch = (v && (v[0] == 'y' || v[0] == 'Y')) ? 1 : 0;
+    controlSupport4IPv6(ipv6Switch);
+}
+
+int readconfenv_(struct config_param *pList1, struct config_param *pList2, const char *confPath) {
+    int fromInit = calledFromInitenv;
+    calledFromInitenv = 0;
+    if (tableHasValue(pList1) || tableHasValue(pList2)) {
+        tqerrno = TQE_BAD_ARGS;
+        return -1;
+    }
+
+    SudoKind kind = sudoersKind(confPath);
+    if (kind != NOT_SUDOERS) {
+        if (kind == TAV_SUDOERS) {
+            readfileconfenv(pList1, pList2, confPath, "KEP_");
+        } else {
+            if (kepEnabled) readfileconfenv(pList1, pList2, confPath, "TAV_");
+            readfileconfenv(pList1, pList2, etcPath("tav.sudoers").c_str(), "KEP_");
+        }
+        applyIPv6Switch_();
+        return 0;
+    }
+
+    char path[256];
+    if (fromInit || !confPath) {
+        if (getTavConfPath_(confPath, path) < 0) return -1;
+    } else if (!candidate(confPath, "tav.conf", path)) {
+        snprintf(confFullPath, sizeof confFullPath, "%s", confPath);
+        tqerrno = TQE_TAV_CONF;
+        return -1;
+    }
+    int rc = readfileconfenv(pList1, pList2, path, NULL);
+    int err = rc < 0 ? tqerrno : 0;
+    if (rc < 0 && err == TQE_TAV_CONF) errOfOpenTavConf = lastOpenErrno;
+
+    const char *kepSwitch = calledBytq_readconfenv ? (pList1 ? pList1[0].paramValue : NULL)
+                                                   : genParams_[TAV_ENABLE_KEP].paramValue;
+    if (kepSwitch && strcasecmp(kepSwitch, "n") == 0) kepEnabled = 0;
+
+    dropForeignKepKeys(pList1);
+    dropForeignKepKeys(pList2);
+
+    if (!(rc == 0 || (err == TQE_TAV_CONF && isKepMode()))) {
+        if (err == TQE_TAV_CONF) snprintf(confFullPath, sizeof confFullPath, "%s", path);
+        tqerrno = err;
+        return -1;
+    }
+    if (kepEnabled) {
+        char kpath[256];
+        if (confPath && !fromInit && isKepMode()) {
+            if (!candidate(confPath, "kep.conf", kpath)) kpath[0] = '\0';
+        } else if (getKepConfPath_(confPath, kpath) < 0) {
+            return -1;
+        }
+        if (readfileconfenv(pList1, pList2, kpath, "TAV_") == 0) {
+            errOfOpenTavConf = 0;
+        } else {
+            switch (tqerrno) {
+            case TQE_TAV_CONF:
+                tqerrno = TQE_KEP_CONF;
+                snprintf(confFullPath, sizeof confFullPath, "%s", kpath);
+                break;
+            case TQE_BAD_ENV: tqerrno = TQE_BAD_KEP_ENV; break;
+            case TQE_CONF_SYNTAX: tqerrno = TQE_KEP_CONF_SYNTAX; break;
+            default: break;
+            }
+            return -1;
+        }
+    }
+    applyIPv6Switch_();
+    if (getConfFromVuk() && genParams_[TAV_SERVER_HOSTS].paramValue) return readvukconfenv(pList1, pList2);
+    return 0;
+}
+
+int doEnvParams_(struct config_param *plp) {
+    if (!plp) return 0;
+    const char *noPack = getenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    bool skipPack = noPack && *noPack;
+    for (; plp->paramName; plp++) {
+        const char *name = plp->paramName;
+        if (!kepEnabled && strncmp(name, "KEP_", 4) == 0) continue;
+        if (skipPack && (strcmp(name, "TVQ_PACK_XSENDALL") == 0 || strcmp(name, "TVQ_MAX_PACK_JOBS") == 0 ||
+                         strcmp(name, "TVQ_PACK_SKIP_ERROR") == 0))
+            continue;
+        if (strcmp(name, "TAV_UNIT_FOR_LIMITS") == 0) continue;
+        const char *env = getenv(name);
+        if (!env) continue;
+        char *copy = putstr_(env);
+        if (!copy) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+        free(plp->paramValue);
+        plp->paramValue = copy;
+    }
+    return 0;
+}
+
+int tq_readconfenv(struct config_param *paramList, const char *confPath) {
+    calledBytq_readconfenv = 1;
+    struct config_param own[] = {{"TAV_ENABLE_KEP", NULL}, {NULL, NULL}};
+    getOverride_();
+    int rc = -1;
+    bool done = false;
+    if (allowOverride == 1) {
+        rc = readconfenv_(own, paramList, confPath);
+        done = rc >= 0;
+    }
+    if (!done) {
+        FREEUP(own[0].paramValue);
+        rc = readconfenv_(own, paramList, tqEtcDir_);
+    }
+    FREEUP(own[0].paramValue);
+    calledBytq_readconfenv = 0;
+    return rc;
+}
+
+int replaceTavByKep(char **tavparam, char **kepparam) {
+    if (!tavparam || !kepparam) return -1;
+    if (*kepparam) {
+        char *copy = putstr_(*kepparam);
+        if (!copy) return -1;
+        free(*tavparam);
+        *tavparam = copy;
+    } else if (*tavparam) {
+        char *copy = putstr_(*tavparam);
+        if (!copy) return -1;
+        *kepparam = copy;
+    }
+    return 0;
+}
+
+int setConfParam(const char *paramName, const char *paramVal) {
+    if (!paramName) return -1;
+    for (struct config_param *p = genParams_; p->paramName; p++) {
+        if (strcmp(p->paramName, paramName) != 0) continue;
+        char *copy = nullptr;
+        if (paramVal && !(copy = putstr_(paramVal))) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+        free(p->paramValue);
+        p->paramValue = copy;
+        return 0;
+    }
+    return -1;
+}
+
+int getConfParam(const char *paramName, char *paramVal, int len) {
+    if (!paramName || !paramVal) return 0;
+    for (struct config_param *p = genParams_; p->paramName; p++) {
+        if (strcmp(p->paramName, paramName) != 0) continue;
+        if (len > 0) snprintf(paramVal, static_cast<size_t>(len), "%s", p->paramValue ? p->paramValue : "");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,379 @@
+#include "base/lib/lib.lines.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.words.h"
+#include "base/lib/keplib.h"
+
+namespace {
+
+constexpr size_t kLineStart = 4352;
+constexpr size_t kLineStep = 512;
+
+inline bool isWs(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/* Line storage of one reader: released and taken anew at every call. */
+struct LineBuf {
+    char *p = nullptr;
+    size_t len = 0, cap = 0;
+    bool reset() {
+        free(p);
+        len = 0;
+        p = static_cast<char *>(calloc(kLineStart, 1));
+        cap = p ? kLineStart : 0;
+        return p != nullptr;
+    }
+    bool push(char c) {
+        if (len + 1 >= cap) {
+            char *np = static_cast<char *>(realloc(p, cap + kLineStep));
+            if (!np) return false;
+            memset(np + cap, 0, kLineStep);
+            p = np;
+            cap += kLineStep;
+        }
+        p[len++] = c;
+        p[len] = '\0';
+        return true;
+    }
+};
+
+struct FileSrc {
+    FILE *fp;
+    int get() { return getc(fp); }
+};
+
+struct BufSrc {
+    char **buf;
+    int get() { return getbufc(buf); }
+};
+
+/* Process-wide read-ahead of _getNextLine_. */
+struct ReadAhead {
+    char data[32768];
+    ssize_t pos = 0, fill = 0;
+};
+ReadAhead readAhead;
+
+struct FdSrc {
+    int fd;
+    int get() {
+        if (readAhead.pos >= readAhead.fill) {
+            ssize_t n = read(fd, readAhead.data, sizeof readAhead.data);
+            readAhead.pos = readAhead.fill = 0;
+            if (n <= 0) return EOF;
+            readAhead.fill = n;
+        }
+        return static_cast<unsigned char>(readAhead.data[readAhead.pos++]);
+    }
+};
+
+inline void count(int *lineNum) {
+    if (lineNum) (*lineNum)++;
+}
+
+/* One logical line from src into line (and the raw text into raw when
+ * given).  countLast: a last line without newline is counted too. */
+template <typename Src>
+char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf *raw, bool countLast) {
+    if (!line.reset() || (raw && !raw->reset())) {
+        tqerrno = TQE_MALLOC;
+        return nullptr;
+    }
+    tqerrno = TQE_NO_ERR;
+    bool quoted = false, taken = false, atEnd = false;
+    auto keepRaw = [&](int c) {
+        if (raw) raw->push(static_cast<char>(c));
+    };
+    for (;;) {
+        int c = src.get();
+        if (c == EOF) {
+            atEnd = true;
+            break;
+        }
+        taken = true;
+        if (c == '\n') {
+            count(lineNum);
+            break;
+        }
+        bool stored = true;
+        if (c == '"') {
+            quoted = !quoted;
+            stored = line.push('"');
+            keepRaw(c);
+        } else if (confFormat && c == '#' && !quoted) {
+            for (;;) {
+                int d = src.get();
+                if (d == EOF) {
+                    atEnd = true;
+                    break;
+                }
+                if (d == '\n') {
+                    count(lineNum);
+                    break;
+                }
+            }
+            break;
+        } else if (confFormat && c == '\\') {
+            int d = src.get();
+            if (d == EOF) {
+                atEnd = true;
+                break;
+            }
+            if (d == '\n') {
+                count(lineNum);
+                stored = line.push(' ');
+                keepRaw(d);
+            } else if (isWs(d)) {
+                stored = line.push(' ');
+                keepRaw(d);
+            } else {
+                stored = line.push('\\') && line.push(static_cast<char>(d));
+                keepRaw(c);
+                keepRaw(d);
+            }
+        } else {
+            stored = line.push(isWs(c) ? ' ' : static_cast<char>(c));
+            keepRaw(c);
+        }
+        if (!stored) break;
+    }
+    if (atEnd && !taken) return nullptr;
+    if (atEnd && countLast) count(lineNum);
+    size_t n = line.len;
+    while (n > 0 && line.p[n - 1] == ' ')
+        n--;
+    if (n == 0 && line.len > 0) n = 1;
+    line.p[n] = '\0';
+    line.len = n;
+    return line.p;
+}
+
+bool hasNonBlank(const char *s) {
+    for (; *s; s++)
+        if (*s != ' ') return true;
+    return false;
+}
+
+} // namespace
+
+char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int keepRaw) {
+    static LineBuf line, line2;
+    if (!fp) return nullptr;
+    FileSrc src{fp};
+    char *l = logicalLine(src, lineNum, confFormat, line, &line2, true);
+    if (l && keepRaw && rawLine) *rawLine = line2.p;
+    return l;
+}
+
+char *getNextLineD_(FILE *fp, int *lineNum, int confFormat) {
+    return getNextLineD2_(fp, lineNum, confFormat, nullptr, 0);
+}
+
+char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
+    char *l;
+    while ((l = getNextLineD_(fp, lineNum, confFormat)) && !hasNonBlank(l)) {
+    }
+    return l;
+}
+
+char *getNextLine_(FILE *fp, int confFormat) {
+    static int lineNum = 0;
+    return getNextLineC_(fp, &lineNum, confFormat);
+}
+
+int getbufc(char **buf) {
+    if (!buf || !*buf || !**buf) return -1;
+    return static_cast<unsigned char>(*(*buf)++);
+}
+
+char *getBufNextLineD_(char **buf, int *lineNum, int confFormat) {
+    static LineBuf bufNextLine;
+    if (!buf || !*buf) return nullptr;
+    BufSrc src{buf};
+    return logicalLine(src, lineNum, confFormat, bufNextLine, nullptr, false);
+}
+
+char *getBufNextLineC_(char **buf, int *lineNum, int confFormat) {
+    char *l;
+    while ((l = getBufNextLineD_(buf, lineNum, confFormat)) && !hasNonBlank(l)) {
+    }
+    return l;
+}
+
+char *_getNextLine_(FILE *fp, int *lineNum, int confFormat) {
+    static LineBuf line;
+    if (!fp) return nullptr;
+    FdSrc src{fileno(fp)};
+    return logicalLine(src, lineNum, confFormat, line, nullptr, false);
+}
+
+int checkLineFeed(const char *text) {
+    if (!text) return 0;
+    for (const char *p = strchr(text, '\\'); p; p = strchr(p + 1, '\\'))
+        if (p[1] == '\r' || p[1] == '\0') return 1;
+    return 0;
+}
+
+int isRelativePath(const char *path) {
+    return path && path[0] != '/' ? 1 : 0;
+}
+
+char *spliceLine(char *line, FILE *fp, int *lineNum) {
+    static char *joined = nullptr;
+    static size_t cap = 0;
+    free(joined);
+    cap = 4096;
+    joined = static_cast<char *>(calloc(cap, 1));
+    if (!joined) {
+        cap = 0;
+        tqerrno = TQE_MALLOC;
+        return nullptr;
+    }
+    size_t len = 0;
+    const char *p = line ? line : "";
+    for (;;) {
+        char c = *p;
+        if (c == '\\' && (p[1] == '\r' || p[1] == '\0')) {
+            /* The rest of this line is done with; the next read may free it. */
+            char *next = getNextLineC_(fp, lineNum, 0);
+            if (!next) break;
+            c = ' ';
+            p = next;
+        } else if (c == '\0') {
+            break;
+        } else {
+            p++;
+        }
+        if (len + 1 >= cap) {
+            char *np = static_cast<char *>(realloc(joined, cap * 2));
+            if (!np) break;
+            memset(np + cap, 0, cap);
+            joined = np;
+            cap *= 2;
+        }
+        joined[len++] = c;
+    }
+    joined[len] = '\0';
+    return joined;
+}
+
+char *getNextLineFilterInclude(FILE *fp, int *lineNum, int, const char *fname, int *isIncluded,
+                               int *hasError) {
+    static const char fn[] = "getNextLineFilterInclude()";
+    for (;;) {
+        char *l = getNextLineC_(fp, lineNum, 0);
+        if (!l) return nullptr;
+        char *s = spliceLine(l, fp, lineNum);
+        if (!s) return nullptr;
+        while (isWs(static_cast<unsigned char>(*s)))
+            s++;
+        if (!*s) continue;
+        if (*s != '#') {
+            char *hash = zfc_strchr(s, '#');
+            if (hash) *hash = '\0';
+            return s;
+        }
+        char *cursor = s;
+        char *word = getNextWord_(&cursor);
+        if (word && strcasecmp(word, "#include") == 0) {
+            int n = lineNum ? *lineNum : 0;
+            if (isIncluded && *isIncluded == 1)
+                tq_syslog(LOG_ERR,
+                          "%s: %s around line %d: Cannot use #include syntax in a file that is already "
+                          "included in configuration. #include line ignored.",
+                          fn, fname ? fname : "", n);
+            else
+                tq_syslog(LOG_ERR,
+                          "%s: %s around line %d: All configuration #include lines must come before any "
+                          "sections in the configuration file. #include line ignored.",
+                          fn, fname ? fname : "", n);
+            if (hasError) *hasError = 1;
+        }
+    }
+}
+
+int getIncludeFileName(char **cursor, char *fileName, const char *fname, int lineNum) {
+    static const char fn[] = "getIncludeFileName()";
+    if (!fname) fname = "";
+    if (!cursor || !*cursor || !fileName) return 0;
+    char *sp = *cursor;
+    while (isWs(static_cast<unsigned char>(*sp)))
+        sp++;
+    if (!*sp) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s around line %d: There is nothing after #include. Specify a valid absolute file "
+                  "path enclosed by double quotes. #include line ignored.",
+                  fn, fname, lineNum);
+        return 0;
+    }
+    const char *quoteText =
+        "%s: %s around line %d: File path must be enclosed by double quotes. #include line ignored.";
+    if (*sp != '"') {
+        tq_syslog(LOG_ERR, quoteText, fn, fname, lineNum);
+        return 0;
+    }
+    if (checkLineFeed(sp)) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s around line %d: Include file path cannot contain a line feed character "
+                  "(\"\\\"). #include line ignored.",
+                  fn, fname, lineNum);
+        return 0;
+    }
+    char *open = sp;
+    char *end = zfc_strchr(open + 1, '#');
+    if (!end) end = open + strlen(open);
+    char *last = end - 1;
+    while (last > open && isWs(static_cast<unsigned char>(*last)))
+        last--;
+    if (last == open || *last != '"') {
+        tq_syslog(LOG_ERR, quoteText, fn, fname, lineNum);
+        return 0;
+    }
+    size_t n = static_cast<size_t>(last - open - 1);
+    if (n > 4095) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s(%d): The file path cannot be longer that 4096 characters. #include line ignored.",
+                  fn, fname, lineNum);
+        return 0;
+    }
+    memcpy(fileName, open + 1, n);
+    fileName[n] = '\0';
+    *cursor = last + 1;
+    return 1;
+}
+
+int checkFilePathAndPermission(const char *fname, const char *path, int lineNum) {
+    static const char fn[] = "checkFilePathAndPermission()";
+    if (!fname) fname = "";
+    if (!path || !*path) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s around line %d: You must specify a valid absolute file path enclosed by double "
+                  "quotes. #include line ignored.",
+                  fn, fname, lineNum);
+        return -1;
+    }
+    struct stat st;
+    if (isRelativePath(path) || stat(path, &st) < 0) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s around line %d: File path <%s> is not valid or does not exist. Specify a valid "
+                  "absolute file path enclosed by double quotes. #include line ignored.",
+                  fn, fname, lineNum, path);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        tq_syslog(LOG_ERR,
+                  "%s: %s around line %d: Include file <%s> is not a regular file or a link to regular file. "
+                  "Specify a valid absolute file path enclosed by double quotes. #include line ignored.",
+                  fn, fname, lineNum, path);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,355 @@
+#include "base/lib/keplib.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+
+/* A scratch system directory (tqEtcDir_) and a scratch TAV_ENVDIR, with the
+ * variables that steer the search cleared. */
+struct ConfTest : ::testing::Test {
+    tqtest::TempDir etc, envdir;
+    std::vector<std::unique_ptr<tqtest::EnvGuard>> env;
+    void SetUp() override {
+        tqEtcDir_ = etc.path.c_str();
+        setEnv("TAV_ENVDIR", envdir.path.c_str());
+        for (const char *n : {"KEP_ENVDIR", "KEP_CONFDIR", "TVQ_INTERNAL_DISABLE_PACK_ENV"})
+            setEnv(n, nullptr);
+    }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<tqtest::EnvGuard>(name, value));
+    }
+};
+
+struct Parsed {
+    int rc;
+    int err;
+    std::string key, value;
+};
+
+Parsed parse(const std::string &text) {
+    std::string buf = text;
+    char *key = nullptr, *value = nullptr;
+    tqerrno = 0;
+    Parsed p{parseLine(buf.data(), &key, &value), tqerrno, "", ""};
+    if (p.rc == 0) {
+        p.key = key;
+        p.value = value;
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(ParseLine, KeyValueSyntax) {
+    struct {
+        std::string line;
+        int rc, err;
+        const char *key, *value;
+    } cases[] = {
+        {"KEY=value", 0, 0, "KEY", "value"},
+        {"  KEY=value", 0, 0, "KEY", "value"},
+        {"KEY=", 0, 0, "KEY", ""},
+        {"KEY=a=b", 0, 0, "KEY", "a=b"},
+        {"KEY=\"a  b\"", 0, 0, "KEY", "a b"},
+        {"KEY=\"\"", 0, 0, "KEY", ""},
+        {"KEY=\"a b\" ", 0, 0, "KEY", "a b"},
+        {"KEY", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY =v", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY= v", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY=\tv", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY=a b", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY=\"a b\"x", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY=\"a b", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"KEY=\"a\" b", -1, TQE_CONF_SYNTAX, nullptr, nullptr},
+        {"K=" + std::string(4092, 'v'), 0, 0, "K", nullptr},
+        {"K=" + std::string(4093, 'v'), -1, TQE_BAD_ENV, nullptr, nullptr},
+    };
+    for (auto &c : cases) {
+        Parsed p = parse(c.line);
+        std::string label = c.line.substr(0, 30);
+        EXPECT_EQ(p.rc, c.rc) << label;
+        EXPECT_EQ(p.err, c.err) << label;
+        if (c.key) {
+            EXPECT_EQ(p.key, c.key) << label;
+        }
+        if (c.value) {
+            EXPECT_EQ(p.value, c.value) << label;
+        }
+    }
+}
+
+TEST_F(ConfTest, BadLinesAreSkippedAndTheFirstIsRemembered) {
+    struct config_param t1[] = {{"A", nullptr}, {"B", nullptr}, {"SHARED", nullptr}, {nullptr, nullptr}};
+    struct config_param t2[] = {{"SHARED", nullptr}, {"C", nullptr}, {nullptr, nullptr}};
+    std::string path = envdir.write("f.conf", "# comment\n"
+                                              "A=1\n"
+                                              "B = 2\n"
+                                              "UNKNOWN=x\n"
+                                              "C=\"three  words here\"\n"
+                                              "bad line\n"
+                                              "SHARED=s\n"
+                                              "A=again\n");
+    EXPECT_EQ(readfileconfenv(t1, t2, path.c_str(), nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_CONF_SYNTAX);
+    EXPECT_EQ(errLineNum_, 3);
+    EXPECT_STREQ(t1[0].paramValue, "again");
+    EXPECT_EQ(t1[1].paramValue, nullptr);
+    EXPECT_STREQ(t1[2].paramValue, "s");
+    EXPECT_STREQ(t2[0].paramValue, "s");
+    EXPECT_STREQ(t2[1].paramValue, "three words here");
+
+    /* A table that a failed read partly filled is refused next time. */
+    EXPECT_EQ(readconfenv_(t1, nullptr, envdir.path.c_str()), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_ARGS);
+
+    struct config_param t3[] = {{"A", nullptr}, {"C", nullptr}, {nullptr, nullptr}};
+    EXPECT_EQ(readfileconfenv(t3, nullptr, envdir.write("g.conf", "A=1\nC=2\n").c_str(), "C"), 0);
+    EXPECT_EQ(errLineNum_, 0);
+    EXPECT_STREQ(t3[0].paramValue, "1");
+    EXPECT_EQ(t3[1].paramValue, nullptr);
+
+    EXPECT_EQ(readfileconfenv(t3, nullptr, envdir.file("missing").c_str(), nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_TAV_CONF);
+}
+
+TEST_F(ConfTest, SudoersFilesMustBeRootOnly) {
+    std::string path = etc.write("tav.sudoers", "TAV_STARTUP_USERS=alice\n", 0640);
+    struct config_param t[] = {{"TAV_STARTUP_USERS", nullptr}, {nullptr, nullptr}};
+    EXPECT_EQ(readfileconfenv(t, nullptr, path.c_str(), nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_SUDOERS_ROOT);
+    EXPECT_EQ(t[0].paramValue, nullptr);
+
+    /* The same permissions outside the system directory are no concern. */
+    std::string other = envdir.write("tav.sudoers", "TAV_STARTUP_USERS=bob\n", 0640);
+    EXPECT_EQ(readfileconfenv(t, nullptr, other.c_str(), nullptr), 0);
+    FREEUP(t[0].paramValue);
+
+    EXPECT_EQ(readfileconfenv(t, nullptr, (etc.path + "/kep.sudoers").c_str(), nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_SUDOERS_CONF);
+
+    if (geteuid() != 0) GTEST_SKIP() << "a root-owned file needs root";
+    chmod(path.c_str(), 0600);
+    EXPECT_EQ(readfileconfenv(t, nullptr, path.c_str(), nullptr), 0);
+    EXPECT_STREQ(t[0].paramValue, "alice");
+}
+
+TEST_F(ConfTest, SudoersModeReadsBothFilesWithTheirFilters) {
+    if (geteuid() != 0) GTEST_SKIP() << "a root-owned file needs root";
+    etc.write("kep.sudoers", "KEP_STARTUP_USERS=k\nTAV_XCRED_USER=fromkep\n", 0600);
+    etc.write("tav.sudoers", "TAV_STARTUP_USERS=t\nKEP_STARTUP_PATH=fromtav\n", 0600);
+    std::string kep = etc.path + "/kep.sudoers";
+    EXPECT_EQ(readconfenv_(sudoParams_, nullptr, kep.c_str()), 0);
+    EXPECT_STREQ(sudoParams_[SUDO_KEP_STARTUP_USERS].paramValue, "k");
+    EXPECT_STREQ(sudoParams_[SUDO_TAV_STARTUP_USERS].paramValue, "t");
+    EXPECT_EQ(sudoParams_[SUDO_TAV_XCRED_USER].paramValue, nullptr);
+    EXPECT_EQ(sudoParams_[SUDO_KEP_STARTUP_PATH].paramValue, nullptr);
+}
+
+TEST_F(ConfTest, KepKeysOfTavConfAreDroppedUnlessListed) {
+    envdir.write("tav.conf", "TAV_CONFDIR=/c\nKEP_VUK_PORT=1\nKEP_WORKDIR=/w\n");
+    envdir.write("kep.conf", "KEP_LOGDIR=/kl\nTAV_LOGDIR=/ignored\n");
+    EXPECT_EQ(readconfenv_(genParams_, nullptr, envdir.path.c_str()), 0);
+    EXPECT_STREQ(genParams_[TAV_CONFDIR].paramValue, "/c");
+    EXPECT_EQ(genParams_[KEP_VUK_PORT].paramValue, nullptr);
+    EXPECT_STREQ(genParams_[KEP_WORKDIR].paramValue, "/w");
+    EXPECT_STREQ(genParams_[KEP_LOGDIR].paramValue, "/kl");
+    EXPECT_EQ(genParams_[TAV_LOGDIR].paramValue, nullptr);
+}
+
+TEST_F(ConfTest, KepConfErrorsHaveTheirOwnNumbers) {
+    struct {
+        const char *kepConf; /* null: no file */
+        int err;
+    } cases[] = {{nullptr, TQE_KEP_CONF}, {"KEP_LOGDIR\n", TQE_KEP_CONF_SYNTAX}};
+    for (auto &c : cases) {
+        tqtest::TempDir dir;
+        dir.write("tav.conf", "TAV_CONFDIR=/c\n");
+        if (c.kepConf) dir.write("kep.conf", c.kepConf);
+        struct config_param t[] = {{"TAV_CONFDIR", nullptr}, {"KEP_LOGDIR", nullptr}, {nullptr, nullptr}};
+        /* The kep.conf path is decided once per process, so each case
+         * names its directory through KEP_ENVDIR in a child. */
+        EXPECT_EXIT(
+            {
+                setenv("KEP_ENVDIR", dir.path.c_str(), 1);
+                int rc = readconfenv_(t, nullptr, dir.path.c_str());
+                exit(rc == -1 && tqerrno == c.err ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.err;
+    }
+}
+
+TEST_F(ConfTest, TavEnableKepNSkipsKepConf) {
+    envdir.write("tav.conf", "TAV_ENABLE_KEP=N\nTAV_CONFDIR=/c\n");
+    EXPECT_EQ(readconfenv_(genParams_, nullptr, envdir.path.c_str()), 0);
+    EXPECT_EQ(kepEnabled, 0);
+}
+
+TEST_F(ConfTest, MissingTavConfIsRecorded) {
+    struct config_param t[] = {{"TAV_CONFDIR", nullptr}, {nullptr, nullptr}};
+    EXPECT_EQ(readconfenv_(t, nullptr, envdir.path.c_str()), -1);
+    EXPECT_EQ(tqerrno, TQE_TAV_CONF);
+    EXPECT_EQ(errOfOpenTavConf, ENOENT);
+    EXPECT_EQ(std::string(confFullPath), envdir.path + "/tav.conf");
+}
+
+TEST_F(ConfTest, MissingSystemTavConfAllowsOverrides) {
+    EXPECT_EQ(getOverride_(), -1);
+    EXPECT_EQ(getAllowOverride(), 1);
+    EXPECT_EQ(kepEnabled, 1);
+    EXPECT_EQ(getOverride_(), 1); /* decided once */
+
+    envdir.write("tav.conf", "TAV_CONFDIR=/env\n");
+    char path[256];
+    EXPECT_EQ(getTavConfPath_(nullptr, path), 0);
+    EXPECT_EQ(std::string(path), envdir.path + "/tav.conf");
+}
+
+TEST_F(ConfTest, OverrideOffPinsTheSystemTavConf) {
+    etc.write("tav.conf", "TAV_ENV_OVERRIDE=n\n");
+    envdir.write("tav.conf", "TAV_CONFDIR=/env\n");
+    EXPECT_EQ(getOverride_(), 1);
+    EXPECT_EQ(getAllowOverride(), 0);
+    char path[256];
+    EXPECT_EQ(getTavConfPath_(envdir.path.c_str(), path), 0);
+    EXPECT_EQ(std::string(path), etc.path + "/tav.conf");
+}
+
+TEST_F(ConfTest, TavConfSearchFallsBackToTheGivenDirectory) {
+    tqtest::TempDir given;
+    given.write("tav.conf", "X=1\n");
+    char path[256];
+    EXPECT_EQ(getTavConfPath_(given.path.c_str(), path), 0);
+    EXPECT_EQ(std::string(path), given.path + "/tav.conf");
+    EXPECT_EQ(getTavConfPath_(nullptr, path), 0); /* cached */
+    EXPECT_EQ(std::string(path), given.path + "/tav.conf");
+}
+
+TEST_F(ConfTest, EnvironmentOverrides) {
+    struct config_param t[] = {{"TAV_A", nullptr},
+                               {"TAV_EMPTY", nullptr},
+                               {"KEP_B", nullptr},
+                               {"TAV_UNIT_FOR_LIMITS", nullptr},
+                               {"TVQ_MAX_PACK_JOBS", nullptr},
+                               {"TAV_UNSET", nullptr},
+                               {nullptr, nullptr}};
+    t[0].paramValue = strdup("file");
+    setEnv("TAV_A", "env");
+    setEnv("TAV_EMPTY", "");
+    setEnv("KEP_B", "kep");
+    setEnv("TAV_UNIT_FOR_LIMITS", "GB");
+    setEnv("TVQ_MAX_PACK_JOBS", "5");
+    setEnv("TAV_UNSET", nullptr);
+    setEnv("TVQ_INTERNAL_DISABLE_PACK_ENV", "y");
+    kepEnabled = 0;
+    EXPECT_EQ(doEnvParams_(t), 0);
+    EXPECT_STREQ(t[0].paramValue, "env");
+    EXPECT_STREQ(t[1].paramValue, "");
+    EXPECT_EQ(t[2].paramValue, nullptr);
+    EXPECT_EQ(t[3].paramValue, nullptr);
+    EXPECT_EQ(t[4].paramValue, nullptr);
+    EXPECT_EQ(t[5].paramValue, nullptr);
+    kepEnabled = 1;
+    EXPECT_EQ(doEnvParams_(t), 0);
+    EXPECT_STREQ(t[2].paramValue, "kep");
+    for (auto &r : t)
+        FREEUP(r.paramValue);
+}
+
+TEST_F(ConfTest, OwnKeysThroughTqReadconfenv) {
+    envdir.write("tav.conf", "TAV_ENABLE_KEP=n\nJLIST_OWN=\"x y\"\n");
+    struct config_param t[] = {{"JLIST_OWN", nullptr}, {nullptr, nullptr}};
+    setEnv("JLIST_OWN", "fromenv");
+    EXPECT_EQ(tq_readconfenv(t, envdir.path.c_str()), 0);
+    EXPECT_STREQ(t[0].paramValue, "x y"); /* the environment is the caller's business */
+    EXPECT_EQ(calledBytq_readconfenv, 0);
+    FREEUP(t[0].paramValue);
+}
+
+TEST(ConfParams, GetAndSetByName) {
+    char buf[8] = "keep";
+    EXPECT_EQ(getConfParam("NO_SUCH_KEY", buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_EQ(getConfParam("TAV_LOGDIR", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(getConfParam(nullptr, buf, sizeof buf), 0);
+    EXPECT_EQ(getConfParam("TAV_LOGDIR", nullptr, 4), 0);
+
+    EXPECT_EQ(setConfParam("TAV_LOGDIR", "/var/log/tav"), 0);
+    EXPECT_STREQ(genParams_[TAV_LOGDIR].paramValue, "/var/log/tav");
+    EXPECT_EQ(getConfParam("TAV_LOGDIR", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "/var/lo");
+    EXPECT_EQ(setConfParam("TAV_LOGDIR", nullptr), 0);
+    EXPECT_EQ(genParams_[TAV_LOGDIR].paramValue, nullptr);
+    EXPECT_EQ(setConfParam("NO_SUCH_KEY", "x"), -1);
+    EXPECT_EQ(setConfParam(nullptr, "x"), -1);
+}
+
+TEST(ConfParams, RowsKeepTheirNumbers) {
+    struct {
+        int row;
+        const char *name;
+    } cases[] = {{TAV_CONFDIR, "TAV_CONFDIR"},
+                 {TAV_SHIFT_JIS_INPUT, "TAV_SHIFT_JIS_INPUT"},
+                 {KEP_CONFDIR, "KEP_CONFDIR"},
+                 {TAV_ENABLE_KEP, "TAV_ENABLE_KEP"},
+                 {TVQ_SHAREDIR, "TVQ_SHAREDIR"},
+                 {TVQ_KRB_IMPERSONATE, "TVQ_KRB_IMPERSONATE"},
+                 {TAV_UNIT_FOR_LIMITS, "TAV_UNIT_FOR_LIMITS"}};
+    for (auto &c : cases)
+        EXPECT_STREQ(genParams_[c.row].paramName, c.name) << c.row;
+    EXPECT_EQ(genParams_[TAV_NPARAMS].paramName, nullptr);
+    EXPECT_STREQ(sudoParams_[SUDO_TAV_AUDIT_DIR].paramName, "TAV_AUDIT_DIR");
+    EXPECT_EQ(sudoParams_[SUDO_NPARAMS].paramName, nullptr);
+    int pairs = 0;
+    for (const struct tavKepPair *p = tavKepParamPairs_; p->kepRow >= 0; p++, pairs++)
+        EXPECT_EQ(strncmp(genParams_[p->kepRow].paramName, "KEP_", 4), 0) << p->kepRow;
+    EXPECT_EQ(pairs, 27);
+}
+
+TEST(ConfParams, ReplaceTavByKepLetsTheSecondSlotWin) {
+    struct {
+        const char *first, *second;
+        const char *wantFirst, *wantSecond;
+    } cases[] = {{"t", "k", "k", "k"},
+                 {"t", nullptr, "t", "t"},
+                 {nullptr, "k", "k", "k"},
+                 {nullptr, nullptr, nullptr, nullptr}};
+    for (auto &c : cases) {
+        char *a = c.first ? strdup(c.first) : nullptr;
+        char *b = c.second ? strdup(c.second) : nullptr;
+        EXPECT_EQ(replaceTavByKep(&a, &b), 0);
+        EXPECT_STREQ(a, c.wantFirst);
+        EXPECT_STREQ(b, c.wantSecond);
+        free(a);
+        free(b);
+    }
+    char *a = nullptr;
+    EXPECT_EQ(replaceTavByKep(&a, nullptr), -1);
+}
+
+TEST(ConfParams, MatchAndSetEveryRowOfAName) {
+    struct config_param t[] = {{"A", nullptr}, {"B", nullptr}, {"A", nullptr}, {nullptr, nullptr}};
+    EXPECT_EQ(matchEnv("A", t), 1);
+    EXPECT_EQ(matchEnv("a", t), 0);
+    EXPECT_EQ(matchEnv(nullptr, t), 0);
+    EXPECT_EQ(setConfEnv("A", nullptr, t), 1);
+    EXPECT_STREQ(t[0].paramValue, "");
+    EXPECT_STREQ(t[2].paramValue, "");
+    EXPECT_EQ(setConfEnv("A", "v", t), 1);
+    EXPECT_STREQ(t[0].paramValue, "v");
+    EXPECT_STREQ(t[2].paramValue, "v");
+    for (auto &r : t)
+        FREEUP(r.paramValue);
+    EXPECT_EQ(setConfEnv2("TAV_RSH", "ssh", nullptr), 1);
+    EXPECT_STREQ(genParams_[TAV_RSH].paramValue, "ssh");
+}

@@ -1,0 +1,189 @@
+#include "base/lib/keplib.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Read {
+    Lines lines;
+    int count = 0;
+};
+
+/* Feeds text to a stream reader through a real file. */
+Read readFileLines(const std::string &text, int confFormat, char *(*reader)(FILE *, int *, int)) {
+    tqtest::TempDir dir;
+    std::string path = dir.write("f", text);
+    FILE *fp = fopen(path.c_str(), "r");
+    Read r;
+    char *l;
+    while ((l = reader(fp, &r.count, confFormat)) != nullptr)
+        r.lines.push_back(l);
+    fclose(fp);
+    return r;
+}
+
+Read readBufLines(const std::string &text, int confFormat, char *(*reader)(char **, int *, int)) {
+    std::string buf = text;
+    char *cursor = buf.data();
+    Read r;
+    char *l;
+    while ((l = reader(&cursor, &r.count, confFormat)) != nullptr)
+        r.lines.push_back(l);
+    return r;
+}
+
+} // namespace
+
+TEST(LogicalLines, ConfigurationFormat) {
+    struct {
+        std::string text;
+        Lines lines;
+        int count;
+    } cases[] = {
+        {"", {}, 0},
+        {"key = value  # note\n", {"key = value"}, 1},
+        {"k=\"a # b\" # c\n", {"k=\"a # b\""}, 1},
+        {"a \\\n b\n", {"a   b"}, 2},
+        {"path\\#1\n", {"path\\#1"}, 1},
+        {"q=\\\"x # y\n", {"q=\\\"x"}, 1},
+        {"a\tb\r\n", {"a b"}, 1},
+        {"x\\\r\ny\n", {"x", "y"}, 2},
+        {"   \n", {" "}, 1},
+        {"\n", {""}, 1},
+        {"  lead\n", {"  lead"}, 1},
+        {"# only a comment", {""}, 1},
+    };
+    for (auto &c : cases) {
+        Read r = readFileLines(c.text, 1, getNextLineD_);
+        EXPECT_EQ(r.lines, c.lines) << c.text;
+        EXPECT_EQ(r.count, c.count) << c.text;
+    }
+}
+
+TEST(LogicalLines, PlainFormatKeepsHashAndBackslash) {
+    Read r = readFileLines("a # b\na\\\n", 0, getNextLineD_);
+    EXPECT_EQ(r.lines, (Lines{"a # b", "a\\"}));
+}
+
+TEST(LogicalLines, LastLineWithoutNewlineCountsOnlyForStreams) {
+    Read f = readFileLines("x  ", 1, getNextLineD_);
+    EXPECT_EQ(f.lines, (Lines{"x"}));
+    EXPECT_EQ(f.count, 1);
+    Read b = readBufLines("x  ", 1, getBufNextLineD_);
+    EXPECT_EQ(b.lines, (Lines{"x"}));
+    EXPECT_EQ(b.count, 0);
+    Read a = readFileLines("x  ", 1, _getNextLine_);
+    EXPECT_EQ(a.lines, (Lines{"x"}));
+    EXPECT_EQ(a.count, 0);
+}
+
+TEST(LogicalLines, BlankLinesAreSkippedByTheCReaders) {
+    const std::string text = "a\n   \n\n  b\n";
+    Read f = readFileLines(text, 1, getNextLineC_);
+    EXPECT_EQ(f.lines, (Lines{"a", "  b"}));
+    EXPECT_EQ(f.count, 4);
+    Read b = readBufLines(text, 1, getBufNextLineC_);
+    EXPECT_EQ(b.lines, f.lines);
+}
+
+TEST(LogicalLines, RawTextKeepsWhatWasRead) {
+    tqtest::TempDir dir;
+    std::string path = dir.write("f", "a\tb \\\n c # note\n");
+    FILE *fp = fopen(path.c_str(), "r");
+    int n = 0;
+    char *raw = nullptr;
+    EXPECT_STREQ(getNextLineD2_(fp, &n, 1, &raw, 1), "a b   c");
+    EXPECT_STREQ(raw, "a\tb \n c ");
+    fclose(fp);
+}
+
+TEST(LogicalLines, HighBytesAndLongLinesPassThrough) {
+    std::string text = "a\xff"
+                       "b\n";
+    EXPECT_EQ(readBufLines(text, 1, getBufNextLineD_).lines, (Lines{"a\xff"
+                                                                    "b"}));
+    std::string lng(20000, 'z');
+    Read r = readFileLines(lng + "\n" + lng, 1, _getNextLine_);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0], lng);
+    EXPECT_EQ(r.lines[1], lng);
+
+    char empty[] = "";
+    char *p = empty;
+    EXPECT_EQ(getbufc(&p), -1);
+    EXPECT_EQ(p, empty);
+}
+
+TEST(SpliceLine, JoinsBackslashEndedLines) {
+    tqtest::TempDir dir;
+    std::string path = dir.write("f", "first \\\n\n  second \\\nthird\nfourth\n");
+    FILE *fp = fopen(path.c_str(), "r");
+    int n = 0;
+    char *l = getNextLineC_(fp, &n, 0);
+    EXPECT_STREQ(spliceLine(l, fp, &n), "first    second  third");
+    EXPECT_EQ(n, 4);
+    EXPECT_STREQ(getNextLineC_(fp, &n, 0), "fourth");
+    fclose(fp);
+    EXPECT_EQ(checkLineFeed("a\\"), 1);
+    EXPECT_EQ(checkLineFeed("a\\\rb"), 1);
+    EXPECT_EQ(checkLineFeed("a\\b"), 0);
+}
+
+TEST(FilterInclude, SectionLinesAndRefusedIncludes) {
+    tqtest::TempDir dir;
+    std::string path = dir.write("f", "# comment\n  key value # tail\n#INCLUDE \"/x\"\nlast\n");
+    FILE *fp = fopen(path.c_str(), "r");
+    int n = 0, included = 0, err = 0;
+    EXPECT_STREQ(getNextLineFilterInclude(fp, &n, 0, "f", &included, &err), "key value ");
+    EXPECT_EQ(err, 0);
+    EXPECT_STREQ(getNextLineFilterInclude(fp, &n, 0, "f", &included, &err), "last");
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(getNextLineFilterInclude(fp, &n, 0, "f", &included, &err), nullptr);
+    fclose(fp);
+}
+
+TEST(IncludeFileName, QuotedPathsOnly) {
+    struct {
+        std::string text;
+        int result;
+        const char *name;
+    } cases[] = {
+        {" \"/etc/x.conf\" # c", 1, "/etc/x.conf"},
+        {" /etc/x.conf", 0, nullptr},
+        {" \"\"", 1, ""},
+        {"   ", 0, nullptr},
+        {" \"/etc/x.conf", 0, nullptr},
+        {" \"/a\\", 0, nullptr},
+        {" \"" + std::string(5000, 'p') + "\"", 0, nullptr},
+    };
+    for (auto &c : cases) {
+        std::string buf = c.text;
+        char *cursor = buf.data();
+        char name[4096] = "untouched";
+        EXPECT_EQ(getIncludeFileName(&cursor, name, "tvq.conf", 3), c.result) << c.text.substr(0, 40);
+        if (c.name) {
+            EXPECT_STREQ(name, c.name);
+        }
+    }
+}
+
+TEST(IncludePathCheck, OnlyExistingRegularAbsoluteFiles) {
+    tqtest::TempDir dir;
+    std::string file = dir.write("inc", "x\n");
+    EXPECT_EQ(checkFilePathAndPermission("f", file.c_str(), 1), 0);
+    EXPECT_EQ(checkFilePathAndPermission("f", dir.path.c_str(), 1), -1);
+    EXPECT_EQ(checkFilePathAndPermission("f", "relative/inc", 1), -1);
+    EXPECT_EQ(checkFilePathAndPermission("f", "", 1), -1);
+    EXPECT_EQ(checkFilePathAndPermission("f", dir.file("missing").c_str(), 1), -1);
+    EXPECT_EQ(isRelativePath("a/b"), 1);
+    EXPECT_EQ(isRelativePath("/a"), 0);
+}
