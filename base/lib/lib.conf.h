@@ -290,6 +290,8 @@ char *getQG_noltTopDir(void);
 int isQGEnabled(void);
 int get_QG_timeout(void);
 int isTAVOrvaneCompatible(void);
+/* Logs the components of TAV_HOST_NET_FILTER that failed to parse. */
+void logBadTavHostNetFIlters(const char *caller, const char *note);
 /* Log sink handed to the host name service. */
 void dnscache_syslog(int level, const char *msg, ...);
 

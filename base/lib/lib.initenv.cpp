@@ -160,6 +160,17 @@ void dnscache_syslog(int level, const char *msg, ...) {
     tq_syslog(level, "%s", buf);
 }
 
+void logBadTavHostNetFIlters(const char *caller, const char *note) {
+    if (tavHostNetFilter.badFiltersCnt <= 0) return;
+    if (!caller) caller = "logBadTavHostNetFIlters";
+    if (note) tq_syslog(LOG_WARNING, "%s: %s", caller, note);
+    for (int i = 0; i < tavHostNetFilter.badFiltersCnt; i++) {
+        const char *bad = tavHostNetFilter.badFilters ? tavHostNetFilter.badFilters[i] : NULL;
+        tq_syslog(LOG_WARNING, "%s: a component of TAV_HOST_NET_FILTER has an incorrect format, <%s>", caller,
+                  bad ? bad : "NULL");
+    }
+}
+
 int initenv_(struct config_param *userEnv, const char *pathname) {
     if (osInit_() < 0) {
         tqerrno = TQE_MALLOC;
@@ -237,13 +248,15 @@ int initenv_(struct config_param *userEnv, const char *pathname) {
 char *getTempDir_(void) {
     static char *dir = NULL;
     if (dir) return dir;
+    /* A copy, not the row's own text: setConfParam may free the row later
+     * while callers still hold the directory. */
     if (isDir(gp(TAV_TMPDIR))) {
-        dir = gp(TAV_TMPDIR);
+        dir = putstr_(gp(TAV_TMPDIR));
     } else {
         const char *env = getenv("TMPDIR");
         if (isDir(env)) dir = putstr_(env);
-        if (!dir) dir = const_cast<char *>("/tmp");
     }
+    if (!dir) dir = const_cast<char *>("/tmp");
     return dir;
 }
 
@@ -445,7 +458,7 @@ int getNumMasterCandidates_(void) {
     return m_numMasterCandidates;
 }
 int getIsMasterCandidate_(void) {
-    return masterListBuilt ? m_isMasterCandidate : 0;
+    return m_isMasterCandidate;
 }
 
 void freeupMasterCandidate_(int index) {

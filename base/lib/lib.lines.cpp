@@ -124,6 +124,7 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
         } else if (confFormat && c == '\\') {
             int d = src.get();
             if (d == EOF) {
+                keepRaw(c);
                 atEnd = true;
                 break;
             }

@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+tavHostNetFilter_t tavHostNetFilter = {0, NULL, 0, NULL};
+
 void ns_initThreadInfo(void) {}
 
 /* The service is not there to configure. */

@@ -28,6 +28,16 @@ typedef struct ns_initarg {
     int tavDnsCache;
 } ns_initarg_t;
 
+/* Host network filters of the legacy host resolution; nothing fills the
+ * list, so it stays empty. */
+typedef struct tavHostNetFilter {
+    int cnt;
+    void **filters;
+    int badFiltersCnt;
+    char **badFilters;
+} tavHostNetFilter_t;
+extern tavHostNetFilter_t tavHostNetFilter;
+
 void ns_initThreadInfo(void);
 void ns_init_(ns_initarg_t *arg);
 char *ns_getDupOfStripDomain_(void);

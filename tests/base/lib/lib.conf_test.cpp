@@ -47,6 +47,11 @@ Parsed parse(const std::string &text) {
     return p;
 }
 
+/* Caller tables own their values. */
+void freeTable(struct config_param *t) {
+    for (; t->paramName; t++) FREEUP(t->paramValue);
+}
+
 } // namespace
 
 TEST(ParseLine, KeyValueSyntax) {
@@ -119,6 +124,9 @@ TEST_F(ConfTest, BadLinesAreSkippedAndTheFirstIsRemembered) {
 
     EXPECT_EQ(readfileconfenv(t3, nullptr, envdir.file("missing").c_str(), nullptr), -1);
     EXPECT_EQ(tqerrno, TQE_TAV_CONF);
+    freeTable(t1);
+    freeTable(t2);
+    freeTable(t3);
 }
 
 TEST_F(ConfTest, SudoersFilesMustBeRootOnly) {
@@ -140,6 +148,7 @@ TEST_F(ConfTest, SudoersFilesMustBeRootOnly) {
     chmod(path.c_str(), 0600);
     EXPECT_EQ(readfileconfenv(t, nullptr, path.c_str(), nullptr), 0);
     EXPECT_STREQ(t[0].paramValue, "alice");
+    freeTable(t);
 }
 
 TEST_F(ConfTest, SudoersModeReadsBothFilesWithTheirFilters) {
