@@ -15,5 +15,10 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "base/lib/lib.clock.h"
+#include "base/lib/lib.confparams.h"
+#include "base/lib/lib.diag.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/zfcutil.h"
 
 #endif
