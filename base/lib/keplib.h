@@ -20,5 +20,7 @@
 #include "base/lib/lib.diag.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/zfcutil.h"
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdr.h"
 
 #endif
