@@ -3,6 +3,8 @@
 
 #include <limits.h>
 
+#include "batch/tvq.util.h"
+
 int tvqXdrFrom(const TAVHeader *hdr, int version) {
     return hdr != nullptr && hdr->version >= version;
 }
@@ -43,13 +45,11 @@ bool_t xdr_jobID(XDR *xdrs, int64_t *jobId, TAVHeader *hdr) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
     int num = 0, idx = 0;
     if (xdrs->x_op == XDR_ENCODE) {
-        uint64_t u = (uint64_t)*jobId;
-        num = (int)(uint32_t)(u & 0xffffffffu);
-        idx = *jobId == -1 ? 0 : (int)((u >> 32) & 0x7fffffffu);
+        jobId64To32(*jobId, &num, &idx);
         return xdr_int(xdrs, &num) && xdr_int(xdrs, &idx);
     }
     if (!xdr_int(xdrs, &num)) return FALSE;
     if (tvqXdrFrom(hdr, 8) && !xdr_int(xdrs, &idx)) return FALSE;
-    *jobId = (int64_t)(((uint64_t)(uint32_t)idx << 32) | (uint32_t)num);
+    jobId32To64(jobId, num, idx);
     return TRUE;
 }
