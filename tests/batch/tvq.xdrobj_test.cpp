@@ -272,6 +272,27 @@ TEST(GroupEntry, FreePassReleasesEverythingAndEmptiesTheCounts) {
     EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_groupInfoReply, &r, &h));
 }
 
+TEST(GroupEntry, FreeWithAnOldHeaderStillReleasesWhatTheEntryOwns) {
+    /* A heap entry built by a caller, freed under a version-4 header, which
+     * carries neither shares nor administrators: nothing may leak. */
+    groupInfoEnt g{};
+    g.groupName = putstr_("g");
+    g.groupMember = putstr_("a b");
+    g.groupAdmin = putstr_("adm");
+    g.numUserShares = 1;
+    g.userShares = (userShares *)calloc(1, sizeof(userShares));
+    g.userShares[0].user = putstr_("u");
+    g.numFsPolicy = 1;
+    g.fsPolicy = (char **)calloc(1, sizeof(char *));
+    g.fsPolicy[0] = putstr_("p");
+    TAVHeader h = hdrOf(4);
+    ASSERT_TRUE(xdr_tavfree((xdrFunc_t)xdr_groupInfoEnt, &g, &h));
+    EXPECT_EQ(g.groupAdmin, nullptr);
+    EXPECT_EQ(g.userShares, nullptr);
+    EXPECT_EQ(g.fsPolicy, nullptr);
+    EXPECT_EQ(g.numUserShares + g.numFsPolicy, 0);
+}
+
 /* ---- Users ---- */
 
 userInfoEnt userOf(char *name) {
