@@ -233,19 +233,18 @@ INSTANTIATE_TEST_SUITE_P(Versions, GroupRoundTrip,
                                            GroupCase{34, 0x01, 0x2, true, true, true, false},
                                            GroupCase{35, 0, 0x20000, true, true, true, true}));
 
-TEST(GroupEntry, SharesOnlyFromVersion5) {
-    GroupFixture f;
+TEST(GroupEntry, Version4PeerSendsNoShares) {
     TAVHeader h = hdrOf(4);
-    EncBuf e;
-    ASSERT_TRUE(xdr_groupInfoEnt(&e.x, &f.ents[0], &h));
-    /* The encoder always writes the shares; a version-4 reader skips to the
-     * options word right after the member list. */
     groupInfoEnt g{};
-    DecBuf b(e.bytes());
+    DecBuf b(vec("group_entry_v4"));
     ASSERT_TRUE(xdr_groupInfoEnt(&b.x, &g, &h));
+    EXPECT_EQ(b.pos(), b.buf.size());
+    EXPECT_STREQ(g.groupName, "g");
+    EXPECT_STREQ(g.groupMember, "m");
+    EXPECT_EQ(g.options, 2);
     EXPECT_EQ(g.numUserShares, 0);
     EXPECT_EQ(g.userShares, nullptr);
-    EXPECT_STREQ(g.groupMember, "hostA hostB");
+    EXPECT_STREQ(g.groupAdmin, "");
     xdr_tavfree((xdrFunc_t)xdr_groupInfoEnt, &g, &h);
     EXPECT_EQ(g.groupName, nullptr);
     EXPECT_EQ(g.groupAdmin, nullptr);
