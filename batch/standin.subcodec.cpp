@@ -20,6 +20,10 @@ int *tvq_errno(void) {
     return &errnoValue;
 }
 
+const char *tvq_sysmsg(void) {
+    return errnoValue == TVQE_NO_MEM ? "Cannot allocate memory" : "Unknown batch error";
+}
+
 int hubClientHdrVersion = -1;
 
 void setHubClientHdrVersion(int version) {

@@ -77,6 +77,9 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, struct xFileCtx *c
 bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **info, TAVHeader *hdr);
 void freeAllocHostInfo(allocHostInfo **info);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *t, TAVHeader *hdr);
+/* Text of the current batch error number (only the numbers these codecs
+ * set have their own text here). */
+const char *tvq_sysmsg(void);
 } // namespace tvqScStandin
 
 using tvqScStandin::add_pair2submit_ext;
@@ -86,6 +89,7 @@ using tvqScStandin::hubClientHdrVersion;
 using tvqScStandin::jobId32To64;
 using tvqScStandin::jobId64To32;
 using tvqScStandin::setHubClientHdrVersion;
+using tvqScStandin::tvq_sysmsg;
 using tvqScStandin::xdr_afsTokens;
 using tvqScStandin::xdr_allocHostInfo;
 using tvqScStandin::xdr_xFile;

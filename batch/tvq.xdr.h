@@ -166,7 +166,16 @@ struct submitReq {
 /* Non-zero in a daemon: the codec then reconciles rLimits and rLimits64. */
 extern int caller_is_daemon;
 
+/* Decoding: the free pass releases what the decoder allocated, but leaves
+ * xf, afsTokens, tgtData and excludeUsrGroups to the record's owner. */
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr);
+/* For a receiver: heap buffers of the wire limit + 1 bytes in every fixed
+ * field of a zeroed record (0, or -1 with tvqerrno TVQE_NO_MEM and nothing
+ * allocated); freeSubmitReqBuffers releases them and what the free pass
+ * leaves to the owner (the transfer entries with their names, tgtData and
+ * the excluded user groups). */
+int allocSubmitReqBuffers(struct submitReq *req);
+void freeSubmitReqBuffers(struct submitReq *req);
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *req, TAVHeader *hdr);
 bool_t xdr_VAR_stringA(XDR *xdrs, char **s);
 bool_t xdr_var_string2(XDR *xdrs, char **s);
@@ -186,7 +195,7 @@ struct submitHubReply {
     int64_t jobId;
     char *queue; /* decode: storage of the codec, replaced by the next decode */
     int badReqIndx;
-    char *badJobName;
+    char *badJobName; /* decode: NULL, or heap storage of 257 bytes */
 };
 
 struct submitReply {

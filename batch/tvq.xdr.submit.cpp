@@ -741,3 +741,26 @@ int xdrsize_submit_ext(const submit_ext *ext) {
         size += 12 + (ext->values[i] != nullptr ? r4(ext->values[i]) : 0);
     return size;
 }
+
+int allocSubmitReqBuffers(struct submitReq *req) {
+    if (req == nullptr) return -1;
+    for (const auto &f : fixedFields) {
+        if ((req->*f.field = (char *)calloc(f.limit + 1, 1)) == nullptr) {
+            for (const auto &g : fixedFields)
+                FREEUP(req->*g.field);
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void freeSubmitReqBuffers(struct submitReq *req) {
+    if (req == nullptr) return;
+    for (const auto &f : fixedFields)
+        FREEUP(req->*f.field);
+    freeXf(req);
+    FREEUP(req->tgtData);
+    req->tgtLen = 0;
+    freeStringArray(&req->numExcludeUsrGroups, &req->excludeUsrGroups);
+}
