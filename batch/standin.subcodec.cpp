@@ -12,18 +12,6 @@
 
 namespace tvqScStandin {
 
-namespace {
-int errnoValue = 0;
-} // namespace
-
-int *tvq_errno(void) {
-    return &errnoValue;
-}
-
-const char *tvq_sysmsg(void) {
-    return errnoValue == TVQE_NO_MEM ? "Cannot allocate memory" : "Unknown batch error";
-}
-
 int hubClientHdrVersion = -1;
 
 void setHubClientHdrVersion(int version) {

@@ -4,7 +4,6 @@
  *    xdr_xFile, xdr_allocHostInfo, hubClientHdrVersion and the job ID
  *    forms: replaced by batch/tvq.ext.h, batch/tvq.jobrec.h, batch/tvq.util.h
  *    and the shared element codecs of the batch utilities;
- *  - the batch error number: replaced by batch/tvq.error.h;
  *  - the AFS token list codec: replaced by the AFS token unit of the base
  *    library.  This one codes only an empty list and fails on any token.
  * The functions live in their own namespace so that they never clash with
@@ -63,10 +62,7 @@ struct xFileCtx {
     id_VarStringSet *set;
 };
 
-#define TVQE_NO_MEM 55
-
 namespace tvqScStandin {
-int *tvq_errno(void);
 extern int hubClientHdrVersion;
 void setHubClientHdrVersion(int version);
 int add_pair2submit_ext(submit_ext **ext, int key, const char *value);
@@ -77,9 +73,6 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, struct xFileCtx *c
 bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **info, TAVHeader *hdr);
 void freeAllocHostInfo(allocHostInfo **info);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *t, TAVHeader *hdr);
-/* Text of the current batch error number (only the numbers these codecs
- * set have their own text here). */
-const char *tvq_sysmsg(void);
 } // namespace tvqScStandin
 
 using tvqScStandin::add_pair2submit_ext;
@@ -89,11 +82,8 @@ using tvqScStandin::hubClientHdrVersion;
 using tvqScStandin::jobId32To64;
 using tvqScStandin::jobId64To32;
 using tvqScStandin::setHubClientHdrVersion;
-using tvqScStandin::tvq_sysmsg;
 using tvqScStandin::xdr_afsTokens;
 using tvqScStandin::xdr_allocHostInfo;
 using tvqScStandin::xdr_xFile;
-
-#define tvqerrno (*tvqScStandin::tvq_errno())
 
 #endif

@@ -16,6 +16,7 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/standin.subcodec.h"
+#include "batch/tvq.error.h"
 
 /* Wire limits of the fixed fields.  A decoder needs the field's buffer to
  * hold the limit plus the terminating zero. */
