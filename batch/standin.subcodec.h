@@ -4,6 +4,8 @@
  *    xdr_xFile, xdr_allocHostInfo, hubClientHdrVersion and the job ID
  *    forms: replaced by batch/tvq.ext.h, batch/tvq.jobrec.h, batch/tvq.util.h
  *    and the shared element codecs of the batch utilities;
+ *  - xdrSubReqSize, the size estimate of a whole submission request:
+ *    replaced by the submission library's own;
  *  - the AFS token list codec: replaced by the AFS token unit of the base
  *    library.  This one codes only an empty list and fails on any token.
  * The functions live in their own namespace so that they never clash with
@@ -73,6 +75,7 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, struct xFileCtx *c
 bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **info, TAVHeader *hdr);
 void freeAllocHostInfo(allocHostInfo **info);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *t, TAVHeader *hdr);
+int xdrsize_allocHostInfo(const allocHostInfo *info);
 } // namespace tvqScStandin
 
 using tvqScStandin::add_pair2submit_ext;
@@ -85,5 +88,12 @@ using tvqScStandin::setHubClientHdrVersion;
 using tvqScStandin::xdr_afsTokens;
 using tvqScStandin::xdr_allocHostInfo;
 using tvqScStandin::xdr_xFile;
+using tvqScStandin::xdrsize_allocHostInfo;
+
+struct submitReq;
+namespace tvqScStandin {
+int xdrSubReqSize(const struct submitReq *req);
+}
+using tvqScStandin::xdrSubReqSize;
 
 #endif

@@ -247,6 +247,8 @@ unsigned xdrsize_submitReply(const struct submitReply *reply);
 bool_t xdr_bulkSubReqElem(XDR *xdrs, struct bulkSubReqElem *elem, TAVHeader *hdr);
 bool_t xdr_bulkSubReq(XDR *xdrs, struct bulkSubReq *req, TAVHeader *hdr);
 bool_t xdr_bulkSubReplyElem(XDR *xdrs, struct bulkSubReplyElem *elem, TAVHeader *hdr);
+unsigned xdrsize_bulkSubReqElem(const struct bulkSubReqElem *elem);
+unsigned xdrsize_bulkSubReq(const struct bulkSubReq *req);
 unsigned xdrsize_bulkSubReplyElem(const struct bulkSubReplyElem *elem);
 bool_t xdr_bulkSubReply(XDR *xdrs, struct bulkSubReply *reply, TAVHeader *hdr);
 unsigned xdrsize_bulkSubReply(int num, const struct bulkSubReplyElem *elems);

@@ -306,6 +306,20 @@ bool_t xdr_bulkSubReq(XDR *xdrs, struct bulkSubReq *req, TAVHeader *hdr) {
     return TRUE;
 }
 
+unsigned xdrsize_bulkSubReqElem(const struct bulkSubReqElem *elem) {
+    return down4((unsigned)(xdr_tavAuthSize(&elem->auth) + xdrSubReqSize(&elem->req) +
+                            xdrIdVarStrSubSize(&elem->req) + 8)) +
+           4;
+}
+
+unsigned xdrsize_bulkSubReq(const struct bulkSubReq *req) {
+    if (req->num < 1 || req->elems == nullptr) return 8;
+    unsigned n = 4;
+    for (int i = 0; i < req->num; i++)
+        n += 4 + xdrsize_bulkSubReqElem(&req->elems[i]);
+    return down4(n) + 4;
+}
+
 bool_t xdr_bulkSubReplyElem(XDR *xdrs, struct bulkSubReplyElem *elem, TAVHeader *hdr) {
     if (xdrs == nullptr || elem == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return xdr_submitReply(xdrs, &elem->reply, hdr);

@@ -798,3 +798,29 @@ TEST(SubmitReqParts, SizeEstimates) {
 }
 
 } // namespace
+
+namespace {
+
+/* The send buffer of a submission is the two estimates together; a request
+ * with long strings and extension pairs never outgrows it. */
+TEST(SubmitReqParts, RequestFitsItsSendBuffer) {
+    for (size_t len = 0; len <= 700; len += (len < 270 ? 1 : 41)) {
+        SCOPED_TRACE(len);
+        Req rec = richRequest();
+        std::string text(len, 't');
+        rec.jobName = rec.command = rec.inFile = rec.outFile = rec.errFile = rec.cwd = text;
+        rec.chkpntDir = rec.inFileSpool = rec.commandSpool = text;
+        rec.userGroup = text;
+        rec.xf = {{text, text, 1}};
+        Extra x;
+        x.jobDescription = text;
+        x.ext = {{1003, text}, {1062, text}};
+        EncRecord e(rec, x);
+        EncBuf b(1 << 16);
+        TAVHeader h = hdrV(34);
+        ASSERT_TRUE(xdr_submitReq(&b.x, &e.r, &h));
+        EXPECT_LE(b.bytes().size(), (size_t)(xdrSubReqSize(&e.r) + xdrIdVarStrSubSize(&e.r)));
+    }
+}
+
+} // namespace

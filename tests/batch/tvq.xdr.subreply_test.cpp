@@ -285,6 +285,9 @@ TEST(BulkSubmission, RequestElementsCarryTheirOwnAuthentication) {
     EncBuf e(1 << 16);
     ASSERT_TRUE(xdr_bulkSubReq(&e.x, &req, &h));
     EXPECT_EQ(elem.req.options3 & SUB3_BULK_JOB, SUB3_BULK_JOB);
+    EXPECT_LE(e.bytes().size(), xdrsize_bulkSubReq(&req));
+    bulkSubReq empty = {0, nullptr};
+    EXPECT_EQ(xdrsize_bulkSubReq(&empty), 8u);
 
     subwire::Req bulkJob;
     bulkJob.options3 = SUB3_BULK_JOB;
