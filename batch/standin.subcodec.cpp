@@ -85,7 +85,7 @@ namespace {
 
 /* One transfer name: in place when shorter than 256 characters, else as
  * "index name" in the request's set under the id. */
-bool_t xFileName(XDR *xdrs, char **name, int id, struct xFileCtx *ctx) {
+bool_t xFileName(XDR *xdrs, char **name, int id, struct xFileXdrCtx *ctx) {
     if (xdrs->x_op == XDR_ENCODE) {
         const char *n = *name != nullptr ? *name : "";
         std::string text = n;
@@ -104,7 +104,8 @@ bool_t xFileName(XDR *xdrs, char **name, int id, struct xFileCtx *ctx) {
 
 } // namespace
 
-bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, struct xFileCtx *ctx) {
+bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, void *where) {
+    struct xFileXdrCtx *ctx = (struct xFileXdrCtx *)where;
     if (xdrs == nullptr || xf == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(xf->subFn);

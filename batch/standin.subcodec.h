@@ -59,7 +59,7 @@ struct afsTokens {
 
 /* The context xdr_xFile is called with: the entry's index and the id/string
  * set of the submission request. */
-struct xFileCtx {
+struct xFileXdrCtx {
     int index;
     id_VarStringSet *set;
 };
@@ -71,7 +71,7 @@ int add_pair2submit_ext(submit_ext **ext, int key, const char *value);
 void freeSubmitExt(submit_ext **ext);
 void jobId64To32(int64_t jobId64, int *jobId, int *arrayIdx);
 void jobId32To64(int64_t *jobId64, int jobId, int arrayIdx);
-bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, struct xFileCtx *ctx);
+bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, void *ctx);
 bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **info, TAVHeader *hdr);
 void freeAllocHostInfo(allocHostInfo **info);
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *t, TAVHeader *hdr);

@@ -216,7 +216,7 @@ void releaseArrays(struct submitReq *req) {
 }
 
 bool_t xfElement(XDR *xdrs, void *xf, TAVHeader *hdr, void *ctx) {
-    return xdr_xFile(xdrs, (struct xFile *)xf, hdr, (struct xFileCtx *)ctx);
+    return xdr_xFile(xdrs, (struct xFile *)xf, hdr, ctx);
 }
 
 bool_t stinElement(XDR *xdrs, void *s, TAVHeader *hdr) {
@@ -407,7 +407,7 @@ bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet
         return false;
     }
     for (int i = 0; i < req->nxf; i++) {
-        struct xFileCtx ctx = {i, set};
+        struct xFileXdrCtx ctx = {i, set};
         if (!xdr_arrayElement(xdrs, &req->xf[i], hdr, (xdrFunc_t)(void *)xfElement, &ctx)) return false;
     }
     return true;
