@@ -726,6 +726,7 @@ int xdrsize_networkReq(const struct networkReq *n) {
 }
 
 int xdrIdVarStrSubSize(const struct submitReq *req) {
+    if (req == nullptr) return 1288;
     auto longer = [](const char *s) { return s != nullptr && strlen(s) > 254; };
     int size = 1288;
     if (longer(req->cwd)) size = 1296 + r4(req->cwd);

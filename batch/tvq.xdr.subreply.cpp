@@ -131,6 +131,7 @@ bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hd
 }
 
 unsigned xdrsize_submitHubReply(const struct submitHubReply *reply) {
+    if (reply == nullptr) return 32;
     unsigned n = 28 + r4(reply->badJobName) + r4(reply->queue);
     /* A long name travels in the set, with an id and a length of its own. */
     if (reply->badJobName != nullptr && strlen(reply->badJobName) >= SUBREQ_PATHLEN) n += 8;
@@ -251,6 +252,7 @@ bool_t xdr_packSubmitHubReply(XDR *xdrs, struct packSubmitHubReply *reply, TAVHe
 }
 
 unsigned xdrsize_packSubmitHubReply(const struct packSubmitHubReply *reply) {
+    if (reply == nullptr) return 8;
     unsigned n = 4 + 8 * (unsigned)(reply->num > 0 ? reply->num : 0);
     for (int i = 0; i < reply->num && reply->replies != nullptr; i++)
         n += xdrsize_submitHubReply(&reply->replies[i]) + 4;
@@ -284,6 +286,7 @@ bool_t xdr_submitReply(XDR *xdrs, struct submitReply *reply, TAVHeader *) {
 }
 
 unsigned xdrsize_submitReply(const struct submitReply *reply) {
+    if (reply == nullptr) return 32;
     return down4(28 + r4(reply->badJobName) + r4(reply->queue)) + 4;
 }
 
@@ -313,7 +316,7 @@ unsigned xdrsize_bulkSubReqElem(const struct bulkSubReqElem *elem) {
 }
 
 unsigned xdrsize_bulkSubReq(const struct bulkSubReq *req) {
-    if (req->num < 1 || req->elems == nullptr) return 8;
+    if (req == nullptr || req->num < 1 || req->elems == nullptr) return 8;
     unsigned n = 4;
     for (int i = 0; i < req->num; i++)
         n += 4 + xdrsize_bulkSubReqElem(&req->elems[i]);
