@@ -243,6 +243,22 @@ void takeString(char **field, id_VarString *e) {
     e->varString = nullptr;
 }
 
+/* The same for a receiver-supplied field: the new buffer still holds the
+ * field's wire limit, so the record can take another decode even when the
+ * peer sent a short text under the field's id. */
+bool takeFixed(char **field, id_VarString *e) {
+    size_t len = strlen(e->varString);
+    if (len < SUBREQ_PATHLEN) {
+        char *buf = (char *)calloc(SUBREQ_PATHLEN + 1, 1);
+        if (buf == nullptr) return false;
+        memcpy(buf, e->varString, len);
+        FREEUP(e->varString);
+        e->varString = buf;
+    }
+    takeString(field, e);
+    return true;
+}
+
 /* "index name": the name replaces one side of that transfer entry. */
 void applyXfName(struct submitReq *req, id_VarString *e) {
     const char *text = e->varString;
@@ -275,16 +291,28 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
         id_VarString *e = &set->idVarStringV[i];
         if (e->varString == nullptr) continue;
         switch (e->id) {
-        case SUBREQ_ID_INFILE: takeString(&req->inFile, e); break;
-        case SUBREQ_ID_OUTFILE: takeString(&req->outFile, e); break;
-        case SUBREQ_ID_ERRFILE: takeString(&req->errFile, e); break;
-        case SUBREQ_ID_CWD: takeString(&req->cwd, e); break;
+        case SUBREQ_ID_INFILE:
+            if (!takeFixed(&req->inFile, e)) return false;
+            break;
+        case SUBREQ_ID_OUTFILE:
+            if (!takeFixed(&req->outFile, e)) return false;
+            break;
+        case SUBREQ_ID_ERRFILE:
+            if (!takeFixed(&req->errFile, e)) return false;
+            break;
+        case SUBREQ_ID_CWD:
+            if (!takeFixed(&req->cwd, e)) return false;
+            break;
         case SUBREQ_ID_XF_SUBFN:
         case SUBREQ_ID_XF_EXECFN: applyXfName(req, e); break;
         case SUBREQ_ID_COMMAND: takeString(&req->command, e); break;
         case SUBREQ_ID_JOBNAME: takeString(&req->jobName, e); break;
-        case SUBREQ_ID_INFILESPOOL: takeString(&req->inFileSpool, e); break;
-        case SUBREQ_ID_COMMANDSPOOL: takeString(&req->commandSpool, e); break;
+        case SUBREQ_ID_INFILESPOOL:
+            if (!takeFixed(&req->inFileSpool, e)) return false;
+            break;
+        case SUBREQ_ID_COMMANDSPOOL:
+            if (!takeFixed(&req->commandSpool, e)) return false;
+            break;
         case SUBREQ_ID_CHKPNTDIR:
             /* The peer chooses the length: it must fit the buffer. */
             if (strlen(e->varString) > SUBREQ_PATHLEN) return false;

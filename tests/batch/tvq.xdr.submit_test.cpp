@@ -824,3 +824,29 @@ TEST(SubmitReqParts, RequestFitsItsSendBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+/* A short text under a fixed field's id must not shrink the field's buffer
+ * below its wire limit: the next decode into the record fills it whole. */
+TEST(SubmitReq, ShortSetTextsKeepTheFieldsBuffersWhole) {
+    Req first;
+    first.set.push_back({1, "x"});
+    first.set.push_back({4, "/c"});
+    first.set.push_back({12, "s"});
+    Req second;
+    second.inFile = second.cwd = second.inFileSpool = std::string(256, 'w');
+    DecRecord d;
+    TAVHeader h = hdrV(34, SUBREQ_HDR_EXCLGROUPS);
+    DecBuf b1(first.write(34));
+    ASSERT_TRUE(xdr_submitReq(&b1.x, &d.r, &h));
+    EXPECT_STREQ(d.r.inFile, "x");
+    EXPECT_STREQ(d.r.cwd, "/c");
+    DecBuf b2(second.write(34));
+    ASSERT_TRUE(xdr_submitReq(&b2.x, &d.r, &h));
+    EXPECT_EQ(std::string(d.r.inFile), second.inFile);
+    EXPECT_EQ(std::string(d.r.cwd), second.cwd);
+    EXPECT_EQ(std::string(d.r.inFileSpool), second.inFileSpool);
+}
+
+} // namespace
