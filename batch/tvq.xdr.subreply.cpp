@@ -120,6 +120,12 @@ bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hd
             for (int i = 0; i < set.setC; i++) {
                 id_VarString *e = &set.idVarStringV[i];
                 if (e->id != SUBREQ_ID_JOBNAME || e->varString == nullptr) continue;
+                /* The name stays a buffer the next decode can fill whole. */
+                size_t len = strlen(e->varString);
+                if (len < SUBREQ_PATHLEN) {
+                    memcpy(reply->badJobName, e->varString, len + 1);
+                    continue;
+                }
                 free(reply->badJobName);
                 reply->badJobName = e->varString;
                 e->varString = nullptr;

@@ -89,6 +89,31 @@ TEST(SubmitHubReply, LongNameTravelsInTheSetFromVersion19) {
     EXPECT_EQ(std::string(d.badJobName), name);
     FREEUP(d.badJobName);
 
+    /* A short name in the set leaves the buffer whole for the next decode. */
+    Wire shortSet;
+    shortSet.i32(5);
+    shortSet.i32(1);
+    shortSet.str("q");
+    shortSet.str("");
+    shortSet.i32(0);
+    shortSet.i32(1);
+    shortSet.i32(11);
+    shortSet.str("x");
+    DecBuf bs(shortSet.b);
+    ASSERT_TRUE(xdr_submitHubReply(&bs.x, &d, &h19));
+    EXPECT_STREQ(d.badJobName, "x");
+    Wire full;
+    full.i32(5);
+    full.i32(1);
+    full.str("q");
+    full.str(std::string(256, 'f'));
+    full.i32(0);
+    full.i32(0);
+    DecBuf bf(full.b);
+    ASSERT_TRUE(xdr_submitHubReply(&bf.x, &d, &h19));
+    EXPECT_EQ(strlen(d.badJobName), 256u);
+    FREEUP(d.badJobName);
+
     /* A version-18 peer has no set: nothing follows the array index. */
     TAVHeader h18 = hdrV(18);
     EncBuf e18;
