@@ -21,13 +21,6 @@ int q(const char *s) {
 
 } // namespace
 
-int xdrsize_allocHostInfo(const allocHostInfo *info) {
-    int n = 8;
-    for (int i = 0; info != nullptr && i < info->num; i++)
-        n += 12 + getXdrStrlen(info->hosts[i]);
-    return n;
-}
-
 int xdrSubReqSize(const struct submitReq *req) {
     int n = 0;
     for (const char *s : {req->queue,         req->fromHost,      req->dependCond,     req->timeEvent,

@@ -16,7 +16,12 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/standin.subcodec.h"
+#include "batch/tvq.copy.h"
 #include "batch/tvq.error.h"
+#include "batch/tvq.ext.h"
+#include "batch/tvq.jobrec.h"
+#include "batch/tvq.util.h"
+#include "batch/tvq.xdrshared.h"
 
 /* Wire limits of the fixed fields.  A decoder needs the field's buffer to
  * hold the limit plus the terminating zero. */
