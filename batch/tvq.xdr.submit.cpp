@@ -453,7 +453,7 @@ bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
     return true;
 }
 
-/* Steps 1 to 35 and what follows them; false on any failure. */
+/* Every item in wire order; false on any failure. */
 bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     const char *const sEnc = "XDR_ENCODE:xdr_string";
