@@ -6,19 +6,10 @@
 
 #include "base/base.h"
 #include "base/lib/lib.string.h"
+#include "batch/tvq.xdr.h"
 #include "batch/tvq.xdrobj.h"
 
 namespace {
-
-/* A heap string that an encoder sends as "" when it is NULL.
- * TODO: use xdr_var_string2 once the submission codecs provide it. */
-bool_t codeStr2(XDR *xdrs, char **s) {
-    if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
-        char *empty = (char *)"";
-        return xdr_var_string(xdrs, &empty);
-    }
-    return xdr_var_string(xdrs, s);
-}
 
 /* The old size rule of a string: never below its XDR size. */
 int strSize(const char *s) {
@@ -138,7 +129,7 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *ent, TAVHeader *hdr) {
     if ((!decode || tvqXdrFrom(hdr, 5)) && !codeShares(xdrs, ent, hdr)) return FALSE;
     if (!xdr_int(xdrs, &ent->options)) return FALSE;
     if (tvqXdrFrom(hdr, 21)) {
-        if (!codeStr2(xdrs, &ent->groupAdmin)) return FALSE;
+        if (!xdr_var_string2(xdrs, &ent->groupAdmin)) return FALSE;
     } else if (decode && (ent->groupAdmin = putstr_("")) == nullptr) {
         return FALSE;
     }
