@@ -15,5 +15,10 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "base/lib/lib.id.h"
+#include "base/lib/lib.xcred.h"
+#include "base/lib/lib.xprog.h"
+#include "base/lib/lib.hooks.h"
+#include "base/lib/lib.conntbl.h"
 
 #endif
