@@ -10,6 +10,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/standin.identdeps.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
 

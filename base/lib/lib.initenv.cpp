@@ -15,6 +15,9 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/standin.hostname.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/standin.sockaddr.h"
+#include "kernel/modules/util/zfcutil.h"
 #include "base/lib/keplib.h"
 
 char *tqTmpDir_ = NULL;

@@ -25,6 +25,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/standin.identdeps.h"
+#include "kernel/modules/util/standin.sockaddr.h"
 
 namespace {
 

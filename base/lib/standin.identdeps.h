@@ -13,17 +13,10 @@ int b_read_fix(int fd, char *buf, unsigned int len);
 int b_write_fix(int fd, const char *buf, unsigned int len);
 int rd_select_(int fd, struct timeval *timeout);
 
-/* Socket address text (lib.sockaddr.h): standin.sockets.cpp. */
-char *sockaddr_ntop_address(const struct sockaddr_storage *addr, char *buf, int size, int withPort);
-int sockaddr_getport(const struct sockaddr_storage *addr);
-
 /* Sockets and the channel table (lib.sock.h, lib.channel.h):
  * standin.sockets.cpp. */
 int CreateSock_(int family, int type);
 int chanSock_(int chfd);
-
-/* Host name service (lib.dnscache.h): standin.dnsname.cpp. */
-char *ns_getHostNameByName_(const char *name, char *buf, int size);
 
 /* Clearing the dynamic-loader variables of a root process (the identity
  * switching unit): standin.ldenv.cpp.  0, or -1 with the variable's name. */

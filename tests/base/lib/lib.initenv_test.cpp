@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/standins/testutil.h"
+#include "tests/standins/fakeresolver.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
 
@@ -205,10 +207,17 @@ TEST_F(StartUp, ConfigurationFetchIsNotAvailableYet) {
     EXPECT_EQ(tqerrno, TQE_GETCONF_FAILED);
 }
 
-TEST_F(StartUp, PreferredMasksCannotBeTakenYet) {
-    envdir.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_HOST_NET_FILTER=10.0.0.0/8\n");
-    EXPECT_EQ(initenv_(nullptr, nullptr), -1);
-    EXPECT_EQ(tqerrno, TQE_MALLOC);
+TEST_F(StartUp, PreferredMasksAreTakenAndOrderAddresses) {
+    tqtest::fakeResolverInstall();
+    tqtest::fakeResolverAdd("multi", {"multi", {"10.0.0.5", "192.168.10.7"}});
+    envdir.write("tav.conf",
+                 std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_HOST_NET_FILTER=192.168.0.0/16\n");
+    ASSERT_EQ(initenv_(nullptr, nullptr), 0);
+    EXPECT_EQ(tqerrno, 0);
+    struct addrinfo *ai = ns_getAddrinfoByName_("multi");
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(((struct sockaddr_in *)ai->ai_addr)->sin_addr.s_addr, inet_addr("192.168.10.7"));
+    ns_freeaddrinfo(ai);
 }
 
 TEST_F(StartUp, UnitForLimitsComesFromTheFileOnly) {

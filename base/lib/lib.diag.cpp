@@ -1,0 +1,257 @@
+/* Process diagnostics and small process helpers; see lib.diag.h. */
+#include "base/lib/lib.diag.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.log.h"
+
+void tq_checkOptionV_2(int argc, char **argv, const char *version) {
+    if (argc < 1 || !argv || !argv[0]) return;
+    const char *name = strrchr(argv[0], '/');
+    setenv("TAV_INVOKE_CMD", name ? name + 1 : argv[0], 1);
+    if (argc > 1 && argv[1] && strcmp(argv[1], "-V") == 0) {
+        fputs(version ? version : "", stderr);
+        fflush(stderr);
+        exit(0);
+    }
+}
+
+int getPluginLib(const char *pathList, char *buf, int len) {
+    if (!pathList || !buf || len < 1) return -1;
+    std::string list(pathList);
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t end = list.find(':', pos);
+        std::string entry = list.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        size_t b = entry.find_first_not_of(" \t");
+        size_t e = entry.find_last_not_of(" \t");
+        entry = b == std::string::npos ? std::string() : entry.substr(b, e - b + 1);
+        struct stat st;
+        if (!entry.empty() && stat(entry.c_str(), &st) == 0) {
+            snprintf(buf, (size_t)len, "%s", entry.c_str());
+            return 0;
+        }
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    buf[0] = '\0';
+    return -1;
+}
+
+int handleMultiCharOptWithoutArg(int *argc, char **argv, const char *option) {
+    if (logclass & LC_TRACE)
+        tq_syslog(LOG_DEBUG, "%s, Entering this routine ...", "handleMultiCharOptWithoutArg");
+    if (!option) return -1;
+    if (!argc || !argv) return 0;
+    int removed = 0;
+    int i = 1;
+    while (i < *argc) {
+        if (argv[i] && strcmp(argv[i], option) == 0) {
+            for (int j = i; j < *argc; j++)
+                argv[j] = argv[j + 1];
+            (*argc)--;
+            removed = 1;
+        } else {
+            i++;
+        }
+    }
+    return removed;
+}
+
+char *my_strndup(const char *text, int n) {
+    if (!text || n < 0) return nullptr;
+    size_t len = strnlen(text, (size_t)n);
+    char *out = (char *)malloc(len + 1);
+    if (!out) return nullptr;
+    memcpy(out, text, len);
+    out[len] = '\0';
+    return out;
+}
+
+char *HMS(time_t t) {
+    static char bufs[3][32];
+    static int next = 0;
+    char *buf = bufs[next];
+    next = (next + 1) % 3;
+    struct tm tmv;
+    if (!localtime_r(&t, &tmv) || strftime(buf, 32, "%b-%d-%Y_%H:%M:%S", &tmv) == 0)
+        snprintf(buf, 32, "%s",
+                 "?"
+                 "?-?"
+                 "?-?"
+                 "???_?"
+                 "?:?"
+                 "?:?"
+                 "?");
+    return buf;
+}
+
+char *disableMPICVD(void) {
+    for (int i = 1;; i++) {
+        std::string name = "CUDA_VISIBLE_DEVICES" + std::to_string(i);
+        if (!getenv(name.c_str())) break;
+        unsetenv(name.c_str());
+    }
+    return nullptr;
+}
+
+char *get_proc_cmdline(int pid) {
+    static char buf[512];
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/cmdline", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        snprintf(buf, sizeof buf, "%s", "#error_open#");
+        return buf;
+    }
+    ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n < 0) {
+        snprintf(buf, sizeof buf, "%s", "#error_read#");
+        return buf;
+    }
+    buf[n] = '\0';
+    while (n > 0 && buf[n - 1] == '\0')
+        n--;
+    for (ssize_t i = 0; i < n; i++)
+        if (buf[i] == '\0') buf[i] = ' ';
+    buf[n] = '\0';
+    return buf;
+}
+
+namespace {
+
+struct GpuUsage {
+    int id = 0;
+    long execTime = 0;
+    long long energy = 0;
+    int smAvg = 0, smMax = 0, smMin = 0;
+    int memAvg = 0, memMax = 0, memMin = 0;
+    long long maxMem = 0;
+    std::string note;
+};
+
+const char *const GPU_FORM = "GPU ID: %d#Total Execution Time: %ld seconds!Energy Consumed: %lld "
+                             "Joules!SM Utilization(%%): Avg %d, Max %d, Min %d!Memory "
+                             "Utilization(%%): Avg %d, Max %d, Min %d!Max GPU Memory Used: %lld bytes";
+
+bool parseGpuRecord(const std::string &rec, GpuUsage *u) {
+    int used = -1;
+    std::string form = std::string(GPU_FORM) + "%n";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = sscanf(rec.c_str(), form.c_str(), &u->id, &u->execTime, &u->energy, &u->smAvg, &u->smMax,
+                   &u->smMin, &u->memAvg, &u->memMax, &u->memMin, &u->maxMem, &used);
+#pragma GCC diagnostic pop
+    if (n != 10 || used < 0) return false;
+    std::string rest = rec.substr((size_t)used);
+    if (rest.empty()) return true;
+    if (rest[0] != '!') return false;
+    u->note = rest.substr(1);
+    return true;
+}
+
+bool parseGpuText(const char *text, std::vector<GpuUsage> *out) {
+    std::string s(text);
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(';', pos);
+        std::string rec = s.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!rec.empty()) {
+            GpuUsage u;
+            if (!parseGpuRecord(rec, &u)) return false;
+            out->push_back(u);
+        }
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return !out->empty();
+}
+
+std::string formatGpuRecord(const GpuUsage &u) {
+    char buf[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    snprintf(buf, sizeof buf, GPU_FORM, u.id, u.execTime, u.energy, u.smAvg, u.smMax, u.smMin, u.memAvg,
+             u.memMax, u.memMin, u.maxMem);
+#pragma GCC diagnostic pop
+    std::string out(buf);
+    if (!u.note.empty()) {
+        out += "!" + u.note;
+        if (out.size() > sizeof buf - 1) out.resize(sizeof buf - 1);
+    }
+    return out;
+}
+
+} // namespace
+
+char *mergeGPUUsage(char **acc, const char *newText, int sum) {
+    static const char fn[] = "mergeGPUUsage";
+    if (!acc) return nullptr;
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Enter", fn);
+    auto leave = [&]() {
+        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Leave", fn);
+        return *acc;
+    };
+    if (!newText) return leave();
+    if (strstr(newText, "Detected")) {
+        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: donot merge GPU error here, leave", fn);
+        return leave();
+    }
+    std::vector<GpuUsage> have, add;
+    if (!*acc || !parseGpuText(*acc, &have) || !parseGpuText(newText, &add) || have.size() != add.size())
+        return leave();
+    for (GpuUsage &h : have) {
+        for (const GpuUsage &a : add) {
+            if (a.id != h.id) continue;
+            if (sum) {
+                h.execTime += a.execTime;
+                h.energy += a.energy;
+                h.maxMem += a.maxMem;
+            } else {
+                h.execTime = std::max(h.execTime, a.execTime);
+                h.energy = std::max(h.energy, a.energy);
+                h.maxMem = std::max(h.maxMem, a.maxMem);
+            }
+            h.smAvg = std::max(h.smAvg, a.smAvg);
+            h.smMax = std::max(h.smMax, a.smMax);
+            h.smMin = std::min(h.smMin, a.smMin);
+            h.memAvg = std::max(h.memAvg, a.memAvg);
+            h.memMax = std::max(h.memMax, a.memMax);
+            h.memMin = std::min(h.memMin, a.memMin);
+            if (h.note.empty()) h.note = a.note;
+            break;
+        }
+    }
+    std::string merged;
+    for (size_t i = 0; i < have.size(); i++) {
+        if (i) merged += ";";
+        merged += formatGpuRecord(have[i]);
+    }
+    char *copy = strdup(merged.c_str());
+    if (copy) {
+        free(*acc);
+        *acc = copy;
+    }
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: merge result: %s", fn, *acc);
+    return leave();
+}
+
+int sortHostGpuInfoByCluster(const char *a, const char *b) {
+    const char *ca = strchr(a, '@');
+    const char *cb = strchr(b, '@');
+    if (!ca && !cb) return strcmp(a, b);
+    if (!ca) return -1;
+    if (!cb) return 1;
+    int c = strcmp(ca, cb);
+    return c ? c : strcmp(a, b);
+}

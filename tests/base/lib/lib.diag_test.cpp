@@ -1,0 +1,168 @@
+#include "base/lib/keplib.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+std::vector<char *> argvOf(std::vector<std::string> &words) {
+    std::vector<char *> v;
+    for (auto &w : words)
+        v.push_back(w.data());
+    v.push_back(nullptr);
+    return v;
+}
+} // namespace
+
+TEST(CheckOptionV, ExactlyVAsSecondArgumentPrintsAndExits) {
+    std::vector<std::string> w = {"/usr/bin/jsend", "-V"};
+    auto argv = argvOf(w);
+    EXPECT_EXIT(tq_checkOptionV_2(2, argv.data(), "Version 10.1\n"), ::testing::ExitedWithCode(0),
+                "Version 10\\.1");
+}
+
+TEST(CheckOptionV, OtherArgumentsReturnAndNameTheCommand) {
+    std::vector<std::vector<std::string>> cases = {
+        {"/usr/bin/jsend", "-Vx"}, {"/usr/bin/jsend", "-q", "-V"}, {"/usr/bin/jsend"}};
+    for (auto &w : cases) {
+        tqtest::EnvGuard g("TAV_INVOKE_CMD", nullptr);
+        auto argv = argvOf(w);
+        tq_checkOptionV_2((int)w.size(), argv.data(), "v");
+        EXPECT_STREQ(getenv("TAV_INVOKE_CMD"), "jsend");
+    }
+}
+
+TEST(PluginLib, FirstExistingEntryTrimmed) {
+    tqtest::TempDir dir;
+    std::string lib = dir.write("libx.so", "");
+    std::string list = dir.file("a") + ":" + dir.file("b") + ":  " + lib + "  ";
+    char buf[4096];
+    EXPECT_EQ(getPluginLib(list.c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), lib);
+    char small[5];
+    EXPECT_EQ(getPluginLib(list.c_str(), small, sizeof small), 0);
+    EXPECT_EQ(std::string(small), lib.substr(0, 4));
+    EXPECT_EQ(getPluginLib(dir.file("none").c_str(), buf, sizeof buf), -1);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(getPluginLib(nullptr, buf, sizeof buf), -1);
+}
+
+TEST(MultiCharOpt, RemovesEveryMatchFromIndexOne) {
+    std::vector<std::string> w = {"-json", "-a", "-json", "-u", "-json", "x"};
+    auto argv = argvOf(w);
+    int argc = (int)w.size();
+    EXPECT_EQ(handleMultiCharOptWithoutArg(&argc, argv.data(), "-json"), 1);
+    EXPECT_EQ(argc, 4);
+    EXPECT_STREQ(argv[0], "-json");
+    EXPECT_STREQ(argv[1], "-a");
+    EXPECT_STREQ(argv[2], "-u");
+    EXPECT_STREQ(argv[3], "x");
+    EXPECT_EQ(argv[4], nullptr);
+    EXPECT_EQ(handleMultiCharOptWithoutArg(&argc, argv.data(), "-json"), 0);
+    EXPECT_EQ(handleMultiCharOptWithoutArg(&argc, argv.data(), nullptr), -1);
+}
+
+TEST(SmallHelpers, StrndupAndRotatingTimeBuffers) {
+    char *s = my_strndup("abcdef", 3);
+    EXPECT_STREQ(s, "abc");
+    free(s);
+    s = my_strndup("ab", 10);
+    EXPECT_STREQ(s, "ab");
+    free(s);
+
+    char *a = HMS(0);
+    char *b = HMS(86400);
+    char *c = HMS(2 * 86400);
+    char *d = HMS(3 * 86400);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(a, d);
+    struct tm tmv;
+    time_t t = 2 * 86400;
+    localtime_r(&t, &tmv);
+    char want[32];
+    strftime(want, sizeof want, "%b-%d-%Y_%H:%M:%S", &tmv);
+    EXPECT_STREQ(c, want);
+}
+
+TEST(SmallHelpers, CudaVariablesAreRemovedUpToTheFirstGap) {
+    tqtest::EnvGuard a("CUDA_VISIBLE_DEVICES1", "0");
+    tqtest::EnvGuard b("CUDA_VISIBLE_DEVICES2", "1");
+    tqtest::EnvGuard c("CUDA_VISIBLE_DEVICES4", "3");
+    disableMPICVD();
+    EXPECT_EQ(getenv("CUDA_VISIBLE_DEVICES1"), nullptr);
+    EXPECT_EQ(getenv("CUDA_VISIBLE_DEVICES2"), nullptr);
+    EXPECT_STREQ(getenv("CUDA_VISIBLE_DEVICES4"), "3");
+}
+
+TEST(SmallHelpers, ProcCmdlineJoinsWithBlanks) {
+    std::string self = get_proc_cmdline(getpid());
+    EXPECT_NE(self.find("lib_diag_test"), std::string::npos) << self;
+    EXPECT_STREQ(get_proc_cmdline(-5), "#error_open#");
+}
+
+namespace {
+std::string gpu(int id, long t, long long e, int sa, int sx, int sn, int ma, int mx, int mn, long long mem,
+                const char *note = nullptr) {
+    char buf[1024];
+    snprintf(
+        buf, sizeof buf,
+        "GPU ID: %d#Total Execution Time: %ld seconds!Energy Consumed: %lld Joules!SM Utilization(%%): "
+        "Avg %d, Max %d, Min %d!Memory Utilization(%%): Avg %d, Max %d, Min %d!Max GPU Memory Used: %lld "
+        "bytes",
+        id, t, e, sa, sx, sn, ma, mx, mn, mem);
+    std::string s(buf);
+    if (note) s += std::string("!") + note;
+    return s;
+}
+} // namespace
+
+TEST(GpuUsageMerge, SumsOrTakesExtremesPerGpuIdWhateverTheOrder) {
+    std::string first =
+        gpu(0, 10, 100, 50, 60, 40, 30, 35, 25, 1000) + ";" + gpu(1, 20, 200, 10, 20, 5, 1, 2, 0, 2000);
+    std::string second =
+        gpu(1, 5, 50, 70, 90, 1, 3, 4, 1, 500, "node2") + ";;" + gpu(0, 1, 1, 10, 99, 30, 40, 50, 20, 10);
+    struct {
+        int sum;
+        std::string want;
+    } cases[] = {
+        {1, gpu(0, 11, 101, 50, 99, 30, 40, 50, 20, 1010) + ";" +
+                gpu(1, 25, 250, 70, 90, 1, 3, 4, 0, 2500, "node2")},
+        {0, gpu(0, 10, 100, 50, 99, 30, 40, 50, 20, 1000) + ";" +
+                gpu(1, 20, 200, 70, 90, 1, 3, 4, 0, 2000, "node2")},
+    };
+    for (auto &c : cases) {
+        char *acc = strdup(first.c_str());
+        EXPECT_EQ(mergeGPUUsage(&acc, second.c_str(), c.sum), acc);
+        EXPECT_EQ(std::string(acc), c.want) << "sum " << c.sum;
+        free(acc);
+    }
+}
+
+TEST(GpuUsageMerge, MismatchedErrorsAndMalformedTextsChangeNothing) {
+    std::string one = gpu(0, 10, 100, 50, 60, 40, 30, 35, 25, 1000);
+    std::string two = one + ";" + gpu(1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+    for (const std::string &other : {two, std::string("GPU error Detected on 0"), std::string("garbage")}) {
+        char *acc = strdup(one.c_str());
+        mergeGPUUsage(&acc, other.c_str(), 1);
+        EXPECT_EQ(std::string(acc), one) << other;
+        free(acc);
+    }
+    char *acc = nullptr;
+    EXPECT_EQ(mergeGPUUsage(&acc, one.c_str(), 1), nullptr);
+    EXPECT_EQ(mergeGPUUsage(nullptr, one.c_str(), 1), nullptr);
+}
+
+TEST(GpuHostOrder, NamesWithoutClusterComeFirst) {
+    EXPECT_LT(sortHostGpuInfoByCluster("hostB", "hostA@c1"), 0);
+    EXPECT_GT(sortHostGpuInfoByCluster("hostA@c1", "hostB"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostA", "hostB"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostZ@c1", "hostA@c2"), 0);
+    EXPECT_LT(sortHostGpuInfoByCluster("hostA@c1", "hostB@c1"), 0);
+}

@@ -1,0 +1,36 @@
+/* A resolver for tests of the host name service: answers from a table,
+ * counts the questions, and can hang or note which process asked. */
+#ifndef TQ_TESTS_FAKERESOLVER_H
+#define TQ_TESTS_FAKERESOLVER_H
+
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+namespace tqtest {
+
+struct FakeHost {
+    std::string canon;              /* canonical name the resolver gives */
+    std::vector<std::string> addrs; /* address literals, in order */
+};
+
+/* Puts the fake resolver (and a fake clock at `start`) in place of the
+ * real ones; the table starts empty. */
+void fakeResolverInstall(time_t start = 1000000);
+void fakeResolverAdd(const std::string &name, const FakeHost &host);
+void fakeResolverRemove(const std::string &name);
+/* Questions for the name hang for a minute in any process but the one
+ * that installed the fake (that is, in a resolver probe child). */
+void fakeResolverHang(const std::string &name);
+/* Forward questions asked for a name in this process. */
+int fakeResolverCalls(const std::string &name);
+/* Every question (any process) appends "<pid> <name>\n" to this file. */
+void fakeResolverLogTo(const std::string &path);
+
+void fakeClockSet(time_t now);
+void fakeClockAdvance(time_t seconds);
+
+} // namespace tqtest
+
+#endif
