@@ -20,6 +20,8 @@
 #include "base/lib/lib.diag.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/zfcutil.h"
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdr.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.xcred.h"
 #include "base/lib/lib.xprog.h"

@@ -7,7 +7,7 @@
 
 #include <sys/socket.h>
 
-#include "base/lib/standin.auth.h"
+#include "base/lib/lib.xdr.h"
 
 #define XCRED_PROG "xcred"
 /* startmode that opens the persistent server without an exchange. */

@@ -1,0 +1,485 @@
+/* XDR helpers shared by every record codec. */
+#include "base/lib/lib.xdr.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/base.h"
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
+
+int clientXdrVersion = -1;
+
+namespace {
+
+const XDR::xdr_ops *memOps() {
+    static const XDR::xdr_ops *ops = [] {
+        static char dummy[4];
+        XDR x;
+        xdrmem_create(&x, dummy, sizeof dummy, XDR_DECODE);
+        return x.x_ops;
+    }();
+    return ops;
+}
+
+bool isMem(XDR *xdrs) {
+    return xdrs != nullptr && xdrs->x_ops == memOps();
+}
+
+bool setpos(XDR *xdrs, u_int pos) {
+    return xdr_setpos(xdrs, pos) != 0;
+}
+
+bool hdrVersionAtLeast(const TAVHeader *hdr, int v) {
+    return hdr != nullptr && hdr->version >= v;
+}
+
+} // namespace
+
+long tq_xdrRemaining(XDR *xdrs) {
+    if (!isMem(xdrs)) return -1;
+    return (long)xdrs->x_handy;
+}
+
+int tq_xdrMemSpan(XDR *xdrs, u_int offset, u_int len, const char **p) {
+    if (!isMem(xdrs)) return 0;
+    const char *base = xdrs->x_base;
+    const char *end = (const char *)xdrs->x_private + xdrs->x_handy;
+    if (end < base) return 0;
+    size_t size = (size_t)(end - base);
+    if (offset > size || len > size - offset) return 0;
+    *p = base + offset;
+    return 1;
+}
+
+void *tq_xdrAlloc(XDR *xdrs, long count, unsigned wireMin, unsigned long cap, size_t elemSize, size_t extra) {
+    if (count < 0 || (unsigned long)count > cap) {
+        tqerrno = TQE_BAD_XDR;
+        return nullptr;
+    }
+    long left = tq_xdrRemaining(xdrs);
+    if (left >= 0 && (unsigned long)count * wireMin > (unsigned long)left) {
+        tqerrno = TQE_BAD_XDR;
+        return nullptr;
+    }
+    size_t n = (size_t)count * elemSize + extra;
+    void *p = calloc(n > 0 ? n : 1, 1);
+    if (p == nullptr) tqerrno = TQE_MALLOC;
+    return p;
+}
+
+bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata) {
+    if (xdrs == nullptr || xdrFunc == nullptr) return FALSE;
+    u_int p = xdr_getpos(xdrs);
+    int len = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (!setpos(xdrs, p + 4)) return FALSE;
+    } else {
+        if (!xdr_int(xdrs, &len)) return FALSE;
+        /* The length counts its own four bytes. */
+        if (xdrs->x_op == XDR_DECODE) {
+            if (len < 4) return FALSE;
+            long left = tq_xdrRemaining(xdrs);
+            if (left >= 0 && (unsigned long)(len - 4) > (unsigned long)left) return FALSE;
+        }
+    }
+    bool_t ok =
+        cdata != nullptr ? ((xdrFunc4_t)(void *)xdrFunc)(xdrs, data, hdr, cdata) : xdrFunc(xdrs, data, hdr);
+    if (!ok) return FALSE;
+    if (xdrs->x_op == XDR_ENCODE) {
+        u_int end = xdr_getpos(xdrs);
+        len = (int)(end - p);
+        if (!setpos(xdrs, p) || !xdr_int(xdrs, &len)) return FALSE;
+    } else if (xdrs->x_op == XDR_DECODE) {
+        /* An element codec that read past the announced end means the
+         * length was a lie; the record cannot be trusted. */
+        if (xdr_getpos(xdrs) > p + (u_int)len) return FALSE;
+    } else {
+        return TRUE;
+    }
+    return setpos(xdrs, p + (u_int)len);
+}
+
+bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {
+    if (arraysize <= 0) return TRUE;
+    if (astring == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        for (int i = 0; i < arraysize; i++)
+            FREEUP(astring[i]);
+        return TRUE;
+    }
+    if (maxlen < 0 || maxlen >= 512) return FALSE;
+    if (xdrs->x_op == XDR_ENCODE) {
+        for (int i = 0; i < arraysize; i++) {
+            char *s = astring[i] != nullptr ? astring[i] : (char *)"";
+            if (!xdr_string(xdrs, &s, (u_int)maxlen)) return FALSE;
+        }
+        return TRUE;
+    }
+    char work[512];
+    for (int i = 0; i < arraysize; i++) {
+        char *w = work;
+        astring[i] = nullptr;
+        if (!xdr_string(xdrs, &w, (u_int)maxlen) || (astring[i] = putstr_(work)) == nullptr) {
+            for (int j = 0; j < i; j++)
+                FREEUP(astring[j]);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+bool_t xdr_time_t(XDR *xdrs, time_t *t) {
+    if (xdrs == nullptr || t == nullptr) return FALSE;
+    int v = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*t > INT_MAX) {
+            tq_syslog(LOG_INFO,
+                      "%s: The time value is not valid. Changing to the maximum allowed value (%d).",
+                      "xdr_time_t", INT_MAX);
+            *t = INT_MAX;
+        }
+        if (*t < INT_MIN) return FALSE;
+        v = (int)*t;
+        return xdr_int(xdrs, &v);
+    }
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (!xdr_int(xdrs, &v)) return FALSE;
+    *t = (time_t)v;
+    return TRUE;
+}
+
+bool_t xdr_TAVlong(XDR *xdrs, int64_t *v) {
+    if (xdrs == nullptr || v == nullptr) return FALSE;
+    int hi = 0, lo = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        hi = *v < 0 ? -1 : 0;
+        lo = (int)(uint32_t)((uint64_t)*v & 0xFFFFFFFFu);
+        return xdr_int(xdrs, &hi) && xdr_int(xdrs, &lo);
+    }
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (!xdr_int(xdrs, &hi) || !xdr_int(xdrs, &lo)) return FALSE;
+    if (hi > 0 || (hi == 0 && lo < 0))
+        *v = INT_MAX;
+    else if (hi < -1 || (hi == -1 && lo >= 0))
+        *v = INT_MIN;
+    else
+        *v = lo;
+    return TRUE;
+}
+
+bool_t xdr_ulonglong(XDR *xdrs, uint64_t *v) {
+    if (xdrs == nullptr || v == nullptr) return FALSE;
+    u_int lo = (u_int)(*v & 0xFFFFFFFFu), hi = (u_int)(*v >> 32);
+    if (!xdr_u_int(xdrs, &lo) || !xdr_u_int(xdrs, &hi)) return FALSE;
+    if (xdrs->x_op == XDR_DECODE) *v = (uint64_t)hi << 32 | lo;
+    return TRUE;
+}
+
+bool_t my_xdr_float(XDR *xdrs, float *f) {
+    return xdr_float(xdrs, f);
+}
+
+bool_t xdr_var_string(XDR *xdrs, char **s) {
+    if (xdrs == nullptr || s == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        FREEUP(*s);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*s == nullptr) return FALSE;
+        size_t n = strlen(*s);
+        if (n >= TQ_XDR_MAX_STRING) return FALSE;
+        return xdr_string(xdrs, s, (u_int)n + 1);
+    }
+    *s = nullptr;
+    u_int pos = xdr_getpos(xdrs);
+    u_int n = 0;
+    if (!xdr_u_int(xdrs, &n)) return FALSE;
+    char *buf = (char *)tq_xdrAlloc(xdrs, (long)(n > TQ_XDR_MAX_STRING ? TQ_XDR_MAX_STRING + 1ul : n), 1,
+                                    TQ_XDR_MAX_STRING, 1, 1);
+    if (buf == nullptr) return FALSE;
+    if (!setpos(xdrs, pos) || !xdr_string(xdrs, &buf, n + 1)) {
+        free(buf);
+        return FALSE;
+    }
+    *s = buf;
+    return TRUE;
+}
+
+bool_t xdr_var_string4CallVuk(XDR *xdrs, char **s, TAVHeader *) {
+    return xdr_var_string(xdrs, s);
+}
+
+bool_t xdr_var_errMsg(XDR *xdrs, char **s) {
+    if (s == nullptr) return FALSE;
+    if (xdrs != nullptr && xdrs->x_op == XDR_ENCODE && *s == nullptr) {
+        char *empty = (char *)"";
+        return xdr_var_string(xdrs, &empty);
+    }
+    return xdr_var_string(xdrs, s);
+}
+
+bool_t xdr_STRING_(XDR *xdrs, char **s) {
+    if (xdrs == nullptr || s == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        FREEUP(*s);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*s == nullptr) {
+            int none = -1;
+            return xdr_int(xdrs, &none);
+        }
+        return xdr_var_string(xdrs, s);
+    }
+    u_int pos = xdr_getpos(xdrs);
+    int n = 0;
+    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (n == -1) {
+        *s = nullptr;
+        return TRUE;
+    }
+    return setpos(xdrs, pos) && xdr_var_string(xdrs, s);
+}
+
+bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
+    if (xdrs == nullptr || s == nullptr || s->name == nullptr || s->len <= 0) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (xdrs->x_op == XDR_DECODE) s->name[0] = '\0';
+    /* The buffer holds len bytes, so at most len - 1 characters and the
+     * terminating zero. */
+    return xdr_string(xdrs, &s->name, (u_int)s->len - 1);
+}
+
+bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, int id, int limit) {
+    if (xdrs == nullptr || s == nullptr || limit < 0) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (xdrs->x_op == XDR_ENCODE && strlen(s) >= (size_t)limit) {
+        char *empty = (char *)"";
+        if (!xdr_string(xdrs, &empty, (u_int)limit)) return FALSE;
+        return set != nullptr && add_VarStringSet(set, id, s) == 1;
+    }
+    return xdr_string(xdrs, &s, (u_int)limit);
+}
+
+bool_t xdr_longer_string(XDR *xdrs, char *s, id_VarStringSet *set, int id) {
+    return xdr_longer_stringNew(xdrs, s, set, id, 256);
+}
+
+bool_t xdr_stringLen2(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
+    if (xdrs == nullptr || s == nullptr || s->name == nullptr || s->len <= 0) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    id_VarStringSet set;
+    set.setC = 0;
+    if (xdrs->x_op == XDR_DECODE) {
+        s->name[0] = '\0';
+        if (!xdr_string(xdrs, &s->name, (u_int)s->len - 1)) return FALSE;
+    } else if (strlen(s->name) > 255) {
+        char *empty = (char *)"";
+        if (!xdr_string(xdrs, &empty, 256) || add_VarStringSet(&set, ID_STRINGLEN2, s->name) != 1) {
+            freeId_VarStringSet(&set);
+            return FALSE;
+        }
+    } else if (!xdr_string(xdrs, &s->name, (u_int)s->len - 1)) {
+        return FALSE;
+    }
+    if (!hdrVersionAtLeast(hdr, 17)) {
+        freeId_VarStringSet(&set);
+        return TRUE;
+    }
+    if (!xdr_id_VarStringSet(xdrs, &set)) {
+        freeId_VarStringSet(&set);
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE && set.setC > 0 && set.idVarStringV[0].id == ID_STRINGLEN2 &&
+        set.idVarStringV[0].varString != nullptr) {
+        strncpy(s->name, set.idVarStringV[0].varString, (size_t)s->len - 1);
+        s->name[s->len - 1] = '\0';
+    }
+    freeId_VarStringSet(&set);
+    return TRUE;
+}
+
+bool_t xdr_stringLen3(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
+    if (xdrs == nullptr || s == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    id_VarStringSet set;
+    set.setC = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        char *name = s->name != nullptr ? s->name : (char *)"";
+        if (!xdr_longer_stringNew(xdrs, name, &set, ID_STRINGLEN3, 512)) {
+            freeId_VarStringSet(&set);
+            return FALSE;
+        }
+    } else {
+        u_int max = 512;
+        if (s->name == nullptr) {
+            s->name = (char *)calloc(513, 1);
+            if (s->name == nullptr) return FALSE;
+            s->len = 513;
+        } else if (s->len <= 0) {
+            return FALSE;
+        } else if ((u_int)s->len - 1 < max) {
+            max = (u_int)s->len - 1;
+        }
+        s->name[0] = '\0';
+        if (!xdr_string(xdrs, &s->name, max)) return FALSE;
+    }
+    if (!hdrVersionAtLeast(hdr, 34)) {
+        freeId_VarStringSet(&set);
+        return TRUE;
+    }
+    if (!xdr_id_VarStringSet(xdrs, &set)) {
+        freeId_VarStringSet(&set);
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        for (int i = 0; i < set.setC; i++) {
+            id_VarString *e = &set.idVarStringV[i];
+            if (e->id == ID_STRINGLEN3 && e->varString != nullptr) {
+                free(s->name);
+                s->name = e->varString;
+                s->len = (int)strlen(e->varString) + 1;
+                e->varString = nullptr;
+            }
+        }
+    }
+    freeId_VarStringSet(&set);
+    return TRUE;
+}
+
+int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
+    if (set == nullptr || s == nullptr || set->setC < 0 || set->setC >= ID_VARSTRINGSET_MAX) return 0;
+    char *copy = strdup(s);
+    if (copy == nullptr) return 0;
+    set->idVarStringV[set->setC].id = id;
+    set->idVarStringV[set->setC].varString = copy;
+    set->setC++;
+    return 1;
+}
+
+bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
+    if (xdrs == nullptr || set == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeId_VarStringSet(set);
+        return TRUE;
+    }
+    if (!xdr_int(xdrs, &set->setC)) return FALSE;
+    if (set->setC < 0 || set->setC > ID_VARSTRINGSET_MAX) {
+        if (xdrs->x_op == XDR_DECODE) set->setC = 0;
+        return FALSE;
+    }
+    if (xdrs->x_op == XDR_DECODE)
+        for (int i = 0; i < set->setC; i++)
+            set->idVarStringV[i].varString = nullptr;
+    for (int i = 0; i < set->setC; i++) {
+        id_VarString *e = &set->idVarStringV[i];
+        if (!xdr_int(xdrs, &e->id) || !xdr_var_string(xdrs, &e->varString)) {
+            if (xdrs->x_op == XDR_DECODE) freeId_VarStringSet(set);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void freeId_VarStringSet(id_VarStringSet *set) {
+    if (set == nullptr) return;
+    if (set->setC > ID_VARSTRINGSET_MAX) set->setC = ID_VARSTRINGSET_MAX;
+    for (int i = 0; i < set->setC; i++)
+        FREEUP(set->idVarStringV[i].varString);
+}
+
+namespace {
+
+bool_t countedBytes(XDR *xdrs, void *p, u_int n) {
+    if (xdrs == nullptr || p == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    char *cp = (char *)p;
+    u_int len = n;
+    if (xdrs->x_op == XDR_DECODE) memset(p, 0, n);
+    if (!xdr_bytes(xdrs, &cp, &len, n)) return FALSE;
+    return xdrs->x_op != XDR_DECODE || len == n;
+}
+
+} // namespace
+
+bool_t xdr_portno(XDR *xdrs, uint16_t *port) {
+    return countedBytes(xdrs, port, 2);
+}
+
+bool_t xdr_address(XDR *xdrs, uint32_t *addr) {
+    return countedBytes(xdrs, addr, 4);
+}
+
+bool_t xdr_passwd(XDR *xdrs, char **pw, u_int *len) {
+    if (xdrs == nullptr || pw == nullptr || len == nullptr) return FALSE;
+    return xdr_bytes(xdrs, pw, len, 65);
+}
+
+bool_t xdr_tavLimit(XDR *xdrs, tavLimit *l, TAVHeader *) {
+    if (xdrs == nullptr || l == nullptr) return FALSE;
+    return xdr_u_int(xdrs, (u_int *)&l->rlim_curl) && xdr_u_int(xdrs, (u_int *)&l->rlim_curh) &&
+           xdr_u_int(xdrs, (u_int *)&l->rlim_maxl) && xdr_u_int(xdrs, (u_int *)&l->rlim_maxh);
+}
+
+bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, TAVHeader *hdr) {
+    static char *keptHost = nullptr;
+    static char *keptClass = nullptr;
+    static char emptyClass[1] = "";
+    if (xdrs == nullptr || req == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (xdrs->x_op == XDR_DECODE) {
+        if (keptHost == nullptr && (keptHost = (char *)calloc(DEBUGREQ_HOSTLEN + 1, 1)) == nullptr)
+            return FALSE;
+        keptHost[0] = '\0';
+        req->hostName = keptHost;
+        req->logFileName[0] = '\0';
+    }
+    char *host = req->hostName != nullptr ? req->hostName : (char *)"";
+    char *file = req->logFileName;
+    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->level) || !xdr_int(xdrs, &req->logClass) ||
+        !xdr_int(xdrs, &req->options) || !xdr_string(xdrs, &host, DEBUGREQ_HOSTLEN) ||
+        !xdr_string(xdrs, &file, DEBUGREQ_FILELEN))
+        return FALSE;
+    if (hdrVersionAtLeast(hdr, 24)) {
+        if (xdrs->x_op == XDR_DECODE) {
+            FREEUP(keptClass);
+            if (!xdr_var_string(xdrs, &keptClass)) return FALSE;
+            req->logClassStr = keptClass;
+        } else {
+            char *cls = req->logClassStr != nullptr ? req->logClassStr : (char *)"";
+            if (!xdr_var_string(xdrs, &cls)) return FALSE;
+        }
+    } else if (xdrs->x_op == XDR_DECODE) {
+        req->logClassStr = emptyClass;
+    }
+    if (hdrVersionAtLeast(hdr, 34) && !xdr_int(xdrs, &req->logQueSize)) return FALSE;
+    return TRUE;
+}
+
+bool_t xdr_tavfree(xdrFunc_t xdrFunc, void *data, TAVHeader *hdr) {
+    if (xdrFunc == nullptr) return FALSE;
+    char dummy[4];
+    XDR x;
+    xdrmem_create(&x, dummy, sizeof dummy, XDR_FREE);
+    bool_t ok = xdrFunc(&x, data, hdr);
+    xdr_destroy(&x);
+    return ok;
+}
+
+int getXdrStrlen(const char *s) {
+    if (s == nullptr) return 4;
+    return (int)((strlen(s) + 7) & ~(size_t)3);
+}
+
+int getClientXdrVersion(void) {
+    return clientXdrVersion;
+}
+
+int setClientXdrVersion(int version) {
+    int old = clientXdrVersion;
+    clientXdrVersion = version;
+    return old;
+}

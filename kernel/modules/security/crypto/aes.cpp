@@ -1,0 +1,159 @@
+/* AES block and mode layer over libcrypto's block cipher. */
+#define OPENSSL_SUPPRESS_DEPRECATED 1
+#include "kernel/modules/security/crypto/aes.h"
+
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <stdlib.h>
+#include <string.h>
+
+static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
+              "round-key words do not fit the context");
+
+namespace {
+
+void toKey(const uint32_t *words, int nr, AES_KEY *k) {
+    memcpy(k->rd_key, words, sizeof k->rd_key);
+    k->rounds = nr;
+}
+
+} // namespace
+
+int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits) {
+    if (ctx == nullptr || key == nullptr || (int)bits != 128) return -1;
+    AES_KEY k;
+    memset(ctx, 0, sizeof *ctx);
+    ctx->nr = (int)bits / 32 + 6;
+    if (AES_set_encrypt_key(key, 128, &k) != 0) return -1;
+    memcpy(ctx->erk, k.rd_key, sizeof k.rd_key);
+    if (AES_set_decrypt_key(key, 128, &k) != 0) return -1;
+    memcpy(ctx->drk, k.rd_key, sizeof k.rd_key);
+    OPENSSL_cleanse(&k, sizeof k);
+    return 0;
+}
+
+void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    AES_KEY k;
+    toKey(ctx->erk, ctx->nr, &k);
+    AES_encrypt(in, out, &k);
+    OPENSSL_cleanse(&k, sizeof k);
+}
+
+void aes_decrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    AES_KEY k;
+    toKey(ctx->drk, ctx->nr, &k);
+    AES_decrypt(in, out, &k);
+    OPENSSL_cleanse(&k, sizeof k);
+}
+
+int aes_mode_set_key(aes_mode_context *ctx, const unsigned char *key, aes_key_bits_t bits, block_mode_t mode,
+                     const unsigned char iv[16]) {
+    ctx->mode = (unsigned char)mode;
+    if (iv != nullptr)
+        memcpy(ctx->buf, iv, 16);
+    else
+        memset(ctx->buf, 0, 16);
+    return aes_set_key(&ctx->aes_ctx, key, bits);
+}
+
+void aes_mode_encrypt(aes_mode_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    switch (ctx->mode) {
+    case MODE_ECB: aes_encrypt(&ctx->aes_ctx, in, out); break;
+    case MODE_CBC:
+        for (int i = 0; i < 16; i++)
+            ctx->buf[i] ^= in[i];
+        aes_encrypt(&ctx->aes_ctx, ctx->buf, out);
+        memcpy(ctx->buf, out, 16);
+        break;
+    case MODE_OFB: {
+        unsigned char t[16];
+        aes_encrypt(&ctx->aes_ctx, ctx->buf, t);
+        memcpy(ctx->buf, t, 16);
+        for (int i = 0; i < 16; i++)
+            out[i] = in[i] ^ t[i];
+        break;
+    }
+    default: break;
+    }
+}
+
+void aes_mode_decrypt(aes_mode_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    switch (ctx->mode) {
+    case MODE_ECB: aes_decrypt(&ctx->aes_ctx, in, out); break;
+    case MODE_CBC:
+        aes_decrypt(&ctx->aes_ctx, in, out);
+        for (int i = 0; i < 16; i++)
+            out[i] ^= ctx->buf[i];
+        memcpy(ctx->buf, in, 16);
+        break;
+    case MODE_OFB: aes_mode_encrypt(ctx, in, out); break;
+    default: break;
+    }
+}
+
+int aes_cbc_encrypt(const unsigned char *in, unsigned inlen, unsigned char **out, unsigned *outlen,
+                    const unsigned char key[16]) {
+    if (out == nullptr || outlen == nullptr || key == nullptr || (in == nullptr && inlen != 0)) return -1;
+    if (inlen > 0xFFFFFFFFu - 48) return -1;
+    unsigned total = 16 + 16 * (inlen / 16 + 1);
+    auto *buf = (unsigned char *)malloc(total);
+    if (buf == nullptr) return -1;
+    if (randbytes(buf, 16) != 16) {
+        free(buf);
+        return -1;
+    }
+    aes_mode_context ctx;
+    if (aes_mode_set_key(&ctx, key, AES_128, MODE_CBC, buf) != 0) {
+        free(buf);
+        return -1;
+    }
+    unsigned whole = inlen / 16 * 16;
+    for (unsigned off = 0; off < whole; off += 16)
+        aes_mode_encrypt(&ctx, in + off, buf + 16 + off);
+    unsigned char last[16];
+    unsigned r = inlen - whole;
+    if (r > 0) memcpy(last, in + whole, r);
+    memset(last + r, (int)(16 - r), 16 - r);
+    aes_mode_encrypt(&ctx, last, buf + 16 + whole);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    OPENSSL_cleanse(last, sizeof last);
+    *out = buf;
+    *outlen = total;
+    return 0;
+}
+
+int aes_cbc_decrypt(const unsigned char *in, unsigned inlen, unsigned char **out, unsigned *outlen,
+                    const unsigned char key[16]) {
+    if (out == nullptr || outlen == nullptr || key == nullptr) return -1;
+    if (in == nullptr || inlen == 0 || inlen % 16 != 0) return -2;
+    unsigned n = inlen - 16;
+    auto *buf = (unsigned char *)malloc(n > 0 ? n : 1);
+    if (buf == nullptr) return -1;
+    aes_mode_context ctx;
+    if (aes_mode_set_key(&ctx, key, AES_128, MODE_CBC, in) != 0) {
+        free(buf);
+        return -1;
+    }
+    for (unsigned off = 0; off < n; off += 16)
+        aes_mode_decrypt(&ctx, in + 16 + off, buf + off);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    if (n > 0) {
+        unsigned pad = buf[n - 1];
+        if (pad == 0 || pad > 16) {
+            free(buf);
+            return -2;
+        }
+        n -= pad;
+    }
+    *out = buf;
+    *outlen = n;
+    return 0;
+}
+
+unsigned randbytes(unsigned char *buf, unsigned len) {
+    if (len == 0) return 0;
+    if (buf == nullptr || len > 0x7FFFFFFFu) return 0;
+    if (RAND_bytes(buf, (int)len) != 1) return 0;
+    return len;
+}

@@ -1,0 +1,358 @@
+#include "base/lib/lib.xdr.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "golden.h"
+
+using tqtest::DecBuf;
+using tqtest::EncBuf;
+using tqtest::golden;
+
+namespace {
+
+TAVHeader hdrV(int v) {
+    TAVHeader h;
+    memset(&h, 0, sizeof h);
+    h.version = (uint8_t)v;
+    return h;
+}
+
+struct Three {
+    int a, b, c;
+};
+
+bool_t xdrThree(XDR *x, Three *t, TAVHeader *) {
+    return xdr_int(x, &t->a) && xdr_int(x, &t->b) && xdr_int(x, &t->c);
+}
+bool_t xdrFirstOnly(XDR *x, Three *t, TAVHeader *) {
+    return xdr_int(x, &t->a);
+}
+
+TEST(ArrayElement, LengthCountsItselfAndReceiverSkipsTheRest) {
+    TAVHeader h = hdrV(34);
+    Three t{1, 2, 3};
+    EncBuf e;
+    ASSERT_TRUE(xdr_arrayElement(&e.x, &t, &h, (xdrFunc_t)xdrThree, nullptr));
+    auto want = golden("xdrhelpers.hex", "element_three_ints");
+    EXPECT_EQ(e.bytes(), want);
+
+    auto twice = want;
+    twice.insert(twice.end(), want.begin(), want.end());
+    DecBuf d(twice);
+    Three r{0, 0, 0};
+    ASSERT_TRUE(xdr_arrayElement(&d.x, &r, &h, (xdrFunc_t)xdrFirstOnly, nullptr));
+    EXPECT_EQ(r.a, 1);
+    EXPECT_EQ(d.pos(), 16u);
+    ASSERT_TRUE(xdr_arrayElement(&d.x, &r, &h, (xdrFunc_t)xdrThree, nullptr));
+    EXPECT_EQ(r.c, 3);
+}
+
+TEST(ArrayElement, RefusesLyingLengths) {
+    TAVHeader h = hdrV(34);
+    auto v = golden("xdrhelpers.hex", "element_three_ints");
+    struct {
+        unsigned char len;
+        const char *why;
+    } cases[] = {
+        {0x00, "below its own size"}, {0x08, "shorter than what the codec read"}, {0x40, "past the end"}};
+    for (auto &c : cases) {
+        auto bad = v;
+        bad[3] = c.len;
+        DecBuf d(bad);
+        Three r;
+        EXPECT_FALSE(xdr_arrayElement(&d.x, &r, &h, (xdrFunc_t)xdrThree, nullptr)) << c.why;
+    }
+}
+
+TEST(Strings, GoldenForms) {
+    char *null = nullptr;
+    char ab[] = "ab";
+    char *pab = ab;
+    struct {
+        bool_t (*codec)(XDR *, char **);
+        char **value;
+        const char *vector;
+    } cases[] = {
+        {xdr_STRING_, &null, "string_null"},
+        {xdr_STRING_, &pab, "string_ab"},
+        {xdr_var_string, &pab, "string_ab"},
+        {xdr_var_errMsg, &null, "var_string_empty"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.vector);
+        EncBuf e;
+        ASSERT_TRUE(c.codec(&e.x, c.value));
+        auto want = golden("xdrhelpers.hex", c.vector);
+        EXPECT_EQ(e.bytes(), want);
+    }
+    EncBuf e;
+    EXPECT_FALSE(xdr_var_string(&e.x, &null));
+}
+
+TEST(Strings, DecodeAllocatesAndStringNullComesBack) {
+    DecBuf d(golden("xdrhelpers.hex", "string_null"));
+    char *s = (char *)"not touched";
+    ASSERT_TRUE(xdr_STRING_(&d.x, &s));
+    EXPECT_EQ(s, nullptr);
+
+    DecBuf d2(golden("xdrhelpers.hex", "string_ab"));
+    ASSERT_TRUE(xdr_STRING_(&d2.x, &s));
+    EXPECT_STREQ(s, "ab");
+    free(s);
+
+    DecBuf d3(golden("xdrhelpers.hex", "var_string_empty"));
+    ASSERT_TRUE(xdr_var_string(&d3.x, &s));
+    EXPECT_STREQ(s, "");
+    XDR fx;
+    char dummy[4];
+    xdrmem_create(&fx, dummy, 4, XDR_FREE);
+    ASSERT_TRUE(xdr_var_string(&fx, &s));
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST(Strings, PeerLengthsAreCheckedBeforeAllocating) {
+    /* lengths far beyond the bytes that follow: refused, nothing leaked */
+    for (std::vector<unsigned char> v :
+         {std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFE},
+          std::vector<unsigned char>{0x7F, 0xFF, 0xFF, 0xFF, 'a', 'b', 0, 0},
+          std::vector<unsigned char>{0x00, 0x00, 0x00, 0x09, 'a', 'b', 0, 0}}) {
+        char *s = nullptr;
+        DecBuf d(v);
+        EXPECT_FALSE(xdr_var_string(&d.x, &s));
+        EXPECT_EQ(s, nullptr);
+        DecBuf d2(v);
+        EXPECT_FALSE(xdr_STRING_(&d2.x, &s));
+        EXPECT_EQ(s, nullptr);
+    }
+}
+
+TEST(Numbers, GoldenWords) {
+    uint64_t u = 0x0000000100000002ull;
+    EncBuf e1;
+    ASSERT_TRUE(xdr_ulonglong(&e1.x, &u));
+    EXPECT_EQ(e1.bytes(), golden("xdrhelpers.hex", "ulonglong_1_2"));
+    DecBuf d1(golden("xdrhelpers.hex", "ulonglong_1_2"));
+    uint64_t ru = 0;
+    ASSERT_TRUE(xdr_ulonglong(&d1.x, &ru));
+    EXPECT_EQ(ru, u);
+
+    struct {
+        int64_t in;
+        const char *vector;
+    } sent[] = {{4294967301LL, "tavlong_2p32_plus_5"}, {-7, "tavlong_negative"}};
+    for (auto &c : sent) {
+        EncBuf e;
+        int64_t v = c.in;
+        ASSERT_TRUE(xdr_TAVlong(&e.x, &v));
+        EXPECT_EQ(e.bytes(), golden("xdrhelpers.hex", c.vector)) << c.vector;
+    }
+    struct {
+        const char *vector;
+        int64_t out;
+    } got[] = {{"tavlong_clamp", 2147483647}, {"tavlong_2p32_plus_5", 5}, {"tavlong_negative", -7}};
+    for (auto &c : got) {
+        DecBuf d(golden("xdrhelpers.hex", c.vector));
+        int64_t v = 0;
+        ASSERT_TRUE(xdr_TAVlong(&d.x, &v));
+        EXPECT_EQ(v, c.out) << c.vector;
+    }
+    /* the other clamps: high word above 0, below -1, -1 with a positive low */
+    struct {
+        int hi, lo;
+        int64_t out;
+    } clamps[] = {{1, 0, 2147483647}, {-2, 0, -2147483648LL}, {-1, 5, -2147483648LL}};
+    for (auto &c : clamps) {
+        EncBuf e;
+        int hi = c.hi, lo = c.lo;
+        xdr_int(&e.x, &hi);
+        xdr_int(&e.x, &lo);
+        DecBuf d(e.bytes());
+        int64_t v = 0;
+        ASSERT_TRUE(xdr_TAVlong(&d.x, &v));
+        EXPECT_EQ(v, c.out);
+    }
+}
+
+TEST(Numbers, TimeIsClampedAndWrittenBack) {
+    time_t t = 4102444800;
+    EncBuf e;
+    ASSERT_TRUE(xdr_time_t(&e.x, &t));
+    EXPECT_EQ(e.bytes(), golden("xdrhelpers.hex", "time_clamped"));
+    EXPECT_EQ(t, 2147483647);
+
+    t = -5;
+    EncBuf e2;
+    ASSERT_TRUE(xdr_time_t(&e2.x, &t));
+    EXPECT_EQ(e2.bytes(), golden("xdrhelpers.hex", "time_minus5"));
+    DecBuf d(e2.bytes());
+    time_t r = 0;
+    ASSERT_TRUE(xdr_time_t(&d.x, &r));
+    EXPECT_EQ(r, -5);
+
+    t = -3000000000LL;
+    EncBuf e3;
+    EXPECT_FALSE(xdr_time_t(&e3.x, &t));
+}
+
+TEST(Numbers, PortAddressAndLimit) {
+    uint16_t port = htons(36000);
+    EncBuf e;
+    ASSERT_TRUE(xdr_portno(&e.x, &port));
+    EXPECT_EQ(e.bytes(), golden("xdrhelpers.hex", "portno_36000"));
+    DecBuf d(e.bytes());
+    uint16_t rp = 1;
+    ASSERT_TRUE(xdr_portno(&d.x, &rp));
+    EXPECT_EQ(rp, port);
+
+    uint32_t addr = inet_addr("10.0.0.1");
+    EncBuf e2;
+    ASSERT_TRUE(xdr_address(&e2.x, &addr));
+    EXPECT_EQ(e2.bytes(), golden("xdrhelpers.hex", "address_10_0_0_1"));
+    /* a port field that carries four bytes does not fit */
+    DecBuf d2(e2.bytes());
+    EXPECT_FALSE(xdr_portno(&d2.x, &rp));
+
+    tavLimit l = {-1, 0x7FFFFFFF, -1, 0x7FFFFFFF};
+    TAVHeader h = hdrV(34);
+    EncBuf e3;
+    ASSERT_TRUE(xdr_tavLimit(&e3.x, &l, &h));
+    EXPECT_EQ(e3.bytes(), golden("xdrhelpers.hex", "tavlimit_unlimited"));
+}
+
+TEST(LongStrings, StringLen2CarriesLongTextInTheSet) {
+    std::string longName(300, 'x');
+    struct {
+        int version;
+        bool arrives;
+    } cases[] = {{17, true}, {16, false}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        TAVHeader h = hdrV(c.version);
+        std::vector<char> src(longName.begin(), longName.end());
+        src.push_back('\0');
+        struct stringLen s = {src.data(), (int)src.size()};
+        EncBuf e;
+        ASSERT_TRUE(xdr_stringLen2(&e.x, &s, &h));
+        auto b = e.bytes();
+        auto head = golden("xdrhelpers.hex", "stringlen2_long_v17");
+        if (c.arrives) {
+            ASSERT_EQ(b.size(), head.size() + 300);
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), b.begin()));
+        } else {
+            EXPECT_EQ(b, std::vector<unsigned char>(4, 0));
+        }
+        char out[512];
+        memset(out, 'q', sizeof out);
+        struct stringLen r = {out, (int)sizeof out};
+        DecBuf d(b);
+        ASSERT_TRUE(xdr_stringLen2(&d.x, &r, &h));
+        EXPECT_EQ(std::string(out), c.arrives ? longName : "");
+
+        /* a receiving buffer smaller than the text gets it cut, terminated */
+        char small[10];
+        struct stringLen rs = {small, (int)sizeof small};
+        DecBuf d2(b);
+        ASSERT_TRUE(xdr_stringLen2(&d2.x, &rs, &h));
+        EXPECT_EQ(std::string(small), c.arrives ? std::string(9, 'x') : "");
+    }
+}
+
+TEST(LongStrings, StringLen3ReplacesTheNameFromTheSet) {
+    TAVHeader h = hdrV(34);
+    std::string longName(600, 'y');
+    struct stringLen s = {(char *)longName.c_str(), 0};
+    EncBuf e;
+    ASSERT_TRUE(xdr_stringLen3(&e.x, &s, &h));
+    struct stringLen r = {nullptr, 0};
+    DecBuf d(e.bytes());
+    ASSERT_TRUE(xdr_stringLen3(&d.x, &r, &h));
+    EXPECT_EQ(std::string(r.name), longName);
+    free(r.name);
+
+    struct stringLen n = {nullptr, 0};
+    EncBuf e2;
+    ASSERT_TRUE(xdr_stringLen3(&e2.x, &n, &h));
+    DecBuf d2(e2.bytes());
+    r = {nullptr, 0};
+    ASSERT_TRUE(xdr_stringLen3(&d2.x, &r, &h));
+    EXPECT_STREQ(r.name, "");
+    free(r.name);
+}
+
+TEST(VarStringSet, GoldenCapAndRefusal) {
+    id_VarStringSet set;
+    set.setC = 0;
+    ASSERT_EQ(add_VarStringSet(&set, 33, "abc"), 1);
+    ASSERT_EQ(add_VarStringSet(&set, 5, "z"), 1);
+    EncBuf e;
+    ASSERT_TRUE(xdr_id_VarStringSet(&e.x, &set));
+    EXPECT_EQ(e.bytes(), golden("xdrhelpers.hex", "idset_two"));
+    for (int i = 2; i < ID_VARSTRINGSET_MAX; i++)
+        ASSERT_EQ(add_VarStringSet(&set, i, "s"), 1);
+    EXPECT_EQ(add_VarStringSet(&set, 99, "over"), 0);
+    EXPECT_EQ(set.setC, 40);
+    freeId_VarStringSet(&set);
+    EXPECT_EQ(set.idVarStringV[0].varString, nullptr);
+
+    auto v = golden("xdrhelpers.hex", "idset_two");
+    v[3] = 41; /* more entries than a set holds */
+    DecBuf d(v);
+    id_VarStringSet r;
+    EXPECT_FALSE(xdr_id_VarStringSet(&d.x, &r));
+
+    auto trunc = golden("xdrhelpers.hex", "idset_two");
+    trunc.resize(trunc.size() - 4); /* second string cut off: first freed */
+    DecBuf d2(trunc);
+    EXPECT_FALSE(xdr_id_VarStringSet(&d2.x, &r));
+}
+
+TEST(Misc, ArrayStringDebugReqAndSizes) {
+    char *arr[3] = {(char *)"a", (char *)"bb", nullptr};
+    EncBuf e;
+    ASSERT_TRUE(xdr_array_string(&e.x, arr, 40, 3));
+    char *back[3] = {nullptr, nullptr, nullptr};
+    DecBuf d(e.bytes());
+    ASSERT_TRUE(xdr_array_string(&d.x, back, 40, 3));
+    EXPECT_STREQ(back[1], "bb");
+    EXPECT_STREQ(back[2], "");
+    XDR fx;
+    char dummy[4];
+    xdrmem_create(&fx, dummy, 4, XDR_FREE);
+    ASSERT_TRUE(xdr_array_string(&fx, back, 40, 3));
+    EXPECT_EQ(back[0], nullptr);
+
+    TAVHeader h34 = hdrV(34);
+    struct debugReq req;
+    memset(&req, 0, sizeof req);
+    req.opCode = 1;
+    req.level = 2;
+    req.logClass = 8;
+    req.hostName = (char *)"h1";
+    strcpy(req.logFileName, "/tmp/l");
+    req.logClassStr = (char *)"LC_COMM";
+    req.logQueSize = 5;
+    EncBuf e2;
+    ASSERT_TRUE(xdr_debugReq(&e2.x, &req, &h34));
+    EXPECT_EQ(e2.bytes(), golden("xdrhelpers.hex", "debugreq_v34"));
+    struct debugReq got;
+    memset(&got, 0, sizeof got);
+    DecBuf d2(e2.bytes());
+    ASSERT_TRUE(xdr_debugReq(&d2.x, &got, &h34));
+    EXPECT_STREQ(got.hostName, "h1");
+    EXPECT_STREQ(got.logClassStr, "LC_COMM");
+    EXPECT_EQ(got.logQueSize, 5);
+
+    EXPECT_EQ(getXdrStrlen("abcd"), 8);
+    EXPECT_EQ(getXdrStrlen(""), 4);
+    EXPECT_EQ(getXdrStrlen(nullptr), 4);
+    EXPECT_EQ(getClientXdrVersion(), -1);
+    EXPECT_EQ(setClientXdrVersion(30), -1);
+    EXPECT_EQ(getClientXdrVersion(), 30);
+}
+
+} // namespace
