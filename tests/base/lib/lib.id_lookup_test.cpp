@@ -81,3 +81,32 @@ TEST(UserCache, FoundAccountIsServedFromTheCache) {
     EXPECT_EQ(cached->pw_uid, 0u);
     EXPECT_NE(cached, live); /* the cache's own copy */
 }
+
+namespace {
+time_t fakeNow = 5000000;
+time_t fakeClock() {
+    return fakeNow;
+}
+} // namespace
+
+TEST(UserCache, EntriesExpireAfterTheirTimeToLive) {
+    setBatchEstimatorMode(1);
+    setBatchNow(fakeClock);
+    EXPECT_EQ(getpwtavuserEnh("ghost6"), nullptr);
+    ASSERT_NE(getpwtavuserEnh("root"), nullptr);
+    int misses = missCalls, roots = rootCalls;
+
+    fakeNow += 59; /* a miss is kept a minute */
+    EXPECT_EQ(getpwtavuserEnh("ghost6"), nullptr);
+    EXPECT_EQ(missCalls, misses);
+    fakeNow += 1;
+    EXPECT_EQ(getpwtavuserEnh("ghost6"), nullptr);
+    EXPECT_GT(missCalls, misses);
+
+    fakeNow += 86400 - 61; /* an account a day */
+    ASSERT_NE(getpwtavuserEnh("root"), nullptr);
+    EXPECT_EQ(rootCalls, roots);
+    fakeNow += 1;
+    ASSERT_NE(getpwtavuserEnh("root"), nullptr);
+    EXPECT_EQ(rootCalls, roots + 1);
+}

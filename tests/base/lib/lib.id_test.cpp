@@ -1,5 +1,6 @@
 #include "base/lib/keplib.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -129,9 +130,23 @@ TEST(IdentityPlugin, GroupOrOtherWritableLibraryIsRefused) {
     EXPECT_EQ(idLib.handle, nullptr);
 }
 
-TEST(IdentityPlugin, OtherWritableLibraryIsRefused) {
+TEST(IdentityPlugin, OtherWritableLibraryIsRefusedWithOneWarning) {
     PluginDir pd(TQ_KEPID_GOOD, 0646);
+    tqtest::TempDir logs;
+    tq_openlog("idtest", logs.path.c_str(), 0, "LOG_DEBUG");
     expectEveryCallRefused();
+    std::string log;
+    for (const char *name : {"idtest.log."}) {
+        DIR *d = opendir(logs.path.c_str());
+        ASSERT_NE(d, nullptr);
+        while (struct dirent *e = readdir(d))
+            if (strncmp(e->d_name, name, strlen(name)) == 0) log += tqtest::readFile(logs.file(e->d_name));
+        closedir(d);
+    }
+    std::string warning = "initIdLib: Library " + pd.lib + " must not be writable by group or other";
+    size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << log;
 }
 
 TEST(IdentityPlugin, LibraryNotOwnedByRootIsRefused) {
