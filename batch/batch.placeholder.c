@@ -1,1 +1,0 @@
-/* keeps the batch library non-empty until its first unit lands */

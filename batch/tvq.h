@@ -1,0 +1,12 @@
+/* Public interface of the batch library (the tvq_ interface).  Each unit
+ * keeps its declarations in its own header; this one gathers them. */
+#ifndef TVQ_H
+#define TVQ_H
+
+#include "base/lib/keplib.h"
+#include "batch/tvq.error.h"
+#include "batch/tvq.except.h"
+#include "batch/tvq.init.h"
+#include "batch/tvq.signal.h"
+
+#endif
