@@ -136,13 +136,11 @@ TEST(IdentityPlugin, OtherWritableLibraryIsRefusedWithOneWarning) {
     tq_openlog("idtest", logs.path.c_str(), 0, "LOG_DEBUG");
     expectEveryCallRefused();
     std::string log;
-    for (const char *name : {"idtest.log."}) {
-        DIR *d = opendir(logs.path.c_str());
-        ASSERT_NE(d, nullptr);
-        while (struct dirent *e = readdir(d))
-            if (strncmp(e->d_name, name, strlen(name)) == 0) log += tqtest::readFile(logs.file(e->d_name));
-        closedir(d);
-    }
+    DIR *d = opendir(logs.path.c_str());
+    ASSERT_NE(d, nullptr);
+    while (struct dirent *e = readdir(d))
+        if (strncmp(e->d_name, "idtest.log.", 11) == 0) log += tqtest::readFile(logs.file(e->d_name));
+    closedir(d);
     std::string warning = "initIdLib: Library " + pd.lib + " must not be writable by group or other";
     size_t at = log.find(warning);
     ASSERT_NE(at, std::string::npos) << log;
