@@ -4,29 +4,32 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <array>
-#include <map>
-#include <string>
-
 #include "base/lib/lib.log.h"
 #include "base/lib/standin.identdeps.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/lib.table.h"
 
 namespace {
 
-/* Node-based, so a key's storage stays put while its entry lives: the
- * reverse list points at it. */
-std::map<std::string, std::array<int, 3>> connTable;
+/* Keyed by official host name; the data of an entry is three ints (first
+ * socket, second socket, sequence number).  An entry's key stays where it
+ * is while the entry lives: the reverse list points at it. */
+hTab conn_table;
 HostSock *hostSock = nullptr;
 connectEnt connList[TQ_MAXCONNECT];
 char *nameList[TQ_MAXCONNECT + 1];
 
 constexpr int kOfficialLen = 1025;
 
-std::map<std::string, std::array<int, 3>>::iterator findOfficial(const char *hostName) {
+void ensureTable() {
+    if (!conn_table.slotPtr) h_initTab_(&conn_table, 0);
+}
+
+hEnt *findOfficial(const char *hostName) {
     char official[kOfficialLen];
-    if (!hostName || !ns_getHostNameByName_(hostName, official, sizeof official)) return connTable.end();
-    return connTable.find(official);
+    if (!hostName || !conn_table.slotPtr || !ns_getHostNameByName_(hostName, official, sizeof official))
+        return nullptr;
+    return h_getEnt_(&conn_table, official);
 }
 
 void freeReverse() {
@@ -40,8 +43,10 @@ void freeReverse() {
 } // namespace
 
 void initconntbl_(void) {
+    /* The reverse nodes point into the table: they go with it. */
     freeReverse();
-    connTable.clear();
+    h_freeTab_(&conn_table, nullptr);
+    h_initTab_(&conn_table, 0);
 }
 
 void inithostsock_(void) {
@@ -62,13 +67,25 @@ void hostIndex_(const char *hostName, int sock) {
 
 int connected_(const char *hostName, int sock1, int sock2, int seqno) {
     if (!hostName) return 0;
-    auto it = connTable.try_emplace(hostName, std::array<int, 3>{-1, -1, -1}).first;
-    if (sock1 >= 0) {
-        it->second[0] = sock1;
-        hostIndex_(it->first.c_str(), sock1);
+    ensureTable();
+    int isNew = 0;
+    hEnt *e = h_addEnt_(&conn_table, hostName, &isNew);
+    if (!e) return 0;
+    if (!e->hData) {
+        int *d = (int *)malloc(3 * sizeof(int));
+        if (!d) {
+            h_delEnt_(&conn_table, e);
+            return 0;
+        }
+        d[0] = d[1] = d[2] = -1;
+        e->hData = d;
     }
-    if (sock2 >= 0) it->second[1] = sock2;
-    if (seqno >= 0) it->second[2] = seqno;
+    if (sock1 >= 0) {
+        e->hData[0] = sock1;
+        hostIndex_(e->keyname, sock1);
+    }
+    if (sock2 >= 0) e->hData[1] = sock2;
+    if (seqno >= 0) e->hData[2] = seqno;
     return 0;
 }
 
@@ -97,8 +114,8 @@ int gethostbysock_(int sock, char *hostName) {
 }
 
 int *_gethostdata_(const char *hostName) {
-    auto it = findOfficial(hostName);
-    return it == connTable.end() ? nullptr : it->second.data();
+    hEnt *e = findOfficial(hostName);
+    return e ? e->hData : nullptr;
 }
 
 int _isconnected_(const char *hostName, int *socks) {
@@ -126,13 +143,13 @@ int tq_isconnected(const char *hostName) {
 }
 
 int getConnectionNum_(const char *hostName) {
-    auto it = findOfficial(hostName);
-    if (it == connTable.end()) return -1;
-    int sock = it->second[0];
+    hEnt *e = findOfficial(hostName);
+    if (!e || !e->hData) return -1;
+    int sock = e->hData[0];
     /* Every reverse node pointing at this key goes with it (a host recorded
      * twice with different first sockets has more than one), so none is
      * left pointing at freed storage. */
-    const char *key = it->first.c_str();
+    const char *key = e->keyname;
     for (HostSock **pp = &hostSock; *pp;) {
         if ((*pp)->hostname == key) {
             HostSock *gone = *pp;
@@ -142,36 +159,39 @@ int getConnectionNum_(const char *hostName) {
             pp = &(*pp)->next;
         }
     }
-    connTable.erase(it);
+    h_delEnt_(&conn_table, e);
     return sock;
 }
 
 int _findmyconnections_(connectEnt **list) {
     int n = 0;
-    for (auto &kv : connTable) {
-        if (n == TQ_MAXCONNECT) break;
-        connList[n].hostname = const_cast<char *>(kv.first.c_str());
-        connList[n].csock[0] = kv.second[0];
-        connList[n].csock[1] = kv.second[1];
-        n++;
-    }
+    sTab cursor;
+    if (conn_table.slotPtr)
+        for (hEnt *e = h_firstEnt_(&conn_table, &cursor); e && n < TQ_MAXCONNECT; e = h_nextEnt_(&cursor)) {
+            if (!e->hData) continue;
+            connList[n].hostname = e->keyname;
+            connList[n].csock[0] = e->hData[0];
+            connList[n].csock[1] = e->hData[1];
+            n++;
+        }
     if (list) *list = connList;
     return n;
 }
 
 char **tq_findmyconnections(void) {
     int n = 0;
-    for (auto &kv : connTable) {
-        if (n == TQ_MAXCONNECT) break;
-        nameList[n++] = const_cast<char *>(kv.first.c_str());
-    }
+    sTab cursor;
+    if (conn_table.slotPtr)
+        for (hEnt *e = h_firstEnt_(&conn_table, &cursor); e && n < TQ_MAXCONNECT; e = h_nextEnt_(&cursor))
+            if (e->hData) nameList[n++] = e->keyname;
     nameList[n] = nullptr;
     return nameList;
 }
 
 int connTableHasSock_(int fd) {
-    if (fd < 0) return 0;
-    for (auto &kv : connTable)
-        if (kv.second[0] == fd || kv.second[1] == fd) return 1;
+    if (fd < 0 || !conn_table.slotPtr) return 0;
+    sTab cursor;
+    for (hEnt *e = h_firstEnt_(&conn_table, &cursor); e; e = h_nextEnt_(&cursor))
+        if (e->hData && (e->hData[0] == fd || e->hData[1] == fd)) return 1;
     return 0;
 }

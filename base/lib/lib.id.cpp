@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <unordered_map>
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
@@ -17,6 +16,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
+#include "kernel/modules/util/lib.table.h"
 
 IDLIB_INFO_T idLib;
 
@@ -374,19 +374,15 @@ struct passwd *my_getpwnamRetry(const char *name, const char *caller) {
 
 namespace {
 
-std::unordered_map<std::string, userCacheEntry_t *> *userCache;
+/* Keyed by account name; the data of an entry is a userCacheEntry_t. */
+hTab userCache;
 
-void freeCache() {
-    if (!userCache) return;
-    for (auto &kv : *userCache)
-        freeUserCacheEntry(kv.second);
-    delete userCache;
-    userCache = nullptr;
+void releaseEntry(void *entry) {
+    freeUserCacheEntry((userCacheEntry_t *)entry);
 }
 
 void newCache() {
-    userCache = new std::unordered_map<std::string, userCacheEntry_t *>();
-    userCache->reserve(10000);
+    h_initTab_(&userCache, 10000);
 }
 
 void freePwCopy(struct passwd *pw) {
@@ -432,37 +428,40 @@ struct passwd *getpwtavuserEnh(const char *name) {
         tqerrno = TQE_INTERNAL;
         return nullptr;
     }
-    if (!userCache) {
+    if (!userCache.slotPtr) {
         if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: initFlag, h_initTab", fname);
         newCache();
     }
-    auto it = userCache->find(osName);
-    if (it != userCache->end() && it->second) {
-        userCacheEntry_t *e = it->second;
+    int isNew = 0;
+    hEnt *ent = h_addEnt_(&userCache, osName, &isNew);
+    auto *e = ent ? (userCacheEntry_t *)ent->hData : nullptr;
+    if (e) {
         time_t ttl = e->pw ? USER_CACHE_PTTL : USER_CACHE_NTTL;
         if (e->entryUpdateTime + ttl > time(nullptr)) return e->pw;
     }
     struct passwd *live = getpwtavuser_(name);
-    if (it == userCache->end() || !it->second) {
-        auto *e = (userCacheEntry_t *)calloc(1, sizeof(userCacheEntry_t));
+    if (!ent) {
+        tq_syslog(LOG_ERR, "%s: h_addEnt_() failed", fname);
+        return live;
+    }
+    if (!e) {
+        e = (userCacheEntry_t *)calloc(1, sizeof(userCacheEntry_t));
         if (!e) {
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "calloc");
             tqerrno = TQE_NO_MEM;
             return live;
         }
-        (*userCache)[osName] = e;
-        updateUserCacheEntry(e, live);
-    } else {
-        updateUserCacheEntry(it->second, live);
+        ent->hData = (int *)e;
     }
+    updateUserCacheEntry(e, live);
     return live;
 }
 
 int initUserTable(void) {
     static const char fname[] = "initUserTable";
-    if (userCache) {
+    if (userCache.slotPtr) {
         if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: rebuild userCache", fname);
-        freeCache();
+        h_freeTab_(&userCache, releaseEntry);
     }
     newCache();
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: getpwent(), all table start", fname);
@@ -470,7 +469,9 @@ int initUserTable(void) {
     setpwent();
     for (struct passwd *pw; (pw = getpwent()) != nullptr;) {
         if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: getpwent() ent=%s", fname, pw->pw_name);
-        if (userCache->count(pw->pw_name)) continue;
+        int isNew = 0;
+        hEnt *ent = h_addEnt_(&userCache, pw->pw_name, &isNew);
+        if (!ent || !isNew) continue; /* a name seen again keeps its first entry */
         auto *e = (userCacheEntry_t *)calloc(1, sizeof(userCacheEntry_t));
         if (!e || updateUserCacheEntry(e, pw) != 0) {
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "calloc");
@@ -478,7 +479,7 @@ int initUserTable(void) {
             rc = -1;
             break;
         }
-        (*userCache)[pw->pw_name] = e;
+        ent->hData = (int *)e;
     }
     endpwent();
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: getpwent(), all table over", fname);
