@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/standin.identdeps.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -71,6 +72,10 @@ TEST(LibraryDescriptors, ConnectionsAndTheReservedBlock) {
     EXPECT_EQ(tq_fdbusy(40), 1);
     EXPECT_EQ(tq_fdbusy(41), 1);
     EXPECT_EQ(tq_fdbusy(42), 0);
+    cli_iowell_fd[0] = 42; /* the client's end of the I/O helper's pair */
+    cli_iowell_fd[1] = 43;
+    EXPECT_EQ(tq_fdbusy(42), 1);
+    EXPECT_EQ(tq_fdbusy(43), 0);
 
     ASSERT_EQ(opensocks_(3), 3);
     EXPECT_EQ(tq_fdbusy(19), 0);
