@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -214,6 +215,18 @@ TEST(GetEData, RunsAsTheNamedAccount) {
     std::string want = std::to_string(nobodyUid) + " " + std::to_string(getpwnam("nobody")->pw_gid);
     EXPECT_EQ(std::string(out.data).substr(0, want.size()), want) << out.data;
     EXPECT_EQ(std::string(out.data).find(" 0"), std::string::npos) << out.data;
+    free(out.data);
+
+    /* For a member list the account's own supplementary groups are set. */
+    int n = 64;
+    gid_t groups[64];
+    ASSERT_GE(getgrouplist("nobody", getpwnam("nobody")->pw_gid, groups, &n), 0);
+    std::string wantGroups;
+    for (int i = 0; i < n; i++)
+        wantGroups += " " + std::to_string(groups[i]);
+    ASSERT_EQ(getEData(&out, argv, (char *)"nobody", 1, nullptr), 0);
+    ASSERT_NE(out.data, nullptr);
+    EXPECT_EQ(std::string(out.data), want + wantGroups);
     free(out.data);
 }
 
