@@ -16,6 +16,8 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.channel.h"
+#include "base/lib/lib.sock.h"
 #include "base/lib/standin.identdeps.h"
 
 int totsockets_ = 0;

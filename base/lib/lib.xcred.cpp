@@ -25,7 +25,8 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/standin.identdeps.h"
-#include "kernel/modules/util/standin.sockaddr.h"
+#include "base/lib/lib.fixio.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
 

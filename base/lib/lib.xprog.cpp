@@ -20,6 +20,7 @@
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/standin.identdeps.h"
 
 namespace {

@@ -5,19 +5,6 @@
 #ifndef TQ_STANDIN_IDENTDEPS_H
 #define TQ_STANDIN_IDENTDEPS_H
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
-/* Exact-length I/O (lib.fixio.h): standin.fixio.cpp. */
-int b_read_fix(int fd, char *buf, unsigned int len);
-int b_write_fix(int fd, const char *buf, unsigned int len);
-int rd_select_(int fd, struct timeval *timeout);
-
-/* Sockets and the channel table (lib.sock.h, lib.channel.h):
- * standin.sockets.cpp. */
-int CreateSock_(int family, int type);
-int chanSock_(int chfd);
-
 /* Clearing the dynamic-loader variables of a root process (the identity
  * switching unit): standin.ldenv.cpp.  0, or -1 with the variable's name. */
 int removeLDenvVariables(const char **failedName);
