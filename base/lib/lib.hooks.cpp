@@ -98,7 +98,10 @@ int tq_fdbusy(int fd) {
         if (vukchans_[i] >= 0 && chanSock_(vukchans_[i]) == fd) return 1;
     if (cli_iowell_fd[0] == fd) return 1;
     if (connTableHasSock_(fd)) return 1;
-    if (getuid() == 0 && currentsocket_ <= fd && fd < totsockets_ + TQ_RESERVED_SOCK_BASE) return 1;
+    /* The reserved block counts only once it exists: before opensocks_
+     * both counters are 0, and descriptors 0..19 are not the library's. */
+    if (getuid() == 0 && totsockets_ > 0 && currentsocket_ <= fd && fd < totsockets_ + TQ_RESERVED_SOCK_BASE)
+        return 1;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ TEST(LibraryDescriptors, ConnectionsAndTheReservedBlock) {
     EXPECT_EQ(tq_fdbusy(40), 1);
     EXPECT_EQ(tq_fdbusy(41), 1);
     EXPECT_EQ(tq_fdbusy(42), 0);
+    EXPECT_EQ(tq_fdbusy(5), 0); /* no reserved block yet */
     cli_iowell_fd[0] = 42; /* the client's end of the I/O helper's pair */
     cli_iowell_fd[1] = 43;
     EXPECT_EQ(tq_fdbusy(42), 1);
@@ -82,6 +84,25 @@ TEST(LibraryDescriptors, ConnectionsAndTheReservedBlock) {
     EXPECT_EQ(tq_fdbusy(23), 0);
     for (int fd = 20; fd < 23; fd++)
         EXPECT_EQ(tq_fdbusy(fd), getuid() == 0 ? 1 : 0) << fd;
+}
+
+TEST(LibraryDescriptors, SocketsOfTheFirstThreeLoadInformationChannels) {
+    ASSERT_EQ(chanInit_(), 0);
+    int socks[4], chans[4];
+    for (int i = 0; i < 4; i++) {
+        socks[i] = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(socks[i], 0);
+        chans[i] = chanOpenSock_(socks[i], CHAN_OPEN_BLOCKING);
+        ASSERT_GE(chans[i], 0);
+        vukchans_[i] = chans[i];
+    }
+    EXPECT_EQ(tq_fdbusy(socks[0]), 1);
+    EXPECT_EQ(tq_fdbusy(socks[1]), 1);
+    EXPECT_EQ(tq_fdbusy(socks[2]), 1);
+    EXPECT_EQ(tq_fdbusy(socks[3]), 0); /* the TCP slot is not counted */
+    chanClose_(chans[1]);
+    vukchans_[1] = -1;
+    EXPECT_EQ(tq_fdbusy(socks[1]), 0);
 }
 
 TEST(UserIdHook, OnlyTheThreeSwitchesAreMade) {
