@@ -122,6 +122,12 @@ TEST(IdentityPlugin, PluginLackingASymbolFailsEveryCall) {
     PluginDir pd(TQ_KEPID_NOUID);
     expectEveryCallRefused();
     EXPECT_NE(idLib.handle, nullptr); /* the library stays loaded */
+
+    /* Requests cannot be authenticated without a user name. */
+    struct tavAuth auth;
+    memset(&auth, 0, sizeof auth);
+    EXPECT_EQ(getAuth_(&auth, (char *)"host", nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_BADUSER);
 }
 
 TEST(IdentityPlugin, GroupOrOtherWritableLibraryIsRefused) {
