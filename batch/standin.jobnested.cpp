@@ -218,7 +218,6 @@ int xdrsize_gpuHostData(const struct gpuHostData *gh) {
 
 /* ---- Table-driven job extension ---- */
 
-
 /* A pointer row: the stand-in codec fails on it. */
 const xdr_structinfo_t _structinfo_extJobInfoEnt[] = {
     {7, "gpuAlloc", (long)offsetof(struct extJobInfoEnt, gpuAlloc), FIELDTYPE_PTR, nullptr, nullptr},
@@ -544,4 +543,3 @@ bool_t xdr_hRusage(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr) {
     }
     return ok ? TRUE : FALSE;
 }
-

@@ -11,7 +11,7 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "base/lib/standin.useruid.h"
+#include "base/lib/lib.id.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.jobinfo.int.h"
 #include "batch/tvq.util.h"
@@ -147,8 +147,8 @@ bool codeExternalMsgs(XDR *xdrs, struct jobInfoReply *r, TAVHeader *) {
             r->externalMsg = (struct jobExternalMsg **)calloc((size_t)r->numExternalMsg, sizeof(void *));
             bool ok = r->externalMsg != nullptr;
             for (int i = 0; ok && i < r->numExternalMsg; i++)
-                ok = (r->externalMsg[i] = (struct jobExternalMsg *)calloc(1, sizeof(struct jobExternalMsg))) !=
-                     nullptr;
+                ok = (r->externalMsg[i] =
+                          (struct jobExternalMsg *)calloc(1, sizeof(struct jobExternalMsg))) != nullptr;
             if (!ok) {
                 freeMsgs(r);
                 tvqerrno = TVQE_NO_MEM;
@@ -259,9 +259,8 @@ bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         if (r->numPendingReasonInfo < 1) return true;
         /* One record travels, whatever the count says; the count must
          * still leave room for it. */
-        r->pendingReasonInfo =
-            (struct pendingReasonInfo *)tq_xdrAlloc(xdrs, r->numPendingReasonInfo, 0, TQ_XDR_MAX_COUNT,
-                                                    sizeof(struct pendingReasonInfo), 0);
+        r->pendingReasonInfo = (struct pendingReasonInfo *)tq_xdrAlloc(
+            xdrs, r->numPendingReasonInfo, 0, TQ_XDR_MAX_COUNT, sizeof(struct pendingReasonInfo), 0);
         if (r->pendingReasonInfo == nullptr) {
             r->numPendingReasonInfo = 0;
             tvqerrno = TVQE_NO_MEM;
@@ -449,10 +448,11 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     char empty[1] = {'\0'};
     if (!dec && user == nullptr) user = empty;
     if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->eStartTime) ||
-        !xdr_time_t(xdrs, &r->endTime) || !xdr_time_t(xdrs, &r->lastEventTime) ||
-        !xdr_time_t(xdrs, &r->nextEventTime) || !xdr_int(xdrs, &r->eventTimeRemain) ||
-        !my_xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->userId) ||
+        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+        !xdr_time_t(xdrs, &r->eStartTime) || !xdr_time_t(xdrs, &r->endTime) ||
+        !xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime) ||
+        !xdr_int(xdrs, &r->eventTimeRemain) || !my_xdr_float(xdrs, &r->cpuTime) ||
+        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->userId) ||
         !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     if (!dec || tvqXdrFrom(hdr, 5)) {
@@ -533,10 +533,10 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     char empty[1] = {'\0'};
     char *user = r->userName != nullptr ? r->userName : empty;
     if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime) ||
-        !my_xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) ||
-        !xdr_int(xdrs, &numReasons) || !xdr_int(xdrs, &r->userId) ||
-        !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
+        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+        !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
+        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &numReasons) ||
+        !xdr_int(xdrs, &r->userId) || !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     if (tvqXdrFrom(hdr, 34)) {
         int fLow = 0, fIdx = 0;
@@ -635,15 +635,16 @@ namespace {
 /* Decoding, after the record type: every field the peer's version carries,
  * and the defaults of those it does not. */
 bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
-    if (r->userName == nullptr || r->jobBill == nullptr) return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
+    if (r->userName == nullptr || r->jobBill == nullptr)
+        return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     r->userName[0] = '\0';
     int low = 0, idx = 0;
     char *user = r->userName;
     if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) || !xdr_time_t(xdrs, &r->endTime) ||
-        !my_xdr_float(xdrs, &r->cpuTime) || !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) ||
-        !xdr_int(xdrs, &r->numReasons) || !xdr_int(xdrs, &r->userId) ||
-        !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
+        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+        !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
+        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &r->numReasons) ||
+        !xdr_int(xdrs, &r->userId) || !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     r->firstJobId = 0;
     if (tvqXdrFrom(hdr, 34)) {
@@ -686,7 +687,8 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
             return false;
     }
     if (tvqXdrFrom(hdr, 4)) {
-        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->jobPid)) return fail("xdr_int | xdr_time_t");
+        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->jobPid))
+            return fail("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
         r->jobPid = 0;
@@ -790,8 +792,8 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         r->avgMem = r->maxMem = 0;
         r->fwdtime = 0;
         r->dstCluster = nullptr;
-        if (!emptyDefault(&r->ver26Text1) || !emptyDefault(&r->ver26Text2) || !emptyDefault(&r->combinedResReq) ||
-            !emptyDefault(&r->effectiveResReq))
+        if (!emptyDefault(&r->ver26Text1) || !emptyDefault(&r->ver26Text2) ||
+            !emptyDefault(&r->combinedResReq) || !emptyDefault(&r->effectiveResReq))
             return false;
     }
     r->qgInfo = nullptr;
@@ -825,7 +827,8 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->estResults = nullptr;
     if (tvqXdrFrom(hdr, 34)) {
         if (r->firstJobId == 0 && !codeReasonInfo(xdrs, r, hdr)) return false;
-        if (!xdr_jobInfoReply_estResults(xdrs, &r->estResults, hdr)) return fail("xdr_jobInfoReply_estResults");
+        if (!xdr_jobInfoReply_estResults(xdrs, &r->estResults, hdr))
+            return fail("xdr_jobInfoReply_estResults");
         if (!xdr_int(xdrs, &r->pendState) || !xdr_int(xdrs, &r->pendIneligibleTime) ||
             !xdr_int(xdrs, &r->totalPendingTime))
             return fail("xdr_int");
