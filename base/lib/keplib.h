@@ -22,5 +22,6 @@
 #include "kernel/modules/util/zfcutil.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
+#include "base/lib/lib.xdrcomplex.h"
 
 #endif
