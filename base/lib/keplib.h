@@ -23,5 +23,9 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 #include "base/lib/lib.xdrcomplex.h"
+#include "base/lib/lib.fixio.h"
+#include "base/lib/lib.sock.h"
+#include "base/lib/lib.channel.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 #endif

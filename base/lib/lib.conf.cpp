@@ -15,7 +15,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.words.h"
-#include "kernel/modules/util/standin.sockaddr.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 #include "base/lib/keplib.h"
 
 /* Generated rows: keep in the order of genParamsRow and sudoParamsRow. */

@@ -16,7 +16,7 @@
 #include "base/lib/lib.words.h"
 #include "base/lib/standin.hostname.h"
 #include "kernel/modules/util/lib.dnscache.h"
-#include "kernel/modules/util/standin.sockaddr.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 #include "kernel/modules/util/zfcutil.h"
 #include "base/lib/keplib.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/modules/util/lib.dnscache.h"
-#include "kernel/modules/util/standin.sockaddr.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 /* Debug classes the service tests (the base library's LC_ values). */
 #define NS_LC_EXEC 0x2

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "kernel/modules/util/standin.sockaddr.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
 

@@ -1,0 +1,516 @@
+#include "base/lib/keplib.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/standins/standin_server.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using tqtest::StandinServer;
+
+chanData *entry(int ch) {
+    chanData *t = nullptr;
+    chanData_(&t);
+    return &t[ch];
+}
+
+int localPort(int ch) {
+    sockaddr_storage ss;
+    socklen_t len = sizeof ss;
+    if (getsockname(chanSock_(ch), reinterpret_cast<sockaddr *>(&ss), &len) < 0) return -1;
+    return ntohs((uint16_t)sockaddr_getport(&ss));
+}
+
+/* A TCP channel connected to the stand-in. */
+int connectTo(const StandinServer &srv) {
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    EXPECT_GE(ch, 0);
+    sockaddr_storage to = srv.address();
+    EXPECT_EQ(chanConnectExt_(ch, &to, 10000, 0), 0);
+    return ch;
+}
+
+struct Request {
+    Buffer buf{};
+    Buffer extra{};
+    std::string bytes, extraBytes;
+    explicit Request(std::string b) : bytes(std::move(b)) {
+        buf.data = bytes.data();
+        buf.len = (unsigned)bytes.size();
+    }
+    void addExtra(std::string e) {
+        extraBytes = std::move(e);
+        extra.data = extraBytes.data();
+        extra.len = (unsigned)extraBytes.size();
+        buf.forw = &extra;
+    }
+};
+
+class ChanRpc : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(chanInit_(), 0); }
+    void TearDown() override { free(reply.data); }
+    Buffer reply{};
+    TAVHeader hdr{};
+};
+
+TEST_F(ChanRpc, RequestWithSecondBufferAndReply) {
+    Request req(tqtest::header16(1, 7, 4) + "body");
+    req.addExtra(std::string(300, 'x'));
+    StandinServer srv;
+    srv.serve(
+        {tqtest::readMessage(), tqtest::readCounted(), tqtest::send(tqtest::header16(-3, 7, 5) + "hello")});
+    srv.start();
+    int ch = connectTo(srv);
+    ASSERT_EQ(chanRpc_(ch, &req.buf, &reply, &hdr, 5000), 0);
+    chanClose_(ch);
+    srv.stop();
+    EXPECT_TRUE(srv.errors().empty());
+    EXPECT_EQ(srv.received(0), req.bytes + std::string("\x00\x00\x01\x2c", 4) + req.extraBytes);
+    EXPECT_EQ(hdr.opCode, -3);
+    EXPECT_EQ(hdr.refCode, 7);
+    EXPECT_EQ(hdr.length, 5u);
+    ASSERT_EQ(reply.len, 5u);
+    EXPECT_EQ(std::string(reply.data, 5), "hello");
+}
+
+TEST_F(ChanRpc, WithoutAReplyBufferItReturnsAfterWriting) {
+    Request req(tqtest::header16(2, 0, 0));
+    StandinServer srv;
+    srv.serve({tqtest::waitClose()}); /* never answers */
+    srv.start();
+    int ch = connectTo(srv);
+    EXPECT_EQ(chanRpc_(ch, &req.buf, nullptr, nullptr, 0), 0);
+    chanClose_(ch);
+    srv.stop();
+    EXPECT_EQ(srv.received(0), req.bytes);
+}
+
+TEST_F(ChanRpc, EmptyBodyGivesNoData) {
+    StandinServer srv;
+    srv.serve({tqtest::send(tqtest::header16(0, 1, 0))});
+    srv.start();
+    int ch = connectTo(srv);
+    reply.data = reinterpret_cast<char *>(&hdr); /* whatever was there is not freed */
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.len, 0u);
+    EXPECT_EQ(reply.data, nullptr);
+    chanClose_(ch);
+    srv.stop();
+}
+
+TEST_F(ChanRpc, NoTimeOutWaitsForALateReply) {
+    StandinServer srv;
+    srv.serve({tqtest::stall(300), tqtest::send(tqtest::header16(0, 0, 2) + "ok")});
+    srv.start();
+    int ch = connectTo(srv);
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 0), 0);
+    EXPECT_EQ(std::string(reply.data, reply.len), "ok");
+    chanClose_(ch);
+    srv.stop();
+}
+
+TEST_F(ChanRpc, TimeOutCoversTheWholeReply) {
+    struct {
+        const char *name;
+        std::string sent; /* then the stand-in holds the connection */
+    } cases[] = {
+        {"silent peer", ""},
+        {"one byte of header", std::string(1, '\0')},
+        {"header, part of the body", tqtest::header16(0, 0, 100) + "0123456789"},
+    };
+    for (auto &c : cases) {
+        StandinServer srv;
+        srv.serve({tqtest::send(c.sent), tqtest::waitClose()});
+        srv.start();
+        int ch = connectTo(srv);
+        tqerrno = 0;
+        EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 1500), -1) << c.name;
+        EXPECT_EQ(tqerrno, TQE_TIME_OUT) << c.name;
+        EXPECT_EQ(reply.data, nullptr) << c.name;
+        EXPECT_EQ(chanSock_(ch) >= 0, true); /* the channel stays open */
+        chanClose_(ch);
+        srv.stop();
+    }
+}
+
+TEST_F(ChanRpc, ShortRepliesAndBadHeaders) {
+    std::string enhancedBadSum = tqtest::header16(0, 0, 0, (int32_t)0xC0000000) + std::string(56, '\0');
+    struct {
+        const char *name;
+        std::string sent; /* then the stand-in closes */
+        int tqerr;
+    } cases[] = {
+        {"closed after 10 header bytes", std::string(10, '\1'), TQE_MSG_SYS},
+        {"closed inside the body", tqtest::header16(0, 0, 100) + "0123456789", TQE_MSG_SYS},
+        {"enhanced header, bad header checksum", enhancedBadSum, TQE_BAD_XDR},
+        {"body above 512 MiB on TCP", tqtest::header16(0, 0, 600000000), TQE_PROTOCOL},
+    };
+    for (auto &c : cases) {
+        StandinServer srv;
+        srv.serve({tqtest::send(c.sent)});
+        srv.start();
+        int ch = connectTo(srv);
+        tqerrno = 0;
+        EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), -1) << c.name;
+        EXPECT_EQ(tqerrno, c.tqerr) << c.name;
+        EXPECT_EQ(reply.data, nullptr) << c.name;
+        chanClose_(ch);
+        srv.stop();
+    }
+}
+
+bool_t xdrIntBody(XDR *x, int *v, TAVHeader *) {
+    return xdr_int(x, v);
+}
+
+/* A reply as a daemon in the enhanced checking mode sends it: 72-byte
+ * header, authentication record and body, with a body checksum. */
+std::string enhancedReply(int value) {
+    free(genParams_[TAV_STRICT_CHECKING].paramValue);
+    genParams_[TAV_STRICT_CHECKING].paramValue = strdup("enhanced");
+    TAVHeader h;
+    initTAVHeader_(&h);
+    struct tavAuth a;
+    memset(&a, 0, sizeof a);
+    a.uid = 1000;
+    a.gid = 100;
+    strcpy(a.tavUserName, "alice");
+    a.kind = CLIENT_SETUID;
+    std::vector<char> buf(1024, 0);
+    XDR x;
+    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    EXPECT_TRUE(xdr_encodeMsg(&x, &value, &h, (xdrFunc_t)xdrIntBody, 0, &a));
+    std::string out(buf.data(), xdr_getpos(&x));
+    xdr_destroy(&x);
+    return out;
+}
+
+TEST_F(ChanRpc, EnhancedReplyBodyChecksumIsChecked) {
+    std::string good = enhancedReply(7);
+    ASSERT_GT(good.size(), 72u);
+    ASSERT_EQ((unsigned char)good[12], 0xE0); /* enhanced, new codec, body checksum */
+    std::string bad = good;
+    bad.back() ^= 1; /* one body bit changed in transit */
+    struct {
+        const char *name;
+        std::string sent;
+        int rc;
+    } cases[] = {{"intact", good, 0}, {"changed", bad, -1}};
+    for (auto &c : cases) {
+        StandinServer srv;
+        srv.serve({tqtest::send(c.sent), tqtest::waitClose()});
+        srv.start();
+        int ch = connectTo(srv);
+        tqerrno = 0;
+        EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), c.rc) << c.name;
+        EXPECT_EQ(reply.len, c.sent.size() - 72) << c.name;
+        /* A failed check still hands the body over for the caller to free. */
+        ASSERT_NE(reply.data, nullptr) << c.name;
+        EXPECT_EQ(std::string(reply.data, reply.len), c.sent.substr(72)) << c.name;
+        if (c.rc < 0) {
+            EXPECT_EQ(tqerrno, TQE_BAD_XDR);
+        }
+        FREEUP(reply.data);
+        chanClose_(ch);
+        srv.stop();
+    }
+}
+
+TEST_F(ChanRpc, AFailedWriteIsASocketError) {
+    signal(SIGPIPE, SIG_IGN);
+    StandinServer srv;
+    srv.serve({tqtest::closeNow()});
+    srv.start();
+    int ch = connectTo(srv);
+    srv.stop();                              /* the peer has closed */
+    Request req(std::string(16 << 20, 'r')); /* more than the socket buffers hold */
+    tqerrno = 0;
+    EXPECT_EQ(chanRpc_(ch, &req.buf, &reply, &hdr, 1000), -1);
+    EXPECT_EQ(tqerrno, TQE_SOCK_SYS);
+    chanClose_(ch);
+}
+
+class ChanConnect : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(chanInit_(), 0); }
+};
+
+TEST_F(ChanConnect, ConnectsMarksOrRefuses) {
+    StandinServer srv;
+    srv.serve({tqtest::waitClose()});
+    srv.start();
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    EXPECT_EQ(entry(ch)->state, CH_DISC);
+    EXPECT_EQ(entry(ch)->type, CH_TYPE_TCP);
+    EXPECT_TRUE(fcntl(chanSock_(ch), F_GETFD) & FD_CLOEXEC);
+    sockaddr_storage to = srv.address();
+    ASSERT_EQ(chanConnectExt_(ch, &to, 10000, 0), 0);
+    EXPECT_EQ(entry(ch)->state, CH_CONN);
+    tqerrno = 0;
+    EXPECT_EQ(chanConnectExt_(ch, &to, 10000, 0), -1); /* not in CH_DISC any more */
+    EXPECT_EQ(tqerrno, TQE_INTERNAL);
+    chanClose_(ch);
+    srv.stop();
+
+    /* A negative time-out only marks the channel connected. */
+    ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_EQ(chanConnectExt_(ch, &to, -1, 0), 0);
+    EXPECT_EQ(entry(ch)->state, CH_CONN);
+    sockaddr_storage peer;
+    socklen_t len = sizeof peer;
+    EXPECT_EQ(getpeername(chanSock_(ch), reinterpret_cast<sockaddr *>(&peer), &len), -1);
+    chanClose_(ch);
+
+    sockaddr_storage closed = tqtest::closedAddress(SOCK_STREAM);
+    ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    tqerrno = 0;
+    EXPECT_EQ(chanConnectExt_(ch, &closed, 10000, 0), -1);
+    EXPECT_EQ(tqerrno, TQE_CONN_SYS);
+    chanClose_(ch);
+}
+
+TEST_F(ChanConnect, ATimeOutBelowOneSecondStillBoundsTheConnect) {
+    tqtest::UnansweredListener peer;
+    sockaddr_storage to = peer.address();
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    tqerrno = 0;
+    EXPECT_EQ(chanConnectExt_(ch, &to, 500, 0), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    EXPECT_EQ(entry(ch)->state, CH_DISC);
+    chanClose_(ch);
+}
+
+TEST_F(ChanConnect, NonBlockingOpens) {
+    StandinServer srv;
+    srv.serve({tqtest::waitClose()});
+    srv.serve({tqtest::waitClose()});
+    srv.start();
+    sockaddr_storage to = srv.address();
+
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    int rc = chanOpen2Ext_(ch, &to, 0);
+    EXPECT_TRUE(rc == ch || rc == 0) << rc;
+    EXPECT_TRUE(entry(ch)->state == CH_CONN || entry(ch)->state == CH_PRECONN);
+    EXPECT_NE(fcntl(chanSock_(ch), F_GETFL) & O_NONBLOCK, 0);
+    chanClose_(ch);
+
+    sockaddr_storage host = to;
+    sockaddr_setport(&host, 0);
+    ch = chanOpenExt_(&host, htons(srv.port()), 0);
+    ASSERT_GE(ch, 0);
+    EXPECT_TRUE(entry(ch)->state == CH_CONN || entry(ch)->state == CH_PRECONN);
+    int fd = chanSock_(ch);
+    int ev = FD_SELECT_WRITE;
+    struct timeval tv = {5, 0};
+    EXPECT_EQ(fd_select(fd, &ev, &tv), 1);
+    int err = -1;
+    socklen_t len = sizeof err;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    EXPECT_EQ(err, 0);
+    chanClose_(ch);
+    srv.stop();
+
+    cherrno = 0;
+    EXPECT_EQ(chanOpenExt_(nullptr, 1, 0), -1);
+    EXPECT_EQ(cherrno, CHANE_NOADDR);
+}
+
+TEST_F(ChanConnect, ReadNonBlockWithinSeconds) {
+    StandinServer srv;
+    srv.serve({tqtest::send("abc"), tqtest::stall(100), tqtest::send("def"), tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    char buf[6];
+    EXPECT_EQ(chanReadNonBlock_(ch, buf, 6, 5), 6);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+    EXPECT_NE(fcntl(chanSock_(ch), F_GETFL) & O_NONBLOCK, 0);
+    tqerrno = 0;
+    EXPECT_EQ(chanReadNonBlock_(ch, buf, 1, 1), 0);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    chanClose_(ch);
+    srv.stop();
+}
+
+class ChanClientSocket : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(chanInit_(), 0); }
+};
+
+TEST_F(ChanClientSocket, FamiliesAndLowDescriptors) {
+    for (int family : {0, AF_UNIX, 3}) {
+        tqerrno = 0;
+        EXPECT_EQ(chanClientSocketExt_(family, SOCK_STREAM, 0, 0), -1);
+        EXPECT_EQ(tqerrno, TQE_INTERNAL);
+    }
+    tqerrno = 0;
+    EXPECT_EQ(chanClientSocket_(AF_INET6, SOCK_STREAM, 0), -1);
+    EXPECT_EQ(tqerrno, TQE_INTERNAL);
+
+    int saved[3];
+    for (int i = 0; i < 3; i++)
+        saved[i] = fcntl(i, F_DUPFD_CLOEXEC, 10);
+    for (int i = 0; i < 3; i++)
+        close(i);
+    int tcp = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    int udp = chanClientSocket_(AF_INET, SOCK_DGRAM, 0);
+    bool lowFree = true;
+    for (int i = 0; i < 3; i++)
+        lowFree = lowFree && fcntl(i, F_GETFD) == -1;
+    for (int i = 0; i < 3; i++) {
+        dup2(saved[i], i);
+        close(saved[i]);
+    }
+    EXPECT_TRUE(lowFree);
+    ASSERT_GE(tcp, 0);
+    ASSERT_GE(udp, 0);
+    EXPECT_GT(chanSock_(tcp), 2);
+    EXPECT_GT(chanSock_(udp), 2);
+    EXPECT_EQ(entry(udp)->type, CH_TYPE_UDP);
+    EXPECT_GT(localPort(udp), 0);
+}
+
+/* The port policy is decided once per process: one test per setting. */
+TEST_F(ChanClientSocket, UnsetPortPolicyDropsTheReservedPortOption) {
+    if (geteuid() != 0) GTEST_SKIP() << "reserved ports need root";
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);
+    ASSERT_GE(ch, 0);
+    EXPECT_GE(localPort(ch), 1024);
+    chanClose_(ch);
+}
+
+TEST_F(ChanClientSocket, PrivilegedPortPolicyWalksReservedPortsDown) {
+    if (geteuid() != 0) GTEST_SKIP() << "reserved ports need root";
+    genParams_[TAV_NON_PRIVILEGED_PORTS].paramValue = const_cast<char *>("N");
+    int a = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);
+    int b = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, CHAN_CLI_PRIVPORT);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_LE(localPort(a), 1023);
+    EXPECT_GE(localPort(a), 512);
+    EXPECT_LT(localPort(b), localPort(a)); /* the walk goes down */
+    /* Without the option the policy alone asks for nothing. */
+    int c = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    EXPECT_GE(localPort(c), 1024);
+}
+
+TEST_F(ChanClientSocket, UdpDaemonModeBindsWithinThePortRange) {
+    tqtest::StandinServer holder(StandinServer::UDP); /* keeps one UDP port busy */
+    int busy = holder.port();
+    std::string range = std::to_string(busy) + "-" + std::to_string(busy);
+    genParams_[TAV_UDP_PORT_RANGE].paramValue = strdup(range.c_str());
+    setUdpDaemonMode(1);
+    tq_openlog("chantest", nullptr, 1, "LOG_DEBUG");
+    tqtest::FdCapture err(2);
+    tqerrno = 0;
+    EXPECT_EQ(chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0), -1);
+    EXPECT_EQ(tqerrno, TQE_SOCK_SYS);
+    std::string logged = err.stop();
+    EXPECT_NE(
+        logged.find("chanClientSocketExt_: All ports in the range <" + range +
+                    "> are in use. Set a different port range with the TAV_UDP_PORT_RANGE parameter in the "
+                    "tav.conf file."),
+        std::string::npos)
+        << logged;
+
+    /* The busy port and the next one: the next one is taken. */
+    std::string wider = std::to_string(busy) + "-" + std::to_string(busy + 50);
+    free(genParams_[TAV_UDP_PORT_RANGE].paramValue);
+    genParams_[TAV_UDP_PORT_RANGE].paramValue = strdup(wider.c_str());
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    EXPECT_GT(localPort(ch), busy);
+    EXPECT_LE(localPort(ch), busy + 50);
+    chanClose_(ch);
+}
+
+class ChanDgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(chanInit_(), 0); }
+};
+
+TEST_F(ChanDgram, SendToAndReceiveFromTheStandin) {
+    StandinServer srv(StandinServer::UDP);
+    srv.serve({tqtest::readBytes(0), tqtest::send("pong")});
+    srv.start();
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    sockaddr_storage to = srv.address();
+    ASSERT_EQ(chanSendDgramExt_(ch, "ping", 4, &to), 0);
+    char buf[16] = {};
+    sockaddr_storage from;
+    memset(&from, 0, sizeof from);
+    ASSERT_EQ(chanRcvDgramExt_(ch, buf, sizeof buf, &from, 5000), 0);
+    EXPECT_STREQ(buf, "pong");
+    EXPECT_EQ(sockaddr_cmpaddr(&from, &to), 0);
+    EXPECT_EQ(sockaddr_cmpport(&from, &to), 0);
+    srv.stop();
+    EXPECT_EQ(srv.received(0), "ping");
+
+    tqerrno = 0;
+    EXPECT_EQ(chanRcvDgramExt_(ch, buf, sizeof buf, &from, 200), -1); /* nothing more comes */
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    chanClose_(ch);
+}
+
+TEST_F(ChanDgram, AClosedPeerPortIsReportedOnAConnectedChannel) {
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    sockaddr_storage closed = tqtest::closedAddress(SOCK_DGRAM);
+    ASSERT_EQ(chanConnectExt_(ch, &closed, 1000, 0), 0);
+    EXPECT_EQ(entry(ch)->state, CH_CONN);
+    ASSERT_EQ(chanSendDgramExt_(ch, "ping", 4, nullptr), 0);
+    char buf[8];
+    tqerrno = 0;
+    EXPECT_EQ(chanRcvDgramExt_(ch, buf, sizeof buf, nullptr, 5000), -1);
+    EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+    chanClose_(ch);
+}
+
+TEST_F(ChanDgram, OnlyUdpChannelsCarryDatagrams) {
+    int ch = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    sockaddr_storage to = tqtest::closedAddress(SOCK_DGRAM);
+    char buf[4];
+    tqerrno = 0;
+    EXPECT_EQ(chanSendDgramExt_(ch, "x", 1, &to), -1);
+    EXPECT_EQ(tqerrno, TQE_INTERNAL);
+    tqerrno = 0;
+    EXPECT_EQ(chanRcvDgramExt_(ch, buf, sizeof buf, nullptr, 10), -1);
+    EXPECT_EQ(tqerrno, TQE_INTERNAL);
+    chanClose_(ch);
+}
+
+TEST_F(ChanDgram, IPv4FormsReportTheSender) {
+    StandinServer srv(StandinServer::UDP);
+    srv.serve({tqtest::readBytes(0), tqtest::send("back")});
+    srv.start();
+    int ch = chanClientSocket_(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(ch, 0);
+    sockaddr_storage ss = srv.address();
+    sockaddr_in to;
+    memcpy(&to, &ss, sizeof to);
+    ASSERT_EQ(chanSendDgram_(ch, "hi", 2, &to), 0);
+    char buf[8] = {};
+    sockaddr_in from;
+    memset(&from, 0, sizeof from);
+    ASSERT_EQ(chanRcvDgram_(ch, buf, sizeof buf, &from, 5000), 0);
+    EXPECT_STREQ(buf, "back");
+    EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(from.sin_port, htons(srv.port()));
+    srv.stop();
+    chanClose_(ch);
+}
+
+} // namespace
