@@ -560,6 +560,9 @@ struct Decoder {
     std::unordered_map<void *, int> counts; /* elements of each decoded block */
 
     bool decodeValue(const xdr_primitive_t *p, int size, void *v) {
+        /* Two rows may name the same member; the later value replaces the
+         * earlier one. */
+        p->xdrfunc(freeStream(), v);
         u_int start = xdr_getpos(xdrs);
         if (size == XDRSIZE_VARIABLE) {
             int len = 0;
