@@ -12,6 +12,7 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdrcomplex.h"
 #include "batch/standin.jobq.h"
+#include "batch/tvq.util.h"
 
 /* ---- Reason message tables ---- */
 

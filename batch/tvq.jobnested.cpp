@@ -41,6 +41,27 @@ void logFail(const char *fn, const char *call, const char *field) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, call, field);
 }
 
+/* The codecs work on records their callers hold (often inside a bigger
+ * record), so they release what a record owns and leave the record itself
+ * in place, empty. */
+void clearPendingReasonInfo(struct pendingReasonInfo *p) {
+    for (int i = 0; p->refEntries != nullptr && i < p->numRefEntries; i++)
+        free(p->refEntries[i].refs);
+    FREEUP(p->refEntries);
+    p->numRefEntries = 0;
+}
+
+void clearQgInfo(struct qgInfo *qg) {
+    FREEUP(qg->requestId);
+    for (int i = 0; qg->hosts != nullptr && i < qg->numHosts; i++)
+        free(qg->hosts[i]);
+    for (int i = 0; qg->actions != nullptr && i < qg->numActions; i++)
+        free(qg->actions[i]);
+    FREEUP(qg->hosts);
+    FREEUP(qg->actions);
+    qg->numHosts = qg->numActions = 0;
+}
+
 } // namespace
 
 /* ---- GPU data ---- */
@@ -471,7 +492,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
     /* The free pass needs no header. */
     if (xdrs == nullptr || p == nullptr || (hdr == nullptr && xdrs->x_op != XDR_FREE)) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freePendingReasonInfo(p);
+        clearPendingReasonInfo(p);
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
@@ -495,7 +516,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
              xdr_int(xdrs, &p->infoWord4);
     if (!ok && dec) {
         if (p->refEntries == nullptr) p->numRefEntries = 0;
-        freePendingReasonInfo(p);
+        clearPendingReasonInfo(p);
     }
     return ok ? TRUE : FALSE;
 }
@@ -530,7 +551,7 @@ bool codeStrings(XDR *xdrs, int count, char ***list) {
 bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr) {
     if (xdrs == nullptr || qg == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeQgInfo(qg);
+        clearQgInfo(qg);
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
@@ -556,7 +577,7 @@ bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr) {
     if (!ok && dec) {
         if (qg->hosts == nullptr) qg->numHosts = 0;
         if (qg->actions == nullptr) qg->numActions = 0;
-        freeQgInfo(qg);
+        clearQgInfo(qg);
     }
     return ok ? TRUE : FALSE;
 }

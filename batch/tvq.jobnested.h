@@ -13,7 +13,12 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdrcomplex.h"
-#include "batch/standin.jobq.h"
+#include "batch/tvq.copy.h"
+#include "batch/tvq.ext.h"
+#include "batch/tvq.jobrec.h"
+#include "batch/tvq.util.h"
+#include "batch/tvq.xdr.h"
+#include "batch/tvq.xdrshared.h"
 
 /* ---- GPU data ---- */
 

@@ -12,7 +12,12 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
-#include "batch/standin.jobq.h"
+#include "batch/tvq.copy.h"
+#include "batch/tvq.ext.h"
+#include "batch/tvq.jobrec.h"
+#include "batch/tvq.util.h"
+#include "batch/tvq.xdr.h"
+#include "batch/tvq.xdrshared.h"
 
 /* Ids of the query's fields in its id/string set. */
 #define JOBINFOREQ_ID_DESCRIPTION 24
