@@ -511,13 +511,14 @@ bool mapMeta(const std::vector<PeerMeta> &pm, int id, const xdr_structinfo_t *in
             if (e.fieldIds[k] != f->fieldId || e.children[k] < 0 || e.sizes[k] != 4) continue;
             Meta want = {f->structinfo, f->structinfo != nullptr ? nullptr : f->primitive};
             Meta &got = map[(size_t)e.children[k]];
-            if (got.info == nullptr && got.prim == nullptr) {
-                if (want.info == nullptr && !pm[(size_t)e.children[k]].fieldIds.empty()) return false;
-                got = want;
-                if (want.info != nullptr && !mapMeta(pm, e.children[k], want.info, map)) return false;
-            } else if (got.info != want.info || got.prim != want.prim) {
-                return false;
-            }
+            /* A peer table always has fields (an empty one cannot be sent),
+             * a primitive none; a field whose target is of the other kind,
+             * or already taken by another local target, is left unknown. */
+            bool peerIsStruct = !pm[(size_t)e.children[k]].fieldIds.empty();
+            if (got.info != nullptr || got.prim != nullptr || peerIsStruct != (want.info != nullptr))
+                continue;
+            got = want;
+            if (want.info != nullptr && !mapMeta(pm, e.children[k], want.info, map)) return false;
         }
     }
     return true;
@@ -587,6 +588,8 @@ struct Decoder {
                 int rid = 0;
                 if (!xdr_int(xdrs, &rid)) return false;
                 if (f == nullptr || !isLink(f)) continue;
+                const Meta &m = map[(size_t)child];
+                if (m.info != f->structinfo || (f->structinfo == nullptr && m.prim != f->primitive)) continue;
                 void *target = nullptr;
                 if (rid != -1) {
                     auto it = recs.find(rid);
@@ -859,4 +862,62 @@ int xdrsize_KVPair(KVPair *list) {
 
 int xdrsize_jruKVP(KVPair *list) {
     return xdrsize_KVPair(list) + 512;
+}
+
+/* ---- Container image inventories ---- */
+
+const xdr_structinfo_t _structinfo_DockerImgVer[] = {
+    XDR_FIELD_ELEM(0, DockerImgVer, version, xdr_prim_string),
+    XDR_FIELD_ELEM(1, DockerImgVer, bitMapLen, xdr_prim_int),
+    XDR_FIELD_ARRAY(2, DockerImgVer, hostBitMap, 1, &xdr_prim_int, nullptr),
+    XDR_FIELD_END(DockerImgVer),
+};
+
+const xdr_structinfo_t _structinfo_DockerImgInfo[] = {
+    XDR_FIELD_ELEM(0, DockerImgInfo, imageName, xdr_prim_string),
+    XDR_FIELD_ELEM(1, DockerImgInfo, versionNum, xdr_prim_int),
+    XDR_FIELD_ARRAY(2, DockerImgInfo, versions, 1, nullptr, _structinfo_DockerImgVer),
+    XDR_FIELD_END(DockerImgInfo),
+};
+
+const xdr_structinfo_t _structinfo_clsDockerImgs[] = {
+    XDR_FIELD_ELEM(0, clsDockerImgs, hostNum, xdr_prim_int),
+    XDR_FIELD_ARRAY(1, clsDockerImgs, hosts, 0, &xdr_prim_string, nullptr),
+    XDR_FIELD_ELEM(2, clsDockerImgs, imageNum, xdr_prim_int),
+    XDR_FIELD_ARRAY(3, clsDockerImgs, images, 2, nullptr, _structinfo_DockerImgInfo),
+    XDR_FIELD_END(clsDockerImgs),
+};
+
+const xdr_structinfo_t _structinfo_hostDockerImgs[] = {
+    XDR_FIELD_ELEM(0, hostDockerImgs, imageNum, xdr_prim_int),
+    XDR_FIELD_ARRAY(1, hostDockerImgs, images, 0, nullptr, _structinfo_DockerImgInfo),
+    XDR_FIELD_END(hostDockerImgs),
+};
+
+namespace {
+
+bool_t dockerImgs(const char *fn, XDR *xdrs, void *imgs, TAVHeader *hdr, const xdr_structinfo_t *info) {
+    if (xdrs == nullptr || imgs == nullptr || hdr == nullptr) return FALSE;
+    if (xdr_complex(xdrs, imgs, info)) return TRUE;
+    tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "xdr_complex",
+              xdrs->x_op == XDR_ENCODE ? "XDR_ENCODE" : "XDR_DECODE");
+    return FALSE;
+}
+
+} // namespace
+
+bool_t xdr_clsDockerImgs(XDR *xdrs, clsDockerImgs *imgs, TAVHeader *hdr) {
+    return dockerImgs("xdr_clsDockerImgs", xdrs, imgs, hdr, _structinfo_clsDockerImgs);
+}
+
+bool_t xdr_hostDockerImgs(XDR *xdrs, hostDockerImgs *imgs, TAVHeader *hdr) {
+    return dockerImgs("xdr_hostDockerImgs", xdrs, imgs, hdr, _structinfo_hostDockerImgs);
+}
+
+int xdrsize_clsDockerImgs(clsDockerImgs *imgs) {
+    return imgs != nullptr ? xdrsize_complex(imgs, _structinfo_clsDockerImgs) : 0;
+}
+
+int xdrsize_hostDockerImgs(hostDockerImgs *imgs) {
+    return imgs != nullptr ? xdrsize_complex(imgs, _structinfo_hostDockerImgs) : 0;
 }

@@ -119,4 +119,43 @@ int xdrsize_KVPair(struct KVPair *list); /* 0 for NULL */
  * the usage codec adds while it encodes. */
 int xdrsize_jruKVP(struct KVPair *list);
 
+/* ---- Container image inventories ---- */
+
+typedef struct DockerImgVer {
+    char *version;
+    int bitMapLen;
+    int *hostBitMap; /* bitMapLen words: the hosts holding this version */
+} DockerImgVer;
+
+typedef struct DockerImgInfo {
+    char *imageName;
+    int versionNum;
+    DockerImgVer *versions;
+} DockerImgInfo;
+
+/* The images of a cluster, with the hosts the bit maps refer to. */
+typedef struct clsDockerImgs {
+    int hostNum;
+    char **hosts;
+    int imageNum;
+    DockerImgInfo *images;
+} clsDockerImgs;
+
+/* The images of one host. */
+typedef struct hostDockerImgs {
+    int imageNum;
+    DockerImgInfo *images;
+} hostDockerImgs;
+
+extern const xdr_structinfo_t _structinfo_clsDockerImgs[];
+extern const xdr_structinfo_t _structinfo_hostDockerImgs[];
+extern const xdr_structinfo_t _structinfo_DockerImgInfo[];
+extern const xdr_structinfo_t _structinfo_DockerImgVer[];
+
+struct TAVHeader;
+bool_t xdr_clsDockerImgs(XDR *xdrs, clsDockerImgs *imgs, struct TAVHeader *hdr);
+bool_t xdr_hostDockerImgs(XDR *xdrs, hostDockerImgs *imgs, struct TAVHeader *hdr);
+int xdrsize_clsDockerImgs(clsDockerImgs *imgs);   /* 0 for NULL */
+int xdrsize_hostDockerImgs(hostDockerImgs *imgs); /* 0 for NULL */
+
 #endif

@@ -296,4 +296,34 @@ TEST(ComplexCodec, ElementWithoutPrimitiveFailsAndStringPrimitives) {
     EXPECT_EQ(xdrsize_OPAQUEDATA_(nullptr), 8);
 }
 
+TEST(DockerImgs, ClusterInventoryReachesAHostOnlyReceiver) {
+    int bits[1] = {0x3};
+    DockerImgVer ver = {(char *)"1.2", 1, bits};
+    DockerImgInfo img = {(char *)"base", 1, &ver};
+    char *hosts[2] = {(char *)"h1", (char *)"h2"};
+    clsDockerImgs cls = {2, hosts, 1, &img};
+    TAVHeader h = hdr34();
+    EncBuf e;
+    ASSERT_TRUE(xdr_clsDockerImgs(&e.x, &cls, &h));
+    EXPECT_LE(xdr_getpos(&e.x), (u_int)xdrsize_clsDockerImgs(&cls));
+    DecBuf d(e.bytes());
+    clsDockerImgs r;
+    ASSERT_TRUE(xdr_clsDockerImgs(&d.x, &r, &h));
+    ASSERT_EQ(r.hostNum, 2);
+    EXPECT_STREQ(r.hosts[1], "h2");
+    EXPECT_EQ(r.images[0].versions[0].hostBitMap[0], 3);
+    xdrfree_complex(&r, _structinfo_clsDockerImgs);
+
+    /* Read with the host form, field 1 is an array of strings where the
+     * receiver expects images: it is left out, and its count with it. */
+    DecBuf d2(e.bytes());
+    hostDockerImgs hr;
+    ASSERT_TRUE(xdr_hostDockerImgs(&d2.x, &hr, &h));
+    EXPECT_EQ(hr.images, nullptr);
+    EXPECT_EQ(hr.imageNum, 0);
+    xdrfree_complex(&hr, _structinfo_hostDockerImgs);
+    EXPECT_FALSE(xdr_hostDockerImgs(&d2.x, &hr, nullptr));
+    EXPECT_EQ(xdrsize_hostDockerImgs(nullptr), 0);
+}
+
 } // namespace
