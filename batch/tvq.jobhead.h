@@ -11,7 +11,7 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdrcomplex.h"
-#include "batch/standin.jobq.h"
+#include "batch/tvq.xdrobj.h"
 #include "batch/tvq.util.h"
 
 /* ---- Reason message tables ---- */
