@@ -16,7 +16,8 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
-#include "batch/standin.jobnested.h"
+#include "batch/tvq.jobnested.h"
+#include "batch/tvq.jobreq.h"
 #include "batch/tvq.jobrec.h"
 #include "batch/tvq.xdr.h"
 

@@ -313,6 +313,84 @@ TEST(JobInfoReply, RefusesCountsBeyondTheStream) {
     EXPECT_EQ(d.r.toHosts, nullptr);
 }
 
+/* A record of the current version through our encoder and decoder, from
+ * the hand-written version-33 record. */
+TEST(JobInfoReply, CurrentVersionRoundTripsTheNewerFields) {
+    DecRecord src;
+    ASSERT_TRUE(decode(cat({vec("rec_v33_before_bill"), billElement(), vec("rec_v33_after_bill")}), src, 33));
+    jobInfoReply &r = src.r;
+    r.maxMem = 5000000000LL;
+    r.avgMem = 3000000000LL;
+    addKVPairs(&r.runRusage.KVP, "own", "1");
+    hRusage hosts[3] = {};
+    hosts[0].hostName = (char *)"hostA";
+    hosts[0].mem = 1;
+    hosts[0].pkvps.daemon_time = (char *)"t";
+    hosts[1].hostName = (char *)"hostB";
+    hosts[1].mem = -1;
+    hosts[2].hostName = (char *)"NULL";
+    hosts[2].mem = 4;
+    r.numHostRusage = 3;
+    r.hostRusage = hosts;
+    estResults est = {1, 77, (char *)"alloc", 78, 79};
+    r.estResults = &est;
+    r.pendState = 3;
+    r.ext.numReqSlot = 6;
+
+    EncBuf out(1 << 16);
+    TAVHeader h = hdrOf(34);
+    bool ok = xdr_jobInfoReply(&out.x, &r, &h);
+    r.hostRusage = nullptr;
+    r.numHostRusage = 0;
+    r.estResults = nullptr;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(h.reserved0 & JOBINFO_HDR_TAIL, JOBINFO_HDR_TAIL);
+    ASSERT_EQ(r.runRusage.KVP.numKVP, 1) << "the memory pairs are taken off again";
+    EXPECT_STREQ(r.runRusage.KVP.array[0].key, "own");
+
+    DecRecord d;
+    ASSERT_TRUE(decode(out.bytes(), d, 34, h.reserved0));
+    EXPECT_EQ(d.r.maxMem, 5000000000LL);
+    EXPECT_EQ(d.r.avgMem, 3000000000LL);
+    ASSERT_EQ(d.r.runRusage.KVP.numKVP, 1);
+    EXPECT_STREQ(d.r.runRusage.KVP.array[0].key, "own");
+    ASSERT_EQ(d.r.numHostRusage, 1) << "only real hosts with a memory figure travel";
+    EXPECT_STREQ(d.r.hostRusage[0].hostName, "hostA");
+    ASSERT_NE(d.r.estResults, nullptr);
+    EXPECT_EQ(d.r.estResults->estJobStartTime, 77);
+    EXPECT_STREQ(d.r.estResults->estJobAlloc, "alloc");
+    EXPECT_EQ(d.r.pendState, 3);
+    EXPECT_EQ(d.r.ext.numReqSlot, 6);
+    EXPECT_STREQ(d.r.apsdetail, "");
+    ASSERT_EQ(d.r.numReasons, 2);
+    EXPECT_EQ(d.r.reasonTb[1], 9);
+
+    /* The same bytes for a version-34 reader whose header lacks the
+     * extension bit: the extension stays zero. */
+    DecRecord noExt;
+    DecBuf in(out.bytes());
+    TAVHeader h2 = hdrOf(34, JOBINFO_HDR_APSDETAIL);
+    ASSERT_TRUE(xdr_jobInfoReply(&in.x, &noExt.r, &h2));
+    EXPECT_EQ(noExt.r.ext.numReqSlot, 0);
+}
+
+/* A later job of an array shares the reasons of an earlier one: neither its
+ * reason codes nor its pending-reason block travel. */
+TEST(JobInfoReply, SharedReasonsDoNotTravel) {
+    DecRecord src;
+    ASSERT_TRUE(decode(cat({vec("rec_v33_before_bill"), billElement(), vec("rec_v33_after_bill")}), src, 33));
+    jobId32To64(&src.r.firstJobId, 123, 1);
+    EncBuf out(1 << 16);
+    TAVHeader h = hdrOf(34);
+    ASSERT_TRUE(xdr_jobInfoReply(&out.x, &src.r, &h));
+    DecRecord d;
+    ASSERT_TRUE(decode(out.bytes(), d, 34, h.reserved0));
+    EXPECT_EQ(d.r.firstJobId, src.r.firstJobId);
+    EXPECT_EQ(d.r.reasonTb, nullptr);
+    EXPECT_EQ(d.r.pendingReasonInfo, nullptr);
+    EXPECT_STREQ(d.r.allocslot[0], "s1") << "the fields after the reasons stay in step";
+}
+
 TEST(JobInfoReply, EncoderRefusesUnsendableRecords) {
     submitReq bill{};
     jobInfoReply r{};
