@@ -840,3 +840,10 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
 }
 
 } // namespace
+
+int askedUnsuptField(int numAsked, const int64_t *asked, int numSupported) {
+    if (asked == nullptr || numAsked < 1 || numSupported < 1) return 0;
+    for (int i = 0; i < numAsked; i++)
+        if (asked[i] >= numSupported) return 1;
+    return 0;
+}

@@ -169,28 +169,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *reply, TAVHeader *hdr);
 
 #define JOBINFO_NCOLUMNS 108 /* columns 0 to 107 */
 
-struct jobInfoQueryCols {
-    int numCols;
-    int64_t *cols;
-};
-
-/* One job packet: the asked columns, in their order, of *reply (whose
- * jobBill must be set). */
-struct jobInfoQueryReply {
-    struct jobInfoQueryCols *query;
-    struct jobInfoReply *reply;
-};
-
-struct jobInfoReplyXdrFuncEnt {
-    int64_t column;
-    xdrFunc_t func; /* (stream, struct jobInfoReply *, header) */
-};
-extern const struct jobInfoReplyXdrFuncEnt jobInfoReplyXdrFunc[JOBINFO_NCOLUMNS];
-
-bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *qr, TAVHeader *hdr);
-/* Row of the first table entry for the column, or -1. */
-int getJobInfoReplyColIndex(int64_t column);
-/* 1 when an asked column is at or above the number the master serves. */
+/* 1 when an asked column is at or above the number the master serves; 0
+ * otherwise, and for an absent list or a count below 1. */
 int askedUnsuptField(int numAsked, const int64_t *asked, int numSupported);
 
 #endif

@@ -409,4 +409,21 @@ TEST(JobInfoReply, EncoderRefusesUnsendableRecords) {
     EXPECT_FALSE(xdr_jobInfoReply(&out2.x, &r, &h)) << "a record without its request";
 }
 
+TEST(JobInfoColumns, AskedColumnsBeyondWhatTheMasterServes) {
+    const int64_t some[] = {3, 15};
+    const int64_t beyond[] = {3, 150};
+    const int64_t edge[] = {108};
+    struct Case {
+        int n;
+        const int64_t *asked;
+        int supported;
+        int want;
+    } cases[] = {
+        {2, beyond, 108, 1}, {2, some, 108, 0}, {1, edge, 108, 1},  {2, some, 15, 1},
+        {2, some, 16, 0},    {0, some, 108, 0}, {2, nullptr, 1, 0}, {2, beyond, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(askedUnsuptField(c.n, c.asked, c.supported), c.want) << c.n << " " << c.supported;
+}
+
 } // namespace
