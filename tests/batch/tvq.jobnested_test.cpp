@@ -9,15 +9,10 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
-TAVHeader hdrV(int v) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    return h;
-}
 
 /* Encodes rec with codec, compares with the vector, decodes the vector
  * into out and checks that all of it was read. */
