@@ -391,6 +391,43 @@ TEST(JobInfoReply, SharedReasonsDoNotTravel) {
     EXPECT_STREQ(d.r.allocslot[0], "s1") << "the fields after the reasons stay in step";
 }
 
+/* A host's GPU count after decoding is the number of distinct GPUs its
+ * tasks hold, whatever the sender said. */
+TEST(JobInfoReply, HostGpuCountComesFromItsTasks) {
+    DecRecord src;
+    ASSERT_TRUE(decode(cat({vec("rec_v33_before_bill"), billElement(), vec("rec_v33_after_bill")}), src, 33));
+    gpuData g0{}, g1{}, g1again{};
+    g0.id = 0;
+    g1.id = 1;
+    g1again.id = 1;
+    gpuData *t0[] = {&g0, &g1};
+    gpuData *t1[] = {&g1again};
+    gpuTaskData tasks[2] = {};
+    tasks[0].ngpus = 2;
+    tasks[0].gdata = t0;
+    tasks[1].taskid = 1;
+    tasks[1].ngpus = 1;
+    tasks[1].gdata = t1;
+    gpuJobHostData host{};
+    host.hostname = (char *)"gh";
+    host.ngpus = 9;
+    host.num_task = 2;
+    host.tdata = tasks;
+    gpuJobData alloc{1, &host};
+    src.r.ext.gpuAlloc = &alloc;
+    EncBuf out(1 << 16);
+    TAVHeader h = hdrOf(34);
+    bool ok = xdr_jobInfoReply(&out.x, &src.r, &h);
+    src.r.ext.gpuAlloc = nullptr;
+    ASSERT_TRUE(ok);
+    DecRecord d;
+    ASSERT_TRUE(decode(out.bytes(), d, 34, h.reserved0));
+    ASSERT_NE(d.r.ext.gpuAlloc, nullptr);
+    ASSERT_EQ(d.r.ext.gpuAlloc->num_hosts, 1);
+    EXPECT_STREQ(d.r.ext.gpuAlloc->hData[0].hostname, "gh");
+    EXPECT_EQ(d.r.ext.gpuAlloc->hData[0].ngpus, 2);
+}
+
 TEST(JobInfoReply, EncoderRefusesUnsendableRecords) {
     submitReq bill{};
     jobInfoReply r{};
