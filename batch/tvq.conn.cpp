@@ -58,6 +58,7 @@ int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort)
     }
     struct sockaddr_storage addr;
     addrOf(&addr, ai, port);
+    ns_freeaddrinfo(ai);
     if (traceOn()) {
         char text[INET6_ADDRSTRLEN + 16];
         const char *shown = sockaddr_ntop_address(&addr, text, sizeof text, 0) ? text : "<unknown>";
@@ -85,6 +86,7 @@ int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort)
     }
     struct sockaddr_storage again;
     addrOf(&again, fresh, port);
+    ns_freeaddrinfo(fresh);
     bool connected = false;
     if (sockaddr_cmpaddr(&again, &addr) != 0) {
         /* The first socket may be in any state after a failed connect: a

@@ -58,8 +58,12 @@ int fakeClusterMaster(const char *, char *master, int size, int *status) {
     return 0;
 }
 
+void setParam(int row, const char *value) {
+    free(tvqParams[row].paramValue);
+    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
+}
 void setParam(int row, const std::string &value) {
-    tvqParams[row].paramValue = strdup(value.c_str());
+    setParam(row, value.c_str());
 }
 
 std::string portText(uint16_t hostOrder) {
@@ -200,7 +204,7 @@ TEST(Callmaster, MainAndQueryPorts) {
     query.start();
     int debugSeen = 0;
     for (auto &c : cases) {
-        tvqParams[TVQP_TVQ_QUERY_PORT_ENH].paramValue = c.enh ? strdup(c.enh) : nullptr;
+        setParam(TVQP_TVQ_QUERY_PORT_ENH, c.enh);
         Result r;
         if (c.op == 29) {
             std::string raw = debugRequest(debugSeen++ == 0 ? 18 : 5);

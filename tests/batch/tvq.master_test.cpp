@@ -52,6 +52,11 @@ void vukAnswers(std::vector<const char *> names, std::vector<int> errs) {
     tvqSleep_ = fakeSleep;
 }
 
+void setRow(int row, const char *value) {
+    free(tvqParams[row].paramValue);
+    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
+}
+
 /* TAV_LIBDIR with a copy of the test plug-in as libtvqmname.so. */
 struct PluginDir {
     tqtest::TempDir dir;
@@ -61,7 +66,7 @@ struct PluginDir {
         std::string bytes = tqtest::readFile(TQ_TVQMNAME_PLUGIN);
         dir.write(TVQ_MNAME_LIB, bytes, 0755);
         chmod(lib.c_str(), 0755);
-        tvqParams[TVQP_TAV_LIBDIR].paramValue = strdup(dir.path.c_str());
+        setRow(TVQP_TAV_LIBDIR, dir.path.c_str());
     }
 };
 
@@ -95,7 +100,7 @@ TEST(GetMasterName, RetriesOnlyForTheDaemonsOwnFailures) {
     tqtest::EnvGuard tries("TVQ_NTRIES", "2");
     for (auto &c : cases) {
         vukAnswers({nullptr}, {c.err});
-        tvqParams[TVQP_TVQ_API_VERBOSE].paramValue = c.verbose ? strdup(c.verbose) : nullptr;
+        setRow(TVQP_TVQ_API_VERBOSE, c.verbose);
         tqtest::FdCapture err(2);
         EXPECT_EQ(getMasterName(), nullptr) << c.err;
         EXPECT_EQ(err.stop(), c.printed) << c.err;
@@ -200,7 +205,7 @@ TEST(MasterNamePlugin, RefusedLibrariesAreExaminedAgainEachLookup) {
 
 TEST(MasterNamePlugin, AbsentLibraryIsNotTriedAgain) {
     tqtest::TempDir dir;
-    tvqParams[TVQP_TAV_LIBDIR].paramValue = strdup(dir.path.c_str());
+    setRow(TVQP_TAV_LIBDIR, dir.path.c_str());
     vukAnswers({"fromvuk"}, {0});
     EXPECT_STREQ(getMasterName(), "fromvuk");
     EXPECT_EQ(trymnamelib, 0);
