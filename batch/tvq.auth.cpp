@@ -46,8 +46,8 @@ int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host
 
     for (int pass = 0; pass < 2; pass++) {
         if (tokens) {
-            tokens->nTokens = 0;
-            tokens->tokens = nullptr;
+            tokens->num = 0;
+            tokens->tok = nullptr;
         }
         char *cluster = nullptr;
         if (isUsedBySubmission && subCachedClusterName) {

@@ -4,18 +4,13 @@
 
 #include "base/lib/lib.xdr.h"
 #include "batch/standin.ident.h"
+#include "batch/standin.subcodec.h"
 
 using tvqStandin::xcredparams;
 
-/* The AFS token list of a submission request; always sent empty. */
-struct afsTokens {
-    int nTokens;
-    struct ktext *tokens;
-};
-
-/* Fills auth for the master batch daemon (host null) or the batch daemon
- * of host, with an xcred credential when TAV_AUTH names it.  tokens and
- * params may be null.  0, or -1 with tvqerrno 52, 53 or 55. */
+/* Fills auth (and empties the AFS token list of a submission request) for the master batch daemon (host null)
+ * or the batch daemon of host, with an xcred credential when TAV_AUTH names it.  tokens and params may be
+ * null.  0, or -1 with tvqerrno 52, 53 or 55. */
 int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host, xcredparams *params);
 /* The user only (kind CLIENT_SETUID): 0, or -1 with tvqerrno 53. */
 int authWithoutXcred_(struct tavAuth *auth);

@@ -202,6 +202,7 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
                 chanClose_(chfd);
                 return -2;
             }
+            buf->len = (unsigned)size;
             char *p = buf->data;
             memcpy(p, sendBuf.data, sendBuf.len);
             p += sendBuf.len;

@@ -15,5 +15,10 @@
 #include "batch/tvq.xdrshared.h"
 #include "batch/tvq.xdr.h"
 #include "batch/tvq.xdrobj.h"
+#include "batch/tvq.conn.h"
+#include "batch/tvq.master.h"
+#include "batch/tvq.mcache.h"
+#include "batch/tvq.auth.h"
+#include "batch/tvq.callmaster.h"
 
 #endif

@@ -75,14 +75,14 @@ TEST(AuthTicketTokens, PlainUserWhenNoMethodIsConfigured) {
     useFakes(false);
     struct tavAuth auth;
     memset(&auth, 0x5a, sizeof auth);
-    struct afsTokens tokens = {3, reinterpret_cast<struct ktext *>(&auth)};
+    struct afsTokens tokens = {3, reinterpret_cast<struct afsToken *>(&auth)};
     ASSERT_EQ(authTicketTokens_(&auth, &tokens, nullptr, nullptr), 0);
     EXPECT_EQ(auth.kind, CLIENT_SETUID);
     EXPECT_EQ(auth.uid, (int)getuid());
     EXPECT_EQ(auth.gid, (int)getgid());
     EXPECT_EQ(std::string(auth.tavUserName), realUser());
-    EXPECT_EQ(tokens.nTokens, 0);
-    EXPECT_EQ(tokens.tokens, nullptr);
+    EXPECT_EQ(tokens.num, 0);
+    EXPECT_EQ(tokens.tok, nullptr);
 }
 
 TEST(AuthTicketTokens, ServerAndClusterHandedToTheCredentialProgram) {

@@ -244,3 +244,45 @@ TEST(GetServerMsg, HeaderAndBodyFromADescriptor) {
         n++;
     }
 }
+
+TEST(CallServer, ExtraDataFollowsTheRequestWithItsLength) {
+    StandinHub hub;
+    hub.serve({hubRead(), readCounted(), hubAnswer(0)});
+    hub.start();
+    std::string req = encodeHubRequest(5, nullptr, "abcd");
+    char extraBytes[] = "xyz";
+    struct lenData extra = {3, extraBytes};
+    int flag = 1;
+    TAVHeader hdr;
+    char *body = nullptr;
+    int rc = call_server("127.0.0.1", hub.portNet(), req.data(), (int)req.size(), &body, &hdr, 5, 5, nullptr,
+                         &flag, &extra, CALL_SERVER_NO_HANDSHAKE);
+    hub.stop();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(body, nullptr); /* an empty reply body */
+    EXPECT_EQ(hub.received(0), req + be32(3) + "xyz");
+}
+
+TEST(CallServer, EnqueueCopiesTheRequestIntoTheSendQueue) {
+    StandinHub hub;
+    hub.serve({waitClose()});
+    hub.start();
+    std::string req = encodeHubRequest(5, nullptr, "abcd");
+    char extraBytes[] = "xy";
+    struct lenData extra = {2, extraBytes};
+    int flag = 1, sock = -1;
+    TAVHeader hdr;
+    char *body = nullptr;
+    int rc = call_server("127.0.0.1", hub.portNet(), req.data(), (int)req.size(), &body, &hdr, 5, 5, &sock,
+                         &flag, &extra, CALL_SERVER_NO_HANDSHAKE | CALL_SERVER_ENQUEUE);
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(channelOpen(sock));
+    chanData *tab = nullptr;
+    chanData_(&tab);
+    ASSERT_NE(tab[sock].send, nullptr);
+    Buffer *queued = tab[sock].send->forw;
+    ASSERT_NE(queued, tab[sock].send);
+    EXPECT_EQ(std::string(queued->data, queued->len), req + be32(2) + "xy");
+    closeSession(sock);
+    hub.stop();
+}
