@@ -407,42 +407,32 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
             setOptions();
         }
 
+        /* One call, and in proxy mode the fail-overs to the next proxy (or,
+         * when none is left, to the master) within this pass. */
         for (;;) {
             if (!(carry & CALL_SERVER_USE_SOCKET)) closeChan(&chfd);
             rc = call_server(host.c_str(), port, req, len, reply, hdr, _tvq_conntimeout, _tvq_recvtimeout,
                              &chfd, extraFlag, extra, options | carry);
             tq_syslog(LOG_DEBUG3, "call_server: cc=%d tvqerrno=%d tqerrno=%d", rc, tvqerrno, tqerrno);
-            if (rc < 0 && proxyMode) {
+            if (!proxyMode) break;
+            if (rc < 0) {
                 carry = 0;
                 if (tvqerrno == 230) return fail();
-                if (!failOver() && !masterPort()) return fail();
-                setOptions();
-                continue;
-            }
-            break;
-        }
-
-        if (rc >= 0 && proxyMode) {
-            if (tvqerrno == 64) {
+            } else if (tvqerrno == 64) {
                 tq_syslog(LOG_INFO, "%s:connection with proxy host<%s> times out.", fn, host.c_str());
                 dropReply(reply);
                 closeChan(&chfd);
-                if (!failOver() && !masterPort()) return fail();
-                setOptions();
-                /* The failed-over call is the next attempt of this pass. */
-                for (;;) {
-                    closeChan(&chfd);
-                    rc = call_server(host.c_str(), port, req, len, reply, hdr, _tvq_conntimeout,
-                                     _tvq_recvtimeout, &chfd, extraFlag, extra, options);
-                    if (rc < 0 && proxyMode) {
-                        if (tvqerrno == 230) return fail();
-                        if (!failOver() && !masterPort()) return fail();
-                        setOptions();
-                        continue;
-                    }
-                    break;
-                }
-            } else if (tvqerrno == 63) {
+            } else {
+                break;
+            }
+            if (!failOver() && !masterPort()) return fail();
+            setOptions();
+        }
+
+        if (rc >= 0 && proxyMode) {
+            /* Bounded by the attempts like every other retry: a proxy that
+             * keeps timing out must not hold the command for ever. */
+            if (tvqerrno == 63 && hubTries() > attempts) {
                 proxies[proxyAt].failed = true;
                 tq_syslog(LOG_INFO, "%s:waiting for hub response times out.", fn);
                 dropReply(reply);

@@ -447,3 +447,45 @@ TEST(Callmaster, OtherClusterNeverUsesProxiesOrTheQueryPort) {
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(tvqerrno, 83);
 }
+
+TEST(Callmaster, ProxyWaitingTooLongForTheMasterStartsANewPass) {
+    CallEnv env("2");
+    fakeResolverAdd("proxya", {"proxya", {"127.0.0.1"}});
+    availableHosts = {"proxya"};
+    StandinHub proxy, query;
+    setParam(TVQP_TVQ_QUERY_PORT, portText(query.port()));
+    setParam(TVQP_TVQ_HUB_PORT, portText(query.port()));
+    setParam(TVQP_TAV_PROXY_PORT, portText(proxy.port()));
+    setParam(TVQP_TAV_PROXY_HOSTS, "proxya");
+    for (int i = 0; i < 3; i++)
+        proxy.serve(answerOnce(2, 63));
+    proxy.start();
+    Result r = callWith(2);
+    proxy.stop();
+    /* Two passes (TVQ_NTRIES), then the last reply is taken as it is. */
+    EXPECT_EQ(proxy.connections(), 2u);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.hdr.opCode, 63);
+    EXPECT_EQ(tvqerrno, 63);
+}
+
+TEST(Callmesh, ClusterChecksAndTheDownMessage) {
+    CallEnv env("2");
+    std::string req = encodeHubRequest(5, nullptr, "");
+    TAVHeader hdr;
+    char *reply = nullptr;
+    EXPECT_EQ(callmesh(req.data(), (int)req.size(), &reply, &hdr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(tvqerrno, 607); /* TVQ_MESH_CLUSTER unset */
+
+    setParam(TVQP_TVQ_MESH_CLUSTER, "meshc");
+    setParam(TVQP_TVQ_MESH_PORT, portText(closedPort()));
+    FdCapture err(2);
+    EXPECT_EQ(callmesh(req.data(), (int)req.size(), &reply, &hdr, nullptr, nullptr, nullptr), -2);
+    EXPECT_EQ(err.stop(), "MESH is down. Please wait...\nMESH is down. Please wait...\n");
+    EXPECT_EQ(tvqerrno, 65);
+    EXPECT_EQ(sleeps.size(), 2u);
+
+    remoteStatus = 0;
+    EXPECT_EQ(callmesh(req.data(), (int)req.size(), &reply, &hdr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(tvqerrno, 607);
+}
