@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.master.h"
 
-int (*tvqGetAuth_)(struct tavAuth *, char *, xcredparams *) = tvqStandin::getAuth_;
+int (*tvqGetAuth_)(struct tavAuth *, char *, xcredparams *) = getAuth_;
 
 namespace {
 
@@ -83,7 +84,7 @@ int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host
             userLookupFailed = false;
             ok = tvqGetAuth_(auth, target, params) == 0;
         } else {
-            ok = tvqStandin::getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) == 0;
+            ok = getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) == 0;
             userLookupFailed = !ok;
             if (ok) {
                 size_t len = strlen(internalKey) + 1;
@@ -136,7 +137,7 @@ int authWithoutXcred_(struct tavAuth *auth) {
     }
     memset(auth, 0, sizeof *auth);
     auth->uid = (int)getuid();
-    if (tvqStandin::getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) < 0) {
+    if (getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) < 0) {
         if (logclass & (LC_TRACE | LC_AUTH)) tq_syslog(LOG_DEBUG, kFailedTq, fn, "getTAVUser_");
         tvqerrno = TVQE_TQ_CALL;
         return -1;

@@ -3,10 +3,8 @@
 #define TVQ_AUTH_H
 
 #include "base/lib/lib.xdr.h"
-#include "batch/standin.ident.h"
+#include "base/lib/lib.xcred.h"
 #include "batch/standin.subcodec.h"
-
-using tvqStandin::xcredparams;
 
 /* Fills auth (and empties the AFS token list of a submission request) for the master batch daemon (host null)
  * or the batch daemon of host, with an xcred credential when TAV_AUTH names it.  tokens and params may be
