@@ -15,6 +15,8 @@
 #include "base/lib/lib.error.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.master.h"
+#include "tests/standins/standin_hub.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -175,4 +177,30 @@ TEST(AuthWithoutXcred, UserOnly) {
     EXPECT_EQ(auth.options, 0);
     EXPECT_EQ(std::string(auth.tavUserName), realUser());
     EXPECT_EQ(authWithoutXcred_(nullptr), -1);
+}
+
+TEST(AuthTicketTokens, XcredProgramOutputTravelsAsTheCredential) {
+    useFakes(false);
+    tqtest::TempDir serverDir;
+    serverDir.write(
+        "xcred",
+        "#!/bin/sh\nprintf '%s|%s|%s|%s' \"$1\" \"$2\" \"$TAV_XCRED_SERVER\" \"$TAV_XCRED_CLIENT\"\n", 0755);
+    genParams_[TAV_SERVERDIR].paramValue = strdup(serverDir.path.c_str());
+    genParams_[TAV_AUTH].paramValue = strdup("xcred");
+    struct tavAuth auth;
+    memset(&auth, 0, sizeof auth);
+    ASSERT_EQ(authTicketTokens_(&auth, nullptr, nullptr, nullptr), 0) << tq_sysmsg();
+    EXPECT_EQ(auth.kind, CLIENT_XCRED);
+    std::string want = "-c|hubNew|jhubd@clusterNew|user";
+    ASSERT_EQ(auth.k.xcred.len, (int)want.size());
+    EXPECT_EQ(std::string(auth.k.xcred.data, (size_t)auth.k.xcred.len), want);
+
+    /* What the master batch daemon reads behind the header. */
+    auto reqs = tqtest::parseHubRequests(tqtest::encodeHubRequest(1, &auth, "body"));
+    ASSERT_EQ(reqs.size(), 1u);
+    ASSERT_TRUE(reqs[0].hasAuth);
+    EXPECT_EQ(reqs[0].auth.kind, CLIENT_XCRED);
+    EXPECT_EQ(reqs[0].credential, want);
+    EXPECT_EQ(reqs[0].body, "body");
+    free(auth.k.xcred.data);
 }
