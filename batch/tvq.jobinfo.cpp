@@ -535,7 +535,7 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
         !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
         !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
-        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &numReasons) ||
+        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &r->numReasons) ||
         !xdr_int(xdrs, &r->userId) || !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     if (tvqXdrFrom(hdr, 34)) {

@@ -387,6 +387,7 @@ TEST(JobInfoReply, SharedReasonsDoNotTravel) {
     ASSERT_TRUE(decode(out.bytes(), d, 34, h.reserved0));
     EXPECT_EQ(d.r.firstJobId, src.r.firstJobId);
     EXPECT_EQ(d.r.reasonTb, nullptr);
+    EXPECT_EQ(d.r.numReasons, 2) << "the count still travels";
     EXPECT_EQ(d.r.pendingReasonInfo, nullptr);
     EXPECT_STREQ(d.r.allocslot[0], "s1") << "the fields after the reasons stay in step";
 }
