@@ -23,5 +23,6 @@
 #include "batch/tvq.mcache.h"
 #include "batch/tvq.auth.h"
 #include "batch/tvq.callmaster.h"
+#include "batch/tvq.jobinfo.h"
 
 #endif
