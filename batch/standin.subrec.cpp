@@ -10,29 +10,6 @@
 
 namespace tvqSrStandin {
 
-namespace {
-/* The size limits: file size, data, stack, core, memory and swap. */
-bool isSizeLimit(int i) {
-    return i == 1 || i == 2 || i == 3 || i == 4 || i == 5 || i == 8;
-}
-} // namespace
-
-int limitIsOk_(const int *rLimits) {
-    for (int i = 0; i < 12; i++)
-        if (isSizeLimit(i) && rLimits[i] > 0 && rLimits[i] >= (1 << 21)) return 0;
-    return 1;
-}
-
-int limitIsOk64_(const int64_t *rLimits) {
-    for (int i = 0; i < 12; i++)
-        if (isSizeLimit(i) && rLimits[i] > 0 && rLimits[i] >= ((int64_t)1 << 53)) return 0;
-    return 1;
-}
-
-int checkJgrpOption(const char *) {
-    return 0;
-}
-
 int extSyntaxChk(const char *) {
     return 0;
 }

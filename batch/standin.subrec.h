@@ -10,17 +10,9 @@
 
 #include <stdint.h>
 
-#include "batch/standin.submitreq.h"
+#include "batch/tvq.xdr.h"
 
 namespace tvqSrStandin {
-
-/* Limit checks and the job group check of the batch utilities
- * (batch/tvq.util.h): done for real, they are a few lines each. */
-int limitIsOk_(const int *rLimits);
-int limitIsOk64_(const int64_t *rLimits);
-/* Job group path check of the batch utilities: refuses every path, so that
- * no job group passes unchecked. */
-int checkJgrpOption(const char *path);
 
 /* External scheduler syntax check of the submission command: refuses every
  * text (0) and names the reason in extStrError. */
@@ -44,14 +36,11 @@ int clusterAdminNames(char ***names, int *count);
 
 } // namespace tvqSrStandin
 
-using tvqSrStandin::checkJgrpOption;
 using tvqSrStandin::clusterAdminNames;
 using tvqSrStandin::extStrError;
 using tvqSrStandin::extSyntaxChk;
 using tvqSrStandin::freeNetworkReq;
 using tvqSrStandin::getNetworkReqFromString;
 using tvqSrStandin::getSoftLimits;
-using tvqSrStandin::limitIsOk64_;
-using tvqSrStandin::limitIsOk_;
 
 #endif

@@ -13,6 +13,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/standin.subrec.h"
 #include "batch/tvq.error.h"
+#include "batch/tvq.util.h"
 
 namespace {
 
@@ -111,18 +112,18 @@ int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_N
     for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
         if (rLimits[i] != -1 || rLimits64[i] != -1) continue;
         switch (i) {
-        case 0:
-        case 6:
-        case 7:
-        case 10:
-        case 11: rLimits[i] = soft[i] < fits32 ? (int)soft[i] : -1; break;
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 8: {
-            uint64_t v = convertRlimit(soft[i], i == 1 ? UNIT_KB : (int)unifiedUnit);
+        case TVQ_RLIMIT_CPU:
+        case TVQ_RLIMIT_NOFILE:
+        case TVQ_RLIMIT_OPEN_MAX:
+        case TVQ_RLIMIT_PROCESS:
+        case TVQ_RLIMIT_THREAD: rLimits[i] = soft[i] < fits32 ? (int)soft[i] : -1; break;
+        case TVQ_RLIMIT_FSIZE:
+        case TVQ_RLIMIT_DATA:
+        case TVQ_RLIMIT_STACK:
+        case TVQ_RLIMIT_CORE:
+        case TVQ_RLIMIT_RSS:
+        case TVQ_RLIMIT_SWAP: {
+            uint64_t v = convertRlimit(soft[i], i == TVQ_RLIMIT_FSIZE ? UNIT_KB : (int)unifiedUnit);
             if (v < fits32) {
                 rLimits[i] = (int)v;
                 rLimits64[i] = -1;
@@ -204,7 +205,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
         /* Resetting the shell limits of a job marks every limit it does not
          * set itself for reset; the run limit never came from the shell. */
         for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            if (i == 9 || sub->rLimits[i] != -1 || sub->rLimits64[i] != -1) continue;
+            if (i == TVQ_RLIMIT_RUN || sub->rLimits[i] != -1 || sub->rLimits64[i] != -1) continue;
             sub->rLimits[i] = -2;
         }
     }

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "batch/standin.submitreq.h"
+#include "batch/tvq.xdr.h"
 #include "batch/tvq.submit.h"
 
 /* Longest pre- and post-execution command and job description. */

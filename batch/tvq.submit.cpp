@@ -200,39 +200,6 @@ struct xFile *copyXf(const struct xFile *src, int count) {
     return dst;
 }
 
-void freeExt(submit_ext *ext) {
-    if (ext == nullptr) return;
-    for (int i = 0; i < ext->num; i++)
-        free(ext->values[i]);
-    free(ext->values);
-    free(ext->keys);
-    free(ext);
-}
-
-/* The list's keys and values; null when storage runs out. */
-submit_ext *copyExt(const submit_ext *src) {
-    submit_ext *dst = (submit_ext *)calloc(1, sizeof *dst);
-    if (dst == nullptr) return nullptr;
-    if (src->num <= 0) return dst;
-    dst->keys = (int *)calloc((size_t)src->num, sizeof *dst->keys);
-    dst->values = (char **)calloc((size_t)src->num, sizeof *dst->values);
-    if (dst->keys == nullptr || dst->values == nullptr) {
-        freeExt(dst);
-        return nullptr;
-    }
-    for (int i = 0; i < src->num; i++) {
-        dst->keys[i] = src->keys[i];
-        dst->values[i] = strdup(src->values[i] != nullptr ? src->values[i] : "");
-        if (dst->values[i] == nullptr) {
-            dst->num = i;
-            freeExt(dst);
-            return nullptr;
-        }
-    }
-    dst->num = src->num;
-    return dst;
-}
-
 /* Makes every field that *req shares with the caller private; on failure
  * the fields already replaced stay private and the rest still point at the
  * caller's storage (the caller restores *req from its plain copy). */
@@ -269,7 +236,7 @@ bool copyOwned(struct submit *req, struct submit *done) {
         done->nxf = req->nxf;
     }
     if (req->submitExt != nullptr) {
-        submit_ext *copy = copyExt(req->submitExt);
+        submit_ext *copy = copySubmitExt(req->submitExt);
         if (copy == nullptr) return false;
         req->submitExt = done->submitExt = copy;
     }
@@ -305,6 +272,6 @@ void freeMemoryJobSubReq(struct submit *req) {
     req->askedClusters = nullptr;
     if (req->nxf > 0) freeXf(req->xf, req->nxf);
     req->xf = nullptr;
-    freeExt(req->submitExt);
+    freeSubmitExt(&req->submitExt);
     req->submitExt = nullptr;
 }

@@ -18,7 +18,8 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "batch/standin.submitreq.h"
+#include "batch/tvq.ext.h"
+#include "batch/tvq.jobrec.h"
 
 /* Number of resource limits of a record and of a request. */
 #define TVQ_SUB_NLIMITS 12

@@ -197,6 +197,9 @@ TEST(CommonParams, ValuesAtTheirLimitsPass) {
     Fixture f;
     std::string pre(4094, 'p'), post(4094, 'q'), spec(62, 'h'), notify(4095, 'n'), group(511, 'u');
     std::string desc = "line one\nline two\n";
+    std::string jgrp = "/" + std::string(510, 'j');
+    f.s.jobGroup = jgrp.data();
+    f.s.options2 = SUB2_JOB_GROUP;
     f.s.preExecCmd = pre.data();
     f.s.postExecCmd = post.data();
     f.s.hostSpec = spec.data();
@@ -207,6 +210,7 @@ TEST(CommonParams, ValuesAtTheirLimitsPass) {
     f.s.options3 = SUB3_POST_EXEC | SUB3_NOTIFY_CMD | SUB3_JOB_DESCRIPTION;
     ASSERT_EQ(f.run(), 0);
     EXPECT_EQ(f.req.hostSpec, spec.data());
+    EXPECT_EQ(f.req.jobGroup, jgrp.data());
     /* The description loses its newlines in the record itself. */
     EXPECT_STREQ(f.s.jobDescription, "line oneline two");
     EXPECT_EQ(f.req.jobDescription, f.s.jobDescription);
