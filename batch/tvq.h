@@ -15,5 +15,8 @@
 #include "batch/tvq.xdrshared.h"
 #include "batch/tvq.xdr.h"
 #include "batch/tvq.xdrobj.h"
+#include "batch/tvq.jobreq.h"
+#include "batch/tvq.jobhead.h"
+#include "batch/tvq.jobnested.h"
 
 #endif
