@@ -18,5 +18,10 @@
 #include "batch/tvq.jobreq.h"
 #include "batch/tvq.jobhead.h"
 #include "batch/tvq.jobnested.h"
+#include "batch/tvq.conn.h"
+#include "batch/tvq.master.h"
+#include "batch/tvq.mcache.h"
+#include "batch/tvq.auth.h"
+#include "batch/tvq.callmaster.h"
 
 #endif
