@@ -1,0 +1,45 @@
+/* The common part of a submission request: the option words, scalars and
+ * names of a submit record copied into the wire submitReq with their
+ * checks, the user's shell limits and the conversion of the resource
+ * limits into the units the master batch daemon expects.  The files,
+ * command and directories are filled by a second step that needs the
+ * user's identity. */
+#ifndef TVQ_SUBCOMMON_H
+#define TVQ_SUBCOMMON_H
+
+#include <stdint.h>
+
+#include "batch/tvq.xdr.h"
+#include "batch/tvq.submit.h"
+
+/* Longest pre- and post-execution command and job description. */
+#define TVQ_SUB_EXEC_CMD_MAX 4094
+#define TVQ_SUB_NOTIFY_CMD_MAX 4095
+#define TVQ_SUB_DESCRIPTION_MAX 4094
+/* Longest host specification, user group and job group. */
+#define TVQ_SUB_HOST_SPEC_MAX 62
+#define TVQ_SUB_GROUP_MAX 511
+/* A host name this long must hold a bracketed host range. */
+#define TVQ_SUB_HOST_RANGE_LEN 63
+
+/* Fills the common fields of *req from *sub.  The request's strings point
+ * into the record or at a shared empty string, except dataGrp, a new empty
+ * string the caller frees.  The record is changed where the job asks for
+ * it: unset limits filled from the shell (or marked -2 for a reset), and
+ * the newlines of the job description removed.  0; -1 with tvqerrno set
+ * (checks without a number of their own leave the caller's tvqerrno); for a
+ * bad host, reply->badReqIndx is the entry's index. */
+int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply);
+
+/* Fills every limit that is unset in both arrays (index 9, the run limit,
+ * excepted) from the process's soft limits: counts and CPU time into the
+ * 32-bit array; sizes converted into the unit for limits (file size into
+ * kilobytes), into the 32-bit array when they fit 31 bits, else into the
+ * 64-bit one.  0, or -1 when the limits cannot be read. */
+int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_NLIMITS]);
+
+/* A byte count in a unit (1 kilobytes ... 7 zettabytes; below 2 counts as
+ * kilobytes), rounded up; all ones (unlimited) stays all ones. */
+uint64_t convertRlimit(uint64_t bytes, int unit);
+
+#endif
