@@ -24,5 +24,8 @@
 #include "batch/tvq.auth.h"
 #include "batch/tvq.callmaster.h"
 #include "batch/tvq.jobinfo.h"
+#include "batch/tvq.submit.h"
+#include "batch/tvq.subcommon.h"
+#include "batch/tvq.strutil.h"
 
 #endif
