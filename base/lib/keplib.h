@@ -26,5 +26,9 @@
 #include "base/lib/lib.sock.h"
 #include "base/lib/lib.channel.h"
 #include "kernel/modules/util/lib.sockaddr.h"
+#include "base/vuk/vukout.h"
+#include "base/lib/lib.admin.h"
+#include "base/lib/lib.hostpattern.h"
+#include "kernel/modules/util/lib.hostlegacy.h"
 
 #endif
