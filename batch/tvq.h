@@ -8,5 +8,10 @@
 #include "batch/tvq.except.h"
 #include "batch/tvq.init.h"
 #include "batch/tvq.signal.h"
+#include "batch/tvq.util.h"
+#include "batch/tvq.ext.h"
+#include "batch/tvq.jobrec.h"
+#include "batch/tvq.copy.h"
+#include "batch/tvq.xdrshared.h"
 
 #endif

@@ -11,7 +11,7 @@ int use_SHIFT_JIS = 0;
 int I18nInitFlag = 0;
 
 namespace {
-const char *const ctFormatDefaults[I18N_CT_NFORMATS] = {
+constexpr const char *ctFormatDefaults[I18N_CT_NFORMATS] = {
     "%Ec\n", "%a %b %d %T %Y", "%b %d %T %Y", "%a %b %d %T", "%b %d %H:%M", "%m/%d/%Y", "%H:%M:%S",
 };
 char ctimeBuf[80];
@@ -37,7 +37,8 @@ int hexVal(char c) {
 } // namespace
 
 const char *i18n_ct_format[I18N_CT_NFORMATS] = {
-    "%Ec\n", "%a %b %d %T %Y", "%b %d %T %Y", "%a %b %d %T", "%b %d %H:%M", "%m/%d/%Y", "%H:%M:%S",
+    ctFormatDefaults[0], ctFormatDefaults[1], ctFormatDefaults[2], ctFormatDefaults[3],
+    ctFormatDefaults[4], ctFormatDefaults[5], ctFormatDefaults[6],
 };
 
 void zfc_set_shift_jis(int flag) {

@@ -11,11 +11,9 @@
 
 #include <string>
 
+#include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.number.h"
-
-/* Prepares the channel table; negative on failure. */
-int chanInit_(void);
 
 const char *const sigSymbol[NSIG_MAP] = {
     "",     "HUP",  "INT",  "QUIT",   "ILL",  "TRAP",  "IOT",  "EMT",  "FPE",  "KILL", "BUS",

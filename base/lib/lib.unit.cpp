@@ -18,10 +18,6 @@
 #define LC_RESREQ 0x4000000
 #endif
 
-/* The key table belongs to the start-up unit; until that unit is linked in,
- * TAV_ENABLE_TMP_UNIT reads as unset. */
-extern struct config_param genParams_[] __attribute__((weak));
-
 const char TAV_UNIT_C[] = " KMGTPEZ";
 TAV_UNIT unifiedUnit = UNIT_UNCHECKED;
 
@@ -37,7 +33,6 @@ int unitOfLetter(char c) {
 }
 
 bool tmpUnitEnabled() {
-    if (!genParams_) return false;
     const char *v = genParams_[TAV_ENABLE_TMP_UNIT].paramValue;
     return v && strcasecmp(v, "Y") == 0;
 }

@@ -192,3 +192,14 @@ TEST(ResreqValues, UnitForLimitsApplies) {
     unifiedUnit = UNIT_GB;
     EXPECT_EQ(rewrite("rusage[mem=2048M:tmp=1G]"), "rusage[mem=2.00:tmp=1024.00]");
 }
+
+TEST(ResreqValues, TmpStaysInMegabytesUnlessItsUnitIsEnabled) {
+    unifiedUnit = UNIT_GB;
+    EXPECT_EQ(rewrite("rusage[tmp=2048M:maxtmp=1G]"), "rusage[tmp=2048.00:maxtmp=1024.00]");
+    genParams_[TAV_ENABLE_TMP_UNIT].paramValue = strdup("y");
+    EXPECT_EQ(rewrite("rusage[tmp=2048M:maxtmp=1G]"), "rusage[tmp=2.00:maxtmp=1.00]");
+    unifiedUnit = UNIT_UNDEFINED; /* the unit for limits not set: megabytes */
+    EXPECT_EQ(rewrite("rusage[tmp=1G]"), "rusage[tmp=1024.00]");
+    free(genParams_[TAV_ENABLE_TMP_UNIT].paramValue);
+    genParams_[TAV_ENABLE_TMP_UNIT].paramValue = nullptr;
+}
