@@ -990,6 +990,68 @@ int daemonCallVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, x
     return callVuk_(reqCode, dsend, xdr_sfunc, drecv, xdr_rfunc, host, options | VUK_OPT_TCP, hdr);
 }
 
+int cmdCallVUK_(const char *vuk_host, char *request_buf, int request_len, char **reply_buf,
+                TAVHeader *replyHdr) {
+    static const char fn[] = "cmdCallVUK_";
+    if (logclass & LC_TRACE)
+        tq_syslog(LOG_DEBUG, "%s: Entering this routine ... host=<%s>", fn, vuk_host ? vuk_host : "");
+    if (reply_buf) *reply_buf = nullptr;
+    tqerrno = 0;
+    if (vuk_host == nullptr || request_buf == nullptr || request_len <= 0 || reply_buf == nullptr ||
+        replyHdr == nullptr) {
+        tqerrno = TQE_BAD_ARGS;
+        return -1;
+    }
+    mirror(TAV_VUK_PORT, KEP_VUK_PORT);
+    mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
+    int port;
+    if (const char *p = param(TAV_VUK_PORT)) {
+        port = atoi(p);
+        if (port <= 0 || port > 65535) {
+            tqerrno = TQE_VUK_NREG;
+            return -1;
+        }
+    } else if (param(TAV_VUK_DEBUG)) {
+        port = kDebugPort;
+    } else {
+        struct servent *se = getservbyname("vuk", "tcp");
+        if (se == nullptr) {
+            tqerrno = TQE_VUK_NREG;
+            return -1;
+        }
+        port = ntohs((uint16_t)se->s_port);
+    }
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: vuk_port = %d", fn, port);
+    struct sockaddr_storage addr;
+    if (!resolveHost(vuk_host, false, &addr)) {
+        if (logclass & LC_TRACE)
+            tq_syslog(LOG_DEBUG, "cmdCallVUK: ns_getAddrinfoByName_(%s) failed:%s", vuk_host,
+                      strerror(errno));
+        tqerrno = TQE_BAD_HOSTNAME;
+        return -1;
+    }
+    sockaddr_setport(&addr, htons((uint16_t)port));
+    if (logclass & LC_TRACE)
+        tq_syslog(LOG_DEBUG, "serv_connect: Server host address is <%s>, port number is <%d>",
+                  getIpAddrString(&addr), port);
+    int ch = chanClientSocketExt_(addr.ss_family, SOCK_STREAM, 0, 0);
+    if (ch < 0) return -1;
+    if (chanConnectExt_(ch, &addr, conntimeout_ * 1000, 0) < 0) {
+        if (errno == ECONNREFUSED) tqerrno = TQE_VUK_DOWN;
+        chanClose_(ch);
+        return -1;
+    }
+    Buffer req = {};
+    req.data = request_buf;
+    req.len = (unsigned)request_len;
+    Buffer rep = {};
+    int rc = chanRpc_(ch, &req, &rep, replyHdr, recvtimeout_ * 1000);
+    chanClose_(ch);
+    if (rc < 0) return -1;
+    *reply_buf = rep.data;
+    return (int)replyHdr->length;
+}
+
 int pingVuk(const char *hostname) {
     return callVuk_(VUK_PING, nullptr, nullptr, nullptr, nullptr, hostname, 0, nullptr) == 0 ? 0 : -1;
 }

@@ -279,7 +279,72 @@ struct tavConfFile {
     char **res_names;
 };
 
+/* One host of a load reply. */
+struct hostLoad {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    int *status; /* nIndex/32 + 2 words */
+    float *li;   /* nIndex load index values */
+};
+
+struct placeReply {
+    int numHosts;
+    struct placeInfo *placeInfo; /* decode: storage of the codec */
+};
+
+/* Reply to VUK_LOAD_REQ; decode keeps everything in storage of the codec,
+ * valid until the next decode. */
+struct loadReply {
+    int nEntry;
+    int nIndex;
+    char **indicies; /* nIndex names, NULL-terminated */
+    struct hostLoad *loadMatrix;
+    int flags;
+    unsigned int updHostInfoCnt;
+};
+
+/* Body of VUK_LOAD_ADJ. */
+struct jobXfer {
+    int numHosts;
+    char *resReq;
+    struct placeInfo *placeInfo; /* decode: storage of the codec */
+};
+
+struct resourceInfoReq {
+    int numResourceNames;
+    char **resourceNames;
+    char *hostName;
+    int options;
+};
+
+struct tqSharedResourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct tqSharedResourceInfo {
+    char *resourceName;
+    int nInstances;
+    struct tqSharedResourceInstance *instances;
+};
+
+struct resourceInfoReply {
+    int numResources;
+    int badResource;
+    struct tqSharedResourceInfo *resources;
+};
+
 /* ---- Codecs ---- */
+
+bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *hl, TAVHeader *hdr, int *nIndex);
+bool_t xdr_placeReply(XDR *xdrs, struct placeReply *reply, TAVHeader *hdr);
+bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, TAVHeader *hdr);
+bool_t xdr_jobXfer(XDR *xdrs, struct jobXfer *jx, TAVHeader *hdr);
+int xdrsize_jobXfer(struct jobXfer *jx);
+bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, TAVHeader *hdr);
+bool_t xdr_resourceInfoReply(XDR *xdrs, struct resourceInfoReply *reply, TAVHeader *hdr);
+bool_t xdr_tqResourceInfo(XDR *xdrs, struct tqSharedResourceInfo *ri, TAVHeader *hdr);
+bool_t xdr_tqResourceInstance(XDR *xdrs, struct tqSharedResourceInstance *inst, TAVHeader *hdr);
 
 bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *pi, TAVHeader *hdr);
 bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, TAVHeader *hdr);
@@ -321,6 +386,11 @@ int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc
              const char *host, int options, TAVHeader *hdr);
 int daemonCallVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
                    const char *host, int options, TAVHeader *hdr);
+/* Sends an encoded request over a fresh TCP connection to the daemon of a
+ * host; *reply_buf gets the reply body (the caller frees it).  The reply
+ * length, or -1. */
+int cmdCallVUK_(const char *vuk_host, char *request_buf, int request_len, char **reply_buf,
+                TAVHeader *replyHdr);
 int pingVuk(const char *hostname);
 int initVukSock_(void);
 int getMyAddressFamily(void);

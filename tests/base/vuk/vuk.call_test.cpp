@@ -319,3 +319,20 @@ TEST(VukRefNum, StartsFromTheProcessAndWraps) {
     }
     EXPECT_TRUE(wrapped);
 }
+
+TEST_F(VukCall, CommandCallSendsAnEncodedRequestOverTcp) {
+    vuk.on(VUK_GET_CLUSNAME, ok(xdrString("cluster1")));
+    startWith();
+    std::string req = tqtest::vukHeader(VUK_GET_CLUSNAME, 77, 0);
+    char *body = nullptr;
+    TAVHeader h = {};
+    ASSERT_EQ(cmdCallVUK_("vukmaster", req.data(), (int)req.size(), &body, &h), 12) << tqerrno;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(body, 12), xdrString("cluster1"));
+    EXPECT_EQ(h.refCode, 77);
+    free(body);
+    EXPECT_EQ(cmdCallVUK_("nosuchhost", req.data(), (int)req.size(), &body, &h), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_HOSTNAME);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME, true), 1);
+}

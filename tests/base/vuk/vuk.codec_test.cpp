@@ -202,3 +202,69 @@ TEST(VukCodec, LongRequirementTravelsInTheLongStringSet) {
     EXPECT_STREQ(b33.resReq, "select[mem>1]");
     release(xdr_decisionReq, &b33);
 }
+
+TEST(VukCodec, LoadReplyFieldsByPeerVersion) {
+    char n0[] = "r15s", n1[] = "mem";
+    char *names[] = {n0, n1};
+    int st[3] = {1, 2, 3};
+    float li[2] = {0.5f, 100.0f};
+    struct hostLoad hl = {};
+    snprintf(hl.hostName, sizeof hl.hostName, "hostA");
+    hl.status = st;
+    hl.li = li;
+    struct loadReply lr = {};
+    lr.nEntry = 1;
+    lr.nIndex = 2;
+    lr.indicies = names;
+    lr.loadMatrix = &hl;
+    lr.flags = 9;
+    lr.updHostInfoCnt = 4;
+    const struct {
+        int version, flags;
+        unsigned upd;
+    } cases[] = {{4, 0, 0}, {12, 9, 0}, {34, 9, 4}};
+    for (const auto &c : cases) {
+        Bytes wire = encode(xdr_loadReply, &lr, c.version);
+        struct loadReply back = {};
+        ASSERT_TRUE(decode(xdr_loadReply, &back, wire, c.version)) << c.version;
+        EXPECT_EQ(back.flags, c.flags) << c.version;
+        EXPECT_EQ(back.updHostInfoCnt, c.upd) << c.version;
+        ASSERT_EQ(back.nEntry, 1);
+        EXPECT_STREQ(back.indicies[1], "mem");
+        EXPECT_EQ(back.indicies[2], nullptr);
+        EXPECT_STREQ(back.loadMatrix[0].hostName, "hostA");
+        EXPECT_EQ(back.loadMatrix[0].status[1], 2); /* nIndex/32 + 2 words */
+        EXPECT_FLOAT_EQ(back.loadMatrix[0].li[1], 100.0f);
+    }
+}
+
+TEST(VukCodec, JobTransferAndSharedResources) {
+    std::string req(700, 'q');
+    struct placeInfo pi = {};
+    snprintf(pi.hostName, sizeof pi.hostName, "hostB");
+    pi.numtask = 4;
+    struct jobXfer jx = {1, (char *)req.c_str(), &pi};
+    EXPECT_EQ(xdrsize_jobXfer(&jx), 4 + getXdrStrlen(req.c_str()) + 68);
+    struct jobXfer back = {};
+    ASSERT_TRUE(decode(xdr_jobXfer, &back, encode(xdr_jobXfer, &jx)));
+    EXPECT_EQ(std::string(back.resReq), req);
+    EXPECT_EQ(back.placeInfo[0].numtask, 4);
+    release(xdr_jobXfer, &back);
+
+    char h1[] = "hostA", h2[] = "hostB", v[] = "10";
+    char *hosts[] = {h1, h2};
+    struct tqSharedResourceInstance inst = {v, 2, hosts};
+    char rn[] = "licA";
+    struct tqSharedResourceInfo info = {rn, 1, &inst};
+    struct resourceInfoReply rep = {1, -1, &info};
+    struct resourceInfoReply got = {};
+    ASSERT_TRUE(decode(xdr_resourceInfoReply, &got, encode(xdr_resourceInfoReply, &rep)));
+    ASSERT_EQ(got.numResources, 1);
+    EXPECT_EQ(got.badResource, -1);
+    EXPECT_STREQ(got.resources[0].resourceName, "licA");
+    ASSERT_EQ(got.resources[0].nInstances, 1);
+    EXPECT_STREQ(got.resources[0].instances[0].value, "10");
+    EXPECT_STREQ(got.resources[0].instances[0].hostList[1], "hostB");
+    release(xdr_resourceInfoReply, &got);
+    EXPECT_EQ(got.resources, nullptr);
+}
