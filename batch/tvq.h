@@ -14,5 +14,6 @@
 #include "batch/tvq.copy.h"
 #include "batch/tvq.xdrshared.h"
 #include "batch/tvq.xdr.h"
+#include "batch/tvq.xdrobj.h"
 
 #endif

@@ -30,5 +30,10 @@
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.hostpattern.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
+#include "base/lib/lib.id.h"
+#include "base/lib/lib.xcred.h"
+#include "base/lib/lib.xprog.h"
+#include "base/lib/lib.hooks.h"
+#include "base/lib/lib.conntbl.h"
 
 #endif
