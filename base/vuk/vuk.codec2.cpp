@@ -59,6 +59,10 @@ struct LoadStore {
             free(p);
         names.clear();
     }
+    ~LoadStore() {
+        releaseMatrix();
+        releaseNames();
+    }
 } loadStore;
 
 /* resReq as a string(512), a longer one through the long-string set. */
