@@ -13,11 +13,9 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.unit.h"
-#include "batch/standin.base.h"
+#include "base/vuk/vukout.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.except.h"
-
-using tvqStandin::tq_getclustername;
 
 struct config_param tvqParams[TVQP_NPARAMS + 1] = {
     {"TVQ_DEBUG", nullptr},

@@ -13,8 +13,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
-#include "batch/standin.base.h"
-#include "batch/standin.vuk.h"
+#include "base/vuk/vukout.h"
 #include "batch/tvq.callmaster.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.init.h"
@@ -31,8 +30,8 @@ int trymnamelib = 1;
 int mnamelibloaded = 0;
 struct mnameHandles mname_handles = {nullptr, nullptr};
 
-char *(*tvqGetMasterName_)(void) = tvqStandin::tq_getmastername;
-char *(*tvqGetClusterName_)(void) = tvqStandin::tq_getclustername;
+char *(*tvqGetMasterName_)(void) = tq_getmastername;
+char *(*tvqGetClusterName_)(void) = tq_getclustername;
 unsigned int (*tvqSleep_)(unsigned int) = sleep;
 
 namespace {

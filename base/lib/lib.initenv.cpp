@@ -14,7 +14,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
-#include "base/lib/standin.hostname.h"
+#include "kernel/modules/util/lib.hostlegacy.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "kernel/modules/util/zfcutil.h"
@@ -23,10 +23,13 @@
 char *tqTmpDir_ = NULL;
 char *stripDomains_ = NULL;
 
+/* Set once the host name service was started; the configuration fetch
+ * starts it itself when it runs first. */
+int ns_init_called = 0;
+
 namespace {
 
 int tavenvset = 0;
-int ns_init_called = 0;
 int disableDNSCacheFlag = 0;
 int callvuk = 1;
 int portPolicy = -1;

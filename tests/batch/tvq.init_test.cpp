@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.log.h"
-#include "batch/standin.base.h"
+#include "base/vuk/vukout.h"
+#include "tests/standins/standin_vuk.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -36,6 +37,34 @@ struct ConfEnv {
 
 const char *param(int row) {
     return tvqParams[row].paramValue;
+}
+
+/* A loopback VUK that names the cluster, or refuses to for nullptr, and the
+ * environment that points the library at it. */
+struct ClusterVuk {
+    tqtest::StandinVuk vuk;
+    std::unique_ptr<tqtest::EnvGuard> port;
+    explicit ClusterVuk(const char *cluster) {
+        tqtest::VukReply r;
+        if (cluster)
+            r.body = tqtest::xdrString(cluster);
+        else
+            r.replyCode = VUKE_DENIED;
+        vuk.on(VUK_GET_CLUSNAME, r);
+        vuk.start();
+        port = std::make_unique<tqtest::EnvGuard>("TAV_VUK_PORT", std::to_string(vuk.port()).c_str());
+    }
+};
+
+/* The cluster name is asked once per process: a check that needs another
+ * name runs in a child process of its own. */
+template <typename F> void inChild(F f) {
+    EXPECT_EXIT(
+        {
+            f();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 /* Where the main log of the process goes now. */
@@ -274,7 +303,7 @@ TEST(TvqInit, NoTraceLineWithoutTheTraceClass) {
 
 TEST(TvqInit, EmbeddedCommandInsideABrokerJob) {
     ConfEnv env("TAV_QZ=broker\n");
-    tvqStandin::clusterName = "exec1";
+    ClusterVuk vuk("exec1");
     tqtest::EnvGuard g("TAV_QZ_CLUSTER", "broker");
     EXPECT_EQ(tvq_init("/usr/bin/jcontrol"), -1);
     EXPECT_EQ(tvqerrno, TVQE_EMBED_CMD);
@@ -297,7 +326,7 @@ TEST(TvqInit, EmbeddedCommandsAreOtherwiseAllowed) {
         ASSERT_EXIT(
             {
                 ConfEnv env("TAV_QZ=broker\n");
-                tvqStandin::clusterName = c.cluster;
+                ClusterVuk vuk(c.cluster);
                 tqtest::EnvGuard g("TAV_QZ_CLUSTER", c.qzCluster);
                 _exit(tvq_init(c.appName) == 0 ? 0 : 1);
             },
@@ -355,24 +384,26 @@ TEST(TvqRoles, GridBrokerTests) {
         {"gb", "gb", nullptr, 0, 1, false}, {"gb", "c1", nullptr, 1, 0, false},
         {"gb", "c1", "gb", 1, 1, true},     {"gb", "c1", "other", 1, 0, false},
     };
+    ConfEnv env("");
     for (auto &c : cases) {
-        char qz[16];
-        snprintf(qz, sizeof qz, "%s", c.qz ? c.qz : "");
-        tvqParams[TVQP_TAV_QZ].paramValue = c.qz ? qz : nullptr;
-        tvqStandin::clusterName = c.cluster;
-        tqtest::EnvGuard g("TAV_QZ_CLUSTER", c.qzClusterEnv);
-        std::string what = std::string(c.qz ? c.qz : "-") + "/" + (c.cluster ? c.cluster : "-") + "/" +
-                           (c.qzClusterEnv ? c.qzClusterEnv : "-");
-        EXPECT_EQ(isServerGridExecutionCluster(), c.execCluster) << what;
-        EXPECT_EQ(isServerGridBroker(), c.broker) << what;
-        char *gb = isCmdFromGBJob();
-        EXPECT_EQ(gb != nullptr, c.fromGB) << what;
-        if (gb) {
-            EXPECT_STREQ(gb, c.qz);
-        }
-        EXPECT_EQ(isEmbCmdFromGBJob(), c.qzClusterEnv ? 1 : 0) << what;
+        ClusterVuk vuk(c.cluster);
+        inChild([&] {
+            char qz[16];
+            snprintf(qz, sizeof qz, "%s", c.qz ? c.qz : "");
+            tvqParams[TVQP_TAV_QZ].paramValue = c.qz ? qz : nullptr;
+            tqtest::EnvGuard g("TAV_QZ_CLUSTER", c.qzClusterEnv);
+            std::string what = std::string(c.qz ? c.qz : "-") + "/" + (c.cluster ? c.cluster : "-") + "/" +
+                               (c.qzClusterEnv ? c.qzClusterEnv : "-");
+            EXPECT_EQ(isServerGridExecutionCluster(), c.execCluster) << what;
+            EXPECT_EQ(isServerGridBroker(), c.broker) << what;
+            char *gb = isCmdFromGBJob();
+            EXPECT_EQ(gb != nullptr, c.fromGB) << what;
+            if (gb) {
+                EXPECT_STREQ(gb, c.qz);
+            }
+            EXPECT_EQ(isEmbCmdFromGBJob(), c.qzClusterEnv ? 1 : 0) << what;
+        });
     }
-    tvqParams[TVQP_TAV_QZ].paramValue = nullptr;
 }
 
 TEST(TvqRoles, ForwardedFromAnotherCluster) {
@@ -381,12 +412,19 @@ TEST(TvqRoles, ForwardedFromAnotherCluster) {
     tqtest::EnvGuard g("TVQ_SUB_CLUSTER", "c2");
     EXPECT_EQ(isCmdFromNOQForwardJob(), 1); /* no broker configured */
     tvqParams[TVQP_TAV_QZ].paramValue = qz;
-    tvqStandin::clusterName = "c1";
-    EXPECT_EQ(isCmdFromNOQForwardJob(), 0); /* an execution cluster of the broker */
-    tvqStandin::clusterName = nullptr;
-    EXPECT_EQ(isCmdFromNOQForwardJob(), 0);
-    tvqStandin::clusterName = "gb";
-    EXPECT_EQ(isCmdFromNOQForwardJob(), 1);
+    ConfEnv env("");
+    const struct {
+        const char *cluster;
+        int forwarded;
+    } cases[] = {
+        {"c1", 0},    /* an execution cluster of the broker */
+        {nullptr, 0}, /* cluster name unknown */
+        {"gb", 1},
+    };
+    for (const auto &c : cases) {
+        ClusterVuk vuk(c.cluster);
+        inChild([&] { EXPECT_EQ(isCmdFromNOQForwardJob(), c.forwarded) << (c.cluster ? c.cluster : "-"); });
+    }
     tvqParams[TVQP_TAV_QZ].paramValue = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "tests/standins/testutil.h"
 #include "tests/standins/fakeresolver.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "base/vuk/vukout.h"
 
 namespace {
 
@@ -200,11 +201,15 @@ TEST_F(StartUp, OpenSudoersFileIsIgnored) {
     EXPECT_EQ(sudoParams_[SUDO_TAV_STARTUP_USERS].paramValue, nullptr);
 }
 
-TEST_F(StartUp, ConfigurationFetchIsNotAvailableYet) {
+TEST_F(StartUp, ConfigurationFetchWithoutADaemonFails) {
+    static int pauses;
+    pauses = 0;
+    setVukSleep_([](int) { pauses++; });
     envdir.write("tav.conf",
                  std::string(kBaseConf) + "TAV_ENABLE_KEP=n\nTAV_GET_CONF=vuk\nTAV_SERVER_HOSTS=h\n");
     EXPECT_EQ(initenv_(nullptr, nullptr), -1);
     EXPECT_EQ(tqerrno, TQE_GETCONF_FAILED);
+    EXPECT_EQ(pauses, 90);
 }
 
 TEST_F(StartUp, PreferredMasksAreTakenAndOrderAddresses) {

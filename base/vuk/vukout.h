@@ -1,0 +1,468 @@
+/* The load information protocol (VUK): request and reply codes, the records
+ * of the queries and their codecs, the request path and the cluster and
+ * master queries.
+ *
+ * Every codec takes (stream, record, header), works in the three XDR
+ * directions and reads the peer's header version to know which fields its
+ * message carries; encoders always write every field (we send version 34).
+ * Counts from a peer are checked against the bytes left in the stream and
+ * against the fixed tables of the records before anything is stored. */
+#ifndef TQ_VUK_VUKOUT_H
+#define TQ_VUK_VUKOUT_H
+
+#include <rpc/xdr.h>
+#include <stdint.h>
+#include <sys/socket.h>
+
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdr.h"
+
+/* ---- Sizes ---- */
+
+#define TQ_MAXHOSTNAMELEN 64
+#define TQ_MAXLSFNAMELEN 40
+#define TQ_MAXRESDESLEN 256
+#define TQ_MAXRESREQLEN 512
+#define TQ_MAXFILENAMELEN 256
+#define TQ_MAXTYPES 128
+#define TQ_MAXMODELS 1026
+#define TQ_MAXARCHNAMELEN 128
+#define TQ_MAXWINDOWLEN 512
+/* Most resources a tqInfo may carry (a cap for decoding). */
+#define TQ_MAXRESOURCES 65536
+
+/* ---- Request codes ---- */
+
+enum vukReqCode {
+    VUK_PLACEMENT = 1,
+    VUK_LOAD_REQ = 2,
+    VUK_LOAD_ADJ = 3,
+    VUK_GET_CLUSNAME = 4,
+    VUK_GET_MASTINFO = 5,
+    VUK_GET_HOSTINFO = 6,
+    VUK_GET_CPUF = 7,
+    VUK_GET_INFO = 8,
+    VUK_GET_CLUSINFO = 9,
+    VUK_PING = 10,
+    VUK_CHK_RESREQ = 11,
+    VUK_GET_CLUSNAMES = 12,
+    VUK_DEBUGREQ = 13,
+    VUK_GET_RESOUINFO = 14,
+    VUK_VALID_HOST = 16,
+    VUK_SLIMCONF_REQ = 17,
+    VUK_GET_CONF = 19,
+    VUK_UPDATE_CONF = 20,
+    VUK_UPDATE_ADMINS = 21,
+    VUK_ADD_HOST = 22,
+    VUK_REMOVE_HOST = 23,
+    VUK_GET_ALLHOSTS = 24,
+    VUK_GET_CLUSNAME1 = 25,
+    VUK_GET_MASTINFO1 = 26,
+    VUK_GET_PASSWD = 27,
+    VUK_CHECK_PASSWD = 28,
+    VUK_REMOVE_PASSWD = 29,
+    VUK_RELOAD_PASSWD = 30,
+    VUK_SET_PASSWD = 31,
+    VUK_CMD_SHOWCONF = 32,
+    VUK_GET_SHUTDOWNCODE = 33,
+    VUK_LIVE_CONF = 35,
+    VUK_XVUK_RESTART_NO_CHECK_PORT = 36,
+    VUK_REG_HOST = 39,
+    VUK_NO_OP = 40,
+    VUK_GPUTOPO_REQ = 41,
+    VUK_CPUBIND_INFO_REQ = 42,
+    VUK_GET_RESBITMAP = 43,
+    VUK_IMAGE_REQ = 44,
+    VUK_REBOOT = 50,
+    VUK_LOCK_HOST = 51,
+    VUK_SERV_AVAIL = 52,
+    VUK_SHUTDOWN = 53,
+    VUK_DYN_REMOVE_HOST = 54,
+    VUK_ACTIVE_MODE = 55,
+    VUK_INACTIVE_MODE = 56,
+    VUK_XVUK_RESTART = 57,
+    VUK_ANNOUNCE_HOSTS = 58,
+    VUK_LOAD_UPD = 100,
+    VUK_JOB_XFER = 101,
+    VUK_MASTER_WHO = 102,
+    VUK_MASTER_ANN = 103,
+    VUK_CONF_INFO = 104,
+    VUK_CLUSTER_ANN = 105,
+    VUK_IMAGE_UPD = 107,
+    VUK_GPUINFO_UPD = 108,
+    VUK_CLUST_INFO = 200,
+    VUK_HINFO_REQ = 201,
+    VUK_HINFO_REPLY = 202,
+    VUK_LINFO_REQ = 203,
+    VUK_LINFO_REPLY = 204,
+    VUK_SHARED_RSC_INFO_REQ = 205,
+    VUK_SHARED_RSC_INFO_REPLY = 206,
+    VUK_ADD_HOSTPACK_REQ = 207,
+    VUK_ADD_HOSTPACK_ACK = 208,
+    VUK_ADD_HOSTPACK = 209,
+    VUK_GET_HOSTGPUINFO = 210
+};
+
+/* ---- Reply codes ---- */
+
+enum vukReplyCode {
+    VUKE_NO_ERR = 1,
+    VUKE_WRONG_MASTER = 2,
+    VUKE_BAD_RESREQ = 3,
+    VUKE_NO_OKHOST = 4,
+    VUKE_NO_ELHOST = 5,
+    VUKE_BAD_DATA = 6,
+    VUKE_BAD_REQ_CODE = 7,
+    VUKE_MASTER_UNKNW = 8,
+    VUKE_DENIED = 9,
+    VUKE_IGNORED = 10,
+    VUKE_UNKWN_HOST = 11,
+    VUKE_UNKWN_MODEL = 12,
+    VUKE_LOCKED_AL = 13,
+    VUKE_NOT_LOCKED = 14,
+    VUKE_BAD_SERVID = 15,
+    VUKE_NAUTH_HOST = 16,
+    VUKE_UNKWN_RNAME = 17,
+    VUKE_UNKWN_RVAL = 18,
+    VUKE_NO_ELCLUST = 20,
+    VUKE_NO_MEM = 21,
+    VUKE_BAD_FILTER = 22,
+    VUKE_BAD_RESOURCE = 24,
+    VUKE_NO_RESOURCE = 25,
+    VUKE_CONF_NOTREADY = 26,
+    VUKE_NO_DYNAMIC_HOST = 28,
+    VUKE_BAD_PASSWD = 29,
+    VUKE_UNKWN_USER = 30,
+    VUKE_NOT_WINHOST = 31,
+    VUKE_NOT_MASTERCAND = 32,
+    VUKE_BAD_ENV = 33,
+    VUKE_NO_FILE = 34,
+    VUKE_HOST_UNAUTH = 35,
+    VUKE_CONF_COLLECT = 36,
+    VUKE_UNRESOLVABLE_HOST = 37,
+    VUKE_RESOURCE_NOT_CONSUMABLE = 38,
+    VUKE_SHUTDOWN = 39,
+    VUKE_LIVE_PERSIST = 40,
+    VUKE_LIVE_FAIL = 41,
+    VUKE_REMOVE_JOBVM = 44,
+    VUKE_IP_RESOLVABLE_HOST = 45,
+    VUKE_FAILED_UPD_REGHOST_DATA = 46,
+    VUKE_NO_SPACE = 47,
+    VUKE_NO_GPUINFO = 48,
+    VUKE_GPUINFO_NOT_READY = 49,
+    VUKE_NO_CPUBIND_INFO = 50
+};
+
+/* ---- Enumerations carried in the records ---- */
+
+enum ofWhat { OF_ANY = 0, OF_HOSTS = 1, OF_TYPE = 2 };
+enum valueType { TQ_BOOLEAN = 0, TQ_NUMERIC = 1, TQ_STRING = 2, TQ_DYNAMIC = 3, TQ_EXTERNAL = 4 };
+enum orderType { INCR = 0, DECR = 1, NA = 2 };
+
+/* ---- Records ---- */
+
+struct placeInfo {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    int numtask;
+};
+
+/* Load, host and GPU information requests. */
+struct decisionReq {
+    int ofWhat;
+    int options;
+    char hostType[TQ_MAXLSFNAMELEN + 1];
+    int numHosts;
+    char *resReq; /* heap; travels in the long-string set (id 33) when long */
+    int numPrefs;
+    char **preferredHosts; /* numPrefs heap strings */
+};
+
+/* One resource definition. */
+struct resItem {
+    char name[TQ_MAXLSFNAMELEN + 1];
+    char des[TQ_MAXRESDESLEN + 1];
+    int valueType;
+    int orderType;
+    int flags;
+    int interval;
+};
+
+/* The cluster-wide resource, host type and host model table. */
+struct tqInfo {
+    int nRes;
+    struct resItem *resTable; /* nRes entries, allocated on decode */
+    int nTypes;
+    char hostTypes[TQ_MAXTYPES][TQ_MAXLSFNAMELEN + 1];
+    int nModels;
+    char hostModels[TQ_MAXMODELS][TQ_MAXLSFNAMELEN + 1];
+    char hostArchs[TQ_MAXMODELS][TQ_MAXARCHNAMELEN + 1];
+    int modelRefs[TQ_MAXMODELS];
+    float cpuFactor[TQ_MAXMODELS];
+    int numIndx;
+    int numUsrIndx;
+};
+
+/* The master as a daemon reports it. */
+struct masterInfo {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    uint32_t addr;   /* IPv4, network order */
+    uint16_t portno; /* TCP port of the master daemon, network order */
+};
+
+/* Condensed resource table inside host and cluster replies. */
+struct shortTqInfo {
+    int nRes;
+    char **resName;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    float *cpuFactors;
+    int *stringResBitMaps;  /* not on the wire */
+    int *numericResBitMaps; /* not on the wire */
+};
+
+struct clusterInfoReq {
+    char *resReq; /* encode: NULL sends an empty text; decode: heap copy */
+    int listsize;
+    int options;
+    char **clusters; /* listsize names */
+};
+
+/* One cluster of a cluster information reply. */
+struct shortCInfo {
+    char clName[TQ_MAXLSFNAMELEN + 1];
+    char masterName[TQ_MAXHOSTNAMELEN + 1];
+    char managerName[TQ_MAXLSFNAMELEN + 1];
+    int status;
+    int numServers;
+    int numClients;
+    int managerId;
+    int resClass;
+    int typeClass;
+    int modelClass;
+    int numIndx;
+    int numUsrIndx;
+    int usrIndxClass;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int nRes;
+    int *resBitMaps; /* nRes/32 + 1 words, NULL when nRes is 0 */
+    int nTypes;
+    int *hostTypeBitMaps;
+    int nModels;
+    int *hostModelBitMaps;
+    char afterHoursWindow[TQ_MAXWINDOWLEN + 1];
+    char prefAuthName[TQ_MAXLSFNAMELEN + 1];
+    char inUseAuthName[TQ_MAXLSFNAMELEN + 1];
+};
+
+struct clusterInfoReply {
+    int nClus;
+    struct shortTqInfo shortTqInfo;
+    struct shortCInfo *clusterMatrix; /* decode: storage of the codec */
+};
+
+struct clusterList {
+    int nClusters;
+    char **clNames;
+};
+
+/* A configuration file fetched from VUK at start-up. */
+struct tavConfFile {
+    char fileName[TQ_MAXFILENAMELEN + 1];
+    int size;
+    char *buffer; /* heap; NULL when size < 1 */
+    int num_resources;
+    char **res_names;
+};
+
+/* One host of a load reply. */
+struct hostLoad {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    int *status; /* nIndex/32 + 2 words */
+    float *li;   /* nIndex load index values */
+};
+
+struct placeReply {
+    int numHosts;
+    struct placeInfo *placeInfo; /* decode: storage of the codec */
+};
+
+/* Reply to VUK_LOAD_REQ; decode keeps everything in storage of the codec,
+ * valid until the next decode. */
+struct loadReply {
+    int nEntry;
+    int nIndex;
+    char **indicies; /* nIndex names, NULL-terminated */
+    struct hostLoad *loadMatrix;
+    int flags;
+    unsigned int updHostInfoCnt;
+};
+
+/* Body of VUK_LOAD_ADJ. */
+struct jobXfer {
+    int numHosts;
+    char *resReq;
+    struct placeInfo *placeInfo; /* decode: storage of the codec */
+};
+
+struct resourceInfoReq {
+    int numResourceNames;
+    char **resourceNames;
+    char *hostName;
+    int options;
+};
+
+struct tqSharedResourceInstance {
+    char *value;
+    int nHosts;
+    char **hostList;
+};
+
+struct tqSharedResourceInfo {
+    char *resourceName;
+    int nInstances;
+    struct tqSharedResourceInstance *instances;
+};
+
+struct resourceInfoReply {
+    int numResources;
+    int badResource;
+    struct tqSharedResourceInfo *resources;
+};
+
+/* ---- Codecs ---- */
+
+bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *hl, TAVHeader *hdr, int *nIndex);
+bool_t xdr_placeReply(XDR *xdrs, struct placeReply *reply, TAVHeader *hdr);
+bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, TAVHeader *hdr);
+bool_t xdr_jobXfer(XDR *xdrs, struct jobXfer *jx, TAVHeader *hdr);
+int xdrsize_jobXfer(struct jobXfer *jx);
+bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, TAVHeader *hdr);
+bool_t xdr_resourceInfoReply(XDR *xdrs, struct resourceInfoReply *reply, TAVHeader *hdr);
+bool_t xdr_tqResourceInfo(XDR *xdrs, struct tqSharedResourceInfo *ri, TAVHeader *hdr);
+bool_t xdr_tqResourceInstance(XDR *xdrs, struct tqSharedResourceInstance *inst, TAVHeader *hdr);
+
+bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *pi, TAVHeader *hdr);
+bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, TAVHeader *hdr);
+int xdrsize_decisionReq(struct decisionReq *req);
+bool_t xdr_resItem(XDR *xdrs, struct resItem *ri, TAVHeader *hdr);
+/* XDR_FREE releases resTable only. */
+bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr);
+bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *hdr);
+/* Decode keeps its names in one block of the codec's, valid until the next
+ * decode. */
+bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *hdr);
+bool_t xdr_clusterInfoReq(XDR *xdrs, struct clusterInfoReq *req, TAVHeader *hdr);
+/* Decode allocates the administrators and bitmaps; XDR_FREE releases them. */
+bool_t xdr_shortCInfo(XDR *xdrs, struct shortCInfo *ci, TAVHeader *hdr);
+/* Decode keeps the cluster array in storage of the codec, released at the
+ * start of the next decode. */
+bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader *hdr);
+void freeUpMemp(struct shortCInfo *array, int count);
+bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, TAVHeader *hdr);
+bool_t xdr_tavConfFile(XDR *xdrs, struct tavConfFile *cf, TAVHeader *hdr);
+
+/* ---- Request path ---- */
+
+/* Options of a call. */
+#define VUK_OPT_SENDONLY 1 /* UDP: send and return at once */
+#define VUK_OPT_LOCAL 2    /* UDP to the local daemon when no server hosts */
+#define VUK_OPT_TCP 4      /* the TCP road */
+#define VUK_OPT_KEEPCONN 8 /* keep the TCP channel open */
+#define VUK_OPT_PRIMARY 16 /* a named host through the PRIMARY slot */
+
+/* Slots of the request path. */
+enum vukSlot { PRIMARY = 0, MASTER = 1, UNBOUND = 2, TCP = 3 };
+
+typedef int (*xdrSizeFunc_t)(void *);
+
+int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
+                       void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr);
+int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
+             const char *host, int options, TAVHeader *hdr);
+int daemonCallVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
+                   const char *host, int options, TAVHeader *hdr);
+/* Sends an encoded request over a fresh TCP connection to the daemon of a
+ * host; *reply_buf gets the reply body (the caller frees it).  The reply
+ * length, or -1. */
+int cmdCallVUK_(const char *vuk_host, char *request_buf, int request_len, char **reply_buf,
+                TAVHeader *replyHdr);
+int pingVuk(const char *hostname);
+int initVukSock_(void);
+int getMyAddressFamily(void);
+void err_return_(int vukReplyCode);
+void tq_callVukUdpOptimize(int value);
+int tq_isCallVukUdpOptimize(void);
+void callVukUdpEnforceMulticast_(int value);
+int isCallVukUdpEnforceMulticast_(void);
+void setVukMode(int value);
+void tq_setgpuoption(int value);
+int hostNeedRefresh(const char *host);
+char *getIpAddrString(const struct sockaddr_storage *ss);
+
+extern int masterknown_;
+extern int masterVukDown;
+extern int tav_vuk_version;
+extern int InCallVuk;
+extern int flagFloatClient;
+extern struct masterInfo masterInfo_;
+
+/* Moves the MASTER slot (daemon port kept) and the TCP slot (tcpPort,
+ * network order) to the address; a changed address closes both channels.
+ * Sets masterknown_. */
+void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort);
+
+/* The peer address of a slot (read-only view, for diagnostics and tests). */
+const struct sockaddr_storage *vukSlotAddress_(int slot);
+
+/* Set while the configuration fetch runs: the request path then does not
+ * start the library itself (the fetch is part of that start). */
+extern int vukConfFetchActive_;
+
+/* Sleeps of the request path and the configuration fetch (milliseconds).
+ * A test installs its own to count the pauses instead of waiting; NULL puts
+ * the real sleep back. */
+typedef void (*vukSleep_t)(int ms);
+void setVukSleep_(vukSleep_t fn);
+void vukSleepMs_(int ms);
+
+/* ---- Cluster and master queries ---- */
+
+struct clusterInfo {
+    char clusterName[TQ_MAXLSFNAMELEN];
+    int status;
+    char masterName[TQ_MAXHOSTNAMELEN];
+    char managerName[TQ_MAXLSFNAMELEN];
+    int managerId;
+    int numServers;
+    int numClients;
+    int nRes;
+    char **resources;
+    int nTypes;
+    char **hostTypes;
+    int nModels;
+    char **hostModels;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    char afterHoursWindow[TQ_MAXWINDOWLEN];
+    char preferredAuthName[TQ_MAXLSFNAMELEN];
+    char inUseAuthName[TQ_MAXLSFNAMELEN];
+};
+
+int getname_(int reqCode, char *name, int namesize);
+char *tq_getmastername(void);
+char *tq_getclustername(void);
+int tq_isclustername(const char *name);
+struct clusterInfo *tq_clusterinfo(const char *resReq, int *numclusters, char **clusterList, int listsize,
+                                   int options);
+struct tqInfo *tq_info(void);
+char **tq_indexnames(struct tqInfo *info);
+int expandList_(char ***tolist, int mask, char **keys);
+int expandList1_(char ***tolist, int num, int *bitmMaps, char **keys);
+
+#endif

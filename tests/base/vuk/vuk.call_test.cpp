@@ -1,0 +1,338 @@
+/* The request path and the cluster and master queries against a loopback
+ * stand-in VUK. */
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/lib/lib.admin.h"
+#include "base/lib/lib.log.h"
+#include "kernel/modules/util/lib.sockaddr.h"
+#include "tests/base/vuk/vukfixture.h"
+
+using tqtest::masterInfoBody;
+using tqtest::StandinVuk;
+using tqtest::VukReply;
+using tqtest::xdrString;
+
+namespace {
+
+VukReply ok(std::string body = "") {
+    VukReply r;
+    r.body = std::move(body);
+    return r;
+}
+
+VukReply code(int c, std::string body = "") {
+    VukReply r;
+    r.replyCode = c;
+    r.body = std::move(body);
+    return r;
+}
+
+int slotPort(int slot) {
+    return ntohs((uint16_t)sockaddr_getport(vukSlotAddress_(slot)));
+}
+
+} // namespace
+
+using VukCall = tqtest::VukTest;
+
+TEST_F(VukCall, ClusterNameIsAskedOnceWithAWellFormedRequest) {
+    vuk.on(VUK_GET_CLUSNAME, ok(xdrString("cluster1")));
+    startWith();
+    ASSERT_STREQ(tq_getclustername(), "cluster1");
+    ASSERT_STREQ(tq_getclustername(), "cluster1");
+    vuk.stop();
+    ASSERT_EQ(vuk.count(VUK_GET_CLUSNAME), 1);
+    const tqtest::VukRequest r = vuk.requests().at(0);
+    EXPECT_FALSE(r.tcp);
+    EXPECT_EQ(r.version, 34);
+    EXPECT_EQ(r.body, "");
+    EXPECT_NE(r.flags & 0x40000000u, 0u);
+    EXPECT_EQ(r.refCode, (int)(getpid() % 1638) * 20 + 1);
+}
+
+TEST_F(VukCall, AFailedClusterNameIsAskedAgain) {
+    vuk.onSequence(VUK_GET_CLUSNAME, {code(VUKE_DENIED), ok(xdrString("cluster1"))});
+    startWith();
+    EXPECT_EQ(tq_getclustername(), nullptr);
+    EXPECT_EQ(tqerrno, TQE_VUK_DENIED);
+    EXPECT_STREQ(tq_getclustername(), "cluster1");
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME), 2);
+}
+
+TEST_F(VukCall, MasterReplyMovesTheMasterAndTcpSlots) {
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "10.0.0.1", 6878)));
+    startWith();
+    ASSERT_STREQ(tq_getmastername(), "vukmaster");
+    EXPECT_EQ(masterknown_, 1);
+    EXPECT_EQ(slotPort(MASTER), vuk.port());
+    EXPECT_EQ(slotPort(TCP), 6878);
+    EXPECT_TRUE(sockaddr_isaddrspecial(vukSlotAddress_(TCP), SOCKADDR_LOOPBACK));
+}
+
+TEST_F(VukCall, ALongMasterNameIsCutToTheBuffer) {
+    std::string longName(64, 'm');
+    tqtest::fakeResolverAdd(longName, {longName, {"127.0.0.1"}});
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody(longName, "127.0.0.1", 6878)));
+    startWith();
+    const char *m = tq_getmastername();
+    ASSERT_NE(m, nullptr) << tqerrno;
+    EXPECT_EQ(std::string(m), longName.substr(0, 63));
+}
+
+TEST_F(VukCall, ReplyCodesBecomeLibraryErrors) {
+    const struct {
+        int reply, err;
+    } cases[] = {
+        {VUKE_NO_ELCLUST, 10020},
+        {VUKE_CONF_COLLECT, 10036},
+        {VUKE_GPUINFO_NOT_READY, 10049},
+        {VUKE_BAD_RESREQ, TQE_BAD_EXP},
+        {VUKE_MASTER_UNKNW, TQE_MASTR_UNKNW},
+        {VUKE_CONF_NOTREADY, TQE_VUKCONF_NOTRDY},
+        {VUKE_NO_CPUBIND_INFO, TQE_CPUBIND_INIT},
+        {99, 10099},
+    };
+    startWith();
+    for (const auto &c : cases) {
+        vuk.on(VUK_PING, code(c.reply));
+        tqerrno = 0;
+        EXPECT_EQ(callVuk_(VUK_PING, nullptr, nullptr, nullptr, nullptr, nullptr, VUK_OPT_LOCAL, nullptr),
+                  -1);
+        EXPECT_EQ(tqerrno, c.err) << "reply code " << c.reply;
+    }
+    vuk.on(VUK_PING, ok());
+    EXPECT_EQ(pingVuk(nullptr), 0);
+}
+
+TEST_F(VukCall, StrayRepliesAreIgnored) {
+    VukReply foreign = ok(xdrString("cluster1"));
+    foreign.stray = VukReply::ForeignRef;
+    foreign.strayBody = xdrString("stale");
+    VukReply other = ok(xdrString("cluster1"));
+    other.stray = VukReply::OtherSocket;
+    other.strayBody = xdrString("intruder");
+    vuk.onSequence(VUK_GET_CLUSNAME, {foreign, other});
+    startWith();
+    char name[40];
+    ASSERT_EQ(getname_(VUK_GET_CLUSNAME, name, sizeof name), 0) << tqerrno;
+    EXPECT_STREQ(name, "cluster1");
+    name[0] = '\0';
+    ASSERT_EQ(getname_(VUK_GET_CLUSNAME, name, sizeof name), 0) << tqerrno;
+    EXPECT_STREQ(name, "cluster1");
+}
+
+TEST_F(VukCall, WrongMasterRedirectsOnceAndARepeatTimesOut) {
+    vuk.onSequence(VUK_PING, {code(VUKE_WRONG_MASTER, masterInfoBody("vukmaster", "127.0.0.1", 7000)), ok()});
+    startWith();
+    EXPECT_EQ(pingVuk(nullptr), 0) << tqerrno;
+    EXPECT_EQ(slotPort(TCP), 7000);
+    EXPECT_EQ(vuk.count(VUK_PING), 2);
+
+    vuk.on(VUK_PING, code(VUKE_WRONG_MASTER, masterInfoBody("vukmaster2", "127.0.0.1", 7001)));
+    EXPECT_EQ(pingVuk(nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+}
+
+TEST_F(VukCall, FailedAttemptsAreRepeatedASecondApart) {
+    vuk.on(VUK_PING, code(VUKE_MASTER_UNKNW));
+    startWith("TAV_VUK_API_NTRIES=3\n");
+    EXPECT_EQ(pingVuk(nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_MASTR_UNKNW);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING), 3);
+    EXPECT_EQ(tqtest::vukPauses(), (std::vector<int>{1000, 1000}));
+}
+
+/* The retry count is read once per process: one value per test case. */
+struct VukRetryCount : tqtest::VukTest, ::testing::WithParamInterface<std::pair<const char *, int>> {};
+
+TEST_P(VukRetryCount, OnlyOneToSixtyFiveThousandFiveHundredThirtyFiveIsTaken) {
+    vuk.on(VUK_PING, code(VUKE_MASTER_UNKNW));
+    startWith(std::string("TAV_VUK_API_NTRIES=") + GetParam().first + "\n");
+    tqtest::FdCapture err(2);
+    tq_openlog("vuktest", nullptr, 1, "LOG_ERR");
+    EXPECT_EQ(pingVuk(nullptr), -1);
+    std::string log = err.stop();
+    bool invalid = std::string(GetParam().first) != "2";
+    EXPECT_EQ(log.find(std::string("The value you set for TAV_VUK_API_NTRIES <") + GetParam().first +
+                       "> is not valid. Valid values are between 1 and 65535.") != std::string::npos,
+              invalid)
+        << log;
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING), GetParam().second);
+    EXPECT_EQ(tqtest::vukPauses().size(), (size_t)GetParam().second - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, VukRetryCount,
+                         ::testing::Values(std::make_pair("0", 1), std::make_pair("65536", 1),
+                                           std::make_pair("3x", 1), std::make_pair("2", 2)));
+
+TEST_F(VukCall, SendOnlyReturnsAtOnce) {
+    VukReply r = ok(xdrString("cluster1"));
+    r.delayMs = 300;
+    vuk.on(VUK_GET_CLUSNAME, r);
+    startWith();
+    char name[40] = "untouched";
+    struct stringLen sl = {name, (int)sizeof name};
+    EXPECT_EQ(callVuk_(VUK_GET_CLUSNAME, nullptr, nullptr, &sl, (xdrFunc_t)xdr_stringLen, nullptr,
+                       VUK_OPT_SENDONLY | VUK_OPT_LOCAL, nullptr),
+              0);
+    EXPECT_STREQ(name, "untouched");
+}
+
+TEST_F(VukCall, BadPortsFailEveryCall) {
+    for (const char *port : {"0", "abc"}) {
+        SCOPED_TRACE(port);
+        envdir.write("tav.conf",
+                     std::string("TAV_CONFDIR=/conf\nTAV_SERVERDIR=/serv\nTAV_ENABLE_KEP=n\nTAV_VUK_PORT=") +
+                         port + "\n");
+        ASSERT_EQ(initenv_(nullptr, nullptr), 0);
+        setConfParam("TAV_VUK_PORT", port);
+        EXPECT_EQ(pingVuk(nullptr), -1);
+        EXPECT_EQ(tqerrno, TQE_VUK_NREG);
+    }
+}
+
+TEST_F(VukCall, ATimeOutTriesTheLocalDaemonOnceMore) {
+    VukReply silent;
+    silent.silent = true;
+    vuk.on(VUK_PING, silent);
+    startWith("TAV_API_RECVTIMEOUT=1\n");
+    EXPECT_EQ(pingVuk(nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING), 2);
+}
+
+/* The TCP road: the master is found over UDP, then asked over TCP at the
+ * port it reported. */
+TEST_F(VukCall, ResourceTableComesOverTcpFromTheReportedMaster) {
+    std::string info = tqtest::xdrInt(0) + tqtest::xdrInt(1) + xdrString("linux") + tqtest::xdrInt(1) +
+                       xdrString("m1") + tqtest::xdrInt(3) + tqtest::xdrInt(5);
+    float f = 2.5f;
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    info += tqtest::xdrInt((int32_t)bits) + xdrString("x86_64") + tqtest::xdrInt(7);
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    vuk.on(VUK_GET_INFO, ok(info));
+    startWith();
+    struct tqInfo *ti = tq_info();
+    ASSERT_NE(ti, nullptr) << tqerrno;
+    EXPECT_EQ(ti->nTypes, 1);
+    EXPECT_STREQ(ti->hostTypes[0], "linux");
+    EXPECT_STREQ(ti->hostModels[0], "m1");
+    EXPECT_EQ(ti->numUsrIndx, 3);
+    EXPECT_EQ(ti->numIndx, 5);
+    EXPECT_FLOAT_EQ(ti->cpuFactor[0], 2.5f);
+    EXPECT_STREQ(ti->hostArchs[0], "x86_64");
+    EXPECT_EQ(ti->modelRefs[0], 7);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_MASTINFO, false), 1);
+    EXPECT_EQ(vuk.count(VUK_GET_INFO, true), 1);
+}
+
+TEST_F(VukCall, TcpRedirectToTheSameMasterTimesOut) {
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    vuk.on(VUK_GET_INFO, code(VUKE_WRONG_MASTER, masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    startWith();
+    EXPECT_EQ(tq_info(), nullptr);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+}
+
+TEST_F(VukCall, WithTheTcpSwitchANamedHostIsAskedOverTcp) {
+    vuk.on(VUK_PING, ok());
+    startWith("TAV_CALL_VUK_WITH_TCP=y\n");
+    EXPECT_EQ(pingVuk("vukmaster"), 0) << tqerrno;
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING, true), 1);
+    EXPECT_EQ(vuk.count(VUK_GET_MASTINFO), 0);
+}
+
+TEST_F(VukCall, ClusterInfoChecksNamesFirstAndExpandsTheSets) {
+    using tqtest::xdrInt;
+    std::string names = xdrInt(2) + xdrString("c1") + xdrString("c2");
+    /* shortTqInfo: 2 resources, 1 type, 1 model. */
+    std::string tq = xdrInt(2) + xdrInt(1) + xdrInt(1) + xdrString("mem") + xdrString("swp") +
+                     xdrString("linux") + xdrString("m1") + xdrInt(0x3f800000);
+    std::string ci = xdrString("c1") + xdrString("vukmaster") + xdrString("admin");
+    for (int v : {0, 3, 4, 1000, 0, 0, 0, 0, 0, 0}) /* status .. usrIndxClass */
+        ci += xdrInt(v);
+    ci += xdrInt(1) + xdrString("admin") + xdrInt(1000); /* admins */
+    ci += xdrInt(2) + xdrInt(2);                         /* nRes 2, bitmap: swp */
+    ci += xdrInt(0);                                     /* reserved */
+    ci += xdrInt(1) + xdrInt(1) + xdrInt(0);             /* types: linux; no models */
+    ci += xdrString("") + xdrString("") + xdrString("");
+    auto element = [](const std::string &s) { return xdrInt((int32_t)s.size() + 4) + s; };
+    std::string reply = xdrInt(1) + element(tq) + element(ci);
+    vuk.on(VUK_GET_CLUSNAMES, ok(names));
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    vuk.on(VUK_GET_CLUSINFO, ok(reply));
+    startWith();
+
+    char *bad[] = {(char *)"c1", (char *)"nope"};
+    EXPECT_EQ(tq_clusterinfo(nullptr, nullptr, bad, 2, 0), nullptr);
+    EXPECT_EQ(tqerrno, TQE_BAD_CLUSTER);
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSINFO), 0);
+
+    int n = 0;
+    char *good[] = {(char *)"c1"};
+    struct clusterInfo *c = tq_clusterinfo(nullptr, &n, good, 1, 0);
+    ASSERT_NE(c, nullptr) << tqerrno;
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(c[0].clusterName, "c1");
+    EXPECT_STREQ(c[0].masterName, "vukmaster");
+    ASSERT_EQ(c[0].nRes, 1);
+    EXPECT_STREQ(c[0].resources[0], "swp");
+    ASSERT_EQ(c[0].nTypes, 1);
+    EXPECT_STREQ(c[0].hostTypes[0], "linux");
+    EXPECT_EQ(c[0].nModels, 0); /* modelClass 0 selects nothing */
+    ASSERT_EQ(c[0].nAdmins, 1);
+    EXPECT_STREQ(c[0].admins[0], "admin");
+    EXPECT_EQ(tq_isclustername(nullptr), 0);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSNAMES), 1);
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSINFO, true), 1);
+}
+
+TEST(VukRefNum, StartsFromTheProcessAndWraps) {
+    int first = getRefNum_();
+    EXPECT_EQ(first, (int)(getpid() % 1638) * 20 + 1);
+    int prev = first;
+    bool wrapped = false;
+    for (int i = 0; i < 32760; i++) {
+        int v = getRefNum_();
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 32759);
+        if (v < prev) {
+            EXPECT_EQ(prev, 32759);
+            EXPECT_EQ(v, 1);
+            wrapped = true;
+        } else {
+            ASSERT_EQ(v, prev + 1);
+        }
+        prev = v;
+    }
+    EXPECT_TRUE(wrapped);
+}
+
+TEST_F(VukCall, CommandCallSendsAnEncodedRequestOverTcp) {
+    vuk.on(VUK_GET_CLUSNAME, ok(xdrString("cluster1")));
+    startWith();
+    std::string req = tqtest::vukHeader(VUK_GET_CLUSNAME, 77, 0);
+    char *body = nullptr;
+    TAVHeader h = {};
+    ASSERT_EQ(cmdCallVUK_("vukmaster", req.data(), (int)req.size(), &body, &h), 12) << tqerrno;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(body, 12), xdrString("cluster1"));
+    EXPECT_EQ(h.refCode, 77);
+    free(body);
+    EXPECT_EQ(cmdCallVUK_("nosuchhost", req.data(), (int)req.size(), &body, &h), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_HOSTNAME);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME, true), 1);
+}

@@ -1,0 +1,263 @@
+#include "tests/standins/standin_vuk.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <stdexcept>
+
+namespace tqtest {
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+void put32(std::string &s, uint32_t v) {
+    uint32_t n = htonl(v);
+    s.append(reinterpret_cast<const char *>(&n), 4);
+}
+
+uint32_t get32(const char *p) {
+    uint32_t n;
+    memcpy(&n, p, 4);
+    return ntohl(n);
+}
+
+/* Reads exactly n bytes within the bound; false on end of file or time-out. */
+bool readFull(int fd, char *buf, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, kWaitMs) <= 0) return false;
+        ssize_t r = read(fd, buf + got, n - got);
+        if (r <= 0) return false;
+        got += (size_t)r;
+    }
+    return true;
+}
+
+bool parse(const char *buf, size_t len, VukRequest &req) {
+    if (len < 16) return false;
+    uint32_t a = get32(buf), b = get32(buf + 4);
+    req.opCode = (int16_t)(a >> 16);
+    req.refCode = (int)(a & 0xFFFF);
+    req.version = (int)(b >> 24);
+    req.reserved0 = (int16_t)(b & 0xFFFF);
+    req.flags = get32(buf + 12);
+    uint32_t blen = get32(buf + 8);
+    if (blen > len - 16) blen = (uint32_t)(len - 16);
+    req.body.assign(buf + 16, blen);
+    return true;
+}
+
+int bindLoopback(int type, uint16_t port) {
+    int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    struct sockaddr_in sin;
+    memset(&sin, 0, sizeof sin);
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons(port);
+    if (bind(fd, (struct sockaddr *)&sin, sizeof sin) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint16_t boundPort(int fd) {
+    struct sockaddr_in sin;
+    socklen_t l = sizeof sin;
+    getsockname(fd, (struct sockaddr *)&sin, &l);
+    return ntohs(sin.sin_port);
+}
+
+} // namespace
+
+std::string xdrInt(int32_t v) {
+    std::string s;
+    put32(s, (uint32_t)v);
+    return s;
+}
+
+std::string xdrString(const std::string &s) {
+    std::string out;
+    put32(out, (uint32_t)s.size());
+    out += s;
+    out.append((4 - s.size() % 4) % 4, '\0');
+    return out;
+}
+
+std::string masterInfoBody(const std::string &host, const std::string &ipv4, uint16_t port) {
+    std::string out = xdrString(host);
+    struct in_addr a;
+    inet_pton(AF_INET, ipv4.c_str(), &a);
+    put32(out, 4);
+    out.append(reinterpret_cast<const char *>(&a), 4);
+    put32(out, 2);
+    uint16_t p = htons(port);
+    out.append(reinterpret_cast<const char *>(&p), 2);
+    out.append(2, '\0');
+    return out;
+}
+
+std::string vukHeader(int opCode, int refCode, uint32_t length, int version, uint32_t flags) {
+    std::string s;
+    put32(s, ((uint32_t)(uint16_t)opCode << 16) | (uint16_t)refCode);
+    put32(s, (uint32_t)(uint8_t)version << 24);
+    put32(s, length);
+    put32(s, flags);
+    return s;
+}
+
+StandinVuk::StandinVuk() {
+    for (int tries = 0; tries < 50 && tcp_ < 0; tries++) {
+        if (udp_ >= 0) close(udp_);
+        udp_ = bindLoopback(SOCK_DGRAM, 0);
+        if (udp_ < 0) continue;
+        port_ = boundPort(udp_);
+        tcp_ = bindLoopback(SOCK_STREAM, port_);
+    }
+    if (tcp_ < 0 || listen(tcp_, 16) < 0) throw std::runtime_error("StandinVuk: no port");
+    stray_ = bindLoopback(SOCK_DGRAM, 0);
+}
+
+StandinVuk::~StandinVuk() {
+    stop();
+    for (int fd : {udp_, tcp_, stray_})
+        if (fd >= 0) close(fd);
+}
+
+void StandinVuk::on(int reqCode, VukReply reply) {
+    onSequence(reqCode, {std::move(reply)});
+}
+
+void StandinVuk::onSequence(int reqCode, std::vector<VukReply> replies) {
+    std::lock_guard<std::mutex> g(mu_);
+    scripts_[reqCode] = std::move(replies);
+    played_[reqCode] = 0;
+}
+
+void StandinVuk::start() {
+    thread_ = std::thread([this] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        run();
+    });
+}
+
+void StandinVuk::stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    thread_.join();
+}
+
+int StandinVuk::count(int reqCode) const {
+    std::lock_guard<std::mutex> g(mu_);
+    int n = 0;
+    for (const auto &r : seen_)
+        if (r.opCode == reqCode) n++;
+    return n;
+}
+
+int StandinVuk::count(int reqCode, bool tcp) const {
+    std::lock_guard<std::mutex> g(mu_);
+    int n = 0;
+    for (const auto &r : seen_)
+        if (r.opCode == reqCode && r.tcp == tcp) n++;
+    return n;
+}
+
+int StandinVuk::distinctRefs(int reqCode) const {
+    std::lock_guard<std::mutex> g(mu_);
+    std::set<int> refs;
+    for (const auto &r : seen_)
+        if (r.opCode == reqCode) refs.insert(r.refCode);
+    return (int)refs.size();
+}
+
+std::vector<VukRequest> StandinVuk::requests() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return seen_;
+}
+
+VukReply StandinVuk::pick(int reqCode) {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = scripts_.find(reqCode);
+    if (it == scripts_.end() || it->second.empty()) {
+        VukReply r;
+        r.replyCode = 7;
+        return r;
+    }
+    size_t &i = played_[reqCode];
+    VukReply r = it->second[i < it->second.size() ? i : it->second.size() - 1];
+    if (i < it->second.size()) i++;
+    return r;
+}
+
+void StandinVuk::answer(int fd, bool tcp, const VukRequest &req, const struct sockaddr_storage *peer) {
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        seen_.push_back(req);
+    }
+    VukReply r = pick(req.opCode);
+    if (r.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+    if (r.silent) return;
+    auto sendTo = [&](int sfd, const std::string &msg) {
+        if (tcp)
+            (void)!write(sfd, msg.data(), msg.size());
+        else
+            sendto(sfd, msg.data(), msg.size(), 0, (const struct sockaddr *)peer, sizeof(struct sockaddr_in));
+    };
+    if (!tcp && r.stray != VukReply::NoStray) {
+        int ref = r.stray == VukReply::ForeignRef ? (req.refCode + 7) & 0xFFFF : req.refCode;
+        int sfd = r.stray == VukReply::OtherSocket ? stray_ : fd;
+        sendTo(sfd, vukHeader(r.replyCode, ref, (uint32_t)r.strayBody.size(), r.version) + r.strayBody);
+    }
+    sendTo(fd, vukHeader(r.replyCode, req.refCode, (uint32_t)r.body.size(), r.version) + r.body);
+}
+
+void StandinVuk::run() {
+    std::vector<char> buf(1 << 20);
+    while (!stopping_) {
+        struct pollfd p[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
+        if (poll(p, 2, 50) <= 0) continue;
+        if (p[0].revents & POLLIN) {
+            struct sockaddr_storage peer;
+            socklen_t pl = sizeof peer;
+            ssize_t n = recvfrom(udp_, buf.data(), buf.size(), 0, (struct sockaddr *)&peer, &pl);
+            VukRequest req;
+            if (n > 0 && parse(buf.data(), (size_t)n, req)) answer(udp_, false, req, &peer);
+        }
+        if (p[1].revents & POLLIN) {
+            int c = accept4(tcp_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            for (;;) {
+                char hdr[16];
+                if (!readFull(c, hdr, 16)) break;
+                uint32_t blen = get32(hdr + 8);
+                if (blen > buf.size() - 16) break;
+                memcpy(buf.data(), hdr, 16);
+                if (blen > 0 && !readFull(c, buf.data() + 16, blen)) break;
+                VukRequest req;
+                req.tcp = true;
+                if (!parse(buf.data(), 16 + blen, req)) break;
+                answer(c, true, req, nullptr);
+                if (stopping_) break;
+            }
+            close(c);
+        }
+    }
+}
+
+} // namespace tqtest

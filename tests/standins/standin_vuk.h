@@ -1,0 +1,108 @@
+/* A loopback stand-in for the load information daemon VUK.
+ *
+ * It listens on 127.0.0.1 for UDP datagrams and TCP connections on one port
+ * that the kernel chose (the same number for both), in a thread of the test
+ * process, and answers each request by its request code from a script:
+ *
+ *     tqtest::StandinVuk vuk;
+ *     vuk.on(VUK_GET_CLUSNAME, {.body = tqtest::xdrString("cluster1")});
+ *     vuk.on(VUK_PING, {.replyCode = 20});
+ *     vuk.onSequence(VUK_GET_MASTINFO, {{.replyCode = 8}, {.body = ...}});
+ *     vuk.start();
+ *     ... TAV_VUK_PORT = vuk.port() ...
+ *     vuk.stop();
+ *     EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME), 1);
+ *
+ * A reply echoes the request's reference number unless told otherwise, and
+ * carries the configured version (34 by default), reply code (1 =
+ * VUKE_NO_ERR) and body, after an optional delay.  A code without a script
+ * is answered with VUKE_BAD_REQ_CODE (7).  A sequence plays its replies in
+ * order and then repeats its last one.  A "silent" reply sends nothing.
+ * A stray is sent just before the real reply: a datagram with a foreign
+ * reference number, or one from another socket of the stand-in (so from a
+ * port the client never asked); both carry strayBody.
+ *
+ * TCP connections are served one at a time; a connection stays open for
+ * further requests until the client closes it.  Every wait is bounded. */
+#ifndef TQ_TESTS_STANDIN_VUK_H
+#define TQ_TESTS_STANDIN_VUK_H
+
+#include <stdint.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tqtest {
+
+struct VukReply {
+    int replyCode = 1;
+    std::string body;
+    int version = 34;
+    int delayMs = 0;
+    bool silent = false;
+    enum Stray { NoStray, ForeignRef, OtherSocket } stray = NoStray;
+    std::string strayBody;
+};
+
+struct VukRequest {
+    bool tcp = false;
+    int opCode = 0;
+    int refCode = 0;
+    int version = 0;
+    int reserved0 = 0;
+    uint32_t flags = 0; /* fourth header word */
+    std::string body;
+};
+
+class StandinVuk {
+  public:
+    StandinVuk();
+    ~StandinVuk();
+    StandinVuk(const StandinVuk &) = delete;
+    StandinVuk &operator=(const StandinVuk &) = delete;
+
+    /* Scripts may be changed while the stand-in runs. */
+    void on(int reqCode, VukReply reply);
+    void onSequence(int reqCode, std::vector<VukReply> replies);
+    void start();
+    void stop();
+
+    uint16_t port() const { return port_; } /* host byte order */
+    int count(int reqCode) const;
+    int count(int reqCode, bool tcp) const;
+    /* Reference numbers seen for the code, without repeats. */
+    int distinctRefs(int reqCode) const;
+    std::vector<VukRequest> requests() const;
+
+  private:
+    void run();
+    void answer(int fd, bool tcp, const VukRequest &req, const struct sockaddr_storage *peer);
+    VukReply pick(int reqCode);
+
+    int udp_ = -1, tcp_ = -1, stray_ = -1;
+    uint16_t port_ = 0;
+    std::map<int, std::vector<VukReply>> scripts_;
+    std::map<int, size_t> played_;
+    std::vector<VukRequest> seen_;
+    mutable std::mutex mu_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+};
+
+/* Wire helpers for reply bodies. */
+std::string xdrInt(int32_t v);
+std::string xdrString(const std::string &s);
+/* masterInfo: host name, IPv4 literal, TCP port (host order). */
+std::string masterInfoBody(const std::string &host, const std::string &ipv4, uint16_t port);
+/* The 16-byte message header of a reply or request. */
+std::string vukHeader(int opCode, int refCode, uint32_t length, int version = 34,
+                      uint32_t flags = 0x40000000u);
+
+} // namespace tqtest
+
+#endif
