@@ -948,8 +948,13 @@ int processXFReq(const char *name, const char *value, struct submit *req) {
     while (*cursor == ' ' || *cursor == '\t')
         cursor++;
     char op[4] = {0};
-    for (int i = 0; i < 3 && *cursor && *cursor != ' ' && *cursor != '\t'; i++)
+    /* The operator ends at a blank or at the first character that no
+     * operator holds, so that "in.dat</tmp/in.dat" reads as written. */
+    for (int i = 0; i < 3 && *cursor && strchr("@<>", *cursor); i++)
         op[i] = *cursor++;
+    if (!op[0])
+        for (int i = 0; i < 3 && *cursor && *cursor != ' ' && *cursor != '\t'; i++)
+            op[i] = *cursor++;
     while (*cursor == ' ' || *cursor == '\t')
         cursor++;
     char *exec = longCopy(xf->execFn, cursor);

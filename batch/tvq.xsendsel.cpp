@@ -29,9 +29,6 @@ char *lineStrBuf = nullptr;
 char *jobDespBuf = nullptr;
 char *strBuf = nullptr;
 
-/* Size of the caller's buffer of parseXshiftNameAndArgs messages. */
-constexpr size_t kXshiftMsgLen = 1024;
-
 bool isArgEscapable(char c) {
     return c == '(' || c == ' ' || c == ',' || c == ')' || c == '\\';
 }
@@ -345,7 +342,7 @@ void freeXsendList(LIST_T *list) {
 
 int parseXshiftNameAndArgs(const char *text, char **msg) {
     int rc = parseXsendNameAndArgs(text, nullptr);
-    char buf[kXshiftMsgLen];
+    char buf[XSHIFT_MSG_LEN];
     const char *v = text ? text : "";
     switch (rc) {
     case XSEND_PARSE_OK: {
@@ -371,7 +368,7 @@ int parseXshiftNameAndArgs(const char *text, char **msg) {
     default: return -1;
     }
     if (msg && *msg)
-        snprintf(*msg, kXshiftMsgLen, "%s", buf);
+        snprintf(*msg, XSHIFT_MSG_LEN, "%s", buf);
     else
         fputs(buf, stderr);
     return -1;

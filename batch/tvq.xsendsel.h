@@ -59,8 +59,9 @@ xsendListEntry *findXsend(tvqXsStandin::LIST_T *list, const char *name);
 void freeXsendNode(xsendListEntry *entry);
 void freeXsendList(tvqXsStandin::LIST_T *list);
 /* 0 accepted (kept in additionXshiftInfo and exported as
- * TVQ_SWITCH_ADDITIONAL), -1 refused with a message into *msg, else on
- * standard error. */
+ * TVQ_SWITCH_ADDITIONAL), -1 refused with a message (no newline) into *msg,
+ * a buffer of at least XSHIFT_MSG_LEN bytes, else on standard error. */
+#define XSHIFT_MSG_LEN 1024
 int parseXshiftNameAndArgs(const char *text, char **msg);
 
 /* "1234[1-10:2, 15]": a new text the caller frees; null for null or when
