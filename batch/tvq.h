@@ -13,5 +13,7 @@
 #include "batch/tvq.jobrec.h"
 #include "batch/tvq.copy.h"
 #include "batch/tvq.xdrshared.h"
+#include "batch/tvq.xdr.h"
+#include "batch/tvq.xdrobj.h"
 
 #endif

@@ -26,5 +26,10 @@
 #include "base/lib/lib.sock.h"
 #include "base/lib/lib.channel.h"
 #include "kernel/modules/util/lib.sockaddr.h"
+#include "base/lib/lib.id.h"
+#include "base/lib/lib.xcred.h"
+#include "base/lib/lib.xprog.h"
+#include "base/lib/lib.hooks.h"
+#include "base/lib/lib.conntbl.h"
 
 #endif

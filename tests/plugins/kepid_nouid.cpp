@@ -1,0 +1,37 @@
+/* A user-identity plug-in for the tests that lacks getOSUid_; otherwise as
+ * kepid_good.cpp. */
+#include <stdio.h>
+#include <string.h>
+#include <sys/types.h>
+
+namespace {
+int put(const char *text, char *buf, unsigned int size) {
+    if (!buf || strlen(text) + 1 > size) return 3;
+    memcpy(buf, text, strlen(text) + 1);
+    return 0;
+}
+} // namespace
+
+extern "C" {
+
+int getTAVUser_(char *tavUserName, unsigned int size) {
+    return put("P_self", tavUserName, size);
+}
+
+int getTAVUserByName_(const char *osUserName, char *tavUserName, unsigned int size) {
+    char buf[256];
+    snprintf(buf, sizeof buf, "P_%s", osUserName);
+    return put(buf, tavUserName, size);
+}
+
+int getTAVUserByUid_(uid_t uid, char *tavUserName, unsigned int size) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "P_uid%d", (int)uid);
+    return put(buf, tavUserName, size);
+}
+
+int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size) {
+    if (strncmp(tavUserName, "P_", 2) != 0) return 29;
+    return put(tavUserName + 2, osUserName, size);
+}
+}
