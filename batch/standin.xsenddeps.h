@@ -7,7 +7,7 @@
 #ifndef TVQ_STANDIN_XSENDDEPS_H
 #define TVQ_STANDIN_XSENDDEPS_H
 
-#include "batch/standin.submit.h"
+#include "batch/tvq.submit.h"
 
 namespace tvqXsStandin {
 

@@ -16,7 +16,7 @@
 #ifndef TVQ_XSENDMOD_H
 #define TVQ_XSENDMOD_H
 
-#include "batch/standin.submit.h"
+#include "batch/tvq.submit.h"
 #include "batch/standin.xsenddeps.h"
 
 /* Size of a modify-file path buffer. */
