@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "base/lib/lib.xdr.h"
 #include "batch/standin.submit.h"
 
@@ -49,6 +51,17 @@ char *acctMapGet(int *fail, const char *user);
 /* The user database lookup acctMapGet uses (getpwdirtavuser_); tests point
  * it at a scratch account. */
 extern struct passwd *(*acctMapGetPw)(const char *user);
+
+/* ---- command text ---- */
+
+/* At most 4095 characters of the record's command; a script framed by two
+ * lines ending in "SCRIPT_" gives only the text between them. */
+std::string subJobText(const char *command);
+/* Newlines become ";", or a blank after a last character "&" or ";" (or at
+ * the start); a trailing ";" is dropped. */
+std::string subJoinLines(const std::string &text);
+/* 0 for an empty command or one that starts with a separator. */
+int subCommandFirstWordOk(const char *command);
 
 /* ---- request size ---- */
 

@@ -643,3 +643,36 @@ TEST(Iowell, MissingProgramEndsWith255) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SubCommand, JoiningLines) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"a\nb", "a;b"}, {"a &\nb", "a & b"},     {"a;\nb", "a; b"}, {"a\n", "a"},    {"a\nb\n", "a;b"},
+        {"\na", " a"},   {"a &\t\nb", "a &\t b"}, {"a;", "a"},       {"a ; ", "a  "}, {"x\n\ny", "x; y"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(subJoinLines(c.in), c.out) << c.in;
+}
+
+TEST(SubCommand, ScriptMarkersAreStripped) {
+    EXPECT_EQ(subJobText("#!/bin/sh\n# SCRIPT_\necho a\necho b\n# SCRIPT_\n"), "echo a\necho b");
+    EXPECT_EQ(subJobText("# SCRIPT_\necho a\n"), "echo a\n");
+    EXPECT_EQ(subJobText("plain\ncommand"), "plain\ncommand");
+    EXPECT_EQ(subJobText(std::string(5000, 'x').c_str()).size(), 4095u);
+    EXPECT_EQ(subJoinLines(subJobText("# SCRIPT_\nls &\nwait\n# SCRIPT_\n")), "ls & wait");
+}
+
+TEST(SubCommand, FirstWord) {
+    EXPECT_EQ(subCommandFirstWordOk("ls -l"), 1);
+    EXPECT_EQ(subCommandFirstWordOk(" ls"), 1);
+    EXPECT_EQ(subCommandFirstWordOk(""), 0);
+    EXPECT_EQ(subCommandFirstWordOk(nullptr), 0);
+    for (const char *bad : {";ls", "&ls", ">f", "<f", "|x", "\tls", "\nls"})
+        EXPECT_EQ(subCommandFirstWordOk(bad), 0) << bad;
+}
+
+} // namespace
