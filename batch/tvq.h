@@ -15,5 +15,13 @@
 #include "batch/tvq.xdrshared.h"
 #include "batch/tvq.xdr.h"
 #include "batch/tvq.xdrobj.h"
+#include "batch/tvq.jobreq.h"
+#include "batch/tvq.jobhead.h"
+#include "batch/tvq.jobnested.h"
+#include "batch/tvq.conn.h"
+#include "batch/tvq.master.h"
+#include "batch/tvq.mcache.h"
+#include "batch/tvq.auth.h"
+#include "batch/tvq.callmaster.h"
 
 #endif

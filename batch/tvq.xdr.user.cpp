@@ -9,7 +9,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
-#include "base/lib/standin.xdrcomplex.h"
+#include "base/lib/lib.xdrcomplex.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.xdrobj.h"
 

@@ -22,6 +22,7 @@
 #include "kernel/modules/util/zfcutil.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
+#include "base/lib/lib.xdrcomplex.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.sock.h"
 #include "base/lib/lib.channel.h"

@@ -15,15 +15,10 @@ using subwire::Wire;
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
-TAVHeader hdrV(int v) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    return h;
-}
 
 std::vector<unsigned char> concat(std::vector<unsigned char> a, const std::vector<unsigned char> &b) {
     a.insert(a.end(), b.begin(), b.end());

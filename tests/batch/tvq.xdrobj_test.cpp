@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.string.h"
-#include "base/lib/standin.xdrcomplex.h"
+#include "base/lib/lib.xdrcomplex.h"
 #include "tests/base/lib/golden.h"
 
 using tqtest::DecBuf;

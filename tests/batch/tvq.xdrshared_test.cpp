@@ -11,17 +11,12 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
 const char *kVectors = "jobelements.hex";
 
-TAVHeader hdrV(int v) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    return h;
-}
 
 std::vector<unsigned char> vec(const char *name) {
     return golden(kVectors, name);

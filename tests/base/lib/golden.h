@@ -4,6 +4,9 @@
 #define TQ_TESTS_GOLDEN_H
 
 #include <rpc/xdr.h>
+#include <string.h>
+
+#include "base/lib/lib.kephdr.h"
 
 #include <cctype>
 #include <fstream>
@@ -60,6 +63,14 @@ struct DecBuf {
     ~DecBuf() { xdr_destroy(&x); }
     u_int pos() { return xdr_getpos(&x); }
 };
+
+/* A zeroed message header of the given peer version. */
+inline TAVHeader hdrV(int v) {
+    TAVHeader h;
+    memset(&h, 0, sizeof h);
+    h.version = (uint8_t)v;
+    return h;
+}
 
 } // namespace tqtest
 

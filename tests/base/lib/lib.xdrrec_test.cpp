@@ -8,15 +8,10 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
-TAVHeader hdrV(int v) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    return h;
-}
 
 TEST(TavAuth, GoldenKinds) {
     TAVHeader h = hdrV(34);
