@@ -71,8 +71,8 @@ int xdrSubReqSize(const struct submitReq *req);
 
 /* ---- xsendall, iowell and messages ---- */
 
-/* Set when -a named xsend programs, and while a pack is submitted. */
-extern int additionXsendInfo;
+/* Set while a pack is submitted.  Whether -a named xsend programs is told
+ * by additionXsendInfo (batch/tvq.mcache.h). */
 extern int packMode;
 
 /* 1 when xsendall must run for the record (post non-zero: the run after

@@ -21,11 +21,11 @@
 #include "batch/tvq.error.h"
 #include "batch/tvq.ext.h"
 #include "batch/tvq.init.h"
+#include "batch/tvq.mcache.h"
 #include "batch/tvq.subjob.h"
 #include "batch/tvq.xdr.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
-int additionXsendInfo = 0;
 int packMode = 0;
 
 namespace {
@@ -71,7 +71,7 @@ int needInvokeXsendall(struct submit *req, int post) {
         return 1;
     }
     if (!packMode) {
-        if (additionXsendInfo) return 1;
+        if (set(additionXsendInfo)) return 1;
     } else if (get_pairFromSubmit_ext(req->submitExt, SUBEXT_PACK_XSEND_ARG) != nullptr) {
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "batch/tvq.error.h"
 #include "batch/tvq.ext.h"
 #include "batch/tvq.init.h"
+#include "batch/tvq.mcache.h"
 #include "batch/tvq.xdr.h"
 #include "tests/standins/testutil.h"
 
@@ -540,7 +541,7 @@ TEST(NeedXsendall, MethodsProgramsAndPackMode) {
     EXPECT_EQ(needInvokeXsendall(&req, 1), 1);
     genParams_[TAV_EXT_SERVERDIR].paramValue = nullptr;
     EXPECT_EQ(needInvokeXsendall(&req, 0), 0);
-    additionXsendInfo = 1;
+    additionXsendInfo = strdup("m1");
     EXPECT_EQ(needInvokeXsendall(&req, 0), 1);
     packMode = 1; /* in a pack only the line's own -a counts */
     EXPECT_EQ(needInvokeXsendall(&req, 0), 0);
