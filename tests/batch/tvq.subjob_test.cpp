@@ -539,6 +539,7 @@ TEST(NeedXsendall, MethodsProgramsAndPackMode) {
     EXPECT_EQ(needInvokeXsendall(&req, 0), 1); /* found in the extension directory */
     server.write("xpostsend", "#!/bin/sh\n", 0755);
     EXPECT_EQ(needInvokeXsendall(&req, 1), 1);
+    free(genParams_[TAV_EXT_SERVERDIR].paramValue);
     genParams_[TAV_EXT_SERVERDIR].paramValue = nullptr;
     EXPECT_EQ(needInvokeXsendall(&req, 0), 0);
     additionXsendInfo = strdup("m1");
