@@ -2,12 +2,10 @@
  * are not in the tree yet:
  *  - the AFS token list and its codec: replaced by the AFS token unit of
  *    the base library.  This codec codes only an empty list and fails on
- *    any token;
- *  - xdrSubReqSize, the size estimate of a whole submission request:
- *    replaced by the submission library's own.
+ *    any token.
  * The functions live in their own namespace so that they never clash with
- * the real units at link time; this file, standin.subcodec.cpp and
- * standin.subreqsize.cpp go away when those units land. */
+ * the real units at link time; this file and standin.subcodec.cpp go away
+ * when that unit lands. */
 #ifndef TVQ_STANDIN_SUBCODEC_H
 #define TVQ_STANDIN_SUBCODEC_H
 
@@ -28,10 +26,11 @@ struct submitReq;
 
 namespace tvqScStandin {
 bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *t, TAVHeader *hdr);
-int xdrSubReqSize(const struct submitReq *req);
 } // namespace tvqScStandin
 
 using tvqScStandin::xdr_afsTokens;
-using tvqScStandin::xdrSubReqSize;
+
+/* The size estimate of a whole submission request (batch/tvq.subjob.h). */
+int xdrSubReqSize(const struct submitReq *req);
 
 #endif

@@ -1,12 +1,11 @@
-/* Temporary stand-in for the size estimate of a whole submission request,
- * which the submission library owns; it goes away when that unit lands. */
+/* Size estimate of an encoded submission request: it sizes the send buffer,
+ * so it may be generous but must never fall below what the codec writes. */
 #include <string.h>
 
 #include <initializer_list>
 
+#include "batch/tvq.subjob.h"
 #include "batch/tvq.xdr.h"
-
-namespace tvqScStandin {
 
 namespace {
 
@@ -56,5 +55,3 @@ int xdrSubReqSize(const struct submitReq *req) {
     n += r(req->dataGrp) + 8;
     return n;
 }
-
-} // namespace tvqScStandin
