@@ -27,5 +27,9 @@
 #include "batch/tvq.submit.h"
 #include "batch/tvq.subcommon.h"
 #include "batch/tvq.strutil.h"
+#include "batch/tvq.xsendmod.h"
+#include "batch/tvq.xsendsel.h"
+#include "batch/tvq.subenv.h"
+#include "batch/tvq.subjob.h"
 
 #endif

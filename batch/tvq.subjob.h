@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/lib/lib.xdr.h"
-#include "batch/standin.submit.h"
+#include "batch/tvq.submit.h"
 
 struct submitReq;
 struct submitReply;
