@@ -9,26 +9,6 @@
 
 namespace tvqSrStandin {
 
-char *chDisplay_(char *env) {
-    static char buf[4096];
-    if (env == nullptr || strncmp(env, "DISPLAY=", 8) != 0) return env;
-    const char *rest = env + 8;
-    const char *colon;
-    if (strncmp(rest, "unix:", 5) == 0)
-        colon = rest + 4;
-    else if (strncmp(rest, "localhost:", 10) == 0)
-        colon = rest + 9;
-    else if (rest[0] == ':')
-        colon = rest;
-    else
-        return env;
-    const char *host = tq_getmyhostname2();
-    if (host == nullptr) return env;
-    int n = snprintf(buf, sizeof buf, "%s=%s%s", "DISPLAY", host, colon);
-    if (n < 0 || (size_t)n >= sizeof buf) return env;
-    return buf;
-}
-
 int getGpuVendorByStr(const char *) {
     return -1;
 }

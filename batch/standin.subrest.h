@@ -1,7 +1,5 @@
 /* Temporary stand-ins for helpers the job file and the submission messages
  * use from units that are not in the tree yet:
- *  - chDisplay_ (base library string helpers): replaced by the base
- *    library's own; this one does the same rewrite;
  *  - getGpuVendorByStr (job requirement features): replaced by the GPU
  *    requirement unit; this one knows no vendor and answers -1;
  *  - tvq_jobid2str and tvq_jobidinstr (batch query client): replaced by the
@@ -14,13 +12,11 @@
 #include <stdint.h>
 
 namespace tvqSrStandin {
-char *chDisplay_(char *env);
 int getGpuVendorByStr(const char *name);
 char *tvq_jobid2str(int64_t jobId);
 char *tvq_jobidinstr(int64_t jobId);
 } // namespace tvqSrStandin
 
-using tvqSrStandin::chDisplay_;
 using tvqSrStandin::getGpuVendorByStr;
 using tvqSrStandin::tvq_jobid2str;
 using tvqSrStandin::tvq_jobidinstr;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/lib/lib.admin.h"
 #include "base/lib/lib.log.h"
 #include "batch/standin.subrest.h"
 #include "batch/tvq.error.h"
