@@ -7,19 +7,12 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
+#include "base/vuk/vuk.codec.int.h"
 
 namespace {
 
-int peerVersion(const TAVHeader *hdr) {
-    return hdr ? hdr->version : TAV_HDR_VERSION;
-}
-
-/* A string of at most max characters into a fixed buffer of max + 1. */
-bool_t fixedString(XDR *xdrs, char *buf, u_int max) {
-    if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (xdrs->x_op == XDR_DECODE) buf[0] = '\0';
-    return xdr_string(xdrs, &buf, max);
-}
+using vukcodec::fixedString;
+using vukcodec::peerVersion;
 
 /* A count from the peer: not negative, at most cap, and each element needs
  * at least wireMin bytes that must still be in the stream. */

@@ -1,0 +1,23 @@
+/* Small helpers shared by the load information codecs (not public). */
+#ifndef TQ_VUK_CODEC_INT_H
+#define TQ_VUK_CODEC_INT_H
+
+#include "base/vuk/vukout.h"
+
+namespace vukcodec {
+
+/* The peer's protocol version; our own when there is no header. */
+inline int peerVersion(const TAVHeader *hdr) {
+    return hdr ? hdr->version : TAV_HDR_VERSION;
+}
+
+/* A string of at most max characters into a fixed buffer of max + 1. */
+inline bool_t fixedString(XDR *xdrs, char *buf, u_int max) {
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (xdrs->x_op == XDR_DECODE) buf[0] = '\0';
+    return xdr_string(xdrs, &buf, max);
+}
+
+} // namespace vukcodec
+
+#endif
