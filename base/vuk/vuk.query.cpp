@@ -214,41 +214,20 @@ struct clusterInfo *tq_clusterinfo(const char *resReq, int *numclusters, char **
             }
             if (bad) tqerrno = TQE_MALLOC;
         }
-        /* Selections by bitmap never reach past the reply table's names. */
-        int nRes = s.nRes < t.nRes ? s.nRes : t.nRes;
-        int nTypes = s.nTypes < t.nTypes ? s.nTypes : t.nTypes;
-        int nModels = s.nModels < t.nModels ? s.nModels : t.nModels;
-        int r = 0;
-        if (!bad) {
-            if (s.nRes > 0)
-                r = expandList1_(&c.resources, nRes, s.resBitMaps, t.resName);
-            else
-                r = expandList_(&c.resources,
-                                t.nRes >= 32 ? s.resClass : s.resClass & (int)((1u << t.nRes) - 1),
-                                t.resName);
+        /* A selection comes as bitmaps (never read past the reply table's
+         * names) or, from older daemons, as a class mask over the first 32. */
+        auto select = [&bad](auto *out, int *count, int nSel, int nTable, auto *bitmaps, int cls,
+                             auto *names) {
+            if (bad) return;
+            int r = nSel > 0 ? expandList1_(out, nSel < nTable ? nSel : nTable, bitmaps, names)
+                             : expandList_(out, nTable >= 32 ? cls : cls & (int)((1u << nTable) - 1), names);
             bad = r < 0;
-            c.nRes = r > 0 ? r : 0;
-        }
-        if (!bad) {
-            if (s.nTypes > 0)
-                r = expandList1_(&c.hostTypes, nTypes, s.hostTypeBitMaps, t.hostTypes);
-            else
-                r = expandList_(&c.hostTypes,
-                                t.nTypes >= 32 ? s.typeClass : s.typeClass & (int)((1u << t.nTypes) - 1),
-                                t.hostTypes);
-            bad = r < 0;
-            c.nTypes = r > 0 ? r : 0;
-        }
-        if (!bad) {
-            if (s.nModels > 0)
-                r = expandList1_(&c.hostModels, nModels, s.hostModelBitMaps, t.hostModels);
-            else
-                r = expandList_(&c.hostModels,
-                                t.nModels >= 32 ? s.modelClass : s.modelClass & (int)((1u << t.nModels) - 1),
-                                t.hostModels);
-            bad = r < 0;
-            c.nModels = r > 0 ? r : 0;
-        }
+            *count = r > 0 ? r : 0;
+        };
+        select(&c.resources, &c.nRes, s.nRes, t.nRes, s.resBitMaps, s.resClass, t.resName);
+        select(&c.hostTypes, &c.nTypes, s.nTypes, t.nTypes, s.hostTypeBitMaps, s.typeClass, t.hostTypes);
+        select(&c.hostModels, &c.nModels, s.nModels, t.nModels, s.hostModelBitMaps, s.modelClass,
+               t.hostModels);
         if (bad) {
             int err = tqerrno;
             freeClusterInfoArr();

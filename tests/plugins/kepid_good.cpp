@@ -1,6 +1,7 @@
 /* A complete user-identity plug-in for the tests: cluster names are the
  * account names with a "P_" prefix, and every cluster name maps to user ID
- * 4242 except "P_missing". */
+ * 4242 except "P_missing".  Built a second time with KEPID_NO_OSUID to
+ * give a plug-in that lacks getOSUid_. */
 #include <stdio.h>
 #include <string.h>
 #include <sys/types.h>
@@ -36,9 +37,11 @@ int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size)
     return put(tavUserName + 2, osUserName, size);
 }
 
+#ifndef KEPID_NO_OSUID
 int getOSUid_(const char *tavUserName, uid_t *uid) {
     if (strcmp(tavUserName, "P_missing") == 0) return 29;
     *uid = 4242;
     return 0;
 }
+#endif
 }
