@@ -26,6 +26,12 @@ std::vector<std::string> wordsOf(int count, char **words) {
     return out;
 }
 
+void freeWords(int count, char **words) {
+    for (int i = 0; i < count; i++)
+        free(words[i]);
+    free(words);
+}
+
 std::string copied(std::vector<const char *> words) {
     std::vector<char *> v;
     for (const char *w : words)
@@ -149,6 +155,8 @@ TEST(ParseLine, PackLinesAreWholeOptionVectorsOfTheirOwn) {
     ASSERT_EQ(parseLine("-q other cmd", &count2, &words2, 0), 0);
     EXPECT_NE(words2, words);
     EXPECT_EQ(wordsOf(count, words)[2], "normal"); /* the first line's vector is untouched */
+    freeWords(count, words);
+    freeWords(count2, words2);
     for (const char *comment : {"# -q x cmd", "", "   \t"}) {
         ASSERT_EQ(parseLine(comment, &count2, &words2, 0), 0);
         EXPECT_EQ(count2, 0);
