@@ -462,8 +462,32 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr) 
     } else if (he->head == nullptr || he->groups == nullptr) {
         return FALSE;
     }
-    if (!xdr_jobInfoHead(xdrs, he->head, hdr) || !xdr_groupInfoReply(xdrs, he->groups, hdr)) return FALSE;
-    return codeSupportedFields(xdrs, &he->numSupportedColumns) ? TRUE : FALSE;
+    bool decode = xdrs->x_op == XDR_DECODE;
+    XDR f;
+    if (!xdr_jobInfoHead(xdrs, he->head, hdr)) {
+        if (decode) {
+            FREEUP(he->head);
+            FREEUP(he->groups);
+        }
+        return FALSE;
+    }
+    if (!xdr_groupInfoReply(xdrs, he->groups, hdr)) {
+        if (decode) {
+            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            xdr_jobInfoHead(&f, he->head, hdr);
+            xdr_destroy(&f);
+            FREEUP(he->head);
+            FREEUP(he->groups);
+        }
+        return FALSE;
+    }
+    if (codeSupportedFields(xdrs, &he->numSupportedColumns)) return TRUE;
+    if (decode) {
+        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        xdr_jobInfoHeadExt(&f, he, hdr);
+        xdr_destroy(&f);
+    }
+    return FALSE;
 }
 
 bool_t xdr_jobInfoHead4Query(XDR *xdrs, struct jobInfoHead4Query *hq, TAVHeader *hdr) {
@@ -482,8 +506,19 @@ bool_t xdr_jobInfoHead4Query(XDR *xdrs, struct jobInfoHead4Query *hq, TAVHeader 
     } else if (hq->head == nullptr) {
         return FALSE;
     }
-    if (!xdr_jobInfoHead(xdrs, hq->head, hdr)) return FALSE;
-    return codeSupportedFields(xdrs, &hq->numSupportedFields) ? TRUE : FALSE;
+    bool decode = xdrs->x_op == XDR_DECODE;
+    if (!xdr_jobInfoHead(xdrs, hq->head, hdr)) {
+        if (decode) FREEUP(hq->head);
+        return FALSE;
+    }
+    if (codeSupportedFields(xdrs, &hq->numSupportedFields)) return TRUE;
+    if (decode) {
+        XDR f;
+        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        xdr_jobInfoHead4Query(&f, hq, hdr);
+        xdr_destroy(&f);
+    }
+    return FALSE;
 }
 
 int xdrsize_jobInfoHead(struct jobInfoHead *h) {

@@ -222,6 +222,36 @@ TEST(JobInfoHead, ColumnQueryHeadToleratesAMissingFieldCount) {
     EXPECT_EQ(he.head, nullptr);
 }
 
+TEST(JobInfoHead, FailedHeadsOfBothQueryFormsLeaveNothing) {
+    TAVHeader h = hdrV(34);
+    auto bytes = golden("jobhead.hex", "head4query_v34");
+    int refused = 0;
+    for (size_t n = 0; n + 4 < bytes.size(); n += 4) {
+        std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + (long)n);
+        DecBuf d(cut);
+        struct jobInfoHead4Query q = {nullptr, -1};
+        if (xdr_jobInfoHead4Query(&d.x, &q, &h)) {
+            xdr_tavfree((xdrFunc_t)xdr_jobInfoHead4Query, &q, &h);
+            continue;
+        }
+        refused++;
+        EXPECT_EQ(q.head, nullptr) << n;
+    }
+    EXPECT_GT(refused, 0);
+
+    /* The extended head of an old peer cut inside its head. */
+    TAVHeader h10 = hdrV(10);
+    std::vector<unsigned char> old = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5};
+    for (size_t n : {0, 4}) {
+        std::vector<unsigned char> cut(old.begin(), old.begin() + (long)n);
+        DecBuf d(cut);
+        struct jobInfoHeadExt he = {nullptr, nullptr, -1};
+        EXPECT_FALSE(xdr_jobInfoHeadExt(&d.x, &he, &h10)) << n;
+        EXPECT_EQ(he.head, nullptr) << n;
+        EXPECT_EQ(he.groups, nullptr) << n;
+    }
+}
+
 TEST(ReasonTables, ElementSizesAndWire) {
     int codes[3] = {1, 2, 3};
     ReasonMsgConf rm = {3, codes, (char *)"x"};
