@@ -139,3 +139,18 @@ TEST(JsendEntry, StatusOfTheSubmission) {
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0], "sleep 10");
 }
+
+namespace {
+void runVersion() {
+    tqtest::EnvGuard orvane("TAV_ORVANE_COMPATIBILITY", nullptr);
+    static char a0[] = "jsend";
+    static char a1[] = "-V";
+    static char *argv[] = {a0, a1, nullptr};
+    jsendMain(2, argv);
+    exit(3);
+}
+} // namespace
+
+TEST(JsendEntry, VersionBannerEndsTheRun) {
+    EXPECT_EXIT(runVersion(), testing::ExitedWithCode(0), "release");
+}
