@@ -6,7 +6,7 @@
 
 namespace tvqSubmitStandin {
 
-int tvq_submit(struct submit *, struct submitReply *) {
+int64_t tvq_submit(struct submit *, struct submitReply *) {
     tvqerrno = 67;
     return -1;
 }

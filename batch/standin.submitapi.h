@@ -20,7 +20,7 @@ struct packSubmit {
 namespace tvqSubmitStandin {
 
 /* -1 with tvqerrno 67. */
-int tvq_submit(struct submit *req, struct submitReply *reply);
+int64_t tvq_submit(struct submit *req, struct submitReply *reply);
 /* -1 with tvqerrno 67 and both counters -1 (the request failed whole). */
 int tvq_submitPack(struct packSubmit *pack, void *collector, int *submitted, int *failed);
 

@@ -28,7 +28,7 @@
 #include "batch/tvq.init.h"
 #include "batch/tvq.jsscript.h"
 
-int (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvqSubmitStandin::tvq_submit;
+int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvqSubmitStandin::tvq_submit;
 int (*jsendSubmitPack)(struct packSubmit *pack, void *collector, int *submitted,
                        int *failed) = tvqSubmitStandin::tvq_submitPack;
 
@@ -60,7 +60,7 @@ template <typename Call> int timed(const char *name, Call call) {
     struct tms p0, p1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     times(&p0);
-    int rc = call();
+    auto rc = call();
     clock_gettime(CLOCK_MONOTONIC, &t1);
     times(&p1);
     double real = (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
@@ -421,7 +421,11 @@ int packRoad(struct submit *first) {
         tvq_throw("TVQ_BAD_JSENDARGS", pair);
         return JS_SUB_FAILED;
     }
-    const char *path = packFileName;
+    /* The lines are filled with no pack file named: the name belongs to
+     * this run, and a line may not name one of its own. */
+    std::string pathKeep = packFileName;
+    const char *path = pathKeep.c_str();
+    packFileName = nullptr;
     FILE *fp = openAsUser(path);
     if (!fp) {
         fprintf(stderr, "%s <%s>. %s.\n", "Cannot read file", path, kNotSubmitted);

@@ -16,7 +16,7 @@
 
 /* The submission entry points the driver calls; tests point them at stubs
  * that record the records and script the errors. */
-extern int (*jsendSubmit)(struct submit *req, struct submitReply *reply);
+extern int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply);
 extern int (*jsendSubmitPack)(struct packSubmit *pack, void *collector, int *submitted, int *failed);
 
 /* Starts the batch library, fills the record from argv and submits it (or

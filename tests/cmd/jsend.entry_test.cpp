@@ -33,7 +33,7 @@ struct ConfEnv {
 /* What reached the submission: the command, and JSEND_QUIET_INFO then. */
 std::vector<std::string> submitted;
 std::string quietInfo;
-int stubSubmit(struct submit *req, struct submitReply *) {
+int64_t stubSubmit(struct submit *req, struct submitReply *) {
     submitted.push_back(req->command ? req->command : "");
     const char *q = getenv("JSEND_QUIET_INFO");
     quietInfo = q ? q : "";

@@ -55,7 +55,7 @@ struct SingleStub {
     static inline std::vector<Seen> seen;
     static inline int err = 0;
     static inline const char *badName = nullptr;
-    static int submit(struct submit *req, struct submitReply *reply) {
+    static int64_t submit(struct submit *req, struct submitReply *reply) {
         seen.push_back(seenOf(req));
         if (err == 0) return 1;
         tvqerrno = err;
