@@ -268,3 +268,23 @@ TEST(ParseScript, PromptsAtATerminal) {
     EXPECT_EQ(printed, "jsend> jsend> jsend> ");
     EXPECT_EQ(wordsOf(count, words), (std::vector<std::string>{"jsend", "-q", "t"}));
 }
+
+TEST(ParseLine, DirectiveVectorReplacedFromOutsideIsGrownSafely) {
+    int count = 0;
+    char **words = nullptr;
+    ASSERT_EQ(parseLine("#JSEND -q a", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    /* A caller releases the vector and hands in a tight one of its own. */
+    freeWords(scriptArgc, scriptArgv);
+    scriptArgv = static_cast<char **>(calloc(2, sizeof(char *)));
+    scriptArgv[0] = strdup("jsend");
+    scriptArgc = 1;
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(parseLine("#JSEND -x y", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    EXPECT_EQ(count, 201);
+    EXPECT_EQ(wordsOf(count, words).back(), "y");
+    scriptArgv = nullptr;
+    scriptArgc = 0;
+    freeWords(count, words);
+    ASSERT_EQ(parseLine("#JSEND -q b", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    EXPECT_EQ(wordsOf(count, words), (std::vector<std::string>{"jsend", "-q", "b"}));
+}
