@@ -204,7 +204,7 @@ int hExt(Ctx &c, const OptRow &r) {
 /* An extension value stored only while the key is absent. */
 int hExtOnce(Ctx &c, const OptRow &r) {
     if (get_pairFromSubmit_ext(c.req->submitExt, r.extKey)) return 0;
-    if (r.tooLong && !isint_(c.value)) return say(c, "%s: %s", r.name[0] == '-' ? r.name : c.name, r.tooLong);
+    if (r.tooLong && !isint_(c.value)) return say(c, "-%s: %s", r.name, r.tooLong);
     if (setExt(c, r.extKey, c.value)) return -1;
     return r.bit ? setBits(c.req, r.word, r.bit) : 0;
 }
@@ -217,15 +217,28 @@ int hReset(Ctx &c, const OptRow &r) {
     return 0;
 }
 
-/* -kuz, -step_cgroup, -core_isolation: a value from a fixed set. */
+/* -kuz, -step_cgroup, -core_isolation: one character of a fixed set. */
+struct Choice {
+    const char *name;
+    const char *allowed;
+    const char *why;
+};
+const Choice choices[] = {
+    {"kuz", "yYnNdD", "value must be y, Y, n, N, d, or D"},
+    {"step_cgroup", "yYnN", "value must be y, Y, n, or N"},
+    {"core_isolation", "0123456", "value must be 0|1|2|3|4|5|6"},
+};
+
 int hExtChoice(Ctx &c, const OptRow &r) {
-    const char *allowed = r.tooLong; /* "yYnNdD" style list, or digits */
-    const char *why = reinterpret_cast<const char *>(r.maxLen);
-    if (strlen(c.value) != 1 || !strchr(allowed, c.value[0]))
-        return say(c, "%s: %s", (std::string("-") + r.name).c_str(), why);
-    if (!gateOpen(c, r.word, r.bit)) return 0;
-    if (setExt(c, r.extKey, c.value)) return -1;
-    return setBits(c.req, r.word, r.bit);
+    for (const Choice &ch : choices) {
+        if (strcmp(ch.name, r.name) != 0) continue;
+        if (strlen(c.value) != 1 || !strchr(ch.allowed, c.value[0]))
+            return say(c, "-%s: %s", ch.name, ch.why);
+        if (!gateOpen(c, r.word, r.bit)) return 0;
+        if (setExt(c, r.extKey, c.value)) return -1;
+        return setBits(c.req, r.word, r.bit);
+    }
+    return usage(c);
 }
 
 int hCnMem(Ctx &c, const OptRow &r) {
@@ -1148,9 +1161,6 @@ int hZqLiveMig(Ctx &c, const OptRow &) {
     { n, f, w, b, g, m, fld, k, len, msg }
 #define NOF ((ptrdiff_t)-1)
 
-const char kuzWhy[] = "value must be y, Y, n, N, d, or D";
-const char cgroupWhy[] = "value must be y, Y, n, or N";
-const char coreWhy[] = "value must be 0|1|2|3|4|5|6";
 const char intWhy[] = "the value should be a positive integer";
 
 const OptRow rows[] = {
@@ -1221,11 +1231,10 @@ const OptRow rows[] = {
     T("smt", hSmt, 5, SUB5_SMT, true, MARK_OTHER, NOF, SUBEXT_SMT, 0, nullptr),
     T("network", hText, 4, SUB4_NETWORK, true, MARK_OTHER, FIELD(networkReq), 0, 0, nullptr),
     T("vak", hExt, 5, 0x1, true, 0, NOF, SUBEXT_VAK, 0, nullptr),
-    T("kuz", hExtChoice, 5, SUB5_KUZ, true, MARK_OTHER, NOF, SUBEXT_KUZ, (size_t)kuzWhy, "yYnNdD"),
-    T("step_cgroup", hExtChoice, 5, SUB5_STEP_CGROUP, true, MARK_OTHER, NOF, SUBEXT_STEP_CGROUP,
-      (size_t)cgroupWhy, "yYnN"),
-    T("core_isolation", hExtChoice, 5, SUB5_CORE_ISOLATION, true, MARK_OTHER, NOF, SUBEXT_CORE_ISOLATION,
-      (size_t)coreWhy, "0123456"),
+    T("kuz", hExtChoice, 5, SUB5_KUZ, true, MARK_OTHER, NOF, SUBEXT_KUZ, 0, nullptr),
+    T("step_cgroup", hExtChoice, 5, SUB5_STEP_CGROUP, true, MARK_OTHER, NOF, SUBEXT_STEP_CGROUP, 0, nullptr),
+    T("core_isolation", hExtChoice, 5, SUB5_CORE_ISOLATION, true, MARK_OTHER, NOF, SUBEXT_CORE_ISOLATION, 0,
+      nullptr),
     T("cn_mem", hCnMem, 5, SUB5_CN_MEM, true, MARK_OTHER, NOF, SUBEXT_CN_MEM, 0, nullptr),
     T("eo", hOutFile, 1, SUB_ERR_FILE, true, MARK_RUN, FIELD(errFile), 1, 0, nullptr),
     T("e", hOutFile, 1, SUB_ERR_FILE, true, MARK_RUN, FIELD(errFile), 0, 0, nullptr),

@@ -201,6 +201,12 @@ TEST_F(SubOpt, Refusals) {
          "start later: The notification request only supports one or more of the following arguments: exit, "
          "done, start, and suspend"},
         {{"-kuz", "x"}, "-kuz: value must be y, Y, n, N, d, or D"},
+        {{"-core_isolation", "7"}, "-core_isolation: value must be 0|1|2|3|4|5|6"},
+        {{"-nnodes", "two"}, "-nnodes: the value should be a positive integer"},
+        {{"-D", "0"},
+         "DATALIMIT value <0> is not valid. Limit must be a positive integer. You can use the following "
+         "units for "
+         "the limit: KB (or K), MB (or M), GB (or G), TB (or T), PB (or P), EB (or E), ZB (or Z)"},
         {{"-f", "a >> b"}, "Invalid file operation \">>\" specification in -f \"a >> b\""},
         {{"-ti"}, "Cannot specify -ti without -w"},
         {{"-R", "rusage[slots=1]"},
