@@ -34,9 +34,12 @@ int subOptFileFlag;
 namespace {
 
 /* Process-wide state that outlives one call. */
-std::vector<xFile> xfArray;    /* -f records of the current record */
-std::vector<char *> excludeUG; /* -G "~group" list */
-std::string rawXsendArg;       /* -a value outside pack mode */
+/* The -f array of the record being filled, and its room; a record that
+ * does not hold it yet (a new record, a new pack line) gets a new one and
+ * the old one stays with the record that holds it. */
+xFile *xfArray;
+int xfRoom;
+std::string rawXsendArg; /* -a value outside pack mode */
 bool rawXsendSeen;
 
 const unsigned MARK_RUN = 0x800;
@@ -270,10 +273,10 @@ int hProject(Ctx &c, const OptRow &r) {
     return setBits(c.req, 1, r.bit);
 }
 
-void freeExcludeList() {
-    for (char *g : excludeUG)
-        free(g);
-    excludeUG.clear();
+void freeGroupList(char **list, int n) {
+    for (int i = 0; i < n; i++)
+        free(list[i]);
+    free(list);
 }
 
 int hUserGroup(Ctx &c, const OptRow &r) {
@@ -286,9 +289,11 @@ int hUserGroup(Ctx &c, const OptRow &r) {
         if (c.modify) q->delOptions4 |= SUB4_EXCLUDE_USER_GROUPS;
         return 0;
     }
-    freeExcludeList();
-    q->excludeUsrGroups = nullptr;
-    q->numExcludeUsrGroups = 0;
+    std::vector<char *> names;
+    auto drop = [&names]() {
+        for (char *g : names)
+            free(g);
+    };
     const char *p = c.value;
     for (;;) {
         while (*p == ' ' || *p == '\t')
@@ -297,23 +302,33 @@ int hUserGroup(Ctx &c, const OptRow &r) {
         const char *e = p + strcspn(p, " \t");
         std::string w(p, (size_t)(e - p));
         if (w.find('~') == std::string::npos) {
-            freeExcludeList();
+            drop();
             tvqerrno = 830;
             return say(c, "%s: Cannot exclude and enforce user groups for the same job", c.value);
         }
         char *g = strndup(w.c_str() + 1, 64);
         if (!g) {
-            freeExcludeList();
+            drop();
             tvqerrno = TVQE_TQ_CALL;
             tqerrno = TQE_NO_MEM;
             return say(c, "%s", tq_sysmsg());
         }
-        excludeUG.push_back(g);
+        names.push_back(g);
         p = e;
     }
-    q->excludeUsrGroups = excludeUG.data();
-    q->numExcludeUsrGroups = (int)excludeUG.size();
-    if (!excludeUG.empty()) {
+    char **list = static_cast<char **>(calloc(names.size() + 1, sizeof(char *)));
+    if (!list) {
+        drop();
+        tvqerrno = TVQE_TQ_CALL;
+        tqerrno = TQE_NO_MEM;
+        return say(c, "%s", tq_sysmsg());
+    }
+    memcpy(list, names.data(), names.size() * sizeof(char *));
+    /* The list this record held came from an earlier -G of the record. */
+    freeGroupList(q->excludeUsrGroups, q->numExcludeUsrGroups);
+    q->excludeUsrGroups = list;
+    q->numExcludeUsrGroups = (int)names.size();
+    if (!names.empty()) {
         q->options4 |= SUB4_EXCLUDE_USER_GROUPS;
         if (c.modify) q->delOptions |= SUB_USER_GROUP;
     }
@@ -981,15 +996,24 @@ int hFileTransfer(Ctx &c, const OptRow &r) {
         free(x.execFn);
         return batchErr(c, TVQE_NO_MEM, "Unable to allocate memory");
     }
-    try {
-        xfArray.push_back(x);
-    } catch (...) {
-        free(x.subFn);
-        free(x.execFn);
-        return batchErr(c, TVQE_NO_MEM, "Unable to allocate memory for -f option");
+    if (q->xf != xfArray) {
+        xfArray = nullptr;
+        xfRoom = 0;
     }
-    q->xf = xfArray.data();
-    q->nxf = (int)xfArray.size();
+    if (q->nxf >= xfRoom) {
+        xFile *grown = static_cast<xFile *>(realloc(xfArray, (size_t)(xfRoom + 10) * sizeof(xFile)));
+        if (!grown) {
+            free(x.subFn);
+            free(x.execFn);
+            if (c.errMsg) return say(c, "%s: %s() failed, %s.", "parseXF", "myrealloc", tvq_sysmsg());
+            return batchErr(c, TVQE_NO_MEM, "Unable to allocate memory for -f option");
+        }
+        memset(grown + xfRoom, 0, 10 * sizeof(xFile));
+        xfArray = grown;
+        xfRoom += 10;
+    }
+    xfArray[q->nxf++] = x;
+    q->xf = xfArray;
     q->options |= SUB_OTHER_FILES;
     return 0;
 }
@@ -1369,13 +1393,6 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
     if (!req || !argv || !tmpl) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;
-    }
-    if (packMode) {
-        for (xFile &x : xfArray) {
-            free(x.subFn);
-            free(x.execFn);
-        }
-        xfArray.clear();
     }
     for (const char *v : {"TVQ_SHMODE", "TVQ_USEPTY", "TVQ_DOCKER_OPTIONS", "TVQ_CONTAINER_OPTIONS",
                           "TVQ_DOCKER_LIMITS_OPTIONS"})

@@ -275,6 +275,23 @@ TEST_F(SubOpt, XForwardingMakesABatchJobInteractive) {
     EXPECT_EQ(i.req.options3 & (SUB3_XFJOB | SUB3_XFJOB_EXCLUSIVE), SUB3_XFJOB);
 }
 
+TEST_F(SubOpt, EachPackRecordKeepsItsOwnTransfersAndGroupLists) {
+    /* A pack is sent after all its lines are read: a later line must not
+     * reuse or release what an earlier record points to. */
+    packMode = 1;
+    Record first, second;
+    ASSERT_EQ(parse(first, {"-f", "a > b", "-G", "~g1"}), 0);
+    ASSERT_EQ(parse(second, {"-f", "c > d", "-f", "e > f", "-G", "~g2 ~g3"}), 0);
+    packMode = 0;
+    ASSERT_EQ(first.req.nxf, 1);
+    EXPECT_STREQ(first.req.xf[0].subFn, "a");
+    ASSERT_EQ(first.req.numExcludeUsrGroups, 1);
+    EXPECT_STREQ(first.req.excludeUsrGroups[0], "g1");
+    ASSERT_EQ(second.req.nxf, 2);
+    EXPECT_STREQ(second.req.xf[1].execFn, "f");
+    EXPECT_STREQ(second.req.excludeUsrGroups[1], "g3");
+}
+
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {
     packMode = 1;
     EXPECT_EQ(refusal({"-Is"}), "Option -Is is not supported in -pack job submission file");
