@@ -61,6 +61,13 @@ struct Ctx {
     bool sawN, sawNn, sawNe;
     bool resReqThisPass;
     bool firstPass;
+    /* Merge of several -R of this pass: the accumulated text of each
+     * section (when present), its first-merge flag and the counts. */
+    bool accHas[RESREQ_NSECTIONS];
+    std::string acc[RESREQ_NSECTIONS];
+    int accFlag[RESREQ_NSECTIONS];
+    int accCount[RESREQ_NSECTIONS];
+    bool compound, multiPhase, severalR;
 };
 
 /* ---- messages ---- */
@@ -600,12 +607,160 @@ int hSignal(Ctx &c, const OptRow &r) {
 
 /* ---- requirement and placement ---- */
 
+/* The alternatives of the merged rusage section, joined later by "||". */
+std::vector<std::string> rusageAlts;
+
+std::string trimBlanks(const std::string &t) {
+    size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+}
+
+bool blankOnly(const std::string &t) {
+    return t.find_first_not_of(' ') == std::string::npos;
+}
+
+/* Combines one rusage text with the alternatives gathered so far. */
+void checkRSibling(const std::string &text, std::vector<std::string> &list) {
+    std::vector<std::string> alts;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find("||", from);
+        alts.push_back(
+            trimBlanks(text.substr(from, at == std::string::npos ? std::string::npos : at - from)));
+        if (at == std::string::npos) break;
+        from = at + 2;
+    }
+    if (alts.size() == 1 && !list.empty()) {
+        for (std::string &e : list) {
+            if (blankOnly(e))
+                e = ",";
+            else
+                e += ",";
+            if (!blankOnly(text)) e += text;
+        }
+        return;
+    }
+    if (list.empty()) {
+        list = alts;
+        return;
+    }
+    std::vector<std::string> out;
+    for (const std::string &a : alts)
+        for (const std::string &e : list) {
+            bool ha = !blankOnly(a), he = !blankOnly(e);
+            out.push_back(ha && he ? e + "," + a : ha ? "," + a : he ? e + "," : std::string());
+        }
+    list.swap(out);
+}
+
+const char *const sectionNames[RESREQ_NSECTIONS] = {"select", "order", "rusage", "filter",
+                                                    "span",   "same",  "cu",     "affinity"};
+
+/* Merges one requirement into the accumulated sections.  0, or -1 with
+ * tvqerrno set. */
+int sortBySections(Ctx &c, const char *text) {
+    char *sec[RESREQ_NSECTIONS];
+    if (!text || getSections(text, sec, c.accCount) != 0) {
+        tvqerrno = 95;
+        return -1;
+    }
+    for (int i = 0; i < RESREQ_NSECTIONS; i++)
+        if (c.accCount[i] > 1 && (!c.accHas[i] || c.acc[i].empty())) {
+            c.accHas[i] = true;
+            c.acc[i] = " ";
+        }
+    for (int i = 0; i < RESREQ_NSECTIONS; i++) {
+        std::string nt = sec[i];
+        if (nt.empty()) continue;
+        if (!c.accHas[i]) {
+            c.accHas[i] = true;
+            c.acc[i] = nt;
+            c.accFlag[i] = 1;
+            continue;
+        }
+        if (i == RESREQ_FILTER || i == RESREQ_SPAN || i == RESREQ_CU || i == RESREQ_AFFINITY) {
+            fputs(
+                "Syntax Error: Multiple -R resource requirement strings are not supported on \"span\", "
+                "\"cu\" "
+                "and \"affinity\" sections. Specify multiple -R resource requirement strings only on order, "
+                "same, rusage, and select sections.\n",
+                stderr);
+            tvqerrno = 95;
+            return -1;
+        }
+        if (blankOnly(nt)) continue;
+        if (blankOnly(c.acc[i])) {
+            c.acc[i] = nt;
+            continue;
+        }
+        if (c.accFlag[i] == 1) {
+            if (i == RESREQ_SELECT) c.acc[i] = "(" + c.acc[i] + ")";
+            if (i == RESREQ_RUSAGE) checkRSibling(c.acc[i], rusageAlts);
+            c.accFlag[i] = 0;
+        }
+        switch (i) {
+        case RESREQ_SELECT: c.acc[i] += "&&(" + nt + ")"; break;
+        case RESREQ_ORDER:
+            if (nt[0] == '!') {
+                nt.erase(0, 1);
+                if (c.acc[i][0] != '!') c.acc[i] = "!" + c.acc[i];
+            }
+            c.acc[i] += ":" + nt;
+            break;
+        case RESREQ_RUSAGE: {
+            checkRSibling(nt, rusageAlts);
+            std::string joined;
+            for (size_t k = 0; k < rusageAlts.size(); k++)
+                joined += (k ? "||" : "") + rusageAlts[k];
+            c.acc[i] = joined;
+            break;
+        }
+        case RESREQ_SAME: c.acc[i] += ":" + nt; break;
+        default: break;
+        }
+    }
+    for (int i = 0; i < RESREQ_NSECTIONS; i++)
+        if (c.accHas[i]) c.acc[i] = trimBlanks(c.acc[i]);
+    return 0;
+}
+
+/* After the last -R of a pass: merge it and rebuild the requirement. */
+int mergeSections(Ctx &c) {
+    if (!c.severalR) return 0;
+    if (sortBySections(c, c.req->resReq) != 0) return batchErr(c, tvqerrno, c.req->resReq);
+    std::string out;
+    for (int i = 0; i < RESREQ_NSECTIONS; i++) {
+        if (c.accHas[i])
+            out += std::string(" ") + sectionNames[i] + "[" + c.acc[i] + "]";
+        else if (c.accCount[i] != 0)
+            out += std::string(" ") + sectionNames[i] + "[]";
+    }
+    char *rebuilt = strdup(out.c_str());
+    if (!rebuilt) return batchErr(c, TVQE_NO_MEM, nullptr);
+    free(c.req->resReq);
+    c.req->resReq = rebuilt;
+    return 0;
+}
+
 int hResReq(Ctx &c, const OptRow &r) {
+    if (chkCompoundResReq(c.value)) c.compound = true;
+    if (const char *ru = strstr(c.value, "rusage")) {
+        const char *close = strchr(ru, ']');
+        const char *paren = strchr(ru, '(');
+        if (close && paren && paren < close) c.multiPhase = true;
+    }
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    if (c.resReqThisPass)
-        /* Merging the sections of several requirements is not built yet;
-         * taking only one of them would drop what the user asked for. */
-        return say(c, "Multiple -R options are not supported");
+    if (c.resReqThisPass) {
+        c.severalR = true;
+        if (c.compound)
+            return say(c,
+                       "Compound and alternative resource requirement cannot work with multiple -R options");
+        if (c.multiPhase)
+            return say(c, "Multi-phase resource requirement cannot work with multiple -R options");
+        if (sortBySections(c, c.req->resReq) != 0) return batchErr(c, tvqerrno, c.value);
+        free(c.req->resReq);
+        c.req->resReq = nullptr;
+    }
     char *req = replaceDashwithTypeEqualAny(c.value);
     if (!req) return batchErr(c, TVQE_NO_MEM, nullptr);
     convertCusValInResreq(&req);
@@ -1366,6 +1521,7 @@ int closingChecks(Ctx &c) {
         return say(c, "Cannot specify -ti with an empty -w string");
     if (q->projectName && strlen(q->projectName) > 511)
         return say(c, "%s: The length of the project name cannot exceed 511 characters", q->projectName);
+    if (mergeSections(c) != 0) return -1;
     bool array = q->jobName && strchr(q->jobName, '[');
     if ((q->options & SUB_INTERACTIVE) && array)
         return say(c, "Interactive job not supported for job arrays");
@@ -1407,6 +1563,9 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
     c.errMsg = errMsg;
     c.modify = (req->options & SUB_MODIFY) != 0;
     c.firstPass = req->options == 0;
+    for (int i = 0; i < RESREQ_NSECTIONS; i++)
+        c.accFlag[i] = -1;
+    if (packMode) rusageAlts.clear();
     /* The template reader's messages are shorter than the caller's buffer. */
     char *readerBuf = errMsg;
     for (;;) {

@@ -228,6 +228,44 @@ TEST_F(SubOpt, RusageNamesEndingInSlotsAreAccepted) {
     EXPECT_EQ(r.req.options & SUB_RES_REQ, SUB_RES_REQ);
 }
 
+TEST_F(SubOpt, SeveralRequirementsMergeSectionBySection) {
+    struct {
+        std::vector<std::string> words;
+        const char *want;
+    } cases[] = {
+        {{"-R", "select[a] order[x]", "-R", "select[b] order[!y]"}, " select[(a)&&(b)] order[!x:y]"},
+        {{"-R", "rusage[r1||r2]", "-R", "rusage[r3]"}, " rusage[r1,r3||r2,r3]"},
+        {{"-R", "mem>1 span[hosts=1]", "-R", "swp>2 same[model]"},
+         " select[(mem>1)&&(swp>2)] span[hosts=1] same[model]"},
+        {{"-R", "select[a]", "-R", "select[b]", "-R", "select[c]"}, " select[(a)&&(b)&&(c)]"},
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0) << c.want;
+        EXPECT_STREQ(r.req.resReq, c.want);
+    }
+}
+
+TEST_F(SubOpt, RequirementsThatCannotBeMerged) {
+    struct {
+        std::vector<std::string> words;
+        const char *message;
+    } cases[] = {
+        {{"-R", "2*{select[a]}", "-R", "select[b]"},
+         "Compound and alternative resource requirement cannot work with multiple -R options"},
+        {{"-R", "select[b]", "-R", "2*{select[a]}"},
+         "Compound and alternative resource requirement cannot work with multiple -R options"},
+        {{"-R", "rusage[mem=(1 2)]", "-R", "select[b]"},
+         "Multi-phase resource requirement cannot work with multiple -R options"},
+        {{"-R", "span[hosts=1]", "-R", "span[ptile=2]"}, "Bad resource requirement syntax"},
+    };
+    for (auto &c : cases) {
+        tqtest::FdCapture cap(2);
+        EXPECT_EQ(refusal(c.words), c.message);
+        cap.stop();
+    }
+}
+
 TEST_F(SubOpt, ReaderErrorsRaiseTheUsageException) {
     struct {
         std::vector<std::string> words;
