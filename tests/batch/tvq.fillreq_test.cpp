@@ -13,6 +13,7 @@
 #include "batch/tvq.except.h"
 #include "batch/tvq.jsscript.h"
 #include "batch/tvq.subopt.h"
+#include "tests/batch/subrec_release.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -21,6 +22,12 @@ int usageCalls;
 void recordUsage(void *) {
     usageCalls++;
 }
+
+/* Releases a record's parser allocations when the scope ends. */
+struct Release {
+    submit &r;
+    ~Release() { releaseParsed(r); }
+};
 
 struct Args {
     std::vector<std::string> store;
@@ -52,6 +59,7 @@ class FillReq : public ::testing::Test {
     tqtest::TempDir dir;
     std::vector<Args> args;
     submit req{};
+    Release releaseReq{req};
 };
 
 TEST_F(FillReq, CommandWordsAndUnsetMarkers) {
@@ -84,6 +92,7 @@ TEST_F(FillReq, DefaultProjectYieldsOnlyToTheCommandLine) {
     ASSERT_EQ(fill({}), 1);
     EXPECT_STREQ(req.projectName, "p1");
     submit other{};
+    Release rel{other};
     script("");
     args.emplace_back(std::vector<std::string>{"-P", "p3", "true"});
     ASSERT_EQ(fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &other), 1);
@@ -102,6 +111,7 @@ TEST_F(FillReq, ScriptRefusals) {
     for (auto &c : cases) {
         script(c.text);
         submit r{};
+        Release rel{r};
         args.emplace_back(std::vector<std::string>{});
         tqtest::FdCapture cap(2);
         EXPECT_EQ(fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &r), -1) << c.text;
@@ -124,6 +134,7 @@ TEST_F(FillReq, SecurityLabelJoinsTheRequirement) {
     for (auto &c : cases) {
         script("");
         submit r{};
+        Release rel{r};
         std::vector<std::string> w;
         if (c.resreq) w = {"-R", c.resreq};
         w.push_back("true");
@@ -172,6 +183,7 @@ TEST_F(FillReq, TaskCountsRoundUpToTheNodeSize) {
     for (auto &c : cases) {
         script("");
         submit r{};
+        Release rel{r};
         args.emplace_back(c.words);
         tqtest::FdCapture cap(2);
         ASSERT_EQ(fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &r), 1);

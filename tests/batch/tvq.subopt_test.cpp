@@ -12,6 +12,7 @@
 #include "batch/tvq.except.h"
 #include "batch/tvq.jsscript.h"
 #include "batch/tvq.subopt.h"
+#include "tests/batch/subrec_release.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -42,6 +43,9 @@ struct Record {
             req.rLimits[i] = req.rLimits64[i] = -1;
         req.userPriority = req.warningTimePeriod = req.jsdlFlag = -1;
     }
+    ~Record() { releaseParsed(req); }
+    Record(const Record &) = delete;
+    Record &operator=(const Record &) = delete;
     const char *ext(int key) const { return get_pairFromSubmit_ext(req.submitExt, key); }
 };
 
