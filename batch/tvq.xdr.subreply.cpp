@@ -91,6 +91,13 @@ bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hd
         return FALSE;
     id_VarStringSet set;
     set.setC = 0;
+    /* A name buffer the decoder made is the caller's on success only. */
+    bool mine = false;
+    auto fail = [&]() {
+        freeId_VarStringSet(&set);
+        if (mine) FREEUP(reply->badJobName);
+        return FALSE;
+    };
     if (enc) {
         char *name = reply->badJobName != nullptr ? reply->badJobName : empty;
         if (!xdr_longer_string(xdrs, name, &set, SUBREQ_ID_JOBNAME)) {
@@ -98,7 +105,7 @@ bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hd
             return FALSE;
         }
     } else {
-        bool mine = reply->badJobName == nullptr;
+        mine = reply->badJobName == nullptr;
         if (mine && (reply->badJobName = (char *)calloc(SUBREQ_PATHLEN + 1, 1)) == nullptr) return FALSE;
         reply->badJobName[0] = '\0';
         if (!xdr_string(xdrs, &reply->badJobName, SUBREQ_PATHLEN)) {
@@ -106,16 +113,10 @@ bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hd
             return FALSE;
         }
     }
-    if ((enc || ver(hdr, 8)) && !xdr_int(xdrs, &arrayIdx)) {
-        freeId_VarStringSet(&set);
-        return FALSE;
-    }
+    if ((enc || ver(hdr, 8)) && !xdr_int(xdrs, &arrayIdx)) return fail();
     if (!enc) jobId32To64(&reply->jobId, jobNum, arrayIdx);
     if (ver(hdr, 19)) {
-        if (!xdr_id_VarStringSet(xdrs, &set)) {
-            freeId_VarStringSet(&set);
-            return FALSE;
-        }
+        if (!xdr_id_VarStringSet(xdrs, &set)) return fail();
         if (!enc) {
             for (int i = 0; i < set.setC; i++) {
                 id_VarString *e = &set.idVarStringV[i];

@@ -14,7 +14,7 @@ struct ErrRow {
     int num;
     const char *text;
 };
-const ErrRow errRows[] = {
+constexpr ErrRow errRows[] = {
     {TQE_NO_ERR, "Error 0"},
     {TQE_BAD_XDR, "XDR operation error"},
     {TQE_MSG_SYS, "Failed in sending/receiving a message"},

@@ -84,21 +84,28 @@ bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc
             if (left >= 0 && (unsigned long)(len - 4) > (unsigned long)left) return FALSE;
         }
     }
-    bool_t ok =
-        cdata != nullptr ? ((xdrFunc4_t)(void *)xdrFunc)(xdrs, data, hdr, cdata) : xdrFunc(xdrs, data, hdr);
-    if (!ok) return FALSE;
+    auto run = [&](XDR *x) {
+        return cdata != nullptr ? ((xdrFunc4_t)(void *)xdrFunc)(x, data, hdr, cdata) : xdrFunc(x, data, hdr);
+    };
+    if (!run(xdrs)) return FALSE;
     if (xdrs->x_op == XDR_ENCODE) {
         u_int end = xdr_getpos(xdrs);
         len = (int)(end - p);
         if (!setpos(xdrs, p) || !xdr_int(xdrs, &len)) return FALSE;
-    } else if (xdrs->x_op == XDR_DECODE) {
-        /* An element codec that read past the announced end means the
-         * length was a lie; the record cannot be trusted. */
-        if (xdr_getpos(xdrs) > p + (u_int)len) return FALSE;
-    } else {
-        return TRUE;
+        return setpos(xdrs, p + (u_int)len);
     }
-    return setpos(xdrs, p + (u_int)len);
+    if (xdrs->x_op != XDR_DECODE) return TRUE;
+    /* An element codec that read past the announced end means the length
+     * was a lie; the record cannot be trusted.  A refused element leaves
+     * nothing behind, as one its own codec refused would not. */
+    if (xdr_getpos(xdrs) > p + (u_int)len || !setpos(xdrs, p + (u_int)len)) {
+        XDR f;
+        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        run(&f);
+        xdr_destroy(&f);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {

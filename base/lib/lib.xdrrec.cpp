@@ -75,6 +75,8 @@ bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
         !xdr_string(xdrs, &name, TAV_USERNAME_LEN) || !xdr_int(xdrs, &kind))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
+        /* A kind outside the table cannot be held in the record. */
+        if (kind < CLIENT_SETUID || kind > CLIENT_NONE) return FALSE;
         auth->kind = (enum authKind)kind;
         credKind = kind == CLIENT_DCE || kind == CLIENT_XCRED || kind == CLIENT_INTERNAL;
     }

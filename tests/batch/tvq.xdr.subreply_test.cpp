@@ -59,6 +59,19 @@ TEST(SubmitHubReply, GoldenAndOlderSenders) {
     FREEUP(d.badJobName);
 }
 
+TEST(SubmitHubReply, CutReplyLeavesNoNameBehind) {
+    TAVHeader h = hdrV(34);
+    auto v = golden("submit.hex", "hubreply_v34");
+    for (size_t n = 4; n < v.size(); n += 4) {
+        std::vector<unsigned char> cut(v.begin(), v.begin() + (long)n);
+        DecBuf b(cut);
+        submitHubReply d;
+        memset(&d, 0, sizeof d);
+        EXPECT_FALSE(xdr_submitHubReply(&b.x, &d, &h)) << n;
+        EXPECT_EQ(d.badJobName, nullptr) << n;
+    }
+}
+
 TEST(SubmitHubReply, LongNameTravelsInTheSetFromVersion19) {
     const std::string name(300, 'n');
     submitHubReply r = {5, (char *)"q", 1, (char *)name.c_str()};

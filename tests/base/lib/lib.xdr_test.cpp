@@ -64,6 +64,27 @@ TEST(ArrayElement, RefusesLyingLengths) {
     }
 }
 
+struct Named {
+    char *s;
+};
+bool_t xdrNamed(XDR *x, Named *n, TAVHeader *) {
+    return xdr_string(x, &n->s, 100);
+}
+
+TEST(ArrayElement, ElementRefusedAfterItsCodecRanLeavesNothing) {
+    TAVHeader h = hdrV(34);
+    Named n{(char *)"abcdefgh"};
+    EncBuf e;
+    ASSERT_TRUE(xdr_arrayElement(&e.x, &n, &h, (xdrFunc_t)xdrNamed, nullptr));
+    auto bytes = e.bytes();
+    ASSERT_EQ(bytes.size(), 16u);
+    bytes[3] = 8; /* announces less than the string the codec reads */
+    DecBuf d(bytes);
+    Named r{nullptr};
+    EXPECT_FALSE(xdr_arrayElement(&d.x, &r, &h, (xdrFunc_t)xdrNamed, nullptr));
+    EXPECT_EQ(r.s, nullptr);
+}
+
 TEST(Strings, GoldenForms) {
     char *null = nullptr;
     char ab[] = "ab";

@@ -39,6 +39,27 @@ TEST(TavAuth, GoldenKinds) {
     EXPECT_EQ(xdr_tavAuthSize(nullptr), 0);
 }
 
+TEST(TavAuth, KindOutsideTheTableIsRefused) {
+    TAVHeader h = hdrV(34);
+    auto v = golden("records.hex", "tavauth_setuid_alice");
+    ASSERT_GT(v.size(), 24u);
+    ASSERT_EQ(v[23], CLIENT_SETUID); /* uid, gid, "alice" in 12 bytes, then the kind */
+    for (unsigned char kind : {(unsigned char)6, (unsigned char)0x29}) {
+        auto bad = v;
+        bad[23] = kind;
+        DecBuf d(bad);
+        struct tavAuth r;
+        memset(&r, 0, sizeof r);
+        EXPECT_FALSE(xdr_tavAuth(&d.x, &r, &h)) << (int)kind;
+    }
+    auto neg = v;
+    neg[20] = neg[21] = neg[22] = neg[23] = 0xff;
+    DecBuf d(neg);
+    struct tavAuth r;
+    memset(&r, 0, sizeof r);
+    EXPECT_FALSE(xdr_tavAuth(&d.x, &r, &h));
+}
+
 TEST(TavAuth, DecodeAndVersionGate) {
     TAVHeader h34 = hdrV(34);
     struct tavAuth r;

@@ -1,0 +1,55 @@
+/* Shared by the fuzz targets: the first input byte picks the peer's header
+ * version, the second its option bits (reserved0), the rest is the body a
+ * decoder reads.  A decoded record is released through the same codec, so
+ * LeakSanitizer sees whatever a failed or a successful decode leaves. */
+#ifndef TQ_FUZZ_UTIL_H
+#define TQ_FUZZ_UTIL_H
+
+#include <rpc/xdr.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "base/lib/lib.kephdr.h"
+
+namespace tqfuzz {
+
+struct Input {
+    TAVHeader hdr;
+    const uint8_t *body;
+    size_t len;
+};
+
+inline bool split(const uint8_t *data, size_t size, Input &in) {
+    if (size < 2) return false;
+    memset(&in.hdr, 0, sizeof in.hdr);
+    in.hdr.version = (uint8_t)(1 + data[0] % 40);
+    in.hdr.reserved0 = data[1];
+    in.body = data + 2;
+    in.len = size - 2;
+    return true;
+}
+
+/* Decodes one record of type T from the body and releases it; release
+ * frees what the caller owns beyond what the codec's free step does. */
+template <typename T, typename Codec>
+void decodeRelease(Codec codec, const Input &in, void (*release)(T *) = nullptr) {
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    TAVHeader hdr = in.hdr;
+    XDR x;
+    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    bool ok = codec(&x, &rec, &hdr);
+    xdr_destroy(&x);
+    if (ok) {
+        XDR f;
+        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        codec(&f, &rec, &hdr);
+        xdr_destroy(&f);
+        if (release != nullptr) release(&rec);
+    }
+}
+
+} // namespace tqfuzz
+
+#endif

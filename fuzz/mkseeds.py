@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target into OUT/<target>/ from
+seeds.txt and the golden vectors, plus a few hand-made text seeds."""
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+vectors = os.path.join(here, "..", "tests", "vectors")
+out = sys.argv[1]
+
+
+def section(fname, name):
+    data, inside, found = bytearray(), False, False
+    with open(os.path.join(vectors, fname)) as f:
+        for line in f:
+            for tok in line.split("#", 1)[0].split():
+                if tok.startswith("["):
+                    inside = tok == "[" + name + "]"
+                    found = found or inside
+                elif inside:
+                    data.append(int(tok, 16))
+    if not found:
+        sys.exit("no vector %s in %s" % (name, fname))
+    return bytes(data)
+
+
+TEXT_SEEDS = {
+    "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
+                       b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
+    "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
+                     b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
+}
+
+count = {}
+with open(os.path.join(here, "seeds.txt")) as f:
+    for line in f:
+        line = line.split("#", 1)[0].split()
+        if not line:
+            continue
+        target, prefix, fname, name = line
+        d = os.path.join(out, target)
+        os.makedirs(d, exist_ok=True)
+        if fname == "-":
+            continue
+        body = (b"" if prefix == "-" else bytes.fromhex(prefix)) + section(fname, name)
+        count[target] = count.get(target, 0) + 1
+        with open(os.path.join(d, "seed%02d" % count[target]), "wb") as s:
+            s.write(body)
+for target, seeds in TEXT_SEEDS.items():
+    d = os.path.join(out, target)
+    os.makedirs(d, exist_ok=True)
+    for i, body in enumerate(seeds):
+        with open(os.path.join(d, "text%02d" % i), "wb") as s:
+            s.write(body)
