@@ -1,6 +1,7 @@
 /* Submission-side checks, path helpers and spool copies as the user. */
 #include "batch/tvq.subcheck.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -135,6 +136,29 @@ int stripHomeDirPath(char *path, const char *home) {
         /* memmove keeps the overlapping copy sound without a temporary */
         memmove(path, path + n + 1, strlen(path + n + 1) + 1);
     }
+    return 0;
+}
+
+int getChkDir(const char *path, char *out) {
+    if (path == nullptr || out == nullptr) return -1;
+    const char *slash = strrchr(path, '/');
+    const char *last = slash != nullptr ? slash + 1 : path;
+    if (islongint_(last)) {
+        if (strlen(path) >= TVQ_CHKDIR_LEN) return -1;
+        strcpy(out, path);
+        return 0;
+    }
+    DIR *dir = opendir(path);
+    if (dir == nullptr) return -1;
+    std::string found;
+    while (struct dirent *e = readdir(dir)) {
+        if (islongint_(e->d_name)) found = e->d_name;
+    }
+    closedir(dir);
+    if (found.empty()) return -1;
+    std::string result = std::string(path) + "/" + found;
+    if (result.size() >= TVQ_CHKDIR_LEN) return -1;
+    strcpy(out, result.c_str());
     return 0;
 }
 

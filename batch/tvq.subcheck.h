@@ -28,6 +28,14 @@ int isAbsolutePath(const char *path);
  * or when storage runs out. */
 int stripHomeDirPath(char *path, const char *home);
 
+/* The checkpoint directory of a job for a restart: the path itself when
+ * its last component is a job ID, else path + "/" + the last entry of the
+ * directory (in the order the system reads them) that is a job ID.  out
+ * holds TVQ_CHKDIR_LEN bytes.  0; -1 when there is none, the directory
+ * cannot be read or the result does not fit. */
+#define TVQ_CHKDIR_LEN 4096
+int getChkDir(const char *path, char *out);
+
 /* Copies the file into the spool directory (option 0 input file, 1 command
  * file) in a child running as the real user.  A library buffer that the
  * next call replaces; null with tvqerrno TVQE_SYS_CALL on any failure. */

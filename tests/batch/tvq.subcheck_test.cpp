@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -65,6 +66,26 @@ TEST(SubPaths, StripHomeDirectory) {
     char buf[8] = "x";
     EXPECT_EQ(stripHomeDirPath(nullptr, "/h"), -1);
     EXPECT_EQ(stripHomeDirPath(buf, nullptr), -1);
+}
+
+TEST(ChkDir, JobIdDirectory) {
+    tqtest::TempDir d;
+    char out[TVQ_CHKDIR_LEN];
+    /* a path ending in a job ID is the job's directory, existing or not */
+    std::string direct = d.file("1234");
+    ASSERT_EQ(getChkDir(direct.c_str(), out), 0);
+    EXPECT_EQ(std::string(out), direct);
+    /* otherwise the job-ID entry inside it */
+    ASSERT_EQ(mkdir(d.file("ck").c_str(), 0700), 0);
+    d.write("ck/notes", "x");
+    ASSERT_EQ(mkdir(d.file("ck/987").c_str(), 0700), 0);
+    ASSERT_EQ(getChkDir(d.file("ck").c_str(), out), 0);
+    EXPECT_EQ(std::string(out), d.file("ck") + "/987");
+    /* none there, or no directory at all */
+    ASSERT_EQ(mkdir(d.file("empty").c_str(), 0700), 0);
+    EXPECT_EQ(getChkDir(d.file("empty").c_str(), out), -1);
+    EXPECT_EQ(getChkDir(d.file("missing").c_str(), out), -1);
+    EXPECT_EQ(getChkDir(nullptr, out), -1);
 }
 
 /* Without a spooling unit no copy can be made: the child running as the
