@@ -24,6 +24,7 @@
 #include "batch/tvq.auth.h"
 #include "batch/tvq.callmaster.h"
 #include "batch/tvq.jobinfo.h"
+#include "batch/tvq.jobquery.h"
 #include "batch/tvq.submit.h"
 #include "batch/tvq.subcommon.h"
 #include "batch/tvq.strutil.h"
@@ -31,5 +32,7 @@
 #include "batch/tvq.xsendsel.h"
 #include "batch/tvq.subenv.h"
 #include "batch/tvq.subjob.h"
+#include "batch/tvq.extsched.h"
+#include "batch/tvq.jsscript.h"
 
 #endif

@@ -213,37 +213,37 @@ SharedHead shared;
 void freeHeadLists(struct jobInfoHead *h) {
     for (int i = 0; h->clusterNames != nullptr && i < h->numClusters; i++) {
         free(h->clusterNames[i]);
-        if (h->clusterHosts != nullptr && h->clusterHosts[i] != nullptr) {
-            for (int j = 0; h->numClusterHosts != nullptr && j < h->numClusterHosts[i]; j++)
-                free(h->clusterHosts[i][j]);
-            free(h->clusterHosts[i]);
+        if (h->remoteHosts != nullptr && h->remoteHosts[i] != nullptr) {
+            for (int j = 0; h->numRemoteHosts != nullptr && j < h->numRemoteHosts[i]; j++)
+                free(h->remoteHosts[i][j]);
+            free(h->remoteHosts[i]);
         }
     }
     FREEUP(h->clusterNames);
-    FREEUP(h->numClusterHosts);
-    FREEUP(h->clusterHosts);
+    FREEUP(h->numRemoteHosts);
+    FREEUP(h->remoteHosts);
     h->numClusters = 0;
     XDR *fx = nullptr;
     char dummy[4];
     XDR x;
     xdrmem_create(&x, dummy, sizeof dummy, XDR_FREE);
     fx = &x;
-    for (int i = 0; h->strRefTable != nullptr && i < h->numStrRefTable; i++) {
-        xdr_StrRefTable(fx, &h->strRefTable[i]);
-        free(h->strRefTable[i].strings);
+    for (int i = 0; h->strTabs != nullptr && i < h->numStrTabs; i++) {
+        xdr_StrRefTable(fx, &h->strTabs[i]);
+        free(h->strTabs[i].strings);
     }
-    FREEUP(h->strRefTable);
-    h->numStrRefTable = 0;
-    for (int i = 0; h->reasonMsgConf != nullptr && i < h->numReasonMsgConf; i++) {
-        xdr_ReasonMsgConf(fx, &h->reasonMsgConf[i], nullptr);
-        free(h->reasonMsgConf[i].reasonIds);
+    FREEUP(h->strTabs);
+    h->numStrTabs = 0;
+    for (int i = 0; h->reasonMsgs != nullptr && i < h->numReasonMsgs; i++) {
+        xdr_ReasonMsgConf(fx, &h->reasonMsgs[i], nullptr);
+        free(h->reasonMsgs[i].reasonIds);
     }
-    FREEUP(h->reasonMsgConf);
-    h->numReasonMsgConf = 0;
-    for (int i = 0; h->rsrcMsgConf != nullptr && i < h->numRsrcMsgConf; i++)
-        xdr_ResourceMsgConf(fx, &h->rsrcMsgConf[i]);
-    FREEUP(h->rsrcMsgConf);
-    h->numRsrcMsgConf = 0;
+    FREEUP(h->reasonMsgs);
+    h->numReasonMsgs = 0;
+    for (int i = 0; h->resourceMsgs != nullptr && i < h->numResourceMsgs; i++)
+        xdr_ResourceMsgConf(fx, &h->resourceMsgs[i]);
+    FREEUP(h->resourceMsgs);
+    h->numResourceMsgs = 0;
 }
 
 const char *HEAD = "xdr_jobInfoHead";
@@ -272,28 +272,27 @@ bool codeClusters(XDR *xdrs, struct jobInfoHead *h) {
     if (dec) {
         if (n > 0) {
             h->clusterNames = (char **)allocFor(xdrs, n, 8, sizeof(char *));
-            h->numClusterHosts = (int *)allocFor(xdrs, n, 8, sizeof(int));
-            h->clusterHosts = (char ***)allocFor(xdrs, n, 8, sizeof(char **));
-            if (h->clusterNames == nullptr || h->numClusterHosts == nullptr || h->clusterHosts == nullptr)
+            h->numRemoteHosts = (int *)allocFor(xdrs, n, 8, sizeof(int));
+            h->remoteHosts = (char ***)allocFor(xdrs, n, 8, sizeof(char **));
+            if (h->clusterNames == nullptr || h->numRemoteHosts == nullptr || h->remoteHosts == nullptr)
                 return false;
         }
         h->numClusters = n;
-    } else if (n > 0 && (h->clusterNames == nullptr || h->numClusterHosts == nullptr)) {
+    } else if (n > 0 && (h->clusterNames == nullptr || h->numRemoteHosts == nullptr)) {
         return false;
     }
     for (int i = 0; i < n; i++) {
         if (!xdr_var_string(xdrs, &h->clusterNames[i])) return false;
-        int nh = dec ? 0 : h->numClusterHosts[i];
+        int nh = dec ? 0 : h->numRemoteHosts[i];
         if (!codeCount(xdrs, &nh, 4)) return false;
         if (dec && nh > 0) {
-            if ((h->clusterHosts[i] = (char **)allocFor(xdrs, nh, 4, sizeof(char *))) == nullptr)
-                return false;
-            h->numClusterHosts[i] = nh;
-        } else if (!dec && nh > 0 && (h->clusterHosts == nullptr || h->clusterHosts[i] == nullptr)) {
+            if ((h->remoteHosts[i] = (char **)allocFor(xdrs, nh, 4, sizeof(char *))) == nullptr) return false;
+            h->numRemoteHosts[i] = nh;
+        } else if (!dec && nh > 0 && (h->remoteHosts == nullptr || h->remoteHosts[i] == nullptr)) {
             return false;
         }
         for (int j = 0; j < nh; j++)
-            if (!xdr_var_string(xdrs, &h->clusterHosts[i][j])) return false;
+            if (!xdr_var_string(xdrs, &h->remoteHosts[i][j])) return false;
     }
     return true;
 }
@@ -387,12 +386,12 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
         ReasonMsgConf *noR = nullptr;
         ResourceMsgConf *noM = nullptr;
         int zero = 0;
-        bool none = !dec && h->numReasonMsgConf < 0;
-        if (!codeTable(xdrs, hdr, none ? &zero : &h->numStrRefTable, none ? &noS : &h->strRefTable,
-                       strRefElement, "strRefTable", always) ||
-            !codeTable(xdrs, hdr, none ? &zero : &h->numReasonMsgConf, none ? &noR : &h->reasonMsgConf,
+        bool none = !dec && h->numReasonMsgs < 0;
+        if (!codeTable(xdrs, hdr, none ? &zero : &h->numStrTabs, none ? &noS : &h->strTabs, strRefElement,
+                       "strRefTable", always) ||
+            !codeTable(xdrs, hdr, none ? &zero : &h->numReasonMsgs, none ? &noR : &h->reasonMsgs,
                        reasonElement, "reasonMsgConf", alwaysR) ||
-            !codeTable(xdrs, hdr, none ? &zero : &h->numRsrcMsgConf, none ? &noM : &h->rsrcMsgConf,
+            !codeTable(xdrs, hdr, none ? &zero : &h->numResourceMsgs, none ? &noM : &h->resourceMsgs,
                        rsrcElement, "rsrcMsgConf", hasMsg))
             return false;
     }
@@ -445,22 +444,22 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr) 
     if (xdrs == nullptr || he == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         if (he->head != nullptr) xdr_jobInfoHead(xdrs, he->head, hdr);
-        if (he->hostGroups != nullptr) xdr_groupInfoReply(xdrs, he->hostGroups, hdr);
+        if (he->groups != nullptr) xdr_groupInfoReply(xdrs, he->groups, hdr);
         FREEUP(he->head);
-        FREEUP(he->hostGroups);
+        FREEUP(he->groups);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) {
         he->head = (struct jobInfoHead *)calloc(1, sizeof(struct jobInfoHead));
-        he->hostGroups = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply));
-        he->numSupportedFields = 0;
-        if (he->head == nullptr || he->hostGroups == nullptr) {
+        he->groups = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply));
+        he->numSupportedColumns = 0;
+        if (he->head == nullptr || he->groups == nullptr) {
             FREEUP(he->head);
-            FREEUP(he->hostGroups);
+            FREEUP(he->groups);
             tvqerrno = TVQE_NO_MEM;
             return FALSE;
         }
-    } else if (he->head == nullptr || he->hostGroups == nullptr) {
+    } else if (he->head == nullptr || he->groups == nullptr) {
         return FALSE;
     }
     bool decode = xdrs->x_op == XDR_DECODE;
@@ -468,21 +467,21 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr) 
     if (!xdr_jobInfoHead(xdrs, he->head, hdr)) {
         if (decode) {
             FREEUP(he->head);
-            FREEUP(he->hostGroups);
+            FREEUP(he->groups);
         }
         return FALSE;
     }
-    if (!xdr_groupInfoReply(xdrs, he->hostGroups, hdr)) {
+    if (!xdr_groupInfoReply(xdrs, he->groups, hdr)) {
         if (decode) {
             xdrmem_create(&f, nullptr, 0, XDR_FREE);
             xdr_jobInfoHead(&f, he->head, hdr);
             xdr_destroy(&f);
             FREEUP(he->head);
-            FREEUP(he->hostGroups);
+            FREEUP(he->groups);
         }
         return FALSE;
     }
-    if (codeSupportedFields(xdrs, &he->numSupportedFields)) return TRUE;
+    if (codeSupportedFields(xdrs, &he->numSupportedColumns)) return TRUE;
     if (decode) {
         xdrmem_create(&f, nullptr, 0, XDR_FREE);
         xdr_jobInfoHeadExt(&f, he, hdr);
@@ -529,19 +528,19 @@ int xdrsize_jobInfoHead(struct jobInfoHead *h) {
         n += getXdrStrlen(h->hostNames[i]);
     for (int i = 0; h->clusterNames != nullptr && i < h->numClusters; i++) {
         n += getXdrStrlen(h->clusterNames[i]) + 12;
-        int nh = h->numClusterHosts != nullptr ? h->numClusterHosts[i] : 0;
-        for (int j = 0; h->clusterHosts != nullptr && h->clusterHosts[i] != nullptr && j < nh; j++)
-            n += 8 + getXdrStrlen(h->clusterHosts[i][j]);
+        int nh = h->numRemoteHosts != nullptr ? h->numRemoteHosts[i] : 0;
+        for (int j = 0; h->remoteHosts != nullptr && h->remoteHosts[i] != nullptr && j < nh; j++)
+            n += 8 + getXdrStrlen(h->remoteHosts[i][j]);
     }
     n += 4;
-    for (int i = 0; h->strRefTable != nullptr && i < h->numStrRefTable; i++)
-        n += 4 + xdrsize_StrRefTable(&h->strRefTable[i]);
+    for (int i = 0; h->strTabs != nullptr && i < h->numStrTabs; i++)
+        n += 4 + xdrsize_StrRefTable(&h->strTabs[i]);
     n += 4;
-    for (int i = 0; h->reasonMsgConf != nullptr && i < h->numReasonMsgConf; i++)
-        n += 4 + xdrsize_ReasonMsgConf(&h->reasonMsgConf[i]);
+    for (int i = 0; h->reasonMsgs != nullptr && i < h->numReasonMsgs; i++)
+        n += 4 + xdrsize_ReasonMsgConf(&h->reasonMsgs[i]);
     n += 4;
-    for (int i = 0; h->rsrcMsgConf != nullptr && i < h->numRsrcMsgConf; i++)
-        if (h->rsrcMsgConf[i].msg != nullptr) n += 4 + xdrsize_ResourceMsgConf(&h->rsrcMsgConf[i]);
+    for (int i = 0; h->resourceMsgs != nullptr && i < h->numResourceMsgs; i++)
+        if (h->resourceMsgs[i].msg != nullptr) n += 4 + xdrsize_ResourceMsgConf(&h->resourceMsgs[i]);
     int ext = xdrsize_complex(&h->ext, _structinfo_extJobInfoHead);
     if (ext < 0) return -1;
     n += ext;

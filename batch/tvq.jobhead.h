@@ -66,7 +66,8 @@ extern const xdr_structinfo_t _structinfo_extJobInfoHead[];
 /* A decoded head points into storage of the codec (jobIds, hostNames)
  * that the next decode reuses or grows: it is valid until then.  A record
  * given to a decode is zeroed or holds a previous decode, whose cluster
- * lists and tables are freed first. */
+ * lists and tables are freed first.  The query interface hands this same
+ * record to its callers. */
 struct jobInfoHead {
     int numJobs;
     int64_t *jobIds;
@@ -74,21 +75,21 @@ struct jobInfoHead {
     char **hostNames; /* buffers of JOBINFOHEAD_HOSTLEN + 1 bytes */
     int numClusters;
     char **clusterNames;
-    int *numClusterHosts;
-    char ***clusterHosts;
-    int numStrRefTable;
-    StrRefTable *strRefTable;
-    int numReasonMsgConf; /* below 0 on encode: no table travels */
-    ReasonMsgConf *reasonMsgConf;
-    int numRsrcMsgConf;
-    ResourceMsgConf *rsrcMsgConf;
+    int *numRemoteHosts; /* per cluster: the count of its host names */
+    char ***remoteHosts; /* per cluster: its host names */
+    int numStrTabs;
+    StrRefTable *strTabs;
+    int numReasonMsgs; /* below 0 on encode: no table travels */
+    ReasonMsgConf *reasonMsgs;
+    int numResourceMsgs;
+    ResourceMsgConf *resourceMsgs;
     extJobInfoHead ext;
 };
 
 struct jobInfoHeadExt {
     struct jobInfoHead *head;
-    struct groupInfoReply *hostGroups;
-    int numSupportedFields; /* 0 from a master that does not say */
+    struct groupInfoReply *groups; /* host groups, when the query asked for them */
+    int numSupportedColumns;       /* 0 from a master that does not say */
 };
 
 /* Head of a column query. */

@@ -91,17 +91,17 @@ TEST(JobInfoHead, DecodesEveryPeerVersion) {
         EXPECT_STREQ(r.hostNames[0], "h1");
         ASSERT_EQ(r.numClusters, c.clusters);
         if (c.clusters) {
-            EXPECT_STREQ(r.clusterHosts[0][0], "hA");
+            EXPECT_STREQ(r.remoteHosts[0][0], "hA");
         }
-        EXPECT_EQ(r.numRsrcMsgConf, c.rsrc);
+        EXPECT_EQ(r.numResourceMsgs, c.rsrc);
         if (c.version >= 34) {
-            EXPECT_STREQ(r.strRefTable[0].strings[0].refString, "s");
-            ASSERT_EQ(r.reasonMsgConf[0].reasonIdCnt, 3);
-            EXPECT_EQ(r.reasonMsgConf[0].reasonIds[2], 3);
-            EXPECT_STREQ(r.rsrcMsgConf[1].msg, "none");
+            EXPECT_STREQ(r.strTabs[0].strings[0].refString, "s");
+            ASSERT_EQ(r.reasonMsgs[0].reasonIdCnt, 3);
+            EXPECT_EQ(r.reasonMsgs[0].reasonIds[2], 3);
+            EXPECT_STREQ(r.resourceMsgs[1].msg, "none");
         } else {
-            EXPECT_EQ(r.strRefTable, nullptr);
-            EXPECT_EQ(r.numReasonMsgConf, 0);
+            EXPECT_EQ(r.strTabs, nullptr);
+            EXPECT_EQ(r.numReasonMsgs, 0);
         }
     }
     TAVHeader h = hdrV(34);
@@ -109,7 +109,7 @@ TEST(JobInfoHead, DecodesEveryPeerVersion) {
     EXPECT_EQ(r.numJobs, 0);
     EXPECT_EQ(r.jobIds, nullptr);
     EXPECT_EQ(r.clusterNames, nullptr);
-    EXPECT_EQ(r.numRsrcMsgConf, 0);
+    EXPECT_EQ(r.numResourceMsgs, 0);
 }
 
 TEST(JobInfoHead, SharedJobIdsGrowAndAreReused) {
@@ -147,7 +147,7 @@ TEST(JobInfoHead, TablesAndExtensionFollowTheVersion) {
     SampleHead s;
     /* No table wanted: a version-34 encoder still writes three zero counts,
      * an older one writes none. */
-    s.head.numReasonMsgConf = -1;
+    s.head.numReasonMsgs = -1;
     s.head.numClusters = 0;
     TAVHeader h34 = hdrV(34);
     EncBuf e;
@@ -189,8 +189,8 @@ TEST(JobInfoHead, HostileCountsAndCutsFailCleanly) {
         DecBuf d(cut);
         EXPECT_FALSE(xdr_jobInfoHead(&d.x, &r, &h)) << n;
         EXPECT_EQ(r.clusterNames, nullptr);
-        EXPECT_EQ(r.strRefTable, nullptr);
-        EXPECT_EQ(r.reasonMsgConf, nullptr);
+        EXPECT_EQ(r.strTabs, nullptr);
+        EXPECT_EQ(r.reasonMsgs, nullptr);
     }
     xdr_tavfree((xdrFunc_t)xdr_jobInfoHead, &r, &h);
 }
@@ -217,7 +217,7 @@ TEST(JobInfoHead, ColumnQueryHeadToleratesAMissingFieldCount) {
     DecBuf d3(old);
     struct jobInfoHeadExt he = {nullptr, nullptr, -1};
     ASSERT_TRUE(xdr_jobInfoHeadExt(&d3.x, &he, &h10));
-    EXPECT_EQ(he.numSupportedFields, 5);
+    EXPECT_EQ(he.numSupportedColumns, 5);
     xdr_tavfree((xdrFunc_t)xdr_jobInfoHeadExt, &he, &h10);
     EXPECT_EQ(he.head, nullptr);
 }
@@ -248,7 +248,7 @@ TEST(JobInfoHead, FailedHeadsOfBothQueryFormsLeaveNothing) {
         struct jobInfoHeadExt he = {nullptr, nullptr, -1};
         EXPECT_FALSE(xdr_jobInfoHeadExt(&d.x, &he, &h10)) << n;
         EXPECT_EQ(he.head, nullptr) << n;
-        EXPECT_EQ(he.hostGroups, nullptr) << n;
+        EXPECT_EQ(he.groups, nullptr) << n;
     }
 }
 
