@@ -10,14 +10,6 @@
 
 namespace tvqSrStandin {
 
-int extSyntaxChk(const char *) {
-    return 0;
-}
-
-const char *extStrError(void) {
-    return "external scheduler options cannot be checked";
-}
-
 int getNetworkReqFromString(const char *, struct networkReq *) {
     return TVQE_BAD_ARG;
 }

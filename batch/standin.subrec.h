@@ -14,11 +14,6 @@
 
 namespace tvqSrStandin {
 
-/* External scheduler syntax check of the submission command: refuses every
- * text (0) and names the reason in extStrError. */
-int extSyntaxChk(const char *text);
-const char *extStrError(void);
-
 /* Network requirement parser of the job requirement features: fails with
  * TVQE_BAD_ARG for every text. */
 int getNetworkReqFromString(const char *text, struct networkReq *net);
@@ -37,8 +32,6 @@ int clusterAdminNames(char ***names, int *count);
 } // namespace tvqSrStandin
 
 using tvqSrStandin::clusterAdminNames;
-using tvqSrStandin::extStrError;
-using tvqSrStandin::extSyntaxChk;
 using tvqSrStandin::freeNetworkReq;
 using tvqSrStandin::getNetworkReqFromString;
 using tvqSrStandin::getSoftLimits;

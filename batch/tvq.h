@@ -32,5 +32,7 @@
 #include "batch/tvq.xsendsel.h"
 #include "batch/tvq.subenv.h"
 #include "batch/tvq.subjob.h"
+#include "batch/tvq.extsched.h"
+#include "batch/tvq.jsscript.h"
 
 #endif

@@ -13,6 +13,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/standin.subrec.h"
 #include "batch/tvq.error.h"
+#include "batch/tvq.extsched.h"
 #include "batch/tvq.util.h"
 
 namespace {

@@ -20,13 +20,20 @@ inline bool isWs(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-/* Line storage of one reader: released and taken anew at every call. */
+/* Line storage of one reader, emptied at every call.  The storage is kept
+ * from line to line (a file is read a line at a time, and taking it anew
+ * for each line was most of the cost of reading a configuration file);
+ * only a buffer that an unusually long line made large is given back. */
 struct LineBuf {
     char *p = nullptr;
     size_t len = 0, cap = 0;
     bool reset() {
-        free(p);
         len = 0;
+        if (p != nullptr && cap <= 16 * kLineStart) {
+            p[0] = '\0';
+            return true;
+        }
+        free(p);
         p = static_cast<char *>(calloc(kLineStart, 1));
         cap = p ? kLineStart : 0;
         return p != nullptr;

@@ -13,6 +13,7 @@
 #include "base/lib/lib.unit.h"
 #include "batch/standin.subrec.h"
 #include "batch/tvq.error.h"
+#include "batch/tvq.extsched.h"
 #include "tests/standins/testutil.h"
 
 namespace {

@@ -1,0 +1,13 @@
+/* Run by init_bench: starts the batch library and exits ("none": exits at
+ * once, the cost of a process start to subtract). */
+#include <string.h>
+
+#include "batch/tvq.error.h"
+#include "batch/tvq.init.h"
+
+int main(int argc, char **argv) {
+    if (argc > 1 && strcmp(argv[1], "none") == 0) return 0;
+    if (tvq_init("bench") == 0) return 0;
+    tvq_perror("tvq_init");
+    return 1;
+}
