@@ -351,19 +351,26 @@ TEST(Commands, ReportStartUpFailureAndWhatIsNotThereYet) {
     if (access("/etc/tav.conf", F_OK) == 0) GTEST_SKIP() << "this host has its own /etc/tav.conf";
     tqtest::TempDir empty, conf;
     conf.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\n");
+    /* jsend still says that it is not there yet; jlist starts the batch
+     * library, which needs TVQ_SHAREDIR as well. */
     struct {
         const char *prog;
-        const char *notYet;
-    } progs[] = {{"jsend", "jsend: job submission is not available in this build yet\n"},
-                 {"jlist", "jlist: job listing is not available in this build yet\n"}};
+        const char *failed;
+        const char *started;
+    } progs[] = {{"jsend", "jsend: Unable to open file tav.conf\n",
+                  "jsend: job submission is not available in this build yet\n"},
+                 {"jlist", "tvq_init: Failed in an TAV library call: Unable to open file tav.conf\n",
+                  "tvq_init: TVQ_SHAREDIR not defined\n"}};
     for (auto &p : progs) {
         CmdRun failed = runCommand(p.prog, empty.path);
         EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) != 0) << p.prog;
-        EXPECT_EQ(failed.err, std::string(p.prog) + ": Unable to open file tav.conf\n");
+        EXPECT_NE(failed.err.find(p.failed), std::string::npos) << failed.err;
         CmdRun started = runCommand(p.prog, conf.path);
         EXPECT_TRUE(WIFEXITED(started.status) && WEXITSTATUS(started.status) != 0) << p.prog;
-        EXPECT_EQ(started.err, p.notYet);
+        EXPECT_NE(started.err.find(p.started), std::string::npos) << started.err;
     }
+    CmdRun failed = runCommand("jsend", empty.path);
+    EXPECT_EQ(failed.err, "jsend: Unable to open file tav.conf\n");
 }
 
 TEST(StartUpHelpers, MasterListWithoutUsableHosts) {
