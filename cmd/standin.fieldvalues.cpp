@@ -1,7 +1,8 @@
-/* Stand-in for the job field renderers, until the unit that renders each
- * column of a job record lands (it replaces this file).  A column without
- * its renderer fails as such: the engine reports it and abandons the row,
- * and nothing pretends to show a value. */
+/* Stand-in for the job field renderers that are not built yet, until the
+ * unit that renders the remaining columns of a job record lands (it
+ * replaces this file).  A column without its renderer fails as such: the
+ * engine reports it and abandons the row, and nothing pretends to show a
+ * value. */
 #include <stdio.h>
 
 #include "cmd/jlist.fields.h"
@@ -13,52 +14,7 @@ int noRenderer(char *buf, int size) {
 }
 } // namespace
 
-int getValue_jobId(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_stat(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_user(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_queue(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_jobName(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_jobDescription(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_projName(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_application(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_serviceClass(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_userGroup(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_jobGroup(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_jobPriority(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_dependency(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_command(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_preExecCommand(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_postExecCommand(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_resizeNotificationCommand(const struct jobInfoEnt *, char *buf, int size) {
@@ -71,24 +27,6 @@ int getValue_exitCode(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_exitReason(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_fromHost(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_firstHost(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_execHost(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_nExecHost(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_submitTime(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_startTime(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_estimatedStartTime(const struct jobInfoEnt *, char *buf, int size) {
@@ -127,9 +65,6 @@ int getValue_idleFactor(const struct jobInfoEnt *, char *buf, int size) {
 int getValue_exceptionStatus(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
-int getValue_slots(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_mem(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
@@ -152,9 +87,6 @@ int getValue_minReqProc(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_maxReqProc(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_effectiveResreq(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_networkReq(const struct jobInfoEnt *, char *buf, int size) {
@@ -181,19 +113,7 @@ int getValue_outputFile(const struct jobInfoEnt *, char *buf, int size) {
 int getValue_errorFile(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
-int getValue_outputDir(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_subCwd(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_execHome(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_execCwd(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_forwardCluster(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_forwardTime(const struct jobInfoEnt *, char *buf, int size) {
@@ -253,22 +173,10 @@ int getValue_effectivePlimit(const struct jobInfoEnt *, char *buf, int size) {
 int getValue_effectiveEplimit(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
-int getValue_chargedSaap(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_combinedResreq(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_licproject(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_srcjobid(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_dstjobid(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_jobindex(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_estimatedRunTime(const struct jobInfoEnt *, char *buf, int size) {
@@ -293,12 +201,6 @@ int getValue_hrusage(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_sourceCluster(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_rsvid(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_xsend(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_energy(const struct jobInfoEnt *, char *buf, int size) {
@@ -328,19 +230,7 @@ int getValue_gpuAlloc(const struct jobInfoEnt *, char *buf, int size) {
 int getValue_askHosts(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
-int getValue_longJobId(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_k8s(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_planStartTime(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_image(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_ctxuser(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_suspendReason(const struct jobInfoEnt *, char *buf, int size) {
@@ -357,11 +247,4 @@ int getValue_suspendIssueHost(const struct jobInfoEnt *, char *buf, int size) {
 }
 int getValue_resumeIssueHost(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
-}
-int getValue_containerName(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-
-void print_name(const char *text, const struct colFmt *fmt) {
-    print_default(text, fmt);
 }
