@@ -351,15 +351,24 @@ TEST(Commands, ReportStartUpFailureAndWhatIsNotThereYet) {
     if (access("/etc/tav.conf", F_OK) == 0) GTEST_SKIP() << "this host has its own /etc/tav.conf";
     tqtest::TempDir empty, conf;
     conf.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\n");
+    /* jsend starts the batch library, which also needs TVQ_SHAREDIR, and
+     * ends a failed start with the submission refusal. */
     struct {
         const char *prog;
+        const char *failedEnd;
         const char *notYet;
-    } progs[] = {{"jsend", "jsend: job submission is not available in this build yet\n"},
-                 {"jlist", "jlist: job listing is not available in this build yet\n"}};
+    } progs[] = {
+        {"jsend",
+         "tvq_init: Failed in an TAV library call: Unable to open file tav.conf. Job not submitted.\n",
+         "tvq_init: TVQ_SHAREDIR not defined. Job not submitted.\n"},
+        {"jlist", "jlist: Unable to open file tav.conf\n",
+         "jlist: job listing is not available in this build yet\n"}};
     for (auto &p : progs) {
         CmdRun failed = runCommand(p.prog, empty.path);
         EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) != 0) << p.prog;
-        EXPECT_EQ(failed.err, std::string(p.prog) + ": Unable to open file tav.conf\n");
+        std::string end = p.failedEnd;
+        ASSERT_GE(failed.err.size(), end.size()) << failed.err;
+        EXPECT_EQ(failed.err.substr(failed.err.size() - end.size()), end);
         CmdRun started = runCommand(p.prog, conf.path);
         EXPECT_TRUE(WIFEXITED(started.status) && WEXITSTATUS(started.status) != 0) << p.prog;
         EXPECT_EQ(started.err, p.notYet);
