@@ -48,6 +48,9 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
     req->mailUser = text(sub->mailUser, SUB_MAIL_USER, sub->options);
     req->projectName = text(sub->projectName, SUB_PROJECT_NAME, sub->options);
     req->loginShell = text(sub->loginShell, SUB_LOGIN_SHELL, sub->options);
+    /* The caller gave a buffer of the requirement's length plus one. */
+    if (req->resReq != nullptr && sub->resReq != nullptr && (sub->options & SUB_RES_REQ))
+        memcpy(req->resReq, sub->resReq, strlen(sub->resReq) + 1);
     if (sub->command == nullptr || !subCommandFirstWordOk(sub->command)) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

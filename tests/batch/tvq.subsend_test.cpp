@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,11 +214,288 @@ TEST(ClusterProgram, ConfigurationLeadsTheClientToTheStandInMaster) {
     Job job("hostname");
     Outcome o = submitJob(job);
     /* Three preloaded jobs took the first numbers. */
-    EXPECT_EQ(o.id, 4) << tvq_errno2str(o.err) << " " << o.errText;
+    EXPECT_EQ(o.id, 4) << tvq_errno2str(o.err) << " " << o.errText << " tq: " << tqerrno;
     EXPECT_EQ(o.queue, "batch");
     EXPECT_EQ(o.out, "");
     int st = cluster.stop();
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+}
+
+} // namespace
+
+namespace {
+
+/* ---- what the daemon answers, as the caller sees it ---- */
+
+struct ReplyCase {
+    const char *what;
+    int16_t code;
+    bool withBody;
+    int64_t jobId; /* in the reply body */
+    const char *queue, *badName;
+    int badIdx;
+    int64_t wantId;
+    int wantErr;
+};
+
+TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
+    const ReplyCase cases[] = {
+        {"a refusal still fills the reply", 18, true, 0, "", "nosuch", 3, -1, 18},
+        {"an empty body empties the reply", 18, false, 0, "", "", 0, -1, 18},
+        {"an empty body without an error is no success", 0, false, 0, "", "", 0, -1, TVQE_PROTOCOL},
+        {"job ID 0 is a protocol error", 0, true, 0, "normal", "", 0, 0, TVQE_PROTOCOL},
+        {"a job number at or above 2^31 stays a job", 0, true, 2147483653LL, "normal", "", 0, 2147483653LL,
+         0},
+        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, 4294967294LL, 0},
+    };
+    /* The master's port is read once per process: one daemon for all. */
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    const ReplyCase *cur = nullptr;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(cur->code, cur->withBody
+                                 ? encodeSubmitHubReply(cur->jobId, cur->queue, cur->badIdx, cur->badName)
+                                 : "");
+    });
+    int sent = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cur = &c;
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.wantId);
+        EXPECT_EQ(o.err, c.wantErr) << tvq_errno2str(o.err);
+        EXPECT_EQ(o.queue, c.queue);
+        EXPECT_EQ(o.badName, c.badName);
+        EXPECT_EQ(o.badIdx, c.badIdx);
+        EXPECT_EQ(e.hub.count(1), ++sent);
+    }
+}
+
+TEST(Submit, HighJobNumbersFromTheStoreComeBackWhole) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.hub.setNextJobId(2147483647LL);
+    Job a, b;
+    EXPECT_EQ(submitJob(a).id, 2147483647LL);
+    EXPECT_EQ(submitJob(b).id, 2147483648LL);
+}
+
+TEST(Submit, UnknownQueueIsRefusedWithItsName) {
+    SubmitEnv e;
+    Job job;
+    job.setQueue("nosuch");
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 18);
+    EXPECT_EQ(o.badName, "nosuch");
+    EXPECT_TRUE(e.hub.jobs().empty());
+}
+
+/* ---- defaults and the fields the daemon receives ---- */
+
+TEST(Submit, DefaultsFromTheEnvironmentReachTheRequestButNotTheCallersRecord) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.setEnv("TVQ_DEFAULTQUEUE", "night");
+    e.setEnv("TVQ_DEFAULT_RESREQ", "mem>100");
+    e.setEnv("TVQ_DEFAULT_USERGROUP", "physics");
+    Job job;
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    EXPECT_EQ(o.queue, "night");
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    EXPECT_EQ(jobs[0].queue, "night");
+    EXPECT_TRUE(r.options & SUB_QUEUE);
+    EXPECT_STREQ(r.resReq, "mem>100");
+    EXPECT_STREQ(r.userGroup, "physics");
+    EXPECT_FALSE(job.s.options & (SUB_QUEUE | SUB_RES_REQ | SUB_USER_GROUP));
+    EXPECT_EQ(job.s.queue, nullptr);
+    EXPECT_EQ(job.s.resReq, nullptr);
+}
+
+TEST(Submit, ExcludingTheDefaultUserGroupIsRefused) {
+    SubmitEnv e;
+    e.setEnv("TVQ_DEFAULT_USERGROUP", "physics");
+    Job job;
+    std::string g = "physics";
+    char *groups[] = {g.data()};
+    job.s.excludeUsrGroups = groups;
+    job.s.numExcludeUsrGroups = 1;
+    job.s.options4 |= SUB4_EXCLUDE_USER_GROUPS;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 829);
+    EXPECT_EQ(e.hub.count(1), 0);
+}
+
+TEST(Submit, LongProjectNamesTravelUnderTheirOwnKey) {
+    struct {
+        size_t len;
+        bool keyed;
+    } cases[] = {{59, false}, {60, true}, {511, true}};
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.len);
+        Job job;
+        job.project.assign(c.len, 'p');
+        job.project.back() = 'z';
+        job.s.projectName = job.project.data();
+        job.s.options |= SUB_PROJECT_NAME;
+        Outcome o = submitJob(job);
+        ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
+        const submitReq &r = e.hub.jobs().back().sub->req;
+        /* The daemon puts a keyed name back whole. */
+        EXPECT_EQ(r.projectName, job.project);
+        char *full = get_pairFromSubmit_ext(r.submitExt, SUBEXT_LONG_PROJECT_NAME);
+        EXPECT_EQ(full != nullptr, c.keyed);
+        if (full) {
+            EXPECT_EQ(full, job.project);
+        }
+        EXPECT_EQ(job.project.size(), c.len) << "the caller's name is left whole";
+    }
+}
+
+TEST(Submit, ProjectNameBeyond511CharactersIsRefused) {
+    SubmitEnv e;
+    Job job;
+    job.project.assign(512, 'p');
+    job.s.projectName = job.project.data();
+    job.s.options |= SUB_PROJECT_NAME;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(o.errText.find("The length of the project name cannot exceed 511 characters."),
+              std::string::npos);
+    EXPECT_EQ(e.hub.count(1), 0);
+}
+
+TEST(Submit, NewlinesNeverReachTheDaemon) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    job.name = "two\nlines";
+    job.s.jobName = job.name.data();
+    job.s.options |= SUB_JOB_NAME;
+    ASSERT_EQ(submitJob(job).id, 1);
+    EXPECT_EQ(e.hub.jobs()[0].jobName, "twolines");
+}
+
+/* ---- retries the daemon asks for ---- */
+
+TEST(Submit, ThresholdRefusalsWaitAsToldAndTryAgain) {
+    SubmitEnv e;
+    int calls = 0, code = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &req) {
+        if (++calls == 1)
+            ctx.reply((int16_t)code, encodeSubmitHubReply(0, "", 10, "myjob"));
+        else
+            hubSubmitHandler(ctx, req);
+    });
+    for (int c : {229, 746, 764}) {
+        SCOPED_TRACE(c);
+        code = c;
+        calls = 0;
+        sleeps.clear();
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_GT(o.id, 0) << tvq_errno2str(o.err);
+        std::string want = std::string("myjob: ") + tvq_errmsg[code] + ". Retrying in 10 seconds...\n";
+        EXPECT_NE(o.errText.find(want), std::string::npos) << o.errText;
+        EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 10u), 1);
+        EXPECT_EQ(calls, 2);
+    }
+}
+
+TEST(Submit, ThresholdRetriesStopWhenTheTriesRunOut) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "3");
+    e.setEnv("JSEND_QUIET_INFO", "1");
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(229, encodeSubmitHubReply(0, "", 1, "myjob"));
+    });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 229);
+    EXPECT_EQ(e.hub.count(1), 3);
+    EXPECT_EQ(o.errText.find("Retrying"), std::string::npos) << o.errText;
+}
+
+TEST(Submit, MasterErrorsDropTheCachedMasterAtMostThreeTimes) {
+    SubmitEnv e;
+    int code = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply((int16_t)code, encodeSubmitHubReply(0, ""));
+    });
+    int sent = 0;
+    for (int c : {34, 50}) {
+        SCOPED_TRACE(c);
+        code = c;
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, -1);
+        EXPECT_EQ(o.err, c);
+        sent += 4;
+        EXPECT_EQ(e.hub.count(1), sent) << "one try and three with the master looked up anew";
+    }
+}
+
+TEST(Submit, OtherRefusalsAreNotRetried) {
+    SubmitEnv e;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) { ctx.reply(17, encodeSubmitHubReply(0, "")); });
+    Job job;
+    EXPECT_EQ(submitJob(job).id, -1);
+    EXPECT_EQ(e.hub.count(1), 1);
+}
+
+/* ---- the TVQ_JSEND_ERR_RETRY policy ---- */
+
+TEST(RetryPolicy, ParsesCountsAndTypes) {
+    struct {
+        const char *value;
+        int retries;
+        const char *types; /* null: none */
+    } cases[] = {
+        {"RETRY_CNT[3] ERR_TYPE[MSG_SYS TIMEOUT]", 3, "2 12"},
+        {"ERR_TYPE[ALL]", 5, "154"},
+        {"RETRY_CNT[80] ERR_TYPE[1]", 50, "1"},
+        {"RETRY_CNT[7] ERR_TYPE[BAD_XDR 154 INTERNAL]", 7, "154"},
+        {"ERR_TYPE[INTERNAL RETRY_CNT 4 bogus 155 0]", 4, "83"},
+        {"RETRY_CNT[3]", 0, nullptr},
+        {"ERR_TYPE[bogus]", 0, nullptr},
+        {"RETRY_CNT", 0, nullptr},
+        {"RETRY_CNT[-2] ERR_TYPE[TIMEOUT]", 5, "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        int n = -9;
+        char *types = nullptr;
+        ASSERT_EQ(getRetryTimesAndTypes(c.value, &n, &types), 0);
+        EXPECT_EQ(n, c.retries);
+        if (c.types)
+            EXPECT_STREQ(types, c.types);
+        else
+            EXPECT_EQ(types, nullptr);
+        free(types);
+    }
+    int n = -9;
+    char *types = reinterpret_cast<char *>(1);
+    EXPECT_EQ(getRetryTimesAndTypes(nullptr, &n, &types), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(types, nullptr);
+}
+
+TEST(RetryPolicy, MatchesErrorNumbers) {
+    struct {
+        const char *types;
+        int err;
+        int want;
+    } cases[] = {{"2 12", 12, 1}, {"2 12", 1, 0}, {"154", 77, 1}, {"2", 0, 0}, {nullptr, 2, 0}, {"12", 2, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(isRetryErrorType(c.types, c.err), c.want) << (c.types ? c.types : "null") << " " << c.err;
 }
 
 } // namespace
