@@ -499,3 +499,238 @@ TEST(RetryPolicy, MatchesErrorNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+/* ---- xsendall before and after the submission ---- */
+
+/* A fake xsendall that logs each run (phase, job ID, queue, user) into a
+ * file and prints a line the job file must carry; "xsend" and "xpostsend"
+ * only mark that the programs are installed. */
+struct XsendEnv : SubmitEnv {
+    std::string log;
+    explicit XsendEnv(const std::string &preExit = "0") {
+        log = work.file("xsend.log");
+        conf.write("xsend", "", 0755);
+        conf.write("xpostsend", "", 0755);
+        xsendall("if [ \"$TVQ_SUB_POST\" = Y ]; then\n"
+                 "  echo \"post <$TVQ_SUB_JOB_ID> <$TVQ_SUB_JOB_QUEUE>\" >> '" +
+                 log +
+                 "'\n  exit 0\nfi\n"
+                 "echo \"pre uid=$(id -u)\" >> '" +
+                 log +
+                 "'\n"
+                 "echo xsend-said-this\n"
+                 "exit " +
+                 preExit + "\n");
+    }
+};
+
+TEST(Xsend, ProgramsRunBeforeAndAfterAndTheirOutputReachesTheJobFile) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    ASSERT_NE(r.jobFileData, nullptr);
+    std::string jf(r.jobFileData, (size_t)r.jobFileDataLen);
+    EXPECT_NE(jf.find("xsend-said-this"), std::string::npos);
+    EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\npost <1> <normal>\n");
+}
+
+TEST(Xsend, AbortStopsTheSubmissionWithTheChildsError) {
+    XsendEnv e("97");
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 120) << tvq_errno2str(o.err);
+    EXPECT_EQ(e.hub.count(1), 0);
+    /* The job never reached the request: no post-submission run. */
+    EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\n");
+}
+
+TEST(Xsend, PostRunHearsOfFailuresAndOfJobIdZero) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    int16_t code = 17;
+    e.hub.on(
+        1, [&](HubContext &ctx, const HubRequest &) { ctx.reply(code, encodeSubmitHubReply(0, "normal")); });
+    Job a;
+    EXPECT_EQ(submitJob(a).id, -1);
+    code = 0;
+    Job b;
+    EXPECT_EQ(submitJob(b).id, 0);
+    std::string pre = "pre uid=" + std::to_string(getuid()) + "\n";
+    EXPECT_EQ(readFile(e.log), pre + "post <-1> <>\n" + pre + "post <0> <normal>\n");
+}
+
+/* ---- interactive jobs: the JOBID_FD hand-shake and iowell ---- */
+
+/* Runs an interactive submission in a child process (it may become
+ * iowell); the test side of JOBID_FD answers as told. */
+struct Interactive {
+    int status = -1;
+    int64_t seenId = 0;
+    void run(SubmitEnv &e, bool answer) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(sv[0]);
+            setenv("JOBID_FD", std::to_string(sv[1]).c_str(), 1);
+            setenv("JSEND_QUIET", "1", 1);
+            Job job;
+            job.s.options |= SUB_INTERACTIVE;
+            struct submitReply reply;
+            memset(&reply, 0, sizeof reply);
+            int64_t id = tvq_submit(&job.s, &reply);
+            _exit(id == 1 ? 40 : 41); /* came back as a batch job */
+        }
+        close(sv[1]);
+        ssize_t n = read(sv[0], &seenId, sizeof seenId);
+        if (answer && n == (ssize_t)sizeof seenId) {
+            int32_t ok = 0;
+            EXPECT_EQ(write(sv[0], &ok, sizeof ok), (ssize_t)sizeof ok);
+        }
+        close(sv[0]);
+        waitpid(pid, &status, 0);
+        (void)e;
+    }
+};
+
+TEST(Interactive, AcceptedJobHandsOverToIowell) {
+    SubmitEnv e;
+    std::string out = e.work.file("iowell.out");
+    e.conf.write("iowell", "#!/bin/sh\necho \"$TVQ_JOBID $1 $3\" > '" + out + "'\nexit 7\n", 0755);
+    Interactive i;
+    i.run(e, true);
+    EXPECT_EQ(i.seenId, 1);
+    ASSERT_TRUE(WIFEXITED(i.status));
+    EXPECT_EQ(WEXITSTATUS(i.status), 7) << "the process became iowell";
+    EXPECT_EQ(readFile(out), "1 -N 0\n");
+}
+
+TEST(Interactive, FailedHandShakeEndsLikeABatchJob) {
+    SubmitEnv e;
+    std::string out = e.work.file("iowell.out");
+    e.conf.write("iowell", "#!/bin/sh\necho ran > '" + out + "'\n", 0755);
+    Interactive i;
+    i.run(e, false);
+    EXPECT_EQ(i.seenId, 1);
+    ASSERT_TRUE(WIFEXITED(i.status));
+    EXPECT_EQ(WEXITSTATUS(i.status), 40);
+    EXPECT_EQ(readFile(out), "");
+}
+
+/* ---- the master-name cache file ---- */
+
+std::string cacheRecord(const std::string &confPath, const std::string &master, const std::string &cluster) {
+    struct stat st;
+    stat(confPath.c_str(), &st);
+    std::string rec = std::to_string((long)st.st_mtime) + ":" + master + ":" + cluster;
+    rec.resize(TVQ_MCACHE_RECLEN, '\0');
+    return rec;
+}
+
+std::string writeCache(const std::string &record) {
+    char *p = getCacheFileName();
+    std::string path = p ? p : "";
+    free(p);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(write(fd, record.data(), record.size()), (ssize_t)record.size());
+    close(fd);
+    return path;
+}
+
+TEST(MasterCache, MasterFoundAnewAfterAWrongMasterIsWrittenBack) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    fakeResolverAdd("stalehost", {"stalehost", {"127.0.0.1"}});
+    std::string path = writeCache(cacheRecord(e.conf.file("tav.conf"), "stalehost", "cluster1"));
+    int calls = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &req) {
+        if (++calls == 1)
+            ctx.reply(34, encodeSubmitHubReply(0, ""));
+        else
+            hubSubmitHandler(ctx, req);
+    });
+    masterLookups = 0;
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(masterLookups, 1) << "looked up only after the cached master failed";
+    EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "hubhost", "cluster1"));
+    EXPECT_EQ(isUsedBySubmission, 0);
+}
+
+TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
+    SubmitEnv e("TAV_CACHE_MASTER_NAME=n\n");
+    e.setEnv("JSEND_QUIET", "1");
+    /* A cached master that cannot be reached: using it would fail. */
+    std::string path = writeCache(cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
+    masterLookups = 0;
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
+    EXPECT_EQ(masterLookups, 1);
+    EXPECT_EQ(readFile(path).find("hubhost"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- transport errors under TVQ_JSEND_ERR_RETRY ---- */
+
+/* The daemon drops the first `drops` connections without an answer. */
+struct DroppingEnv : SubmitEnv {
+    int calls = 0;
+    DroppingEnv(const std::string &policy, int drops) : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\n") {
+        setEnv("TVQ_NTRIES", "1");
+        setEnv("JSEND_QUIET", "1");
+        sleeps.clear();
+        hub.on(1, [this, drops](HubContext &ctx, const HubRequest &req) {
+            if (++calls <= drops)
+                ctx.closeAfter = true;
+            else
+                hubSubmitHandler(ctx, req);
+        });
+    }
+    long pauses() const { return std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE); }
+};
+
+TEST(TransportRetry, RetriedErrorsSubmitAgainThreeSecondsApart) {
+    DroppingEnv e("RETRY_CNT[2] ERR_TYPE[ALL]", 2);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << " tq " << tqerrno;
+    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.pauses(), 2);
+}
+
+TEST(TransportRetry, RetriesStopAtTheCount) {
+    DroppingEnv e("RETRY_CNT[2] ERR_TYPE[ALL]", 5);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.pauses(), 2);
+}
+
+TEST(TransportRetry, OtherErrorTypesAreNotRetried) {
+    DroppingEnv e("RETRY_CNT[4] ERR_TYPE[INTERNAL]", 1);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(tqerrno, 83);
+    EXPECT_EQ(e.calls, 1);
+    EXPECT_EQ(e.pauses(), 0);
+}
+
+} // namespace
