@@ -35,5 +35,6 @@
 #include "batch/tvq.subjob.h"
 #include "batch/tvq.extsched.h"
 #include "batch/tvq.jsscript.h"
+#include "batch/tvq.subopt.h"
 
 #endif

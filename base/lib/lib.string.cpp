@@ -292,33 +292,38 @@ char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
     if (!table) return nullptr;
     const char *prog = argv[0] ? argv[0] : "";
     std::string word = arg[1] ? arg + 1 : arg;
-    for (const char *p = table; *p;) {
-        size_t n = strcspn(p, "|:");
-        if (p[n] == '\0') return optColon;
-        std::string name(p, n);
-        bool takesArg = p[n] == ':';
-        p += n + 1;
-        if (word == name) {
-            if (!takesArg) {
-                optind++;
+    /* An entry equal to the word wins over an earlier entry that is only a
+     * prefix of it, so "-kuz" is never read as "-k" with the value "uz". */
+    for (int pass = 0; pass < 2; pass++) {
+        for (const char *p = table; *p;) {
+            size_t n = strcspn(p, "|:");
+            if (p[n] == '\0') return optColon;
+            std::string name(p, n);
+            bool takesArg = p[n] == ':';
+            p += n + 1;
+            if (pass == 0) {
+                if (word != name) continue;
+                if (!takesArg) {
+                    optind++;
+                    return keepName(optNameExact, name);
+                }
+                if (optind + 1 >= argc || !argv[optind + 1]) {
+                    optMessage(errMsg, "%s: option requires an argument -- %s\n", prog, word.c_str());
+                    return optColon;
+                }
+                optarg = argv[optind + 1];
+                optind += 2;
                 return keepName(optNameExact, name);
             }
-            if (optind + 1 >= argc || !argv[optind + 1]) {
-                optMessage(errMsg, "%s: option requires an argument -- %s\n", prog, word.c_str());
-                return optColon;
+            if (!name.empty() && word.compare(0, name.size(), name) == 0) {
+                if (!takesArg) {
+                    optMessage(errMsg, "%s: option cannot have an argument -- %s\n", prog, name.c_str());
+                    return optColon;
+                }
+                optarg = const_cast<char *>(arg) + 1 + name.size();
+                optind++;
+                return keepName(optNamePrefix, name);
             }
-            optarg = argv[optind + 1];
-            optind += 2;
-            return keepName(optNameExact, name);
-        }
-        if (word.compare(0, name.size(), name) == 0) {
-            if (!takesArg) {
-                optMessage(errMsg, "%s: option cannot have an argument -- %s\n", prog, name.c_str());
-                return optColon;
-            }
-            optarg = const_cast<char *>(arg) + 1 + name.size();
-            optind++;
-            return keepName(optNamePrefix, name);
         }
     }
     optMessage(errMsg, "%s: illegal option -- %s\n", prog, word.c_str());

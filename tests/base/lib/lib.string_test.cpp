@@ -230,7 +230,12 @@ TEST(MultiCharOptions, MatchingRules) {
         int optindAfter;
         const char *message;
     } cases[] = {
-        {{"prog", "-nn"}, "n:nn|", "n", "n", 2, ""},
+        /* An exact name wins over an earlier entry that is its prefix. */
+        {{"prog", "-nn"}, "n:nn|", "nn", nullptr, 2, ""},
+        {{"prog", "-kuz", "y"}, "k:R:kuz:", "kuz", "y", 3, ""},
+        {{"prog", "-k", "x"}, "k:R:kuz:", "k", "x", 3, ""},
+        {{"prog", "-kuzz"}, "k:R:kuz:", "k", "uzz", 2, ""},
+        {{"prog", "-kuz"}, "k:R:kuz:", ":", nullptr, 1, "prog: option requires an argument -- kuz\n"},
         {{"prog", "-nn"}, "nn|n:", "nn", nullptr, 2, ""},
         {{"prog", "-x"}, "n:nn|", ":", nullptr, 1, "prog: illegal option -- x\n"},
         {{"prog", "-n"}, "n:nn|", ":", nullptr, 1, "prog: option requires an argument -- n\n"},
