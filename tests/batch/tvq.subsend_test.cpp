@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -695,7 +696,8 @@ namespace {
 /* The daemon drops the first `drops` connections without an answer. */
 struct DroppingEnv : SubmitEnv {
     int calls = 0;
-    DroppingEnv(const std::string &policy, int drops) : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\n") {
+    DroppingEnv(const std::string &policy, int drops)
+        : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\n") {
         setEnv("TVQ_NTRIES", "1");
         setEnv("JSEND_QUIET", "1");
         sleeps.clear();
@@ -735,6 +737,150 @@ TEST(TransportRetry, OtherErrorTypesAreNotRetried) {
     EXPECT_NE(tqerrno, 83);
     EXPECT_EQ(e.calls, 1);
     EXPECT_EQ(e.pauses(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- what the parent takes from the user-identity child ---- */
+
+std::string i32(int32_t v) {
+    return std::string(reinterpret_cast<const char *>(&v), sizeof v);
+}
+std::string okBlock() {
+    return i32(0) + i32(0) + i32(0) + i32(0);
+}
+std::string counted(const std::string &bytes) {
+    return i32((int32_t)bytes.size()) + bytes;
+}
+
+struct ChildCase {
+    const char *what;
+    std::string stream;
+    int xsend;
+    int rc;
+    int tvqErr;
+    const char *cwd;     /* what req.cwd holds afterwards */
+    const char *acctmap; /* useracctmap afterwards */
+};
+
+TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
+    const std::string dir = std::string("/work/dir") + '\0';
+    const ChildCase cases[] = {
+        {"all three results",
+         okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
+             counted(std::string("map") + '\0'),
+         1, 0, 0, "/work/dir", "map"},
+        {"no account map keeps the old one", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0, 0,
+         "/work/dir", "old"},
+        {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
+         0, -1, TVQE_SYS_CALL, "", "old"},
+        {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
+        {"an xsend output beyond the cap", okBlock() + counted(dir) + okBlock() + i32(0x7fffffff), 1, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"an account map beyond the cap", okBlock() + counted(dir) + okBlock() + i32(0x7ffffff0), 0, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"the stream ends early", okBlock() + counted(dir) + okBlock() + i32(10) + "abc", 0, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"the child reports its error", i32(1) + i32(EACCES) + i32(7) + i32(120), 0, -1, 120, "", "old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        free(useracctmap);
+        useracctmap = strdup("old");
+        char cwd[TVQ_SUB_CWD_LEN] = "";
+        struct submitReq req;
+        memset(&req, 0, sizeof req);
+        req.cwd = cwd;
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        std::thread writer([&] {
+            size_t done = 0;
+            while (done < c.stream.size()) {
+                ssize_t k = write(sv[1], c.stream.data() + done, c.stream.size() - done);
+                if (k <= 0) break;
+                done += (size_t)k;
+            }
+            close(sv[1]);
+        });
+        tvqerrno = 0;
+        int rc = readUserInfoReply(sv[0], &req, c.xsend);
+        int err = tvqerrno, sysErr = errno;
+        writer.join();
+        close(sv[0]);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(err, c.tvqErr);
+        EXPECT_STREQ(cwd, c.cwd);
+        EXPECT_STREQ(useracctmap, c.acctmap);
+        if (c.rc == 0) {
+            EXPECT_STREQ(req.subcwd, c.cwd);
+            EXPECT_STREQ(subSavedCwd, c.cwd);
+        }
+        if (c.tvqErr == 120) {
+            EXPECT_EQ(tqerrno, 7);
+            EXPECT_EQ(sysErr, EACCES);
+        }
+        if (c.xsend && c.rc == 0) {
+            EXPECT_EQ(std::string(ed.data, (size_t)ed.len), "xsend out");
+        }
+        free(req.subcwd);
+    }
+}
+
+/* ---- the process state around the call ---- */
+
+TEST(Submit, IgnoredChildSignalIsDefaultDuringTheCallAndIgnoredAfter) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    struct sigaction ign, old;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ign, &old);
+    Job job;
+    Outcome o = submitJob(job);
+    struct sigaction now;
+    sigaction(SIGCHLD, nullptr, &now);
+    sigaction(SIGCHLD, &old, nullptr);
+    /* With SIGCHLD ignored the children could not be waited for. */
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST(Submit, CommaInTheSelectSectionIsRefusedWhenAsked) {
+    SubmitEnv e("TVQ_JSEND_REJECT_COMMA=Y\n");
+    e.setEnv("JSEND_QUIET", "1");
+    struct {
+        const char *resReq;
+        int64_t id;
+    } cases[] = {{"select[mem>1,swp>2]", -1}, {"mem>1 rusage[mem=1,swp=2]", 1}, {"select[a,b", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.resReq);
+        Job job;
+        std::string r = c.resReq;
+        job.s.resReq = r.data();
+        job.s.options |= SUB_RES_REQ;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.id);
+        if (c.id < 0) {
+            EXPECT_EQ(o.err, 95);
+        }
+    }
+    EXPECT_EQ(e.hub.count(1), 1);
+}
+
+TEST(Submit, GroupTransferMarksTheRequestAndNotTheCallersRecord) {
+    SubmitEnv e("TAV_UGROUP_TRANSFER=y\n");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    const submitReq &r = e.hub.jobs()[0].sub->req;
+    EXPECT_TRUE(r.options4 & SUB4_UGROUP_TRANSFER);
+    int n = getgroups(0, nullptr);
+    char *groups = get_pairFromSubmit_ext(r.submitExt, SUBEXT_UGROUPS);
+    EXPECT_EQ(groups != nullptr, n > 0);
+    EXPECT_FALSE(job.s.options4 & SUB4_UGROUP_TRANSFER);
+    EXPECT_EQ(job.s.submitExt, nullptr);
 }
 
 } // namespace
