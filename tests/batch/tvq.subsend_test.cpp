@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -881,6 +883,69 @@ TEST(Submit, GroupTransferMarksTheRequestAndNotTheCallersRecord) {
     EXPECT_EQ(groups != nullptr, n > 0);
     EXPECT_FALSE(job.s.options4 & SUB4_UGROUP_TRANSFER);
     EXPECT_EQ(job.s.submitExt, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- the stand-in daemon's dispatch table ---- */
+
+/* One request on a fresh connection; the reply's code and body. */
+std::pair<int, std::string> ask(const StandinJhubd &hub, int16_t op, const std::string &body) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = hub.portNet();
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0) {
+        close(fd);
+        return {-1, ""};
+    }
+    std::string req = encodeHubRequest(op, nullptr, body);
+    EXPECT_EQ(write(fd, req.data(), req.size()), (ssize_t)req.size());
+    char head[16];
+    std::pair<int, std::string> out{-1, ""};
+    if (read(fd, head, sizeof head) == (ssize_t)sizeof head) {
+        uint32_t w0, len;
+        memcpy(&w0, head, 4);
+        memcpy(&len, head + 8, 4);
+        out.first = (int16_t)(ntohl(w0) >> 16);
+        out.second.resize(ntohl(len));
+        size_t got = 0;
+        while (got < out.second.size()) {
+            ssize_t k = read(fd, out.second.data() + got, out.second.size() - got);
+            if (k <= 0) break;
+            got += (size_t)k;
+        }
+    }
+    close(fd);
+    return out;
+}
+
+TEST(StandinDaemon, DispatchesByRequestCodeThroughBothTables) {
+    StandinJhubd hub;
+    hub.preload(2, "alice");
+    registerHubHandler(2, [](HubContext &ctx, const HubRequest &) {
+        size_t n = 0;
+        ctx.hub.withJobs([&](std::vector<HubJob> &jobs) { n = jobs.size(); });
+        ctx.reply(0, be32((uint32_t)n));
+    });
+    hub.on(91, [](HubContext &ctx, const HubRequest &req) { ctx.reply(0, req.body); });
+    hub.start();
+    EXPECT_EQ(ask(hub, 2, ""), std::make_pair(0, be32(2)));
+    EXPECT_EQ(ask(hub, 91, "abcd"), std::make_pair(0, std::string("abcd")));
+    EXPECT_EQ(ask(hub, 77, "").first, TVQE_PROTOCOL);
+    /* A submission that does not decode is refused and recorded. */
+    EXPECT_EQ(ask(hub, 1, "junk").first, TVQE_XDR);
+    hub.stop();
+    EXPECT_EQ(hub.count(2), 1);
+    EXPECT_EQ(hub.count(77), 1);
+    EXPECT_EQ(hub.errors().size(), 2u);
+    auto jobs = hub.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].jobId, 2);
+    EXPECT_EQ(jobs[1].user, "alice");
 }
 
 } // namespace
