@@ -949,3 +949,26 @@ TEST(StandinDaemon, DispatchesByRequestCodeThroughBothTables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransportRetry, XdrRetryVariableLeavesOtherTransportErrorsAlone) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "1");
+    e.setEnv("JSEND_QUIET", "1");
+    e.setEnv("TVQ_JSEND_XDR_RETRY", "0");
+    sleeps.clear();
+    e.hub.on(1, [](HubContext &ctx, const HubRequest &) {
+        /* A reply header no reader accepts: a message error, not XDR. */
+        ctx.sendRaw(std::string(16, '\xff'));
+        ctx.closeAfter = true;
+    });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(tqerrno, TQE_BAD_XDR);
+    EXPECT_EQ(e.hub.count(1), 1);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE), 0);
+}
+
+} // namespace
