@@ -64,7 +64,9 @@ struct SubmitEnv {
     StandinJhubd hub{"normal", {"short", "night"}};
     std::vector<std::unique_ptr<EnvGuard>> env;
 
-    explicit SubmitEnv(const std::string &extra = "") {
+    /* With systemOnly the configuration is the system one (under the
+     * stand-in for /etc) and forbids the environment to override it. */
+    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false) {
         tqEtcDir_ = strdup(etc.path.c_str());
         for (const char *n :
              {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP", "JSEND_QUIET",
@@ -75,6 +77,7 @@ struct SubmitEnv {
         conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
                                    "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
                                    tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
+        if (systemOnly) etc.write("tav.conf", readFile(conf.file("tav.conf")) + "TAV_ENV_OVERRIDE=N\n");
         EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
         fakeResolverInstall(time(nullptr));
         fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
@@ -969,6 +972,22 @@ TEST(TransportRetry, XdrRetryVariableLeavesOtherTransportErrorsAlone) {
     EXPECT_NE(tqerrno, TQE_BAD_XDR);
     EXPECT_EQ(e.hub.count(1), 1);
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Submit, SecondServerDirectoryIsMarkedOnTheCallersOwnList) {
+    TempDir ext;
+    SubmitEnv e("TAV_EXT_SERVERDIR=" + ext.path + "\n", true);
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    ASSERT_NE(job.s.submitExt, nullptr) << "the key stays on the caller's record";
+    EXPECT_STREQ(get_pairFromSubmit_ext(job.s.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
+    EXPECT_STREQ(get_pairFromSubmit_ext(e.hub.jobs()[0].sub->req.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
+    freeSubmitExt(&job.s.submitExt);
 }
 
 } // namespace
