@@ -10,6 +10,7 @@
 
 #include "base/lib/lib.string.h"
 #include "batch/tvq.except.h"
+#include "batch/tvq.init.h"
 #include "batch/tvq.jsscript.h"
 #include "batch/tvq.subopt.h"
 #include "tests/batch/subrec_release.h"
@@ -332,6 +333,28 @@ TEST_F(SubOpt, EachPackRecordKeepsItsOwnTransfersAndGroupLists) {
     ASSERT_EQ(second.req.nxf, 2);
     EXPECT_STREQ(second.req.xf[1].execFn, "f");
     EXPECT_STREQ(second.req.excludeUsrGroups[1], "g3");
+}
+
+TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
+    struct {
+        const char *configured;
+        const char *value;
+        const char *want;
+    } cases[] = {
+        {nullptr, "u1(a,b) u2", "u1(a,b) u2"},
+        {"c1 u2", "u1 u2", "c1 u2 u1"},
+    };
+    for (auto &c : cases) {
+        tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = const_cast<char *>(c.configured);
+        Record r;
+        ASSERT_EQ(parse(r, {"-a", c.value}), 0) << c.value;
+        EXPECT_STREQ(r.ext(SUBEXT_XSEND_METHODS), c.want) << c.value;
+    }
+    tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = nullptr;
+    EXPECT_EQ(refusal({"-a", "u1(a"}), "u1(a: Parentheses specifying xsend/xpostsend arguments do not match");
+    usageCalls = 0;
+    refusal({"-a", "u1", "-pack", "jobs"});
+    EXPECT_EQ(usageCalls, 1);
 }
 
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {
