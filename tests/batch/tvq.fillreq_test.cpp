@@ -159,6 +159,9 @@ TEST_F(FillReq, PackFileWithCommandWordsIsAUsageError) {
     usageCalls = 0;
     EXPECT_EQ(fill({"-pack", "list", "sleep", "1"}), -1);
     EXPECT_EQ(usageCalls, 1);
+    EXPECT_STREQ(packFileName, "list");
+    free(packFileName);
+    packFileName = nullptr;
 }
 
 } // namespace

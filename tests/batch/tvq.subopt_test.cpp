@@ -306,6 +306,11 @@ TEST_F(SubOpt, LaterPassesNeverOverrideEarlierOnes) {
     EXPECT_EQ(r.req.beginTime, begin);
     EXPECT_STREQ(r.req.jobName, "late");       /* not set before: the directive fills it */
     EXPECT_STREQ(r.req.licenseProject, "two"); /* ungated: a later pass replaces it */
+    /* The quote check comes before the gate. */
+    Record p;
+    ASSERT_EQ(parse(p, {"-P", "p1"}), 0);
+    EXPECT_EQ(masked(p, {"-P", "a\"b"}), -1);
+    EXPECT_STREQ(p.req.projectName, "p1");
 }
 
 TEST_F(SubOpt, XForwardingMakesABatchJobInteractive) {
