@@ -173,3 +173,8 @@ char *acctMapGet(int *fail, const char *user) {
     fclose(fp);
     return text;
 }
+
+void acctMapReplace(char *text) {
+    free(useracctmap);
+    useracctmap = text;
+}

@@ -14,6 +14,7 @@
 #include "batch/standin.subrest.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.ext.h"
+#include "batch/tvq.subenv.h"
 #include "batch/tvq.subjob.h"
 
 extern char **environ;
@@ -155,13 +156,6 @@ int createJobInfoFile(struct submit *req, struct lenData *jf) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     jf->len = 0;
     jf->data = nullptr;
-    /* The job environment of -env comes from the table the environment
-     * propagation unit builds; until that unit is in the tree such a
-     * request is refused rather than given the whole environment. */
-    if (req->subEnvVars != nullptr) {
-        tvqerrno = TVQE_BAD_ARG;
-        return -1;
-    }
     int elen = ed.len > 0 && ed.data != nullptr ? ed.len : 0;
     int length = 0, size = 4096;
     jf->data = (char *)malloc((size_t)size);
@@ -183,11 +177,40 @@ int createJobInfoFile(struct submit *req, struct lenData *jf) {
     free(useracctmap);
     useracctmap = nullptr;
     int numEnv = 0;
-    for (char **e = environ; rc == 0 && e != nullptr && *e != nullptr; e++, numEnv++) {
-        rc = addEnvToJobInfoFile(req, jf, *e, &length, &size);
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size, jf->len,
-                      numEnv);
+    if (req->subEnvVars != nullptr) {
+        /* With -env the job gets exactly the table built for it, never the
+         * submitting process's own environment. */
+        sTab cursor;
+        hEnt *e = processEnvVarTable.slotPtr ? h_firstEnt_(&processEnvVarTable, &cursor) : nullptr;
+        for (; rc == 0 && e != nullptr; e = h_nextEnt_(&cursor), numEnv++) {
+            const char *value = (const char *)e->hData;
+            char *line = nullptr;
+            if (value != nullptr) {
+                size_t n = strlen(e->keyname) + strlen(value) + 2;
+                line = (char *)malloc(n);
+                if (line != nullptr) snprintf(line, n, "%s=%s", e->keyname, value);
+            } else {
+                line = strdup(e->keyname);
+            }
+            if (line == nullptr) {
+                tq_syslog(LOG_DEBUG, "%s: calloc failed", fname);
+                tvqerrno = TVQE_NO_MEM;
+                rc = -1;
+                break;
+            }
+            rc = addEnvToJobInfoFile(req, jf, line, &length, &size);
+            free(line);
+            if (logclass & LC_TRACE)
+                tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
+                          jf->len, numEnv);
+        }
+    } else {
+        for (char **e = environ; rc == 0 && e != nullptr && *e != nullptr; e++, numEnv++) {
+            rc = addEnvToJobInfoFile(req, jf, *e, &length, &size);
+            if (logclass & LC_TRACE)
+                tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
+                          jf->len, numEnv);
+        }
     }
     if (rc == 0) {
         try {

@@ -247,7 +247,11 @@ bool codeJobBill(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
            fail("xdr_arrayElement");
 }
 
-bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
+bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const char *fn = kFn) {
+    auto fail = [fn](const char *group) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", fn, group);
+        return false;
+    };
     bool dec = xdrs->x_op == XDR_DECODE;
     if (!xdr_int(xdrs, &r->numPendingReasonInfo)) return fail("xdr_int");
     if (dec) {
@@ -419,6 +423,30 @@ bool_t jobinfoNames(XDR *xdrs, int *count, char ***list, int maxLen, int bufLen)
         }
     }
     return TRUE;
+}
+
+bool_t jobinfoCountFits(XDR *xdrs, int count, unsigned wireMin) {
+    return countFits(xdrs, count, wireMin) ? TRUE : FALSE;
+}
+
+bool_t jobinfoHostRusage(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
+    return codeHostRusage(xdrs, r, hdr) ? TRUE : FALSE;
+}
+
+bool_t jobinfoQgInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
+    return codeQgInfo(xdrs, r, hdr) ? TRUE : FALSE;
+}
+
+bool_t jobinfoReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const char *fn) {
+    return codeReasonInfo(xdrs, r, hdr, fn) ? TRUE : FALSE;
+}
+
+void jobinfoFreeMsgs(struct jobInfoReply *r) {
+    freeMsgs(r);
+}
+
+void jobinfoRecountGpus(struct extJobInfoEnt *ext) {
+    recountGpus(ext);
 }
 
 void jobinfoFreeNames(int *count, char ***list) {

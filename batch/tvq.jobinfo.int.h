@@ -5,7 +5,11 @@
 #include <rpc/xdr.h>
 #include <stdint.h>
 
+#include "base/lib/lib.kephdr.h"
+
 struct submitReq;
+struct jobInfoReply;
+struct extJobInfoEnt;
 
 /* A heap string; an absent one travels as "". */
 bool_t jobinfoString(XDR *xdrs, char **s);
@@ -19,5 +23,20 @@ void jobinfoFillLimits(struct submitReq *req);
  * decoded, leaving the list empty. */
 bool_t jobinfoNames(XDR *xdrs, int *count, char ***list, int maxLen, int bufLen);
 void jobinfoFreeNames(int *count, char ***list);
+/* A count from the peer: not negative, within the cap, and count entries
+ * of at least wireMin bytes each still fit in the stream. */
+bool_t jobinfoCountFits(XDR *xdrs, int count, unsigned wireMin);
+/* The host usage list: count, then framed entries; an encoder leaves out
+ * entries without a real host or memory figure. */
+bool_t jobinfoHostRusage(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr);
+/* Presence word, then the provisioning record. */
+bool_t jobinfoQgInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr);
+/* numPendingReasonInfo, then the record when the count is 1 or more;
+ * failures are logged under fn. */
+bool_t jobinfoReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const char *fn);
+/* Frees the external messages and clears their count. */
+void jobinfoFreeMsgs(struct jobInfoReply *r);
+/* Each host's GPU count becomes the number of distinct GPUs of its tasks. */
+void jobinfoRecountGpus(struct extJobInfoEnt *ext);
 
 #endif

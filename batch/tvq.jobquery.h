@@ -26,6 +26,7 @@
 #include "batch/tvq.jobrec.h"
 #include "batch/tvq.jobreq.h"
 #include "batch/tvq.submit.h"
+#include "kernel/modules/util/lib.table.h"
 
 /* ---- Job state bits of jobInfoEnt.status ---- */
 #define JOB_STAT_PEND 0x1
@@ -227,6 +228,25 @@ extern int g_hub_support_3Thost;  /* bit 0x1 */
 extern int trackEligiblePendInfo; /* bit 0x2 */
 /* A size the pending reason renderer keeps; every open resets it. */
 extern int curSizeForReasonMsg;
+/* Tables built from the head of the open query for the pending reason
+ * renderer: the decimal table ID to a table from the decimal string ID to
+ * its text; the decimal reason code to its custom message; the resource
+ * name to its message.  Valid until the next open. */
+extern hTab strRefTab;
+extern hTab reasonMsgTab;
+extern hTab rsrcMsgTab;
+/* Non-zero when the local cluster is the grid broker's: names with a
+ * cluster part then condense into "all" groups of other clusters. */
+extern int tvqIsGridBroker_;
+/* The connection the open query reads from; -1 when none. */
+extern int jobQueryChan_;
+/* Whether the load information daemon answers a host information request:
+ * a host name is replaced by its official name only then.  A pointer so
+ * that tests can answer for it. */
+extern int (*tvqHostInfoAnswers_)(void);
+/* Whether a name of a host selection is a cluster name (1), through a
+ * pointer for the same reason; starts as tq_isclustername. */
+extern int (*tvqIsClusterName_)(const char *name);
 
 /* ---- The classic query ---- */
 

@@ -91,8 +91,22 @@ void vecFree(WordVec &v) {
 }
 
 /* The vector that gathers the directives of a script; its capacity is
- * remembered beside the shared pointer and count. */
+ * remembered beside the shared pointer and count, for the vector it was
+ * measured on (a vector put in its place from outside counts as full). */
 int scriptArgCap = 0;
+char **scriptArgCapOf = nullptr;
+
+WordVec sharedVec() {
+    int cap = scriptArgv && scriptArgv == scriptArgCapOf ? scriptArgCap : (scriptArgv ? scriptArgc + 1 : 0);
+    return WordVec{scriptArgv, scriptArgv ? scriptArgc : 0, cap};
+}
+
+void setSharedVec(const WordVec &v) {
+    scriptArgv = v.words;
+    scriptArgc = v.count;
+    scriptArgCap = v.cap;
+    scriptArgCapOf = v.words;
+}
 
 /* Words of the rest of a line into v; false only when storage runs out.
  * An unmatched quote ends the line with tqerrno 68 left set. */
@@ -114,11 +128,9 @@ bool splitWords(char *cursor, WordVec &v) {
 } // namespace
 
 void freeScriptArgv(void) {
-    WordVec v{scriptArgv, scriptArgc, scriptArgCap};
+    WordVec v = sharedVec();
     vecFree(v);
-    scriptArgv = nullptr;
-    scriptArgc = 0;
-    scriptArgCap = 0;
+    setSharedVec(v);
 }
 
 int parseLine(const char *line, int *count, char ***words, int mode) {
@@ -159,13 +171,11 @@ int parseLine(const char *line, int *count, char ***words, int mode) {
         p++;
     if (*p != '-') return 0;
 
-    WordVec v{scriptArgv, scriptArgc, scriptArgCap};
+    WordVec v = sharedVec();
     bool ok = v.count > 0 || vecAdd(v, "jsend");
     std::string text(p);
     if (ok) ok = splitWords(text.data(), v);
-    scriptArgv = v.words;
-    scriptArgc = v.count;
-    scriptArgCap = v.cap;
+    setSharedVec(v);
     if (count) *count = scriptArgc;
     if (words) *words = scriptArgv;
     if (!ok) {

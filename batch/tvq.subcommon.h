@@ -42,4 +42,28 @@ int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_N
  * kilobytes), rounded up; all ones (unlimited) stays all ones. */
 uint64_t convertRlimit(uint64_t bytes, int unit);
 
+/* Size of each of the two spool-name buffers of getOtherParams. */
+#define TVQ_SPOOL_NAME_LEN 4096
+
+struct tavAuth;
+
+/* The second step, after the user-identity work has put the submission
+ * directory into req->cwd (a 4096-byte buffer) and req->subcwd: job name,
+ * standard files with spooling of the input file, checkpoint values, task
+ * counts, the command text (req->command, a 4096-byte buffer) with
+ * spooling of the program, the default resource requirement, submission
+ * host and umask, transfer files, the home and working directories,
+ * requeue exit values, signal and warning values, the host file and the
+ * data staging entries.  The spooled input and command file names go into
+ * spoolNames[0] and [1] (left untouched when nothing is spooled; the
+ * caller empties them first and removes what they name when the
+ * submission fails).  Heap results the caller frees: resReq (unless the
+ * caller gave the buffer), allocHostfilePath, allocHosts, dataGrp and,
+ * with options3 SUB3_JOB_REQUEUE in the request, requeueEValues and
+ * requeue.reqValues.  0; -1 with tvqerrno set (left as the caller set it
+ * for checks without a number of their own); a bad host file line goes
+ * into reply->badReqIndx. */
+int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
+                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]);
+
 #endif

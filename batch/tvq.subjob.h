@@ -48,6 +48,11 @@ int tvq_parseAcctMappingLine(const char *line, char **name, char **accounts, cha
  * applies), possibly empty; null when there is none, and null with *fail 1
  * and tvqerrno TVQE_NO_MEM when storage runs out. */
 char *acctMapGet(int *fail, const char *user);
+/* Makes text (a heap string, or null) the pending account map, releasing
+ * the one before.  Every job installs its own, also when it has none (null
+ * or a map of length 0): a job of a pack never carries the map of an
+ * earlier job whose job file was never written. */
+void acctMapReplace(char *text);
 /* The user database lookup acctMapGet uses (getpwdirtavuser_); tests point
  * it at a scratch account. */
 extern struct passwd *(*acctMapGetPw)(const char *user);

@@ -784,8 +784,10 @@ char *wrapCommandLine(const char *command) {
     if (!command) return nullptr;
     if (!strchr(command, '\n')) return wrapBuf.set(strdup(command));
     static const char head[] = "(cat <<_USER_\\SCRIPT_\n";
-    static const char tail[] = "\n\n_USER_SCRIPT_\n) > $TVQ_CHKFILENAME.shell\nchmod u+x "
-                               "$TVQ_CHKFILENAME.shell\n$TVQ_JOBFILENAME.shell\nsaveExit=$?\n/bin/rm -f "
+    /* One name for writing, running and removing the script file: the one
+     * the execution host gives the job. */
+    static const char tail[] = "\n\n_USER_SCRIPT_\n) > $TVQ_JOBFILENAME.shell\nchmod u+x "
+                               "$TVQ_JOBFILENAME.shell\n$TVQ_JOBFILENAME.shell\nsaveExit=$?\n/bin/rm -f "
                                "$TVQ_JOBFILENAME.shell\n(exit $saveExit)\n";
     size_t size = strlen(command) + 512;
     char *buf = static_cast<char *>(malloc(size));

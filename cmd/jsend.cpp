@@ -1,12 +1,7 @@
-#include <stdio.h>
+#include <stdlib.h>
 
-#include "base/lib/keplib.h"
+#include "cmd/jsend.entry.h"
 
-int main(int, char **) {
-    if (initenv_(NULL, NULL) < 0) {
-        fprintf(stderr, "jsend: %s\n", tq_sysmsg());
-        return 1;
-    }
-    fprintf(stderr, "jsend: job submission is not available in this build yet\n");
-    return 1;
+int main(int argc, char **argv) {
+    exit(jsendMain(argc, argv));
 }

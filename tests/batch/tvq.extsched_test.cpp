@@ -19,7 +19,9 @@ struct ConfEnv {
     tqtest::TempDir etc;
     std::unique_ptr<tqtest::EnvGuard> envDir;
     explicit ConfEnv(const std::string &lines) {
-        tqEtcDir_ = strdup(etc.path.c_str());
+        static std::string etcPath; /* outlives every use of tqEtcDir_ */
+        etcPath = etc.path;
+        tqEtcDir_ = etcPath.data();
         write(lines);
         envDir = std::make_unique<tqtest::EnvGuard>("TAV_ENVDIR", dir.path.c_str());
     }
@@ -65,7 +67,9 @@ TEST(ExtSyntaxChk, EnablingKeyIsRequired) {
 
 TEST(ExtSyntaxChk, UnreadableConfigurationFails) {
     tqtest::TempDir empty, etc;
-    tqEtcDir_ = strdup(etc.path.c_str());
+    static std::string etcPath;
+    etcPath = etc.path;
+    tqEtcDir_ = etcPath.data();
     tqtest::EnvGuard envDir("TAV_ENVDIR", empty.path.c_str());
     EXPECT_EQ(check(""), 0);
     EXPECT_STREQ(extStrError(), "extSyntaxChk: Unable to open file tav.conf.");

@@ -26,6 +26,12 @@ std::vector<std::string> wordsOf(int count, char **words) {
     return out;
 }
 
+void freeWords(int count, char **words) {
+    for (int i = 0; i < count; i++)
+        free(words[i]);
+    free(words);
+}
+
 std::string copied(std::vector<const char *> words) {
     std::vector<char *> v;
     for (const char *w : words)
@@ -149,6 +155,8 @@ TEST(ParseLine, PackLinesAreWholeOptionVectorsOfTheirOwn) {
     ASSERT_EQ(parseLine("-q other cmd", &count2, &words2, 0), 0);
     EXPECT_NE(words2, words);
     EXPECT_EQ(wordsOf(count, words)[2], "normal"); /* the first line's vector is untouched */
+    freeWords(count, words);
+    freeWords(count2, words2);
     for (const char *comment : {"# -q x cmd", "", "   \t"}) {
         ASSERT_EQ(parseLine(comment, &count2, &words2, 0), 0);
         EXPECT_EQ(count2, 0);
@@ -259,4 +267,24 @@ TEST(ParseScript, PromptsAtATerminal) {
     close(master);
     EXPECT_EQ(printed, "jsend> jsend> jsend> ");
     EXPECT_EQ(wordsOf(count, words), (std::vector<std::string>{"jsend", "-q", "t"}));
+}
+
+TEST(ParseLine, DirectiveVectorReplacedFromOutsideIsGrownSafely) {
+    int count = 0;
+    char **words = nullptr;
+    ASSERT_EQ(parseLine("#JSEND -q a", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    /* A caller releases the vector and hands in a tight one of its own. */
+    freeWords(scriptArgc, scriptArgv);
+    scriptArgv = static_cast<char **>(calloc(2, sizeof(char *)));
+    scriptArgv[0] = strdup("jsend");
+    scriptArgc = 1;
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(parseLine("#JSEND -x y", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    EXPECT_EQ(count, 201);
+    EXPECT_EQ(wordsOf(count, words).back(), "y");
+    scriptArgv = nullptr;
+    scriptArgc = 0;
+    freeWords(count, words);
+    ASSERT_EQ(parseLine("#JSEND -q b", &count, &words, JS_SCRIPT_DIRECTIVES), 0);
+    EXPECT_EQ(wordsOf(count, words), (std::vector<std::string>{"jsend", "-q", "b"}));
 }

@@ -20,6 +20,8 @@
 #include "batch/tvq.ext.h"
 #include "batch/tvq.init.h"
 #include "batch/tvq.mcache.h"
+#include "batch/tvq.subenv.h"
+#include "batch/tvq.xsendsel.h"
 #include "batch/tvq.xdr.h"
 #include "tests/standins/testutil.h"
 
@@ -354,6 +356,56 @@ TEST(JobFile, DisplayWithEmptyHostGetsTheLocalHost) {
     struct submit req {};
     req.command = (char *)"true";
     EXPECT_NE(build(req).text.find("DISPLAY='subhost:0.0'; export DISPLAY\n"), std::string::npos);
+}
+
+/* With -env the job gets the table built for it: what the option asked
+ * for, never the rest of the submitting environment. */
+TEST(JobFile, EnvOptionTableReplacesTheProcessEnvironment) {
+    OnlyEnv env({"PATH=/bin", "XSECRET=s", "HOME=/h", "TVQ_JOBAFF_REQ=aff"});
+    ASSERT_EQ(saveProcessEnvVars(&subEnvVarTable), 0);
+    ASSERT_EQ(processEnvVarRequest("all, ~XSECRET, DEBUG='x''y'"), 0);
+    struct submit req {};
+    req.command = (char *)"true";
+    req.subEnvVars = (char *)"all, ~XSECRET, DEBUG='x''y'";
+    JobFile f = build(req);
+    ASSERT_EQ(f.rc, 0);
+    EXPECT_NE(f.text.find("PATH='/bin'; export PATH\n"), std::string::npos) << f.text;
+    EXPECT_NE(f.text.find("DEBUG='x'\\'''\\''y'; export DEBUG\n"), std::string::npos) << f.text;
+    EXPECT_EQ(f.text.find("XSECRET"), std::string::npos);
+    EXPECT_EQ(f.text.find("HOME="), std::string::npos); /* the filter still applies */
+    EXPECT_STREQ(get_pairFromSubmit_ext(req.submitExt, SUBEXT_JOBAFF), "aff");
+    freeSubmitExt(&req.submitExt);
+
+    /* a name without a value, and a table of nothing: no process variable
+     * slips in */
+    h_delTab_(&processEnvVarTable);
+    h_initTab_(&processEnvVarTable, 4);
+    int isNew = 0;
+    h_addEnt_(&processEnvVarTable, "BARE", &isNew);
+    f = build(req);
+    ASSERT_EQ(f.rc, 0);
+    EXPECT_EQ(f.text,
+              std::string("#! /bin/sh\n\nTAV_VERSION='34'; export TAV_VERSION\nBARE=''; export BARE\n") +
+                  tail("true") + "# TQBATCH: edata\n0\n");
+    h_delTab_(&processEnvVarTable);
+    f = build(req);
+    ASSERT_EQ(f.rc, 0);
+    EXPECT_EQ(f.text.find("PATH"), std::string::npos);
+    h_delTab_(&subEnvVarTable);
+}
+
+/* In a pack, a job whose job file was never written (it failed earlier)
+ * must not hand its account map to the next job. */
+TEST(JobFile, EachJobInstallsItsOwnAccountMap) {
+    OnlyEnv env({});
+    struct submit req {};
+    req.command = (char *)"true";
+    acctMapReplace(strdup("hostA u1 "));
+    acctMapReplace(nullptr); /* the next job has no map */
+    EXPECT_EQ(build(req).text.find("TVQ_ACCT_MAP"), std::string::npos);
+    acctMapReplace(strdup("hostB u2 "));
+    EXPECT_NE(build(req).text.find("TVQ_ACCT_MAP='hostB u2 '; export TVQ_ACCT_MAP\n"), std::string::npos);
+    EXPECT_EQ(useracctmap, nullptr);
 }
 
 /* ---- request size ---- */

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -289,10 +290,30 @@ TEST_F(ModifyFile, CommandLineAndModification) {
 TEST_F(ModifyFile, WrapCommandLine) {
     EXPECT_STREQ(wrapCommandLine("sleep 1"), "sleep 1");
     EXPECT_STREQ(wrapCommandLine("echo a\necho b"),
-                 "(cat <<_USER_\\SCRIPT_\necho a\necho b\n\n_USER_SCRIPT_\n) > $TVQ_CHKFILENAME.shell\n"
-                 "chmod u+x $TVQ_CHKFILENAME.shell\n$TVQ_JOBFILENAME.shell\nsaveExit=$?\n"
+                 "(cat <<_USER_\\SCRIPT_\necho a\necho b\n\n_USER_SCRIPT_\n) > $TVQ_JOBFILENAME.shell\n"
+                 "chmod u+x $TVQ_JOBFILENAME.shell\n$TVQ_JOBFILENAME.shell\nsaveExit=$?\n"
                  "/bin/rm -f $TVQ_JOBFILENAME.shell\n(exit $saveExit)\n");
     EXPECT_EQ(wrapCommandLine(nullptr), nullptr);
+}
+
+/* The wrapped command must run as the user wrote it, give back its exit
+ * status and leave no script file behind; the execution host names the
+ * job's files through TVQ_JOBFILENAME alone. */
+TEST(WrapCommandLine, WrittenScriptRunsAndIsRemoved) {
+    tqtest::TempDir d;
+    std::string job = d.file("job");
+    std::string out = d.file("out");
+    std::string cmd = "echo '$HOME-literal' > " + out + "\necho second >> " + out + "\nexit 3";
+    char *wrapped = wrapCommandLine(cmd.c_str());
+    ASSERT_NE(wrapped, nullptr);
+    std::string script = d.write("run.sh", std::string("TVQ_JOBFILENAME=") + job + "\n" + wrapped);
+    int status = system(("/bin/sh " + script + " </dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    /* the here-document is quoted: nothing in the user's text expands */
+    EXPECT_EQ(tqtest::readFile(out), "$HOME-literal\nsecond\n");
+    struct stat st;
+    EXPECT_NE(stat((job + ".shell").c_str(), &st), 0);
 }
 
 TEST_F(ModifyFile, Recognisers) {

@@ -347,22 +347,29 @@ CmdRun runCommand(const std::string &prog, const std::string &envdir) {
 }
 } // namespace
 
-TEST(Commands, ReportStartUpFailureAndWhatIsNotThereYet) {
+TEST(Commands, ReportStartUpFailure) {
     if (access("/etc/tav.conf", F_OK) == 0) GTEST_SKIP() << "this host has its own /etc/tav.conf";
     tqtest::TempDir empty, conf;
     conf.write("tav.conf", std::string(kBaseConf) + "TAV_ENABLE_KEP=n\n");
+    /* Both commands start the batch library, which also needs
+     * TVQ_SHAREDIR; jsend ends a failed start with the submission refusal. */
     struct {
         const char *prog;
-        const char *notYet;
-    } progs[] = {{"jsend", "jsend: job submission is not available in this build yet\n"},
-                 {"jlist", "jlist: job listing is not available in this build yet\n"}};
+        const char *failed;
+        const char *started;
+    } progs[] = {
+        {"jsend",
+         "tvq_init: Failed in an TAV library call: Unable to open file tav.conf. Job not submitted.\n",
+         "tvq_init: TVQ_SHAREDIR not defined. Job not submitted.\n"},
+        {"jlist", "tvq_init: Failed in an TAV library call: Unable to open file tav.conf\n",
+         "tvq_init: TVQ_SHAREDIR not defined\n"}};
     for (auto &p : progs) {
         CmdRun failed = runCommand(p.prog, empty.path);
         EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) != 0) << p.prog;
-        EXPECT_EQ(failed.err, std::string(p.prog) + ": Unable to open file tav.conf\n");
+        EXPECT_NE(failed.err.find(p.failed), std::string::npos) << failed.err;
         CmdRun started = runCommand(p.prog, conf.path);
         EXPECT_TRUE(WIFEXITED(started.status) && WEXITSTATUS(started.status) != 0) << p.prog;
-        EXPECT_EQ(started.err, p.notYet);
+        EXPECT_NE(started.err.find(p.started), std::string::npos) << started.err;
     }
 }
 

@@ -1,0 +1,28 @@
+/* The default entries of the listing command's call table: the libraries'
+ * own functions, or stand-ins where a unit is not built yet. */
+#include "cmd/jlist.seam.h"
+
+#include "base/lib/keplib.h"
+#include "batch/tvq.h"
+#include "cmd/standin.jlistdeps.h"
+#include "cmd/standin.jlistroads.h"
+
+struct jlistOps jlistOps = {
+    tvq_init,
+    isServerGridBroker,
+    jlStandin::call_QOF,
+    tq_getclustername,
+    tq_isclustername,
+    tq_clusterinfo,
+    tq_info,
+    jlStandin::getCpuFactor,
+    jlStandin::tq_gethostfactor4GridBroker,
+    jlStandin::expandCondensedHosts_r,
+    jlStandin::parameterTrackEligible,
+    getTAVUser_,
+    jlStandin::tvq_queryjob_jobfile,
+    jlStandin::free_jobQueryJobFile,
+    jlistColumnRoad,
+    jlistClassicRoad,
+    jlistCounterSummary,
+};

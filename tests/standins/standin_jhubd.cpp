@@ -1,0 +1,378 @@
+/* The stateful stand-in master batch daemon; see standin_jhubd.h. */
+#include "tests/standins/standin_jhubd.h"
+
+#include "batch/tvq.error.h"
+#include "batch/tvq.submit.h"
+
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace tqtest {
+
+namespace {
+
+/* Longest request body accepted: a bigger announced length is bad framing. */
+constexpr uint32_t kMaxBody = 64u << 20;
+constexpr int kSliceMs = 100;
+
+std::mutex &tableMu() {
+    static std::mutex m;
+    return m;
+}
+std::map<int, HubHandler> &globalTable() {
+    static std::map<int, HubHandler> t;
+    return t;
+}
+
+void blockSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+/* Reads exactly n bytes, in bounded slices; false at end of file, on an
+ * error, when stopping, or after kStepLimitMs without the bytes. */
+bool readFull(int fd, char *buf, size_t n, const std::atomic<bool> &stopping) {
+    size_t got = 0;
+    int waited = 0;
+    while (got < n) {
+        if (stopping) return false;
+        struct pollfd p = {fd, POLLIN, 0};
+        int r = poll(&p, 1, kSliceMs);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) {
+            waited += kSliceMs;
+            if (waited >= kStepLimitMs) return false;
+            continue;
+        }
+        ssize_t k = read(fd, buf + got, n - got);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        got += (size_t)k;
+        waited = 0;
+    }
+    return true;
+}
+
+bool writeFull(int fd, const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t k = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        done += (size_t)k;
+    }
+    return true;
+}
+
+uint32_t word(const char *p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return ntohl(v);
+}
+
+/* One framed message: the header (16 bytes, 72 when the enhanced flag is
+ * set) and the body it announces. */
+bool readFrame(int fd, std::string *out, const std::atomic<bool> &stopping) {
+    char head[TAV_HDR_ENHANCED_LEN];
+    if (!readFull(fd, head, TAV_HDR_NORMAL_LEN, stopping)) return false;
+    size_t hlen = TAV_HDR_NORMAL_LEN;
+    if (word(head + 12) & TAV_HDRFLAG_ENHANCED) {
+        if (!readFull(fd, head + TAV_HDR_NORMAL_LEN, TAV_HDR_ENHANCED_LEN - TAV_HDR_NORMAL_LEN, stopping))
+            return false;
+        hlen = TAV_HDR_ENHANCED_LEN;
+    }
+    uint32_t len = word(head + 8);
+    if (len > kMaxBody) return false;
+    std::string body(len, '\0');
+    if (len > 0 && !readFull(fd, body.data(), len, stopping)) return false;
+    *out = std::string(head, hlen) + body;
+    return true;
+}
+
+bool isHandshake(const std::string &frame) {
+    return frame.size() >= 4 && (int16_t)(word(frame.data()) >> 16) == 1024;
+}
+
+} // namespace
+
+void registerHubHandler(int opCode, HubHandler fn) {
+    std::lock_guard<std::mutex> g(tableMu());
+    globalTable()[opCode] = std::move(fn);
+}
+
+std::string encodeSubmitHubReply(int64_t jobId, const std::string &queue, int badReqIndx,
+                                 const std::string &badJobName) {
+    struct submitHubReply r;
+    r.jobId = jobId;
+    r.queue = const_cast<char *>(queue.c_str());
+    r.badReqIndx = badReqIndx;
+    r.badJobName = const_cast<char *>(badJobName.c_str());
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    std::vector<char> buf(xdrsize_submitHubReply(&r) + 64);
+    XDR x;
+    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    bool ok = xdr_submitHubReply(&x, &r, &hdr);
+    size_t n = xdr_getpos(&x);
+    xdr_destroy(&x);
+    return ok ? std::string(buf.data(), n) : std::string();
+}
+
+/* ---- decoded submissions ---- */
+
+HubSubmitReq::HubSubmitReq() {
+    memset(&req, 0, sizeof req);
+    initTAVHeader_(&hdr);
+}
+
+HubSubmitReq::~HubSubmitReq() {
+    XDR f;
+    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    xdr_submitReq(&f, &req, &hdr);
+    xdr_destroy(&f);
+    freeSubmitReqBuffers(&req);
+}
+
+/* ---- context ---- */
+
+bool HubContext::reply(int16_t code, const std::string &body, int32_t reserved1) {
+    return writeFull(fd, hubReplyBytes(code, body, reserved1));
+}
+
+bool HubContext::sendRaw(const std::string &bytes) {
+    return writeFull(fd, bytes);
+}
+
+bool HubContext::readRequest(HubRequest *out) {
+    for (;;) {
+        std::string frame;
+        if (!readFrame(fd, &frame, hub.stopping_)) return false;
+        if (isHandshake(frame)) {
+            if (!reply(1023)) return false;
+            continue;
+        }
+        std::vector<HubRequest> reqs = parseHubRequests(frame);
+        if (reqs.size() != 1) return false;
+        *out = reqs[0];
+        return true;
+    }
+}
+
+/* ---- request code 1 ---- */
+
+void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
+    auto s = std::make_shared<HubSubmitReq>();
+    s->hdr = req.hdr;
+    if (allocSubmitReqBuffers(&s->req) != 0) {
+        ctx.reply(TVQE_NO_MEM);
+        return;
+    }
+    std::vector<char> body(req.body.begin(), req.body.end());
+    body.resize(body.size() + 4, '\0');
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    bool ok = xdr_submitReq(&x, &s->req, &s->hdr);
+    xdr_destroy(&x);
+    if (!ok) {
+        memset(&s->req, 0, sizeof s->req); /* a refusing decoder has freed its part */
+        ctx.hub.fail("request 1: the submission does not decode");
+        ctx.reply(TVQE_XDR);
+        return;
+    }
+    const submitReq &r = s->req;
+    std::string queue = (r.options & SUB_QUEUE) && r.queue && *r.queue ? r.queue : ctx.hub.defaultQueue();
+    if (!ctx.hub.knownQueue(queue)) {
+        ctx.reply(18 /* no such queue */, encodeSubmitHubReply(0, "", 0, queue));
+        return;
+    }
+    if (!r.command || !*r.command) {
+        ctx.reply(TVQE_BAD_ARG, encodeSubmitHubReply(0, queue, 0, ""));
+        return;
+    }
+    HubJob job;
+    job.jobId = ctx.hub.takeJobId();
+    job.queue = queue;
+    job.user = req.hasAuth ? req.auth.tavUserName : "";
+    job.uid = req.hasAuth ? req.auth.uid : -1;
+    job.jobName = (r.options & SUB_JOB_NAME) && r.jobName ? r.jobName : "";
+    job.command = r.command;
+    job.fromHost = r.fromHost ? r.fromHost : "";
+    job.cwd = r.cwd ? r.cwd : "";
+    job.submitTime = r.submitTime ? r.submitTime : time(nullptr);
+    job.status = (r.options2 & SUB2_HOLD) ? HUB_JOB_PSUSP : HUB_JOB_PEND;
+    job.sub = s;
+    int64_t id = job.jobId;
+    ctx.hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
+    ctx.reply(0, encodeSubmitHubReply(id, queue));
+}
+
+/* ---- the daemon ---- */
+
+StandinJhubd::StandinJhubd(std::string defaultQueue, std::vector<std::string> queues)
+    : defaultQueue_(std::move(defaultQueue)), queues_(queues.begin(), queues.end()) {
+    queues_.insert(defaultQueue_);
+    lfd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (lfd_ < 0) throw std::runtime_error("standin jhubd: socket");
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t alen = sizeof a;
+    if (bind(lfd_, (struct sockaddr *)&a, sizeof a) != 0 || listen(lfd_, 64) != 0 ||
+        getsockname(lfd_, (struct sockaddr *)&a, &alen) != 0) {
+        close(lfd_);
+        throw std::runtime_error("standin jhubd: cannot listen");
+    }
+    port_ = ntohs(a.sin_port);
+    handlers_[1] = hubSubmitHandler;
+}
+
+StandinJhubd::~StandinJhubd() {
+    stop();
+    if (lfd_ >= 0) close(lfd_);
+}
+
+void StandinJhubd::on(int opCode, HubHandler fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    handlers_[opCode] = std::move(fn);
+}
+
+void StandinJhubd::start() {
+    if (started_) return;
+    started_ = true;
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+void StandinJhubd::stop() {
+    if (!started_) return;
+    stopping_ = true;
+    if (acceptThread_.joinable()) acceptThread_.join();
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        for (int fd : conns_)
+            shutdown(fd, SHUT_RDWR);
+    }
+    std::vector<std::thread> ts;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        ts.swap(threads_);
+    }
+    for (auto &t : ts)
+        t.join();
+    started_ = false;
+}
+
+bool StandinJhubd::knownQueue(const std::string &q) const {
+    return queues_.count(q) > 0;
+}
+
+void StandinJhubd::setNextJobId(int64_t id) {
+    std::lock_guard<std::mutex> g(mu_);
+    nextJobId_ = id;
+}
+
+int64_t StandinJhubd::takeJobId() {
+    std::lock_guard<std::mutex> g(mu_);
+    return nextJobId_++;
+}
+
+void StandinJhubd::preload(int n, const std::string &user, int status) {
+    time_t now = time(nullptr);
+    for (int i = 0; i < n; i++) {
+        HubJob j;
+        j.jobId = takeJobId();
+        j.queue = defaultQueue_;
+        j.user = user;
+        j.jobName = "job" + std::to_string(i + 1);
+        j.command = j.jobName;
+        j.fromHost = "localhost";
+        j.submitTime = now - (n - i);
+        j.status = status;
+        std::lock_guard<std::mutex> g(mu_);
+        jobs_.push_back(std::move(j));
+    }
+}
+
+std::vector<HubJob> StandinJhubd::jobs() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return jobs_;
+}
+
+void StandinJhubd::withJobs(const std::function<void(std::vector<HubJob> &)> &fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    fn(jobs_);
+}
+
+int StandinJhubd::count(int opCode) const {
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = counts_.find(opCode);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> StandinJhubd::errors() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return errors_;
+}
+
+void StandinJhubd::fail(const std::string &what) {
+    std::lock_guard<std::mutex> g(mu_);
+    errors_.push_back(what);
+}
+
+HubHandler StandinJhubd::find(int opCode) const {
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        auto it = handlers_.find(opCode);
+        if (it != handlers_.end()) return it->second;
+    }
+    std::lock_guard<std::mutex> g(tableMu());
+    auto it = globalTable().find(opCode);
+    return it == globalTable().end() ? HubHandler() : it->second;
+}
+
+void StandinJhubd::acceptLoop() {
+    blockSignals();
+    while (!stopping_) {
+        struct pollfd p = {lfd_, POLLIN, 0};
+        int r = poll(&p, 1, kSliceMs);
+        if (r <= 0) continue;
+        int fd = accept4(lfd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::lock_guard<std::mutex> g(mu_);
+        conns_.insert(fd);
+        threads_.emplace_back([this, fd] { serveConn(fd); });
+    }
+}
+
+void StandinJhubd::serveConn(int fd) {
+    blockSignals();
+    HubContext ctx{*this, fd};
+    HubRequest req;
+    while (!stopping_ && !ctx.closeAfter && ctx.readRequest(&req)) {
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            counts_[req.hdr.opCode]++;
+        }
+        HubHandler h = find(req.hdr.opCode);
+        if (h) {
+            h(ctx, req);
+        } else {
+            fail("no handler for request " + std::to_string(req.hdr.opCode));
+            ctx.reply(TVQE_PROTOCOL);
+        }
+    }
+    std::lock_guard<std::mutex> g(mu_);
+    conns_.erase(fd);
+    close(fd);
+}
+
+} // namespace tqtest

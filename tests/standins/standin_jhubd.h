@@ -1,0 +1,192 @@
+/* A stateful stand-in master batch daemon: a loopback TCP server thread
+ * that speaks the batch framing (handshake, header, authentication record,
+ * body), keeps a job store and answers each request through a handler
+ * chosen by the request's operation code.
+ *
+ *     tqtest::StandinJhubd hub("normal");      // default queue
+ *     hub.start();
+ *     ... TVQ_HUB_PORT = hub.port(), master host 127.0.0.1 ...
+ *     int64_t id = tvq_submit(&sub, &reply);
+ *     hub.stop();
+ *     EXPECT_EQ(hub.jobs()[0].command, "sleep 1");
+ *
+ * Handler contract.  A handler is
+ *     void handler(tqtest::HubContext &ctx, const tqtest::HubRequest &req);
+ * It runs in the connection's thread with the request as parsed by
+ * parseHubRequests (header, authentication record, body after it).  It
+ * answers with ctx.reply(code, body[, reserved1]) (code 0 = success, else
+ * the batch error number), may send further messages with ctx.reply() or
+ * ctx.sendRaw(), may read further requests of the same connection with
+ * ctx.readRequest(), and sets ctx.closeAfter to end the connection.  A
+ * handler that sends nothing leaves the client waiting until it closes;
+ * reply at least once.  The job store is reached through ctx.hub:
+ * ctx.hub.withJobs([&](std::vector<HubJob> &jobs) { ... }) holds the
+ * store's lock for the callback; do not call other store methods from
+ * inside it.
+ *
+ * Handlers are found first in the instance's own table (hub.on(code, fn)),
+ * then in the process-wide table (registerHubHandler(code, fn)).  A file
+ * that adds handlers for other request codes (job queries, ...) defines a
+ * function that registers them, for example
+ *     void registerJobQueryHandlers() { registerHubHandler(2, queryJobs); }
+ * and, for the standalone cluster program, a static registrar
+ *     static tqtest::HubHandlerRegistrar reg(2, queryJobs);
+ * The standalone program links every stand-in source, so its registrars
+ * run; a test program links the stand-ins as a static library, so a test
+ * calls the registering function (which also pulls the file in).
+ * Handlers registered after start() are seen by later requests.
+ *
+ * Request code 1 (a job submission) is built in: the body is decoded with
+ * the submission codec and checked (a command, a known queue); the job is
+ * stored and the answer is a submitHubReply with the next job ID and the
+ * queue (the request's, or the default queue).  Refusals answer the
+ * batch error number with a submitHubReply naming the offending queue.
+ * Request codes without a handler are answered with error 60 (protocol).
+ *
+ * A handshake header (code 1024) is answered with 1023.  Every wait of the
+ * server is bounded; stop() closes the listening socket and every
+ * connection and joins the threads. */
+#ifndef TQ_TESTS_STANDIN_JHUBD_H
+#define TQ_TESTS_STANDIN_JHUBD_H
+
+#include <arpa/inet.h>
+#include <stdint.h>
+#include <time.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/tvq.xdr.h"
+#include "tests/standins/standin_hub.h"
+
+namespace tqtest {
+
+/* Job states of the store (the status word of a job record). */
+enum HubJobStatus {
+    HUB_JOB_PEND = 0x1,
+    HUB_JOB_PSUSP = 0x2,
+    HUB_JOB_RUN = 0x4,
+    HUB_JOB_SSUSP = 0x8,
+    HUB_JOB_USUSP = 0x10,
+    HUB_JOB_EXIT = 0x20,
+    HUB_JOB_DONE = 0x40
+};
+
+/* A decoded submission request; frees what the codec allocated. */
+struct HubSubmitReq {
+    struct submitReq req;
+    TAVHeader hdr;
+    HubSubmitReq();
+    ~HubSubmitReq();
+    HubSubmitReq(const HubSubmitReq &) = delete;
+    HubSubmitReq &operator=(const HubSubmitReq &) = delete;
+};
+
+struct HubJob {
+    int64_t jobId = 0;
+    std::string queue;
+    std::string user; /* the authentication record's user name */
+    int uid = -1;
+    std::string jobName;
+    std::string command;
+    std::string fromHost;
+    std::string cwd;
+    time_t submitTime = 0;
+    int status = HUB_JOB_PEND;
+    std::shared_ptr<HubSubmitReq> sub; /* null for preloaded jobs */
+};
+
+class StandinJhubd;
+
+struct HubContext {
+    StandinJhubd &hub;
+    int fd;
+    bool closeAfter = false;
+    /* Sends the reply header (code, body length, reserved1) and body. */
+    bool reply(int16_t code, const std::string &body = "", int32_t reserved1 = 0);
+    bool sendRaw(const std::string &bytes);
+    /* The next request of this connection (handshakes answered on the way);
+     * false at end of file, after a bounded wait, or for bad framing. */
+    bool readRequest(HubRequest *out);
+};
+
+using HubHandler = std::function<void(HubContext &ctx, const HubRequest &req)>;
+
+/* The process-wide table. */
+void registerHubHandler(int opCode, HubHandler fn);
+struct HubHandlerRegistrar {
+    HubHandlerRegistrar(int opCode, HubHandler fn) { registerHubHandler(opCode, std::move(fn)); }
+};
+
+/* A submitHubReply body. */
+std::string encodeSubmitHubReply(int64_t jobId, const std::string &queue, int badReqIndx = 0,
+                                 const std::string &badJobName = "");
+
+class StandinJhubd {
+  public:
+    /* The default queue of submissions that name none; the queues a
+     * submission may name (empty: the default queue only). */
+    explicit StandinJhubd(std::string defaultQueue = "normal", std::vector<std::string> queues = {});
+    ~StandinJhubd();
+    StandinJhubd(const StandinJhubd &) = delete;
+    StandinJhubd &operator=(const StandinJhubd &) = delete;
+
+    void on(int opCode, HubHandler fn);
+    void start();
+    void stop();
+
+    uint16_t port() const { return port_; } /* host byte order */
+    uint16_t portNet() const { return htons(port_); }
+    const std::string &defaultQueue() const { return defaultQueue_; }
+    bool knownQueue(const std::string &q) const;
+
+    /* The job store. */
+    void setNextJobId(int64_t id);
+    int64_t takeJobId();
+    /* Adds n jobs of user (queue: the default) with commands "job<i>". */
+    void preload(int n, const std::string &user, int status = HUB_JOB_PEND);
+    std::vector<HubJob> jobs() const; /* a copy */
+    void withJobs(const std::function<void(std::vector<HubJob> &)> &fn);
+    /* Requests served, by operation code (handshakes left out). */
+    int count(int opCode) const;
+    std::vector<std::string> errors() const;
+    /* Records a fault of a request (handlers call it for what they refuse
+     * as malformed); tests check errors() is empty. */
+    void fail(const std::string &what);
+
+  private:
+    friend struct HubContext;
+    void acceptLoop();
+    void serveConn(int fd);
+    HubHandler find(int opCode) const;
+
+    std::string defaultQueue_;
+    std::set<std::string> queues_;
+    int lfd_ = -1;
+    uint16_t port_ = 0;
+    std::map<int, HubHandler> handlers_;
+    std::vector<HubJob> jobs_;
+    int64_t nextJobId_ = 1;
+    std::map<int, int> counts_;
+    std::vector<std::string> errors_;
+    std::set<int> conns_;
+    std::vector<std::thread> threads_;
+    mutable std::mutex mu_;
+    std::thread acceptThread_;
+    std::atomic<bool> stopping_{false};
+    bool started_ = false;
+};
+
+/* The built-in handler of request code 1. */
+void hubSubmitHandler(HubContext &ctx, const HubRequest &req);
+
+} // namespace tqtest
+
+#endif

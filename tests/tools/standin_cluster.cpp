@@ -1,0 +1,141 @@
+/* A stand-in cluster for demonstrations, end-to-end tests and benchmarks:
+ * the stand-in master batch daemon and the stand-in load information
+ * daemon on 127.0.0.1, with ports the kernel chose, and a configuration
+ * directory that points the commands at them.
+ *
+ *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER]
+ *
+ *   DIR         the configuration directory; it must exist.  Written into it:
+ *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
+ *   -q QUEUE    the default queue (normal)
+ *   -Q QUEUE    a further queue submissions may name (repeatable)
+ *   -c CLUSTER  the cluster name (cluster1)
+ *   -n JOBS     preload that many pending jobs
+ *   -u USER     owner of the preloaded jobs (the real user's name)
+ *
+ * Once both daemons listen, "ready hub=N vuk=N" is printed on standard
+ * output (flushed); then
+ *     TAV_ENVDIR=DIR jsend ...   and   TAV_ENVDIR=DIR jlist ...
+ * reach the stand-ins.  The program ends cleanly on SIGTERM, SIGINT or
+ * SIGHUP.  The master host name the load information daemon gives is
+ * "localhost"; the client's look-up goes over TAV_SERVER_HOSTS, which
+ * names it as well. */
+#include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/vuk/vukout.h"
+#include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_vuk.h"
+
+namespace {
+
+int usage(const char *prog) {
+    fprintf(stderr, "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER]\n", prog);
+    return 2;
+}
+
+bool writeText(const std::string &path, const std::string &text) {
+    std::ofstream f(path, std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f.flush());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || argv[1][0] == '-') return usage(argv[0]);
+    std::string dir = argv[1];
+    std::string queue = "normal", cluster = "cluster1", user;
+    std::vector<std::string> queues;
+    long preload = 0;
+    optind = 2;
+    int c;
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:")) != -1) {
+        switch (c) {
+        case 'q': queue = optarg; break;
+        case 'Q': queues.push_back(optarg); break;
+        case 'c': cluster = optarg; break;
+        case 'n': {
+            char *end = nullptr;
+            preload = strtol(optarg, &end, 10);
+            if (!end || *end || preload < 0 || preload > 10000000) return usage(argv[0]);
+            break;
+        }
+        case 'u': user = optarg; break;
+        default: return usage(argv[0]);
+        }
+    }
+    if (optind != argc) return usage(argv[0]);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s is not a directory\n", argv[0], dir.c_str());
+        return 1;
+    }
+    if (user.empty()) {
+        struct passwd *pw = getpwuid(getuid());
+        user = pw ? pw->pw_name : std::to_string(getuid());
+    }
+
+    /* The signals that end the program are taken by sigwait below; the
+     * daemon threads block every signal themselves. */
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    sigaddset(&stopSet, SIGTERM);
+    sigaddset(&stopSet, SIGINT);
+    sigaddset(&stopSet, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<tqtest::StandinJhubd> hub;
+    std::unique_ptr<tqtest::StandinVuk> vuk;
+    try {
+        hub = std::make_unique<tqtest::StandinJhubd>(queue, queues);
+        vuk = std::make_unique<tqtest::StandinVuk>();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    hub->preload((int)preload, user);
+    tqtest::VukReply name, master;
+    name.body = tqtest::xdrString(cluster);
+    master.body = tqtest::masterInfoBody("localhost", "127.0.0.1", vuk->port());
+    vuk->on(VUK_GET_CLUSNAME, name);
+    vuk->on(VUK_GET_MASTINFO, master);
+    vuk->on(VUK_PING, tqtest::VukReply());
+
+    std::string share = dir + "/share", tmp = dir + "/tmp";
+    mkdir(share.c_str(), 0755);
+    mkdir(tmp.c_str(), 0700);
+    std::string conf = "TAV_CONFDIR=" + dir + "\nTAV_SERVERDIR=" + dir +
+                       "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + share + "\nTAV_TMPDIR=" + tmp +
+                       "\nTAV_SERVER_HOSTS=localhost\nTAV_VUK_PORT=" + std::to_string(vuk->port()) +
+                       "\nTVQ_HUB_PORT=" + std::to_string(hub->port()) +
+                       "\nTAV_API_RECVTIMEOUT=5\nTAV_CACHE_MASTER_NAME=N\n";
+    std::string ports = "hub=" + std::to_string(hub->port()) + "\nvuk=" + std::to_string(vuk->port()) + "\n";
+    if (!writeText(dir + "/tav.conf", conf) || !writeText(dir + "/ports", ports)) {
+        fprintf(stderr, "%s: cannot write into %s\n", argv[0], dir.c_str());
+        return 1;
+    }
+    vuk->start();
+    hub->start();
+    printf("ready hub=%u vuk=%u\n", (unsigned)hub->port(), (unsigned)vuk->port());
+    fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSet, &sig);
+    hub->stop();
+    vuk->stop();
+    for (const auto &e : hub->errors())
+        fprintf(stderr, "%s: %s\n", argv[0], e.c_str());
+    return 0;
+}
