@@ -4,12 +4,6 @@
  * real ones at link time.  This file and standin.subsend.cpp go away when
  * those units land.  None of them claims a success the real one would
  * have to earn.
- *  - getOtherParams (files, command and directories of the request):
- *    fills only the request fields that need no check (job name, the
- *    three standard file names, the command text, submission host, time,
- *    umask and home directory) and the shared empty string in every other
- *    text field; it spools nothing and refuses a job that asks for
- *    spooling, a checkpoint directory, transfer files or a host file.
  *  - runBatchXsend (the xsend parameter file and the run of xsendall):
  *    runs xsendall as the real user and collects its output, without
  *    writing the parameter file.
@@ -36,15 +30,12 @@ struct submitReply;
 #endif
 
 namespace tvqSsStandin {
-int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
-                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]);
 int runBatchXsend(struct lenData *out, struct submit *sub, int mode);
 int subIntegrityDigest(struct submitReq *req, struct tavAuth *auth);
 int selectSection(const char *resReq, std::string *select);
 int restartJob(struct submit *sub, struct submitReq *req);
 } // namespace tvqSsStandin
 
-using tvqSsStandin::getOtherParams;
 using tvqSsStandin::restartJob;
 using tvqSsStandin::runBatchXsend;
 using tvqSsStandin::selectSection;

@@ -74,6 +74,10 @@ struct SubmitEnv {
         EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
         fakeResolverInstall(time(nullptr));
         fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        /* The request names the submission host: ours must resolve. */
+        char self[256] = "";
+        gethostname(self, sizeof self - 1);
+        fakeResolverAdd(self, {self, {"127.0.0.1"}});
         tvqGetMasterName_ = fakeMaster;
         tvqGetClusterName_ = fakeCluster;
         tvqSleep_ = fakeSleep;
