@@ -184,7 +184,10 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     bool ok = xdr_submitReq(&x, &s->req, &s->hdr);
     xdr_destroy(&x);
     if (!ok) {
-        memset(&s->req, 0, sizeof s->req); /* a refusing decoder has freed its part */
+        /* What the decoder kept, then the buffers it decoded into. */
+        xdr_tavfree((xdrFunc_t)xdr_submitReq, &s->req, &s->hdr);
+        freeSubmitReqBuffers(&s->req);
+        memset(&s->req, 0, sizeof s->req);
         ctx.hub.fail("request 1: the submission does not decode");
         ctx.reply(TVQE_XDR);
         return;
@@ -261,13 +264,13 @@ void StandinJhubd::stop() {
         for (int fd : conns_)
             shutdown(fd, SHUT_RDWR);
     }
-    std::vector<std::thread> ts;
+    std::vector<Worker> ts;
     {
         std::lock_guard<std::mutex> g(mu_);
         ts.swap(threads_);
     }
-    for (auto &t : ts)
-        t.join();
+    for (auto &w : ts)
+        w.thread.join();
     started_ = false;
 }
 
@@ -347,13 +350,25 @@ void StandinJhubd::acceptLoop() {
         if (r <= 0) continue;
         int fd = accept4(lfd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        std::vector<Worker> finished;
         std::lock_guard<std::mutex> g(mu_);
+        for (size_t i = 0; i < threads_.size();) {
+            if (*threads_[i].done) {
+                finished.push_back(std::move(threads_[i]));
+                threads_.erase(threads_.begin() + (long)i);
+            } else {
+                i++;
+            }
+        }
+        for (auto &w : finished)
+            w.thread.join();
         conns_.insert(fd);
-        threads_.emplace_back([this, fd] { serveConn(fd); });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        threads_.push_back(Worker{std::thread([this, fd, done] { serveConn(fd, done); }), done});
     }
 }
 
-void StandinJhubd::serveConn(int fd) {
+void StandinJhubd::serveConn(int fd, std::shared_ptr<std::atomic<bool>> done) {
     blockSignals();
     HubContext ctx{*this, fd};
     HubRequest req;
@@ -373,6 +388,7 @@ void StandinJhubd::serveConn(int fd) {
     std::lock_guard<std::mutex> g(mu_);
     conns_.erase(fd);
     close(fd);
+    *done = true;
 }
 
 } // namespace tqtest
