@@ -28,6 +28,10 @@
 
 extern int optind;
 
+/* The option parser writes its refusals into the pack error buffer. */
+static_assert(JS_PACK_ERRBUF_LEN >= SUBOPT_ERRMSG_LEN,
+              "pack error buffer smaller than the parser's messages");
+
 namespace {
 
 /* Messages of the filler: into the pack error buffer in pack mode. */

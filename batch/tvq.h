@@ -23,6 +23,7 @@
 #include "batch/tvq.mcache.h"
 #include "batch/tvq.auth.h"
 #include "batch/tvq.callmaster.h"
+#include "batch/tvq.subsend.h"
 #include "batch/tvq.jobinfo.h"
 #include "batch/tvq.jobquery.h"
 #include "batch/tvq.submit.h"

@@ -85,6 +85,9 @@ int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavA
     }
     tvqerrno = hdr.opCode;
     if (cc == 0) {
+        /* No job and no refusal named: never leave "no error" behind a
+         * failed submission. */
+        if (tvqerrno == 0) tvqerrno = TVQE_PROTOCOL;
         free(body);
         reply->badJobId = 0;
         reply->badReqIndx = 0;

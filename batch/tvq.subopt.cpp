@@ -25,6 +25,7 @@
 #include "batch/tvq.init.h"
 #include "batch/tvq.jsscript.h"
 #include "batch/tvq.subopt.h"
+#include "batch/tvq.xsendsel.h"
 
 int subQuietAbort;
 int subDisableSpool;
@@ -359,10 +360,47 @@ int hPriority(Ctx &c, const OptRow &r) {
     return 0;
 }
 
+/* The entries of an xsend program list, in order. */
+std::vector<xsendListEntry *> xsendEntries(tvqXsStandin::LIST_T *list) {
+    std::vector<xsendListEntry *> out;
+    if (!list) return out;
+    auto *head = reinterpret_cast<tvqXsStandin::LIST_ENTRY_T *>(list);
+    for (tvqXsStandin::LIST_ENTRY_T *e = list->forw; e && e != head; e = e->forw)
+        out.push_back(reinterpret_cast<xsendListEntry *>(e));
+    return out;
+}
+
 int hXsend(Ctx &c, const OptRow &) {
-    /* The configured program list is not merged in yet: the user's list
-     * travels as given. */
-    if (setExt(c, SUBEXT_XSEND_METHODS, c.value)) return -1;
+    tvqXsStandin::LIST_T *user = nullptr;
+    switch (parseXsendNameAndArgs(c.value, &user)) {
+    case XSEND_PARSE_OK: break;
+    case XSEND_PARSE_PAREN:
+        return say(c, "%s: Parentheses specifying xsend/xpostsend arguments do not match", c.value);
+    case XSEND_PARSE_NONAME:
+        return say(c, "%s: Incorrect use of xsend/xpostsend argument parentheses", c.value);
+    case XSEND_PARSE_NARGS:
+        return say(c, "%s: The number of xsend/xpostsend arguments exceeds %d", c.value, XSEND_MAX_ARGS);
+    case XSEND_PARSE_ARGLEN:
+        return say(c, "%s: Xsend/Xpostsend argument exceeds %d characters", c.value, XSEND_MAX_ARGLEN);
+    default: return -1;
+    }
+    tvqXsStandin::LIST_T *conf = nullptr;
+    const char *method = tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue;
+    if (method && parseXsendNameAndArgs(method, &conf) != XSEND_PARSE_OK) conf = nullptr;
+    /* The configured programs come first; the user's others follow. */
+    std::vector<xsendListEntry *> order = xsendEntries(conf);
+    for (xsendListEntry *e : xsendEntries(user))
+        if (!conf || !findXsend(conf, e->name)) order.push_back(e);
+    std::string text;
+    for (xsendListEntry *e : order) {
+        if (!text.empty()) text += ' ';
+        text += e->name ? e->name : "";
+        if (e->rawArgs && *e->rawArgs) text += std::string("(") + e->rawArgs + ")";
+    }
+    if (text.size() > 16416) text.resize(16416);
+    freeXsendList(user);
+    freeXsendList(conf);
+    if (setExt(c, SUBEXT_XSEND_METHODS, text.c_str())) return -1;
     if (packMode) return setExt(c, SUBEXT_PACK_XSEND_ARG, c.value);
     if (packFileName) return usage(c);
     rawXsendArg = c.value;

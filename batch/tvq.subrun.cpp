@@ -25,6 +25,7 @@
 #include "batch/tvq.init.h"
 #include "batch/tvq.master.h"
 #include "batch/tvq.mcache.h"
+#include "batch/tvq.copy.h"
 #include "batch/tvq.subcommon.h"
 #include "batch/tvq.subenv.h"
 #include "batch/tvq.subjob.h"
@@ -426,8 +427,15 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
             free(req.requeue.reqValues);
             req.requeue.reqValues = nullptr;
         }
+        /* What the request filler took on the heap for this attempt. */
+        if (req.resReq != resBuf) free(req.resReq);
         free(resBuf);
         req.resReq = nullptr;
+        free(req.allocHostfilePath);
+        req.allocHostfilePath = nullptr;
+        freeAllocHostInfo(&req.allocHosts);
+        free(req.dataGrp);
+        req.dataGrp = nullptr;
         if (interactiveDone || waitDone) break;
 
         if (jobId < 0 && tries >= 1 && masterRetries > 0) {

@@ -44,6 +44,14 @@ int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavA
  * tvqerrno (and tqerrno, errno) set, the child's when it failed. */
 #define TVQ_SUB_CWD_LEN 4096
 int getUserInfo(struct submitReq *req, struct submit *sub);
+/* The parent's side of the child's answer on fd: status blocks (four
+ * 32-bit integers: failed flag, errno, tqerrno, tvqerrno) and counted
+ * texts (a 32-bit length, then the bytes): the directory, with xsend the
+ * xsend output, then the account map.  A length beyond its destination's
+ * room (TVQ_SUB_CWD_LEN for the directory) or negative is refused as a
+ * failed read.  0; -1 with tvqerrno (the child's on its report, 54 for a
+ * short or refused read, 55) and errno set. */
+int readUserInfoReply(int fd, struct submitReq *req, int xsend);
 /* The post-submission run of xsendall (environment already set by
  * makeCleanToRunXpostsend).  0; -1 when the run failed or sub is null. */
 int runXpostsend(struct submit *sub);

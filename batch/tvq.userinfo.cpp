@@ -131,60 +131,7 @@ void keepCwd(struct submitReq *req, const char *dir) {
 
 } // namespace
 
-int getUserInfo(struct submitReq *req, struct submit *sub) {
-    if (req == nullptr || sub == nullptr || req->cwd == nullptr) {
-        tvqerrno = TVQE_BAD_ARG;
-        return -1;
-    }
-    char user[512];
-    if (getTAVUser_(user, sizeof user) < 0) {
-        tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
-        return -1;
-    }
-    uid_t ruid = getuid();
-    if (packMode && !enableXsendall && subSavedCwd[0] != '\0') {
-        keepCwd(req, subSavedCwd);
-        return 0;
-    }
-    bool xsend = runXsendNow(sub);
-    if (!xsend && geteuid() == ruid) {
-        char dir[TVQ_SUB_CWD_LEN];
-        if (mygetwd_(dir) == nullptr) {
-            tvqerrno = TVQE_SYS_CALL;
-            return -1;
-        }
-        dir[TVQ_SUB_CWD_LEN - 1] = '\0';
-        keepCwd(req, dir);
-        int fail = 0;
-        char *map = acctMapGet(&fail, user);
-        if (map != nullptr) {
-            free(useracctmap);
-            useracctmap = map;
-        }
-        return 0;
-    }
-
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
-        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", kFn);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", kFn);
-        close(sv[0]);
-        close(sv[1]);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        child(sv[1], req, sub, user);
-    }
-    close(sv[1]);
-    int fd = sv[0];
+int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
     bool failed = false;
     int keptErrno = 0;
     auto shortRead = [&](const char *what) {
@@ -277,6 +224,69 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
             useracctmap = map;
         }
     } while (false);
+    if (failed) {
+        errno = keptErrno;
+        return -1;
+    }
+    return 0;
+}
+
+int getUserInfo(struct submitReq *req, struct submit *sub) {
+    if (req == nullptr || sub == nullptr || req->cwd == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    char user[512];
+    if (getTAVUser_(user, sizeof user) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
+        return -1;
+    }
+    uid_t ruid = getuid();
+    if (packMode && !enableXsendall && subSavedCwd[0] != '\0') {
+        keepCwd(req, subSavedCwd);
+        return 0;
+    }
+    bool xsend = runXsendNow(sub);
+    if (!xsend && geteuid() == ruid) {
+        char dir[TVQ_SUB_CWD_LEN];
+        if (mygetwd_(dir) == nullptr) {
+            tvqerrno = TVQE_SYS_CALL;
+            return -1;
+        }
+        dir[TVQ_SUB_CWD_LEN - 1] = '\0';
+        keepCwd(req, dir);
+        int fail = 0;
+        char *map = acctMapGet(&fail, user);
+        if (map != nullptr) {
+            free(useracctmap);
+            useracctmap = map;
+        }
+        return 0;
+    }
+
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", kFn);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", kFn);
+        close(sv[0]);
+        close(sv[1]);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    if (pid == 0) {
+        close(sv[0]);
+        child(sv[1], req, sub, user);
+    }
+    close(sv[1]);
+    int fd = sv[0];
+    int rc = readUserInfoReply(fd, req, xsend ? 1 : 0);
+    int keptErrno = errno;
     close(fd);
     int wst = 0;
     while (waitpid(pid, &wst, 0) < 0) {
@@ -285,7 +295,7 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         tvqerrno = TVQE_SYS_CALL;
         return -1;
     }
-    if (failed) {
+    if (rc < 0) {
         errno = keptErrno;
         tq_syslog(LOG_DEBUG, "%s: failed, %m", kFn);
         return -1;

@@ -24,9 +24,12 @@
 #include "batch/tvq.ext.h"
 #include "batch/tvq.init.h"
 #include "batch/tvq.jobquery.h"
+#include "cmd/jlist.h"
+#include "cmd/jlist.seam.h"
 #include "cmd/standin.jlist25deps.h"
 
-using namespace jl25;
+using jl25::printDataStaging;
+using jl25::prtLine;
 
 namespace {
 
@@ -60,6 +63,13 @@ bool showHeaderForEligible = true;
 char exechostfmt[32];
 std::string execHostList;
 std::string slotHostList;
+
+/* A finished job that also carries post-processing flags keeps its EXIT
+ * word as the long report shows it. */
+const char *stateWord(const struct jobInfoEnt *job) {
+    if (job->recordKind != JOBINFO_KIND_3 && (job->status == 0xA0 || job->status == 0x120)) return "EXIT";
+    return get_status(const_cast<struct jobInfoEnt *>(job));
+}
 
 bool isPendOrPsusp(const struct jobInfoEnt *job) {
     return (job->status & (JOB_STAT_PEND | JOB_STAT_PSUSP)) != 0;
@@ -192,7 +202,7 @@ View makeView(const struct jobInfoEnt *job) {
     View v;
     char **hosts = nullptr;
     int count = 0;
-    if (getExHosts(job, &hosts, &count) != 0) {
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) != 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "displayJobs", "getExHosts");
         exit(99);
     }
@@ -379,7 +389,7 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
     struct jobInfoHead *head = reply ? reply->head : nullptr;
     bool pendAsked = options & OPT_PEND;
     if (pendAsked && isPendOrPsusp(job)) {
-        bool sectionOpt = (options2 & (OPT2_PE | OPT2_PI)) || peiOption;
+        bool sectionOpt = (options2 & (OPT2_PE | OPT2_PI)) || jlRun.peiOption;
         if (!sectionOpt || (options2 & OPT2_LEVEL)) {
             const char *text = jlistPendReasonText(reasonLevel, job, head, job->numPendReasons);
             fputs(orEmpty(text), stdout);
@@ -557,12 +567,12 @@ void convertRunTime(const struct jobInfoEnt *job, int *estimate, int *limit) {
     double factor = 1.0;
     char **hosts = nullptr;
     int count = 0;
-    if (getExHosts(job, &hosts, &count) == 0 && count > 0 && hosts && hosts[0] && !isPendOrPsusp(job) &&
-        strcmp(hosts[0], "lost_and_found") != 0 && strchr(hosts[0], '@')) {
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) == 0 && count > 0 && hosts &&
+        hosts[0] && !isPendOrPsusp(job) && strcmp(hosts[0], "lost_and_found") != 0 && strchr(hosts[0], '@')) {
         std::string name = hosts[0];
         std::string cut = name.substr(0, name.find('@'));
         if (job->submit.hostSpec && name == job->submit.hostSpec) name = cut;
-        float *f = getCpuFactor(name.c_str(), 1);
+        float *f = jlistOps.getCpuFactor ? jlistOps.getCpuFactor(name.c_str(), 1) : nullptr;
         if (f) factor = *f;
     }
     const char *abs = get_pairFromSubmit_ext(job->submit.submitExt, EXT_ABS_RUNLIMIT);
@@ -692,7 +702,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         snprintf(exechostfmt, sizeof exechostfmt, "%%%ds%%-s\n", w + ((options & OPT_FWD) ? 26 : 38));
 
     View v = makeView(job);
-    std::string status = get_status(job);
+    std::string status = stateWord(job);
     std::string user = wide ? std::string(orEmpty(job->user)) : osUser(job);
     std::string queue = orEmpty(job->submit.queue);
     std::string hostCell = narrowHostCell(job, v);
@@ -701,7 +711,9 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
     int ssPend = 0, ssRun = 0, ssDone = 0, ssExit = 0;
     if (job->recordKind != JOBINFO_KIND_3) {
         /* jobs that are not of the asked kind print nothing, not even the header */
-        if ((options & OPT_SS) && !isSSJob(job, &ssPend, &ssRun, &ssDone, &ssExit)) return;
+        if ((options & OPT_SS) &&
+            !isSSJob(const_cast<struct jobInfoEnt *>(job), &ssPend, &ssRun, &ssDone, &ssExit))
+            return;
         if (!(options & OPT_SS) && (options2 & OPT2_MR) && !hasMRMarker(job)) return;
     }
 

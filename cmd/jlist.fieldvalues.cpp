@@ -14,7 +14,7 @@
 #include "batch/tvq.jobquery.h"
 #include "cmd/jlist.display.h"
 #include "cmd/jlist.fields.h"
-#include "cmd/standin.jlist25deps.h"
+#include "cmd/jlist.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
     char **hosts = nullptr;
     int count = 0;
     std::vector<std::string> out;
-    if (jl25::getExHosts(job, &hosts, &count) != 0) return out;
-    bool cut = !jl25::bShowClusterName && jl25::isServGridBroker;
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) != 0) return out;
+    bool cut = !bShowClusterName && isServGridBroker;
     for (int i = 0; i < count && hosts; i++) {
         if (!hosts[i]) continue;
         std::string h = hosts[i];
@@ -91,7 +91,9 @@ void print_name(const char *text, const struct colFmt *fmt) {
     print_default(text, fmt);
 }
 int getValue_stat(const struct jobInfoEnt *job, char *buf, int size) {
-    return putText(jl25::get_status(job), buf, size);
+    if (job->recordKind != JOBINFO_KIND_3 && (job->status == 0xA0 || job->status == 0x120))
+        return putText("EXIT", buf, size);
+    return putText(get_status(const_cast<struct jobInfoEnt *>(job)), buf, size);
 }
 
 int getValue_queue(const struct jobInfoEnt *j, char *b, int n) {
@@ -171,8 +173,7 @@ int getValue_k8s(const struct jobInfoEnt *j, char *b, int n) {
 }
 int getValue_fromHost(const struct jobInfoEnt *j, char *b, int n) {
     std::string h = j->fromHost ? j->fromHost : "";
-    if (!jl25::bShowClusterName && jl25::isServGridBroker && h.find('@') != std::string::npos)
-        h.resize(h.find('@'));
+    if (!bShowClusterName && isServGridBroker && h.find('@') != std::string::npos) h.resize(h.find('@'));
     return putText(h, b, n);
 }
 

@@ -16,7 +16,7 @@
 #include "batch/tvq.jobinfo.h"
 #include "batch/tvq.jobquery.h"
 #include "cmd/jlist.display.h"
-#include "cmd/standin.jlist25deps.h"
+#include "cmd/jlist.h"
 
 int jlistPrepareFormat(const char *format, int noheader, struct colFmt *recs, int *fieldIndexArray,
                        struct jlistFormatAsks *asks) {
@@ -106,7 +106,7 @@ void jlistPeiBefore(struct jlistPei *pei, const struct jobInfoEnt *job, int disp
             if (displayedSoFar) putchar('\n');
             puts("Jobs eligible for scheduling:");
             pei->eligiblePrinted = 1;
-            jl25::startShowEligibleJob = 1;
+            startShowEligibleJob = 1;
         }
     } else if (counter < 0) {
         if (!pei->notPendingPrinted) {
@@ -124,7 +124,7 @@ void jlistPeiBefore(struct jlistPei *pei, const struct jobInfoEnt *job, int disp
         if (!pei->ineligiblePrinted) {
             puts("\nJobs ineligible for scheduling:");
             pei->ineligiblePrinted = 1;
-            jl25::startShowIneligibleJob = 1;
+            startShowIneligibleJob = 1;
         }
     }
 }

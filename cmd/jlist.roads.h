@@ -66,3 +66,37 @@ void jlistPeiBefore(struct jlistPei *pei, const struct jobInfoEnt *job, int disp
 void jlistPeiAfter(struct jlistPei *pei, unsigned int options2);
 
 #endif
+
+/* ---- The record loops ---- */
+
+struct jlistRun;
+struct jobInfoHead;
+struct jobInfoHeadExt;
+struct jobInfoHead4Query;
+struct jobSelection;
+struct queryInfo;
+
+/* The query calls of the two roads, as a table tests can replace.  The
+ * classic entries start as the batch library's query; the column entries
+ * start as stand-ins (cmd/standin.columnquery.cpp) until the column query
+ * is built. */
+struct jlistQueryOps {
+    int (*buildQueryReq)(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
+                         const int *fields, int numFields, unsigned int options2);
+    void (*freeQueryReq)(void *req);
+    int (*checkQueryInfo)(struct queryInfo *qi);
+    struct jobInfoHead4Query *(*queryjobinfo_ext_2)(void *req, char **text);
+    struct jobInfoEnt *(*fetchjobinfo_ext)(int *more, void *req, struct jobInfoHead4Query *reply);
+    struct jobInfoHeadExt *(*openjobinfo_req)(struct jobSelection *sel);
+    struct jobInfoEnt *(*readjobinfo_cond)(int *more, struct jobInfoHeadExt *head);
+    int (*closejobinfo)(void);
+};
+extern struct jlistQueryOps jlistQueryOps;
+
+/* The column road: asks only the fields the output needs, prints each kept
+ * record, leaves the count in run->displayed; 0 to go on to the common end.
+ * Failures end the process. */
+int jlistColumnRoad(struct jlistRun *run);
+/* The classic road: whole records, the printers the column road cannot
+ * serve. */
+int jlistClassicRoad(struct jlistRun *run);

@@ -159,6 +159,9 @@ TEST_F(FillReq, PackFileWithCommandWordsIsAUsageError) {
     usageCalls = 0;
     EXPECT_EQ(fill({"-pack", "list", "sleep", "1"}), -1);
     EXPECT_EQ(usageCalls, 1);
+    EXPECT_STREQ(packFileName, "list");
+    free(packFileName);
+    packFileName = nullptr;
 }
 
 } // namespace
@@ -194,6 +197,57 @@ TEST_F(FillReq, TaskCountsRoundUpToTheNodeSize) {
          * first; the rounding messages end the output. */
         EXPECT_EQ(said.substr(said.size() - std::min(said.size(), strlen(c.said))), c.said);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FillReq, ScriptFileNamedAsTheCommandGivesItsDirectives) {
+    tavParams[TAVP_TVQ_JSEND_PARSE_SCRIPT].paramValue = const_cast<char *>("y");
+    script("");
+    std::string path = dir.write("run.sh", "#!/bin/sh\n#JSEND -J fromfile\n#JSEND -q late\necho hi\n", 0755);
+    ASSERT_EQ(fill({"-q", "early", path}), 1);
+    EXPECT_STREQ(req.command, path.c_str());
+    EXPECT_STREQ(req.jobName, "fromfile");
+    EXPECT_STREQ(req.queue, "early");
+    const char *wrapped = get_pairFromSubmit_ext(req.submitExt, SUBEXT_COMMAND_AS_TYPED);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_NE(strstr(wrapped, "echo hi"), nullptr);
+}
+
+TEST_F(FillReq, ScriptFilesThatAreLeftAloneOrRefused) {
+    tavParams[TAVP_TVQ_JSEND_PARSE_SCRIPT].paramValue = const_cast<char *>("Y");
+    /* A file with a byte above 127 in its head is a program, not a script. */
+    std::string binary = dir.write("prog", std::string("#JSEND -J no\n\xff\x01", 15), 0755);
+    script("");
+    ASSERT_EQ(fill({binary}), 1);
+    EXPECT_EQ(req.jobName, nullptr);
+    EXPECT_EQ(get_pairFromSubmit_ext(req.submitExt, SUBEXT_COMMAND_AS_TYPED), nullptr);
+
+    std::string empty = dir.write("empty.sh", "#!/bin/sh\n#JSEND -J x\n# nothing to run\n", 0755);
+    submit r{};
+    Release rel{r};
+    args.emplace_back(std::vector<std::string>{empty});
+    tqtest::FdCapture cap(2);
+    EXPECT_EQ(fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &r), -1);
+    EXPECT_EQ(cap.stop(), "No command is specified in the script file");
+}
+
+TEST_F(FillReq, PseudoTerminalModeAndSpooledScripts) {
+    tqtest::EnvGuard sh("TVQ_SHMODE", nullptr);
+    tqtest::EnvGuard pty("TVQ_USEPTY", nullptr);
+    script("");
+    ASSERT_EQ(fill({"-Is", "bash"}), 1);
+    EXPECT_STREQ(getenv("TVQ_SHMODE"), "y");
+
+    script("sleep 1\n");
+    submit r{};
+    Release rel{r};
+    args.emplace_back(std::vector<std::string>{"-Zs"});
+    tqtest::FdCapture cap(2);
+    EXPECT_EQ(fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &r), -1);
+    EXPECT_EQ(cap.stop(), "-Zs is not supported for embeded job command");
 }
 
 } // namespace

@@ -457,6 +457,60 @@ TEST(JobInfoColumns, GpuAllocationAndSignalPairs) {
     EXPECT_STREQ(again.r.ext.sigExt.kvs[0].val, "V");
 }
 
+/* The columns that carry nested records come back whole; the usage's
+ * key-value list travels only to a version-34 peer, and an estimate is
+ * always there after decoding. */
+TEST(JobInfoColumns, NestedRecordColumnsRoundTrip) {
+    std::vector<int64_t> asked = {33, 11, 72, 58, 87, 43, 66, 16, 52};
+    Packet src(asked);
+    hRusage hosts[2] = {};
+    hosts[0].hostName = (char *)"hostA";
+    hosts[0].mem = 5;
+    hosts[0].pkvps.daemon_time = (char *)"t";
+    hosts[1].hostName = (char *)"NULL";
+    hosts[1].mem = 6;
+    src.r.numHostRusage = 2;
+    src.r.hostRusage = hosts;
+    char *qgHosts[] = {(char *)"q1"};
+    qgInfo qg{1, 2, 3, (char *)"req", 1, qgHosts, 0, nullptr};
+    src.r.qgInfo = &qg;
+    src.r.runRusage.mem = 10;
+    src.r.runRusage.nthreads = 4;
+    addKVPairs(&src.r.runRusage.KVP, "k", "v");
+    src.bill.network = {1, 2, 3, (char *)"tcp"};
+    src.r.apsValues[2] = 2.5f;
+    src.r.apsFlag = 7;
+    src.r.apsTime = 8;
+    src.r.counter[13] = 14;
+    src.bill.rLimits64[10] = 5000000000LL;
+
+    for (int version : {34, 33}) {
+        Bytes out;
+        ASSERT_TRUE(src.encode(out, version)) << version;
+        Packet d(asked);
+        ASSERT_TRUE(d.decode(out, version)) << version;
+        EXPECT_EQ(d.readTo, out.size());
+        ASSERT_EQ(d.r.numHostRusage, 1) << "only real hosts travel";
+        EXPECT_STREQ(d.r.hostRusage[0].hostName, "hostA");
+        ASSERT_NE(d.r.qgInfo, nullptr);
+        EXPECT_STREQ(d.r.qgInfo->requestId, "req");
+        ASSERT_NE(d.r.estResults, nullptr) << "a decoder always holds an estimate";
+        EXPECT_EQ(d.r.runRusage.mem, 10);
+        EXPECT_EQ(d.r.runRusage.nthreads, 4);
+        EXPECT_EQ(d.r.runRusage.KVP.numKVP, version == 34 ? 1 : 0);
+        EXPECT_STREQ(d.bill.network.protocols, "tcp");
+        EXPECT_EQ(d.bill.network.nProtocol, 3);
+        EXPECT_FLOAT_EQ(d.r.apsValues[2], 2.5f);
+        EXPECT_EQ(d.r.apsTime, 8);
+        EXPECT_EQ(d.r.counter[13], 14);
+        EXPECT_EQ(d.bill.rLimits[10], -1) << "a process limit beyond an int";
+    }
+    src.r.hostRusage = nullptr;
+    src.r.numHostRusage = 0;
+    src.r.qgInfo = nullptr;
+    src.bill.network.protocols = nullptr;
+}
+
 TEST(JobInfoColumns, GpuMessageIsTheFirstThatDescribesGpus) {
     jobExternalMsg m1{0, 1, (char *)"a:gpus=1", 0, 0, 0, 0, nullptr};
     jobExternalMsg m2{0, 0, (char *)"note", 0, 0, 0, 0, nullptr};

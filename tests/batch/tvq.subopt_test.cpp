@@ -10,6 +10,7 @@
 
 #include "base/lib/lib.string.h"
 #include "batch/tvq.except.h"
+#include "batch/tvq.init.h"
 #include "batch/tvq.jsscript.h"
 #include "batch/tvq.subopt.h"
 #include "tests/batch/subrec_release.h"
@@ -305,6 +306,11 @@ TEST_F(SubOpt, LaterPassesNeverOverrideEarlierOnes) {
     EXPECT_EQ(r.req.beginTime, begin);
     EXPECT_STREQ(r.req.jobName, "late");       /* not set before: the directive fills it */
     EXPECT_STREQ(r.req.licenseProject, "two"); /* ungated: a later pass replaces it */
+    /* The quote check comes before the gate. */
+    Record p;
+    ASSERT_EQ(parse(p, {"-P", "p1"}), 0);
+    EXPECT_EQ(masked(p, {"-P", "a\"b"}), -1);
+    EXPECT_STREQ(p.req.projectName, "p1");
 }
 
 TEST_F(SubOpt, XForwardingMakesABatchJobInteractive) {
@@ -332,6 +338,28 @@ TEST_F(SubOpt, EachPackRecordKeepsItsOwnTransfersAndGroupLists) {
     ASSERT_EQ(second.req.nxf, 2);
     EXPECT_STREQ(second.req.xf[1].execFn, "f");
     EXPECT_STREQ(second.req.excludeUsrGroups[1], "g3");
+}
+
+TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
+    struct {
+        const char *configured;
+        const char *value;
+        const char *want;
+    } cases[] = {
+        {nullptr, "u1(a,b) u2", "u1(a,b) u2"},
+        {"c1 u2", "u1 u2", "c1 u2 u1"},
+    };
+    for (auto &c : cases) {
+        tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = const_cast<char *>(c.configured);
+        Record r;
+        ASSERT_EQ(parse(r, {"-a", c.value}), 0) << c.value;
+        EXPECT_STREQ(r.ext(SUBEXT_XSEND_METHODS), c.want) << c.value;
+    }
+    tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = nullptr;
+    EXPECT_EQ(refusal({"-a", "u1(a"}), "u1(a: Parentheses specifying xsend/xpostsend arguments do not match");
+    usageCalls = 0;
+    refusal({"-a", "u1", "-pack", "jobs"});
+    EXPECT_EQ(usageCalls, 1);
 }
 
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {

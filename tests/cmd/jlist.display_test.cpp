@@ -8,7 +8,7 @@
 
 #include "batch/tvq.init.h"
 #include "cmd/jlist.display.h"
-#include "cmd/standin.jlist25deps.h"
+#include "cmd/jlist.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
 
@@ -220,7 +220,7 @@ TEST_F(Table, RunTimesKeepTheirValueWhenTheLimitIsAbsolute) {
 }
 
 TEST_F(Table, WideFormWithItsExtras) {
-    jl25::Wflag = 1;
+    Wflag = 1;
     setParam(TVQP_TVQ_JLIST_DISPLAY_ENH, "Y");
     JobBuilder b;
     b.pidList({501, 502});
@@ -341,17 +341,17 @@ TEST_F(Table, PendingReasonsThroughTheReasonTexts) {
 TEST_F(Table, SectionsOfEligibleAndIneligibleJobsStartWithAHeader) {
     JobBuilder b;
     std::string out = show(b);
-    jl25::startShowEligibleJob = 1;
+    startShowEligibleJob = 1;
     out += show(b);
     out += show(b);
-    jl25::startShowIneligibleJob = 1;
+    startShowIneligibleJob = 1;
     out += show(b);
     std::string row = "1234    alice   RUN   normal     hostA       hostB       sleep      Dec 21 10:05\n";
     EXPECT_EQ(std::string(kHeader) + row + kHeader + row + row + kHeader + row, out);
 }
 
 TEST_F(Table, GridBrokerHostsLoseTheirClusterInTheCellOnly) {
-    jl25::isServGridBroker = 1;
+    isServGridBroker = 1;
     JobBuilder b;
     b.hosts({"h1@west"});
     b.e.fromHost = b.text("sub@west");
@@ -364,7 +364,7 @@ TEST_F(Table, GridBrokerHostsLoseTheirClusterInTheCellOnly) {
 }
 
 TEST_F(Table, NoHeaderLeavesTheRowsAlone) {
-    jl25::noheader = 1;
+    noheader = 1;
     JobBuilder b;
     EXPECT_EQ("1234    alice   RUN   normal     hostA       hostB       sleep      Dec 21 10:05\n", show(b));
 }

@@ -261,13 +261,13 @@ void StandinJhubd::stop() {
         for (int fd : conns_)
             shutdown(fd, SHUT_RDWR);
     }
-    std::vector<std::thread> ts;
+    std::vector<Worker> ts;
     {
         std::lock_guard<std::mutex> g(mu_);
         ts.swap(threads_);
     }
-    for (auto &t : ts)
-        t.join();
+    for (auto &w : ts)
+        w.thread.join();
     started_ = false;
 }
 
@@ -347,13 +347,25 @@ void StandinJhubd::acceptLoop() {
         if (r <= 0) continue;
         int fd = accept4(lfd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        std::vector<Worker> finished;
         std::lock_guard<std::mutex> g(mu_);
+        for (size_t i = 0; i < threads_.size();) {
+            if (*threads_[i].done) {
+                finished.push_back(std::move(threads_[i]));
+                threads_.erase(threads_.begin() + (long)i);
+            } else {
+                i++;
+            }
+        }
+        for (auto &w : finished)
+            w.thread.join();
         conns_.insert(fd);
-        threads_.emplace_back([this, fd] { serveConn(fd); });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        threads_.push_back(Worker{std::thread([this, fd, done] { serveConn(fd, done); }), done});
     }
 }
 
-void StandinJhubd::serveConn(int fd) {
+void StandinJhubd::serveConn(int fd, std::shared_ptr<std::atomic<bool>> done) {
     blockSignals();
     HubContext ctx{*this, fd};
     HubRequest req;
@@ -373,6 +385,7 @@ void StandinJhubd::serveConn(int fd) {
     std::lock_guard<std::mutex> g(mu_);
     conns_.erase(fd);
     close(fd);
+    *done = true;
 }
 
 } // namespace tqtest

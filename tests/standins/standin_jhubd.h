@@ -164,7 +164,7 @@ class StandinJhubd {
   private:
     friend struct HubContext;
     void acceptLoop();
-    void serveConn(int fd);
+    void serveConn(int fd, std::shared_ptr<std::atomic<bool>> done);
     HubHandler find(int opCode) const;
 
     std::string defaultQueue_;
@@ -177,7 +177,13 @@ class StandinJhubd {
     std::map<int, int> counts_;
     std::vector<std::string> errors_;
     std::set<int> conns_;
-    std::vector<std::thread> threads_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    /* Connection threads; finished ones are joined at the next accept, so
+     * a long-running stand-in does not pile them up. */
+    std::vector<Worker> threads_;
     mutable std::mutex mu_;
     std::thread acceptThread_;
     std::atomic<bool> stopping_{false};
