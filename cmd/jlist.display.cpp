@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -653,7 +654,14 @@ int getDoneTime(char *cell, int E, int L, const struct jobInfoEnt *job) {
     return 0;
 }
 
-const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) {
+namespace {
+[[noreturn]] void outOfMemory(const char *who, const char *call) {
+    fprintf(stderr, "%s: %s() failed.", who, call);
+    exit(-1);
+}
+} // namespace
+
+const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) try {
     View v = makeView(job);
     if (!compressed) v.shortList = false;
     if (isPendOrPsusp(job)) {
@@ -670,9 +678,12 @@ const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firs
     }
     if (execHostList.empty()) return "   -   ";
     return execHostList.c_str();
+} catch (const std::bad_alloc &) {
+    outOfMemory("getExecHostWideFormat", "realloc");
 }
 
-const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) {
+const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *firstCell,
+                                      int compressed) try {
     std::vector<std::string> hosts;
     for (int i = 0; i < job->numAllocSlots && job->allocSlots; i++) {
         if (job->allocSlots[i]) hosts.push_back(job->allocSlots[i]);
@@ -690,10 +701,12 @@ const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *
     }
     if (slotHostList.empty()) return "   -   ";
     return slotHostList.c_str();
+} catch (const std::bad_alloc &) {
+    outOfMemory("getToHost4SlotsWideFormat", "realloc");
 }
 
 void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobInfoHeadExt *reply,
-                 unsigned int options, int kind, unsigned int options2) {
+                 unsigned int options, int kind, unsigned int options2) try {
     if (!job) return;
     const int w = jobIdDisplayWidth();
     const bool wide = kind == KIND_WIDE;
@@ -845,4 +858,6 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         else
             prtLine("\n");
     }
+} catch (const std::bad_alloc &) {
+    outOfMemory("displayJobs", "malloc");
 }

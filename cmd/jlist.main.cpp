@@ -13,7 +13,10 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
+#include "cmd/jlist.fields.h"
+#include "cmd/jlist.flex.h"
 #include "cmd/jlist.h"
+#include "cmd/jlist.roads.h"
 #include "cmd/jlist.seam.h"
 #include "cmd/standin.cmdhelpers.h"
 #include "cmd/standin.jlistdeps.h"
@@ -343,6 +346,7 @@ void jlistNothingFound(const struct jlistRun *run) {
 
 void jlistCommonEnd(struct jlistRun *run) {
     const int displayed = run->displayed;
+    if (!useJobQuery) jlistQueryOps.closejobinfo();
     if (!displayed && run->widenedInUse && run->widened != run->options) {
         tvqerrno = 1;
         reportJob(run, 0, nullptr);
@@ -418,7 +422,7 @@ int jlist_main(int argc, char **argv) {
         tvq_perror("tvq_init");
         exit(-1);
     }
-    if (init_flexibleoutput() < 0) exit(-1);
+    if (init_flexibleoutput(column, JOB_FIELD_COUNT) < 0) exit(-1);
     isServGridBroker = jlistOps.isServerGridBroker();
     if (isServGridBroker < 0) {
         tq_perror(nullptr);
