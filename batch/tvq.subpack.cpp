@@ -414,6 +414,7 @@ void freeJob(PackJob &job) {
 
 void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
     static char cmd[TVQ_SUB_CWD_LEN];
+    static char hostName[TVQ_SUB_CWD_LEN];
     struct submitHubReply none = {};
     if (reply == nullptr) reply = &none;
     const char *bad = reply->badJobName && *reply->badJobName ? reply->badJobName : nullptr;
@@ -451,10 +452,18 @@ void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
             /* The index counts the expanded names of all the asked hosts. */
             int n = 0, result = 0;
             char **names = nullptr;
-            for (int i = 0; i < req->numAskedHosts; i++)
-                if (req->askedHosts[i])
-                    names = expandCondensedHosts_ext(req->askedHosts[i], &n, kMaxNames, &result);
-            if (names && reply->badReqIndx >= 0 && reply->badReqIndx < n) name = names[reply->badReqIndx];
+            bool whole = true;
+            for (int i = 0; whole && i < req->numAskedHosts; i++)
+                if (req->askedHosts[i] &&
+                    expandCondensedHosts_ext_r(req->askedHosts[i], &n, kMaxNames, &result, &names) < 0)
+                    whole = false;
+            if (whole && names && reply->badReqIndx >= 0 && reply->badReqIndx < n) {
+                snprintf(hostName, sizeof hostName, "%s", names[reply->badReqIndx]);
+                name = hostName;
+            }
+            for (int i = 0; names && i < n; i++)
+                free(names[i]);
+            free(names);
         }
         break;
     case 24:
