@@ -1,10 +1,10 @@
-/* Temporary stand-ins for the submission entry points tvq_submit and
- * tvq_submitPack until the job submission unit lands; the submission
- * driver reaches them only through its seams (cmd/jsend.sub.h).  Both fail
- * as when the master batch daemon cannot be reached (tvqerrno 67): they
- * never claim a job was submitted.  They live in their own namespace so
- * that they never clash with the real ones; this file and
- * standin.submitapi.cpp go away when those units land. */
+/* Temporary stand-in for the pack submission entry point tvq_submitPack
+ * until the pack submission unit lands; the submission driver reaches it
+ * only through its seam (cmd/jsend.sub.h).  It fails as when the master
+ * batch daemon cannot be reached (tvqerrno 67): it never claims a job was
+ * submitted.  It lives in its own namespace so that it never clashes with
+ * the real one; this file and standin.submitapi.cpp go away when that unit
+ * lands. */
 #ifndef TVQ_STANDIN_SUBMITAPI_H
 #define TVQ_STANDIN_SUBMITAPI_H
 
@@ -19,8 +19,6 @@ struct packSubmit {
 
 namespace tvqSubmitStandin {
 
-/* -1 with tvqerrno 67. */
-int64_t tvq_submit(struct submit *req, struct submitReply *reply);
 /* -1 with tvqerrno 67 and both counters -1 (the request failed whole). */
 int tvq_submitPack(struct packSubmit *pack, void *collector, int *submitted, int *failed);
 

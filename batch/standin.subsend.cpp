@@ -18,8 +18,6 @@
 
 namespace tvqSsStandin {
 
-
-
 int runBatchXsend(struct lenData *out, struct submit *sub, int) {
     if (out == nullptr || sub == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
@@ -42,29 +40,6 @@ int subIntegrityDigest(struct submitReq *, struct tavAuth *) {
     tq_syslog(LOG_ERR, "%s: the request integrity digest is not available", "send_batch");
     tvqerrno = TVQE_INTERNAL;
     return -1;
-}
-
-int selectSection(const char *resReq, std::string *select) {
-    std::string s = resReq ? resReq : "";
-    size_t i = s.find_first_not_of(' ');
-    if (i != std::string::npos && s.compare(i, 7, "select[") == 0) {
-        int depth = 0;
-        for (size_t j = i + 6; j < s.size(); j++) {
-            if (s[j] == '[') depth++;
-            if (s[j] == ']' && --depth == 0) {
-                *select = s.substr(i + 7, j - i - 7);
-                return 0;
-            }
-        }
-        return -1;
-    }
-    size_t end = std::string::npos;
-    for (const char *kw : {"order[", "rusage[", "span[", "same[", "cu[", "affinity["}) {
-        size_t k = s.find(kw);
-        if (k != std::string::npos && (end == std::string::npos || k < end)) end = k;
-    }
-    *select = s.substr(0, end);
-    return 0;
 }
 
 int restartJob(struct submit *, struct submitReq *) {

@@ -9,10 +9,6 @@
  *    writing the parameter file.
  *  - the request integrity digest: refused (tvqerrno 52) when the check is
  *    configured on.
- *  - the first section of a resource requirement (the requirement
- *    splitter of the submission command): the text of "select[...]" when
- *    the requirement starts with it, else the text up to the first section
- *    keyword; -1 for unbalanced brackets.
  *  - the restart road of a checkpointed job: refused (tvqerrno 52). */
 #ifndef TVQ_STANDIN_SUBSEND_H
 #define TVQ_STANDIN_SUBSEND_H
@@ -32,13 +28,11 @@ struct submitReply;
 namespace tvqSsStandin {
 int runBatchXsend(struct lenData *out, struct submit *sub, int mode);
 int subIntegrityDigest(struct submitReq *req, struct tavAuth *auth);
-int selectSection(const char *resReq, std::string *select);
 int restartJob(struct submit *sub, struct submitReq *req);
 } // namespace tvqSsStandin
 
 using tvqSsStandin::restartJob;
 using tvqSsStandin::runBatchXsend;
-using tvqSsStandin::selectSection;
 using tvqSsStandin::subIntegrityDigest;
 
 #endif

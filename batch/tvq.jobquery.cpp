@@ -278,10 +278,6 @@ bool_t encodeReq(XDR *x, void *d, TAVHeader *h) {
     return xdr_jobInfoReq(x, static_cast<struct jobInfoReq *>(d), h);
 }
 
-int answersByDefault() {
-    return 0;
-}
-
 /* Turns the host selection into the request's host text and, when one of
  * the names is a cluster, the target cluster.  false with tvqerrno set. */
 bool hostSelection(const char *hostName, int *options, std::string *hosts, std::string *cluster) {
@@ -329,8 +325,6 @@ bool hostSelection(const char *hostName, int *options, std::string *hosts, std::
 }
 
 } // namespace
-
-int (*tvqHostInfoAnswers_)(void) = answersByDefault;
 
 void resetReasonTables_(void) {
     dropTab(&pendReasonInfoRferTab_, freeReasonInfoData);

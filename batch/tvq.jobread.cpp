@@ -239,7 +239,9 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
     if (r.pendingReasonInfo != nullptr) {
         hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, key);
         if (e != nullptr) {
-            h_delEnt_(&pendReasonInfoRferTab_, e);
+            struct pendingReasonInfo *old = reinterpret_cast<struct pendingReasonInfo *>(e->hData);
+            h_rmEnt_(&pendReasonInfoRferTab_, e);
+            freePendingReasonInfo(old);
             return true;
         }
         struct pendingReasonInfo *copy = copyReasonInfo(r.pendingReasonInfo);

@@ -48,7 +48,9 @@ constexpr size_t kLineBuf = 16384;
 /* Slots a word vector grows by. */
 constexpr int kGrow = 40;
 
-const char kTrailer[] = "\n%s\n) > $TVQ_CHKFILENAME.shell\nchmod u+x $TVQ_CHKFILENAME.shell\n"
+/* The script is written, made executable, run and removed under one name,
+ * the one the execution host gives the job. */
+const char kTrailer[] = "\n%s\n) > $TVQ_JOBFILENAME.shell\nchmod u+x $TVQ_JOBFILENAME.shell\n"
                         "$TVQ_JOBFILENAME.shell\nsaveExit=$?\n/bin/rm -f $TVQ_JOBFILENAME.shell\n"
                         "(exit $saveExit)\n";
 

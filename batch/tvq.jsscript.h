@@ -75,7 +75,7 @@ extern int packMode;
 /* Size of the pack error text buffer. */
 #define JS_PACK_ERRBUF_LEN 16384
 
-/* The pack file named by -pack, or null. */
+/* The pack file named by -pack (heap storage), or null. */
 extern char *packFileName;
 /* Error text buffer of JS_PACK_ERRBUF_LEN bytes while pack lines are
  * processed (the option parser and the request filler write their

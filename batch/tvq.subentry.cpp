@@ -21,7 +21,9 @@
 #include "batch/tvq.init.h"
 #include "batch/tvq.master.h"
 #include "batch/tvq.mcache.h"
+#include "base/lib/lib.i18n.h"
 #include "batch/tvq.subenv.h"
+#include "batch/tvq.subopt.h"
 #include "batch/tvq.subsend.h"
 #include "batch/tvq.xdr.h"
 #include "batch/tvq.xsendsel.h"
@@ -303,9 +305,10 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
         if (snapshot && subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
     };
     if (req->resReq != nullptr && yes(param(TVQP_TVQ_JSEND_REJECT_COMMA))) {
-        std::string select;
-        int rc = selectSection(req->resReq, &select);
-        if (rc != 0 || select.find(',') != std::string::npos) {
+        char *sections[RESREQ_NSECTIONS] = {};
+        int counts[RESREQ_NSECTIONS] = {};
+        int rc = getSections(req->resReq, sections, counts);
+        if (rc != 0 || (sections[RESREQ_SELECT] && zfc_strchr(sections[RESREQ_SELECT], ','))) {
             tvqerrno = 95;
             dropSnapshot();
             restore();

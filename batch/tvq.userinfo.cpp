@@ -205,6 +205,9 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
             }
         }
         if (!status() || !length(kMaxAcctMap, &len)) break;
+        /* No map for this job clears the one an earlier job of a pack
+         * left behind. */
+        if (len == 0) acctMapReplace(nullptr);
         if (len > 0) {
             char *map = static_cast<char *>(malloc((size_t)len));
             if (map == nullptr) {
@@ -220,8 +223,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
                 break;
             }
             map[len - 1] = '\0';
-            free(useracctmap);
-            useracctmap = map;
+            acctMapReplace(map);
         }
     } while (false);
     if (failed) {
@@ -256,11 +258,7 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         dir[TVQ_SUB_CWD_LEN - 1] = '\0';
         keepCwd(req, dir);
         int fail = 0;
-        char *map = acctMapGet(&fail, user);
-        if (map != nullptr) {
-            free(useracctmap);
-            useracctmap = map;
-        }
+        acctMapReplace(acctMapGet(&fail, user));
         return 0;
     }
 

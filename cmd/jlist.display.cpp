@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,13 +64,6 @@ bool showHeaderForEligible = true;
 char exechostfmt[32];
 std::string execHostList;
 std::string slotHostList;
-
-/* A finished job that also carries post-processing flags keeps its EXIT
- * word as the long report shows it. */
-const char *stateWord(const struct jobInfoEnt *job) {
-    if (job->recordKind != JOBINFO_KIND_3 && (job->status == 0xA0 || job->status == 0x120)) return "EXIT";
-    return get_status(const_cast<struct jobInfoEnt *>(job));
-}
 
 bool isPendOrPsusp(const struct jobInfoEnt *job) {
     return (job->status & (JOB_STAT_PEND | JOB_STAT_PSUSP)) != 0;
@@ -653,7 +647,14 @@ int getDoneTime(char *cell, int E, int L, const struct jobInfoEnt *job) {
     return 0;
 }
 
-const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) {
+namespace {
+[[noreturn]] void outOfMemory(const char *who, const char *call) {
+    fprintf(stderr, "%s: %s() failed.", who, call);
+    exit(-1);
+}
+} // namespace
+
+const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) try {
     View v = makeView(job);
     if (!compressed) v.shortList = false;
     if (isPendOrPsusp(job)) {
@@ -670,9 +671,12 @@ const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firs
     }
     if (execHostList.empty()) return "   -   ";
     return execHostList.c_str();
+} catch (const std::bad_alloc &) {
+    outOfMemory("getExecHostWideFormat", "realloc");
 }
 
-const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) {
+const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *firstCell,
+                                      int compressed) try {
     std::vector<std::string> hosts;
     for (int i = 0; i < job->numAllocSlots && job->allocSlots; i++) {
         if (job->allocSlots[i]) hosts.push_back(job->allocSlots[i]);
@@ -690,10 +694,12 @@ const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *
     }
     if (slotHostList.empty()) return "   -   ";
     return slotHostList.c_str();
+} catch (const std::bad_alloc &) {
+    outOfMemory("getToHost4SlotsWideFormat", "realloc");
 }
 
 void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobInfoHeadExt *reply,
-                 unsigned int options, int kind, unsigned int options2) {
+                 unsigned int options, int kind, unsigned int options2) try {
     if (!job) return;
     const int w = jobIdDisplayWidth();
     const bool wide = kind == KIND_WIDE;
@@ -702,7 +708,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         snprintf(exechostfmt, sizeof exechostfmt, "%%%ds%%-s\n", w + ((options & OPT_FWD) ? 26 : 38));
 
     View v = makeView(job);
-    std::string status = stateWord(job);
+    std::string status = get_status(const_cast<struct jobInfoEnt *>(job));
     std::string user = wide ? std::string(orEmpty(job->user)) : osUser(job);
     std::string queue = orEmpty(job->submit.queue);
     std::string hostCell = narrowHostCell(job, v);
@@ -845,4 +851,6 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         else
             prtLine("\n");
     }
+} catch (const std::bad_alloc &) {
+    outOfMemory("displayJobs", "malloc");
 }

@@ -219,3 +219,29 @@ int getValue_slots(const struct jobInfoEnt *j, char *b, int n) {
     if (pending(j)) return putText("", b, n);
     return putText(std::to_string(shownHosts(j).size()), b, n);
 }
+
+namespace {
+/* The time-left and completion cells of the table, without their "-". */
+int putRunCell(int (*cell)(char *, int, int, const struct jobInfoEnt *), const struct jobInfoEnt *j, char *b,
+               int n) {
+    char text[64];
+    int est = -1, lim = -1;
+    convertRunTime(j, &est, &lim);
+    cell(text, est, lim, j);
+    if (strcmp(text, "   -   ") == 0) text[0] = '\0';
+    return putText(text, b, n);
+}
+} // namespace
+
+int getValue_timeLeft(const struct jobInfoEnt *j, char *b, int n) {
+    return putRunCell(getTimeLeft, j, b, n);
+}
+int getValue_percentComplete(const struct jobInfoEnt *j, char *b, int n) {
+    return putRunCell(getComPercentage, j, b, n);
+}
+int getValue_runTime(const struct jobInfoEnt *j, char *b, int n) {
+    return putText(std::to_string(j->runTime < 0 ? 0 : j->runTime) + " second(s)", b, n);
+}
+int getValue_pendTime(const struct jobInfoEnt *j, char *b, int n) {
+    return putText(std::to_string(j->pendTime), b, n);
+}

@@ -152,7 +152,7 @@ int init_flexibleoutput(struct column *table, int count) {
     return 0;
 }
 
-int parseFormatString(const char *format, int noheader, struct colFmt *recs) {
+int parseFormatString(const char *format, int noheader, struct colFmt *recs) try {
     size_t flen = format ? strlen(format) : 0;
     if (flen == 0 || flen > FLEX_MAX_FORMAT) {
         fprintf(stderr, "The length of format string must be an integer between 1 and %d.\n",
@@ -303,6 +303,8 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) {
     parsedFmt = recs;
     nParsedFmt = n;
     return n;
+} catch (const std::bad_alloc &) {
+    allocFailed("parseFormatString", "malloc");
 }
 
 void print_default(const char *text, const struct colFmt *fmt) {
@@ -394,7 +396,7 @@ struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct col
     return obj;
 }
 
-char *getUnsuptKeyword(int supported) {
+char *getUnsuptKeyword(int supported) try {
     if (supported <= 0 || !parsedFmt || nParsedFmt < 1) return nullptr;
     std::string list;
     for (int i = 0; i < nParsedFmt; i++) {
@@ -413,6 +415,8 @@ char *getUnsuptKeyword(int supported) {
     char *out = strdup(list.c_str());
     if (!out) allocFailed("getUnsupportKeyword", "malloc");
     return out;
+} catch (const std::bad_alloc &) {
+    allocFailed("getUnsupportKeyword", "malloc");
 }
 
 int getColumnUnitExt(flexGetValue_t getValue, const char *defaultUnitText) {

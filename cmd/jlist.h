@@ -189,6 +189,24 @@ void jlistPrintJson(const struct jlistRun *run, int jobs);
 /* Whether the caller may see the record of user (the privacy filter). */
 int jlistMaySee(const struct jlistRun *run, const char *user);
 
+/* The classic request (and the pending summary's): the selection, the
+ * single named ID, and the extension pairs, each added even when empty.
+ * 0, or -1 when storage runs out.  The caller frees sel->ext. */
+struct jobSelection;
+int jlistFillJobSelection(const struct jlistRun *run, struct jobSelection *sel);
+/* The priority pair of the classic road (after the pending summary). */
+int jlistAddPrioPair(const struct jlistRun *run, struct jobSelection *sel);
+/* Runs this same program again with argv (the saved vector), through
+ * /proc/self/exe: neither the search path nor what argv[0] says can put
+ * another program in its place.  Returns only on failure (-1, errno set). */
+int jlistReexec(char **argv);
+
+/* TVQ_JOBID_DISP_LENGTH, when set to a whole number the engine accepts
+ * as a width (1 to 4096), becomes the width of the job ID row (field 0)
+ * of the field table; any other value leaves the table as it is. */
+struct column;
+void jlistApplyJobIdWidth(struct column *table, int count);
+
 /* The JSON document (json-c objects) of -json. */
 struct json_object;
 extern struct json_object *json_jlist_root;

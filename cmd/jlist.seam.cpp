@@ -4,7 +4,9 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
+#include "batch/tvq.jobquery.h"
 #include "cmd/standin.jlistdeps.h"
+#include "cmd/jlist.roads.h"
 #include "cmd/standin.jlistroads.h"
 
 struct jlistOps jlistOps = {

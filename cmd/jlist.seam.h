@@ -2,7 +2,9 @@
  * one table of function pointers so that tests can record what the command
  * asks and answer it with canned replies.  jlistOps starts with the real
  * functions (or, where the library does not have one yet, with a stand-in
- * that fails as an unreachable service would); a test assigns its own. */
+ * that fails as an unreachable service would); a test assigns its own.
+ * The query calls of the two record roads are in their own table,
+ * jlistQueryOps (cmd/jlist.roads.h). */
 #ifndef CMD_JLIST_SEAM_H
 #define CMD_JLIST_SEAM_H
 

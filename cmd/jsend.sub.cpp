@@ -22,13 +22,14 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
-#include "batch/standin.fillreq.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.except.h"
 #include "batch/tvq.init.h"
 #include "batch/tvq.jsscript.h"
+#include "batch/tvq.subopt.h"
+#include "batch/tvq.subsend.h"
 
-int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvqSubmitStandin::tvq_submit;
+int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
 int (*jsendSubmitPack)(struct packSubmit *pack, void *collector, int *submitted,
                        int *failed) = tvqSubmitStandin::tvq_submitPack;
 
@@ -41,10 +42,10 @@ bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
 }
 
-/* The xsend programs' refusal is silent when TVQ_MUTE_XSEND asks so. */
+/* The xsend programs' refusal is silent when TVQ_MUTE_XSEND asks so (the
+ * request filler reads the setting). */
 bool quietAbort() {
-    const char *v = tavParams[TAVP_TVQ_MUTE_XSEND].paramValue;
-    return v && strcasecmp(v, "y") == 0;
+    return subQuietAbort != 0;
 }
 
 bool hasText(const char *s) {
@@ -414,6 +415,8 @@ bool submitBatch(std::vector<PackEntry> &batch, int *batchSubmitted, int *batchF
     return true;
 }
 
+void packLineUsage(void *) {}
+
 int packRoad(struct submit *first) {
     if (first->options || first->options2 || first->options3 || !emptyCmd ||
         (first->command && first->command[0])) {
@@ -425,6 +428,7 @@ int packRoad(struct submit *first) {
      * this run, and a line may not name one of its own. */
     std::string pathKeep = packFileName;
     const char *path = pathKeep.c_str();
+    free(packFileName);
     packFileName = nullptr;
     FILE *fp = openAsUser(path);
     if (!fp) {
@@ -463,6 +467,10 @@ int packRoad(struct submit *first) {
     packErrBuf[0] = '\0';
     req2line = lineNums.data();
     err4Reqs = errs.data();
+
+    /* A usage error in a line fails that line only: its message stays in
+     * the error buffer and the line is reported with the batch. */
+    tvq_catch("TVQ_BAD_JSENDARGS", packLineUsage);
 
     PackRun run;
     std::vector<PackEntry> batch;
@@ -536,6 +544,7 @@ int packRoad(struct submit *first) {
     }
     for (auto &e : batch)
         freeEntry(e);
+    tvq_catch("TVQ_BAD_JSENDARGS", mySubUsage_);
     packErrBuf = nullptr;
     req2line = nullptr;
     err4Reqs = nullptr;
@@ -567,6 +576,7 @@ int do_sub(int argc, char **argv, int) {
 
     struct submit req;
     memset(&req, 0, sizeof req);
+    free(packFileName);
     packFileName = nullptr;
     if (fillReq(argc, argv, 1, &req) < 0) {
         fprintf(stderr, ". %s.\n", kNotSubmitted);
@@ -574,7 +584,11 @@ int do_sub(int argc, char **argv, int) {
     }
     if (getenv("TVQ_REMOTEJID")) setenv("TVQ_REMOTEJID", "", 1);
 
-    if (packFileName) return packRoad(&req);
+    if (packFileName) {
+        int rc = packRoad(&req);
+        freeSubmitExt(&req.submitExt);
+        return rc;
+    }
 
     std::unique_ptr<char, void (*)(void *)> tsReq(nullptr, free);
     if (getenv("TVQ_TSJOB")) {
@@ -596,6 +610,9 @@ int do_sub(int argc, char **argv, int) {
     struct submitReply reply;
     memset(&reply, 0, sizeof reply);
     int64_t jobId = timed("tvq_submit", [&] { return jsendSubmit(&req, &reply); });
+    /* The reply's bad name is the caller's to free; its queue is the
+     * codec's. */
+    std::unique_ptr<char, void (*)(void *)> badName(reply.badJobName, free);
     if (jobId >= 0) {
         freeSubmitExt(&req.submitExt);
         return JS_SUB_OK;

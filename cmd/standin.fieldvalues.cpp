@@ -38,13 +38,7 @@ int getValue_specifiedStartTime(const struct jobInfoEnt *, char *buf, int size) 
 int getValue_specifiedTerminateTime(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
-int getValue_timeLeft(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
 int getValue_finishTime(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_percentComplete(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_warningAction(const struct jobInfoEnt *, char *buf, int size) {
@@ -54,9 +48,6 @@ int getValue_actionWarningTime(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_cpuUsed(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_runTime(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_idleFactor(const struct jobInfoEnt *, char *buf, int size) {
@@ -135,9 +126,6 @@ int getValue_allocSlot(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_estimatedSimStartTime(const struct jobInfoEnt *, char *buf, int size) {
-    return noRenderer(buf, size);
-}
-int getValue_pendTime(const struct jobInfoEnt *, char *buf, int size) {
     return noRenderer(buf, size);
 }
 int getValue_exclusive(const struct jobInfoEnt *, char *buf, int size) {

@@ -29,11 +29,15 @@ struct jobQueryJobFile {
 };
 
 struct tqInfo;
+struct jobSelection;
+struct jobInfoHeadExt;
+struct jobInfoEnt;
 
 namespace jlStandin {
 /* Appends the batch built-in resources "slots" and "maxslots" to the
  * resource table (left unchanged when storage runs out). */
 void addBatchBuiltInResource(struct tqInfo *info);
+
 struct jobQueryJobFile *tvq_queryjob_jobfile(struct queryInfo *qi);
 void free_jobQueryJobFile(struct jobQueryJobFile *jf);
 float *getCpuFactor(const char *name, int isHost);

@@ -1,28 +1,60 @@
 #!/usr/bin/env bash
-# Set up the machine, build, and show what the commands do so far against a
-# scratch configuration environment (nothing outside the scratch directory is
-# read or written).
+# Set up the machine, build, start the stand-in cluster (a stand-in master
+# batch daemon and a stand-in load information daemon on 127.0.0.1, ports
+# chosen by the kernel) with a temporary configuration directory, submit a
+# job with jsend and show what it prints, then list the jobs with jlist.
+# Nothing outside the scratch directory is read or written; the stand-ins
+# are stopped at the end.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 tq_install_packages
 tq_build build -DTQ_SANITIZE=OFF
 
-demo=$(mktemp -d)
-trap 'rm -rf "$demo"' EXIT
-mkdir -p "$demo/conf" "$demo/serverdir" "$demo/share" "$demo/tmp"
-cat > "$demo/tav.conf" <<CONF
-TAV_CONFDIR=$demo/conf
-TAV_SERVERDIR=$demo/serverdir
-TVQ_SHAREDIR=$demo/share
-TAV_TMPDIR=$demo/tmp
-TAV_ENABLE_KEP=n
-CONF
-export TAV_ENVDIR=$demo
+cluster_bin=$TQ_TOP/build/tests/standin_cluster
+if [ ! -x "$cluster_bin" ]; then
+  echo "demo: the stand-in cluster program ($cluster_bin) was not built" >&2
+  exit 1
+fi
 
+demo=$(mktemp -d)
+cluster_pid=
+cleanup() {
+  if [ -n "$cluster_pid" ]; then
+    kill "$cluster_pid" 2>/dev/null || true
+    wait "$cluster_pid" 2>/dev/null || true
+  fi
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+
+"$cluster_bin" "$demo" -q normal >"$demo/cluster.out" 2>"$demo/cluster.err" &
+cluster_pid=$!
+ready=
+for _ in $(seq 1 100); do
+  if grep -q '^ready' "$demo/cluster.out" 2>/dev/null; then
+    ready=1
+    break
+  fi
+  kill -0 "$cluster_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$ready" ]; then
+  echo "demo: the stand-in cluster did not start:" >&2
+  cat "$demo/cluster.err" >&2
+  exit 1
+fi
+
+export TAV_ENVDIR=$demo
 echo
 echo "Built: $TQ_TOP/build/jsend and $TQ_TOP/build/jlist"
+echo "Stand-in cluster: $(cat "$demo/cluster.out")"
 echo "Configuration environment: $demo/tav.conf"
-for prog in jsend jlist; do
-  echo "\$ $prog"
-  "$TQ_TOP/build/$prog" || echo "(exit status $?)"
-done
+echo
+echo "\$ jsend -q normal -J name sleep 10"
+status=0
+"$TQ_TOP/build/jsend" -q normal -J name sleep 10 </dev/null || status=$?
+echo "(exit status $status)"
+echo
+echo "\$ jlist"
+"$TQ_TOP/build/jlist" </dev/null || echo "(exit status $?)"
+exit "$status"

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.unit.h"
+#include "base/vuk/vukout.h"
+#include "batch/tvq.auth.h"
 #include "batch/tvq.callmaster.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.init.h"
@@ -25,6 +28,7 @@
 #include "batch/tvq.xdrobj.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_hub.h"
+#include "tests/standins/standin_vuk.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -379,6 +383,46 @@ TEST(JobQueryOpen, NullSelectionSelectsWithEveryFieldEmpty) {
     EXPECT_STREQ(s.req.queue, "");
     EXPECT_STREQ(s.req.jobName, "");
     release(s);
+}
+
+std::vector<std::string> authServers;
+int fakeGetAuth(struct tavAuth *auth, char *, xcredparams *params) {
+    authServers.push_back(params && params->server ? params->server : "");
+    memset(auth, 0, sizeof *auth);
+    auth->kind = CLIENT_SETUID;
+    snprintf(auth->tavUserName, sizeof auth->tavUserName, "%s", "viaxcred");
+    return 0;
+}
+
+TEST(JobQueryOpen, FullAuthenticationOnlyWhenTheKeySaysSo) {
+    struct {
+        const char *value;
+        bool full;
+    } cases[] = {{"y", true}, {"Y", true}, {"n", false}, {nullptr, false}};
+    QueryEnv env;
+    Head head(0);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+        env.query.serve(queryScript({packet(head.bytes(35), 0, 35)}));
+    env.query.start();
+    tvqGetAuth_ = fakeGetAuth;
+    for (auto &c : cases) {
+        authServers.clear();
+        setParam(TVQP_TAV_AUTH_QUERY_COMMANDS, c.value);
+        EXPECT_NE(tvq_openjobinfo_req(nullptr), nullptr) << tvq_sysmsg();
+        tvq_closejobinfo();
+        if (c.full)
+            EXPECT_EQ(authServers, std::vector<std::string>{"jhubd@mine"}) << (c.value ? c.value : "unset");
+        else
+            EXPECT_TRUE(authServers.empty()) << (c.value ? c.value : "unset");
+    }
+    env.query.stop();
+    size_t n = 0;
+    for (auto &c : cases) {
+        SentReq s = sentRequest(env.query, n++);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(std::string(s.auth.tavUserName) == "viaxcred", c.full);
+        release(s);
+    }
 }
 
 TEST(JobQueryOpen, TooLongTextsAreRefusedBeforeAnythingIsSent) {
@@ -878,6 +922,44 @@ TEST(JobQueryRead, NoCondensingWithoutTheHead) {
     struct jobInfoEnt *e = tvq_readjobinfo(nullptr);
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->exHosts[0], "hostA");
+}
+
+/* ---- The keys in the configuration file ---- */
+
+TEST(JobQueryConfig, TheTwoKeysReadFromTavConf) {
+    QueryEnv env;
+    TempDir dir, etc;
+    tqEtcDir_ = strdup(etc.path.c_str());
+    StandinVuk vuk;
+    VukReply named;
+    named.body = xdrString("mine");
+    vuk.on(VUK_GET_CLUSNAME, named);
+    vuk.start();
+    EnvGuard vukPort("TAV_VUK_PORT", std::to_string(vuk.port()).c_str());
+    dir.write("tav.conf", "TAV_CONFDIR=" + dir.path + "\nTAV_SERVERDIR=" + dir.path +
+                              "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + dir.path + "/share\n" +
+                              "TAV_AUTH_QUERY_COMMANDS=Y\nTAV_INCLUDE_CLUSTERNAME=y\n" +
+                              "TVQ_QUERY_PORT=" + std::to_string(env.query.port()) + "\n");
+    EnvGuard envDir("TAV_ENVDIR", dir.path.c_str());
+    ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
+    tvqGetMasterName_ = fakeMaster;
+    tvqGetClusterName_ = fakeCluster;
+    tvqGetAuth_ = fakeGetAuth;
+    authServers.clear();
+
+    Head head(1);
+    Rec a(1);
+    a.r.ver29Text = const_cast<char *>("subcl");
+    env.query.serve(queryScript({packet(head.bytes(35), 0, 35), packet(a.bytes(35), 0, 35)}));
+    env.query.start();
+    ASSERT_NE(tvq_openjobinfo_req(nullptr), nullptr) << tvq_sysmsg();
+    struct jobInfoEnt *e = tvq_readjobinfo(nullptr);
+    ASSERT_NE(e, nullptr) << tvq_sysmsg();
+    EXPECT_STREQ(e->subClusterName, "subcl");
+    EXPECT_EQ(authServers, std::vector<std::string>{"jhubd@mine"});
+    tvq_closejobinfo();
+    env.query.stop();
+    vuk.stop();
 }
 
 /* ---- Request size ---- */

@@ -46,7 +46,7 @@ FILE *scriptFile(const tqtest::TempDir &dir, const std::string &text) {
     return fopen(dir.write("script", text).c_str(), "r");
 }
 
-const char kWrapTail[] = "\n_USER_SCRIPT_\n) > $TVQ_CHKFILENAME.shell\nchmod u+x $TVQ_CHKFILENAME.shell\n"
+const char kWrapTail[] = "\n_USER_SCRIPT_\n) > $TVQ_JOBFILENAME.shell\nchmod u+x $TVQ_JOBFILENAME.shell\n"
                          "$TVQ_JOBFILENAME.shell\nsaveExit=$?\n/bin/rm -f $TVQ_JOBFILENAME.shell\n"
                          "(exit $saveExit)\n";
 
@@ -186,23 +186,23 @@ TEST(ParseScript, DirectivesAreGatheredAndTheScriptWrappedByteForByte) {
                                             kWrapTail);
 }
 
-TEST(ParseScript, WrappedScriptRecreatesTheUsersScriptUnchanged) {
+TEST(ParseScript, WrappedScriptRunsTheUsersScriptUnchanged) {
     tqtest::TempDir dir;
-    const std::string text = "#JSEND -q a\necho \"$HOME\" '$x' `true` \\\\n\nexit 3";
+    /* The script keeps a copy of itself, so what ran can be compared with
+     * what the user wrote; its exit status is the job's. */
+    const std::string text = "#JSEND -q a\ncat \"$0\" > \"$COPY\"\necho \"$HOME\" '$x' `true` \\\\n\nexit 3";
     FILE *fp = scriptFile(dir, text);
     ASSERT_NE(fp, nullptr);
     ASSERT_EQ(parseScript(fp, nullptr, nullptr, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), 0);
     fclose(fp);
-    /* Run the wrapper with the job file names pointing into the scratch
-     * directory: it must write the script verbatim and exit with its
-     * status. */
     std::string wrapper = dir.write("wrapper", commandText);
-    std::string base = dir.file("job");
+    std::string job = dir.file("job"), copy = dir.file("copy");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        setenv("TVQ_CHKFILENAME", base.c_str(), 1);
-        setenv("TVQ_JOBFILENAME", dir.file("other").c_str(), 1);
+        setenv("TVQ_JOBFILENAME", job.c_str(), 1);
+        setenv("TVQ_CHKFILENAME", dir.file("chk").c_str(), 1);
+        setenv("COPY", copy.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
@@ -211,7 +211,10 @@ TEST(ParseScript, WrappedScriptRecreatesTheUsersScriptUnchanged) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(tqtest::readFile(base + ".shell"), text + "\n");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(tqtest::readFile(copy), text + "\n");
+    EXPECT_NE(access((job + ".shell").c_str(), F_OK), 0); /* removed after the run */
 }
 
 TEST(ParseScript, EmptyScriptLeavesAnEmptyCommand) {

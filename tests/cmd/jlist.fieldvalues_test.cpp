@@ -72,6 +72,17 @@ TEST_F(Columns, TextsShowADashOnlyWhereTheirColumnSaysSo) {
     EXPECT_EQ("img:1 - - - -\n", rows({&b}));
 }
 
+TEST_F(Columns, RunTimeColumnsShareTheTableCells) {
+    JobBuilder run;
+    run.e.runTime = 50;
+    run.e.submit.runtimeEstimation = 100;
+    JobBuilder pend;
+    pend.status(JOB_STAT_PEND);
+    pend.e.runTime = -4;
+    parse("time_left %complete run_time delimiter='|'", 1);
+    EXPECT_EQ("0:0 E|50.00% E|50 second(s)\n-|-|0 second(s)\n", rows({&run, &pend}));
+}
+
 TEST_F(Columns, JsonRecordsUseTheCanonicalNames) {
     JobBuilder b;
     b.id(9).hosts({});

@@ -59,7 +59,7 @@ struct SingleStub {
         seen.push_back(seenOf(req));
         if (err == 0) return 1;
         tvqerrno = err;
-        reply->badJobName = const_cast<char *>(badName);
+        reply->badJobName = badName ? strdup(badName) : nullptr; /* the caller frees it */
         return -1;
     }
 };

@@ -184,7 +184,10 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     bool ok = xdr_submitReq(&x, &s->req, &s->hdr);
     xdr_destroy(&x);
     if (!ok) {
-        memset(&s->req, 0, sizeof s->req); /* a refusing decoder has freed its part */
+        /* What the decoder kept, then the buffers it decoded into. */
+        xdr_tavfree((xdrFunc_t)xdr_submitReq, &s->req, &s->hdr);
+        freeSubmitReqBuffers(&s->req);
+        memset(&s->req, 0, sizeof s->req);
         ctx.hub.fail("request 1: the submission does not decode");
         ctx.reply(TVQE_XDR);
         return;

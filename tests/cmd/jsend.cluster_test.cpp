@@ -1,0 +1,132 @@
+/* jsend as a user runs it, against the stand-in cluster program (a
+ * stand-in master batch daemon and load information daemon on
+ * 127.0.0.1). */
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+
+std::string binary(const char *name) {
+    return std::string(TQ_BINARY_DIR) + "/" + name;
+}
+
+/* The stand-in cluster, started on a scratch configuration directory and
+ * stopped with the object. */
+struct Cluster {
+    tqtest::TempDir dir;
+    pid_t pid = -1;
+    bool ready = false;
+    Cluster() {
+        int out[2];
+        if (pipe(out) < 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            std::string prog = binary("tests/standin_cluster");
+            execl(prog.c_str(), prog.c_str(), dir.path.c_str(), "-q", "normal", (char *)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string seen;
+        for (int i = 0; i < 100 && seen.find('\n') == std::string::npos; i++) {
+            struct pollfd p = {out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[256];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, (size_t)n);
+        }
+        close(out[0]);
+        ready = seen.rfind("ready", 0) == 0;
+    }
+    ~Cluster() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct CmdRun {
+    int status = -1;
+    std::string out, err;
+};
+
+/* Runs the built jsend with TAV_ENVDIR naming the cluster's directory and
+ * standard input from /dev/null. */
+CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
+    tqtest::TempDir scratch;
+    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        /* Under the sanitizers the command's status and output are what is
+         * tested here; the libraries' own tests look for their leaks. */
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary("jsend");
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    CmdRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = tqtest::readFile(outPath);
+    r.err = tqtest::readFile(errPath);
+    return r;
+}
+
+} // namespace
+
+TEST(JsendCluster, SubmitsAJobAndPrintsItsId) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    CmdRun r = jsend(c, {"-q", "normal", "-J", "name", "sleep", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    /* "Job <N> is submitted to queue <normal>." with N a job number */
+    const std::string head = "Job <", tail = "> is submitted to queue <normal>.\n";
+    ASSERT_GT(r.out.size(), head.size() + tail.size()) << r.out;
+    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    std::string id = r.out.substr(head.size(), r.out.size() - head.size() - tail.size());
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << r.out;
+}
+
+TEST(JsendCluster, UnknownQueueIsNamed) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    CmdRun r = jsend(c, {"-q", "nosuch", "sleep", "10"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "nosuch: No such queue. Job not submitted.\n");
+}

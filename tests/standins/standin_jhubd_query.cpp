@@ -1,0 +1,176 @@
+/* The classic job query of the stand-in master; see standin_jhubd_query.h. */
+#include "tests/standins/standin_jhubd_query.h"
+
+#include <arpa/inet.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/tvq.jobhead.h"
+#include "batch/tvq.jobinfo.h"
+#include "batch/tvq.jobreq.h"
+#include "tests/standins/standin_jhubd.h"
+
+namespace tqtest {
+
+namespace {
+
+/* A header as a daemon of that version writes it. */
+std::string packetOf(int16_t code, const std::string &body, int32_t flag, int version) {
+    uint32_t words[4] = {htonl((uint32_t)(uint16_t)code << 16), htonl((uint32_t)version << 24),
+                         htonl((uint32_t)body.size()), htonl((uint32_t)flag)};
+    return std::string(reinterpret_cast<const char *>(words), sizeof words) + body;
+}
+
+bool encode(const std::function<bool_t(XDR *, TAVHeader *)> &code, int version, std::string *out) {
+    std::vector<char> buf(1 << 20);
+    TAVHeader h;
+    initTAVHeader_(&h);
+    h.version = (uint8_t)version;
+    XDR x;
+    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    bool ok = code(&x, &h);
+    out->assign(buf.data(), ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    return ok;
+}
+
+bool selected(const HubJob &j, const struct jobInfoReq &q) {
+    if (q.userName && *q.userName && strcmp(q.userName, "all") != 0 && j.user != q.userName) return false;
+    if (q.jobId != 0 && q.jobId != j.jobId) return false;
+    if (q.queue && *q.queue && j.queue != q.queue) return false;
+    if (q.jobName && *q.jobName && j.jobName != q.jobName) return false;
+    return true;
+}
+
+void copyInto(char *buf, size_t size, const std::string &s) {
+    if (buf != nullptr) snprintf(buf, size, "%s", s.c_str());
+}
+
+/* One job of the store as a full job record. */
+bool recordOf(const HubJob &j, int version, std::string *out) {
+    struct submitReq bill;
+    memset(&bill, 0, sizeof bill);
+    if (allocSubmitReqBuffers(&bill) < 0) return false;
+    char empty[] = "";
+    for (char **s : {&bill.resReq,        &bill.dependCond,     &bill.timeEvent,   &bill.preExecCmd,
+                     &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
+                     &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,
+                     &bill.warningAction, &bill.jobGroup,       &bill.sla,         &bill.licenseProject,
+                     &bill.app,           &bill.apsString,      &bill.postExecCmd, &bill.requeueEValues,
+                     &bill.notifyCmd,     &bill.jobDescription, &bill.flow_id,     &bill.subcwd,
+                     &bill.outdir,        &bill.zqTmpls,        &bill.zqVmActions, &bill.allocHostfilePath,
+                     &bill.dataGrp})
+        *s = empty;
+    std::string jobName = j.jobName, queue = j.queue, command = j.command;
+    bill.jobName = jobName.data();
+    bill.queue = queue.data();
+    bill.command = command.data();
+    copyInto(bill.fromHost, 65, j.fromHost);
+    copyInto(bill.cwd, 257, j.cwd);
+    bill.submitTime = j.submitTime;
+    for (int i = 0; i < SUBREQ_NLIMITS; i++) {
+        bill.rLimits[i] = -1;
+        bill.rLimits64[i] = -1;
+    }
+    bill.userPriority = -1;
+    bill.warningTimePeriod = -1;
+
+    struct jobInfoReply r;
+    memset(&r, 0, sizeof r);
+    char user[JOBINFO_USERNAMELEN + 1];
+    copyInto(user, sizeof user, j.user);
+    r.jobId = j.jobId;
+    r.status = j.status;
+    r.userId = j.uid;
+    r.userName = user;
+    r.execUid = j.uid;
+    r.jobBill = &bill;
+    r.jType = 1;
+    for (char **s :
+         {&r.execHome, &r.execCwd, &r.execUsername, &r.ver5Text1, &r.ver5Text2, &r.ver12Text,
+          &r.additionalInfo, &r.ver14Text, &r.chargeGroup, &r.ver26Text1, &r.ver26Text2, &r.combinedResReq,
+          &r.effectiveResReq, &r.srcCluster, &r.dstCluster, &r.outputdir, &r.ver29Text, &r.apsdetail})
+        *s = empty;
+    r.jobPriority = -1;
+    r.idleFactor = -1.0f;
+    r.excptMask = -1;
+    r.exitInfo = -1;
+    bool ok = encode([&](XDR *x, TAVHeader *h) { return xdr_jobInfoReply(x, &r, h); }, version, out);
+    bill.jobName = bill.queue = bill.command = nullptr;
+    for (char **s : {&bill.resReq,        &bill.dependCond,     &bill.timeEvent,   &bill.preExecCmd,
+                     &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
+                     &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,
+                     &bill.warningAction, &bill.jobGroup,       &bill.sla,         &bill.licenseProject,
+                     &bill.app,           &bill.apsString,      &bill.postExecCmd, &bill.requeueEValues,
+                     &bill.notifyCmd,     &bill.jobDescription, &bill.flow_id,     &bill.subcwd,
+                     &bill.outdir,        &bill.zqTmpls,        &bill.zqVmActions, &bill.allocHostfilePath,
+                     &bill.dataGrp})
+        *s = nullptr;
+    freeSubmitReqBuffers(&bill);
+    return ok;
+}
+
+void queryJobs(HubContext &ctx, const HubRequest &req) {
+    ctx.closeAfter = true;
+    const int version = req.hdr.version;
+    struct jobInfoReq q;
+    memset(&q, 0, sizeof q);
+    TAVHeader hdr = req.hdr;
+    XDR x;
+    xdrmem_create(&x, const_cast<char *>(req.body.data()), (u_int)req.body.size(), XDR_DECODE);
+    bool ok = xdr_jobInfoReq(&x, &q, &hdr);
+    xdr_destroy(&x);
+    if (!ok) {
+        ctx.hub.fail("job query: the request does not decode");
+        ctx.sendRaw(packetOf(60, "", 0, version));
+        return;
+    }
+    std::vector<HubJob> picked;
+    ctx.hub.withJobs([&](std::vector<HubJob> &jobs) {
+        for (const HubJob &j : jobs)
+            if (selected(j, q)) picked.push_back(j);
+    });
+    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    xdr_jobInfoReq(&x, &q, &hdr);
+    xdr_destroy(&x);
+    if (picked.empty()) {
+        ctx.sendRaw(packetOf(1, "", 0, version));
+        return;
+    }
+    std::vector<int64_t> ids;
+    for (const HubJob &j : picked)
+        ids.push_back(j.jobId);
+    struct jobInfoHead head;
+    memset(&head, 0, sizeof head);
+    head.numJobs = (int)ids.size();
+    head.jobIds = ids.data();
+    std::string body;
+    if (!encode([&](XDR *e, TAVHeader *h) { return xdr_jobInfoHead(e, &head, h); }, version, &body)) {
+        ctx.hub.fail("job query: the head does not encode");
+        ctx.sendRaw(packetOf(52, "", 0, version));
+        return;
+    }
+    if (!ctx.sendRaw(packetOf(0, body, 0, version))) return;
+    for (size_t i = 0; i < picked.size(); i++) {
+        if (!recordOf(picked[i], version, &body)) {
+            ctx.hub.fail("job query: a record does not encode");
+            return;
+        }
+        if (!ctx.sendRaw(packetOf(0, body, (int32_t)(picked.size() - i - 1), version))) return;
+    }
+    ctx.sendRaw(packetOf(0, "", 0, version)); /* the end of the records */
+}
+
+HubHandlerRegistrar queryRegistrar(2, queryJobs);
+
+} // namespace
+
+void registerJobQueryHandlers() {
+    registerHubHandler(2, queryJobs);
+}
+
+} // namespace tqtest

@@ -1,0 +1,23 @@
+/* Request code 2 (the classic job query) of the stand-in master batch
+ * daemon: the head, then one job record per packet from the job store, at
+ * the protocol version the request came with, then the end packet.
+ *
+ *     tqtest::registerJobQueryHandlers();   // a test program calls this
+ *     tqtest::StandinJhubd hub;
+ *     hub.preload(3, "alice");
+ *     hub.start();
+ *     ... tvq_openjobinfo_req / tvq_readjobinfo ...
+ *
+ * Selection: the user ("all" for every user), the job ID (0 for any; the
+ * array index part compared too), the queue and the job name (empty for
+ * any).  No matching job answers 1 with no head. */
+#ifndef TQ_TESTS_STANDIN_JHUBD_QUERY_H
+#define TQ_TESTS_STANDIN_JHUBD_QUERY_H
+
+namespace tqtest {
+
+void registerJobQueryHandlers();
+
+} // namespace tqtest
+
+#endif
