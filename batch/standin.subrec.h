@@ -24,14 +24,8 @@ void freeNetworkReq(struct networkReq *net);
  * decodes them: read for real through getrlimit.  0, or -1. */
 int getSoftLimits(uint64_t soft[12]);
 
-/* The administrator names of the local cluster from the load information
- * daemon (the cluster query of the base library): fails as when the daemon
- * is down (tqerrno TQE_VUK_DOWN). */
-int clusterAdminNames(char ***names, int *count);
-
 } // namespace tvqSrStandin
 
-using tvqSrStandin::clusterAdminNames;
 using tvqSrStandin::freeNetworkReq;
 using tvqSrStandin::getNetworkReqFromString;
 using tvqSrStandin::getSoftLimits;
