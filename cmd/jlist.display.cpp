@@ -65,13 +65,6 @@ char exechostfmt[32];
 std::string execHostList;
 std::string slotHostList;
 
-/* A finished job that also carries post-processing flags keeps its EXIT
- * word as the long report shows it. */
-const char *stateWord(const struct jobInfoEnt *job) {
-    if (job->recordKind != JOBINFO_KIND_3 && (job->status == 0xA0 || job->status == 0x120)) return "EXIT";
-    return get_status(const_cast<struct jobInfoEnt *>(job));
-}
-
 bool isPendOrPsusp(const struct jobInfoEnt *job) {
     return (job->status & (JOB_STAT_PEND | JOB_STAT_PSUSP)) != 0;
 }
@@ -715,7 +708,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         snprintf(exechostfmt, sizeof exechostfmt, "%%%ds%%-s\n", w + ((options & OPT_FWD) ? 26 : 38));
 
     View v = makeView(job);
-    std::string status = stateWord(job);
+    std::string status = get_status(const_cast<struct jobInfoEnt *>(job));
     std::string user = wide ? std::string(orEmpty(job->user)) : osUser(job);
     std::string queue = orEmpty(job->submit.queue);
     std::string hostCell = narrowHostCell(job, v);

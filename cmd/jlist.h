@@ -201,6 +201,12 @@ int jlistAddPrioPair(const struct jlistRun *run, struct jobSelection *sel);
  * another program in its place.  Returns only on failure (-1, errno set). */
 int jlistReexec(char **argv);
 
+/* TVQ_JOBID_DISP_LENGTH, when set to a whole number the engine accepts
+ * as a width (1 to 4096), becomes the width of the job ID row (field 0)
+ * of the field table; any other value leaves the table as it is. */
+struct column;
+void jlistApplyJobIdWidth(struct column *table, int count);
+
 /* The JSON document (json-c objects) of -json. */
 struct json_object;
 extern struct json_object *json_jlist_root;

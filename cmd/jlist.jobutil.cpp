@@ -81,6 +81,9 @@ const char *get_status(struct jobInfoEnt *job) {
     case JOB_STAT_SSUSP: return "SSUSP";
     case JOB_STAT_USUSP: return "USUSP";
     case JOB_STAT_EXIT: return (job->suspReasons & 0x2) ? "ZOMBI" : "EXIT";
+    /* finished jobs that also carry post-processing flags keep their word */
+    case 0xA0:
+    case 0x120: return "EXIT";
     case 0x40:
     case 0xC0:
     case 0x140:
@@ -97,7 +100,8 @@ struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct tqInfo *info) 
     static int capacity = 0;
     static char **copies = nullptr; /* the job's own names, copied */
     static int numCopies = 0;
-    static const char *builtIn[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp", "mem", "tmp"};
+    /* in the order of the load-index numbers used everywhere else */
+    static const char *builtIn[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "tmp", "swp", "mem"};
 
     for (int i = 0; i < numCopies; i++)
         free(copies[i]);

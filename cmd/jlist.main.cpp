@@ -1,5 +1,6 @@
 /* The spine of the listing command: start-up, the selection, the road
  * choice, the job-file road and the common end of the record roads. */
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -277,6 +278,19 @@ int jlistMaySee(const struct jlistRun *run, const char *user) {
     return user && strcmp(user, tavUserName) == 0;
 }
 
+void jlistApplyJobIdWidth(struct column *table, int count) {
+    const char *v = param(TVQP_TVQ_JOBID_DISP_LENGTH);
+    if (!v || !*v || !table) return;
+    char *end = nullptr;
+    errno = 0;
+    long width = strtol(v, &end, 10);
+    /* the table was checked before: a width the engine cannot use stays out */
+    if (errno || *end != '\0' || width < 1 || width > FLEX_MAX_WIDTH) return;
+    for (int i = 0; i < count; i++) {
+        if (table[i].id == 0) table[i].width = (int)width;
+    }
+}
+
 void jlistNoMatchExit(void) {
     if (tvqerrno != 1) exit(-1);
     exit(isYes(param(TVQP_TVQ_JLIST_CONSISTENT_EXIT_CODE)) ? -1 : 0);
@@ -472,6 +486,7 @@ int jlist_main(int argc, char **argv) {
     }
     const char *hms = param(TVQP_TVQ_HMS_TIME_FORMAT);
     if (hms && strcasecmp(hms, "Y") == 0) run->timeFormatChange = 1;
+    jlistApplyJobIdWidth(column, JOB_FIELD_COUNT);
     run->condensed = (run->options & JL_OPT_CONDENSED) != 0;
     if (run->kind == JL_KIND_LONG && (run->options & JL_OPT_PEND)) run->options |= JL_OPT_LONGPEND;
     if ((run->options & (0x400 | JL_OPT_ARRAY)) && numJids == 0) {

@@ -43,7 +43,6 @@ namespace {
 const unsigned OPT_PEND = 0x4, OPT_RUN = 0x40, OPT_EXCEPT = 0x10000, OPT_FWD = 0x40000, OPT_SS = 0x20000000;
 const unsigned OPT2_MR = 0x1;
 const unsigned OPT_NOT_FOUND_MASK = 0x20000000; /* cleared in not-found reports of requested IDs */
-const int EXT_PRIO = 1059;
 
 void report(const struct jlistRun *run, int64_t jobId, const char *cluster, unsigned options,
             unsigned options2) {
@@ -191,32 +190,18 @@ int jlistColumnRoad(struct jlistRun *run) {
 }
 
 int jlistClassicRoad(struct jlistRun *run) {
-    struct jobSelection sel;
-    memset(&sel, 0, sizeof sel);
-    sel.options = (int)(run->widenedInUse ? run->widened : run->options);
-    sel.userName = run->user;
-    sel.jobId = numJids == 1 ? usrJids[0] : 0;
-    sel.jobName = run->jobName;
-    sel.queueName = run->queue;
-    sel.hostName = run->host;
-    sel.appName = run->app;
-    sel.jobDescription = run->jobDescription;
-    if (numJids == 0) {
-        sel.jobGroupName = run->jobGroup;
-        sel.projectName = run->project;
-        sel.licenseProjectName = run->licenseProject;
-        sel.serviceClassName = run->sla;
-    }
-    sel.clusterName = (numJids > 0 && run->idClusterNames) ? run->idClusterNames[0] : const_cast<char *>("");
-    sel.options2 = (int)run->options2;
-    sel.reasonLevelParam = reasonLevel;
-    sel.rsvId = run->rsvId;
     if (run->kind == JL_KIND_PSUM) {
         fprintf(stderr, "%s: the pending reason summary is not available in this build yet.\n",
                 run->cmd ? run->cmd : "jlist");
         exit(-1);
     }
-    if (run->prio) add_pair2submit_ext(&sel.ext, EXT_PRIO, "prio");
+    struct jobSelection sel;
+    if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {
+        /* only storage can run out here */
+        freeSubmitExt(&sel.ext);
+        perror(run->cmd ? run->cmd : "jlist");
+        exit(-1);
+    }
     struct jobInfoHeadExt *reply = jlistQueryOps.openjobinfo_req(&sel);
     freeSubmitExt(&sel.ext);
 

@@ -62,10 +62,8 @@ void jlistCheckOldMaster(int supported, const int *fieldIndexArray, int reexecut
         setenv("TAV_INTERNAL_JLIST_O_FIELD_NORLIMITS64", "y", 1);
         fflush(stdout);
         fflush(stderr);
-        if (origArgv && origArgv[0])
-            execvp(origArgv[0], origArgv);
-        else
-            errno = EINVAL;
+        /* the program itself, never a look-up of argv[0] on the search path */
+        jlistReexec(origArgv);
         fprintf(stderr, "execvp() failed due to %s.\n", strerror(errno));
         exit(-1);
     }

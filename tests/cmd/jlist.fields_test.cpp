@@ -7,6 +7,7 @@
 
 #include "batch/tvq.init.h"
 #include "cmd/jlist.fields.h"
+#include "cmd/jlist.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -91,6 +92,32 @@ TEST_F(Fields, NamesSelectTheirRowWithItsWidth) {
         EXPECT_EQ(c.id, recs[0].row->id);
         EXPECT_EQ(c.width, recs[0].width);
     }
+}
+
+TEST_F(Fields, JobIdDisplayLengthWidensTheJobIdRow) {
+    struct {
+        const char *value; /* null: unset */
+        int width;
+    } cases[] = {
+        {nullptr, 7}, {"12", 12},  {"1", 1},  {"4096", 4096}, {"", 7},
+        {"0", 7},     {"4097", 7}, {"-3", 7}, {"9x", 7},
+    };
+    struct column *idRow = jobFieldRow(0);
+    ASSERT_NE(nullptr, idRow);
+    std::vector<colFmt> recs(FLEX_MAX_COLUMNS);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        std::string keep = c.value ? c.value : "";
+        tvqParams[TVQP_TVQ_JOBID_DISP_LENGTH].paramValue = c.value ? &keep[0] : nullptr;
+        idRow->width = 7;
+        jlistApplyJobIdWidth(column, JOB_FIELD_COUNT);
+        ASSERT_EQ(1, parseFormatString("jobid:", 0, recs.data()));
+        EXPECT_EQ(c.width, recs[0].width);
+        /* no other row moves */
+        EXPECT_EQ(5, jobFieldRow(1)->width);
+    }
+    tvqParams[TVQP_TVQ_JOBID_DISP_LENGTH].paramValue = nullptr;
+    idRow->width = 7;
 }
 
 TEST_F(Fields, OnlyTheNineSizeColumnsTakeAUnit) {

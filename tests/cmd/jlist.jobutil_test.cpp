@@ -124,11 +124,28 @@ TEST(GetStatus, JobStateWords) {
         int status, reasons, provisioning;
         const char *word;
     } cases[] = {
-        {0, 0, 0, "NULL"},       {0x1, 0, 0, "PEND"},   {0x2, 0, 0, "PSUSP"},    {0x4, 0, 0, "RUN"},
-        {0x4, 0, 1, "PROV"},     {0x8, 0, 0, "SSUSP"},  {0x10, 0, 0, "USUSP"},   {0x20, 0, 0, "EXIT"},
-        {0x20, 0x2, 0, "ZOMBI"}, {0x40, 0, 0, "DONE"},  {0xC0, 0, 0, "DONE"},    {0x140, 0, 0, "DONE"},
-        {0x240, 0, 0, "DONE"},   {0x204, 0, 0, "WAIT"}, {0x20004, 0, 0, "PROV"}, {0x10040, 0, 0, "UNKWN"},
-        {0x44, 0, 0, "ERROR"},   {0x5, 0, 0, "ERROR"},
+        {0, 0, 0, "NULL"},
+        {0x1, 0, 0, "PEND"},
+        {0x2, 0, 0, "PSUSP"},
+        {0x4, 0, 0, "RUN"},
+        {0x4, 0, 1, "PROV"},
+        {0x8, 0, 0, "SSUSP"},
+        {0x10, 0, 0, "USUSP"},
+        {0x20, 0, 0, "EXIT"},
+        {0x20, 0x2, 0, "ZOMBI"},
+        {0x40, 0, 0, "DONE"},
+        {0xC0, 0, 0, "DONE"},
+        {0x140, 0, 0, "DONE"},
+        {0x240, 0, 0, "DONE"},
+        {0x204, 0, 0, "WAIT"},
+        {0x20004, 0, 0, "PROV"},
+        {0x10040, 0, 0, "UNKWN"},
+        {0x44, 0, 0, "ERROR"},
+        {0x5, 0, 0, "ERROR"},
+        /* finished with post-processing flags: the word of the finish */
+        {0xA0, 0, 0, "EXIT"},
+        {0x120, 0, 0, "EXIT"},
+        {0x1A0, 0, 0, "ERROR"},
     };
     for (auto &c : cases) {
         jobInfoEnt job{};
@@ -175,8 +192,12 @@ TEST(InitLoadIndex, BuiltInNamesWithoutClusterInformation) {
     loadIndexLog *l = initLoadIndex(nullptr, nullptr);
     ASSERT_NE(l, nullptr);
     std::vector<std::string> names(l->name, l->name + l->nIdx);
-    EXPECT_EQ(names, (std::vector<std::string>{"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "swp",
-                                               "mem", "tmp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "tmp",
+                                               "swp", "mem"}));
+    /* the same numbers name the same indexes as in the cluster's table */
+    EXPECT_STREQ(l->name[8], "tmp");
+    EXPECT_STREQ(l->name[9], "swp");
+    EXPECT_STREQ(l->name[10], "mem");
 }
 
 TEST(InitLoadIndex, ClusterResourcesThenTheJobsOwnIndexes) {

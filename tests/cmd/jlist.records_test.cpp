@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,15 @@ jobInfoHead fakeHead;
 jobInfoHeadExt fakeHeadExt;
 jobInfoHead4Query fakeColumnReply;
 
-jobInfoHeadExt *fakeOpen(jobSelection *) {
+/* What the classic road sent: its options and its extension pairs. */
+int sentOptions = 0;
+std::map<int, std::string> sentPairs;
+
+jobInfoHeadExt *fakeOpen(jobSelection *sel) {
+    sentOptions = sel->options;
+    sentPairs.clear();
+    for (int i = 0; sel->ext && i < sel->ext->num; i++)
+        sentPairs[sel->ext->keys[i]] = sel->ext->values[i];
     fakeHead.numJobs = (int)served.size();
     fakeHeadExt.head = &fakeHead;
     return &fakeHeadExt;
@@ -92,6 +101,26 @@ TEST_F(Records, ClassicRoadPrintsEveryRecordItIsAllowedToShow) {
                   "3       alice   PEND  normal     hostA                   sleep      Dec 21 10:05\n",
               out.stop());
     EXPECT_EQ(3, jlRun.displayed);
+}
+
+TEST_F(Records, ClassicRequestCarriesEveryExtensionPairEvenWhenEmpty) {
+    add().id(1);
+    struct {
+        int prio;
+        const char *prioValue;
+    } cases[] = {{0, ""}, {1, "prio"}};
+    for (auto &c : cases) {
+        nextRecord = 0;
+        jlRun.options = JL_OPT_INITIAL;
+        jlRun.prio = c.prio;
+        tqtest::FdCapture out(1);
+        EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+        out.stop();
+        EXPECT_EQ((int)JL_OPT_INITIAL, sentOptions);
+        std::map<int, std::string> want = {{1029, ""}, {1003, ""}, {1005, ""},         {1009, ""},
+                                           {1022, ""}, {1024, ""}, {1059, c.prioValue}};
+        EXPECT_EQ(want, sentPairs) << "prio " << c.prio;
+    }
 }
 
 TEST_F(Records, OtherUsersJobsAreHiddenFromCallersNotListedAsSecureUsers) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <json-c/json.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -73,14 +75,19 @@ TEST_F(Roads, OldMastersAreRefusedOrAskedAgainInTheOlderNumbering) {
     EXPECT_EXIT(jlistCheckOldMaster(100, flags, 1, none), ::testing::ExitedWithCode(255),
                 "^The master host is using an old version of TAV that does not support the requested fields: "
                 "max_mem\\.\n$");
-    char sh[] = "sh", c[] = "-c",
-         script[] = "echo \"again:$TAV_INTERNAL_JLIST_O_FIELD_NORLIMITS64\" >&2; exit 3";
-    char *again[] = {sh, c, script, nullptr};
-    EXPECT_EXIT(jlistCheckOldMaster(100, flags, 0, again), ::testing::ExitedWithCode(3), "^again:y\n$");
-    char missing[] = "/nonexistent/jlist";
-    char *broken[] = {missing, nullptr};
+    /* The second run is this test program (whatever argv[0] says), here
+     * made to run only the probe below, which shows the flag it inherited. */
+    char name[] = "no-such-program-anywhere", filter[] = "--gtest_filter=ReexecProbe.ShowsTheFlag";
+    char *again[] = {name, filter, nullptr};
+    EXPECT_EXIT(
+        {
+            setenv("JLIST_TEST_REEXEC_PROBE", "1", 1);
+            jlistCheckOldMaster(100, flags, 0, again);
+        },
+        ::testing::ExitedWithCode(3), "again:y\n");
+    char *broken[] = {nullptr};
     EXPECT_EXIT(jlistCheckOldMaster(100, flags, 0, broken), ::testing::ExitedWithCode(255),
-                "^execvp\\(\\) failed due to No such file or directory\\.\n$");
+                "^execvp\\(\\) failed due to Invalid argument\\.\n$");
 }
 
 TEST_F(Roads, ColumnRecordsGoToTheirPrinter) {
@@ -152,3 +159,11 @@ TEST_F(Roads, PeiHeadingsSplitTheListing) {
 }
 
 } // namespace
+
+/* Run only by the re-execution above: reports the flag the second run got. */
+TEST(ReexecProbe, ShowsTheFlag) {
+    if (!getenv("JLIST_TEST_REEXEC_PROBE")) GTEST_SKIP() << "only run by a re-execution";
+    const char *flag = getenv("TAV_INTERNAL_JLIST_O_FIELD_NORLIMITS64");
+    fprintf(stderr, "again:%s\n", flag ? flag : "");
+    _exit(3);
+}
