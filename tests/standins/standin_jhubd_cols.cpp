@@ -15,6 +15,7 @@
 #include "batch/tvq.jobhead.h"
 #include "batch/tvq.jobinfo.h"
 #include "batch/tvq.jobreq.h"
+#include "batch/tvq.xdrobj.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
 
@@ -63,8 +64,8 @@ struct Record {
     submitReq bill;
     std::string user, queue, name, command, fromHost, cwd;
     Record(const HubJob &j)
-        : user(j.user), queue(j.queue), name(j.jobName), command(j.command), fromHost(j.fromHost),
-          cwd(j.cwd) {
+        : user(j.user), queue(j.queue), name(j.jobName.empty() ? j.command : j.jobName), command(j.command),
+          fromHost(j.fromHost), cwd(j.cwd) {
         memset(&r, 0, sizeof r);
         memset(&bill, 0, sizeof bill);
         static char empty[] = "";
@@ -177,7 +178,14 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     TAVHeader h;
     initTAVHeader_(&h);
     std::string headBytes;
-    if (!encode(&headBytes, &h, [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoHead4Query(xs, &hq, hd); })) {
+    /* A query that asks for host groups gets the head with (no) groups. */
+    struct groupInfoReply groups;
+    memset(&groups, 0, sizeof groups);
+    struct jobInfoHeadExt he = {&head, &groups, JOBINFO_NCOLUMNS};
+    bool withGroups = (getOptionsFromQueryString(text.c_str()) & 0x200000) != 0;
+    if (!encode(&headBytes, &h, [&](XDR *xs, TAVHeader *hd) {
+            return withGroups ? xdr_jobInfoHeadExt(xs, &he, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
+        })) {
         ctx.hub.fail("request 91: the head does not encode");
         ctx.reply(52);
         return;
