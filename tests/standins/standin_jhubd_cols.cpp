@@ -13,9 +13,9 @@
 
 #include "batch/tvq.ext.h"
 #include "batch/tvq.jobhead.h"
+#include "batch/tvq.jobquery.h"
 #include "batch/tvq.jobinfo.h"
 #include "batch/tvq.jobreq.h"
-#include "batch/tvq.xdrobj.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
 
@@ -175,16 +175,16 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     head.jobIds = jobIds.data();
     head.numReasonMsgs = -1;
     struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
+    /* A query for host groups gets the longer head, with (no) groups. */
+    const bool withGroups = (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS) != 0;
+    struct groupInfoReply noGroups;
+    memset(&noGroups, 0, sizeof noGroups);
+    struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
     TAVHeader h;
     initTAVHeader_(&h);
     std::string headBytes;
-    /* A query that asks for host groups gets the head with (no) groups. */
-    struct groupInfoReply groups;
-    memset(&groups, 0, sizeof groups);
-    struct jobInfoHeadExt he = {&head, &groups, JOBINFO_NCOLUMNS};
-    bool withGroups = (getOptionsFromQueryString(text.c_str()) & 0x200000) != 0;
     if (!encode(&headBytes, &h, [&](XDR *xs, TAVHeader *hd) {
-            return withGroups ? xdr_jobInfoHeadExt(xs, &he, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
+            return withGroups ? xdr_jobInfoHeadExt(xs, &headExt, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
         })) {
         ctx.hub.fail("request 91: the head does not encode");
         ctx.reply(52);

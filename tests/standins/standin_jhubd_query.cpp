@@ -11,6 +11,7 @@
 
 #include "batch/tvq.jobhead.h"
 #include "batch/tvq.jobinfo.h"
+#include "batch/tvq.jobquery.h"
 #include "batch/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 
@@ -149,7 +150,17 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
     head.numJobs = (int)ids.size();
     head.jobIds = ids.data();
     std::string body;
-    if (!encode([&](XDR *e, TAVHeader *h) { return xdr_jobInfoHead(e, &head, h); }, version, &body)) {
+    /* A query that asks for host groups reads the longer head: the head,
+     * the host groups (none here) and the served column count. */
+    const bool withGroups = (q.options & JOBSEL_HOST_GROUPS) != 0;
+    struct groupInfoReply noGroups;
+    memset(&noGroups, 0, sizeof noGroups);
+    struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
+    if (!encode(
+            [&](XDR *e, TAVHeader *h) {
+                return withGroups ? xdr_jobInfoHeadExt(e, &headExt, h) : xdr_jobInfoHead(e, &head, h);
+            },
+            version, &body)) {
         ctx.hub.fail("job query: the head does not encode");
         ctx.sendRaw(packetOf(52, "", 0, version));
         return;

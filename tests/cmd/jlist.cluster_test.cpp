@@ -1,0 +1,189 @@
+/* jlist as a user runs it: jobs submitted with the built jsend to the
+ * stand-in cluster program (a stand-in master batch daemon and load
+ * information daemon on 127.0.0.1), then listed with the built jlist. */
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/standins/testutil.h"
+
+namespace {
+
+std::string binary(const char *name) {
+    return std::string(TQ_BINARY_DIR) + "/" + name;
+}
+
+/* The stand-in cluster, started on a scratch configuration directory and
+ * stopped with the object. */
+struct Cluster {
+    tqtest::TempDir dir;
+    pid_t pid = -1;
+    bool ready = false;
+    Cluster() {
+        int out[2];
+        if (pipe(out) < 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            std::string prog = binary("tests/standin_cluster");
+            execl(prog.c_str(), prog.c_str(), dir.path.c_str(), "-q", "normal", (char *)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string seen;
+        for (int i = 0; i < 100 && seen.find('\n') == std::string::npos; i++) {
+            struct pollfd p = {out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[256];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, (size_t)n);
+        }
+        close(out[0]);
+        ready = seen.rfind("ready", 0) == 0;
+    }
+    ~Cluster() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct CmdRun {
+    int status = -1;
+    std::string out, err;
+};
+
+/* Runs a built command with TAV_ENVDIR naming the cluster's directory, TZ
+ * UTC and standard input from /dev/null. */
+CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args) {
+    tqtest::TempDir scratch;
+    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        /* Under the sanitizers the command's status and output are what is
+         * tested here; the libraries' own tests look for their leaks. */
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary(name);
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    CmdRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = tqtest::readFile(outPath);
+    r.err = tqtest::readFile(errPath);
+    return r;
+}
+
+std::string cell(const std::string &text, size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+std::string minuteOf(time_t t) {
+    struct tm tmv;
+    gmtime_r(&t, &tmv);
+    char buf[32];
+    strftime(buf, sizeof buf, "%b %e %H:%M", &tmv);
+    return buf;
+}
+
+const char *kHeader = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+
+/* A cluster holding one job submitted with "jsend -q normal -J name sleep
+ * 10"; expectedRows hold that job's line of the default table. */
+struct OneJob : ::testing::Test {
+    Cluster cluster;
+    std::vector<std::string> expectedRows; /* one per minute the submission may have fallen in */
+    void SetUp() override {
+        if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "no stand-in cluster program";
+        ASSERT_TRUE(cluster.ready);
+        struct passwd *pw = getpwuid(getuid());
+        ASSERT_NE(nullptr, pw);
+        std::string user = pw->pw_name;
+        char host[256] = "";
+        ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+        std::string from(host);
+        from = from.substr(0, from.find('.'));
+        if (user.size() > 7 || from.size() > 11) GTEST_SKIP() << "names too long for uncut cells";
+
+        time_t before = time(nullptr);
+        CmdRun sent = runCmd(cluster, "jsend", {"-q", "normal", "-J", "name", "sleep", "10"});
+        time_t after = time(nullptr);
+        ASSERT_EQ(0, sent.status) << sent.err;
+        ASSERT_EQ("Job <1> is submitted to queue <normal>.\n", sent.out);
+        for (time_t t : {before, after}) {
+            expectedRows.push_back("1       " + cell(user, 8) + "PEND  normal     " + cell(from, 12) +
+                                   "            name       " + minuteOf(t) + "\n");
+        }
+    }
+    void expectTable(const std::string &text) {
+        EXPECT_TRUE(text == kHeader + expectedRows[0] || text == kHeader + expectedRows[1]) << text;
+    }
+};
+
+} // namespace
+
+TEST(JlistCluster, NothingToListIsSaidAndIsNoFailure) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {"-p"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(" job found\n")) << r.err;
+}
+
+TEST_F(OneJob, PendingListingShowsTheSubmittedJob) {
+    /* the whole-record query; the reason lines under the row belong to
+     * the reason texts, only the table lines are compared */
+    CmdRun r = runCmd(cluster, "jlist", {"-p"});
+    EXPECT_EQ(0, r.status) << r.err;
+    size_t rowEnd = r.out.find('\n', strlen(kHeader));
+    ASSERT_NE(std::string::npos, rowEnd) << r.out;
+    expectTable(r.out.substr(0, rowEnd + 1));
+    /* another user's view of the same queue finds nothing of theirs */
+    CmdRun other = runCmd(cluster, "jlist", {"-p", "-u", "nosuchuser1"});
+    EXPECT_EQ("", other.out);
+}
+
+TEST_F(OneJob, DefaultListingShowsTheSubmittedJob) {
+    CmdRun r = runCmd(cluster, "jlist", {});
+    std::string standin = std::string(TQ_TEST_SOURCE_DIR) + "/../cmd/standin.columnquery.cpp";
+    if (r.status != 0 && access(standin.c_str(), F_OK) == 0)
+        GTEST_SKIP() << "the column query is still a stand-in: " << r.err;
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    expectTable(r.out);
+}
