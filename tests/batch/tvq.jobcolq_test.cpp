@@ -352,6 +352,24 @@ TEST_F(HubQuery, DefaultColumnsAndSelections) {
     }
 }
 
+TEST_F(HubQuery, HostGroupSelectionReadsTheHeadWithGroups) {
+    queryInfo qi;
+    memset(&qi, 0, sizeof qi);
+    Req r;
+    ASSERT_EQ(0, buildQueryReq(&r.q, "bob", JOBSEL_HOST_GROUPS, &qi, &r.cluster, nullptr, 0, 0));
+    jobInfoHeadExt *he = tvq_queryjobinfo_ext_2(&r.q, nullptr);
+    ASSERT_NE(nullptr, he) << tvqerrno;
+    ASSERT_NE(nullptr, he->groups) << "the head with host groups was decoded";
+    EXPECT_EQ(JOBINFO_NCOLUMNS, he->numSupportedColumns);
+    ASSERT_EQ(1, he->head->numJobs);
+    int more = -1;
+    jobInfoEnt *e = tvq_fetchjobinfo_ext(&more, r.q.numCols, r.q.cols, 0, he);
+    ASSERT_NE(nullptr, e) << tvqerrno;
+    EXPECT_EQ(103, e->jobId);
+    EXPECT_EQ(JOB_STAT_RUN, e->status);
+    EXPECT_EQ(0, more);
+}
+
 TEST_F(HubQuery, NoMatchingJobGivesAnEmptyHead) {
     queryInfo qi;
     memset(&qi, 0, sizeof qi);

@@ -64,8 +64,8 @@ struct Record {
     submitReq bill;
     std::string user, queue, name, command, fromHost, cwd;
     Record(const HubJob &j)
-        : user(j.user), queue(j.queue), name(j.jobName), command(j.command), fromHost(j.fromHost),
-          cwd(j.cwd) {
+        : user(j.user), queue(j.queue), name(j.jobName.empty() ? j.command : j.jobName), command(j.command),
+          fromHost(j.fromHost), cwd(j.cwd) {
         memset(&r, 0, sizeof r);
         memset(&bill, 0, sizeof bill);
         static char empty[] = "";
