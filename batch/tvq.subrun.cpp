@@ -77,8 +77,14 @@ void resetModifyVars() {
     if (isSetModifyEnvFile) setenv("TVQ_SUB_MODIFY_ENVFILE", "", 1);
 }
 
+bool hasGpuShared(const char *r) {
+    return r && (strstr(r, "ngpus_shared") || strstr(r, "ngpus_excl_t") || strstr(r, "ngpus_excl_p"));
+}
+
+} // namespace
+
 /* The post-submission run with the job ID in text form ("-1" below). */
-void postRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn) {
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn) {
     char text[512];
     snprintf(text, sizeof text, "%lld", (long long)(jobId < -1 ? -1 : jobId));
     makeCleanToRunXpostsend(text, jobId < 0 ? "" : (queue ? queue : ""));
@@ -87,7 +93,7 @@ void postRun(struct submit *sub, int64_t jobId, const char *queue, const char *f
 }
 
 /* Removes a spooled file as the real user; false when it stays. */
-bool removeSpooled(const char *path) {
+bool subRemoveSpooled(const char *path) {
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -101,26 +107,22 @@ bool removeSpooled(const char *path) {
 }
 
 /* Fields of the record whose newlines never reach the daemon. */
-void stripRecord(struct submit *s) {
+void subStripRecord(struct submit *s, int pack) {
     char *fields[] = {s->resReq,        s->dependCond,  s->preExecCmd,     s->mailUser,       s->timeEvent,
                       s->jobName,       s->queue,       s->inFile,         s->outFile,        s->errFile,
                       s->chkpntDir,     s->projectName, s->userGroup,      s->rsvId,          s->jobGroup,
                       s->sla,           s->extsched,    s->warningAction,  s->licenseProject, s->app,
                       s->cwd,           s->postExecCmd, s->requeueEValues, s->networkReq,     s->notifyCmd,
                       s->jobDescription};
+    /* A pack job keeps the newlines of its network requirement and its
+     * description. */
     for (char *f : fields)
-        dropNewlines(f);
+        if (!pack || (f != s->networkReq && f != s->jobDescription)) dropNewlines(f);
     for (int i = 0; s->askedHosts && i < s->numAskedHosts; i++)
         dropNewlines(s->askedHosts[i]);
-    for (int i = 0; s->askedClusters && i < s->numAskedClusters; i++)
+    for (int i = 0; !pack && s->askedClusters && i < s->numAskedClusters; i++)
         dropNewlines(s->askedClusters[i]);
 }
-
-bool hasGpuShared(const char *r) {
-    return r && (strstr(r, "ngpus_shared") || strstr(r, "ngpus_excl_t") || strstr(r, "ngpus_excl_p"));
-}
-
-} // namespace
 
 int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kFn);
@@ -137,7 +139,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     memset(&req, 0, sizeof req);
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    stripRecord(sub);
+    subStripRecord(sub, 0);
 
     /* Defaults from the environment, where the job gave none. */
     const char *defGroup = getenv("TVQ_DEFAULT_USERGROUP");
@@ -409,7 +411,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         if (!interactiveDone && !waitDone) {
             if (jobId < 0) {
                 for (int i = 0; i < 2; i++)
-                    if (spool[i][0] != '\0' && !removeSpooled(spool[i]))
+                    if (spool[i][0] != '\0' && !subRemoveSpooled(spool[i]))
                         fprintf(
                             stderr,
                             "Submission failed, and the spooled file <%s> can not be removed on host <%s>, "
@@ -484,12 +486,12 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         (void)st;
     }
     if (interactiveDone || waitDone) {
-        postRun(sub, jobId, reply->queue, "runXpostsendAndStartIowell");
+        subPostRun(sub, jobId, reply->queue, "runXpostsendAndStartIowell");
         startIowell(sub, iowellSock, jobId);
     }
     if (iowellSock >= 0) close(iowellSock);
 
-    postRun(sub, jobId, reply->queue, kFn);
+    subPostRun(sub, jobId, reply->queue, kFn);
     clearXsendEnvs(nullptr);
     freeRequestStrings();
     if (queueFromDefault) {

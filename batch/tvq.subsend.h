@@ -58,6 +58,17 @@ int runXpostsend(struct submit *sub);
 /* The directory the last getUserInfo found (pack jobs reuse it). */
 extern char subSavedCwd[TVQ_SUB_CWD_LEN];
 
+/* ---- steps the single and the pack submission share ---- */
+/* Removes the newlines that must not reach the daemon from the record's
+ * texts; a pack job (pack 1) keeps those of networkReq, jobDescription
+ * and askedClusters. */
+void subStripRecord(struct submit *s, int pack);
+/* The post-submission run of one job (jobId -1 for a failed one); a
+ * failure is logged as fn's. */
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn);
+/* Removes a spooled file as the real user; false when it stays. */
+bool subRemoveSpooled(const char *path);
+
 /* ---- the TVQ_JSEND_ERR_RETRY policy ---- */
 #define TVQ_RETRY_ALL 154
 #define TVQ_RETRY_DEFAULT 5

@@ -30,8 +30,8 @@
 #include "batch/tvq.subsend.h"
 
 int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
-int (*jsendSubmitPack)(struct packSubmit *pack, void *collector, int *submitted,
-                       int *failed) = tvqSubmitStandin::tvq_submitPack;
+int (*jsendSubmitPack)(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted,
+                       int *failed) = tvq_submitPack;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #ifndef JSEND_SUB_H
 #define JSEND_SUB_H
 
-#include "batch/standin.submitapi.h"
+#include "batch/tvq.subpack.h"
 #include "batch/tvq.submit.h"
 #include "batch/tvq.xdr.h"
 
@@ -17,7 +17,8 @@
 /* The submission entry points the driver calls; tests point them at stubs
  * that record the records and script the errors. */
 extern int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply);
-extern int (*jsendSubmitPack)(struct packSubmit *pack, void *collector, int *submitted, int *failed);
+extern int (*jsendSubmitPack)(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted,
+                              int *failed);
 
 /* Starts the batch library, fills the record from argv and submits it (or
  * the pack file named by -pack).  mode is 1 (submission). */

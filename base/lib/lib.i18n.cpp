@@ -78,33 +78,75 @@ char *zfc_strrchr(const char *s, int c) {
     return const_cast<char *>(last);
 }
 
+namespace {
+
+void two(char *p, int v) {
+    p[0] = (char)('0' + v / 10 % 10);
+    p[1] = (char)('0' + v % 10);
+}
+
+/* The asctime text, "Www Mmm dd hh:mm:ss yyyy\n", written directly: job
+ * listings format a time for every record, and the C library's asctime
+ * goes through the printf machinery.  Years outside 1000..9999 (other
+ * widths) are left to it. */
+bool asctimeOf(const struct tm &tm, char *ct) {
+    static const char days[] = "SunMonTueWedThuFriSat";
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    int year = tm.tm_year + 1900;
+    if (year < 1000 || year > 9999 || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
+        tm.tm_mday < 0 || tm.tm_mday > 99 || tm.tm_hour < 0 || tm.tm_hour > 99 || tm.tm_min < 0 ||
+        tm.tm_min > 99 || tm.tm_sec < 0 || tm.tm_sec > 99)
+        return asctime_r(&tm, ct) != nullptr;
+    memcpy(ct, days + 3 * tm.tm_wday, 3);
+    ct[3] = ' ';
+    memcpy(ct + 4, months + 3 * tm.tm_mon, 3);
+    ct[7] = ' ';
+    ct[8] = tm.tm_mday < 10 ? ' ' : (char)('0' + tm.tm_mday / 10);
+    ct[9] = (char)('0' + tm.tm_mday % 10);
+    ct[10] = ' ';
+    two(ct + 11, tm.tm_hour);
+    ct[13] = ':';
+    two(ct + 14, tm.tm_min);
+    ct[16] = ':';
+    two(ct + 17, tm.tm_sec);
+    ct[19] = ' ';
+    two(ct + 20, year / 100);
+    two(ct + 22, year % 100);
+    ct[24] = '\n';
+    ct[25] = '\0';
+    return true;
+}
+
+} // namespace
+
 char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
     if (!buf || len <= 1) return nullptr;
     buf[0] = '\0';
     if (!t) return buf;
     char ct[64];
     struct tm tmv;
-    if (!localtime_r(t, &tmv) || !asctime_r(&tmv, ct)) return buf;
+    if (!localtime_r(t, &tmv) || !asctimeOf(tmv, ct)) return buf;
     /* asctime_r gives "Www Mmm dd hh:mm:ss yyyy\n"; longer years widen it. */
-    std::string text;
+    const char *from = ct;
+    size_t n;
     char tmp[64];
     switch (format) {
-    case 1: text.assign(ct, strnlen(ct, 24)); break;
-    case 2: text.assign(ct + 4, strnlen(ct + 4, 20)); break;
-    case 3: text.assign(ct, strnlen(ct, 19)); break;
-    case 4: text.assign(ct + 4, strnlen(ct + 4, 12)); break;
+    case 1: n = strnlen(ct, 24); break;
+    case 2: from = ct + 4, n = strnlen(ct + 4, 20); break;
+    case 3: n = strnlen(ct, 19); break;
+    case 4: from = ct + 4, n = strnlen(ct + 4, 12); break;
     case 5:
         snprintf(tmp, sizeof tmp, "%.2d/%.2d/%.4d", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900);
-        text = tmp;
+        from = tmp, n = strlen(tmp);
         break;
     case 6:
         snprintf(tmp, sizeof tmp, "%.2d:%.2d:%.2d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-        text = tmp;
+        from = tmp, n = strlen(tmp);
         break;
-    default: text = ct; break;
+    default: n = strlen(ct); break;
     }
-    size_t n = text.size() < len - 1 ? text.size() : len - 1;
-    memcpy(buf, text.data(), n);
+    if (n > len - 1) n = len - 1;
+    memcpy(buf, from, n);
     buf[n] = '\0';
     return buf;
 }

@@ -38,6 +38,7 @@ int InCallVuk = 0;
 int flagFloatClient = 0;
 int vukConfFetchActive_ = 0;
 struct masterInfo masterInfo_;
+int vukchans_[4] = {-1, -1, -1, -1};
 
 namespace {
 
@@ -45,7 +46,6 @@ constexpr int kSendBuf = 262144;
 constexpr int kRecvBuf = 524288;
 constexpr int kDebugPort = 36000;
 
-int vukchans_[4] = {-1, -1, -1, -1};
 struct sockaddr_storage sockIds_[4];
 int addrFamily = -1;
 int conntimeout_ = 5;

@@ -130,3 +130,42 @@ TEST(JsendCluster, UnknownQueueIsNamed) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "nosuch: No such queue. Job not submitted.\n");
 }
+
+TEST(JsendCluster, PackFileLargerThanOneSubPackSubmitsEveryLine) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    /* The cluster's tav.conf caps a sub-pack at 300 jobs: 305 job lines
+     * take two requests, and the bad last line is reported on its own. */
+    const int jobs = 305;
+    std::string text;
+    for (int i = 1; i <= jobs; i++)
+        text += "-J job" + std::to_string(i) + " echo " + std::to_string(i) + "\n";
+    text += "-Z bad\n";
+    std::string pack = c.dir.file("pack.txt");
+    {
+        FILE *f = fopen(pack.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    CmdRun r = jsend(c, {"-pack", pack.c_str()});
+    EXPECT_NE(r.status, 0);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < r.out.size()) {
+        size_t nl = r.out.find('\n', at);
+        if (nl == std::string::npos) nl = r.out.size();
+        lines.push_back(r.out.substr(at, nl - at));
+        at = nl + 1;
+    }
+    ASSERT_GE(lines.size(), (size_t)jobs) << r.err;
+    for (int i = 1; i <= jobs; i++) {
+        std::string want = "Line#" + std::to_string(i) + " Job <" + std::to_string(i) +
+                           "> is submitted to default queue <normal>.";
+        EXPECT_EQ(lines[(size_t)i - 1], want);
+    }
+    EXPECT_NE(r.err.find("Line#306 "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Line#305"), std::string::npos) << r.err;
+}

@@ -74,7 +74,7 @@ struct PackStub {
     };
     static inline std::vector<Batch> batches;
     static inline bool failWhole = false;
-    static int submitPack(struct packSubmit *pack, void *, int *submitted, int *failed) {
+    static int submitPack(struct packSubmit *pack, struct packSubmitReply *, int *submitted, int *failed) {
         if (failWhole) {
             tvqerrno = 65;
             *submitted = *failed = -1;

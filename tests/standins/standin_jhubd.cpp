@@ -192,18 +192,27 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
         ctx.reply(TVQE_XDR);
         return;
     }
+    int64_t id = 0;
+    std::string queue, badName;
+    int code = hubStoreSubmission(ctx.hub, req, s, &id, &queue, &badName);
+    ctx.reply((int16_t)code, encodeSubmitHubReply(id, queue, 0, badName));
+}
+
+int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr<HubSubmitReq> s,
+                       int64_t *jobId, std::string *queueOut, std::string *badName) {
     const submitReq &r = s->req;
-    std::string queue = (r.options & SUB_QUEUE) && r.queue && *r.queue ? r.queue : ctx.hub.defaultQueue();
-    if (!ctx.hub.knownQueue(queue)) {
-        ctx.reply(18 /* no such queue */, encodeSubmitHubReply(0, "", 0, queue));
-        return;
+    *jobId = 0;
+    std::string queue = (r.options & SUB_QUEUE) && r.queue && *r.queue ? r.queue : hub.defaultQueue();
+    if (!hub.knownQueue(queue)) {
+        queueOut->clear();
+        *badName = queue;
+        return 18; /* no such queue */
     }
-    if (!r.command || !*r.command) {
-        ctx.reply(TVQE_BAD_ARG, encodeSubmitHubReply(0, queue, 0, ""));
-        return;
-    }
+    *queueOut = queue;
+    badName->clear();
+    if (!r.command || !*r.command) return TVQE_BAD_ARG;
     HubJob job;
-    job.jobId = ctx.hub.takeJobId();
+    job.jobId = hub.takeJobId();
     job.queue = queue;
     job.user = req.hasAuth ? req.auth.tavUserName : "";
     job.uid = req.hasAuth ? req.auth.uid : -1;
@@ -213,10 +222,10 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     job.cwd = r.cwd ? r.cwd : "";
     job.submitTime = r.submitTime ? r.submitTime : time(nullptr);
     job.status = (r.options2 & SUB2_HOLD) ? HUB_JOB_PSUSP : HUB_JOB_PEND;
-    job.sub = s;
-    int64_t id = job.jobId;
-    ctx.hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
-    ctx.reply(0, encodeSubmitHubReply(id, queue));
+    job.sub = std::move(s);
+    *jobId = job.jobId;
+    hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
+    return 0;
 }
 
 /* ---- the daemon ---- */

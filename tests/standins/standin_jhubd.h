@@ -192,6 +192,11 @@ class StandinJhubd {
 
 /* The built-in handler of request code 1. */
 void hubSubmitHandler(HubContext &ctx, const HubRequest &req);
+/* Checks one decoded submission (a known queue, a command) and stores it
+ * as a new job.  0 with *jobId and *queue set; else the batch error
+ * number, with the offending queue in *badName for an unknown one. */
+int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr<HubSubmitReq> sub,
+                       int64_t *jobId, std::string *queue, std::string *badName);
 
 } // namespace tqtest
 

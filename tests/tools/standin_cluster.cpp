@@ -120,7 +120,7 @@ int main(int argc, char **argv) {
                        "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + share + "\nTAV_TMPDIR=" + tmp +
                        "\nTAV_SERVER_HOSTS=localhost\nTAV_VUK_PORT=" + std::to_string(vuk->port()) +
                        "\nTVQ_HUB_PORT=" + std::to_string(hub->port()) +
-                       "\nTAV_API_RECVTIMEOUT=5\nTAV_CACHE_MASTER_NAME=N\n";
+                       "\nTAV_API_RECVTIMEOUT=5\nTAV_CACHE_MASTER_NAME=N\nTVQ_MAX_PACK_JOBS=300\n";
     std::string ports = "hub=" + std::to_string(hub->port()) + "\nvuk=" + std::to_string(vuk->port()) + "\n";
     if (!writeText(dir + "/tav.conf", conf) || !writeText(dir + "/ports", ports)) {
         fprintf(stderr, "%s: cannot write into %s\n", argv[0], dir.c_str());

@@ -91,6 +91,24 @@ TEST(TimeTexts, FormatsOfTheEpochInUtc) {
     EXPECT_STREQ(i18n_ctime(0, 6, &later), "22:13:20");
 }
 
+TEST(TimeTexts, FullFormIsTheCLibraryText) {
+    tqtest::EnvGuard tz("TZ", "UTC");
+    tzset();
+    /* Every weekday and month, one- and two-digit days, the last second of
+     * a year, and years past 9999 (which the C library refuses). */
+    const time_t samples[] = {0,          86400 * 3 + 3599, 951782400,    1797847530,  1704067199,
+                              2147483647, 4102444800,       253402300799, 253402300800};
+    for (time_t base : samples)
+        for (int step = 0; step < 40; step++) {
+            time_t t = base + (time_t)step * 86400 * 9 + step * 3731;
+            struct tm tm;
+            char want[64];
+            ASSERT_TRUE(gmtime_r(&t, &tm));
+            if (asctime_r(&tm, want) == nullptr) want[0] = '\0'; /* a year it cannot write */
+            EXPECT_STREQ(i18n_ctime(0, 0, &t), want) << t;
+        }
+}
+
 TEST(TimeTexts, BufferIsCutAndTerminated) {
     tqtest::EnvGuard tz("TZ", "UTC");
     tzset();
