@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "base/lib/lib.error.h"
 #include "batch/tvq.error.h"
 
 namespace tvqSrStandin {
@@ -35,13 +34,6 @@ int getSoftLimits(uint64_t soft[12]) {
     if (soft[6] > cap) soft[6] = cap;
     if (soft[7] > cap) soft[7] = cap;
     return 0;
-}
-
-int clusterAdminNames(char ***names, int *count) {
-    if (names) *names = nullptr;
-    if (count) *count = 0;
-    tqerrno = TQE_VUK_DOWN;
-    return -1;
 }
 
 } // namespace tvqSrStandin

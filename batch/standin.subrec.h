@@ -1,6 +1,6 @@
-/* Temporary stand-ins for services that the submission record helpers, the
- * common part of the submission request and the batch string helpers call
- * before their real units are in the tree.  Each block names the unit that
+/* Temporary stand-ins for services that the submission record helpers and
+ * the common part of the submission request call before their real units
+ * are in the tree.  Each block names the unit that
  * replaces it; the functions live in their own namespace so that they never
  * clash with the real ones at link time.  This file and standin.subrec.cpp
  * go away when those units land.  None of them claims a success the real
@@ -24,14 +24,8 @@ void freeNetworkReq(struct networkReq *net);
  * decodes them: read for real through getrlimit.  0, or -1. */
 int getSoftLimits(uint64_t soft[12]);
 
-/* The administrator names of the local cluster from the load information
- * daemon (the cluster query of the base library): fails as when the daemon
- * is down (tqerrno TQE_VUK_DOWN). */
-int clusterAdminNames(char ***names, int *count);
-
 } // namespace tvqSrStandin
 
-using tvqSrStandin::clusterAdminNames;
 using tvqSrStandin::freeNetworkReq;
 using tvqSrStandin::getNetworkReqFromString;
 using tvqSrStandin::getSoftLimits;

@@ -114,17 +114,4 @@ int cpuFrequencyCheck(const char *, int *) {
     return -1;
 }
 
-int setbit4key(submit_ext **ext, unsigned bits, int key) {
-    if (!ext) return -1;
-    const char *old = get_pairFromSubmit_ext(*ext, key);
-    unsigned word = (old && *old) ? static_cast<unsigned>(strtoul(old, nullptr, 10)) : 0;
-    char buf[16];
-    snprintf(buf, sizeof buf, "%u", word | bits);
-    return add_pair2submit_ext(ext, key, buf);
-}
-
-int setbit4options5(submit_ext **ext, unsigned bits) {
-    return setbit4key(ext, bits, SUBEXT_OPTIONS5);
-}
-
 } // namespace tvqXsStandin

@@ -70,12 +70,6 @@ int getNetworkReqFromString(const char *text);
 /* CPU frequency check of the configuration readers. */
 int cpuFrequencyCheck(const char *text, int *freq);
 
-/* ---- option-word helpers of the submission command's option parser ----
- * Done for real: read the word of the key (absent or empty is 0), OR the
- * bits in and store it back with "%u".  -1 for a null list address. */
-int setbit4key(submit_ext **ext, unsigned bits, int key);
-int setbit4options5(submit_ext **ext, unsigned bits);
-
 } // namespace tvqXsStandin
 
 #endif

@@ -19,6 +19,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
+#include "base/vuk/vukout.h"
 #include "batch/tvq.conn.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.init.h"
@@ -629,3 +630,33 @@ int cmdCallSPOKE_(char *host, char *req, int len, char **reply, TAVHeader *hdr, 
     }
     return rc;
 }
+
+namespace {
+
+/* The master and status word of one named cluster, from the load
+ * information daemon's cluster query. */
+int clusterMasterFromVuk(const char *cluster, char *master, int size, int *status) {
+    if (cluster == nullptr || master == nullptr || size <= 0) {
+        tqerrno = TQE_BAD_ARGS;
+        return -1;
+    }
+    char *names[] = {const_cast<char *>(cluster)};
+    int n = 0;
+    tqerrno = 0;
+    const struct clusterInfo *info = tq_clusterinfo(nullptr, &n, names, 1, 0);
+    if (info == nullptr && tqerrno != 0) return -1;
+    for (int i = 0; info != nullptr && i < n; i++) {
+        if (strcmp(info[i].clusterName, cluster) != 0) continue;
+        snprintf(master, (size_t)size, "%s", info[i].masterName);
+        if (status) *status = info[i].status;
+        return 0;
+    }
+    /* The daemon knows the name but gave no record of it. */
+    tqerrno = TQE_BAD_CLUSTER;
+    return -1;
+}
+
+} // namespace
+
+int (*tvqClusterMaster_)(const char *, char *, int, int *) = clusterMasterFromVuk;
+int (*tvqPingVuk_)(const char *) = pingVuk;

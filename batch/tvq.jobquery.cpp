@@ -326,6 +326,47 @@ bool hostSelection(const char *hostName, int *options, std::string *hosts, std::
 
 } // namespace
 
+void resetReasonTables_(void) {
+    dropTab(&pendReasonInfoRferTab_, freeReasonInfoData);
+    curSizeForReasonMsg = 0;
+    dropTab(&reasonMsgTab, HTAB_KEEP_DATA);
+    dropTab(&rsrcMsgTab, HTAB_KEEP_DATA);
+    dropTab(&strRefTab, freeInnerTab);
+}
+
+int buildHeadTables_(struct jobInfoHead *h) {
+    h_initTab_(&pendReasonInfoRferTab_, h->numJobs > 0 ? h->numJobs : 1);
+    if ((h->numStrTabs > 0 && !buildStrRefTab(h)) || (h->numReasonMsgs > 0 && !buildReasonMsgTab(h)) ||
+        (h->numResourceMsgs > 0 && !buildRscReasonMsgTab(h))) {
+        if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    return 0;
+}
+
+void initHMemberTab_(struct groupInfoReply *groups) {
+    initHMemberTab(groups);
+}
+
+int processHostname(const char *hostName, int *options, char **cluster, char **hosts) {
+    if (hostName == nullptr || options == nullptr || cluster == nullptr || hosts == nullptr) return -1;
+    if (*cluster != nullptr || *hosts != nullptr) return 0;
+    std::string text, name;
+    if (!hostSelection(hostName, options, &text, &name)) return -1;
+    if (!name.empty()) {
+        *cluster = strdup(name.c_str());
+        *hosts = strdup("");
+    } else {
+        *hosts = strdup(text.c_str());
+    }
+    if (*hosts == nullptr || (!name.empty() && *cluster == nullptr)) {
+        FREEUP(*cluster);
+        FREEUP(*hosts);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    return 0;
+}
 int (*tvqIsClusterName_)(const char *name) = tq_isclustername;
 
 void closeJobQueryChan_(void) {
@@ -533,10 +574,7 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     if (headIsExt) initHMemberTab(headExt.groups);
 
     struct jobInfoHead *h = headExt.head;
-    h_initTab_(&pendReasonInfoRferTab_, h->numJobs > 0 ? h->numJobs : 1);
-    if ((h->numStrTabs > 0 && !buildStrRefTab(h)) || (h->numReasonMsgs > 0 && !buildReasonMsgTab(h)) ||
-        (h->numResourceMsgs > 0 && !buildRscReasonMsgTab(h))) {
-        if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
+    if (buildHeadTables_(h) < 0) {
         closeJobQueryChan_();
         return nullptr;
     }

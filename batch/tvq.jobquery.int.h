@@ -25,4 +25,13 @@ void closeJobQueryChan_(void);
 /* Releases what the reads keep for the record (on the next open). */
 void resetJobReadState_(void);
 
+/* Drops the reason record cache, the string tables and the custom reason
+ * tables of the previous query. */
+void resetReasonTables_(void);
+/* Sizes the reason record cache by the head's jobs and builds the string
+ * and reason message tables from the head; 0, or -1 with tvqerrno set. */
+int buildHeadTables_(struct jobInfoHead *h);
+/* Builds the condensing table from the host groups of a head. */
+void initHMemberTab_(struct groupInfoReply *groups);
+
 #endif

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
@@ -16,6 +17,7 @@
 #include "batch/tvq.init.h"
 #include "batch/tvq.jobquery.int.h"
 #include "batch/tvq.jobquery.h"
+#include "batch/tvq.jobcolq.h"
 
 namespace {
 
@@ -33,8 +35,15 @@ struct ReadState {
     std::string additionalInfo; /* the reply's text without the forced-run marker */
     char *jforceUser = nullptr;
     char emptyText[1] = "";
+    /* Column road: the columns the record was decoded with, for its
+     * release. */
+    std::vector<int64_t> cols;
+    bool columns = false;
 };
-ReadState rs;
+/* The classic road's state and the column road's; cur is the one the
+ * current read works on. */
+ReadState classicState, columnState;
+ReadState *cur = &classicState;
 
 void freeNames(int *n, char ***list) {
     for (int i = 0; *list != nullptr && i < *n; i++)
@@ -43,13 +52,37 @@ void freeNames(int *n, char ***list) {
     *n = 0;
 }
 
+/* The column road's record owns only what its columns decoded: a free
+ * pass over the same columns releases it. */
+void releaseColumnReply() {
+    struct jobInfoReply &r = cur->reply;
+    struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
+    struct jobInfoQueryReply q = {&list, &r};
+    XDR x;
+    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    xdr_destroy(&x);
+    FREEUP(cur->auxNames);
+    cur->cols.clear();
+    /* What the free pass leaves: the fixed buffers an old peer's request
+     * column decodes into. */
+    freeSubmitReqBuffers(&cur->bill);
+    memset(&cur->bill, 0, sizeof cur->bill);
+    memset(&r, 0, sizeof r);
+    r.jobBill = &cur->bill;
+}
+
 /* Releases what the previous decode left in the reply record; the
  * submission request inside it is released by its own next decode. */
 void releaseReply() {
-    struct jobInfoReply &r = rs.reply;
+    if (cur->columns) {
+        releaseColumnReply();
+        return;
+    }
+    struct jobInfoReply &r = cur->reply;
     XDR x;
     xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    TAVHeader &h = rs.hdr;
+    TAVHeader &h = cur->hdr;
     for (char **s : {&r.ver5Text1,  &r.ver5Text2,      &r.execHome,        &r.execCwd,     &r.execUsername,
                      &r.ver12Text,  &r.additionalInfo, &r.ver14Text,       &r.chargeGroup, &r.ver26Text1,
                      &r.ver26Text2, &r.combinedResReq, &r.effectiveResReq, &r.srcCluster,  &r.dstCluster,
@@ -95,8 +128,8 @@ void releaseReply() {
     freeKVPairs(&r.runRusage.KVP);
     xdrfree_complex_extJobInfoEnt(&r.ext);
     xdr_destroy(&x);
-    FREEUP(rs.auxNames);
-    FREEUP(rs.jforceUser);
+    FREEUP(cur->auxNames);
+    FREEUP(cur->jforceUser);
     /* A record form that leaves fields out (the job group one) must not
      * show what the previous record had there. */
     struct submitReq *bill = r.jobBill;
@@ -107,23 +140,24 @@ void releaseReply() {
 }
 
 bool prepare() {
-    if (rs.prepared) return true;
-    memset(&rs.reply, 0, sizeof rs.reply);
-    memset(&rs.bill, 0, sizeof rs.bill);
-    memset(&rs.ent, 0, sizeof rs.ent);
-    if (allocSubmitReqBuffers(&rs.bill) < 0) {
+    if (cur->prepared) return true;
+    memset(&cur->reply, 0, sizeof cur->reply);
+    memset(&cur->bill, 0, sizeof cur->bill);
+    memset(&cur->ent, 0, sizeof cur->ent);
+    /* The columns decode every text into heap storage of its own. */
+    if (!cur->columns && allocSubmitReqBuffers(&cur->bill) < 0) {
         tvqerrno = TVQE_NO_MEM;
         return false;
     }
-    rs.reply.jobBill = &rs.bill;
-    rs.reply.userName = rs.userName;
-    initTAVHeader_(&rs.hdr);
-    rs.prepared = true;
+    cur->reply.jobBill = &cur->bill;
+    cur->reply.userName = cur->columns ? nullptr : cur->userName;
+    initTAVHeader_(&cur->hdr);
+    cur->prepared = true;
     return true;
 }
 
 bool atLeast(int v) {
-    return rs.hdr.version >= v;
+    return cur->hdr.version >= v;
 }
 
 /* ---- Reason cache ---- */
@@ -185,14 +219,21 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
     ent->pendReasonCodes = nullptr;
     ent->numPendReasons = 0;
     ent->pendReasonInfo = nullptr;
-    if (r.numReasons <= 0) return true;
     bool carries = r.reasonTb != nullptr && r.firstJobId <= 0;
     char key[32];
     snprintf(key, sizeof key, "%lld", (long long)(!carries && r.firstJobId > 0 ? r.firstJobId : r.jobId));
-    int *a = cachedCodes(key, carries ? r.reasonTb : nullptr, r.numReasons);
-    if (a != nullptr) {
-        ent->pendReasonCodes = a + 1;
-        ent->numPendReasons = a[0] < r.numReasons ? a[0] : r.numReasons;
+    if (cur->columns) {
+        /* Codes of a column record are its own; only the reason record
+         * goes through the cache. */
+        ent->pendReasonCodes = r.reasonTb;
+        ent->numPendReasons = r.reasonTb != nullptr && r.numReasons > 0 ? r.numReasons : 0;
+    } else {
+        if (r.numReasons <= 0) return true;
+        int *a = cachedCodes(key, carries ? r.reasonTb : nullptr, r.numReasons);
+        if (a != nullptr) {
+            ent->pendReasonCodes = a + 1;
+            ent->numPendReasons = a[0] < r.numReasons ? a[0] : r.numReasons;
+        }
     }
     if (!atLeast(34)) return true;
     if (r.pendingReasonInfo != nullptr) {
@@ -207,7 +248,9 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
         int isNew = 0;
         if (copy == nullptr || (e = h_addEnt_(&pendReasonInfoRferTab_, key, &isNew)) == nullptr) {
             freePendingReasonInfo(copy);
-            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "tvq_readjobinfo_cond", "copyReasonInfo");
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.",
+                      cur->columns ? "tvq_fetchjobinfo_ext" : "tvq_readjobinfo_cond",
+                      cur->columns ? "calloc" : "copyReasonInfo");
             return false;
         }
         e->hData = reinterpret_cast<int *>(copy);
@@ -259,11 +302,11 @@ void fillForcedRun(struct jobInfoEnt *ent, char *info) {
     const char *inside = mark + strlen(kForceMark);
     const char *close = strchr(inside, ']');
     std::string body = close != nullptr ? std::string(inside, (size_t)(close - inside)) : std::string(inside);
-    splitForcedRun(body, &ent->jforceTime, &rs.jforceUser);
-    ent->jforceUser = rs.jforceUser;
-    rs.additionalInfo.assign(info, (size_t)(mark - info));
-    if (close != nullptr) rs.additionalInfo += close + 1;
-    ent->additionalInfo = const_cast<char *>(rs.additionalInfo.c_str());
+    splitForcedRun(body, &ent->jforceTime, &cur->jforceUser);
+    ent->jforceUser = cur->jforceUser;
+    cur->additionalInfo.assign(info, (size_t)(mark - info));
+    if (close != nullptr) cur->additionalInfo += close + 1;
+    ent->additionalInfo = const_cast<char *>(cur->additionalInfo.c_str());
 }
 
 /* ---- Resource requirement texts ---- */
@@ -307,7 +350,7 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
         s->rLimits[i] = b.rLimits[i];
         s->rLimits64[i] = b.rLimits64[i];
     }
-    if (!atLeast(5) && (unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED)) {
+    if (!atLeast(5) && (cur->columns || unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED)) {
         convertRLimit(s->rLimits, 1);
         convertRLimit64(s->rLimits64, 1);
     }
@@ -350,7 +393,7 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
     s->requeueEValues = b.requeueEValues;
     s->initChkpntPeriod = b.initChkpntPeriod;
     s->migThreshold = b.migThreshold;
-    s->notifyCmd = b.notifyCmd;
+    s->notifyCmd = !cur->columns || atLeast(21) ? b.notifyCmd : nullptr;
     if (atLeast(23)) {
         s->jobDescription = b.jobDescription;
         s->submitExt = b.submitExt;
@@ -359,13 +402,13 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
     s->askedClusters = b.askedClusters;
     s->flow_id = b.flow_id;
     s->outdir = b.outdir;
-    if (atLeast(26)) {
+    if (atLeast(26) && !cur->columns) {
         s->zqTmpls = b.zqTmpls;
         s->zqVmActions = b.zqVmActions;
     }
     /* The network requirement is not written back as text yet. */
-    s->networkReq = rs.emptyText;
-    s->hostFile = rs.emptyText;
+    s->networkReq = cur->emptyText;
+    s->hostFile = cur->emptyText;
     if (atLeast(30)) s->dataGrp = b.dataGrp;
     if (atLeast(34)) {
         s->excludeUsrGroups = b.excludeUsrGroups;
@@ -380,9 +423,9 @@ bool includeClusterName() {
 
 /* The job record from the decoded reply; false when a copy failed. */
 bool fillEnt(struct jobInfoHeadExt *he) {
-    struct jobInfoReply &r = rs.reply;
-    struct submitReq &b = rs.bill;
-    struct jobInfoEnt *e = &rs.ent;
+    struct jobInfoReply &r = cur->reply;
+    struct submitReq &b = cur->bill;
+    struct jobInfoEnt *e = &cur->ent;
     /* The usage copy keeps its own lists from record to record. */
     struct jRusage usage = e->runUsage;
     memset(e, 0, sizeof *e);
@@ -436,7 +479,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->recordKind = r.jType;
     e->parentGroup = r.ver5Text1;
     e->groupName = r.ver5Text2;
-    int counters = atLeast(19) ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
+    int counters = atLeast(19) || cur->columns ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
     for (int i = 0; i < counters; i++)
         e->groupCounters[i] = r.counter[i];
     e->port = r.port;
@@ -447,42 +490,58 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->detailReason = atLeast(12) ? r.ver12Text : nullptr;
     e->idleFactor = atLeast(13) ? r.idleFactor : -1.0f;
     e->exceptMask = atLeast(13) ? r.excptMask : -1;
-    fillForcedRun(e, r.additionalInfo);
+    if (cur->columns)
+        e->additionalInfo = r.additionalInfo; /* no forced-run marker on this road */
+    else
+        fillForcedRun(e, r.additionalInfo);
     e->exitInfo = atLeast(23) ? r.exitInfo : -1;
     e->chargedSAAP = atLeast(22) ? r.chargeGroup : nullptr;
     e->execRusage = atLeast(14) ? r.ver14Text : nullptr;
     if (atLeast(15)) {
         e->auxTime3 = r.ver15Time;
         if (r.numV15Texts > 0 && r.ver15Texts != nullptr) {
-            rs.auxNames = static_cast<char **>(calloc((size_t)r.numV15Texts, sizeof(char *)));
-            if (rs.auxNames == nullptr) return false;
-            memcpy(rs.auxNames, r.ver15Texts, (size_t)r.numV15Texts * sizeof(char *));
-            e->auxNames = rs.auxNames;
+            cur->auxNames = static_cast<char **>(calloc((size_t)r.numV15Texts, sizeof(char *)));
+            if (cur->auxNames == nullptr) return false;
+            memcpy(cur->auxNames, r.ver15Texts, (size_t)r.numV15Texts * sizeof(char *));
+            e->auxNames = cur->auxNames;
             e->numAuxNames = r.numV15Texts;
         }
     }
-    e->auxFloat1 = r.apsValues[0];
-    e->aps = r.apsValues[1];
-    e->auxFloat2 = r.apsValues[2];
-    if (atLeast(21)) {
-        e->runTime = r.runTime;
-        e->numReservedItems = r.numReserveItems;
-        e->reservedItems = r.reserveItems;
+    if (cur->columns) {
+        if (atLeast(29)) {
+            e->auxFloat1 = r.apsValues[0];
+            e->aps = r.apsValues[1];
+            e->auxTime4 = r.apsTime;
+        }
+        if (atLeast(21)) {
+            e->runTime = r.runTime;
+            e->auxInt3 = r.apsFlag;
+            e->auxInt4 = r.ver21Int;
+        }
+    } else {
+        e->auxFloat1 = r.apsValues[0];
+        e->aps = r.apsValues[1];
+        e->auxFloat2 = r.apsValues[2];
+        if (atLeast(21)) {
+            e->runTime = r.runTime;
+            e->numReservedItems = r.numReserveItems;
+            e->reservedItems = r.reserveItems;
+        }
+        e->auxInt3 = r.apsFlag;
+        e->auxInt4 = r.ver21Int;
+        e->auxTime4 = r.apsTime;
+        e->auxTime5 = r.ver21Time;
+        e->numAuxHosts1 = r.numV21Names;
+        e->auxHosts1 = r.ver21Names;
+        e->numAllocHosts = r.numV30Names;
+        e->allocHosts = r.ver30Names;
     }
-    e->auxInt3 = r.apsFlag;
-    e->auxInt4 = r.ver21Int;
-    e->auxTime4 = r.apsTime;
-    e->auxTime5 = r.ver21Time;
-    e->numAuxHosts1 = r.numV21Names;
-    e->auxHosts1 = r.ver21Names;
-    e->numAllocHosts = r.numV30Names;
-    e->allocHosts = r.ver30Names;
     if (atLeast(24)) {
         e->numHostRusage = r.numHostRusage;
         e->hostRusage = r.hostRusage;
     }
     if (atLeast(25)) e->qgInfo = r.qgInfo;
-    if (atLeast(26)) {
+    if (atLeast(26) || cur->columns) {
         e->maxMem = r.maxMem;
         e->avgMem = r.avgMem;
         e->fwdTime = r.fwdtime;
@@ -492,8 +551,10 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         e->dstJobId = r.dstJobId;
         e->provisioning = r.isInProvisioning;
         e->auxInt5 = r.ver26Int;
-        e->appResReq = viaTab(&appTab_, b.app, r.ver26Text1);
-        e->queueResReq = viaTab(&queueTab_, b.queue, r.ver26Text2);
+        if (!cur->columns) {
+            e->appResReq = viaTab(&appTab_, b.app, r.ver26Text1);
+            e->queueResReq = viaTab(&queueTab_, b.queue, r.ver26Text2);
+        }
         e->combinedResReq = r.combinedResReq;
         e->effectiveResReq = r.effectiveResReq;
     }
@@ -506,12 +567,12 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->numAffinityAlloc = r.numHostAffinity;
     e->affinityAlloc = r.hostAffinity;
     e->spareText2 = nullptr;
-    e->subClusterName = includeClusterName() ? r.ver29Text : nullptr;
-    e->hostFile = b.allocHostfilePath;
+    e->subClusterName = !cur->columns && includeClusterName() ? r.ver29Text : nullptr;
+    e->hostFile = !cur->columns || atLeast(30) ? b.allocHostfilePath : nullptr;
     e->allocHostFile = b.allocHosts;
     e->numAllocSlots = r.nallocslot;
     e->allocSlots = r.allocslot;
-    if (atLeast(30)) {
+    if (atLeast(30) || cur->columns) {
         e->numStinFiles = b.nStinFile;
         e->stinFiles = b.stinFile;
         e->dataGroup = b.dataGrp;
@@ -520,7 +581,13 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->ineligiblePendTime = r.pendIneligibleTime;
     e->pendState = r.pendState;
     e->pendTime = r.totalPendingTime;
-    e->auxText1 = atLeast(34) ? r.apsdetail : const_cast<char *>("-");
+    e->auxText1 = atLeast(34) || cur->columns ? r.apsdetail : const_cast<char *>("-");
+    if (cur->columns) {
+        e->auxInt6 = r.aclmask;
+        e->containerImage = r.ctnerimage;
+        e->ctxUser = r.ctxuser;
+        e->containerName = r.ctnername;
+    }
     if (r.jType == JOBINFO_KIND_JGRP) {
         /* A group record carries only these parts of the submission; the
          * rest of the request still holds an earlier job's. */
@@ -542,10 +609,11 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         e->stinFiles = nullptr;
     }
     e->ext = r.ext;
-    bool gpu = atLeast(35) || (rs.hdr.version == 34 && (rs.hdr.reserved0 & 0x4));
-    if (!gpu) e->ext.gpuAlloc = nullptr;
+    bool gpu = atLeast(35) || (cur->hdr.version == 34 && (cur->hdr.reserved0 & 0x4));
+    if (!gpu && !cur->columns) e->ext.gpuAlloc = nullptr;
 
     condenseHostList_(he, e->exHosts, e->numExHosts);
+    if (cur->columns) return true;
     condenseHostList_(he, e->auxHosts1, e->numAuxHosts1);
     condenseHostList_(he, e->allocHosts, e->numAllocHosts);
     return true;
@@ -554,12 +622,17 @@ bool fillEnt(struct jobInfoHeadExt *he) {
 } // namespace
 
 void resetJobReadState_(void) {
-    if (!rs.prepared) return;
-    releaseReply();
+    ReadState *was = cur;
+    for (ReadState *st : {&classicState, &columnState}) {
+        cur = st;
+        if (cur->prepared) releaseReply();
+    }
+    cur = was;
 }
 
 struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_readjobinfo_cond";
+    cur = &classicState;
     char *packet = nullptr;
     TAVHeader hdr;
     initTAVHeader_(&hdr);
@@ -580,10 +653,10 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
         return nullptr;
     }
     releaseReply();
-    rs.hdr = hdr;
+    cur->hdr = hdr;
     XDR x;
     xdrmem_create(&x, packet, hdr.length, XDR_DECODE);
-    bool ok = xdr_jobInfoReply(&x, &rs.reply, &rs.hdr);
+    bool ok = xdr_jobInfoReply(&x, &cur->reply, &cur->hdr);
     xdr_destroy(&x);
     if (!ok) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_jobInfoReply");
@@ -596,9 +669,65 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
         return nullptr;
     }
     if (more != nullptr) *more = flag;
-    return &rs.ent;
+    return &cur->ent;
 }
 
 struct jobInfoEnt *tvq_readjobinfo(int *more) {
     return tvq_readjobinfo_cond(more, nullptr);
+}
+
+struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, int,
+                                        struct jobInfoHeadExt *head) {
+    static const char fn[] = "tvq_fetchjobinfo_ext";
+    cur = &columnState;
+    cur->columns = true;
+    if (more != nullptr) *more = 0;
+    if (numCols < 0 || (numCols > 0 && cols == nullptr)) {
+        tvqerrno = TVQE_BAD_ARG;
+        return nullptr;
+    }
+    char *packet = nullptr;
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    int flag = readNextPacket(&packet, _tvq_recvtimeout, &hdr, jobQueryChan_);
+    if (flag < 0) {
+        if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1;
+        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    struct PacketHolder {
+        char **p;
+        ~PacketHolder() { FREEUP(*p); }
+    } holder{&packet};
+    jobQueryLastFlag_ = flag;
+    if (!prepare()) {
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    releaseReply();
+    cur->hdr = hdr;
+    cur->cols.assign(cols, cols + numCols);
+    struct jobInfoReplyCols list = {numCols, cur->cols.data()};
+    struct jobInfoQueryReply q = {&list, &cur->reply};
+    XDR x;
+    xdrmem_create(&x, packet, hdr.length, XDR_DECODE);
+    bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    xdr_destroy(&x);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_jobInfoQueryReply");
+        tvqerrno = TVQE_XDR;
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    if (!fillEnt(head)) {
+        if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
+        return nullptr;
+    }
+    if (more != nullptr) *more = flag;
+    return &cur->ent;
+}
+
+struct jobInfoEnt *tvq_fetchjobinfo(int *more, int numCols, int64_t *cols, int unused) {
+    return tvq_fetchjobinfo_ext(more, numCols, cols, unused, nullptr);
 }

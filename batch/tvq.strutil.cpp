@@ -21,7 +21,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
-#include "batch/standin.subrec.h"
+#include "base/vuk/vukout.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
@@ -222,19 +222,18 @@ int isAdmin(void) {
         return -1;
     }
     std::string user = pw->pw_name;
-    char **admins = nullptr;
-    int count = 0;
-    if (clusterAdminNames(&admins, &count) < 0) {
+    int numClusters = 0;
+    tqerrno = 0;
+    const struct clusterInfo *info = tq_clusterinfo(nullptr, &numClusters, nullptr, 0, 0);
+    if (info == nullptr || numClusters < 1) {
+        /* An empty answer leaves no error of its own. */
+        if (info != nullptr || tqerrno == 0) tqerrno = TQE_BAD_CLUSTER;
         tq_syslog(LOG_ERR, "%s: tq_clusterinfo() failed: %s", "isAdmin", tq_sysmsg());
         return -1;
     }
-    int result = 0;
-    for (int i = 0; i < count; i++)
-        if (admins[i] != nullptr && strcasecmp(admins[i], user.c_str()) == 0) result = 1;
-    for (int i = 0; i < count; i++)
-        free(admins[i]);
-    free(admins);
-    return result;
+    for (int i = 0; i < info->nAdmins; i++)
+        if (info->admins && info->admins[i] && strcasecmp(info->admins[i], user.c_str()) == 0) return 1;
+    return 0;
 }
 
 int BlockingTcpConnect_(const char *host, unsigned short port) {

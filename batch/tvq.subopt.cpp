@@ -19,6 +19,7 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "batch/tvq.cmdhelp.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.except.h"
 #include "batch/tvq.extsched.h"
@@ -459,9 +460,11 @@ int hVersion(Ctx &, const OptRow &) {
 }
 
 int hHelp(Ctx &c, const OptRow &) {
-    /* The help printer belongs to the command; without one the usage text
-     * is the help there is. */
-    return usage(c);
+    /* The topic is the vector's third word: the one after -help when it is
+     * the first option. */
+    const char *topic = c.argc < 3 ? nullptr : c.argv[2];
+    if (!tvqPrintCommandHelpMsg(c.argv[0], topic, jsend_help)) usage(c);
+    exit(0);
 }
 
 int hPack(Ctx &c, const OptRow &) {

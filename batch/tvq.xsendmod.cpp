@@ -17,6 +17,7 @@
 #include "base/lib/keplib.h"
 #include "batch/tvq.error.h"
 #include "batch/tvq.ext.h"
+#include "batch/tvq.subopt.h"
 #include "batch/tvq.util.h"
 
 using namespace tvqXsStandin;

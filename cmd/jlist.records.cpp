@@ -127,7 +127,7 @@ int jlistColumnRoad(struct jlistRun *run) {
     qi.jobDescription = run->jobDescription;
     qi.sourceClusterName = run->idClusterNames;
     qi.rusageParam = run->rusage;
-    qi.pendReasonField = asks.pendReasonField;
+    qi.reasonLevel = asks.pendReasonField;
     qi.rsvId = run->rsvId;
 
     void *req = nullptr;

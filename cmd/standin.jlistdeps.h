@@ -3,8 +3,8 @@
  * here when that lands:
  *  - unFormatSig (the report line printer's) and debugpsq (the analytics
  *    client's): the command-line helpers and the analytics query units;
- *  - queryInfo, jobQueryJobFile and the job-file query: the key-value job
- *    queries of the batch library;
+ *  - jobQueryJobFile and the job-file query: the key-value job queries of
+ *    the batch library;
  *  - addBatchBuiltInResource: the batch utilities;
  *  - the CPU factor look-ups, condensed host expansion, the batch parameter
  *    query and the web-portal client.
@@ -16,30 +16,10 @@
 
 #include <stdint.h>
 
+#include "batch/tvq.jobcolq.h"
+
 extern int unFormatSig;
 extern int debugpsq;
-
-/* The selection of the column, counter and job-file queries. */
-struct queryInfo {
-    int jobListNum;
-    int64_t *jobList;
-    int options;
-    char *userName;
-    char *jobName;
-    char *queueName;
-    char *hostName;
-    char *appName;
-    char *jobGroupName;
-    char *projectName;
-    char *licenseProjectName;
-    char *serviceClassName;
-    char *jobDescription;
-    char **sourceClusterName; /* one per job ID */
-    char *rusageParam;
-    int options2;
-    int pendReasonField; /* the pending-reason field is asked */
-    char *rsvId;
-};
 
 /* The answer of the job-file query: the environment lines or the script. */
 struct jobQueryJobFile {

@@ -8,12 +8,6 @@
 
 namespace jsendRoadsStandin {
 
-const struct helpRow jsend_help[] = {{"", "", "", ""}};
-
-int tvqPrintCommandHelpMsg(const char *, const char *, const struct helpRow *) {
-    return 0;
-}
-
 int do_velmot_sub(int, char **) {
     fputs("jsend: the velmot task-line mode is not available in this build.\n", stderr);
     return -1;

@@ -1,9 +1,8 @@
 /* Temporary stand-ins for the roads of jsend's entry that other units
- * build: the help printer with its table, the velmot task-line mode, the
+ * build: the velmot task-line mode, the
  * web-portal client, the desktop-client test and the JSON/YAML job
- * description reader.  Each refuses its work with a message (or, for the
- * help printer, prints nothing and reports the word as unknown), so no
- * road claims a success it did not earn.  They live in their own namespace
+ * description reader.  Each refuses its work with a message, so no road
+ * claims a success it did not earn.  They live in their own namespace
  * so that they never clash with the real ones; this file and
  * standin.jsendroads.cpp go away when those units land. */
 #ifndef JSEND_STANDIN_ROADS_H
@@ -11,19 +10,10 @@
 
 #include <stddef.h>
 
+#include "batch/tvq.cmdhelp.h"
+
 namespace jsendRoadsStandin {
 
-/* A help table row: option names, categories, summary, text. */
-struct helpRow {
-    const char *names;
-    const char *categories;
-    const char *summary;
-    const char *text;
-};
-extern const struct helpRow jsend_help[];
-
-/* Prints nothing; 0 (nothing printed for the word). */
-int tvqPrintCommandHelpMsg(const char *commandName, const char *word, const struct helpRow *table);
 /* -1 after a message: the velmot task-line mode is not built. */
 int do_velmot_sub(int argc, char **argv);
 /* -1 after a message: the web-portal client is not built. */

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "base/lib/lib.log.h"
-#include "base/lib/standin.identdeps.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.table.h"
 

@@ -19,6 +19,7 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.sock.h"
 #include "base/lib/standin.identdeps.h"
+#include "base/vuk/vukout.h"
 
 int totsockets_ = 0;
 int currentsocket_ = 0;

@@ -24,8 +24,8 @@
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "base/lib/standin.identdeps.h"
 #include "base/lib/lib.fixio.h"
+#include "base/vuk/vukout.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
@@ -361,42 +361,47 @@ const char *xcredAccount() {
     if (xcredAdmin[0]) return xcredAdmin;
 
     static const char fname[] = "getTAVAdmin";
-    char **admins = nullptr;
-    char *manager = nullptr;
-    const char *failedFn = "";
-    if (clusterAdmins_(&admins, &manager, &failedFn) < 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed. %s.", fname, failedFn, tq_sysmsg());
+    if (tq_getclustername() == nullptr) {
+        tq_syslog(LOG_ERR, "%s: %s() failed. %s.", fname, "tq_getclustername", tq_sysmsg());
         return nullptr;
     }
+    int numClusters = 0;
+    tqerrno = 0;
+    const struct clusterInfo *info = tq_clusterinfo(nullptr, &numClusters, nullptr, 0, 0);
+    if (info == nullptr || numClusters < 1) {
+        if (info != nullptr || tqerrno == 0) tqerrno = TQE_BAD_CLUSTER;
+        tq_syslog(LOG_ERR, "%s: %s() failed. %s.", fname, "tq_clusterinfo", tq_sysmsg());
+        return nullptr;
+    }
+    /* Copies: the account look-ups below may reuse the query's storage. */
+    std::vector<std::string> admins;
+    for (int i = 0; i < info->nAdmins; i++)
+        if (info->admins && info->admins[i]) admins.push_back(info->admins[i]);
+    const std::string manager = info->managerName;
     const char *found = nullptr;
     std::string tried;
-    if (!admins || !admins[0]) {
-        if (manager && my_getpwnamRetry(manager, "lib.xcred/getTAVAdmin"))
-            found = manager;
+    if (admins.empty()) {
+        if (!manager.empty() && my_getpwnamRetry(manager.c_str(), "lib.xcred/getTAVAdmin"))
+            found = manager.c_str();
         else if (errno)
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "my_getpwnamRetry", manager ? manager : "");
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "my_getpwnamRetry", manager.c_str());
         else
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed. %s", fname, "my_getpwnamRetry", manager ? manager : "",
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed. %s", fname, "my_getpwnamRetry", manager.c_str(),
                       tq_sysmsg());
     } else {
-        for (char **a = admins; *a && !found; a++) {
-            if (getpwtavuser_(*a)) {
-                found = *a;
-            } else {
-                if (logclass & (LC_AUTH | LC_TRACE))
-                    tq_syslog(LOG_DEBUG, "%s: getpwtavuser_(admin) failed for %s", fname, *a);
-                tried += tried.empty() ? "" : " ";
-                tried += *a;
+        for (const std::string &a : admins) {
+            if (getpwtavuser_(a.c_str())) {
+                found = a.c_str();
+                break;
             }
+            if (logclass & (LC_AUTH | LC_TRACE))
+                tq_syslog(LOG_DEBUG, "%s: getpwtavuser_(admin) failed for %s", fname, a.c_str());
+            tried += tried.empty() ? "" : " ";
+            tried += a;
         }
         if (!found) tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "getpwtavuser_", tried.c_str());
     }
     if (found) snprintf(xcredAdmin, sizeof xcredAdmin, "%s", found);
-    if (admins)
-        for (char **a = admins; *a; a++)
-            free(*a);
-    free(admins);
-    free(manager);
     return found ? xcredAdmin : nullptr;
 }
 

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.admin.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.fixio.h"
-#include "base/lib/standin.identdeps.h"
 
 namespace {
 
@@ -145,10 +145,10 @@ void closeFrom3() {
         close(readEnd);
     }
     closeFrom3();
-    const char *failedName = nullptr;
-    if (geteuid() == 0 && removeLDenvVariables(&failedName) < 0) {
+    int ldrc = geteuid() == 0 ? removeLDenvVariables() : 0;
+    if (ldrc < 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %s.", fname, "removeLDenvVariables()",
-                  failedName ? failedName : "");
+                  ldrc == -2 ? "LD_PRELOAD" : "LD_LIBRARY_PATH");
         _exit(255);
     }
     tavSetPgid();

@@ -1,8 +1,7 @@
-/* Temporary stand-in for the descriptor slots of the load information client
- * (vukchans_) and of the interactive I/O helper (cli_iowell_fd); delete it
- * with its block of standin.identdeps.h when those units are merged.  Until
- * then nothing opens them, so every slot is closed. */
+/* Temporary stand-in for the socket pair of the interactive I/O helper
+ * (cli_iowell_fd); delete it with its block of standin.identdeps.h when the
+ * iowell control unit is merged.  Until then nothing opens the pair, so
+ * both ends are closed. */
 #include "base/lib/standin.identdeps.h"
 
-__attribute__((weak)) int vukchans_[4] = {-1, -1, -1, -1};
 __attribute__((weak)) int cli_iowell_fd[2] = {-1, -1};

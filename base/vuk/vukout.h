@@ -404,6 +404,10 @@ void tq_setgpuoption(int value);
 int hostNeedRefresh(const char *host);
 char *getIpAddrString(const struct sockaddr_storage *ss);
 
+/* Channels of the request path, by slot (primary, master, unbound, TCP);
+ * -1 while closed.  Other units look at them to tell the library's own
+ * descriptors apart. */
+extern int vukchans_[4];
 extern int masterknown_;
 extern int masterVukDown;
 extern int tav_vuk_version;

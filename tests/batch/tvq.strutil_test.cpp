@@ -1,7 +1,9 @@
 #include "batch/tvq.strutil.h"
 
 #include <arpa/inet.h>
+#include <ctype.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -9,11 +11,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "tests/base/vuk/vukfixture.h"
 
 namespace {
 
@@ -192,6 +196,47 @@ TEST(IsAdmin, AnotherUserWithoutClusterInformationCannotBeTold) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+/* A user other than root asks the cluster's administrator list; the
+ * answer of the child that became that user. */
+struct IsAdminOfCluster : tqtest::VukCluster {
+    int asUser(uid_t uid) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(uid) != 0) _exit(99);
+            _exit(isAdmin() + 10);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -100;
+        return WEXITSTATUS(status) - 10;
+    }
+};
+
+TEST_F(IsAdminOfCluster, TheUserIsLookedForInTheAdministratorListWithoutRegardToCase) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    struct passwd *pw = getpwuid(65534);
+    if (!pw) GTEST_SKIP() << "no account 65534";
+    std::string name = pw->pw_name;
+    std::string upper = name;
+    for (char &c : upper)
+        c = (char)toupper((unsigned char)c);
+    struct {
+        std::vector<std::string> admins;
+        int expect;
+    } cases[] = {
+        {{"someone", name}, 1},
+        {{upper}, 1},
+        {{"someone", name + "x"}, 0},
+        {{}, 0},
+    };
+    serve("local", {{"local", "vukmaster", "mgr", 1, {}}});
+    for (const auto &c : cases) {
+        tqtest::VukReply r;
+        r.body = tqtest::clusterInfoReplyBody({{"local", "vukmaster", "mgr", 1, c.admins}});
+        vuk.on(VUK_GET_CLUSINFO, r);
+        EXPECT_EQ(asUser(65534), c.expect) << (c.admins.empty() ? "(none)" : c.admins.back());
+    }
 }
 
 TEST(BlockingTcpConnect, ConnectsToALoopbackListener) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "batch/tvq.cmdhelp.h"
 #include "cmd/jsend.sub.h"
 #include "tests/standins/testutil.h"
 
@@ -79,7 +80,7 @@ TEST(JsendEntry, DescriptionOptionConflictsAndMissingFiles) {
          "The '-yaml' and '-jsdl/-jsdl_strict' options cannot be used together.\n"},
         {{"jsend", "-q", "a", "-json"},
          108,
-         "jsend: option requires an argument -- json.\njsend " JS_HELP_USAGE "\n"},
+         "jsend: option requires an argument -- json.\n\njsend\n" + std::string(jsend_help[0].text)},
         {{"jsend", "-json", "", "cmd"},
          101,
          "Specify a JSON/YAML file with the '-json/-yaml file_path' option.\n"},

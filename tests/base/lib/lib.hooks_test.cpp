@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/standin.identdeps.h"
+#include "base/vuk/vukout.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST(LibraryDescriptors, ConnectionsAndTheReservedBlock) {
     EXPECT_EQ(tq_fdbusy(41), 1);
     EXPECT_EQ(tq_fdbusy(42), 0);
     EXPECT_EQ(tq_fdbusy(5), 0); /* no reserved block yet */
-    cli_iowell_fd[0] = 42; /* the client's end of the I/O helper's pair */
+    cli_iowell_fd[0] = 42;      /* the client's end of the I/O helper's pair */
     cli_iowell_fd[1] = 43;
     EXPECT_EQ(tq_fdbusy(42), 1);
     EXPECT_EQ(tq_fdbusy(43), 0);

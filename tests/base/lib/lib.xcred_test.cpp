@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/base/vuk/vukfixture.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::EnvGuard;
@@ -432,7 +434,44 @@ TEST_F(XCredServer, ImpersonationReplies) {
 TEST_F(XCredServer, ServerAccountFallsBackToTheClusterAdministrators) {
     setSudoKey(SUDO_TAV_XCRED_USER, nullptr);
     struct tavAuth a;
-    /* Without the cluster queries no administrator can be found. */
+    /* With no load information daemon to ask, no administrator is found. */
+    EXPECT_EQ(verify("u", "1", &a), -1);
+    EXPECT_EQ(starts(), 0);
+}
+
+/* Without a named account the server runs as a cluster administrator the
+ * load information daemon lists, or as the cluster manager when none is
+ * listed. */
+class XCredServerOfCluster : public XCredServer {
+  protected:
+    tqtest::VukCluster vuk;
+    void SetUp() override { vuk.SetUp(); }
+    void TearDown() override { vuk.TearDown(); }
+    /* The library starts first: its start reads the configuration. */
+    void serve(std::vector<std::string> admins, const std::string &manager) {
+        vuk.serve("local", {{"local", "vukmaster", manager, 1, std::move(admins)}});
+        XCredServer::SetUp();
+        setSudoKey(SUDO_TAV_XCRED_USER, nullptr);
+    }
+};
+
+TEST_F(XCredServerOfCluster, TheFirstAdministratorWithAnAccountRunsTheServer) {
+    serve({"no-such-admin-here", "root"}, "no-such-manager");
+    struct tavAuth a;
+    EXPECT_EQ(verify("u", "1", &a), 0);
+    EXPECT_EQ(starts(), 1);
+}
+
+TEST_F(XCredServerOfCluster, WithoutAdministratorsTheManagerRunsTheServer) {
+    serve({}, "root");
+    struct tavAuth a;
+    EXPECT_EQ(verify("u", "1", &a), 0);
+    EXPECT_EQ(starts(), 1);
+}
+
+TEST_F(XCredServerOfCluster, NoAdministratorWithAnAccountStartsNothing) {
+    serve({"no-such-admin-here", "no-such-admin-either"}, "root");
+    struct tavAuth a;
     EXPECT_EQ(verify("u", "1", &a), -1);
     EXPECT_EQ(starts(), 0);
 }

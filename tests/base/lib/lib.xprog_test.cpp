@@ -175,6 +175,19 @@ TEST_F(SiteProgram, XprepRunsAsTheNamedUser) {
     EXPECT_EQ(tqtest::readFile(got), std::to_string(nobodyUid) + "\n");
 }
 
+TEST_F(SiteProgram, XprepAsRootGetsTheLoaderVariablesBlanked) {
+    if (geteuid() != 0) GTEST_SKIP() << "only a root run clears them";
+    TempDir out;
+    std::string got = out.file("got");
+    server.write("xprep", script("printf '[%s][%s]' \"$LD_LIBRARY_PATH\" \"$LD_PRELOAD\" > '" + got + "'"),
+                 0755);
+    EnvGuard tavUser("TAVUSER", "root");
+    EnvGuard libPath("LD_LIBRARY_PATH", "/nowhere/lib");
+    EnvGuard preload("LD_PRELOAD", "libnowhere-at-all.so");
+    ASSERT_EQ(runXprep_((char *)"-x", 1, nullptr, nullptr), 0);
+    EXPECT_EQ(tqtest::readFile(got), "[ ][ ]");
+}
+
 TEST_F(SiteProgram, XmembersOutputAndMissingProgram) {
     char *err = nullptr;
     char *none = runXMembers_((char *)"-u", (char *)"grp", &err);

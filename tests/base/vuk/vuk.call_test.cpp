@@ -7,6 +7,8 @@
 #include <string>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.channel.h"
+#include "base/lib/lib.hooks.h"
 #include "base/lib/lib.log.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "tests/base/vuk/vukfixture.h"
@@ -242,6 +244,20 @@ TEST_F(VukCall, TcpRedirectToTheSameMasterTimesOut) {
     startWith();
     EXPECT_EQ(tq_info(), nullptr);
     EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+}
+
+TEST_F(VukCall, ChannelsOfTheRequestPathCountAsTheLibrarysOwnDescriptors) {
+    vuk.on(VUK_PING, ok());
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    startWith();
+    ASSERT_EQ(pingVuk("vukmaster"), 0) << tqerrno;
+    int open = 0;
+    for (int slot = 0; slot < 3; slot++) {
+        if (vukchans_[slot] < 0) continue;
+        open++;
+        EXPECT_EQ(tq_fdbusy(chanSock_(vukchans_[slot])), 1) << "slot " << slot;
+    }
+    EXPECT_GT(open, 0);
 }
 
 TEST_F(VukCall, WithTheTcpSwitchANamedHostIsAskedOverTcp) {

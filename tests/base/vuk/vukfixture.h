@@ -79,6 +79,56 @@ struct VukTest : ::testing::Test {
     }
 };
 
+/* One record of a cluster-information reply. */
+struct ClusterRecord {
+    std::string name, master, manager;
+    int status = 1;
+    std::vector<std::string> admins;
+};
+
+/* A cluster-information reply body: a small resource table (two
+ * resources, one type, one model) and the records in order. */
+inline std::string clusterInfoReplyBody(const std::vector<ClusterRecord> &records) {
+    std::string tq = xdrInt(2) + xdrInt(1) + xdrInt(1) + xdrString("mem") + xdrString("swp") +
+                     xdrString("linux") + xdrString("m1") + xdrInt(0x3f800000);
+    auto element = [](const std::string &s) { return xdrInt((int32_t)s.size() + 4) + s; };
+    std::string body = xdrInt((int32_t)records.size()) + element(tq);
+    for (const ClusterRecord &r : records) {
+        std::string ci = xdrString(r.name) + xdrString(r.master) + xdrString(r.manager);
+        for (int v : {r.status, 3, 4, 1000, 0, 0, 0, 0, 0, 0}) /* status .. usrIndxClass */
+            ci += xdrInt(v);
+        ci += xdrInt((int32_t)r.admins.size());
+        for (size_t i = 0; i < r.admins.size(); i++)
+            ci += xdrString(r.admins[i]) + xdrInt(1000 + (int32_t)i);
+        ci += xdrInt(0) + xdrInt(0) + xdrInt(0) + xdrInt(0); /* no resources, types or models */
+        ci += xdrString("") + xdrString("") + xdrString("");
+        body += element(ci);
+    }
+    return body;
+}
+
+/* A VUK test fixture for use inside another fixture: gives the master, the
+ * cluster name and the cluster records, and starts the library. */
+struct VukCluster : VukTest {
+    void TestBody() override {}
+    void serve(const std::string &cluster, const std::vector<ClusterRecord> &records) {
+        VukReply mi, cn, ci;
+        mi.body = masterInfoBody("vukmaster", "127.0.0.1", vuk.port());
+        cn.body = xdrString(cluster);
+        ci.body = clusterInfoReplyBody(records);
+        std::string names = xdrInt((int32_t)records.size());
+        for (const ClusterRecord &r : records)
+            names += xdrString(r.name);
+        VukReply cl;
+        cl.body = names;
+        vuk.on(VUK_GET_MASTINFO, mi);
+        vuk.on(VUK_GET_CLUSNAME, cn);
+        vuk.on(VUK_GET_CLUSNAMES, cl);
+        vuk.on(VUK_GET_CLUSINFO, ci);
+        startWith();
+    }
+};
+
 } // namespace tqtest
 
 #endif
