@@ -176,11 +176,6 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     head.jobIds = jobIds.data();
     head.numReasonMsgs = -1;
     struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
-    /* A query for host groups gets the longer head, with (no) groups. */
-    const bool withGroups = (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS) != 0;
-    struct groupInfoReply noGroups;
-    memset(&noGroups, 0, sizeof noGroups);
-    struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
     TAVHeader h;
     initTAVHeader_(&h);
     /* A query that asks for host groups reads the longer head: the head,
