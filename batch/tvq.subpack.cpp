@@ -565,7 +565,9 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         std::string queue;
     };
     std::vector<PostEntry> post;
-    if (sendRc < 0 || tvqerrno != 0) {
+    /* With nothing left to send there is no daemon answer to fail: every
+     * line still gets its own message. */
+    if (sendRc < 0 || (!sent.empty() && tvqerrno != 0)) {
         *submitted = *failed = -1;
         rc = -1;
     } else {

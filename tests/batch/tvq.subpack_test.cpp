@@ -291,6 +291,20 @@ TEST(PackSubmit, JobThatCannotBeBuiltStopsThePackUnlessSkippingIsOn) {
     }
 }
 
+TEST(PackSubmit, PackWithNothingToSendStillReportsEveryLine) {
+    PackEnv env;
+    PackRun run;
+    run.refusedLine("Bad option -Z");
+    run.job("echo a").s.options |= SUB_INTERACTIVE;
+    run.submit();
+    EXPECT_EQ(env.hub.count(134), 0);
+    EXPECT_EQ(run.rc, -1);
+    EXPECT_EQ(run.submitted, 0);
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(run.errText, "Line#1 Bad option -Z. Job not submitted.\nLine#2 " + errText(TVQE_BAD_ARG) +
+                               ". Job not submitted.\n");
+}
+
 TEST(PackSubmit, RefusalOfTheWholePackSetsBothCountersToMinusOne) {
     PackEnv env;
     env.hub.on(134, [](HubContext &ctx, const HubRequest &) { ctx.reply(65); });
