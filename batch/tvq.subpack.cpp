@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hostpattern.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/standin.subrest.h"
@@ -41,6 +42,7 @@ const char kSendFn[] = "send_pack_batch";
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
 constexpr int kCheckedValid = 328;
+constexpr int kMaxNames = 1 << 20;
 
 /* The pack's authentication record outlives a call, so later packs of
  * the process need no new credentials. */
@@ -442,7 +444,19 @@ void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
     case 400:
     case 598: name = req && (req->options & SUB_QUEUE) ? req->queue : reply->queue; break;
     case 23:
-    case 29: name = hostFile ? bad : askedHost(); break;
+    case 29:
+        if (hostFile) {
+            name = bad;
+        } else if (req && req->askedHosts) {
+            /* The index counts the expanded names of all the asked hosts. */
+            int n = 0, result = 0;
+            char **names = nullptr;
+            for (int i = 0; i < req->numAskedHosts; i++)
+                if (req->askedHosts[i])
+                    names = expandCondensedHosts_ext(req->askedHosts[i], &n, kMaxNames, &result);
+            if (names && reply->badReqIndx >= 0 && reply->badReqIndx < n) name = names[reply->badReqIndx];
+        }
+        break;
     case 24:
     case 202: name = hostFile ? bad : nullptr; break;
     case 39:
@@ -635,7 +649,12 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             }
             post.push_back({j, code, code == 0 ? rep.jobId : -1, code == 0 && rep.queue ? rep.queue : ""});
         }
-        if (skipErrorLine || *failed == 0) nextLineError();
+        if (skipErrorLine || *failed == 0)
+            for (; err4Reqs && req2line && req2line[k] != 0; k++)
+                if (err4Reqs[k] != nullptr) {
+                    if (collector == nullptr) printLineError((int)k);
+                    (*failed)++;
+                }
         rc = *failed == 0 ? 1 : -1;
         tvqerrno = keptErrno;
     }
@@ -652,6 +671,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     for (size_t i = jobs.size(); i-- > 0;)
         freeJob(jobs[i]);
     clearXsendEnvs(&envNames);
+    if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
     resetModifyVars();
     return rc;
 }

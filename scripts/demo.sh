@@ -2,7 +2,8 @@
 # Set up the machine, build, start the stand-in cluster (a stand-in master
 # batch daemon and a stand-in load information daemon on 127.0.0.1, ports
 # chosen by the kernel) with a temporary configuration directory, submit a
-# job with jsend and show what it prints, then list the jobs with jlist.
+# job with jsend and show what it prints, then list the jobs with jlist (the
+# default table, then the pending jobs).
 # Nothing outside the scratch directory is read or written; the stand-ins
 # are stopped at the end.
 set -euo pipefail
@@ -57,4 +58,7 @@ echo "(exit status $status)"
 echo
 echo "\$ jlist"
 "$TQ_TOP/build/jlist" </dev/null || echo "(exit status $?)"
+echo
+echo "\$ jlist -p"
+"$TQ_TOP/build/jlist" -p </dev/null || echo "(exit status $?)"
 exit "$status"

@@ -879,12 +879,13 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
                        void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
-    std::vector<char> sbuf, rbuf;
-    try {
-        sbuf.assign((size_t)slen, 0);
-        rbuf.assign((size_t)kRecvBuf, 0);
-    } catch (...) {
-        tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "malloc", sbuf.empty() ? "sbuf" : "rbuf");
+    /* Zeroed by calloc, which gets buffers of this size as fresh pages from
+     * the system: only the pages a message touches are ever filled, where
+     * clearing them by hand cost every call most of its time. */
+    std::unique_ptr<char, decltype(&free)> sbuf((char *)calloc((size_t)slen, 1), free),
+        rbuf((char *)calloc((size_t)kRecvBuf, 1), free);
+    if (sbuf == nullptr || rbuf == nullptr) {
+        tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "malloc", sbuf == nullptr ? "sbuf" : "rbuf");
         tqerrno = TQE_MALLOC;
         return -1;
     }
@@ -909,7 +910,7 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
     reqHdr.version = TAV_HDR_VERSION;
     if (requestnogpu) reqHdr.reserved0 |= 1;
     XDR xs;
-    xdrmem_create(&xs, sbuf.data(), (u_int)slen, XDR_ENCODE);
+    xdrmem_create(&xs, sbuf.get(), (u_int)slen, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&xs, dsend, &reqHdr, dsend ? xdr_sfunc : nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&xs);
     xdr_destroy(&xs);
@@ -931,11 +932,11 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
         if (options & VUK_OPT_TCP) {
             InCallVuk = 1;
             rep = Buffer{};
-            rc = callVukTcpAttempt(sbuf.data(), len, host, options, &rep, &rhdr);
+            rc = callVukTcpAttempt(sbuf.get(), len, host, options, &rep, &rhdr);
             InCallVuk = 0;
             repBody.reset(rep.data);
         } else {
-            UdpCall c{sbuf.data(), len, rbuf.data(), kRecvBuf, reqHdr.refCode, {}, false, {}};
+            UdpCall c{sbuf.get(), len, rbuf.get(), kRecvBuf, reqHdr.refCode, {}, false, {}};
             rc = callVukUdp_(c, host, options, reqCode);
             if (rc < 0 && param(TAV_SERVER_HOSTS) && reqCode != VUK_LOAD_REQ && host == nullptr &&
                 (tqerrno == TQE_VUKCONF_NOTRDY || tqerrno == TQE_MASTR_UNKNW))
@@ -955,7 +956,7 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
         static char empty[4];
         xdrmem_create(&xr, rep.data ? rep.data : empty, rep.data ? rep.len : 0, XDR_DECODE);
     } else {
-        xdrmem_create(&xr, rbuf.data(), (u_int)kRecvBuf, XDR_DECODE);
+        xdrmem_create(&xr, rbuf.get(), (u_int)kRecvBuf, XDR_DECODE);
         if (!xdr_KEPHeader(&xr, &rhdr)) {
             xdr_destroy(&xr);
             tqerrno = TQE_BAD_XDR;

@@ -176,20 +176,34 @@ TEST(PackSubmit, JobsGoInOneRequestAndARefusedQueueFailsOnlyItsLine) {
 }
 
 TEST(PackSubmit, LinesTheCommandRefusedKeepTheirPlace) {
+    /* Refused lines after the last job are reported only when skipping
+     * bad lines, or when nothing failed before them. */
+    struct Case {
+        int skip;
+        int failed;
+        std::string tail;
+    } cases[] = {{0, 2, ""}, {1, 3, "Line#5 Bad value of -n. Job not submitted.\n"}};
     PackEnv env;
-    PackRun run;
-    run.refusedLine("Bad option -Z");
-    run.job("echo a");
-    run.refusedLine("No command is specified");
-    run.job("echo b");
-    run.submit();
-    EXPECT_EQ(run.rc, -1);
-    EXPECT_EQ(run.submitted, 2);
-    EXPECT_EQ(run.failed, 2);
-    EXPECT_EQ(run.out, "Line#2 Job <1> is submitted to default queue <normal>.\n"
-                       "Line#4 Job <2> is submitted to default queue <normal>.\n");
-    EXPECT_EQ(run.errText, "Line#1 Bad option -Z. Job not submitted.\n"
-                           "Line#3 No command is specified. Job not submitted.\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.skip);
+        skipErrorLine = c.skip;
+        env.hub.setNextJobId(1);
+        PackRun run;
+        run.refusedLine("Bad option -Z");
+        run.job("echo a");
+        run.refusedLine("No command is specified");
+        run.job("echo b");
+        run.refusedLine("Bad value of -n");
+        run.submit();
+        EXPECT_EQ(run.rc, -1);
+        EXPECT_EQ(run.submitted, 2);
+        EXPECT_EQ(run.failed, c.failed);
+        EXPECT_EQ(run.out, "Line#2 Job <1> is submitted to default queue <normal>.\n"
+                           "Line#4 Job <2> is submitted to default queue <normal>.\n");
+        EXPECT_EQ(run.errText, "Line#1 Bad option -Z. Job not submitted.\n"
+                               "Line#3 No command is specified. Job not submitted.\n" +
+                                   c.tail);
+    }
 }
 
 TEST(PackSubmit, AllAcceptedReturnsOneAndOutputGoesWhereAsked) {
@@ -326,8 +340,9 @@ TEST(PackSubmit, CheckOnlyRunCountsAValidRequirementAsAccepted) {
 
 TEST(PackErrorName, NameComesFromTheRecordOrTheReplyByErrorNumber) {
     std::string cmd = "run.sh", name = "myjob", dep = "done(1)", queue = "short", host0 = "hostA",
-                host1 = "hostB", bad = "badthing", app = "appX";
-    char *hosts[] = {host0.data(), host1.data()};
+                host1 = "hostB", host2 = "node[1-2]", bad = "badthing", app = "appX";
+    /* hostA hostB node1 node2 once expanded */
+    char *hosts[] = {host0.data(), host1.data(), host2.data()};
     struct Case {
         int err;
         int64_t jobId;
@@ -336,19 +351,13 @@ TEST(PackErrorName, NameComesFromTheRecordOrTheReplyByErrorNumber) {
         bool queueBit, hostFile;
         std::string prefix; /* "" for the plain text */
     } cases[] = {
-        {1, 5, 0, "", false, false, "run.sh: "},
-        {1, 0, 0, "named", false, false, "named: "},
-        {1, 0, 0, "", false, false, "myjob: "},
-        {6, 0, 0, "", false, false, "done(1): "},
-        {18, 0, 0, "", true, false, "short: "},
-        {18, 0, 0, "", false, false, "replyq: "},
-        {23, 0, 1, "", false, false, "hostB: "},
-        {23, 0, 5, "", false, false, ""},
-        {23, 0, 1, "hf", false, true, "hf: "},
-        {24, 0, 0, "hf", false, false, ""},
-        {75, 0, 0, "badthing", false, false, "badthing: "},
-        {252, 0, 0, "", false, false, "appX: "},
-        {342, 0, 0, "", false, false, "hostA: "},
+        {1, 5, 0, "", false, false, "run.sh: "}, {1, 0, 0, "named", false, false, "named: "},
+        {1, 0, 0, "", false, false, "myjob: "},  {6, 0, 0, "", false, false, "done(1): "},
+        {18, 0, 0, "", true, false, "short: "},  {18, 0, 0, "", false, false, "replyq: "},
+        {23, 0, 1, "", false, false, "hostB: "}, {23, 0, 5, "", false, false, ""},
+        {29, 0, 3, "", false, false, "node2: "}, {23, 0, 1, "hf", false, true, "hf: "},
+        {24, 0, 0, "hf", false, false, ""},      {75, 0, 0, "badthing", false, false, "badthing: "},
+        {252, 0, 0, "", false, false, "appX: "}, {342, 0, 0, "", false, false, "hostA: "},
         {500, 0, 0, "x", false, false, ""},
     };
     for (const auto &c : cases) {
@@ -358,7 +367,7 @@ TEST(PackErrorName, NameComesFromTheRecordOrTheReplyByErrorNumber) {
         job.s.dependCond = dep.data();
         job.s.app = app.data();
         job.s.askedHosts = hosts;
-        job.s.numAskedHosts = 2;
+        job.s.numAskedHosts = 3;
         if (c.queueBit) {
             job.s.queue = queue.data();
             job.s.options |= SUB_QUEUE;

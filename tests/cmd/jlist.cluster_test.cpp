@@ -159,10 +159,15 @@ TEST(JlistCluster, NothingToListIsSaidAndIsNoFailure) {
         GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
-    CmdRun r = runCmd(cluster, "jlist", {"-p"});
-    EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("", r.out);
-    EXPECT_NE(std::string::npos, r.err.find(" job found\n")) << r.err;
+    /* the column query (the default) and the whole-record query (-p) */
+    for (std::vector<const char *> args : {std::vector<const char *>{}, std::vector<const char *>{"-p"}}) {
+        SCOPED_TRACE(args.empty() ? "jlist" : "jlist -p");
+        CmdRun r = runCmd(cluster, "jlist", args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("", r.out);
+        EXPECT_NE(std::string::npos, r.err.find(" job found\n")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("failed")) << r.err;
+    }
 }
 
 TEST_F(OneJob, PendingListingShowsTheSubmittedJob) {
@@ -180,9 +185,6 @@ TEST_F(OneJob, PendingListingShowsTheSubmittedJob) {
 
 TEST_F(OneJob, DefaultListingShowsTheSubmittedJob) {
     CmdRun r = runCmd(cluster, "jlist", {});
-    std::string standin = std::string(TQ_TEST_SOURCE_DIR) + "/../cmd/standin.columnquery.cpp";
-    if (r.status != 0 && access(standin.c_str(), F_OK) == 0)
-        GTEST_SKIP() << "the column query is still a stand-in: " << r.err;
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
     expectTable(r.out);

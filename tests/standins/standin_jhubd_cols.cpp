@@ -15,6 +15,7 @@
 #include "batch/tvq.jobhead.h"
 #include "batch/tvq.jobquery.h"
 #include "batch/tvq.jobinfo.h"
+#include "batch/tvq.jobquery.h"
 #include "batch/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
@@ -175,13 +176,14 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     head.jobIds = jobIds.data();
     head.numReasonMsgs = -1;
     struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
-    /* A query for host groups gets the longer head, with (no) groups. */
-    const bool withGroups = (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS) != 0;
+    TAVHeader h;
+    initTAVHeader_(&h);
+    /* A query that asks for host groups reads the longer head: the head,
+     * the host groups (none here) and the served column count. */
+    const bool withGroups = h.version >= 24 && (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS);
     struct groupInfoReply noGroups;
     memset(&noGroups, 0, sizeof noGroups);
     struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
-    TAVHeader h;
-    initTAVHeader_(&h);
     std::string headBytes;
     if (!encode(&headBytes, &h, [&](XDR *xs, TAVHeader *hd) {
             return withGroups ? xdr_jobInfoHeadExt(xs, &headExt, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
