@@ -48,6 +48,7 @@ hTab queueTab_;
 namespace {
 
 constexpr int kCacheBuckets = 1000;
+constexpr int kReasonInfoBucketsMax = 8192;
 constexpr int kHostNameBuf = 1025;
 
 /* The head of the open query: a plain head the library owns, or the head
@@ -335,7 +336,12 @@ void resetReasonTables_(void) {
 }
 
 int buildHeadTables_(struct jobInfoHead *h) {
-    h_initTab_(&pendReasonInfoRferTab_, h->numJobs > 0 ? h->numJobs : 1);
+    /* Sized by the jobs of the head, up to a cap: the bucket array is taken
+     * whether or not any job brings a reason record, and a listing must not
+     * grow with the number of jobs it prints. */
+    h_initTab_(&pendReasonInfoRferTab_,
+               h->numJobs > 0 ? (h->numJobs < kReasonInfoBucketsMax ? h->numJobs : kReasonInfoBucketsMax)
+                              : 1);
     if ((h->numStrTabs > 0 && !buildStrRefTab(h)) || (h->numReasonMsgs > 0 && !buildReasonMsgTab(h)) ||
         (h->numResourceMsgs > 0 && !buildRscReasonMsgTab(h))) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
