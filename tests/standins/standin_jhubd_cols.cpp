@@ -109,8 +109,9 @@ struct Record {
     }
 };
 
-template <typename F> bool encode(std::string *out, TAVHeader *h, F code) {
-    std::vector<char> buf(1 << 20);
+/* size: room for the message (a head carries 8 bytes per job). */
+template <typename F> bool encode(std::string *out, TAVHeader *h, F code, size_t size = 1 << 20) {
+    std::vector<char> buf(size);
     XDR x;
     xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = code(&x, h);
@@ -185,9 +186,12 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     memset(&noGroups, 0, sizeof noGroups);
     struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
     std::string headBytes;
-    if (!encode(&headBytes, &h, [&](XDR *xs, TAVHeader *hd) {
-            return withGroups ? xdr_jobInfoHeadExt(xs, &headExt, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
-        })) {
+    if (!encode(
+            &headBytes, &h,
+            [&](XDR *xs, TAVHeader *hd) {
+                return withGroups ? xdr_jobInfoHeadExt(xs, &headExt, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
+            },
+            (1 << 16) + 8 * jobIds.size())) {
         ctx.hub.fail("request 91: the head does not encode");
         ctx.reply(52);
         return;
@@ -201,8 +205,9 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
         initTAVHeader_(&ph);
         ph.reserved0 = 0;
         std::string bytes;
-        if (!encode(&bytes, &ph,
-                    [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); })) {
+        if (!encode(
+                &bytes, &ph, [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); },
+                jobInfoReplyXdrBufLen(&rec.r) + 4096)) {
             ctx.hub.fail("request 91: a record does not encode");
             ctx.closeAfter = true;
             return;
