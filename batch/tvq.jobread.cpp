@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -619,6 +620,31 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     return true;
 }
 
+/* Reads the next record packet of the open query into packet (freed by
+ * the holder) and readies the current reader for it, its previous record
+ * released.  false, with the query's channel closed, when there is none. */
+bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag) {
+    char *raw = nullptr;
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    *flag = readNextPacket(&raw, _tvq_recvtimeout, &hdr, jobQueryChan_);
+    if (*flag < 0) {
+        if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
+        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
+        closeJobQueryChan_();
+        return false;
+    }
+    packet->reset(raw);
+    jobQueryLastFlag_ = *flag;
+    if (!prepare()) {
+        closeJobQueryChan_();
+        return false;
+    }
+    releaseReply();
+    cur->hdr = hdr;
+    return true;
+}
+
 } // namespace
 
 void resetJobReadState_(void) {
@@ -633,29 +659,11 @@ void resetJobReadState_(void) {
 struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_readjobinfo_cond";
     cur = &classicState;
-    char *packet = nullptr;
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    int flag = readNextPacket(&packet, _tvq_recvtimeout, &hdr, jobQueryChan_);
-    if (flag < 0) {
-        if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
-        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
-        closeJobQueryChan_();
-        return nullptr;
-    }
-    struct PacketHolder {
-        char **p;
-        ~PacketHolder() { FREEUP(*p); }
-    } holder{&packet};
-    jobQueryLastFlag_ = flag;
-    if (!prepare()) {
-        closeJobQueryChan_();
-        return nullptr;
-    }
-    releaseReply();
-    cur->hdr = hdr;
+    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    int flag;
+    if (!nextRecordPacket(&packet, &flag)) return nullptr;
     XDR x;
-    xdrmem_create(&x, packet, hdr.length, XDR_DECODE);
+    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
     bool ok = xdr_jobInfoReply(&x, &cur->reply, &cur->hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -686,32 +694,14 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
         tvqerrno = TVQE_BAD_ARG;
         return nullptr;
     }
-    char *packet = nullptr;
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    int flag = readNextPacket(&packet, _tvq_recvtimeout, &hdr, jobQueryChan_);
-    if (flag < 0) {
-        if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1;
-        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
-        closeJobQueryChan_();
-        return nullptr;
-    }
-    struct PacketHolder {
-        char **p;
-        ~PacketHolder() { FREEUP(*p); }
-    } holder{&packet};
-    jobQueryLastFlag_ = flag;
-    if (!prepare()) {
-        closeJobQueryChan_();
-        return nullptr;
-    }
-    releaseReply();
-    cur->hdr = hdr;
+    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    int flag;
+    if (!nextRecordPacket(&packet, &flag)) return nullptr;
     cur->cols.assign(cols, cols + numCols);
     struct jobInfoReplyCols list = {numCols, cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
-    xdrmem_create(&x, packet, hdr.length, XDR_DECODE);
+    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
     bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
     xdr_destroy(&x);
     if (!ok) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/standins/testutil.h"
 
@@ -66,6 +67,41 @@ struct CmdRun {
     int status = -1;
     std::string out, err;
 };
+
+/* Runs a built command with TAV_ENVDIR naming the cluster's directory,
+ * standard input from /dev/null and, with utc, TZ UTC. */
+inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true) {
+    tqtest::TempDir scratch;
+    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        if (utc) setenv("TZ", "UTC", 1);
+        /* Under the sanitizers the command's status and output are what is
+         * tested here; the libraries' own tests look for their leaks. */
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary(name);
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    CmdRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = tqtest::readFile(outPath);
+    r.err = tqtest::readFile(errPath);
+    return r;
+}
 
 } // namespace tqtest
 

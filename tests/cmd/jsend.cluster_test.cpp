@@ -25,35 +25,7 @@ using tqtest::CmdRun;
 /* Runs the built jsend with TAV_ENVDIR naming the cluster's directory and
  * standard input from /dev/null. */
 CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
-    tqtest::TempDir scratch;
-    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
-        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
-        /* Under the sanitizers the command's status and output are what is
-         * tested here; the libraries' own tests look for their leaks. */
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::string prog = binary("jsend");
-        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
-        for (const char *a : args)
-            argv.push_back(const_cast<char *>(a));
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    CmdRun r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = tqtest::readFile(outPath);
-    r.err = tqtest::readFile(errPath);
-    return r;
+    return tqtest::runCmd(c, "jsend", args, false);
 }
 
 } // namespace
