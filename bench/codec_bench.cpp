@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/lib/lib.kephdr.h"
-#include "batch/tvq.xdr.h"
-#include "tests/batch/subwire.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+#include "tests/batch/tvq.proto/subwire.h"
 
 namespace {
 

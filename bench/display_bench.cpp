@@ -8,7 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "cmd/jlist.display.h"
+#include "cmd/jlist/jlist.display.h"
 #include "tests/cmd/jobfixture.h"
 
 namespace {

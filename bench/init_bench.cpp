@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "batch/tvq.error.h"
-#include "batch/tvq.init.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
 
 namespace {
 

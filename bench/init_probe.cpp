@@ -2,8 +2,8 @@
  * once, the cost of a process start to subtract). */
 #include <string.h>
 
-#include "batch/tvq.error.h"
-#include "batch/tvq.init.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
 
 int main(int argc, char **argv) {
     if (argc > 1 && strcmp(argv[1], "none") == 0) return 0;

@@ -14,9 +14,9 @@
 
 #include "base/intlib/intlibout.h"
 #include "base/lib/keplib.h"
-#include "batch/standin.subrest.h"
+#include "batch/tvq.submit/standin.subrest.h"
 #include "batch/tvq.h"
-#include "cmd/jlist.seam.h"
+#include "cmd/jlist/jlist.seam.h"
 
 namespace cmdStandin {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "batch/tvq.jobinfo.h"
-#include "batch/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.jobinfo.h"
+#include "batch/tvq.proto/tvq.xdr.h"
 #include "fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,5 +1,5 @@
 /* The head of a job query reply in its three forms. */
-#include "batch/tvq.jobhead.h"
+#include "batch/tvq.proto/tvq.jobhead.h"
 #include "fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,5 +1,5 @@
 /* The master's answers to a submission: single, pack and bulk. */
-#include "batch/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdr.h"
 #include "fuzz/fuzz_util.h"
 
 #include <stdlib.h>

@@ -22,6 +22,9 @@ python3 "$TQ_TOP/fuzz/mkseeds.py" "$corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# libFuzzer drops some of its files (merge state, inputs of a leak found
+# outside the prefix) in the current directory: keep them in the build tree.
+cd "$TQ_TOP/$dir"
 status=0
 for t in "$TQ_TOP/$dir"/fuzz/fuzz_*; do
   [ -x "$t" ] || continue

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.jobquery.h"
 
 namespace jobfixture {
 

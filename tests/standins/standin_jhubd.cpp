@@ -1,8 +1,8 @@
 /* The stateful stand-in master batch daemon; see standin_jhubd.h. */
 #include "tests/standins/standin_jhubd.h"
 
-#include "batch/tvq.error.h"
-#include "batch/tvq.submit.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.submit.h"
 
 #include <errno.h>
 #include <netinet/in.h>

@@ -63,7 +63,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdr.h"
 #include "tests/standins/standin_hub.h"
 
 namespace tqtest {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.ext.h"
-#include "batch/tvq.jobhead.h"
-#include "batch/tvq.jobquery.h"
-#include "batch/tvq.jobinfo.h"
-#include "batch/tvq.jobquery.h"
-#include "batch/tvq.jobreq.h"
+#include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.proto/tvq.jobinfo.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.proto/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.error.h"
-#include "batch/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.xdr.h"
 #include "tests/standins/standin_jhubd.h"
 
 namespace tqtest {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.jobhead.h"
-#include "batch/tvq.jobinfo.h"
-#include "batch/tvq.jobquery.h"
-#include "batch/tvq.jobreq.h"
+#include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.proto/tvq.jobinfo.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.proto/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 
 namespace tqtest {

@@ -1,0 +1,55 @@
+/* Gates and wire forms shared by the batch object codecs. */
+#include "batch/tvq.objects/tvq.xdrobj.h"
+
+#include <limits.h>
+
+#include "batch/tvq.proto/tvq.util.h"
+
+int tvqXdrFrom(const TAVHeader *hdr, int version) {
+    return hdr != nullptr && hdr->version >= version;
+}
+
+int tvqXdrBit(const TAVHeader *hdr, int bit) {
+    if (hdr == nullptr) return 0;
+    if (hdr->version > TAV_HDR_VERSION) return 1;
+    return hdr->version == TAV_HDR_VERSION && (hdr->reserved0 & 0xff & bit) != 0;
+}
+
+void tvqXdrSetBit(TAVHeader *hdr, int bit) {
+    if (hdr != nullptr && hdr->version == TAV_HDR_VERSION)
+        hdr->reserved0 = (int16_t)(hdr->reserved0 | (bit & 0xff));
+}
+
+bool_t my_xdr_long(XDR *xdrs, int64_t *v, TAVHeader *hdr) {
+    if (xdrs == nullptr || v == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
+        uint64_t u = (uint64_t)*v;
+        if (!xdr_ulonglong(xdrs, &u)) return FALSE;
+        *v = (int64_t)u;
+        return TRUE;
+    }
+    int w = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        if (*v > INT_MAX || *v < INT_MIN) return FALSE;
+        w = (int)*v;
+        return xdr_int(xdrs, &w);
+    }
+    if (!xdr_int(xdrs, &w)) return FALSE;
+    *v = w;
+    return TRUE;
+}
+
+bool_t xdr_jobID(XDR *xdrs, int64_t *jobId, TAVHeader *hdr) {
+    if (xdrs == nullptr || jobId == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    int num = 0, idx = 0;
+    if (xdrs->x_op == XDR_ENCODE) {
+        jobId64To32(*jobId, &num, &idx);
+        return xdr_int(xdrs, &num) && xdr_int(xdrs, &idx);
+    }
+    if (!xdr_int(xdrs, &num)) return FALSE;
+    if (tvqXdrFrom(hdr, 8) && !xdr_int(xdrs, &idx)) return FALSE;
+    jobId32To64(jobId, num, idx);
+    return TRUE;
+}

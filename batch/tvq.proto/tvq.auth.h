@@ -1,0 +1,22 @@
+/* The authentication record behind the header of every batch request. */
+#ifndef TVQ_AUTH_H
+#define TVQ_AUTH_H
+
+#include "base/lib/lib.xdr.h"
+#include "base/lib/lib.xcred.h"
+#include "batch/tvq.proto/standin.subcodec.h"
+
+/* Fills auth (and empties the AFS token list of a submission request) for the master batch daemon (host null)
+ * or the batch daemon of host, with an xcred credential when TAV_AUTH names it.  tokens and params may be
+ * null.  0, or -1 with tvqerrno 52, 53 or 55. */
+int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host, xcredparams *params);
+/* The user only (kind CLIENT_SETUID): 0, or -1 with tvqerrno 53. */
+int authWithoutXcred_(struct tavAuth *auth);
+/* Stores a copy of the internal key (null changes nothing). */
+void _setInternalKey(const char *key);
+
+/* Credential look-up, through a pointer so that tests can watch what it is
+ * given; starts as the real function. */
+extern int (*tvqGetAuth_)(struct tavAuth *auth, char *host, xcredparams *params);
+
+#endif

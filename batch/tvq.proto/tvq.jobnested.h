@@ -1,0 +1,264 @@
+/* Smaller records nested in job records and submission requests: the
+ * table-driven job extension with its GPU, pod and pool parts, the
+ * hand-coded GPU record, start-time estimates, reserved resources, detailed
+ * pending reasons, provisioning information, network and CPU affinity
+ * allocations.  Codecs take (stream, record, header) and return 1 or 0; an
+ * XDR_FREE pass frees. */
+#ifndef TVQ_JOBNESTED_H
+#define TVQ_JOBNESTED_H
+
+#include <rpc/xdr.h>
+#include <stdint.h>
+#include <time.h>
+
+#include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdrcomplex.h"
+#include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.proto/tvq.jobrec.h"
+#include "batch/tvq.proto/tvq.util.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdrshared.h"
+
+/* ---- GPU data ---- */
+
+struct nvbits {
+    int ngpus;
+    int num_seg;
+    int *mask; /* num_seg words */
+};
+
+struct gpuBasicData {
+    char *model;
+    int mtotal;
+    int major_factor;
+    int minor_factor;
+    int avail_mem;
+    int rsv_mem;
+    char *socketid;
+    struct nvbits nvbits;
+};
+
+#define GPU_STATUS_LEN 20
+#define GPU_ERROR_LEN 1024
+struct gpuExtData {
+    int jexcl;
+    int mode;
+    int temp;
+    int ecc;
+    int pstate;
+    float ut;
+    float mut;
+    char status[GPU_STATUS_LEN + 1];
+    char error[GPU_ERROR_LEN + 1];
+    int numRUN;
+    int64_t *runJobIDs;
+    int numSUSP;
+    int64_t *suspJobIDs;
+    int numPEND;
+    int64_t *pendJobIDs;
+};
+
+struct gpuData {
+    int id;
+    struct gpuBasicData *bdata;
+    struct gpuExtData *edata;
+    int numkvs;
+    struct keyVal *kvs;
+    int ref; /* local; never sent */
+};
+
+/* A host's GPU data. */
+struct gpuHostData {
+    int ngpus;
+    struct gpuData **gpus;
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr);
+int xdrsize_gpuHostData(const struct gpuHostData *gh);
+
+/* ---- Table-driven job extension ---- */
+
+struct jobAllocRsrcInfoEnt {
+    char *host;
+    char *rsrc;
+    int amount;
+    int numAff;
+    char **aff;
+};
+
+struct gpuTaskData {
+    int taskid;
+    int ngpus;
+    struct gpuData **gdata;
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct gpuJobHostData {
+    char *hostname;
+    int flag;
+    int ngpus;
+    int memrsv;
+    int num_task;
+    struct gpuTaskData *tdata;
+    int numkvs;
+    struct keyVal *kvs;
+};
+
+struct gpuJobData {
+    int num_hosts;
+    struct gpuJobHostData *hData;
+};
+
+struct _kubernetesPodRusage_ {
+    int cputime;
+    int memory;
+};
+
+struct _kubernetesPodData_ {
+    char *ns;
+    char *name;
+    int state;
+    struct _kubernetesPodRusage_ *rusage;
+    char *phase; /* travels under ids 4 and 6 */
+    int exitCode;
+    char *reason;
+    char *node;
+    char *gpu;
+};
+
+struct guarPoolForJob {
+    char *name;
+    int numRsrc;
+    int type;
+    int mem;
+    int slots;
+};
+
+#define EXTJOBINFO_PLANNED 0x1 /* flag: a planned allocation */
+struct extJobInfoEnt {
+    int flag;
+    int estRunTimeHow;
+    struct {
+        int allocPriority;
+        time_t allocStartTime;
+        time_t allocFinishTime;
+        int allocNumRsrc;
+        struct jobAllocRsrcInfoEnt *allocRsrc;
+    } futureAlloc;
+    struct gpuJobData *gpuAlloc;
+    struct {
+        int numkvs;
+        struct keyVal *kvs;
+    } sigExt;
+    int numReqSlot;
+    int nPod;
+    struct _kubernetesPodData_ *pod;
+    int isLoaningGSLA;
+    int nPool;
+    struct guarPoolForJob *guarPool;
+};
+
+struct optRmRsvRequest {
+    int options;
+};
+
+extern const xdr_structinfo_t _structinfo_extJobInfoEnt[];
+extern const xdr_structinfo_t _structinfo_optRmRsvRequest[];
+void xdrfree_complex_extJobInfoEnt(struct extJobInfoEnt *ext);
+void xdrfree_complex_optRmRsvRequest(struct optRmRsvRequest *req);
+
+/* ---- Hand-coded records ---- */
+
+struct estResults {
+    int flag;
+    time_t estJobStartTime;
+    char *estJobAlloc;
+    time_t estStartTime;
+    time_t estUpdateTime;
+};
+/* *est may be NULL on encode (no estimate); a decode always allocates it. */
+bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct estResults **est, TAVHeader *hdr);
+
+struct reserveItem {
+    char *name;
+    int numValues;
+    float *values;
+    int option;
+};
+bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, TAVHeader *hdr);
+
+bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, TAVHeader *hdr);
+int xdrsize_reasonRefEntry(const struct reasonRefEntry *e);
+bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *hdr);
+int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *p);
+
+bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr);
+
+struct networkAlloc {
+    char *name;
+    int value;
+};
+bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, TAVHeader *hdr);
+int xdrsize_networkAlloc(const struct networkAlloc *na);
+
+struct taskAffinityAlloc {
+    int taskWord;
+    char *text;
+    int word1;
+    int word2;
+    int word3;
+    int word4;
+};
+struct hostAffinityAlloc {
+    char *host;
+    int numTasks;
+    float value;
+    struct taskAffinityAlloc *tasks;
+};
+bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, TAVHeader *hdr);
+bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *ta, TAVHeader *hdr);
+
+struct affinityAlloc4PU {
+    int numIds;
+    uint16_t *ids;
+};
+struct affinityAlloc4SubtaskData {
+    int puType;
+    int numPUs;
+    struct affinityAlloc4PU *pus;
+    int subWord1;
+    int subWord2;
+};
+struct affinityAlloc4TaskData {
+    int taskWord;
+    int numSubtasks;
+    struct affinityAlloc4SubtaskData *subtasks;
+};
+struct affinityAlloc4HostData {
+    char *host;
+    float value;
+    int numTasks;
+    struct affinityAlloc4TaskData *tasks;
+};
+struct affinityAlloc4ResreqData {
+    int reqWord1;
+    int reqWord2;
+    int numHosts;
+    struct affinityAlloc4HostData *hosts;
+};
+/* A NULL *req travels as a single 0 word; a decode of a 0 word gives
+ * NULL. */
+bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData **req, TAVHeader *hdr);
+bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, TAVHeader *hdr);
+bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, TAVHeader *hdr);
+bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData *s, TAVHeader *hdr);
+bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, TAVHeader *hdr);
+int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *req);
+
+bool_t xdr_longId(XDR *xdrs, int64_t *jobId, TAVHeader *hdr);
+
+#endif

@@ -1,0 +1,723 @@
+/* The reads of the classic job query: one packet per job, decoded into the
+ * library's reply record and turned into the job record callers get. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.unit.h"
+#include "batch/tvq.proto/tvq.conn.h"
+#include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.jobquery.int.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.jobcolq.h"
+
+namespace {
+
+const char kForceMark[] = "JFORCEJOB[";
+
+/* What the reads keep between calls. */
+struct ReadState {
+    bool prepared = false;
+    struct jobInfoReply reply;
+    struct submitReq bill;
+    char userName[JOBINFO_USERNAMELEN + 1];
+    TAVHeader hdr;
+    struct jobInfoEnt ent;
+    char **auxNames = nullptr;  /* pointer array over the reply's texts */
+    std::string additionalInfo; /* the reply's text without the forced-run marker */
+    char *jforceUser = nullptr;
+    char emptyText[1] = "";
+    /* Column road: the columns the record was decoded with, for its
+     * release. */
+    std::vector<int64_t> cols;
+    bool columns = false;
+};
+/* The classic road's state and the column road's; cur is the one the
+ * current read works on. */
+ReadState classicState, columnState;
+ReadState *cur = &classicState;
+
+void freeNames(int *n, char ***list) {
+    for (int i = 0; *list != nullptr && i < *n; i++)
+        free((*list)[i]);
+    FREEUP(*list);
+    *n = 0;
+}
+
+/* The column road's record owns only what its columns decoded: a free
+ * pass over the same columns releases it. */
+void releaseColumnReply() {
+    struct jobInfoReply &r = cur->reply;
+    struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
+    struct jobInfoQueryReply q = {&list, &r};
+    XDR x;
+    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    xdr_destroy(&x);
+    FREEUP(cur->auxNames);
+    cur->cols.clear();
+    /* What the free pass leaves: the fixed buffers an old peer's request
+     * column decodes into. */
+    freeSubmitReqBuffers(&cur->bill);
+    memset(&cur->bill, 0, sizeof cur->bill);
+    memset(&r, 0, sizeof r);
+    r.jobBill = &cur->bill;
+}
+
+/* Releases what the previous decode left in the reply record; the
+ * submission request inside it is released by its own next decode. */
+void releaseReply() {
+    if (cur->columns) {
+        releaseColumnReply();
+        return;
+    }
+    struct jobInfoReply &r = cur->reply;
+    XDR x;
+    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    TAVHeader &h = cur->hdr;
+    for (char **s : {&r.ver5Text1,  &r.ver5Text2,      &r.execHome,        &r.execCwd,     &r.execUsername,
+                     &r.ver12Text,  &r.additionalInfo, &r.ver14Text,       &r.chargeGroup, &r.ver26Text1,
+                     &r.ver26Text2, &r.combinedResReq, &r.effectiveResReq, &r.srcCluster,  &r.dstCluster,
+                     &r.outputdir,  &r.ver29Text,      &r.apsdetail,       &r.ctnerimage,  &r.ctxuser,
+                     &r.ctnername})
+        FREEUP(*s);
+    freeNames(&r.numToHosts, &r.toHosts);
+    freeNames(&r.numV15Texts, &r.ver15Texts);
+    freeNames(&r.numV21Names, &r.ver21Names);
+    freeNames(&r.numV30Names, &r.ver30Names);
+    freeNames(&r.nallocslot, &r.allocslot);
+    for (int i = 0; r.externalMsg != nullptr && i < r.numExternalMsg; i++) {
+        if (r.externalMsg[i] == nullptr) continue;
+        free(r.externalMsg[i]->desc);
+        free(r.externalMsg[i]->userName);
+        free(r.externalMsg[i]);
+    }
+    FREEUP(r.externalMsg);
+    r.numExternalMsg = 0;
+    for (int i = 0; r.reserveItems != nullptr && i < r.numReserveItems; i++)
+        xdr_reserveItem(&x, &r.reserveItems[i], &h);
+    FREEUP(r.reserveItems);
+    r.numReserveItems = 0;
+    for (int i = 0; r.networkAlloc != nullptr && i < r.numNetworkAlloc; i++)
+        xdr_networkAlloc(&x, &r.networkAlloc[i], &h);
+    FREEUP(r.networkAlloc);
+    r.numNetworkAlloc = 0;
+    for (int i = 0; r.hostAffinity != nullptr && i < r.numHostAffinity; i++)
+        xdr_hostAffinityAlloc(&x, &r.hostAffinity[i], &h);
+    FREEUP(r.hostAffinity);
+    r.numHostAffinity = 0;
+    for (int i = 0; r.hostRusage != nullptr && i < r.numHostRusage; i++)
+        xdr_hRusage(&x, &r.hostRusage[i], &h);
+    FREEUP(r.hostRusage);
+    r.numHostRusage = 0;
+    if (r.qgInfo != nullptr) xdr_qgInfo(&x, r.qgInfo, &h);
+    FREEUP(r.qgInfo);
+    if (r.pendingReasonInfo != nullptr) xdr_pendingReasonInfo(&x, r.pendingReasonInfo, &h);
+    FREEUP(r.pendingReasonInfo);
+    r.numPendingReasonInfo = 0;
+    xdr_jobInfoReply_estResults(&x, &r.estResults, &h);
+    xdr_jRusage(&x, &r.runRusage, &h);
+    freeKVPairs(&r.runRusage.KVP);
+    xdrfree_complex_extJobInfoEnt(&r.ext);
+    xdr_destroy(&x);
+    FREEUP(cur->auxNames);
+    FREEUP(cur->jforceUser);
+    /* A record form that leaves fields out (the job group one) must not
+     * show what the previous record had there. */
+    struct submitReq *bill = r.jobBill;
+    char *user = r.userName;
+    memset(&r, 0, sizeof r);
+    r.jobBill = bill;
+    r.userName = user;
+}
+
+bool prepare() {
+    if (cur->prepared) return true;
+    memset(&cur->reply, 0, sizeof cur->reply);
+    memset(&cur->bill, 0, sizeof cur->bill);
+    memset(&cur->ent, 0, sizeof cur->ent);
+    /* The columns decode every text into heap storage of its own. */
+    if (!cur->columns && allocSubmitReqBuffers(&cur->bill) < 0) {
+        tvqerrno = TVQE_NO_MEM;
+        return false;
+    }
+    cur->reply.jobBill = &cur->bill;
+    cur->reply.userName = cur->columns ? nullptr : cur->userName;
+    initTAVHeader_(&cur->hdr);
+    cur->prepared = true;
+    return true;
+}
+
+bool atLeast(int v) {
+    return cur->hdr.version >= v;
+}
+
+/* ---- Reason cache ---- */
+
+/* A cached code array: its count in front of the codes. */
+int *cachedCodes(const std::string &key, const int *codes, int n) {
+    int isNew = 0;
+    hEnt *e = h_addEnt_(&pendReasonRferTab_, key.c_str(), &isNew);
+    if (e == nullptr) return nullptr;
+    if (isNew) {
+        int *a = static_cast<int *>(calloc((size_t)n + 1, sizeof(int)));
+        if (a == nullptr) {
+            h_delEnt_(&pendReasonRferTab_, e);
+            return nullptr;
+        }
+        a[0] = n;
+        if (codes != nullptr) memcpy(a + 1, codes, (size_t)n * sizeof(int));
+        e->hData = a;
+    }
+    return e->hData;
+}
+
+struct pendingReasonInfo *copyReasonInfo(const struct pendingReasonInfo *src) {
+    struct pendingReasonInfo *p = static_cast<struct pendingReasonInfo *>(calloc(1, sizeof *p));
+    if (p == nullptr) return nullptr;
+    *p = *src;
+    p->refEntries = nullptr;
+    p->numRefEntries = 0;
+    if (src->numRefEntries > 0 && src->refEntries != nullptr) {
+        p->refEntries =
+            static_cast<struct reasonRefEntry *>(calloc((size_t)src->numRefEntries, sizeof *p->refEntries));
+        if (p->refEntries == nullptr) {
+            free(p);
+            return nullptr;
+        }
+        p->numRefEntries = src->numRefEntries;
+        for (int i = 0; i < src->numRefEntries; i++) {
+            struct reasonRefEntry *d = &p->refEntries[i];
+            *d = src->refEntries[i];
+            d->refs = nullptr;
+            d->numRefs = 0;
+            const struct reasonRefEntry *s = &src->refEntries[i];
+            if (s->numRefs > 0 && s->refs != nullptr) {
+                d->refs = static_cast<int *>(malloc((size_t)s->numRefs * sizeof(int)));
+                if (d->refs == nullptr) {
+                    freePendingReasonInfo(p);
+                    return nullptr;
+                }
+                memcpy(d->refs, s->refs, (size_t)s->numRefs * sizeof(int));
+                d->numRefs = s->numRefs;
+            }
+        }
+    }
+    return p;
+}
+
+/* false when a copy failed (logged). */
+bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
+    ent->pendReasonCodes = nullptr;
+    ent->numPendReasons = 0;
+    ent->pendReasonInfo = nullptr;
+    bool carries = r.reasonTb != nullptr && r.firstJobId <= 0;
+    char key[32];
+    snprintf(key, sizeof key, "%lld", (long long)(!carries && r.firstJobId > 0 ? r.firstJobId : r.jobId));
+    if (cur->columns) {
+        /* Codes of a column record are its own; only the reason record
+         * goes through the cache. */
+        ent->pendReasonCodes = r.reasonTb;
+        ent->numPendReasons = r.reasonTb != nullptr && r.numReasons > 0 ? r.numReasons : 0;
+    } else {
+        if (r.numReasons <= 0) return true;
+        int *a = cachedCodes(key, carries ? r.reasonTb : nullptr, r.numReasons);
+        if (a != nullptr) {
+            ent->pendReasonCodes = a + 1;
+            ent->numPendReasons = a[0] < r.numReasons ? a[0] : r.numReasons;
+        }
+    }
+    if (!atLeast(34)) return true;
+    if (r.pendingReasonInfo != nullptr) {
+        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, key);
+        if (e != nullptr) {
+            struct pendingReasonInfo *old = reinterpret_cast<struct pendingReasonInfo *>(e->hData);
+            h_rmEnt_(&pendReasonInfoRferTab_, e);
+            freePendingReasonInfo(old);
+            return true;
+        }
+        struct pendingReasonInfo *copy = copyReasonInfo(r.pendingReasonInfo);
+        int isNew = 0;
+        if (copy == nullptr || (e = h_addEnt_(&pendReasonInfoRferTab_, key, &isNew)) == nullptr) {
+            freePendingReasonInfo(copy);
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.",
+                      cur->columns ? "tvq_fetchjobinfo_ext" : "tvq_readjobinfo_cond",
+                      cur->columns ? "calloc" : "copyReasonInfo");
+            return false;
+        }
+        e->hData = reinterpret_cast<int *>(copy);
+        ent->pendReasonInfo = copy;
+    } else if (r.firstJobId > 0) {
+        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, key);
+        ent->pendReasonInfo = e != nullptr ? reinterpret_cast<struct pendingReasonInfo *>(e->hData) : nullptr;
+    }
+    return true;
+}
+
+/* ---- Forced run ---- */
+
+/* Splits the text inside the forced-run marker: tokens separated by ':',
+ * each key=value; "time" and "user" are read. */
+void splitForcedRun(const std::string &inside, int64_t *when, char **user) {
+    *when = 0;
+    *user = nullptr;
+    size_t at = 0;
+    while (at <= inside.size()) {
+        size_t end = inside.find(':', at);
+        if (end == std::string::npos) end = inside.size();
+        std::string tok = inside.substr(at, end - at);
+        at = end + 1;
+        if (tok.empty()) continue;
+        size_t eq = tok.find('=');
+        if (eq == std::string::npos) {
+            tq_syslog(LOG_WARNING, "%s: unexpected format for jforce job job information string %s",
+                      "convert_str2runJobInfo", tok.c_str());
+            continue;
+        }
+        std::string k = tok.substr(0, eq), v = tok.substr(eq + 1);
+        if (k == "time") {
+            *when = strtoll(v.c_str(), nullptr, 10);
+        } else if (k == "user") {
+            free(*user);
+            *user = strdup(v.c_str());
+        }
+    }
+}
+
+void fillForcedRun(struct jobInfoEnt *ent, char *info) {
+    ent->additionalInfo = info;
+    ent->jforceTime = 0;
+    ent->jforceUser = nullptr;
+    if (!atLeast(13) || info == nullptr) return;
+    const char *mark = strstr(info, kForceMark);
+    if (mark == nullptr) return;
+    const char *inside = mark + strlen(kForceMark);
+    const char *close = strchr(inside, ']');
+    std::string body = close != nullptr ? std::string(inside, (size_t)(close - inside)) : std::string(inside);
+    splitForcedRun(body, &ent->jforceTime, &cur->jforceUser);
+    ent->jforceUser = cur->jforceUser;
+    cur->additionalInfo.assign(info, (size_t)(mark - info));
+    if (close != nullptr) cur->additionalInfo += close + 1;
+    ent->additionalInfo = const_cast<char *>(cur->additionalInfo.c_str());
+}
+
+/* ---- Resource requirement texts ---- */
+
+/* The stored text of name in tab replaces "-"; any other non-empty text
+ * becomes the stored one. */
+char *viaTab(hTab *tab, const char *name, char *text) {
+    if (text == nullptr || name == nullptr) return text;
+    if (strcmp(text, "-") == 0) {
+        hEnt *e = h_getEnt_(tab, name);
+        return e != nullptr && e->hData != nullptr ? reinterpret_cast<char *>(e->hData) : text;
+    }
+    if (text[0] == '\0') return text;
+    char *copy = strdup(text);
+    if (copy == nullptr) return text;
+    int isNew = 0;
+    hEnt *e = h_addEnt_(tab, name, &isNew);
+    if (e == nullptr) {
+        free(copy);
+        return text;
+    }
+    free(e->hData);
+    e->hData = reinterpret_cast<int *>(copy);
+    return text;
+}
+
+/* ---- The submission record ---- */
+
+void fillSubmit(struct submit *s, const struct submitReq &b) {
+    memset(s, 0, sizeof *s);
+    s->options = b.options;
+    s->options2 = b.options2;
+    s->options3 = b.options3;
+    s->options4 = atLeast(25) ? b.options4 : 0;
+    s->jobName = b.jobName;
+    s->queue = b.queue;
+    s->numAskedHosts = b.numAskedHosts;
+    s->askedHosts = b.askedHosts;
+    s->resReq = b.resReq;
+    for (int i = 0; i < TVQ_SUB_NLIMITS && i < SUBREQ_NLIMITS; i++) {
+        s->rLimits[i] = b.rLimits[i];
+        s->rLimits64[i] = b.rLimits64[i];
+    }
+    if (!atLeast(5) && (cur->columns || unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED)) {
+        convertRLimit(s->rLimits, 1);
+        convertRLimit64(s->rLimits64, 1);
+    }
+    s->hostSpec = b.hostSpec;
+    s->numProcessors = b.numProcessors;
+    s->dependCond = b.dependCond;
+    s->timeEvent = b.timeEvent;
+    s->beginTime = b.beginTime;
+    s->termTime = b.termTime;
+    s->sigValue = b.sigValue;
+    s->inFile = b.inFile;
+    s->outFile = b.outFile;
+    s->errFile = b.errFile;
+    s->command = b.command;
+    s->chkpntPeriod = b.chkpntPeriod;
+    s->chkpntDir = b.chkpntDir;
+    s->nxf = b.nxf;
+    s->xf = b.xf;
+    s->preExecCmd = b.preExecCmd;
+    s->mailUser = b.mailUser;
+    s->projectName = b.projectName;
+    s->maxNumProcessors = b.maxNumProcessors;
+    s->loginShell = b.loginShell;
+    s->userGroup = b.userGroup;
+    s->exceptList = b.exceptList;
+    s->userPriority = b.userPriority;
+    s->rsvId = b.rsvId;
+    s->jobGroup = b.jobGroup;
+    s->sla = b.sla;
+    s->extsched = b.extsched;
+    s->warningTimePeriod = b.warningTimePeriod;
+    s->warningAction = b.warningAction;
+    s->licenseProject = b.licenseProject;
+    s->app = b.app;
+    s->jsdlFlag = -1;
+    s->apsString = b.apsString;
+    s->postExecCmd = b.postExecCmd;
+    s->cwd = b.cwd;
+    s->runtimeEstimation = b.runtimeEstimation;
+    s->requeueEValues = b.requeueEValues;
+    s->initChkpntPeriod = b.initChkpntPeriod;
+    s->migThreshold = b.migThreshold;
+    s->notifyCmd = !cur->columns || atLeast(21) ? b.notifyCmd : nullptr;
+    if (atLeast(23)) {
+        s->jobDescription = b.jobDescription;
+        s->submitExt = b.submitExt;
+    }
+    s->numAskedClusters = b.numAskedClusters;
+    s->askedClusters = b.askedClusters;
+    s->flow_id = b.flow_id;
+    s->outdir = b.outdir;
+    if (atLeast(26) && !cur->columns) {
+        s->zqTmpls = b.zqTmpls;
+        s->zqVmActions = b.zqVmActions;
+    }
+    /* The network requirement is not written back as text yet. */
+    s->networkReq = cur->emptyText;
+    s->hostFile = cur->emptyText;
+    if (atLeast(30)) s->dataGrp = b.dataGrp;
+    if (atLeast(34)) {
+        s->excludeUsrGroups = b.excludeUsrGroups;
+        s->numExcludeUsrGroups = b.numExcludeUsrGroups;
+    }
+}
+
+bool includeClusterName() {
+    const char *v = tvqParams[TVQP_TAV_INCLUDE_CLUSTERNAME].paramValue;
+    return v != nullptr && strcasecmp(v, "y") == 0;
+}
+
+/* The job record from the decoded reply; false when a copy failed. */
+bool fillEnt(struct jobInfoHeadExt *he) {
+    struct jobInfoReply &r = cur->reply;
+    struct submitReq &b = cur->bill;
+    struct jobInfoEnt *e = &cur->ent;
+    /* The usage copy keeps its own lists from record to record. */
+    struct jRusage usage = e->runUsage;
+    memset(e, 0, sizeof *e);
+    e->runUsage = usage;
+
+    e->jobId = r.jobId;
+    e->user = r.userName;
+    e->status = r.status;
+    if (!fillReasons(e, r)) return false;
+    e->suspReasons = r.reasons;
+    e->suspSubReasons = r.subreasons;
+    e->jobPid = r.jobPid;
+    e->submitTime = b.submitTime;
+    e->reserveTime = r.reserveTime;
+    e->startTime = r.startTime;
+    e->estStartTime = r.eStartTime;
+    e->finishTime = r.endTime;
+    e->auxTime1 = r.lastEventTime;
+    e->auxTime2 = r.nextEventTime;
+    e->auxInt1 = r.eventTimeRemain;
+    e->cpuFactor = r.cpuTime;
+    e->umask = b.umask;
+    e->cwd = b.cwd;
+    e->subHomeDir = b.subHomeDir;
+    e->fromHost = b.fromHost;
+    e->exHosts = r.toHosts;
+    e->numExHosts = r.numToHosts;
+    e->numLoadIndices = r.nIdx;
+    e->loadSched = r.loadSched;
+    e->loadStop = r.loadStop;
+    fillSubmit(&e->submit, b);
+    e->exitStatus = r.exitStatus;
+    e->execUid = r.execUid;
+    e->execHome = r.execHome;
+    e->execCwd = r.execCwd;
+    e->execUsername = r.execUsername;
+    e->usageUpdateTime = r.runRusageTime;
+
+    freeKVPairs(&e->runUsage.KVP);
+    copyJUsage(&e->runUsage, &r.runRusage);
+    e->runUsage.cpuUT = r.runRusage.cpuUT;
+    e->runUsage.io = r.runRusage.io;
+    e->runUsage.ioRate = r.runRusage.ioRate;
+    e->runUsage.diskIO = r.runRusage.diskIO;
+    e->runUsage.diskIORate = r.runRusage.diskIORate;
+    e->runUsage.deltaIO = r.runRusage.deltaIO;
+    e->runUsage.deltaDiskIO = r.runRusage.deltaDiskIO;
+    if (e->runUsage.utime < 0) e->runUsage.utime = 0;
+    if (e->runUsage.stime < 0) e->runUsage.stime = 0;
+
+    e->recordKind = r.jType;
+    e->parentGroup = r.ver5Text1;
+    e->groupName = r.ver5Text2;
+    int counters = atLeast(19) || cur->columns ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
+    for (int i = 0; i < counters; i++)
+        e->groupCounters[i] = r.counter[i];
+    e->port = r.port;
+    e->jobPriority = r.jobPriority;
+    e->numExternalMsg = r.numExternalMsg;
+    e->externalMsg = r.externalMsg;
+    e->auxInt2 = atLeast(11) ? r.ver11Int : 0;
+    e->detailReason = atLeast(12) ? r.ver12Text : nullptr;
+    e->idleFactor = atLeast(13) ? r.idleFactor : -1.0f;
+    e->exceptMask = atLeast(13) ? r.excptMask : -1;
+    if (cur->columns)
+        e->additionalInfo = r.additionalInfo; /* no forced-run marker on this road */
+    else
+        fillForcedRun(e, r.additionalInfo);
+    e->exitInfo = atLeast(23) ? r.exitInfo : -1;
+    e->chargedSAAP = atLeast(22) ? r.chargeGroup : nullptr;
+    e->execRusage = atLeast(14) ? r.ver14Text : nullptr;
+    if (atLeast(15)) {
+        e->auxTime3 = r.ver15Time;
+        if (r.numV15Texts > 0 && r.ver15Texts != nullptr) {
+            cur->auxNames = static_cast<char **>(calloc((size_t)r.numV15Texts, sizeof(char *)));
+            if (cur->auxNames == nullptr) return false;
+            memcpy(cur->auxNames, r.ver15Texts, (size_t)r.numV15Texts * sizeof(char *));
+            e->auxNames = cur->auxNames;
+            e->numAuxNames = r.numV15Texts;
+        }
+    }
+    if (cur->columns) {
+        if (atLeast(29)) {
+            e->auxFloat1 = r.apsValues[0];
+            e->aps = r.apsValues[1];
+            e->auxTime4 = r.apsTime;
+        }
+        if (atLeast(21)) {
+            e->runTime = r.runTime;
+            e->auxInt3 = r.apsFlag;
+            e->auxInt4 = r.ver21Int;
+        }
+    } else {
+        e->auxFloat1 = r.apsValues[0];
+        e->aps = r.apsValues[1];
+        e->auxFloat2 = r.apsValues[2];
+        if (atLeast(21)) {
+            e->runTime = r.runTime;
+            e->numReservedItems = r.numReserveItems;
+            e->reservedItems = r.reserveItems;
+        }
+        e->auxInt3 = r.apsFlag;
+        e->auxInt4 = r.ver21Int;
+        e->auxTime4 = r.apsTime;
+        e->auxTime5 = r.ver21Time;
+        e->numAuxHosts1 = r.numV21Names;
+        e->auxHosts1 = r.ver21Names;
+        e->numAllocHosts = r.numV30Names;
+        e->allocHosts = r.ver30Names;
+    }
+    if (atLeast(24)) {
+        e->numHostRusage = r.numHostRusage;
+        e->hostRusage = r.hostRusage;
+    }
+    if (atLeast(25)) e->qgInfo = r.qgInfo;
+    if (atLeast(26) || cur->columns) {
+        e->maxMem = r.maxMem;
+        e->avgMem = r.avgMem;
+        e->fwdTime = r.fwdtime;
+        e->srcCluster = r.srcCluster;
+        e->srcJobId = r.srcJobId;
+        e->dstCluster = r.dstCluster;
+        e->dstJobId = r.dstJobId;
+        e->provisioning = r.isInProvisioning;
+        e->auxInt5 = r.ver26Int;
+        if (!cur->columns) {
+            e->appResReq = viaTab(&appTab_, b.app, r.ver26Text1);
+            e->queueResReq = viaTab(&queueTab_, b.queue, r.ver26Text2);
+        }
+        e->combinedResReq = r.combinedResReq;
+        e->effectiveResReq = r.effectiveResReq;
+    }
+    e->outputDir = r.outputdir;
+    e->subcwd = b.subcwd;
+    if (atLeast(27)) {
+        e->numNetworkAlloc = r.numNetworkAlloc;
+        e->networkAlloc = r.networkAlloc;
+    }
+    e->numAffinityAlloc = r.numHostAffinity;
+    e->affinityAlloc = r.hostAffinity;
+    e->spareText2 = nullptr;
+    e->subClusterName = !cur->columns && includeClusterName() ? r.ver29Text : nullptr;
+    e->hostFile = !cur->columns || atLeast(30) ? b.allocHostfilePath : nullptr;
+    e->allocHostFile = b.allocHosts;
+    e->numAllocSlots = r.nallocslot;
+    e->allocSlots = r.allocslot;
+    if (atLeast(30) || cur->columns) {
+        e->numStinFiles = b.nStinFile;
+        e->stinFiles = b.stinFile;
+        e->dataGroup = b.dataGrp;
+    }
+    e->estResults = r.estResults;
+    e->ineligiblePendTime = r.pendIneligibleTime;
+    e->pendState = r.pendState;
+    e->pendTime = r.totalPendingTime;
+    e->auxText1 = atLeast(34) || cur->columns ? r.apsdetail : const_cast<char *>("-");
+    if (cur->columns) {
+        e->auxInt6 = r.aclmask;
+        e->containerImage = r.ctnerimage;
+        e->ctxUser = r.ctxuser;
+        e->containerName = r.ctnername;
+    }
+    if (r.jType == JOBINFO_KIND_JGRP) {
+        /* A group record carries only these parts of the submission; the
+         * rest of the request still holds an earlier job's. */
+        struct submit &sb = e->submit;
+        char *jobName = sb.jobName, *dependCond = sb.dependCond, *timeEvent = sb.timeEvent;
+        memset(&sb, 0, sizeof sb);
+        sb.jobName = jobName;
+        sb.dependCond = dependCond;
+        sb.timeEvent = timeEvent;
+        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
+            sb.rLimits[i] = -1;
+            sb.rLimits64[i] = -1;
+        }
+        sb.userPriority = sb.warningTimePeriod = sb.jsdlFlag = -1;
+        e->umask = 0;
+        e->cwd = e->subHomeDir = e->fromHost = e->subcwd = e->hostFile = e->dataGroup = nullptr;
+        e->allocHostFile = nullptr;
+        e->numStinFiles = 0;
+        e->stinFiles = nullptr;
+    }
+    e->ext = r.ext;
+    bool gpu = atLeast(35) || (cur->hdr.version == 34 && (cur->hdr.reserved0 & 0x4));
+    if (!gpu && !cur->columns) e->ext.gpuAlloc = nullptr;
+
+    condenseHostList_(he, e->exHosts, e->numExHosts);
+    if (cur->columns) return true;
+    condenseHostList_(he, e->auxHosts1, e->numAuxHosts1);
+    condenseHostList_(he, e->allocHosts, e->numAllocHosts);
+    return true;
+}
+
+/* Reads the next record packet of the open query into packet (freed by
+ * the holder) and readies the current reader for it, its previous record
+ * released.  false, with the query's channel closed, when there is none. */
+bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag) {
+    char *raw = nullptr;
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    *flag = readNextPacket(&raw, _tvq_recvtimeout, &hdr, jobQueryChan_);
+    if (*flag < 0) {
+        if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
+        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
+        closeJobQueryChan_();
+        return false;
+    }
+    packet->reset(raw);
+    jobQueryLastFlag_ = *flag;
+    if (!prepare()) {
+        closeJobQueryChan_();
+        return false;
+    }
+    releaseReply();
+    cur->hdr = hdr;
+    return true;
+}
+
+} // namespace
+
+void resetJobReadState_(void) {
+    ReadState *was = cur;
+    for (ReadState *st : {&classicState, &columnState}) {
+        cur = st;
+        if (cur->prepared) releaseReply();
+    }
+    cur = was;
+}
+
+struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
+    static const char fn[] = "tvq_readjobinfo_cond";
+    cur = &classicState;
+    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    int flag;
+    if (!nextRecordPacket(&packet, &flag)) return nullptr;
+    XDR x;
+    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
+    bool ok = xdr_jobInfoReply(&x, &cur->reply, &cur->hdr);
+    xdr_destroy(&x);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_jobInfoReply");
+        tvqerrno = TVQE_XDR;
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    if (!fillEnt(head)) {
+        if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
+        return nullptr;
+    }
+    if (more != nullptr) *more = flag;
+    return &cur->ent;
+}
+
+struct jobInfoEnt *tvq_readjobinfo(int *more) {
+    return tvq_readjobinfo_cond(more, nullptr);
+}
+
+struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, int,
+                                        struct jobInfoHeadExt *head) {
+    static const char fn[] = "tvq_fetchjobinfo_ext";
+    cur = &columnState;
+    cur->columns = true;
+    if (more != nullptr) *more = 0;
+    if (numCols < 0 || (numCols > 0 && cols == nullptr)) {
+        tvqerrno = TVQE_BAD_ARG;
+        return nullptr;
+    }
+    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    int flag;
+    if (!nextRecordPacket(&packet, &flag)) return nullptr;
+    cur->cols.assign(cols, cols + numCols);
+    struct jobInfoReplyCols list = {numCols, cur->cols.data()};
+    struct jobInfoQueryReply q = {&list, &cur->reply};
+    XDR x;
+    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
+    bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    xdr_destroy(&x);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_jobInfoQueryReply");
+        tvqerrno = TVQE_XDR;
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    if (!fillEnt(head)) {
+        if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
+        return nullptr;
+    }
+    if (more != nullptr) *more = flag;
+    return &cur->ent;
+}
+
+struct jobInfoEnt *tvq_fetchjobinfo(int *more, int numCols, int64_t *cols, int unused) {
+    return tvq_fetchjobinfo_ext(more, numCols, cols, unused, nullptr);
+}

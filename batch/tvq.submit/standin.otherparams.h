@@ -1,0 +1,70 @@
+/* Temporary stand-ins for services that the files, command and directories
+ * of a submission request call before their real units are in the tree.
+ * Each block names the unit that replaces it.  They live in their own
+ * namespace so that they never clash with the real ones at link time; this
+ * file and standin.otherparams.cpp go away when those units land.  None of
+ * them claims a success the real one would have to earn: where the real
+ * unit would do work, these fail. */
+#ifndef TVQ_STANDIN_OTHERPARAMS_H
+#define TVQ_STANDIN_OTHERPARAMS_H
+
+#include "batch/tvq.submit/tvq.submit.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+
+namespace tvqOpStandin {
+
+/* The job spool directory of the batch parameters (JOB_SPOOL_DIR of the
+ * parameter query, tvq_parameterinfo): null, as when the master batch
+ * daemon gives no answer.  Replaced by the batch parameter query. */
+const char *jobSpoolDirParam(void);
+
+/* Result of a spool copy: the absolute source path, then the spooled path. */
+struct spoolFileInfo {
+    char srcFile[4096];
+    char spoolFile[4096];
+};
+
+/* The spool copy and removal of the spooling unit (copySpoolFile,
+ * removeSpoolFile): no copy is made, so the copy fails with tvqerrno 152
+ * and the removal (nothing to remove was ever made) with 158.  Replaced by
+ * the spooling unit. */
+struct spoolFileInfo *copySpoolFile(const char *srcFile, int option);
+int removeSpoolFile(const char *host, const char *path);
+
+/* Requeue exit value check and parser of the job requirement features
+ * (requeueEValuesCheck, requeueEStructParse): every text is refused with
+ * -1 and tvqerrno left as it was.  Replaced by the requeue exit value
+ * unit. */
+int requeueEValuesCheck(char **clean, const char *text, const char *file, const char *name, int lineNum,
+                        int context);
+int requeueEStructParse(struct requeueExitValue **values, const char *text, int *warning, int context);
+
+/* Data staging of the job requirement features (preProcessDataOption):
+ * without a data requirement the request gets no staging entries and 0 is
+ * returned, as the real one does; a data requirement itself is refused
+ * with TVQE_BAD_ARG.  Replaced by the data requirement unit. */
+int preProcessDataOption(struct submit *sub, struct submitReq *req);
+
+/* Host file reader of the batch query client (getAllocHosts): refuses
+ * every file with -1 and tvqerrno TVQE_BAD_ARG, *badLine -1.  Replaced by
+ * the host query unit. */
+int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine);
+
+/* Task list look-up of the base library (tq_eligible_wrap): no task list is
+ * loaded, so no resource requirement is found (*resReq null) and the task
+ * is not eligible (0).  Replaced by the task list unit. */
+int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode);
+
+} // namespace tvqOpStandin
+
+using tvqOpStandin::copySpoolFile;
+using tvqOpStandin::getAllocHosts;
+using tvqOpStandin::jobSpoolDirParam;
+using tvqOpStandin::preProcessDataOption;
+using tvqOpStandin::removeSpoolFile;
+using tvqOpStandin::requeueEStructParse;
+using tvqOpStandin::requeueEValuesCheck;
+using tvqOpStandin::spoolFileInfo;
+using tvqOpStandin::tq_eligible_wrap;
+
+#endif

@@ -1,0 +1,242 @@
+/* The job file: the Bourne-shell script the execution host runs in place of
+ * the user's command.  Its text carries the account map, the protocol
+ * version, the job's environment and the command between the user-input
+ * markers; after the text's NUL come the raw bytes the xsend programs
+ * returned. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "base/lib/lib.admin.h"
+#include "base/lib/lib.log.h"
+#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.submit/tvq.subenv.h"
+#include "batch/tvq.submit/tvq.subjob.h"
+
+extern char **environ;
+
+struct lenData ed = {0, nullptr};
+char *useracctmap = nullptr;
+
+namespace {
+
+const int TAV_PROTO_VERSION = 34;
+
+/* Variables that describe the submitting process or a running job, never
+ * the job to be started. */
+const char *const dropPrefix[] = {"TVQ_JOBID=",
+                                  "TVQ_HOSTS=",
+                                  "TVQ_QUEUE=",
+                                  "TVQ_JOBNAME=",
+                                  "TVQ_TRAPSIGS=",
+                                  "TVQ_JOBFILENAME=",
+                                  "TVQ_RESTART=",
+                                  "TVQ_EXIT_PRE_ABORT=",
+                                  "TVQ_EXIT_REQUEUE=",
+                                  "TQ_JOBPID=",
+                                  "TVQ_INTERACTIVE=",
+                                  "TVQ_ACCT_MAP=",
+                                  "TVQ_JOB_STARTER=",
+                                  "TVQ_EVENT_ATTRIB=",
+                                  "TAV_VERSION=",
+                                  "TVQ_SUB_",
+                                  "TVQ_JOBGROUP=",
+                                  "TVQ_INTERACTIVE_SSH=",
+                                  "TVQ_XJOB_SSH=",
+                                  "TVQ_INTERACTIVE_TTY=",
+                                  "VIRTUAL_HOSTNAME=",
+                                  "HOME=",
+                                  "PWD=",
+                                  "USER="};
+
+/* A value inside single quotes of the script: each quote closes the
+ * quoting, adds an escaped quote and reopens it, so no value can end the
+ * assignment early and run as shell text. */
+std::string shellQuoted(const char *value) {
+    std::string out;
+    for (const char *c = value; *c != '\0'; c++) {
+        if (*c == '\'')
+            out += "'\\''";
+        else
+            out += *c;
+    }
+    return out;
+}
+
+/* Makes room for need more bytes after the first *length of jf->data. */
+int reserve(struct lenData *jf, int *length, int *size, size_t need) {
+    if ((size_t)*length + need < (size_t)*size) return 0;
+    size_t grow = need > 4096 ? need : 4096;
+    if ((size_t)*size + grow > (size_t)0x7fffffff) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    char *p = (char *)realloc(jf->data, (size_t)*size + grow);
+    if (p == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    jf->data = p;
+    *size += (int)grow;
+    return 0;
+}
+
+int append(struct lenData *jf, int *length, int *size, const std::string &text) {
+    if (reserve(jf, length, size, text.size() + 1) != 0) return -1;
+    memcpy(jf->data + *length, text.c_str(), text.size() + 1);
+    *length += (int)text.size();
+    return 0;
+}
+
+void setExtKey(struct submit *req, int key, const char *value) {
+    /* A failure leaves the key unset; the job file itself is still sound. */
+    (void)add_pair2submit_ext(&req->submitExt, key, value);
+}
+
+} // namespace
+
+int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
+    static const char fname[] = "addEnvToJobInfoFile";
+    if (env == nullptr) return 0;
+    for (const char *pre : dropPrefix)
+        if (strncmp(env, pre, strlen(pre)) == 0) return 0;
+    if ((req->options & SUB_INTERACTIVE) == 0 &&
+        (strncmp(env, "TERMCAP=", 8) == 0 || strncmp(env, "TERM=", 5) == 0))
+        return 0;
+    try {
+        std::string copy(env);
+        if (copy.compare(0, 8, "DISPLAY=") == 0) copy = chDisplay_(copy.data());
+        size_t eq = copy.find('=');
+        std::string name = copy.substr(0, eq);
+        std::string value;
+        bool hasValue = eq != std::string::npos;
+        if (hasValue)
+            value = copy.substr(eq + 1);
+        else
+            tq_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", fname, env);
+        std::string line = name + "='" + shellQuoted(value.c_str()) + "'; export " + name + "\n";
+        if (append(jf, length, size, line) != 0) return -1;
+        if (hasValue) {
+            if (name == "TVQ_CONTAINER_IMAGE")
+                setExtKey(req, SUBEXT_CONTAINER_IMAGE, value.c_str());
+            else if (name == "TVQ_DOCKER_IMAGE_AFFINITY")
+                setExtKey(req, SUBEXT_CONTAINER_AFFINITY, value.c_str());
+            else if (name == "TVQ_JOBAFF_REQ")
+                setExtKey(req, SUBEXT_JOBAFF, value.c_str());
+            else if (name == "JOB_GPU_VENDOR") {
+                const char *old = get_pairFromSubmit_ext(req->submitExt, SUBEXT_GPU_VENDOR);
+                if (old == nullptr || atoi(old) <= 0) {
+                    char code[16];
+                    snprintf(code, sizeof code, "%d", getGpuVendorByStr(value.c_str()));
+                    setExtKey(req, SUBEXT_GPU_VENDOR, code);
+                }
+            }
+        }
+        return 0;
+    } catch (...) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+}
+
+void appendEData(struct lenData *jf, const struct lenData *edata) {
+    int elen = edata != nullptr && edata->len > 0 && edata->data != nullptr ? edata->len : 0;
+    int n = sprintf(jf->data + jf->len, "# TQBATCH: edata\n%d\n", elen);
+    jf->len += n + 1; /* the text's NUL stays in front of the raw bytes */
+    if (elen > 0) memcpy(jf->data + jf->len, edata->data, (size_t)elen);
+    jf->len += elen;
+}
+
+int createJobInfoFile(struct submit *req, struct lenData *jf) {
+    static const char fname[] = "createJobInfoFile";
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
+    jf->len = 0;
+    jf->data = nullptr;
+    int elen = ed.len > 0 && ed.data != nullptr ? ed.len : 0;
+    int length = 0, size = 4096;
+    jf->data = (char *)malloc((size_t)size);
+    if (jf->data == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    int rc = 0;
+    try {
+        std::string head = "#! /bin/sh\n\n";
+        if (useracctmap != nullptr)
+            head += "TVQ_ACCT_MAP='" + shellQuoted(useracctmap) + "'; export TVQ_ACCT_MAP\n";
+        head += "TAV_VERSION='" + std::to_string(TAV_PROTO_VERSION) + "'; export TAV_VERSION\n";
+        rc = append(jf, &length, &size, head);
+    } catch (...) {
+        tvqerrno = TVQE_NO_MEM;
+        rc = -1;
+    }
+    free(useracctmap);
+    useracctmap = nullptr;
+    int numEnv = 0;
+    if (req->subEnvVars != nullptr) {
+        /* With -env the job gets exactly the table built for it, never the
+         * submitting process's own environment. */
+        sTab cursor;
+        hEnt *e = processEnvVarTable.slotPtr ? h_firstEnt_(&processEnvVarTable, &cursor) : nullptr;
+        for (; rc == 0 && e != nullptr; e = h_nextEnt_(&cursor), numEnv++) {
+            const char *value = (const char *)e->hData;
+            char *line = nullptr;
+            if (value != nullptr) {
+                size_t n = strlen(e->keyname) + strlen(value) + 2;
+                line = (char *)malloc(n);
+                if (line != nullptr) snprintf(line, n, "%s=%s", e->keyname, value);
+            } else {
+                line = strdup(e->keyname);
+            }
+            if (line == nullptr) {
+                tq_syslog(LOG_DEBUG, "%s: calloc failed", fname);
+                tvqerrno = TVQE_NO_MEM;
+                rc = -1;
+                break;
+            }
+            rc = addEnvToJobInfoFile(req, jf, line, &length, &size);
+            free(line);
+            if (logclass & LC_TRACE)
+                tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
+                          jf->len, numEnv);
+        }
+    } else {
+        for (char **e = environ; rc == 0 && e != nullptr && *e != nullptr; e++, numEnv++) {
+            rc = addEnvToJobInfoFile(req, jf, *e, &length, &size);
+            if (logclass & LC_TRACE)
+                tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
+                          jf->len, numEnv);
+        }
+    }
+    if (rc == 0) {
+        try {
+            std::string tail = "$TVQ_TRAPSIGS\n$TVQ_RCP1\n$TVQ_RCP2\n$TVQ_RCP3\n# TQBATCH: User input\n";
+            /* fetched here: the environment lines may have grown the list */
+            const char *typed = get_pairFromSubmit_ext(req->submitExt, SUBEXT_COMMAND_AS_TYPED);
+            tail += typed != nullptr ? typed : (req->command != nullptr ? req->command : "");
+            tail += "\nExitStat=$?\nwait\n# TQBATCH: End user input\ntrue\n";
+            tail += "exit `expr $? \"|\" $ExitStat`\n";
+            rc = append(jf, &length, &size, tail);
+            /* room for the edata header, its NUL and the raw bytes */
+            if (rc == 0) rc = reserve(jf, &length, &size, 64 + (size_t)elen);
+        } catch (...) {
+            tvqerrno = TVQE_NO_MEM;
+            rc = -1;
+        }
+    }
+    if (rc != 0) {
+        free(jf->data);
+        jf->data = nullptr;
+        jf->len = 0;
+        return -1;
+    }
+    jf->len = length;
+    appendEData(jf, &ed);
+    if (get_pairFromSubmit_ext(req->submitExt, SUBEXT_COMMAND_AS_TYPED) != nullptr)
+        remove_pairFromSubmit_ext(&req->submitExt, SUBEXT_COMMAND_AS_TYPED);
+    return 0;
+}

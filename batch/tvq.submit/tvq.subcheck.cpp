@@ -1,0 +1,236 @@
+/* Submission-side checks, path helpers and spool copies as the user. */
+#include "batch/tvq.submit/tvq.subcheck.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "base/lib/lib.admin.h"
+#include "base/lib/lib.number.h"
+#include "base/vuk/vukout.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+
+char *defaultSpoolDir = nullptr;
+
+namespace {
+
+enum { E_SUCCESS_RANGE = 296, E_SUCCESS_REPEATED = 297, E_SUCCESS_NONE = 298 };
+
+/* The result block of the spool child: exactly what crosses the pipe. */
+struct spoolFileInfo spoolResult;
+
+void setDefaultSpoolDir() {
+    if (defaultSpoolDir != nullptr) return;
+    const char *share = tvqParams[TVQP_TVQ_SHAREDIR].paramValue;
+    const char *cluster = tq_getclustername();
+    if (share == nullptr || cluster == nullptr) return;
+    std::string dir = std::string(share) + "/" + cluster;
+    defaultSpoolDir = strdup(dir.c_str());
+}
+
+/* Reads exactly n bytes unless the pipe ends first. */
+bool readAll(int fd, void *buf, size_t n) {
+    char *p = static_cast<char *>(buf);
+    while (n > 0) {
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= (size_t)r;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *buf, size_t n) {
+    const char *p = static_cast<const char *>(buf);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= (size_t)w;
+    }
+    return true;
+}
+
+/* Waits for the spool child; its exit status, or -1 when it could not be
+ * had or the child was killed. */
+int waitChild(pid_t pid, const char *what) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (r < 0) {
+        perror(what);
+        return -1;
+    }
+    if (WIFSIGNALED(status)) {
+        fprintf(stderr, "Child process killed by signal.\n");
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int checkSuccessEValues(const char *text) {
+    if (text == nullptr) return -1;
+    std::set<int> seen;
+    bool any = false;
+    std::string all(text);
+    size_t pos = 0;
+    while (true) {
+        pos = all.find_first_not_of(" \t\n", pos);
+        if (pos == std::string::npos) break;
+        size_t end = all.find_first_of(" \t\n", pos);
+        std::string word = all.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end;
+        any = true;
+        int v = isint_(word.c_str()) ? my_atoi(word.c_str(), 256, -1) : TQ_ATOI_FAIL;
+        if (v == TQ_ATOI_FAIL) {
+            fprintf(stderr, "%s: ", word.c_str());
+            tvqerrno = E_SUCCESS_RANGE;
+            return -1;
+        }
+        if (!seen.insert(v).second) {
+            fprintf(stderr, "%s: ", word.c_str());
+            tvqerrno = E_SUCCESS_REPEATED;
+            return -1;
+        }
+        if (end == std::string::npos) break;
+    }
+    if (!any) {
+        fprintf(stderr, "%s: ", text);
+        tvqerrno = E_SUCCESS_NONE;
+        return -1;
+    }
+    return 0;
+}
+
+int isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int isAbsolutePath(const char *path) {
+    if (path == nullptr) return 0;
+    if (path[0] == '/' || path[0] == '\\') return 1;
+    return isLetter(path[0]) && path[1] == ':';
+}
+
+int stripHomeDirPath(char *path, const char *home) {
+    if (path == nullptr || home == nullptr) return -1;
+    size_t n = strlen(home);
+    if (n == 0 || strncmp(path, home, n) != 0) return 0;
+    if (path[n] == '\0') {
+        path[0] = '\0';
+    } else if (path[n] == '/') {
+        /* memmove keeps the overlapping copy sound without a temporary */
+        memmove(path, path + n + 1, strlen(path + n + 1) + 1);
+    }
+    return 0;
+}
+
+int getChkDir(const char *path, char *out) {
+    if (path == nullptr || out == nullptr) return -1;
+    const char *slash = strrchr(path, '/');
+    const char *last = slash != nullptr ? slash + 1 : path;
+    if (islongint_(last)) {
+        if (strlen(path) >= TVQ_CHKDIR_LEN) return -1;
+        strcpy(out, path);
+        return 0;
+    }
+    DIR *dir = opendir(path);
+    if (dir == nullptr) return -1;
+    std::string found;
+    while (struct dirent *e = readdir(dir)) {
+        if (islongint_(e->d_name)) found = e->d_name;
+    }
+    closedir(dir);
+    if (found.empty()) return -1;
+    std::string result = std::string(path) + "/" + found;
+    if (result.size() >= TVQ_CHKDIR_LEN) return -1;
+    strcpy(out, result.c_str());
+    return 0;
+}
+
+struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
+    setDefaultSpoolDir();
+    memset(&spoolResult, 0, sizeof spoolResult);
+    int fds[2];
+    if (pipe(fds) < 0) {
+        perror("chUserCopySpoolFile:pipe");
+        tvqerrno = TVQE_SYS_CALL;
+        return nullptr;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("chUserCopySpoolFile:fork");
+        close(fds[0]);
+        close(fds[1]);
+        tvqerrno = TVQE_SYS_CALL;
+        return nullptr;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (setuid(getuid()) < 0) _exit(255);
+        struct spoolFileInfo *r = copySpoolFile(file, option);
+        if (r != nullptr) memcpy(&spoolResult, r, sizeof spoolResult);
+        int err = errno;
+        bool ok = writeAll(fds[1], &spoolResult, sizeof spoolResult);
+        ok = writeAll(fds[1], &err, sizeof err) && ok;
+        _exit(r != nullptr && ok ? 0 : 255);
+    }
+    close(fds[1]);
+    int err = 0;
+    bool got = readAll(fds[0], &spoolResult, sizeof spoolResult);
+    if (!got || !readAll(fds[0], &err, sizeof err)) {
+        if (got) perror("chUserCopySpoolFile:read");
+        got = false;
+    }
+    close(fds[0]);
+    if (got && err > 0) errno = err;
+    int status = waitChild(pid, "chUserCopySpoolFile:waitpid");
+    if (!got || status < 0 || status == 255) {
+        tvqerrno = TVQE_SYS_CALL;
+        return nullptr;
+    }
+    /* Both paths travel as text; a child that did not end them is not
+     * trusted to have. */
+    spoolResult.srcFile[sizeof spoolResult.srcFile - 1] = '\0';
+    spoolResult.spoolFile[sizeof spoolResult.spoolFile - 1] = '\0';
+    return &spoolResult;
+}
+
+int chUserRemoveSpoolFile(const char *host, const char *spoolFile) {
+    if (spoolFile == nullptr) {
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    const char *dir = getLowestDir_(spoolFile);
+    std::string target = dir != nullptr ? dir : spoolFile;
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("chUserRemoveSpoolFile:fork");
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    if (pid == 0) {
+        if (setuid(getuid()) < 0) _exit(255);
+        _exit(removeSpoolFile(host, target.c_str()) == 0 ? 0 : 255);
+    }
+    int status = waitChild(pid, "chUserRemoveSpoolFile:waitpid");
+    if (status < 0 || status == 255) {
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    return 0;
+}

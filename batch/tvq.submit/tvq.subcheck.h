@@ -1,0 +1,48 @@
+/* Small checks and helpers of the submission road: the success exit values
+ * of TVQ_SUCCESS_EXIT_VALUES, path helpers for working directories, and
+ * the copy and removal of spool files in a child that runs as the real
+ * user, so that a set-user-ID submission never reads or writes a file with
+ * rights the user does not have. */
+#ifndef TVQ_SUBCHECK_H
+#define TVQ_SUBCHECK_H
+
+#include "batch/tvq.submit/standin.otherparams.h"
+
+/* "<TVQ_SHAREDIR>/<cluster name>", computed at the first spool copy; null
+ * while unknown. */
+extern char *defaultSpoolDir;
+
+/* 0 when every word of the text is an integer from 0 to 255 given once;
+ * -1 otherwise (also for null), with the offending word (or the whole text
+ * when there is no word) printed as "word: " on standard error and tvqerrno
+ * 296 (not an integer in range), 297 (repeated) or 298 (no value). */
+int checkSuccessEValues(const char *text);
+
+/* 1 for a to z and A to Z. */
+int isLetter(char c);
+/* 1 when the path starts with "/" or "\", or with a letter and ":". */
+int isAbsolutePath(const char *path);
+/* Takes a non-empty home directory off the front of path, in place: the
+ * home itself becomes empty, home + "/" + rest becomes rest; any other path
+ * (also one that merely shares a prefix) stays.  0; -1 for a null argument
+ * or when storage runs out. */
+int stripHomeDirPath(char *path, const char *home);
+
+/* The checkpoint directory of a job for a restart: the path itself when
+ * its last component is a job ID, else path + "/" + the last entry of the
+ * directory (in the order the system reads them) that is a job ID.  out
+ * holds TVQ_CHKDIR_LEN bytes.  0; -1 when there is none, the directory
+ * cannot be read or the result does not fit. */
+#define TVQ_CHKDIR_LEN 4096
+int getChkDir(const char *path, char *out);
+
+/* Copies the file into the spool directory (option 0 input file, 1 command
+ * file) in a child running as the real user.  A library buffer that the
+ * next call replaces; null with tvqerrno TVQE_SYS_CALL on any failure. */
+struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option);
+/* Removes the directory holding a spooled file (or the path itself when it
+ * has no directory part) on host, in a child running as the real user.
+ * 0; -1 with tvqerrno TVQE_SYS_CALL. */
+int chUserRemoveSpoolFile(const char *host, const char *spoolFile);
+
+#endif

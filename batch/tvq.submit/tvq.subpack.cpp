@@ -1,0 +1,713 @@
+/* Pack submission: every job of the pack is built as a single submission
+ * is (the same request fillers, user-identity step, job file), all of them
+ * travel in one request, and the daemon answers one result per job.  The
+ * pack authenticates once (per process, or per call when the site asks),
+ * and a job that cannot be built is reported on its own line. */
+#include <errno.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.hostpattern.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
+#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.proto/tvq.auth.h"
+#include "batch/tvq.proto/tvq.callmaster.h"
+#include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.jsend/tvq.jsscript.h"
+#include "batch/tvq.submit/tvq.subcommon.h"
+#include "batch/tvq.submit/tvq.subenv.h"
+#include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.subpack.h"
+#include "batch/tvq.submit/tvq.subsend.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
+
+namespace {
+
+const char kPackFn[] = "tvq_submit_pack()";
+const char kSendFn[] = "send_pack_batch";
+const char kNotSubmitted[] = "Job not submitted";
+const char kCannotSubmit[] = "Job cannot be submitted";
+constexpr int kCheckedValid = 328;
+constexpr int kMaxNames = 1 << 20;
+
+/* The pack's authentication record outlives a call, so later packs of
+ * the process need no new credentials. */
+struct tavAuth packAuth;
+bool packAuthed = false;
+bool unixGroupSet = false;
+hTab subEnvForPack;
+
+void dropNewlines(char *s) {
+    if (s == nullptr) return;
+    char *w = s;
+    for (char *r = s; *r; r++)
+        if (*r != '\n') *w++ = *r;
+    *w = '\0';
+}
+
+bool set(const char *v) {
+    return v != nullptr && *v != '\0';
+}
+
+bool checkOnly() {
+    return getenv("JSEND_CHK_RESREQ") != nullptr;
+}
+
+/* A default from the environment: the record is the caller's, who frees
+ * its texts, so the value goes in as a copy. */
+bool putDefault(char **field, const char *value) {
+    char *c = strdup(value);
+    if (c == nullptr) return false;
+    *field = c;
+    return true;
+}
+
+struct PackJob {
+    struct submit *sub = nullptr;
+    struct submitReq *req = nullptr;
+    struct lenData jf = {0, nullptr};
+    char spool[2][TVQ_SPOOL_NAME_LEN] = {};
+    char cwd[TVQ_SUB_CWD_LEN] = "";
+    char *cmdBuf = nullptr;
+    char *resBuf = nullptr;
+    char *keptExtsched = nullptr;
+    bool sealed = false;
+    bool accepted = false;
+    int buildErr = 0;
+    int badIdx = 0;
+};
+
+void resetModifyVars() {
+    if (isSetModifyFile) setenv("TVQ_SUB_MODIFY_FILE", "", 1);
+    if (isSetModifyEnvFile) setenv("TVQ_SUB_MODIFY_ENVFILE", "", 1);
+}
+
+void setUnixGroupOnce() {
+    if (unixGroupSet) return;
+    unixGroupSet = true;
+    struct group *gr = getgrgid(getgid());
+    if (gr == nullptr) {
+        tq_syslog(LOG_DEBUG, "%s: group id %d, does not have an name in the unix group file", kPackFn,
+                  (int)getgid());
+        return;
+    }
+    const char *g = getenv("TVQ_UNIXGROUP");
+    std::string name = g ? g : gr->gr_name;
+    if (putEnv("TVQ_UNIXGROUP_INT", name.c_str()) < 0)
+        tq_syslog(LOG_DEBUG, "%s: group <%s>, cannot be set in the environment.", kPackFn, name.c_str());
+}
+
+/* A fresh copy of the pack's environment snapshot as the table the -env
+ * processing reads (it removes entries as it goes). */
+int envFromPackSnapshot() {
+    if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+    h_initTab_(&subEnvVarTable, 50);
+    sTab cursor;
+    for (hEnt *e = h_firstEnt_(&subEnvForPack, &cursor); e; e = h_nextEnt_(&cursor)) {
+        int isNew = 0;
+        hEnt *n = h_addEnt_(&subEnvVarTable, e->keyname, &isNew);
+        if (n == nullptr) return -1;
+        if (e->hData) {
+            char *v = strdup(reinterpret_cast<char *>(e->hData));
+            if (v == nullptr) return -1;
+            n->hData = reinterpret_cast<int *>(v);
+        }
+    }
+    return 0;
+}
+
+/* Builds one job's request.  0; -1 with tvqerrno (and job.badIdx for a
+ * host error) set. */
+int buildJob(PackJob &job, tvqXsStandin::LIST_T **envNames) {
+    struct submit *sub = job.sub;
+    if ((sub->options & SUB_INTERACTIVE) || (sub->options2 & SUB2_BLOCK)) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    job.req = static_cast<struct submitReq *>(calloc(1, sizeof(struct submitReq)));
+    if (job.req == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    struct submitReq *req = job.req;
+    subStripRecord(sub, 1);
+
+    const char *defGroup = getenv("TVQ_DEFAULT_USERGROUP");
+    const char *defRes = getenv("TVQ_DEFAULT_RESREQ");
+    const char *defQueue = getenv("TVQ_DEFAULTQUEUE");
+    if (!(sub->options & SUB_USER_GROUP) && set(defGroup)) {
+        if (!putDefault(&sub->userGroup, defGroup)) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        sub->options |= SUB_USER_GROUP;
+    }
+    if (!(sub->options & SUB_RES_REQ) && set(defRes)) {
+        if (!putDefault(&sub->resReq, defRes)) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        sub->options |= SUB_RES_REQ;
+    }
+    if (checkOnly()) sub->options3 |= SUB3_RESREQ_CHECK_ONLY;
+    auto applyDefaultQueue = [&]() -> bool {
+        if ((sub->options & SUB_QUEUE) || !set(defQueue)) return true;
+        if (!putDefault(&sub->queue, defQueue)) return false;
+        sub->options |= SUB_QUEUE;
+        return true;
+    };
+    if (!applyDefaultQueue()) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+
+    req->cwd = job.cwd;
+    setUnixGroupOnce();
+    if (enableXsendall) makeCleanToRunXsend();
+    if (getUserInfo(req, sub) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: getUserInfo() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno, tqerrno);
+        return -1;
+    }
+    if (!applyDefaultQueue()) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    if (enableXsendall) {
+        xsendModifyJobOption(sub, 0);
+        if (sub->subEnvVars != nullptr) {
+            if (saveXsendEnvContent() < 0) {
+                tq_syslog(LOG_DEBUG, "%s: saveXsendEnvContent() failed", kPackFn);
+                return -1;
+            }
+            tq_syslog(LOG_DEBUG, "%s: the paramemter for -env is: %s", kPackFn, sub->subEnvVars);
+        }
+        xsendModifyEnv(envNames, sub);
+    }
+
+    struct submitReply local = {};
+    if (getCommonParams(sub, req, &local) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno,
+                  tqerrno);
+        if (tvqerrno == 23) job.badIdx = local.badReqIndx;
+        free(local.badJobName);
+        return -1;
+    }
+    free(local.badJobName);
+    local.badJobName = nullptr;
+    req->cwd = job.cwd;
+
+    if (!packAuthed) {
+        if (authTicketTokens_(&packAuth, &req->afsTokens, nullptr, nullptr) < 0) {
+            tq_syslog(LOG_DEBUG, "%s: authTicketTokens_() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno,
+                      tqerrno);
+            return -1;
+        }
+        packAuthed = true;
+    }
+    if (sub->armCorrelator != nullptr) {
+        char b64[TVQ_SUB_ARM_CORRELATOR_LEN * 2];
+        if (encodeBase64(reinterpret_cast<const unsigned char *>(sub->armCorrelator),
+                         TVQ_SUB_ARM_CORRELATOR_LEN, b64, sizeof b64) > 0)
+            setenv("TAV_ARM4_PARENT", b64, 1);
+    }
+
+    if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
+        job.resBuf = static_cast<char *>(calloc(strlen(sub->resReq) + 1, 1));
+        if (job.resBuf == nullptr) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        req->resReq = job.resBuf;
+    }
+    job.cmdBuf = static_cast<char *>(calloc(TVQ_SUB_CWD_LEN, 1));
+    if (job.cmdBuf == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    req->command = job.cmdBuf;
+    /* The filler writes a bad host-file line into a reply; the pack has
+     * none of its own, so a local one takes it. */
+    if (getOtherParams(sub, req, &local, &packAuth, job.spool) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: getOtherParams() failed, tvqerrno=%d tqerrno=%d errno=%d", kPackFn,
+                  tvqerrno, tqerrno, errno);
+        free(local.badJobName);
+        return -1;
+    }
+    free(local.badJobName);
+
+    if (sub->subEnvVars != nullptr) {
+        if (envFromPackSnapshot() < 0) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        if (processEnvVarRequest(sub->subEnvVars) < 0) return -1;
+    }
+    clearXsendEnvs(envNames);
+    if (createJobInfoFile(sub, &job.jf) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, tvqerrno=%d", kPackFn, tvqerrno);
+        return -1;
+    }
+    if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
+    req->submitExt = sub->submitExt;
+    req->jobFileData = job.jf.data;
+    req->jobFileDataLen = job.jf.len;
+    /* No ticket forwarding yet: the job goes without a ticket, as when the
+     * Kerberos library cannot be loaded. */
+    req->tgtLen = 0;
+    req->tgtData = nullptr;
+    return 0;
+}
+
+void unseal(PackJob &job) {
+    if (job.sealed && job.req->extsched != job.keptExtsched) {
+        free(job.req->extsched);
+        job.req->extsched = job.keptExtsched;
+    }
+    job.sealed = false;
+}
+
+/* Sends every built job in one request.  0 with *reply filled (sent holds
+ * the job indexes in the order sent); -1 with tvqerrno set. */
+int send_pack_batch(std::vector<PackJob> &jobs, std::vector<int> &sent, struct packSubmitHubReply *reply) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kSendFn);
+    long total = 0;
+    bool stop = false;
+    for (size_t i = 0; i < jobs.size() && !stop; i++) {
+        PackJob &job = jobs[i];
+        if (job.req == nullptr || job.buildErr != 0) continue;
+        if (tvqCommIntegrityCheck) {
+            job.keptExtsched = job.req->extsched;
+            if (subIntegrityDigest(job.req, &packAuth) < 0) {
+                job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+                tvqerrno = TVQE_BAD_ARG;
+                if (!skipErrorLine) stop = true;
+                continue;
+            }
+            job.sealed = true;
+        }
+        dropNewlines(job.req->cwd);
+        dropNewlines(job.req->subcwd);
+        total += (long)xdrSubReqSize(job.req) + (long)xdrIdVarStrSubSize(job.req) + 4;
+        sent.push_back((int)i);
+    }
+    auto unsealAll = [&] {
+        for (int i : sent)
+            unseal(jobs[(size_t)i]);
+    };
+    if (sent.empty()) return 0;
+
+    long size = total + 4 + (long)xdr_tavAuthSize(&packAuth);
+    char *buf = size > 0 && size < 0x7fffffff ? static_cast<char *>(malloc((size_t)size)) : nullptr;
+    if (buf == nullptr) {
+        tq_syslog(LOG_DEBUG, "%s: request_buf malloc (%d) failed: %m", kSendFn, (int)size);
+        tvqerrno = TVQE_NO_MEM;
+        unsealAll();
+        return -1;
+    }
+    std::vector<struct submitReq *> reqs;
+    for (int i : sent)
+        reqs.push_back(jobs[(size_t)i].req);
+    struct packSubmitReq pack = {(int)reqs.size(), reqs.data()};
+    XDR xdrs;
+    xdrmem_create(&xdrs, buf, (u_int)size, XDR_ENCODE);
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    hdr.opCode = 134;
+    bool ok = xdr_encodeMsg(&xdrs, &pack, &hdr, (xdrFunc_t)xdr_packSubmitReq, 0, &packAuth);
+    unsealAll();
+    if (!ok) {
+        xdr_destroy(&xdrs);
+        free(buf);
+        tvqerrno = TVQE_XDR;
+        return -1;
+    }
+    char *body = nullptr;
+    int cc = callmaster(nullptr, buf, (int)xdr_getpos(&xdrs), &body, &hdr, nullptr, nullptr, nullptr);
+    xdr_destroy(&xdrs);
+    free(buf);
+    if (cc < 0) {
+        tq_syslog(LOG_DEBUG, "%s: callmaster() failed; cc=%d", kSendFn, cc);
+        return -1;
+    }
+    tvqerrno = hdr.opCode;
+    if (cc > 0) {
+        XDR rx;
+        xdrmem_create(&rx, body, (u_int)cc, XDR_DECODE);
+        bool decoded = xdr_packSubmitHubReply(&rx, reply, &hdr);
+        xdr_destroy(&rx);
+        if (!decoded) {
+            free(body);
+            tvqerrno = TVQE_XDR;
+            return -1;
+        }
+    }
+    free(body);
+    if (tvqerrno == 0 && reply->num < (int)sent.size()) skipErrorLine = 0;
+    return 0;
+}
+
+void endLine(const char *text) {
+    fprintf(stderr, ". %s.\n", text);
+}
+
+void linePrefix(int line, FILE *out) {
+    if (line > 0) fprintf(out, "Line#%d ", line);
+}
+
+/* A line the command refused before it became a record. */
+void printLineError(int k) {
+    linePrefix(req2line ? req2line[k] : 0, stderr);
+    fprintf(stderr, "%s. %s.\n", err4Reqs[k], checkOnly() ? kCannotSubmit : kNotSubmitted);
+}
+
+struct submitReply *newReply(const struct submitHubReply *hub) {
+    auto *r = static_cast<struct submitReply *>(calloc(1, sizeof(struct submitReply)));
+    if (r == nullptr) return nullptr;
+    if (hub) {
+        r->queue = strdup(hub->queue ? hub->queue : "");
+        r->badJobName = strdup(hub->badJobName ? hub->badJobName : "");
+        r->badJobId = hub->jobId;
+        r->badReqIndx = hub->badReqIndx;
+    }
+    return r;
+}
+
+void freeJob(PackJob &job) {
+    if (!job.accepted)
+        for (auto &name : job.spool)
+            if (name[0] != '\0') (void)subRemoveSpooled(name);
+    free(job.jf.data);
+    job.jf.data = nullptr;
+    struct submitReq *req = job.req;
+    if (req != nullptr) {
+        if (req->options3 & SUB3_JOB_REQUEUE) {
+            free(req->requeueEValues);
+            free(req->requeue.reqValues);
+        }
+        free(req->subcwd);
+        free(req->dataGrp);
+        if (req->resReq != job.resBuf) free(req->resReq);
+        free(req->allocHostfilePath);
+        freeAllocHostInfo(&req->allocHosts);
+        free(req);
+        job.req = nullptr;
+    }
+    free(job.resBuf);
+    free(job.cmdBuf);
+}
+
+} // namespace
+
+void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
+    static char cmd[TVQ_SUB_CWD_LEN];
+    static char hostName[TVQ_SUB_CWD_LEN];
+    struct submitHubReply none = {};
+    if (reply == nullptr) reply = &none;
+    const char *bad = reply->badJobName && *reply->badJobName ? reply->badJobName : nullptr;
+    const char *name = nullptr;
+    bool hostFile = req && (req->options4 & SUB4_HOST_FILE);
+    auto askedHost = [&]() -> const char * {
+        if (req == nullptr || req->askedHosts == nullptr) return nullptr;
+        if (reply->badReqIndx < 0 || reply->badReqIndx >= req->numAskedHosts) return nullptr;
+        return req->askedHosts[reply->badReqIndx];
+    };
+    switch (tvqerrno) {
+    case 1:
+    case 126:
+    case 136:
+        if (req && reply->jobId != 0) {
+            snprintf(cmd, sizeof cmd, "%s", req->command ? req->command : "");
+            name = cmd;
+        } else {
+            name = bad ? bad : (req ? req->jobName : nullptr);
+        }
+        break;
+    case 6: name = req ? req->dependCond : nullptr; break;
+    case 7:
+    case 18:
+    case 20:
+    case 22:
+    case 399:
+    case 400:
+    case 598: name = req && (req->options & SUB_QUEUE) ? req->queue : reply->queue; break;
+    case 23:
+    case 29:
+        if (hostFile) {
+            name = bad;
+        } else if (req && req->askedHosts) {
+            /* The index counts the expanded names of all the asked hosts. */
+            int n = 0, result = 0;
+            char **names = nullptr;
+            bool whole = true;
+            for (int i = 0; whole && i < req->numAskedHosts; i++)
+                if (req->askedHosts[i] &&
+                    expandCondensedHosts_ext_r(req->askedHosts[i], &n, kMaxNames, &result, &names) < 0)
+                    whole = false;
+            if (whole && names && reply->badReqIndx >= 0 && reply->badReqIndx < n) {
+                snprintf(hostName, sizeof hostName, "%s", names[reply->badReqIndx]);
+                name = hostName;
+            }
+            for (int i = 0; names && i < n; i++)
+                free(names[i]);
+            free(names);
+        }
+        break;
+    case 24:
+    case 202: name = hostFile ? bad : nullptr; break;
+    case 39:
+    case 256:
+        if (reply->badReqIndx >= 0 && reply->badReqIndx < 12) name = subRLimitText[reply->badReqIndx];
+        break;
+    case 75:
+    case 121:
+    case 122:
+    case 123:
+    case 229:
+    case 746:
+    case 764: name = reply->badJobName; break;
+    case 77: name = req ? req->timeEvent : nullptr; break;
+    case 95:
+        if (req && req->resReq && strlen(req->resReq) > 511) {
+            fprintf(stderr, "Resource requirement string is over maximum length(%d)", 511);
+            return;
+        }
+        break;
+    case 115: name = req ? req->hostSpec : nullptr; break;
+    case 200: name = req ? req->rsvId : nullptr; break;
+    case 252: name = req ? req->app : nullptr; break;
+    case 267:
+    case 268:
+    case 269: name = bad; break;
+    case 328:
+    case 329:
+        if (bad) {
+            fputs(bad, stderr);
+            return;
+        }
+        break;
+    case 384: fputs(reply->badJobName ? reply->badJobName : "", stderr); return;
+    case 654:
+        if (reply->badReqIndx > 0) {
+            fprintf(stderr, "%s at line %d", tvq_sysmsg(), reply->badReqIndx);
+            return;
+        }
+        break;
+    default:
+        if (tvqerrno >= 341 && tvqerrno <= 349) name = askedHost();
+        break;
+    }
+    sub_perror(name);
+}
+
+int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kPackFn);
+    const char *each = tvqParams[TVQP_TVQ_XCRED_EACH_SUBPACK].paramValue;
+    if (each != nullptr && strcasecmp(each, "y") == 0) packAuthed = false;
+    tvqerrno = TVQE_BAD_ARG;
+    if (pack == nullptr || submitted == nullptr || failed == nullptr || pack->num < 0 ||
+        (pack->num > 0 && pack->reqs == nullptr))
+        return -1;
+    if (!packAuthed) {
+        memset(&packAuth, 0, sizeof packAuth);
+        const char *sev = getenv("TVQ_SUCCESS_EXIT_VALUES");
+        if (sev != nullptr && strlen(sev) > 511) {
+            fprintf(stderr, "%s: TVQ_SUCCESS_EXIT_VALUES is too long", sev);
+            return -1;
+        }
+    }
+
+    std::vector<PackJob> jobs;
+    try {
+        jobs.resize((size_t)pack->num);
+    } catch (...) {
+        tvqerrno = TVQE_NO_MEM;
+        *submitted = *failed = -1;
+        return -1;
+    }
+    size_t built = 0;
+    tvqXsStandin::LIST_T *envNames = nullptr;
+    for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
+        PackJob &job = jobs[i];
+        job.sub = pack->reqs[i];
+        isSetModifyFile = 0;
+        isSetModifyEnvFile = 0;
+        built = i + 1;
+        if (buildJob(job, &envNames) == 0) continue;
+        job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+        tvqerrno = TVQE_BAD_ARG;
+        clearXsendEnvs(&envNames);
+        if (!skipErrorLine) break;
+    }
+    jobs.resize(built);
+
+    std::vector<int> sent;
+    struct packSubmitHubReply hub = {};
+    int rc = 1;
+    int sendRc = send_pack_batch(jobs, sent, &hub);
+    struct PostEntry {
+        size_t job;
+        int err;
+        int64_t jobId;
+        std::string queue;
+    };
+    std::vector<PostEntry> post;
+    /* With nothing left to send there is no daemon answer to fail: every
+     * line still gets its own message. */
+    if (sendRc < 0 || (!sent.empty() && tvqerrno != 0)) {
+        *submitted = *failed = -1;
+        rc = -1;
+    } else {
+        int keptErrno = tvqerrno;
+        *submitted = *failed = 0;
+        int nReplies = hub.num;
+        bool shortReply = nReplies < (int)sent.size();
+        size_t k = 0; /* line */
+        size_t r = 0; /* reply */
+        int collected = 0;
+        auto collect = [&](int err, struct submitReply *rep) {
+            if (collector == nullptr) {
+                free(rep);
+                return;
+            }
+            collector->errNos[collected] = err;
+            collector->replies[collected] = rep;
+            collector->num = ++collected;
+        };
+        auto lineOf = [&](size_t line) { return req2line ? req2line[line] : 0; };
+        auto nextLineError = [&]() {
+            while (err4Reqs && req2line && req2line[k] != 0 && err4Reqs[k] != nullptr) {
+                if (collector == nullptr) printLineError((int)k);
+                (*failed)++;
+                k++;
+            }
+        };
+        for (size_t j = 0; j < jobs.size(); j++) {
+            if (!skipErrorLine && shortReply && r >= (size_t)nReplies && jobs[j].buildErr == 0) break;
+            nextLineError();
+            PackJob &job = jobs[j];
+            int line = lineOf(k);
+            k++;
+            if (job.buildErr != 0) {
+                tvqerrno = job.buildErr;
+                struct submitHubReply local = {};
+                local.badReqIndx = job.buildErr == 23 ? job.badIdx : 0;
+                if (collector == nullptr) {
+                    linePrefix(line, stderr);
+                    prtPackErrMsg(job.sub, &local);
+                    endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
+                    collect(job.buildErr, nullptr);
+                } else {
+                    struct submitReply *rep = job.buildErr == 23 ? newReply(&local) : nullptr;
+                    collect(job.buildErr, rep);
+                }
+                (*failed)++;
+                post.push_back({j, job.buildErr, -1, ""});
+                continue;
+            }
+            if (r >= (size_t)nReplies) break;
+            struct submitHubReply &rep = hub.replies[r];
+            int code = hub.results[r];
+            r++;
+            bool accepted = false;
+            if (code == 0) {
+                accepted = true;
+                if (collector == nullptr && getenv("JSEND_QUIET") == nullptr) {
+                    FILE *out = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
+                    linePrefix(line, out);
+                    if (job.sub->options & (SUB_QUEUE | SUB_RESTART))
+                        fprintf(out, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
+                                rep.queue ? rep.queue : "");
+                    else
+                        fprintf(out, "Job <%s> is submitted to default queue <%s>.\n",
+                                tvq_jobid2str(rep.jobId), rep.queue ? rep.queue : "");
+                    fflush(out);
+                    prtBETime_(job.sub);
+                    fflush(stderr);
+                }
+            } else {
+                tvqerrno = code;
+                bool valid = checkOnly() && code == kCheckedValid;
+                if (collector == nullptr) {
+                    linePrefix(line, stderr);
+                    prtPackErrMsg(job.sub, &rep);
+                    if (valid)
+                        fputs(".\n", stderr);
+                    else
+                        endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
+                }
+                accepted = valid;
+            }
+            collect(code, collector ? newReply(&rep) : nullptr);
+            if (accepted) {
+                job.accepted = code == 0;
+                (*submitted)++;
+            } else {
+                (*failed)++;
+            }
+            post.push_back({j, code, code == 0 ? rep.jobId : -1, code == 0 && rep.queue ? rep.queue : ""});
+        }
+        if (skipErrorLine || *failed == 0)
+            for (; err4Reqs && req2line && req2line[k] != 0; k++)
+                if (err4Reqs[k] != nullptr) {
+                    if (collector == nullptr) printLineError((int)k);
+                    (*failed)++;
+                }
+        rc = *failed == 0 ? 1 : -1;
+        tvqerrno = keptErrno;
+    }
+
+    if (enableXsendall) {
+        for (auto &p : post)
+            subPostRun(jobs[p.job].sub, p.err == 0 ? p.jobId : -1, p.queue.c_str(), kPackFn);
+    }
+    {
+        XDR fx;
+        xdrmem_create(&fx, nullptr, 0, XDR_FREE);
+        xdr_packSubmitHubReply(&fx, &hub, nullptr);
+    }
+    for (size_t i = jobs.size(); i-- > 0;)
+        freeJob(jobs[i]);
+    clearXsendEnvs(&envNames);
+    if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
+    resetModifyVars();
+    return rc;
+}
+
+int tvq_submitPack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+    if (saveProcessEnvVars(&subEnvForPack) < 0) {
+        tq_syslog(LOG_DEBUG, "%s, failed", "tvq_submitPack()");
+        return -1;
+    }
+    bool setMode = packMode == 0;
+    if (setMode) packMode = 1;
+    struct sigaction old;
+    bool restoreChld = false;
+    if (sigaction(SIGCHLD, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) {
+        struct sigaction dfl;
+        memset(&dfl, 0, sizeof dfl);
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGCHLD, &dfl, nullptr);
+        restoreChld = true;
+    }
+    int rc = tvq_submit_pack(pack, collector, submitted, failed);
+    if (restoreChld) sigaction(SIGCHLD, &old, nullptr);
+    if (setMode) packMode = 0;
+    if (subEnvForPack.slotPtr) h_delTab_(&subEnvForPack);
+    if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+    return rc;
+}

@@ -1,0 +1,321 @@
+/* The part of a submission that runs as the submitting user: the
+ * submission directory, the xsend programs and the account map.  When the
+ * process runs with another effective user (set-user-ID), a child drops
+ * to the real user, does the work and sends the results back over a
+ * socket pair: a status block, then each result as a length and its
+ * bytes.  The parent trusts no length the child sends: each is checked
+ * against the room of its destination before anything is read or
+ * allocated, and nothing but plain bytes crosses (no record images). */
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.fixio.h"
+#include "base/lib/lib.id.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.osal.h"
+#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.subsend.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+
+char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
+
+namespace {
+
+const char kFn[] = "getUserInfo()";
+/* Largest xsend output and account map the parent takes from the child. */
+constexpr int32_t kMaxXsendOutput = 64 << 20;
+constexpr int32_t kMaxAcctMap = 16 << 20;
+
+struct StatusBlock {
+    int32_t failed;
+    int32_t sysErrno;
+    int32_t tqErr;
+    int32_t tvqErr;
+};
+
+bool writeAll(int fd, const void *p, size_t n) {
+    const char *c = static_cast<const char *>(p);
+    while (n > 0) {
+        ssize_t k = write(fd, c, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        c += k;
+        n -= (size_t)k;
+    }
+    return true;
+}
+
+bool readAll(int fd, void *p, size_t n) {
+    char *c = static_cast<char *>(p);
+    while (n > 0) {
+        ssize_t k = read(fd, c, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        c += k;
+        n -= (size_t)k;
+    }
+    return true;
+}
+
+/* The status block goes field by field, in a fixed order. */
+bool sendStatus(int fd, bool failed) {
+    int32_t v[4] = {failed ? 1 : 0, errno, tqerrno, tvqerrno};
+    return writeAll(fd, v, sizeof v);
+}
+
+bool readStatus(int fd, StatusBlock *st) {
+    int32_t v[4];
+    if (!readAll(fd, v, sizeof v)) return false;
+    st->failed = v[0];
+    st->sysErrno = v[1];
+    st->tqErr = v[2];
+    st->tvqErr = v[3];
+    return true;
+}
+
+bool sendBytes(int fd, const char *data, int32_t len) {
+    if (!writeAll(fd, &len, sizeof len)) return false;
+    return len <= 0 || writeAll(fd, data, (size_t)len);
+}
+
+[[noreturn]] void childReport(int fd) {
+    _exit(sendStatus(fd, true) ? 0 : 255);
+}
+
+bool runXsendNow(struct submit *sub) {
+    return (!packMode || enableXsendall) && needInvokeXsendall(sub, 0);
+}
+
+void keepCwd(struct submitReq *req, const char *dir) {
+    snprintf(subSavedCwd, sizeof subSavedCwd, "%s", dir);
+    if (req->cwd != dir) snprintf(req->cwd, TVQ_SUB_CWD_LEN, "%s", dir);
+    free(req->subcwd);
+    req->subcwd = strdup(req->cwd);
+}
+
+[[noreturn]] void child(int fd, struct submitReq *req, struct submit *sub, const char *user) {
+    if (setuid(getuid()) != 0) {
+        tvqerrno = 16;
+        childReport(fd);
+    }
+    char dir[TVQ_SUB_CWD_LEN];
+    if (mygetwd_(dir) == nullptr) {
+        tvqerrno = TVQE_SYS_CALL;
+        childReport(fd);
+    }
+    dir[TVQ_SUB_CWD_LEN - 1] = '\0';
+    snprintf(req->cwd, TVQ_SUB_CWD_LEN, "%s", dir);
+    if (!sendStatus(fd, false) || !sendBytes(fd, req->cwd, (int32_t)strlen(req->cwd) + 1)) _exit(255);
+    if (runXsendNow(sub)) {
+        free(ed.data);
+        ed.data = nullptr;
+        ed.len = 0;
+        if (runBatchXsend(&ed, sub, 0) < 0) childReport(fd);
+        if (!sendStatus(fd, false) || !sendBytes(fd, ed.data, ed.len)) _exit(255);
+    }
+    int fail = 0;
+    char *map = acctMapGet(&fail, user);
+    if (fail) childReport(fd);
+    bool ok = sendStatus(fd, false) && sendBytes(fd, map, map ? (int32_t)strlen(map) + 1 : 0);
+    _exit(ok ? 0 : 255);
+}
+
+} // namespace
+
+int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
+    bool failed = false;
+    int keptErrno = 0;
+    auto shortRead = [&](const char *what) {
+        tq_syslog(LOG_DEBUG, what, kFn);
+        tvqerrno = TVQE_SYS_CALL;
+        keptErrno = errno ? errno : EIO;
+        failed = true;
+    };
+    auto status = [&]() -> bool {
+        StatusBlock st;
+        if (!readStatus(fd, &st)) {
+            shortRead("%s: read() failed, %m");
+            return false;
+        }
+        if (st.failed) {
+            errno = st.sysErrno;
+            tqerrno = st.tqErr;
+            tvqerrno = st.tvqErr;
+            keptErrno = st.sysErrno;
+            tq_syslog(LOG_DEBUG, "%s: Child report error, tvqerrno=%d tqerrno=%d errno=%d", kFn, tvqerrno,
+                      tqerrno, errno);
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    /* A length from the child, refused unless 0 <= len <= max. */
+    auto length = [&](int32_t max, int32_t *len) -> bool {
+        if (!readAll(fd, len, sizeof *len)) {
+            shortRead("%s: read() failed, %m");
+            return false;
+        }
+        if (*len < 0 || *len > max) {
+            errno = EPROTO;
+            shortRead("%s: read() failed, %m");
+            return false;
+        }
+        return true;
+    };
+    do {
+        int32_t len = 0;
+        if (!status() || !length(TVQ_SUB_CWD_LEN, &len)) break;
+        char dir[TVQ_SUB_CWD_LEN];
+        if (len > 0 && !readAll(fd, dir, (size_t)len)) {
+            shortRead("%s: read() failed, %m");
+            break;
+        }
+        dir[len > 0 ? len - 1 : 0] = '\0';
+        keepCwd(req, dir);
+        if (xsend) {
+            if (!status() || !length(kMaxXsendOutput, &len)) break;
+            free(ed.data);
+            ed.data = nullptr;
+            ed.len = 0;
+            if (len > 0) {
+                ed.data = static_cast<char *>(malloc((size_t)len));
+                if (ed.data == nullptr) {
+                    tq_syslog(LOG_DEBUG, "%s: malloc() failed, %m", kFn);
+                    tvqerrno = TVQE_NO_MEM;
+                    keptErrno = ENOMEM;
+                    failed = true;
+                    break;
+                }
+                if (!readAll(fd, ed.data, (size_t)len)) {
+                    free(ed.data);
+                    ed.data = nullptr;
+                    shortRead("%s: b_read_fix() failed, %m");
+                    break;
+                }
+                ed.len = len;
+            }
+        }
+        if (!status() || !length(kMaxAcctMap, &len)) break;
+        /* No map for this job clears the one an earlier job of a pack
+         * left behind. */
+        if (len == 0) acctMapReplace(nullptr);
+        if (len > 0) {
+            char *map = static_cast<char *>(malloc((size_t)len));
+            if (map == nullptr) {
+                tq_syslog(LOG_DEBUG, "%s: malloc() failed, %m", kFn);
+                tvqerrno = TVQE_NO_MEM;
+                keptErrno = ENOMEM;
+                failed = true;
+                break;
+            }
+            if (!readAll(fd, map, (size_t)len)) {
+                free(map);
+                shortRead("%s: read() failed, %m");
+                break;
+            }
+            map[len - 1] = '\0';
+            acctMapReplace(map);
+        }
+    } while (false);
+    if (failed) {
+        errno = keptErrno;
+        return -1;
+    }
+    return 0;
+}
+
+int getUserInfo(struct submitReq *req, struct submit *sub) {
+    if (req == nullptr || sub == nullptr || req->cwd == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    char user[512];
+    if (getTAVUser_(user, sizeof user) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
+        return -1;
+    }
+    uid_t ruid = getuid();
+    if (packMode && !enableXsendall && subSavedCwd[0] != '\0') {
+        keepCwd(req, subSavedCwd);
+        return 0;
+    }
+    bool xsend = runXsendNow(sub);
+    if (!xsend && geteuid() == ruid) {
+        char dir[TVQ_SUB_CWD_LEN];
+        if (mygetwd_(dir) == nullptr) {
+            tvqerrno = TVQE_SYS_CALL;
+            return -1;
+        }
+        dir[TVQ_SUB_CWD_LEN - 1] = '\0';
+        keepCwd(req, dir);
+        int fail = 0;
+        acctMapReplace(acctMapGet(&fail, user));
+        return 0;
+    }
+
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", kFn);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", kFn);
+        close(sv[0]);
+        close(sv[1]);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    if (pid == 0) {
+        close(sv[0]);
+        child(sv[1], req, sub, user);
+    }
+    close(sv[1]);
+    int fd = sv[0];
+    int rc = readUserInfoReply(fd, req, xsend ? 1 : 0);
+    int keptErrno = errno;
+    close(fd);
+    int wst = 0;
+    while (waitpid(pid, &wst, 0) < 0) {
+        if (errno == EINTR) continue;
+        tq_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", kFn);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    if (rc < 0) {
+        errno = keptErrno;
+        tq_syslog(LOG_DEBUG, "%s: failed, %m", kFn);
+        return -1;
+    }
+    return 0;
+}
+
+int runXpostsend(struct submit *sub) {
+    if (sub == nullptr) return -1;
+    if (packMode && !enableXsendall) return 0;
+    if (!needInvokeXsendall(sub, 1)) return 0;
+    int out = dup(1), err = dup(2);
+    struct lenData local = {0, nullptr};
+    int rc = runBatchXsend(&local, sub, 0);
+    if (out >= 0) {
+        dup2(out, 1);
+        close(out);
+    }
+    if (err >= 0) {
+        dup2(err, 2);
+        close(err);
+    }
+    free(local.data);
+    return rc < 0 ? -1 : 0;
+}

@@ -1,1 +1,0 @@
-/* keeps the command helper library non-empty while cmd/ holds only the two mains */

@@ -1,5 +1,0 @@
-#include "cmd/jlist.h"
-
-int main(int argc, char **argv) {
-    return jlist_main(argc, argv);
-}

@@ -1,0 +1,82 @@
+/* The listing command's column-road calls over the batch library's column
+ * query: the request and its target cluster travel together behind the
+ * opaque handle the record loop passes around. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.query/tvq.jobcolq.h"
+#include "cmd/jlist/jlist.roads.h"
+
+namespace jl25 {
+
+namespace {
+
+struct ColumnReq {
+    struct jobInfoQuery q;
+    char *cluster;
+    struct jobInfoHeadExt *head;
+};
+
+/* The answer as the record loop reads it: the head and the number of
+ * columns the master serves. */
+struct jobInfoHead4Query answer;
+
+} // namespace
+
+int buildQueryReq(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
+                  const int *fields, int numFields, unsigned int options2) {
+    if (req == nullptr) return -1;
+    *req = nullptr;
+    ColumnReq *r = static_cast<ColumnReq *>(calloc(1, sizeof(ColumnReq)));
+    if (r == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    if (::buildQueryReq(&r->q, user, (int)options, qi, &r->cluster, fields, numFields, (int)options2) < 0) {
+        free(r);
+        return -1;
+    }
+    *req = r;
+    /* Records may follow until a fetch says none does. */
+    if (more != nullptr) *more = 1;
+    return 0;
+}
+
+void freeQueryReq(void *req) {
+    ColumnReq *r = static_cast<ColumnReq *>(req);
+    if (r == nullptr) return;
+    ::freeQueryReq(&r->q);
+    free(r->cluster);
+    free(r);
+}
+
+int checkQueryInfo(struct queryInfo *qi) {
+    return ::checkQueryInfo(qi);
+}
+
+struct jobInfoHead4Query *queryjobinfo_ext_2(void *req, char **text) {
+    if (text != nullptr) *text = nullptr;
+    ColumnReq *r = static_cast<ColumnReq *>(req);
+    if (r == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return nullptr;
+    }
+    r->head = tvq_queryjobinfo_ext_2(&r->q, r->cluster);
+    if (r->head == nullptr) return nullptr;
+    answer.head = r->head->head;
+    answer.numSupportedFields = r->head->numSupportedColumns;
+    return &answer;
+}
+
+struct jobInfoEnt *fetchjobinfo_ext(int *more, void *req, struct jobInfoHead4Query *) {
+    ColumnReq *r = static_cast<ColumnReq *>(req);
+    if (r == nullptr) {
+        if (more != nullptr) *more = 0;
+        tvqerrno = TVQE_BAD_ARG;
+        return nullptr;
+    }
+    return tvq_fetchjobinfo_ext(more, r->q.numCols, r->q.cols, 0, r->head);
+}
+
+} // namespace jl25

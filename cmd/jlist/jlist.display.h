@@ -1,0 +1,63 @@
+/* The printers of the listing command that main hands each job record to:
+ * the default one-line job table with its wide and special forms, and the
+ * custom columns and JSON objects of the flexible-output engine (declared in
+ * cmd/jlist/jlist.flex.h, the job columns in cmd/jlist/jlist.fields.h).
+ *
+ * The printers read a record and never change it.  They read the
+ * process-wide state of the command (noheader, Wflag, reasonLevel, ...).
+ * Single-threaded; cells returned here live in static storage until the
+ * next call of the same function. */
+#ifndef CMD_JLIST_DISPLAY_H
+#define CMD_JLIST_DISPLAY_H
+
+#include <time.h>
+
+#include "cmd/jlist/jlist.fields.h"
+#include "cmd/jlist/jlist.flex.h"
+
+struct jobInfoEnt;
+struct jobInfoHead;
+struct jobInfoHeadExt;
+
+/* One line of the job table for the record (the header first when due),
+ * continuation lines of further execution hosts and, when asked, the
+ * reason and data-staging lines.  reply is the classic query's answer (its
+ * head serves the pending reasons), null on the column road.  kind 2 is a
+ * wide form. */
+void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *head, struct jobInfoHeadExt *reply,
+                 unsigned int options, int kind, unsigned int options2);
+
+/* Execution host cell of the wide forms: the first cell extended by the
+ * further hosts (":h2:h3", or ":1*h2" with the short list); static storage.
+ * "   -   " when empty. */
+const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed);
+/* The same over the hosts allocated for slots. */
+const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed);
+
+/* CPU-normalised run-time estimate and run limit in seconds (-1 for none). */
+void convertRunTime(const struct jobInfoEnt *job, int *estimate, int *limit);
+/* Time-left, percentage-complete and finish-time cells (cell of at least 64
+ * bytes); 0. */
+int getTimeLeft(char *cell, int estimate, int limit, const struct jobInfoEnt *job);
+int getComPercentage(char *cell, int estimate, int limit, const struct jobInfoEnt *job);
+int getDoneTime(char *cell, int estimate, int limit, const struct jobInfoEnt *job);
+
+/* 1 when an APS value is shown for the job. */
+int canDisplayAPS(const struct jobInfoEnt *job);
+
+/* Right- or left-aligned number cell of the width; "" for a negative number
+ * or a width below 1. */
+void truncateNum(int number, int width, char *out, int rightAlign);
+/* A time in the "%02d/%02d-%02d:%02d:%02d" form; static storage. */
+const char *Time2String(time_t t);
+
+/* Width of the job ID column (TVQ_JOBID_DISP_LENGTH when 7 to 10, else 7). */
+int jobIdDisplayWidth(void);
+
+/* Stand-in seam for the pending and suspending reason texts, which a later
+ * unit renders; see cmd/standin.reasons.cpp. */
+const char *jlistPendReasonText(int level, const struct jobInfoEnt *job, struct jobInfoHead *head,
+                                int numReasons);
+const char *jlistSuspReasonText(const struct jobInfoEnt *job);
+
+#endif

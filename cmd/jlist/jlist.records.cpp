@@ -1,0 +1,281 @@
+/* The record loops of the listing command: the column road and the classic
+ * road, with the requested-ID filter, the privacy filter and the printers. */
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <json-c/json.h>
+
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.osal.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "cmd/jlist/jlist.display.h"
+#include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.roads.h"
+#include "cmd/standin.cmdhelpers.h"
+#include "cmd/jlist/standin.jlistdeps.h"
+#include "cmd/jlist/standin.jlist25deps.h"
+
+namespace jl25 {
+int buildQueryReq(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
+                  const int *fields, int numFields, unsigned int options2);
+void freeQueryReq(void *req);
+int checkQueryInfo(struct queryInfo *qi);
+struct jobInfoHead4Query *queryjobinfo_ext_2(void *req, char **text);
+struct jobInfoEnt *fetchjobinfo_ext(int *more, void *req, struct jobInfoHead4Query *reply);
+} // namespace jl25
+
+struct jlistQueryOps jlistQueryOps = {
+    jl25::buildQueryReq,    jl25::freeQueryReq,  jl25::checkQueryInfo, jl25::queryjobinfo_ext_2,
+    jl25::fetchjobinfo_ext, tvq_openjobinfo_req, tvq_readjobinfo_cond, tvq_closejobinfo,
+};
+
+namespace {
+
+const unsigned OPT_PEND = 0x4, OPT_RUN = 0x40, OPT_EXCEPT = 0x10000, OPT_FWD = 0x40000, OPT_SS = 0x20000000;
+const unsigned OPT2_MR = 0x1;
+const unsigned OPT_NOT_FOUND_MASK = 0x20000000; /* cleared in not-found reports of requested IDs */
+
+void report(const struct jlistRun *run, int64_t jobId, const char *cluster, unsigned options,
+            unsigned options2) {
+    fflush(stdout);
+    jobInfoErr(jobId, run->jobName, run->user, run->queue, run->host, (int)options, run->app,
+               run->jobDescription, cluster, (int)options2, run->rusage, (char **)&run->rsvId);
+}
+
+/* jobInfoErr per requested ID, or once without one. */
+void reportAll(const struct jlistRun *run, unsigned options, unsigned options2) {
+    if (numJids > 0) {
+        for (int i = 0; i < numJids; i++)
+            report(run, usrJids[i], run->idClusterNames ? run->idClusterNames[i] : nullptr, options,
+                   options2);
+    } else {
+        report(run, 0, nullptr, options, options2);
+    }
+}
+
+int jsonJobs(const struct jlistRun *run) {
+    return run->ignoreBadIdMode == JL_IGNOREBADID_MODE ? 0 : numJids;
+}
+
+/* The privacy filter; true when the record is dropped. */
+bool privacyDrops(struct jlistRun *run, const struct jobInfoEnt *job) {
+    if (jlistMaySee(run, job->user)) return false;
+    if (numJids > 0) {
+        tvqerrno = 1;
+        int64_t number = job->jobId == -1 ? -1 : (int64_t)JOBID_JOBNUM(job->jobId);
+        report(run, number, nullptr, run->options, run->options2);
+    }
+    return true;
+}
+
+bool jsonOutput(const struct jlistRun *run) {
+    return run->jsonMode == JL_JSON_MODE && !conflict_with_O && !ignore_formatstring_in_env;
+}
+
+void sigAlarm(int) {
+    static const char msg[] = "Timeout receiving job information from the server.\n";
+    ssize_t r = write(2, msg, sizeof msg - 1);
+    (void)r;
+    jlistQueryOps.closejobinfo();
+    _exit(255);
+}
+
+const struct jlistRun *peiRun = nullptr;
+void peiNotice(unsigned options2) {
+    tvqerrno = 1;
+    report(peiRun, 0, nullptr, peiRun->options, options2);
+}
+
+bool inRequested(int64_t id) {
+    for (int i = 0; i < numJids; i++) {
+        if (usrJids[i] == id) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int jlistColumnRoad(struct jlistRun *run) {
+    static struct colFmt recs[FLEX_MAX_COLUMNS];
+    int fields[FLEX_NFIELDS] = {0};
+    int nColFmt = 0;
+    struct jlistFormatAsks asks = {0, 0, 0};
+    bool haveFormat = run->format && run->format[0];
+    if (haveFormat) nColFmt = jlistPrepareFormat(run->format, noheader, recs, fields, &asks);
+
+    struct queryInfo qi;
+    memset(&qi, 0, sizeof qi);
+    qi.jobListNum = numJids;
+    qi.jobList = usrJids;
+    qi.jobName = run->jobName;
+    qi.queueName = run->queue;
+    qi.hostName = run->host;
+    qi.appName = run->app;
+    qi.jobGroupName = run->jobGroup;
+    qi.projectName = run->project;
+    qi.licenseProjectName = run->licenseProject;
+    qi.serviceClassName = run->sla;
+    qi.jobDescription = run->jobDescription;
+    qi.sourceClusterName = run->idClusterNames;
+    qi.rusageParam = run->rusage;
+    qi.reasonLevel = asks.pendReasonField;
+    qi.rsvId = run->rsvId;
+
+    void *req = nullptr;
+    int more = 0;
+    if (jlistQueryOps.buildQueryReq(&req, run->user, run->options, &qi, &more, fields, FLEX_NFIELDS,
+                                    run->options2) < 0) {
+        perror("BuildQueryReq");
+        exit(-1);
+    }
+    struct jobInfoHead4Query *reply = nullptr;
+    tvqerrno = jlistQueryOps.checkQueryInfo(&qi);
+    if (tvqerrno == 0) {
+        char *text = nullptr;
+        reply = jlistQueryOps.queryjobinfo_ext_2(req, &text);
+        free(text);
+    }
+    if (haveFormat && tvqerrno == 0 && reply)
+        jlistCheckOldMaster(reply->numSupportedFields, fields, flag_o_field_norlimits64, orig_argv);
+    if (!reply || !reply->head) {
+        reportAll(run, run->options, run->options2);
+        jlistQueryOps.freeQueryReq(req);
+        exit(-1);
+    }
+    int expected = reply->head->numJobs;
+    if (expected == 0) {
+        tvqerrno = 1;
+        reportAll(run, run->options, run->options2);
+        jlistQueryOps.closejobinfo();
+        jlistQueryOps.freeQueryReq(req);
+        jlistPrintJson(run, jsonJobs(run));
+        jlistNoMatchExit();
+    }
+
+    struct jlistColumnPrint how = {
+        run->options, run->options2,           run->kind,       haveFormat ? recs : nullptr,
+        nColFmt,      jsonOutput(run) ? 1 : 0, json_jlist_array};
+    run->displayed = 0;
+    while (more) {
+        struct jobInfoEnt *job = jlistQueryOps.fetchjobinfo_ext(&more, req, reply);
+        if (!job) {
+            if (!more) break;
+            reportAll(run, run->options, run->options2);
+            jlistPrintJson(run, jsonJobs(run));
+            exit(-1);
+        }
+        if (numJids > 0 && skip_job(job, run->idClusterNames)) continue;
+        if (reply->numSupportedFields == 0 && (run->options & OPT_EXCEPT) && !(job->exceptMask & 0x10000)) {
+            if (--expected == 0) {
+                tvqerrno = 1;
+                reportAll(run, run->options, run->options2);
+            }
+            continue;
+        }
+        if (privacyDrops(run, job)) continue;
+        run->displayed += jlistPrintColumnRecord(job, &how);
+    }
+    jlistQueryOps.closejobinfo();
+    jlistQueryOps.freeQueryReq(req);
+    return 0;
+}
+
+int jlistClassicRoad(struct jlistRun *run) {
+    if (run->kind == JL_KIND_PSUM) {
+        fprintf(stderr, "%s: the pending reason summary is not available in this build yet.\n",
+                run->cmd ? run->cmd : "jlist");
+        exit(-1);
+    }
+    struct jobSelection sel;
+    if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {
+        /* only storage can run out here */
+        freeSubmitExt(&sel.ext);
+        perror(run->cmd ? run->cmd : "jlist");
+        exit(-1);
+    }
+    struct jobInfoHeadExt *reply = jlistQueryOps.openjobinfo_req(&sel);
+    freeSubmitExt(&sel.ext);
+
+    struct jobInfoHead *head = (reply && !run->condensed) ? reply->head : nullptr;
+    if (!reply || !reply->head) {
+        reportAll(run, run->options & ~OPT_NOT_FOUND_MASK, run->options2 & ~OPT2_MR);
+        jlistPrintJson(run, jsonJobs(run));
+        jlistNoMatchExit();
+    }
+    int count = reply->head->numJobs;
+    if (run->readTimeout > 0) {
+        Signal_(SIGALRM, sigAlarm);
+        alarm((unsigned)run->readTimeout);
+    }
+    run->options &= ~0x200u;
+
+    struct jlistPei pei = {0, 0, 0, peiNotice};
+    peiRun = run;
+    bool pei_ = run->peiOption && trackEligiblePendInfo && run->kind != JL_KIND_LONG;
+    run->displayed = 0;
+    for (int i = 0; i < count; i++) {
+        struct jobInfoEnt *job = jlistQueryOps.readjobinfo_cond(nullptr, reply);
+        if (!job) {
+            reportAll(run, run->options, run->options2);
+            jlistPrintJson(run, jsonJobs(run));
+            exit(-1);
+        }
+        if (!bShowClusterName && isServGridBroker) job->subClusterName = nullptr;
+        if (run->widenedInUse) {
+            fakePredispatchedQGJobToPending(job);
+            if ((run->options & OPT_PEND) && (job->status & JOB_STAT_RUN)) continue;
+            if ((run->options & OPT_RUN) && (job->status & JOB_STAT_PEND)) continue;
+        }
+        if ((run->options & OPT_FWD) && (job->status & (JOB_STAT_DONE | JOB_STAT_EXIT))) continue;
+        if (numJids > 0 && skip_job(job, run->idClusterNames)) continue;
+        if (privacyDrops(run, job)) continue;
+        if (run->options & OPT_SS) {
+            int p, r, d, e;
+            if (!isSSJob(job, &p, &r, &d, &e)) {
+                if (inRequested(job->jobId) &&
+                    jlistAddJobId(&noneSSJobIds, &numNoneSSJobIds, &sizeNoneSSJobIds, job->jobId) < 0)
+                    exit(-1);
+                if (inRequested(job->jobId)) displayedSSJob = 1;
+                continue;
+            }
+            displayedSSJob = 1;
+        }
+        if (run->options2 & OPT2_MR) {
+            const struct jobExternalMsg *m =
+                (job->numExternalMsg > 0 && job->externalMsg) ? job->externalMsg[0] : nullptr;
+            if (m && m->desc && strncmp(m->desc, "MRJobs:", 7) == 0) {
+                displayedQmrJob = 1;
+            } else {
+                if (inRequested(job->jobId)) {
+                    if (jlistAddJobId(&noneQmrJobIds, &numNoneQmrJobIds, &sizeNoneQmrJobIds, job->jobId) < 0)
+                        exit(-1);
+                    displayedQmrJob = 1;
+                }
+                continue;
+            }
+        }
+        if (run->groupRecordMode || run->portalMode == JL_PORTAL_MODE || run->kind == JL_KIND_LONG) {
+            /* The group lines, the portal records and the long report are
+             * printed by units of their own, not in this build yet. */
+            fprintf(stderr, "%s: this form of the listing is not available in this build yet.\n",
+                    run->cmd ? run->cmd : "jlist");
+            exit(-1);
+        }
+        if (pei_) jlistPeiBefore(&pei, job, run->displayed, run->options2);
+        displayJobs(job, head, reply, run->options, run->kind, run->options2);
+        run->displayed++;
+    }
+    if (pei_ && run->portalMode != JL_PORTAL_MODE) {
+        jlistPeiAfter(&pei, run->options2);
+    }
+    return 0;
+}

@@ -1,7 +1,0 @@
-#include <stdlib.h>
-
-#include "cmd/jsend.entry.h"
-
-int main(int argc, char **argv) {
-    exit(jsendMain(argc, argv));
-}

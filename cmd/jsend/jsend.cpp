@@ -1,0 +1,7 @@
+#include <stdlib.h>
+
+#include "cmd/jsend/jsend.entry.h"
+
+int main(int argc, char **argv) {
+    exit(jsendMain(argc, argv));
+}

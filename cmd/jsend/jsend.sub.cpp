@@ -1,0 +1,637 @@
+/* The submission driver of jsend: single jobs, pack files and the message
+ * of a refused submission. */
+#include "cmd/jsend/jsend.sub.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/times.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.admin.h"
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.jsend/tvq.except.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.jsend/tvq.jsscript.h"
+#include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.submit/tvq.subsend.h"
+
+int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
+int (*jsendSubmitPack)(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted,
+                       int *failed) = tvq_submitPack;
+
+namespace {
+
+const char kNotSubmitted[] = "Job not submitted";
+const char kCannotSubmit[] = "Job cannot be submitted";
+
+bool checkOnly() {
+    return getenv("JSEND_CHK_RESREQ") != nullptr;
+}
+
+/* The xsend programs' refusal is silent when TVQ_MUTE_XSEND asks so (the
+ * request filler reads the setting). */
+bool quietAbort() {
+    return subQuietAbort != 0;
+}
+
+bool hasText(const char *s) {
+    return s && *s;
+}
+
+/* One call of a submission entry point, timed into the command log when
+ * command timing is on. */
+template <typename Call> int timed(const char *name, Call call) {
+    long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0 || timinglevel <= 0) return call();
+    struct timespec t0, t1;
+    struct tms p0, p1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    times(&p0);
+    auto rc = call();
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    times(&p1);
+    double real = (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
+    double user = (double)(p1.tms_utime - p0.tms_utime) * 1000.0 / (double)ticks;
+    double sys = (double)(p1.tms_stime - p0.tms_stime) * 1000.0 / (double)ticks;
+    tq_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 0, name, real, user, sys);
+    return rc;
+}
+
+/* The asked host at index of the list expanded from its condensed forms;
+ * empty when the index lies outside it. */
+std::string expandedAskedHost(const struct submit *req, int index) {
+    if (!req->askedHosts || req->numAskedHosts <= 0 || index < 0) return "";
+    char **names = nullptr;
+    int bad = 0, result = 0;
+    int n = expandHostlist(req->askedHosts, req->numAskedHosts, &names, &bad, &result);
+    std::string host;
+    if (n > 0 && names) {
+        if (index < n && names[index]) host = names[index];
+        for (int i = 0; i < n; i++)
+            free(names[i]);
+    }
+    free(names);
+    return host;
+}
+
+/* A file the user named, opened as the real user (a set-user-ID jsend
+ * must not read what the user may not).  Opening does not wait for a
+ * writer of a FIFO; the caller refuses what is not a regular file. */
+FILE *openAsUser(const char *path) {
+    uid_t euid = geteuid();
+    bool switched = false;
+    if (euid != getuid()) {
+        if (seteuid(getuid()) < 0) return nullptr;
+        switched = true;
+    }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int saved = errno;
+    if (switched && seteuid(euid) < 0) {
+        if (fd >= 0) close(fd);
+        errno = EPERM;
+        return nullptr;
+    }
+    if (fd < 0) {
+        errno = saved;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, "r");
+    if (!fp) close(fd);
+    return fp;
+}
+
+} // namespace
+
+void prtErrMsg(struct submit *req, struct submitReply *reply) {
+    int err = tvqerrno;
+    if (!req || !reply) {
+        fputs(tvq_sysmsg(), stderr);
+        return;
+    }
+    if (err == 120 && quietAbort()) return;
+    if (err == 29 && isServerGridBroker() == 1) tvqerrno = err = 457;
+
+    std::string item;
+    const char *replace = nullptr;
+    std::string suffix;
+    bool hostFile = (req->options4 & SUB4_HOST_FILE) != 0;
+    int idx = reply->badReqIndx;
+
+    switch (err) {
+    case 1:
+    case 126:
+    case 136:
+        if (reply->badJobId != 0 && req->command)
+            item = req->command;
+        else if (hasText(reply->badJobName))
+            item = reply->badJobName;
+        else if (req->jobName)
+            item = req->jobName;
+        break;
+    case 6:
+        if (req->dependCond) item = req->dependCond;
+        break;
+    case 7:
+    case 18:
+    case 20:
+    case 22:
+    case 399:
+    case 400:
+    case 598:
+        if ((req->options & SUB_QUEUE) && req->queue)
+            item = req->queue;
+        else if (reply->queue)
+            item = reply->queue;
+        break;
+    case 23:
+    case 29:
+    case 441:
+    case 452:
+    case 457:
+        if (!hostFile)
+            item = expandedAskedHost(req, idx);
+        else if (hasText(reply->badJobName))
+            item = reply->badJobName;
+        break;
+    case 24:
+    case 202:
+        if (hostFile && hasText(reply->badJobName)) item = reply->badJobName;
+        break;
+    case 38: {
+        bool run = req->rLimits[9] != -1 || req->rLimits64[9] != -1;
+        bool cpu = req->rLimits[0] != -1 || req->rLimits64[0] != -1;
+        replace = run && !cpu   ? "Run time limit (jsend -W) is too large"
+                  : cpu && !run ? "CPU time limit (jsend -c) is too large"
+                                : "CPU time limit (jsend -c) or run time limit (jsend -W) is too large";
+        break;
+    }
+    case 39:
+    case 256:
+        if (idx >= 0 && idx < TVQ_SUB_NLIMITS) item = subRLimitText[idx];
+        break;
+    case 75:
+    case 121:
+    case 122:
+    case 123:
+    case 229:
+    case 746:
+    case 764:
+        if (reply->badJobName) item = reply->badJobName;
+        break;
+    case 77:
+        if (req->timeEvent) item = req->timeEvent;
+        break;
+    case 115:
+    case 442:
+        if (req->hostSpec) item = req->hostSpec;
+        break;
+    case 200:
+        if (req->rsvId) item = req->rsvId;
+        break;
+    case 252:
+        if (req->app) item = req->app;
+        break;
+    case 267:
+    case 268:
+    case 269:
+    case 849:
+        if (hasText(reply->badJobName)) item = reply->badJobName;
+        break;
+    case 328:
+    case 329:
+        if (hasText(reply->badJobName)) replace = reply->badJobName;
+        break;
+    case 384: replace = reply->badJobName ? reply->badJobName : ""; break;
+    case 341:
+    case 342:
+    case 343:
+    case 344:
+    case 345:
+    case 346:
+    case 347:
+    case 348:
+    case 349:
+        if (req->askedHosts && idx >= 0 && idx < req->numAskedHosts && req->askedHosts[idx])
+            item = req->askedHosts[idx];
+        break;
+    case 550:
+    case 552:
+    case 553:
+        if (req->askedClusters && idx >= 0 && idx < req->numAskedClusters && req->askedClusters[idx])
+            item = req->askedClusters[idx];
+        break;
+    case 654:
+        if (idx >= 1) suffix = " at line " + std::to_string(idx);
+        break;
+    case 735:
+        if (req->dataGrp) item = req->dataGrp;
+        break;
+    case 742:
+        replace = "The execution cluster does not support resource requirement strings longer than 511 bytes "
+                  "because it is not running TAV version 10.1, or later";
+        break;
+    default: break;
+    }
+
+    if (replace) {
+        fputs(replace, stderr);
+        return;
+    }
+    if (!item.empty()) fprintf(stderr, "%s: ", item.c_str());
+    fputs(tvq_sysmsg(), stderr);
+    fputs(suffix.c_str(), stderr);
+}
+
+char *tsAddMsts(const char *resReq) {
+    std::string r = resReq ? resReq : "";
+    std::string out;
+    if (!resReq) {
+        out = "msts";
+    } else if (size_t sel = r.find("select["); sel != std::string::npos) {
+        size_t start = sel + 7;
+        size_t end = r.find(']', start);
+        if (end == std::string::npos) end = r.size();
+        out = r.substr(0, start) + "(" + r.substr(start, end - start) + ") && msts" + r.substr(end);
+    } else if (size_t br = r.find('['); br == std::string::npos) {
+        out = "(" + r + ") && msts";
+    } else {
+        size_t blank = r.rfind(' ', br);
+        if (blank != std::string::npos && blank > 0)
+            out = "(" + r.substr(0, blank) + ") && msts" + r.substr(blank);
+        else
+            out = "msts " + r;
+    }
+    /* Room for later edits of the requirement, as its readers expect. */
+    char *copy = static_cast<char *>(malloc(out.size() + 512));
+    if (!copy) return nullptr;
+    memcpy(copy, out.c_str(), out.size() + 1);
+    return copy;
+}
+
+namespace {
+
+/* The pack road. */
+struct PackEntry {
+    int line = 0;
+    char *err = nullptr;          /* local error text, or null */
+    struct submit *rec = nullptr; /* the line's record, or null */
+    int argc = 0;
+    char **argv = nullptr;
+};
+
+void freeWords(int argc, char **argv) {
+    if (!argv) return;
+    for (int i = 0; i < argc; i++)
+        free(argv[i]);
+    free(argv);
+}
+
+void freeEntry(PackEntry &e) {
+    free(e.err);
+    if (e.rec) {
+        free(e.rec->command);
+        if (e.rec->askedHosts) {
+            for (int i = 0; i < e.rec->numAskedHosts; i++)
+                free(e.rec->askedHosts[i]);
+            free(e.rec->askedHosts);
+        }
+        freeSubmitExt(&e.rec->submitExt);
+        free(e.rec);
+    }
+    freeWords(e.argc, e.argv);
+    e = PackEntry{};
+}
+
+/* The option parser's refusal as a pack line's error text. */
+char *lineErrorText() {
+    std::string t = packErrBuf ? packErrBuf : "";
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    if (t.rfind("jsend: ", 0) == 0) {
+        t.erase(0, 7);
+        if (!t.empty()) t[0] = (char)toupper((unsigned char)t[0]);
+    }
+    if (t.empty()) t = "Syntax error";
+    return strdup(t.c_str());
+}
+
+/* The record's command and asked hosts outlive the line's words. */
+bool keepRecordTexts(struct submit *rec) {
+    rec->command = strdup(rec->command ? rec->command : "");
+    if (!rec->command) return false;
+    if (rec->askedHosts && rec->numAskedHosts > 0) {
+        char **hosts = static_cast<char **>(calloc((size_t)rec->numAskedHosts + 1, sizeof(char *)));
+        if (!hosts) {
+            rec->askedHosts = nullptr;
+            rec->numAskedHosts = 0;
+            return false;
+        }
+        for (int i = 0; i < rec->numAskedHosts; i++) {
+            hosts[i] = strdup(rec->askedHosts[i] ? rec->askedHosts[i] : "");
+            if (!hosts[i]) {
+                for (int k = 0; k < i; k++)
+                    free(hosts[k]);
+                free(hosts);
+                rec->askedHosts = nullptr;
+                rec->numAskedHosts = 0;
+                return false;
+            }
+        }
+        rec->askedHosts = hosts;
+    } else {
+        rec->askedHosts = nullptr;
+        rec->numAskedHosts = 0;
+    }
+    return true;
+}
+
+/* Reads the next line into buf; *tooLong when it did not fit (its rest is
+ * read and dropped).  False at the end of the file. */
+bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong) {
+    *tooLong = false;
+    if (!fgets(buf.data(), (int)buf.size(), fp)) return false;
+    size_t len = strlen(buf.data());
+    if (len == JS_PACK_LINE_MAX + 1 && buf[len - 1] != '\n') {
+        *tooLong = true;
+        std::vector<char> rest(4096);
+        while (fgets(rest.data(), (int)rest.size(), fp)) {
+            size_t n = strlen(rest.data());
+            if (n > 0 && rest[n - 1] == '\n') break;
+        }
+        return true;
+    }
+    if (len > 0 && buf[len - 1] == '\n') buf[len - 1] = '\0';
+    return true;
+}
+
+struct PackRun {
+    int submitted = 0;
+    int errors = 0;
+};
+
+/* Sends one batch.  False when the request failed as a whole. */
+bool submitBatch(std::vector<PackEntry> &batch, int *batchSubmitted, int *batchFailed) {
+    std::vector<struct submit *> recs;
+    size_t k = 0;
+    for (auto &e : batch) {
+        req2line[k] = e.line;
+        err4Reqs[k] = e.err;
+        if (e.rec) recs.push_back(e.rec);
+        k++;
+    }
+    req2line[k] = 0;
+    recs.push_back(nullptr);
+    struct packSubmit pack = {(int)recs.size() - 1, recs.data()};
+    int submitted = 0, failed = 0;
+    timed("tvq_submitPack", [&] { return jsendSubmitPack(&pack, nullptr, &submitted, &failed); });
+    for (size_t i = 0; i < batch.size(); i++)
+        err4Reqs[i] = nullptr;
+    for (auto &e : batch)
+        freeEntry(e);
+    batch.clear();
+    if (submitted < 0 && failed < 0) {
+        prtErrMsg(nullptr, nullptr);
+        fprintf(stderr, ". %s.\n", checkOnly() ? kCannotSubmit : kNotSubmitted);
+        return false;
+    }
+    *batchSubmitted = submitted;
+    *batchFailed = failed;
+    return true;
+}
+
+void packLineUsage(void *) {}
+
+int packRoad(struct submit *first) {
+    if (first->options || first->options2 || first->options3 || !emptyCmd ||
+        (first->command && first->command[0])) {
+        int pair[2] = {first->options, 0};
+        tvq_throw("TVQ_BAD_JSENDARGS", pair);
+        return JS_SUB_FAILED;
+    }
+    /* The lines are filled with no pack file named: the name belongs to
+     * this run, and a line may not name one of its own. */
+    std::string pathKeep = packFileName;
+    const char *path = pathKeep.c_str();
+    free(packFileName);
+    packFileName = nullptr;
+    FILE *fp = openAsUser(path);
+    if (!fp) {
+        fprintf(stderr, "%s <%s>. %s.\n", "Cannot read file", path, kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
+    std::unique_ptr<FILE, int (*)(FILE *)> holder(fp, fclose);
+    struct stat st;
+    if (fstat(fileno(fp), &st) < 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "<%s> %s. %s.\n", path, "is not a regular file", kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
+    int n = maxJobsPerPack;
+    if (n <= 0) {
+        fprintf(stderr, "%s. %s.\n", "Pack submission disabled by TVQ_MAX_PACK_JOBS in tav.conf",
+                kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
+
+    packMode = 1;
+    std::vector<char> line;
+    std::vector<int> lineNums;
+    std::vector<char *> errs;
+    std::vector<char> errBuf;
+    try {
+        line.resize(JS_PACK_LINE_BUF);
+        lineNums.resize((size_t)n + 1);
+        errs.resize((size_t)n);
+        errBuf.resize(JS_PACK_ERRBUF_LEN);
+    } catch (...) {
+        packMode = 0;
+        tqerrno = 55;
+        return JS_SUB_FAILED;
+    }
+    packErrBuf = errBuf.data();
+    packErrBuf[0] = '\0';
+    req2line = lineNums.data();
+    err4Reqs = errs.data();
+
+    /* A usage error in a line fails that line only: its message stays in
+     * the error buffer and the line is reported with the batch. */
+    tvq_catch("TVQ_BAD_JSENDARGS", packLineUsage);
+
+    PackRun run;
+    std::vector<PackEntry> batch;
+    int lineNo = 0;
+    bool more = true;
+    bool ok = true;
+    while (more) {
+        while ((int)batch.size() < n) {
+            bool tooLong = false;
+            if (!readPackLine(fp, line, &tooLong)) {
+                more = false;
+                break;
+            }
+            lineNo++;
+            PackEntry e;
+            e.line = lineNo;
+            bool isError = false;
+            if (tooLong) {
+                char msg[128];
+                snprintf(msg, sizeof msg, "This line is too long. The maximum line length is %s characters",
+                         "65536");
+                e.err = strdup(msg);
+                isError = true;
+            } else {
+                tqerrno = 0;
+                if (parseLine(line.data(), &e.argc, &e.argv, 0) < 0) {
+                    e.err = strdup("Parse line failed");
+                    isError = true;
+                } else if (tqerrno == TQE_CONF_SYNTAX) {
+                    const char *sq = strchr(line.data(), '\'');
+                    const char *dq = strchr(line.data(), '"');
+                    e.err = strdup(sq && (!dq || sq < dq) ? "Unmatched single quotation mark (')"
+                                                          : "Unmatched double quotation mark (\")");
+                    isError = true;
+                } else if (e.argc > 1) {
+                    e.rec = static_cast<struct submit *>(calloc(1, sizeof(struct submit)));
+                    if (!e.rec || fillReq(e.argc, e.argv, 1, e.rec) < 0) {
+                        free(e.rec);
+                        e.rec = nullptr;
+                        e.err = lineErrorText();
+                        isError = true;
+                    } else if (!keepRecordTexts(e.rec)) {
+                        freeEntry(e);
+                        e.line = lineNo;
+                        e.err = strdup("Memory allocation failed");
+                        isError = true;
+                    }
+                }
+            }
+            packErrBuf[0] = '\0';
+            optind = 1;
+            if (isError || e.rec) {
+                batch.push_back(e);
+            } else {
+                freeEntry(e);
+            }
+            if (isError && !skipErrorLine) {
+                more = false;
+                break;
+            }
+        }
+        if (batch.empty()) break;
+        int batchSubmitted = 0, batchFailed = 0;
+        if (!submitBatch(batch, &batchSubmitted, &batchFailed)) {
+            ok = false;
+            break;
+        }
+        run.submitted += batchSubmitted > 0 ? batchSubmitted : 0;
+        run.errors += batchFailed > 0 ? batchFailed : 0;
+        if (batchFailed > 0 && !skipErrorLine) more = false;
+    }
+    for (auto &e : batch)
+        freeEntry(e);
+    tvq_catch("TVQ_BAD_JSENDARGS", mySubUsage_);
+    packErrBuf = nullptr;
+    req2line = nullptr;
+    err4Reqs = nullptr;
+    packMode = 0;
+    if (!ok) return JS_SUB_FAILED;
+
+    FILE *out = getenv("JSEND_STDERR") ? stderr : stdout;
+    fprintf(out,
+            checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
+                        : "%d lines parsed, %d jobs submitted, %d errors found.\n",
+            run.submitted + run.errors, run.submitted, run.errors);
+    fflush(out);
+    if (run.errors == 0) return JS_SUB_OK;
+    return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
+}
+
+} // namespace
+
+int do_sub(int argc, char **argv, int) {
+    const char *name = argv && argv[0] ? strrchr(argv[0], '/') : nullptr;
+    name = name ? name + 1 : (argv && argv[0] ? argv[0] : "jsend");
+    if (tvq_init(name) < 0) {
+        sub_perror("tvq_init");
+        fprintf(stderr, ". %s.\n", kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
+    tq_readconfenv(tavParams, getenv("TAV_ENVDIR"));
+    getLogClass_(tvqParams[TVQP_TVQ_DEBUG_CMD].paramValue, tvqParams[TVQP_TVQ_TIME_CMD].paramValue);
+
+    struct submit req;
+    memset(&req, 0, sizeof req);
+    free(packFileName);
+    packFileName = nullptr;
+    if (fillReq(argc, argv, 1, &req) < 0) {
+        fprintf(stderr, ". %s.\n", kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
+    if (getenv("TVQ_REMOTEJID")) setenv("TVQ_REMOTEJID", "", 1);
+
+    if (packFileName) {
+        int rc = packRoad(&req);
+        freeSubmitExt(&req.submitExt);
+        return rc;
+    }
+
+    std::unique_ptr<char, void (*)(void *)> tsReq(nullptr, free);
+    if (getenv("TVQ_TSJOB")) {
+        req.options2 |= 0x10000;
+        if (req.resReq && chkCompoundResReq(req.resReq)) {
+            fputs("TS jobs cannot use compound or alternative resource requirements. Job not submitted.\n",
+                  stderr);
+            return JS_SUB_FAILED;
+        }
+        tsReq.reset(tsAddMsts((req.options & SUB_RES_REQ) ? req.resReq : nullptr));
+        if (!tsReq) {
+            fputs("memory too low\n", stderr);
+            return JS_SUB_FAILED;
+        }
+        req.resReq = tsReq.get();
+        req.options |= SUB_RES_REQ;
+    }
+
+    struct submitReply reply;
+    memset(&reply, 0, sizeof reply);
+    int64_t jobId = timed("tvq_submit", [&] { return jsendSubmit(&req, &reply); });
+    /* The reply's bad name is the caller's to free; its queue is the
+     * codec's. */
+    std::unique_ptr<char, void (*)(void *)> badName(reply.badJobName, free);
+    if (jobId >= 0) {
+        freeSubmitExt(&req.submitExt);
+        return JS_SUB_OK;
+    }
+    int rc = JS_SUB_FAILED;
+    if (tvqerrno == 120 && quietAbort()) {
+        rc = JS_SUB_FAILED;
+    } else if (checkOnly()) {
+        prtErrMsg(&req, &reply);
+        if (tvqerrno == 328) {
+            fputs(".\n", stderr);
+            rc = JS_SUB_OK;
+        } else {
+            fprintf(stderr, ". %s.\n", kCannotSubmit);
+        }
+    } else {
+        prtErrMsg(&req, &reply);
+        fprintf(stderr, ". %s.\n", kNotSubmitted);
+    }
+    freeSubmitExt(&req.submitExt);
+    return rc;
+}

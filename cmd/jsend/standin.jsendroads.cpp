@@ -1,0 +1,31 @@
+/* Temporary stand-ins; see standin.jsendroads.h for the units that
+ * replace them. */
+#include "cmd/jsend/standin.jsendroads.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <strings.h>
+
+namespace jsendRoadsStandin {
+
+int do_velmot_sub(int, char **) {
+    fputs("jsend: the velmot task-line mode is not available in this build.\n", stderr);
+    return -1;
+}
+
+int call_QOF(int, char **) {
+    fputs("jsend: submission through the web portal is not available in this build.\n", stderr);
+    return -1;
+}
+
+int isDesktopClient(void) {
+    const char *v = getenv("TAV_DESKTOP_CLIENT");
+    return v && (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0);
+}
+
+int assembleDescriptionVector(int, const char *path, const char *, size_t, int *, char ***) {
+    fprintf(stderr, "jsend: job description files such as '%s' cannot be read by this build.\n", path);
+    return 103;
+}
+
+} // namespace jsendRoadsStandin

@@ -1,0 +1,102 @@
+/* The classic job query against the stateful stand-in master: the jobs
+ * of its store come back as job records, selected by user. */
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batch/tvq.proto/tvq.callmaster.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.proto/tvq.master.h"
+#include "tests/standins/fakeresolver.h"
+#include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_query.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using namespace tqtest;
+
+char *fakeMaster() {
+    static char name[] = "hubhost";
+    return name;
+}
+char *fakeCluster() {
+    static char name[] = "mine";
+    return name;
+}
+int notACluster(const char *) {
+    return 0;
+}
+
+void setParam(int row, const std::string &value) {
+    free(tvqParams[row].paramValue);
+    tvqParams[row].paramValue = strdup(value.c_str());
+}
+
+struct Listed {
+    std::vector<std::string> commands;
+    std::vector<std::string> queues;
+    int openErr = 0;
+    int endErr = 0;
+};
+
+Listed list(const char *user) {
+    Listed out;
+    struct jobSelection sel;
+    memset(&sel, 0, sizeof sel);
+    sel.userName = const_cast<char *>(user);
+    if (tvq_openjobinfo_req(&sel) == nullptr) {
+        out.openErr = tvqerrno;
+        return out;
+    }
+    for (int i = 0; i < 100; i++) {
+        struct jobInfoEnt *e = tvq_readjobinfo(nullptr);
+        if (e == nullptr) {
+            out.endErr = tvqerrno;
+            break;
+        }
+        out.commands.push_back(e->submit.command ? e->submit.command : "(null)");
+        out.queues.push_back(e->submit.queue ? e->submit.queue : "(null)");
+    }
+    tvq_closejobinfo();
+    return out;
+}
+
+TEST(JobQueryHub, StoredJobsComeBackByUser) {
+    registerJobQueryHandlers();
+    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
+    fakeResolverInstall(time(nullptr));
+    fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+    tvqGetMasterName_ = fakeMaster;
+    tvqGetClusterName_ = fakeCluster;
+    tvqIsClusterName_ = notACluster;
+    _tvq_conntimeout = 3;
+    _tvq_recvtimeout = 5;
+    StandinJhubd hub("normal");
+    hub.preload(3, "alice");
+    hub.preload(1, "bob");
+    hub.start();
+    setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
+    setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()));
+
+    Listed alice = list("alice");
+    EXPECT_EQ(alice.openErr, 0);
+    EXPECT_EQ(alice.commands.size(), 3u);
+    EXPECT_EQ(alice.queues, std::vector<std::string>(3, "normal"));
+    EXPECT_EQ(alice.endErr, 47);
+    Listed all = list("all");
+    EXPECT_EQ(all.commands.size(), 4u);
+    Listed nobody = list("nobody");
+    EXPECT_EQ(nobody.openErr, 1) << "no matching job";
+    hub.stop();
+    EXPECT_EQ(hub.count(2), 3);
+    EXPECT_TRUE(hub.errors().empty());
+}
+
+} // namespace

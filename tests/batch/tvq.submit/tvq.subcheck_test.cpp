@@ -1,0 +1,104 @@
+#include "batch/tvq.submit/tvq.subcheck.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "batch/tvq.proto/tvq.error.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+TEST(SuccessExitValues, WordsRangeAndRepeats) {
+    struct {
+        const char *text;
+        int rc, err;
+        const char *printed;
+    } const cases[] = {
+        {"0 255", 0, 0, ""},       {"  7\t9 ", 0, 0, ""},   {"256", -1, 296, "256: "},
+        {"1 -1", -1, 296, "-1: "}, {"1 x", -1, 296, "x: "}, {"3 4 3", -1, 297, "3: "},
+        {"   ", -1, 298, "   : "}, {"", -1, 298, ": "},
+    };
+    for (const auto &c : cases) {
+        tvqerrno = 0;
+        tqtest::FdCapture err(2);
+        EXPECT_EQ(checkSuccessEValues(c.text), c.rc) << "<" << c.text << ">";
+        EXPECT_EQ(err.stop(), c.printed) << "<" << c.text << ">";
+        EXPECT_EQ(tvqerrno, c.err) << "<" << c.text << ">";
+    }
+    EXPECT_EQ(checkSuccessEValues(nullptr), -1);
+}
+
+TEST(SubPaths, AbsolutePaths) {
+    struct {
+        const char *path;
+        int absolute;
+    } const cases[] = {
+        {"/a", 1}, {"\\share", 1}, {"C:\\dir", 1}, {"z:", 1}, {"rel/a", 0}, {"1:x", 0}, {"", 0}, {":x", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isAbsolutePath(c.path), c.absolute) << c.path;
+    EXPECT_EQ(isAbsolutePath(nullptr), 0);
+    EXPECT_EQ(isLetter('q'), 1);
+    EXPECT_EQ(isLetter('Q'), 1);
+    EXPECT_EQ(isLetter('@'), 0);
+    EXPECT_EQ(isLetter('['), 0);
+}
+
+TEST(SubPaths, StripHomeDirectory) {
+    struct {
+        const char *path, *home, *want;
+    } const cases[] = {
+        {"/home/u", "/home/u", ""},      {"/home/u/a/b", "/home/u", "a/b"},
+        {"/home/u/", "/home/u", ""},     {"/home/uv/a", "/home/u", "/home/uv/a"},
+        {"/tmp/a", "/home/u", "/tmp/a"}, {"/home/u/a", "", "/home/u/a"},
+    };
+    for (const auto &c : cases) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%s", c.path);
+        EXPECT_EQ(stripHomeDirPath(buf, c.home), 0);
+        EXPECT_STREQ(buf, c.want) << c.path << " " << c.home;
+    }
+    char buf[8] = "x";
+    EXPECT_EQ(stripHomeDirPath(nullptr, "/h"), -1);
+    EXPECT_EQ(stripHomeDirPath(buf, nullptr), -1);
+}
+
+TEST(ChkDir, JobIdDirectory) {
+    tqtest::TempDir d;
+    char out[TVQ_CHKDIR_LEN];
+    /* a path ending in a job ID is the job's directory, existing or not */
+    std::string direct = d.file("1234");
+    ASSERT_EQ(getChkDir(direct.c_str(), out), 0);
+    EXPECT_EQ(std::string(out), direct);
+    /* otherwise the job-ID entry inside it */
+    ASSERT_EQ(mkdir(d.file("ck").c_str(), 0700), 0);
+    d.write("ck/notes", "x");
+    ASSERT_EQ(mkdir(d.file("ck/987").c_str(), 0700), 0);
+    ASSERT_EQ(getChkDir(d.file("ck").c_str(), out), 0);
+    EXPECT_EQ(std::string(out), d.file("ck") + "/987");
+    /* none there, or no directory at all */
+    ASSERT_EQ(mkdir(d.file("empty").c_str(), 0700), 0);
+    EXPECT_EQ(getChkDir(d.file("empty").c_str(), out), -1);
+    EXPECT_EQ(getChkDir(d.file("missing").c_str(), out), -1);
+    EXPECT_EQ(getChkDir(nullptr, out), -1);
+}
+
+/* Without a spooling unit no copy can be made: the child running as the
+ * user reports the failure and nothing claims a spooled file. */
+TEST(SpoolAsUser, FailedCopyAndRemovalAreReported) {
+    tqtest::TempDir d;
+    std::string src = d.write("in.txt", "data\n");
+    tvqerrno = 0;
+    EXPECT_EQ(chUserCopySpoolFile(src.c_str(), 0), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+    tvqerrno = 0;
+    EXPECT_EQ(chUserRemoveSpoolFile("localhost", "/no/such/dir/f"), -1);
+    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+}
+
+} // namespace

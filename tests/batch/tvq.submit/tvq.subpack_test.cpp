@@ -1,0 +1,425 @@
+/* Pack submission against the stand-in master batch daemon on the
+ * loopback: one request for many jobs, one result line (or collected
+ * result) per job, lines the command refused kept in their place, jobs
+ * that cannot be built, refusals of the whole pack and short answers; and
+ * the names that open a job's error message. */
+#include "batch/tvq.submit/tvq.subpack.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/base.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.jsend/tvq.jsscript.h"
+#include "batch/tvq.proto/tvq.master.h"
+#include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+#include "tests/standins/fakeresolver.h"
+#include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_pack.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using namespace tqtest;
+
+unsigned noSleep(unsigned) {
+    return 0;
+}
+char *fakeMaster() {
+    static char name[] = "hubhost";
+    return name;
+}
+char *fakeCluster() {
+    static char name[] = "cluster1";
+    return name;
+}
+
+struct PackEnv {
+    TempDir conf, etc, tmp;
+    StandinJhubd hub{"normal", {"short", "night"}};
+    std::vector<std::unique_ptr<EnvGuard>> env;
+
+    explicit PackEnv(const std::string &extra = "") {
+        registerPackSubmitHandlers();
+        tqEtcDir_ = strdup(etc.path.c_str());
+        for (const char *n : {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP",
+                              "JSEND_QUIET", "JSEND_STDERR", "JSEND_CHK_RESREQ", "TVQ_SUCCESS_EXIT_VALUES"})
+            setEnv(n, nullptr);
+        setEnv("TAV_ENVDIR", conf.path.c_str());
+        conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
+                                   "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
+                                   tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
+        EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
+        fakeResolverInstall(time(nullptr));
+        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        char self[256] = "";
+        gethostname(self, sizeof self - 1);
+        fakeResolverAdd(self, {self, {"127.0.0.1"}});
+        tvqGetMasterName_ = fakeMaster;
+        tvqGetClusterName_ = fakeCluster;
+        tvqSleep_ = noSleep;
+        hub.start();
+    }
+    ~PackEnv() { hub.stop(); }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<EnvGuard>(name, value));
+    }
+};
+
+/* A record with a command; the strings live here. */
+struct Job {
+    struct submit s;
+    std::string command, queue;
+    explicit Job(const std::string &cmd, const std::string &q = "") : command(cmd), queue(q) {
+        memset(&s, 0, sizeof s);
+        s.command = command.data();
+        s.userPriority = -1;
+        s.warningTimePeriod = -1;
+        s.jsdlFlag = -1;
+        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
+            s.rLimits[i] = -1;
+            s.rLimits64[i] = -1;
+        }
+        if (!queue.empty()) {
+            s.queue = queue.data();
+            s.options |= SUB_QUEUE;
+        }
+    }
+};
+
+/* The pack, the command's line table and what one call gave back. */
+struct PackRun {
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::vector<int> lines;
+    std::vector<std::string> lineErrs; /* "" for a job line */
+    std::vector<char *> errPtrs;
+    int rc = 0, submitted = 0, failed = 0, err = 0;
+    std::string out, errText;
+
+    /* A job line ("" queue: none asked). */
+    Job &job(const std::string &cmd, const std::string &q = "") {
+        jobs.push_back(std::make_unique<Job>(cmd, q));
+        lines.push_back((int)lines.size() + 1);
+        lineErrs.push_back("");
+        return *jobs.back();
+    }
+    void refusedLine(const std::string &text) {
+        lines.push_back((int)lines.size() + 1);
+        lineErrs.push_back(text);
+    }
+    void submit(struct packSubmitReply *collector = nullptr) {
+        std::vector<struct submit *> recs;
+        for (auto &j : jobs)
+            recs.push_back(&j->s);
+        recs.push_back(nullptr);
+        std::vector<int> l = lines;
+        l.push_back(0);
+        errPtrs.clear();
+        for (auto &e : lineErrs)
+            errPtrs.push_back(e.empty() ? nullptr : e.data());
+        errPtrs.push_back(nullptr);
+        req2line = l.data();
+        err4Reqs = errPtrs.data();
+        struct packSubmit pack = {(int)jobs.size(), recs.data()};
+        FdCapture o(1), e(2);
+        rc = tvq_submitPack(&pack, collector, &submitted, &failed);
+        err = tvqerrno;
+        errText = e.stop();
+        out = o.stop();
+        req2line = nullptr;
+        err4Reqs = nullptr;
+    }
+};
+
+std::string errText(int n) {
+    int kept = tvqerrno;
+    tvqerrno = n;
+    std::string t = tvq_sysmsg();
+    tvqerrno = kept;
+    return t;
+}
+
+std::vector<std::string> commands(const StandinJhubd &hub) {
+    std::vector<std::string> c;
+    for (auto &j : hub.jobs())
+        c.push_back(j.command);
+    return c;
+}
+
+TEST(PackSubmit, JobsGoInOneRequestAndARefusedQueueFailsOnlyItsLine) {
+    PackEnv env;
+    PackRun run;
+    run.job("echo one");
+    run.job("echo two", "short");
+    run.job("echo three", "nosuch");
+    run.job("echo four");
+    run.submit();
+    EXPECT_EQ(env.hub.count(134), 1);
+    EXPECT_EQ(env.hub.count(1), 0);
+    EXPECT_TRUE(env.hub.errors().empty());
+    EXPECT_EQ(commands(env.hub), (std::vector<std::string>{"echo one", "echo two", "echo four"}));
+    EXPECT_EQ(run.rc, -1);
+    EXPECT_EQ(run.submitted, 3);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(run.out, "Line#1 Job <1> is submitted to default queue <normal>.\n"
+                       "Line#2 Job <2> is submitted to queue <short>.\n"
+                       "Line#4 Job <3> is submitted to default queue <normal>.\n");
+    EXPECT_EQ(run.errText, "Line#3 nosuch: " + errText(18) + ". Job not submitted.\n");
+}
+
+TEST(PackSubmit, LinesTheCommandRefusedKeepTheirPlace) {
+    /* Refused lines after the last job are reported only when skipping
+     * bad lines, or when nothing failed before them. */
+    struct Case {
+        int skip;
+        int failed;
+        std::string tail;
+    } cases[] = {{0, 2, ""}, {1, 3, "Line#5 Bad value of -n. Job not submitted.\n"}};
+    PackEnv env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.skip);
+        skipErrorLine = c.skip;
+        env.hub.setNextJobId(1);
+        PackRun run;
+        run.refusedLine("Bad option -Z");
+        run.job("echo a");
+        run.refusedLine("No command is specified");
+        run.job("echo b");
+        run.refusedLine("Bad value of -n");
+        run.submit();
+        EXPECT_EQ(run.rc, -1);
+        EXPECT_EQ(run.submitted, 2);
+        EXPECT_EQ(run.failed, c.failed);
+        EXPECT_EQ(run.out, "Line#2 Job <1> is submitted to default queue <normal>.\n"
+                           "Line#4 Job <2> is submitted to default queue <normal>.\n");
+        EXPECT_EQ(run.errText, "Line#1 Bad option -Z. Job not submitted.\n"
+                               "Line#3 No command is specified. Job not submitted.\n" +
+                                   c.tail);
+    }
+}
+
+TEST(PackSubmit, AllAcceptedReturnsOneAndOutputGoesWhereAsked) {
+    struct Case {
+        const char *var;
+        bool onStdout, onStderr;
+    } cases[] = {{nullptr, true, false}, {"JSEND_STDERR", false, true}, {"JSEND_QUIET", false, false}};
+    PackEnv env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.var ? c.var : "plain");
+        env.hub.setNextJobId(1);
+        std::unique_ptr<EnvGuard> g;
+        if (c.var) g = std::make_unique<EnvGuard>(c.var, "1");
+        PackRun run;
+        run.job("echo a");
+        run.job("echo b");
+        run.submit();
+        EXPECT_EQ(run.rc, 1);
+        EXPECT_EQ(run.submitted, 2);
+        EXPECT_EQ(run.failed, 0);
+        std::string lines = "Line#1 Job <1> is submitted to default queue <normal>.\n"
+                            "Line#2 Job <2> is submitted to default queue <normal>.\n";
+        EXPECT_EQ(run.out, c.onStdout ? lines : "");
+        EXPECT_EQ(run.errText, c.onStderr ? lines : "");
+    }
+}
+
+TEST(PackSubmit, CollectorGetsEveryResultAndNothingIsPrinted) {
+    PackEnv env;
+    PackRun run;
+    run.job("echo a", "night");
+    run.job("echo b", "nosuch");
+    Job &inter = run.job("echo c");
+    inter.s.options |= SUB_INTERACTIVE;
+    int errs[3] = {-7, -7, -7};
+    struct submitReply *reps[3] = {};
+    struct packSubmitReply col = {0, errs, reps};
+    run.submit(&col);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errText, "");
+    EXPECT_EQ(run.submitted, 1);
+    EXPECT_EQ(run.failed, 2);
+    ASSERT_EQ(col.num, 3);
+    EXPECT_EQ(errs[0], 0);
+    ASSERT_NE(reps[0], nullptr);
+    EXPECT_EQ(reps[0]->badJobId, 1);
+    EXPECT_STREQ(reps[0]->queue, "night");
+    EXPECT_EQ(errs[1], 18);
+    ASSERT_NE(reps[1], nullptr);
+    EXPECT_STREQ(reps[1]->badJobName, "nosuch");
+    EXPECT_EQ(errs[2], TVQE_BAD_ARG);
+    EXPECT_EQ(reps[2], nullptr);
+    for (auto *r : reps)
+        if (r) {
+            free(r->queue);
+            free(r->badJobName);
+            free(r);
+        }
+}
+
+TEST(PackSubmit, JobThatCannotBeBuiltStopsThePackUnlessSkippingIsOn) {
+    struct Case {
+        int skip;
+        std::vector<std::string> stored;
+        int submitted, failed;
+    } cases[] = {
+        {0, {"echo a"}, 1, 1},
+        {1, {"echo a", "echo c"}, 2, 1},
+    };
+    PackEnv env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.skip);
+        skipErrorLine = c.skip; /* TVQ_PACK_SKIP_ERROR at start-up */
+        env.hub.withJobs([](std::vector<HubJob> &jobs) { jobs.clear(); });
+        PackRun run;
+        run.job("echo a");
+        run.job("echo b").s.options |= SUB_INTERACTIVE;
+        run.job("echo c");
+        run.submit();
+        EXPECT_EQ(commands(env.hub), c.stored);
+        EXPECT_EQ(run.rc, -1);
+        EXPECT_EQ(run.submitted, c.submitted);
+        EXPECT_EQ(run.failed, c.failed);
+        EXPECT_EQ(run.errText, "Line#2 " + errText(TVQE_BAD_ARG) + ". Job not submitted.\n");
+    }
+}
+
+TEST(PackSubmit, PackWithNothingToSendStillReportsEveryLine) {
+    PackEnv env;
+    PackRun run;
+    run.refusedLine("Bad option -Z");
+    run.job("echo a").s.options |= SUB_INTERACTIVE;
+    run.submit();
+    EXPECT_EQ(env.hub.count(134), 0);
+    EXPECT_EQ(run.rc, -1);
+    EXPECT_EQ(run.submitted, 0);
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(run.errText, "Line#1 Bad option -Z. Job not submitted.\nLine#2 " + errText(TVQE_BAD_ARG) +
+                               ". Job not submitted.\n");
+}
+
+TEST(PackSubmit, RefusalOfTheWholePackSetsBothCountersToMinusOne) {
+    PackEnv env;
+    env.hub.on(134, [](HubContext &ctx, const HubRequest &) { ctx.reply(65); });
+    PackRun run;
+    run.job("echo a");
+    run.job("echo b");
+    run.submit();
+    EXPECT_EQ(run.rc, -1);
+    EXPECT_EQ(run.submitted, -1);
+    EXPECT_EQ(run.failed, -1);
+    EXPECT_EQ(run.err, 65);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errText, "");
+}
+
+TEST(PackSubmit, ShortAnswerStopsTheWalkAtTheLastResult) {
+    PackEnv env;
+    env.hub.on(134, [](HubContext &ctx, const HubRequest &) {
+        ctx.reply(0, encodePackSubmitHubReply({{41, "normal", "", 0}}));
+    });
+    PackRun run;
+    run.job("echo a");
+    run.job("echo b");
+    run.job("echo c");
+    run.submit();
+    EXPECT_EQ(run.out, "Line#1 Job <41> is submitted to default queue <normal>.\n");
+    EXPECT_EQ(run.errText, "");
+    EXPECT_EQ(run.submitted, 1);
+    EXPECT_EQ(run.failed, 0);
+}
+
+TEST(PackSubmit, CheckOnlyRunCountsAValidRequirementAsAccepted) {
+    PackEnv env;
+    env.setEnv("JSEND_CHK_RESREQ", "1");
+    env.hub.on(134, [](HubContext &ctx, const HubRequest &) {
+        ctx.reply(0, encodePackSubmitHubReply({{0, "normal", "", 328}, {0, "normal", "", 95}}));
+    });
+    PackRun run;
+    run.job("echo a");
+    run.job("echo b");
+    run.submit();
+    EXPECT_EQ(run.submitted, 1);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(run.errText,
+              "Line#1 " + errText(328) + ".\nLine#2 " + errText(95) + ". Job cannot be submitted.\n");
+}
+
+TEST(PackErrorName, NameComesFromTheRecordOrTheReplyByErrorNumber) {
+    std::string cmd = "run.sh", name = "myjob", dep = "done(1)", queue = "short", host0 = "hostA",
+                host1 = "hostB", host2 = "node[1-2]", bad = "badthing", app = "appX";
+    /* hostA hostB node1 node2 once expanded */
+    char *hosts[] = {host0.data(), host1.data(), host2.data()};
+    struct Case {
+        int err;
+        int64_t jobId;
+        int badIdx;
+        const char *badName;
+        bool queueBit, hostFile;
+        std::string prefix; /* "" for the plain text */
+    } cases[] = {
+        {1, 5, 0, "", false, false, "run.sh: "}, {1, 0, 0, "named", false, false, "named: "},
+        {1, 0, 0, "", false, false, "myjob: "},  {6, 0, 0, "", false, false, "done(1): "},
+        {18, 0, 0, "", true, false, "short: "},  {18, 0, 0, "", false, false, "replyq: "},
+        {23, 0, 1, "", false, false, "hostB: "}, {23, 0, 5, "", false, false, ""},
+        {29, 0, 3, "", false, false, "node2: "}, {23, 0, 1, "hf", false, true, "hf: "},
+        {24, 0, 0, "hf", false, false, ""},      {75, 0, 0, "badthing", false, false, "badthing: "},
+        {252, 0, 0, "", false, false, "appX: "}, {342, 0, 0, "", false, false, "hostA: "},
+        {500, 0, 0, "x", false, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        Job job(cmd);
+        job.s.jobName = name.data();
+        job.s.dependCond = dep.data();
+        job.s.app = app.data();
+        job.s.askedHosts = hosts;
+        job.s.numAskedHosts = 3;
+        if (c.queueBit) {
+            job.s.queue = queue.data();
+            job.s.options |= SUB_QUEUE;
+        }
+        if (c.hostFile) job.s.options4 |= SUB4_HOST_FILE;
+        std::string rq = "replyq", bn = c.badName;
+        struct submitHubReply rep = {c.jobId, rq.data(), c.badIdx, bn.data()};
+        tvqerrno = c.err;
+        FdCapture e(2);
+        prtPackErrMsg(&job.s, &rep);
+        EXPECT_EQ(e.stop(), c.prefix + errText(c.err));
+    }
+    (void)bad;
+}
+
+TEST(PackErrorName, SomeErrorsPrintTheReplyNameOrTheirOwnText) {
+    Job job("cmd");
+    std::string longReq(600, 'x'), q = "", bn = "from daemon";
+    job.s.resReq = longReq.data();
+    struct Case {
+        int err, badIdx;
+        const char *badName;
+        std::string expect;
+    } cases[] = {
+        {95, 0, "", "Resource requirement string is over maximum length(511)"},
+        {328, 0, "from daemon", "from daemon"},
+        {384, 0, "only this", "only this"},
+        {654, 7, "", errText(654) + " at line 7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        std::string b = c.badName;
+        struct submitHubReply rep = {0, q.data(), c.badIdx, b.data()};
+        tvqerrno = c.err;
+        FdCapture e(2);
+        prtPackErrMsg(&job.s, &rep);
+        EXPECT_EQ(e.stop(), c.expect);
+    }
+}
+
+} // namespace

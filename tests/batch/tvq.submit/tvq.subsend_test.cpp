@@ -1,0 +1,993 @@
+/* One job submission end to end: tvq_submit against the stateful stand-in
+ * master batch daemon on the loopback, the user-identity child and the
+ * xsendall runs (a fake xsendall script in the server directory), the
+ * retries the daemon asks for, the TVQ_JSEND_ERR_RETRY policy and the
+ * master-name cache file. */
+#include "batch/tvq.submit/tvq.subsend.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/base.h"
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.error.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.master.h"
+#include "batch/tvq.submit/tvq.mcache.h"
+#include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.proto/tvq.xdr.h"
+#include "tests/standins/fakeresolver.h"
+#include "tests/standins/standin_jhubd.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using namespace tqtest;
+
+std::vector<unsigned> sleeps;
+unsigned fakeSleep(unsigned s) {
+    sleeps.push_back(s);
+    return 0;
+}
+int masterLookups = 0;
+char *fakeMaster() {
+    static char name[] = "hubhost";
+    masterLookups++;
+    return name;
+}
+char *fakeCluster() {
+    static char name[] = "cluster1";
+    return name;
+}
+
+/* A started library whose tav.conf points at a stand-in daemon; the
+ * server directory is a scratch directory where tests put xsendall. */
+struct SubmitEnv {
+    TempDir conf, etc, tmp, work;
+    StandinJhubd hub{"normal", {"short", "night"}};
+    std::vector<std::unique_ptr<EnvGuard>> env;
+
+    /* With systemOnly the configuration is the system one (under the
+     * stand-in for /etc) and forbids the environment to override it. */
+    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false) {
+        tqEtcDir_ = strdup(etc.path.c_str());
+        for (const char *n :
+             {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP", "JSEND_QUIET",
+              "JSEND_QUIET_INFO", "JOBID_FD", "TVQ_NTRIES", "TVQ_JSEND_XDR_RETRY", "JSEND_CHK_RESREQ",
+              "TVQ_SUCCESS_EXIT_VALUES", "TAV_SUBMIT_TO_CLUSTER"})
+            setEnv(n, nullptr);
+        setEnv("TAV_ENVDIR", conf.path.c_str());
+        conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
+                                   "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
+                                   tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
+        if (systemOnly) etc.write("tav.conf", readFile(conf.file("tav.conf")) + "TAV_ENV_OVERRIDE=N\n");
+        EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
+        fakeResolverInstall(time(nullptr));
+        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        /* The request names the submission host: ours must resolve. */
+        char self[256] = "";
+        gethostname(self, sizeof self - 1);
+        fakeResolverAdd(self, {self, {"127.0.0.1"}});
+        tvqGetMasterName_ = fakeMaster;
+        tvqGetClusterName_ = fakeCluster;
+        tvqSleep_ = fakeSleep;
+        hub.start();
+    }
+    ~SubmitEnv() { hub.stop(); }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<EnvGuard>(name, value));
+    }
+    /* A fake xsendall: a shell script (ours, fixed text) in the server
+     * directory. */
+    void xsendall(const std::string &body) { conf.write("xsendall", "#!/bin/sh\n" + body, 0755); }
+};
+
+/* A record with a command and nothing else set; the strings live here. */
+struct Job {
+    struct submit s;
+    std::string command, queue, name, project;
+    explicit Job(const char *cmd = "sleep 10") : command(cmd) {
+        memset(&s, 0, sizeof s);
+        s.command = command.data();
+        s.userPriority = -1;
+        s.warningTimePeriod = -1;
+        s.jsdlFlag = -1;
+        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
+            s.rLimits[i] = -1;
+            s.rLimits64[i] = -1;
+        }
+    }
+    void setQueue(const char *q) {
+        queue = q;
+        s.queue = queue.data();
+        s.options |= SUB_QUEUE;
+    }
+};
+
+struct Outcome {
+    int64_t id;
+    int err;
+    std::string out, errText;
+    std::string queue, badName;
+    int badIdx;
+};
+
+Outcome submitJob(Job &job) {
+    struct submitReply reply;
+    memset(&reply, 0, sizeof reply);
+    FdCapture out(1), err(2);
+    Outcome o;
+    o.id = tvq_submit(&job.s, &reply);
+    o.err = tvqerrno;
+    o.errText = err.stop();
+    o.out = out.stop();
+    o.queue = reply.queue ? reply.queue : "";
+    o.badName = reply.badJobName ? reply.badJobName : "";
+    o.badIdx = reply.badReqIndx;
+    free(reply.badJobName);
+    return o;
+}
+
+TEST(Submit, JobReachesTheDaemonAndComesBackWithItsId) {
+    SubmitEnv e;
+    Job job("sleep 10");
+    job.name = "first";
+    job.s.jobName = job.name.data();
+    job.s.options |= SUB_JOB_NAME;
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    EXPECT_EQ(o.queue, "normal");
+    EXPECT_NE(o.out.find("Job <1> is submitted to default queue <normal>."), std::string::npos) << o.out;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].command, "sleep 10");
+    EXPECT_EQ(jobs[0].jobName, "first");
+    EXPECT_EQ(jobs[0].queue, "normal");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(jobs[0].cwd, cwd);
+    EXPECT_TRUE(e.hub.errors().empty());
+    /* The caller's record is as it was. */
+    EXPECT_EQ(job.s.command, job.command.data());
+    EXPECT_EQ(job.s.options, SUB_JOB_NAME);
+}
+
+} // namespace
+
+namespace {
+
+/* The stand-in cluster program: started on a scratch directory, it writes
+ * a tav.conf that leads a client through the load information daemon to
+ * the master, where the submission lands. */
+struct ClusterProgram {
+    TempDir dir;
+    pid_t pid = -1;
+    std::string ready;
+    explicit ClusterProgram(std::vector<std::string> extra = {}) {
+        int p[2];
+        if (pipe(p) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(p[1], 1);
+            close(p[0]);
+            close(p[1]);
+            std::string prog = std::string(TQ_BINARY_DIR) + "/tests/standin_cluster";
+            std::vector<char *> argv{prog.data(), dir.path.data()};
+            for (auto &a : extra)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(prog.c_str(), argv.data());
+            _exit(127);
+        }
+        close(p[1]);
+        char c;
+        while (read(p[0], &c, 1) == 1 && c != '\n')
+            ready.push_back(c);
+        close(p[0]);
+    }
+    int stop() {
+        if (pid <= 0) return -1;
+        kill(pid, SIGTERM);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        pid = -1;
+        return st;
+    }
+    ~ClusterProgram() { stop(); }
+};
+
+TEST(ClusterProgram, ConfigurationLeadsTheClientToTheStandInMaster) {
+    ClusterProgram cluster({"-q", "batch", "-n", "3"});
+    ASSERT_EQ(cluster.ready.rfind("ready hub=", 0), 0u) << cluster.ready;
+    TempDir etc;
+    tqEtcDir_ = strdup(etc.path.c_str());
+    EnvGuard envdir("TAV_ENVDIR", cluster.dir.path.c_str());
+    EnvGuard quiet("JSEND_QUIET", "1");
+    ASSERT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
+    Job job("hostname");
+    Outcome o = submitJob(job);
+    /* Three preloaded jobs took the first numbers. */
+    EXPECT_EQ(o.id, 4) << tvq_errno2str(o.err) << " " << o.errText << " tq: " << tqerrno;
+    EXPECT_EQ(o.queue, "batch");
+    EXPECT_EQ(o.out, "");
+    int st = cluster.stop();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+}
+
+} // namespace
+
+namespace {
+
+/* ---- what the daemon answers, as the caller sees it ---- */
+
+struct ReplyCase {
+    const char *what;
+    int16_t code;
+    bool withBody;
+    int64_t jobId; /* in the reply body */
+    const char *queue, *badName;
+    int badIdx;
+    int64_t wantId;
+    int wantErr;
+};
+
+TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
+    const ReplyCase cases[] = {
+        {"a refusal still fills the reply", 18, true, 0, "", "nosuch", 3, -1, 18},
+        {"an empty body empties the reply", 18, false, 0, "", "", 0, -1, 18},
+        {"an empty body without an error is no success", 0, false, 0, "", "", 0, -1, TVQE_PROTOCOL},
+        {"job ID 0 is a protocol error", 0, true, 0, "normal", "", 0, 0, TVQE_PROTOCOL},
+        {"a job number at or above 2^31 stays a job", 0, true, 2147483653LL, "normal", "", 0, 2147483653LL,
+         0},
+        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, 4294967294LL, 0},
+    };
+    /* The master's port is read once per process: one daemon for all. */
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    const ReplyCase *cur = nullptr;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(cur->code, cur->withBody
+                                 ? encodeSubmitHubReply(cur->jobId, cur->queue, cur->badIdx, cur->badName)
+                                 : "");
+    });
+    int sent = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cur = &c;
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.wantId);
+        EXPECT_EQ(o.err, c.wantErr) << tvq_errno2str(o.err);
+        EXPECT_EQ(o.queue, c.queue);
+        EXPECT_EQ(o.badName, c.badName);
+        EXPECT_EQ(o.badIdx, c.badIdx);
+        EXPECT_EQ(e.hub.count(1), ++sent);
+    }
+}
+
+TEST(Submit, HighJobNumbersFromTheStoreComeBackWhole) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.hub.setNextJobId(2147483647LL);
+    Job a, b;
+    EXPECT_EQ(submitJob(a).id, 2147483647LL);
+    EXPECT_EQ(submitJob(b).id, 2147483648LL);
+}
+
+TEST(Submit, UnknownQueueIsRefusedWithItsName) {
+    SubmitEnv e;
+    Job job;
+    job.setQueue("nosuch");
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 18);
+    EXPECT_EQ(o.badName, "nosuch");
+    EXPECT_TRUE(e.hub.jobs().empty());
+}
+
+/* ---- defaults and the fields the daemon receives ---- */
+
+TEST(Submit, DefaultsFromTheEnvironmentReachTheRequestButNotTheCallersRecord) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.setEnv("TVQ_DEFAULTQUEUE", "night");
+    e.setEnv("TVQ_DEFAULT_RESREQ", "mem>100");
+    e.setEnv("TVQ_DEFAULT_USERGROUP", "physics");
+    Job job;
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    EXPECT_EQ(o.queue, "night");
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    EXPECT_EQ(jobs[0].queue, "night");
+    EXPECT_TRUE(r.options & SUB_QUEUE);
+    EXPECT_STREQ(r.resReq, "mem>100");
+    EXPECT_STREQ(r.userGroup, "physics");
+    EXPECT_FALSE(job.s.options & (SUB_QUEUE | SUB_RES_REQ | SUB_USER_GROUP));
+    EXPECT_EQ(job.s.queue, nullptr);
+    EXPECT_EQ(job.s.resReq, nullptr);
+}
+
+TEST(Submit, ExcludingTheDefaultUserGroupIsRefused) {
+    SubmitEnv e;
+    e.setEnv("TVQ_DEFAULT_USERGROUP", "physics");
+    Job job;
+    std::string g = "physics";
+    char *groups[] = {g.data()};
+    job.s.excludeUsrGroups = groups;
+    job.s.numExcludeUsrGroups = 1;
+    job.s.options4 |= SUB4_EXCLUDE_USER_GROUPS;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 829);
+    EXPECT_EQ(e.hub.count(1), 0);
+}
+
+TEST(Submit, LongProjectNamesTravelUnderTheirOwnKey) {
+    struct {
+        size_t len;
+        bool keyed;
+    } cases[] = {{59, false}, {60, true}, {511, true}};
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.len);
+        Job job;
+        job.project.assign(c.len, 'p');
+        job.project.back() = 'z';
+        job.s.projectName = job.project.data();
+        job.s.options |= SUB_PROJECT_NAME;
+        Outcome o = submitJob(job);
+        ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
+        const submitReq &r = e.hub.jobs().back().sub->req;
+        /* The daemon puts a keyed name back whole. */
+        EXPECT_EQ(r.projectName, job.project);
+        char *full = get_pairFromSubmit_ext(r.submitExt, SUBEXT_LONG_PROJECT_NAME);
+        EXPECT_EQ(full != nullptr, c.keyed);
+        if (full) {
+            EXPECT_EQ(full, job.project);
+        }
+        EXPECT_EQ(job.project.size(), c.len) << "the caller's name is left whole";
+    }
+}
+
+TEST(Submit, ProjectNameBeyond511CharactersIsRefused) {
+    SubmitEnv e;
+    Job job;
+    job.project.assign(512, 'p');
+    job.s.projectName = job.project.data();
+    job.s.options |= SUB_PROJECT_NAME;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(o.errText.find("The length of the project name cannot exceed 511 characters."),
+              std::string::npos);
+    EXPECT_EQ(e.hub.count(1), 0);
+}
+
+TEST(Submit, NewlinesNeverReachTheDaemon) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    job.name = "two\nlines";
+    job.s.jobName = job.name.data();
+    job.s.options |= SUB_JOB_NAME;
+    ASSERT_EQ(submitJob(job).id, 1);
+    EXPECT_EQ(e.hub.jobs()[0].jobName, "twolines");
+}
+
+/* ---- retries the daemon asks for ---- */
+
+TEST(Submit, ThresholdRefusalsWaitAsToldAndTryAgain) {
+    SubmitEnv e;
+    int calls = 0, code = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &req) {
+        if (++calls == 1)
+            ctx.reply((int16_t)code, encodeSubmitHubReply(0, "", 10, "myjob"));
+        else
+            hubSubmitHandler(ctx, req);
+    });
+    for (int c : {229, 746, 764}) {
+        SCOPED_TRACE(c);
+        code = c;
+        calls = 0;
+        sleeps.clear();
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_GT(o.id, 0) << tvq_errno2str(o.err);
+        std::string want = std::string("myjob: ") + tvq_errmsg[code] + ". Retrying in 10 seconds...\n";
+        EXPECT_NE(o.errText.find(want), std::string::npos) << o.errText;
+        EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 10u), 1);
+        EXPECT_EQ(calls, 2);
+    }
+}
+
+TEST(Submit, ThresholdRetriesStopWhenTheTriesRunOut) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "3");
+    e.setEnv("JSEND_QUIET_INFO", "1");
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(229, encodeSubmitHubReply(0, "", 1, "myjob"));
+    });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 229);
+    EXPECT_EQ(e.hub.count(1), 3);
+    EXPECT_EQ(o.errText.find("Retrying"), std::string::npos) << o.errText;
+}
+
+TEST(Submit, MasterErrorsDropTheCachedMasterAtMostThreeTimes) {
+    SubmitEnv e;
+    int code = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply((int16_t)code, encodeSubmitHubReply(0, ""));
+    });
+    int sent = 0;
+    for (int c : {34, 50}) {
+        SCOPED_TRACE(c);
+        code = c;
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, -1);
+        EXPECT_EQ(o.err, c);
+        sent += 4;
+        EXPECT_EQ(e.hub.count(1), sent) << "one try and three with the master looked up anew";
+    }
+}
+
+TEST(Submit, OtherRefusalsAreNotRetried) {
+    SubmitEnv e;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) { ctx.reply(17, encodeSubmitHubReply(0, "")); });
+    Job job;
+    EXPECT_EQ(submitJob(job).id, -1);
+    EXPECT_EQ(e.hub.count(1), 1);
+}
+
+/* ---- the TVQ_JSEND_ERR_RETRY policy ---- */
+
+TEST(RetryPolicy, ParsesCountsAndTypes) {
+    struct {
+        const char *value;
+        int retries;
+        const char *types; /* null: none */
+    } cases[] = {
+        {"RETRY_CNT[3] ERR_TYPE[MSG_SYS TIMEOUT]", 3, "2 12"},
+        {"ERR_TYPE[ALL]", 5, "154"},
+        {"RETRY_CNT[80] ERR_TYPE[1]", 50, "1"},
+        {"RETRY_CNT[7] ERR_TYPE[BAD_XDR 154 INTERNAL]", 7, "154"},
+        {"ERR_TYPE[INTERNAL RETRY_CNT 4 bogus 155 0]", 4, "83"},
+        {"RETRY_CNT[3]", 0, nullptr},
+        {"ERR_TYPE[bogus]", 0, nullptr},
+        {"RETRY_CNT", 0, nullptr},
+        {"RETRY_CNT[-2] ERR_TYPE[TIMEOUT]", 5, "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        int n = -9;
+        char *types = nullptr;
+        ASSERT_EQ(getRetryTimesAndTypes(c.value, &n, &types), 0);
+        EXPECT_EQ(n, c.retries);
+        if (c.types)
+            EXPECT_STREQ(types, c.types);
+        else
+            EXPECT_EQ(types, nullptr);
+        free(types);
+    }
+    int n = -9;
+    char *types = reinterpret_cast<char *>(1);
+    EXPECT_EQ(getRetryTimesAndTypes(nullptr, &n, &types), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(types, nullptr);
+}
+
+TEST(RetryPolicy, MatchesErrorNumbers) {
+    struct {
+        const char *types;
+        int err;
+        int want;
+    } cases[] = {{"2 12", 12, 1}, {"2 12", 1, 0}, {"154", 77, 1}, {"2", 0, 0}, {nullptr, 2, 0}, {"12", 2, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(isRetryErrorType(c.types, c.err), c.want) << (c.types ? c.types : "null") << " " << c.err;
+}
+
+} // namespace
+
+namespace {
+
+/* ---- xsendall before and after the submission ---- */
+
+/* A fake xsendall that logs each run (phase, job ID, queue, user) into a
+ * file and prints a line the job file must carry; "xsend" and "xpostsend"
+ * only mark that the programs are installed. */
+struct XsendEnv : SubmitEnv {
+    std::string log;
+    explicit XsendEnv(const std::string &preExit = "0") {
+        log = work.file("xsend.log");
+        conf.write("xsend", "", 0755);
+        conf.write("xpostsend", "", 0755);
+        xsendall("if [ \"$TVQ_SUB_POST\" = Y ]; then\n"
+                 "  echo \"post <$TVQ_SUB_JOB_ID> <$TVQ_SUB_JOB_QUEUE>\" >> '" +
+                 log +
+                 "'\n  exit 0\nfi\n"
+                 "echo \"pre uid=$(id -u)\" >> '" +
+                 log +
+                 "'\n"
+                 "echo xsend-said-this\n"
+                 "exit " +
+                 preExit + "\n");
+    }
+};
+
+TEST(Xsend, ProgramsRunBeforeAndAfterAndTheirOutputReachesTheJobFile) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    ASSERT_NE(r.jobFileData, nullptr);
+    std::string jf(r.jobFileData, (size_t)r.jobFileDataLen);
+    EXPECT_NE(jf.find("xsend-said-this"), std::string::npos);
+    EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\npost <1> <normal>\n");
+}
+
+TEST(Xsend, AbortStopsTheSubmissionWithTheChildsError) {
+    XsendEnv e("97");
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 120) << tvq_errno2str(o.err);
+    EXPECT_EQ(e.hub.count(1), 0);
+    /* The job never reached the request: no post-submission run. */
+    EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\n");
+}
+
+TEST(Xsend, PostRunHearsOfFailuresAndOfJobIdZero) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    int16_t code = 17;
+    e.hub.on(
+        1, [&](HubContext &ctx, const HubRequest &) { ctx.reply(code, encodeSubmitHubReply(0, "normal")); });
+    Job a;
+    EXPECT_EQ(submitJob(a).id, -1);
+    code = 0;
+    Job b;
+    EXPECT_EQ(submitJob(b).id, 0);
+    std::string pre = "pre uid=" + std::to_string(getuid()) + "\n";
+    EXPECT_EQ(readFile(e.log), pre + "post <-1> <>\n" + pre + "post <0> <normal>\n");
+}
+
+/* ---- interactive jobs: the JOBID_FD hand-shake and iowell ---- */
+
+/* Runs an interactive submission in a child process (it may become
+ * iowell); the test side of JOBID_FD answers as told. */
+struct Interactive {
+    int status = -1;
+    int64_t seenId = 0;
+    void run(SubmitEnv &e, bool answer) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(sv[0]);
+            setenv("JOBID_FD", std::to_string(sv[1]).c_str(), 1);
+            setenv("JSEND_QUIET", "1", 1);
+            Job job;
+            job.s.options |= SUB_INTERACTIVE;
+            struct submitReply reply;
+            memset(&reply, 0, sizeof reply);
+            int64_t id = tvq_submit(&job.s, &reply);
+            _exit(id == 1 ? 40 : 41); /* came back as a batch job */
+        }
+        close(sv[1]);
+        ssize_t n = read(sv[0], &seenId, sizeof seenId);
+        if (answer && n == (ssize_t)sizeof seenId) {
+            int32_t ok = 0;
+            EXPECT_EQ(write(sv[0], &ok, sizeof ok), (ssize_t)sizeof ok);
+        }
+        close(sv[0]);
+        waitpid(pid, &status, 0);
+        (void)e;
+    }
+};
+
+TEST(Interactive, AcceptedJobHandsOverToIowell) {
+    SubmitEnv e;
+    std::string out = e.work.file("iowell.out");
+    e.conf.write("iowell", "#!/bin/sh\necho \"$TVQ_JOBID $1 $3\" > '" + out + "'\nexit 7\n", 0755);
+    Interactive i;
+    i.run(e, true);
+    EXPECT_EQ(i.seenId, 1);
+    ASSERT_TRUE(WIFEXITED(i.status));
+    EXPECT_EQ(WEXITSTATUS(i.status), 7) << "the process became iowell";
+    EXPECT_EQ(readFile(out), "1 -N 0\n");
+}
+
+TEST(Interactive, FailedHandShakeEndsLikeABatchJob) {
+    SubmitEnv e;
+    std::string out = e.work.file("iowell.out");
+    e.conf.write("iowell", "#!/bin/sh\necho ran > '" + out + "'\n", 0755);
+    Interactive i;
+    i.run(e, false);
+    EXPECT_EQ(i.seenId, 1);
+    ASSERT_TRUE(WIFEXITED(i.status));
+    EXPECT_EQ(WEXITSTATUS(i.status), 40);
+    EXPECT_EQ(readFile(out), "");
+}
+
+/* ---- the master-name cache file ---- */
+
+std::string cacheRecord(const std::string &confPath, const std::string &master, const std::string &cluster) {
+    struct stat st;
+    stat(confPath.c_str(), &st);
+    std::string rec = std::to_string((long)st.st_mtime) + ":" + master + ":" + cluster;
+    rec.resize(TVQ_MCACHE_RECLEN, '\0');
+    return rec;
+}
+
+std::string writeCache(const std::string &record) {
+    char *p = getCacheFileName();
+    std::string path = p ? p : "";
+    free(p);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(write(fd, record.data(), record.size()), (ssize_t)record.size());
+    close(fd);
+    return path;
+}
+
+TEST(MasterCache, MasterFoundAnewAfterAWrongMasterIsWrittenBack) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    fakeResolverAdd("stalehost", {"stalehost", {"127.0.0.1"}});
+    std::string path = writeCache(cacheRecord(e.conf.file("tav.conf"), "stalehost", "cluster1"));
+    int calls = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &req) {
+        if (++calls == 1)
+            ctx.reply(34, encodeSubmitHubReply(0, ""));
+        else
+            hubSubmitHandler(ctx, req);
+    });
+    masterLookups = 0;
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(masterLookups, 1) << "looked up only after the cached master failed";
+    EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "hubhost", "cluster1"));
+    EXPECT_EQ(isUsedBySubmission, 0);
+}
+
+TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
+    SubmitEnv e("TAV_CACHE_MASTER_NAME=n\n");
+    e.setEnv("JSEND_QUIET", "1");
+    /* A cached master that cannot be reached: using it would fail. */
+    std::string path = writeCache(cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
+    masterLookups = 0;
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
+    EXPECT_EQ(masterLookups, 1);
+    EXPECT_EQ(readFile(path).find("hubhost"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- transport errors under TVQ_JSEND_ERR_RETRY ---- */
+
+/* The daemon drops the first `drops` connections without an answer. */
+struct DroppingEnv : SubmitEnv {
+    int calls = 0;
+    DroppingEnv(const std::string &policy, int drops)
+        : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\n") {
+        setEnv("TVQ_NTRIES", "1");
+        setEnv("JSEND_QUIET", "1");
+        sleeps.clear();
+        hub.on(1, [this, drops](HubContext &ctx, const HubRequest &req) {
+            if (++calls <= drops)
+                ctx.closeAfter = true;
+            else
+                hubSubmitHandler(ctx, req);
+        });
+    }
+    long pauses() const { return std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE); }
+};
+
+TEST(TransportRetry, RetriedErrorsSubmitAgainThreeSecondsApart) {
+    DroppingEnv e("RETRY_CNT[2] ERR_TYPE[ALL]", 2);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << " tq " << tqerrno;
+    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.pauses(), 2);
+}
+
+TEST(TransportRetry, RetriesStopAtTheCount) {
+    DroppingEnv e("RETRY_CNT[2] ERR_TYPE[ALL]", 5);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.pauses(), 2);
+}
+
+TEST(TransportRetry, OtherErrorTypesAreNotRetried) {
+    DroppingEnv e("RETRY_CNT[4] ERR_TYPE[INTERNAL]", 1);
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(tqerrno, 83);
+    EXPECT_EQ(e.calls, 1);
+    EXPECT_EQ(e.pauses(), 0);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- what the parent takes from the user-identity child ---- */
+
+std::string i32(int32_t v) {
+    return std::string(reinterpret_cast<const char *>(&v), sizeof v);
+}
+std::string okBlock() {
+    return i32(0) + i32(0) + i32(0) + i32(0);
+}
+std::string counted(const std::string &bytes) {
+    return i32((int32_t)bytes.size()) + bytes;
+}
+
+struct ChildCase {
+    const char *what;
+    std::string stream;
+    int xsend;
+    int rc;
+    int tvqErr;
+    const char *cwd;     /* what req.cwd holds afterwards */
+    const char *acctmap; /* useracctmap afterwards */
+};
+
+TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
+    const std::string dir = std::string("/work/dir") + '\0';
+    const ChildCase cases[] = {
+        {"all three results",
+         okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
+             counted(std::string("map") + '\0'),
+         1, 0, 0, "/work/dir", "map"},
+        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0,
+         0, "/work/dir", nullptr},
+        {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
+         0, -1, TVQE_SYS_CALL, "", "old"},
+        {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
+        {"an xsend output beyond the cap", okBlock() + counted(dir) + okBlock() + i32(0x7fffffff), 1, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"an account map beyond the cap", okBlock() + counted(dir) + okBlock() + i32(0x7ffffff0), 0, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"the stream ends early", okBlock() + counted(dir) + okBlock() + i32(10) + "abc", 0, -1,
+         TVQE_SYS_CALL, "/work/dir", "old"},
+        {"the child reports its error", i32(1) + i32(EACCES) + i32(7) + i32(120), 0, -1, 120, "", "old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        free(useracctmap);
+        useracctmap = strdup("old");
+        char cwd[TVQ_SUB_CWD_LEN] = "";
+        struct submitReq req;
+        memset(&req, 0, sizeof req);
+        req.cwd = cwd;
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        std::thread writer([&] {
+            size_t done = 0;
+            while (done < c.stream.size()) {
+                ssize_t k = write(sv[1], c.stream.data() + done, c.stream.size() - done);
+                if (k <= 0) break;
+                done += (size_t)k;
+            }
+            close(sv[1]);
+        });
+        tvqerrno = 0;
+        int rc = readUserInfoReply(sv[0], &req, c.xsend);
+        int err = tvqerrno, sysErr = errno;
+        writer.join();
+        close(sv[0]);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(err, c.tvqErr);
+        EXPECT_STREQ(cwd, c.cwd);
+        EXPECT_STREQ(useracctmap, c.acctmap);
+        if (c.rc == 0) {
+            EXPECT_STREQ(req.subcwd, c.cwd);
+            EXPECT_STREQ(subSavedCwd, c.cwd);
+        }
+        if (c.tvqErr == 120) {
+            EXPECT_EQ(tqerrno, 7);
+            EXPECT_EQ(sysErr, EACCES);
+        }
+        if (c.xsend && c.rc == 0) {
+            EXPECT_EQ(std::string(ed.data, (size_t)ed.len), "xsend out");
+        }
+        free(req.subcwd);
+    }
+}
+
+/* ---- the process state around the call ---- */
+
+TEST(Submit, IgnoredChildSignalIsDefaultDuringTheCallAndIgnoredAfter) {
+    XsendEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    struct sigaction ign, old;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ign, &old);
+    Job job;
+    Outcome o = submitJob(job);
+    struct sigaction now;
+    sigaction(SIGCHLD, nullptr, &now);
+    sigaction(SIGCHLD, &old, nullptr);
+    /* With SIGCHLD ignored the children could not be waited for. */
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST(Submit, CommaInTheSelectSectionIsRefusedWhenAsked) {
+    SubmitEnv e("TVQ_JSEND_REJECT_COMMA=Y\n");
+    e.setEnv("JSEND_QUIET", "1");
+    struct {
+        const char *resReq;
+        int64_t id;
+    } cases[] = {{"select[mem>1,swp>2]", -1}, {"mem>1 rusage[mem=1,swp=2]", 1}, {"select[a,b", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.resReq);
+        Job job;
+        std::string r = c.resReq;
+        job.s.resReq = r.data();
+        job.s.options |= SUB_RES_REQ;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.id);
+        if (c.id < 0) {
+            EXPECT_EQ(o.err, 95);
+        }
+    }
+    EXPECT_EQ(e.hub.count(1), 1);
+}
+
+TEST(Submit, GroupTransferMarksTheRequestAndNotTheCallersRecord) {
+    SubmitEnv e("TAV_UGROUP_TRANSFER=y\n");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    const submitReq &r = e.hub.jobs()[0].sub->req;
+    EXPECT_TRUE(r.options4 & SUB4_UGROUP_TRANSFER);
+    int n = getgroups(0, nullptr);
+    char *groups = get_pairFromSubmit_ext(r.submitExt, SUBEXT_UGROUPS);
+    EXPECT_EQ(groups != nullptr, n > 0);
+    EXPECT_FALSE(job.s.options4 & SUB4_UGROUP_TRANSFER);
+    EXPECT_EQ(job.s.submitExt, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+/* ---- the stand-in daemon's dispatch table ---- */
+
+/* One request on a fresh connection; the reply's code and body. */
+std::pair<int, std::string> ask(const StandinJhubd &hub, int16_t op, const std::string &body) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = hub.portNet();
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0) {
+        close(fd);
+        return {-1, ""};
+    }
+    std::string req = encodeHubRequest(op, nullptr, body);
+    EXPECT_EQ(write(fd, req.data(), req.size()), (ssize_t)req.size());
+    char head[16];
+    std::pair<int, std::string> out{-1, ""};
+    if (read(fd, head, sizeof head) == (ssize_t)sizeof head) {
+        uint32_t w0, len;
+        memcpy(&w0, head, 4);
+        memcpy(&len, head + 8, 4);
+        out.first = (int16_t)(ntohl(w0) >> 16);
+        out.second.resize(ntohl(len));
+        size_t got = 0;
+        while (got < out.second.size()) {
+            ssize_t k = read(fd, out.second.data() + got, out.second.size() - got);
+            if (k <= 0) break;
+            got += (size_t)k;
+        }
+    }
+    close(fd);
+    return out;
+}
+
+TEST(StandinDaemon, DispatchesByRequestCodeThroughBothTables) {
+    StandinJhubd hub;
+    hub.preload(2, "alice");
+    registerHubHandler(2, [](HubContext &ctx, const HubRequest &) {
+        size_t n = 0;
+        ctx.hub.withJobs([&](std::vector<HubJob> &jobs) { n = jobs.size(); });
+        ctx.reply(0, be32((uint32_t)n));
+    });
+    hub.on(91, [](HubContext &ctx, const HubRequest &req) { ctx.reply(0, req.body); });
+    hub.start();
+    EXPECT_EQ(ask(hub, 2, ""), std::make_pair(0, be32(2)));
+    EXPECT_EQ(ask(hub, 91, "abcd"), std::make_pair(0, std::string("abcd")));
+    EXPECT_EQ(ask(hub, 77, "").first, TVQE_PROTOCOL);
+    /* A submission that does not decode is refused and recorded. */
+    EXPECT_EQ(ask(hub, 1, "junk").first, TVQE_XDR);
+    hub.stop();
+    EXPECT_EQ(hub.count(2), 1);
+    EXPECT_EQ(hub.count(77), 1);
+    EXPECT_EQ(hub.errors().size(), 2u);
+    auto jobs = hub.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].jobId, 2);
+    EXPECT_EQ(jobs[1].user, "alice");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TransportRetry, XdrRetryVariableLeavesOtherTransportErrorsAlone) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "1");
+    e.setEnv("JSEND_QUIET", "1");
+    e.setEnv("TVQ_JSEND_XDR_RETRY", "0");
+    sleeps.clear();
+    e.hub.on(1, [](HubContext &ctx, const HubRequest &) {
+        /* A reply header no reader accepts: a message error, not XDR. */
+        ctx.sendRaw(std::string(16, '\xff'));
+        ctx.closeAfter = true;
+    });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_NE(tqerrno, TQE_BAD_XDR);
+    EXPECT_EQ(e.hub.count(1), 1);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Submit, SecondServerDirectoryIsMarkedOnTheCallersOwnList) {
+    TempDir ext;
+    SubmitEnv e("TAV_EXT_SERVERDIR=" + ext.path + "\n", true);
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    ASSERT_NE(job.s.submitExt, nullptr) << "the key stays on the caller's record";
+    EXPECT_STREQ(get_pairFromSubmit_ext(job.s.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
+    EXPECT_STREQ(get_pairFromSubmit_ext(e.hub.jobs()[0].sub->req.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
+    freeSubmitExt(&job.s.submitExt);
+}
+
+} // namespace

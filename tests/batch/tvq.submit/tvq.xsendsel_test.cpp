@@ -1,0 +1,236 @@
+#include "base/lib/lib.clock.h"
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/lib/keplib.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
+#include "tests/standins/testutil.h"
+
+using tqtest::EnvGuard;
+using tqtest::TempDir;
+using namespace tvqXsStandin;
+
+extern char **environ;
+
+namespace {
+
+std::string logged;
+void sink(int, const char *msg) {
+    logged += msg;
+    logged += '\n';
+}
+
+struct Entry {
+    std::string name;
+    std::string quoted; /* "<null>" for none */
+    std::string raw;
+    bool operator==(const Entry &o) const { return name == o.name && quoted == o.quoted && raw == o.raw; }
+};
+std::ostream &operator<<(std::ostream &os, const Entry &e) {
+    return os << e.name << "|" << e.quoted << "|" << e.raw;
+}
+
+std::vector<Entry> entries(LIST_T *list) {
+    std::vector<Entry> out;
+    LIST_ITERATOR_T it;
+    listIteratorAttach(&it, list);
+    for (LIST_ENTRY_T *e = listIteratorGetCurEntry(&it); e; listIteratorNext(&it, &e)) {
+        auto *x = reinterpret_cast<xsendListEntry *>(e);
+        out.push_back(
+            {x->name, x->quotedArgs ? x->quotedArgs : "<null>", x->rawArgs ? x->rawArgs : "<null>"});
+    }
+    return out;
+}
+
+TEST(XsendList, ParsesNamesAndArguments) {
+    const std::string N = "<null>";
+    struct {
+        const char *text;
+        std::vector<Entry> want;
+    } cases[] = {
+        {"a(x,y) b", {{"a", "'x' 'y'", "x,y"}, {"b", N, N}}},
+        {"a() b(,)", {{"a", "''", ""}, {"b", "'' ''", ","}}},
+        {"a(x\\,y)", {{"a", "'x,y'", "x\\,y"}}},
+        {"a(x\\ )", {{"a", "'x '", "x\\ "}}},
+        {"a(x   )", {{"a", "'x'", "x   "}}},
+        {"a b a(z)", {{"a", "'z'", "z"}, {"b", N, N}}},
+        {"a (it's)", {{"a", "'it'\\''s'", "it's"}}},
+        {"a(\\\\)", {{"a", "'\\'", "\\\\"}}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        LIST_T *list = nullptr;
+        ASSERT_EQ(parseXsendNameAndArgs(c.text, &list), XSEND_PARSE_OK) << c.text;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(entries(list), c.want) << c.text;
+        freeXsendList(list);
+        EXPECT_EQ(parseXsendNameAndArgs(c.text, nullptr), XSEND_PARSE_OK) << c.text;
+    }
+}
+
+TEST(XsendList, RefusesBadSyntaxAndLeavesTheAddressAlone) {
+    std::string many128 = "a(", many129;
+    for (int i = 0; i < 128; i++)
+        many128 += (i ? "," : "") + std::string("x");
+    many129 = many128 + ",x)";
+    many128 += ")";
+    std::string longArg = "a(" + std::string(1025, 'x') + ")";
+    std::string maxArg = "a(" + std::string(1024, 'x') + ")";
+    struct {
+        std::string text;
+        int rc;
+    } cases[] = {{"a(x) (y)", XSEND_PARSE_NONAME}, {"(x)", XSEND_PARSE_NONAME},    {"a)", XSEND_PARSE_PAREN},
+                 {"a(x", XSEND_PARSE_PAREN},       {"a(x(y))", XSEND_PARSE_PAREN}, {") a", XSEND_PARSE_PAREN},
+                 {longArg, XSEND_PARSE_ARGLEN},    {maxArg, XSEND_PARSE_OK},       {many128, XSEND_PARSE_OK},
+                 {many129, XSEND_PARSE_NARGS}};
+    for (const auto &c : cases) {
+        LIST_T *sentinel = reinterpret_cast<LIST_T *>(0x1);
+        LIST_T *list = sentinel;
+        EXPECT_EQ(parseXsendNameAndArgs(c.text.c_str(), &list), c.rc) << c.text.substr(0, 20);
+        if (c.rc == XSEND_PARSE_OK) {
+            EXPECT_NE(list, sentinel);
+            freeXsendList(list);
+        } else {
+            EXPECT_EQ(list, sentinel);
+        }
+    }
+}
+
+TEST(XsendList, FindAndCatenate) {
+    LIST_T *list = nullptr;
+    ASSERT_EQ(parseXsendNameAndArgs("alpha beta(1)", &list), 0);
+    ASSERT_NE(findXsend(list, "beta"), nullptr);
+    EXPECT_STREQ(findXsend(list, "beta")->quotedArgs, "'1'");
+    EXPECT_EQ(findXsend(list, "Beta"), nullptr);
+    EXPECT_EQ(findXsend(nullptr, "beta"), nullptr);
+    freeXsendList(list);
+
+    char *t = catenateXsendArguments(nullptr, "a", 1);
+    t = catenateXsendArguments(t, "b", 1);
+    EXPECT_STREQ(t, "'a' 'b'");
+    t = catenateXsendArguments(t, "''x", 3);
+    EXPECT_STREQ(t, "'a' 'b' \\'\\''x'");
+    free(t);
+    t = catenateXsendArguments(nullptr, "abcdef", 3); /* at most length characters */
+    EXPECT_STREQ(t, "'abc'");
+    free(t);
+}
+
+TEST(Xshift, MessagesNameTheValue) {
+    char buf[1024] = "";
+    char *msg = buf;
+    EXPECT_EQ(parseXshiftNameAndArgs("a(x", &msg), -1);
+    EXPECT_STREQ(buf, "a(x: Parentheses specifying xshift arguments do not match");
+    EXPECT_EQ(parseXshiftNameAndArgs("(x)", &msg), -1);
+    EXPECT_STREQ(buf, "(x): Incorrect use of xshift argument parentheses");
+    std::string many = "a(x";
+    for (int i = 0; i < 128; i++)
+        many += ",x";
+    many += ")";
+    EXPECT_EQ(parseXshiftNameAndArgs(many.c_str(), &msg), -1);
+    EXPECT_EQ(std::string(buf), many + ": The number of xshift arguments exceeds 128");
+    /* A value too long for the message buffer is cut, never overrun. */
+    std::string longArg = "a(" + std::string(1025, 'x') + ")";
+    EXPECT_EQ(parseXshiftNameAndArgs(longArg.c_str(), &msg), -1);
+    EXPECT_EQ(strlen(buf), 1023u);
+    EXPECT_EQ(std::string(buf).substr(0, 4), "a(xx");
+    /* Without a buffer the message goes to standard error. */
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(parseXshiftNameAndArgs("a)", nullptr), -1);
+    EXPECT_EQ(err.stop(), "a): Parentheses specifying xshift arguments do not match");
+
+    EnvGuard g("TVQ_SWITCH_ADDITIONAL", nullptr);
+    EXPECT_EQ(parseXshiftNameAndArgs("x1(a,b)", &msg), 0);
+    EXPECT_STREQ(additionXshiftInfo, "x1(a,b)");
+    EXPECT_STREQ(getenv("TVQ_SWITCH_ADDITIONAL"), "x1(a,b)");
+}
+
+TEST(CommandLine, UnwrapJoinsTheScriptLines) {
+    char *wrapped = strdup(wrapCommandLine("echo a\necho b"));
+    EXPECT_STREQ(unwrapCommandLine(wrapped), "echo a;echo b  ");
+    free(wrapped);
+    EXPECT_STREQ(unwrapCommandLine("ls -l\npwd"), "ls -l\npwd");
+    EXPECT_STREQ(unwrapCommandLine("x SCRIPT_\n a \n\n b"), " a \n\n b");
+    EXPECT_STREQ(unwrapCommandLine("<<SCRIPT_\na\n  \nb\nSCRIPT_\n"), "a   ;b ");
+    EXPECT_EQ(unwrapCommandLine(nullptr), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MEM);
+}
+
+TEST(CommandLine, AddBackSlashs) {
+    EXPECT_STREQ(addBackSlashs("a\"b$c`d\\e f'g"), "a\\\"b\\$c\\`d\\\\e f'g");
+    const char *empty = "";
+    EXPECT_EQ(addBackSlashs(empty), empty);
+    EXPECT_EQ(addBackSlashs(nullptr), nullptr);
+}
+
+TEST(JobArray, TextForm) {
+    int start[] = {1, 15}, end[] = {10, 15}, step[] = {2, 1};
+    struct jobArrayID id = {1234, {2, start, end, step}};
+    char *t = cmd_jobArray2Str(&id);
+    EXPECT_STREQ(t, "1234[1-10:2, 15]");
+    free(t);
+    int s5[] = {5}, st[] = {1};
+    id = {77, {1, s5, s5, st}};
+    t = cmd_jobArray2Str(&id);
+    EXPECT_STREQ(t, "77[5]");
+    free(t);
+    id = {1234, {0, nullptr, nullptr, nullptr}};
+    t = cmd_jobArray2Str(&id);
+    EXPECT_STREQ(t, "1234");
+    free(t);
+    EXPECT_EQ(cmd_jobArray2Str(nullptr), nullptr);
+}
+
+TEST(Environment, SnapshotKeepsTheFirstValue) {
+    tq_setSyslogSink(sink);
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG));
+    char a1[] = "A=1", a2[] = "A=2", b[] = "B=x=y", bare[] = "NOEQUALS", e[] = "E=";
+    char *fake[] = {a1, a2, b, bare, e, nullptr};
+    char **saved = environ;
+    environ = fake;
+    hTab t;
+    int rc = saveProcessEnvVars(&t);
+    environ = saved;
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(t.numEnts, 3);
+    EXPECT_STREQ(reinterpret_cast<char *>(h_getEnt_(&t, "A")->hData), "1");
+    EXPECT_STREQ(reinterpret_cast<char *>(h_getEnt_(&t, "B")->hData), "x=y");
+    EXPECT_STREQ(reinterpret_cast<char *>(h_getEnt_(&t, "E")->hData), "");
+    EXPECT_EQ(h_getEnt_(&t, "NOEQUALS"), nullptr);
+    EXPECT_NE(logged.find("saveProcessEnvVars(): A=2 appears once again"), std::string::npos);
+    h_delTab_(&t);
+    EXPECT_EQ(saveProcessEnvVars(nullptr), -1);
+}
+
+TEST(MakeClean, RemovesStaleFilesAndExportsThePaths) {
+    TempDir dir;
+    EnvGuard host("VIRTUAL_HOSTNAME", "hostx");
+    EnvGuard g1("TVQ_SUB_MODIFY_FILE", nullptr), g2("TVQ_SUB_MODIFY_ENVFILE", nullptr),
+        g3("TVQ_SUB_POST", nullptr);
+    tqTmpDir_ = strdup(dir.path.c_str());
+    char param[TVQ_XSEND_PATH_LEN], env[TVQ_XSEND_PATH_LEN];
+    xsendModifyFilePath_(param, 0);
+    xsendModifyFilePath_(env, 1);
+    dir.write(param + dir.path.size() + 1, "stale\n", 0600);
+    std::string target = dir.write("target", "keep\n", 0600);
+    ASSERT_EQ(symlink(target.c_str(), env), 0);
+    makeCleanToRunXsend();
+    EXPECT_NE(access(param, F_OK), 0);
+    EXPECT_NE(access(env, F_OK), 0);
+    EXPECT_EQ(tqtest::readFile(target), "keep\n");
+    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), param);
+    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), env);
+    EXPECT_STREQ(getenv("TVQ_SUB_POST"), "N");
+    EXPECT_EQ(isSetModifyFile, 1);
+    EXPECT_EQ(isSetModifyEnvFile, 1);
+}
+
+} // namespace

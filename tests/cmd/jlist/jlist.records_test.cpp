@@ -1,0 +1,181 @@
+/* The record loops over a fake query: filters, printers and the end cases. */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/tvq.proto/tvq.jobhead.h"
+#include "cmd/jlist/jlist.display.h"
+#include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.roads.h"
+#include "tests/cmd/jobfixture.h"
+#include "tests/standins/testutil.h"
+
+using jobfixture::JobBuilder;
+
+namespace {
+
+/* The records the fake master serves, in order. */
+std::vector<std::unique_ptr<JobBuilder>> served;
+size_t nextRecord = 0;
+jobInfoHead fakeHead;
+jobInfoHeadExt fakeHeadExt;
+jobInfoHead4Query fakeColumnReply;
+
+/* What the classic road sent: its options and its extension pairs. */
+int sentOptions = 0;
+std::map<int, std::string> sentPairs;
+
+jobInfoHeadExt *fakeOpen(jobSelection *sel) {
+    sentOptions = sel->options;
+    sentPairs.clear();
+    for (int i = 0; sel->ext && i < sel->ext->num; i++)
+        sentPairs[sel->ext->keys[i]] = sel->ext->values[i];
+    fakeHead.numJobs = (int)served.size();
+    fakeHeadExt.head = &fakeHead;
+    return &fakeHeadExt;
+}
+jobInfoEnt *fakeRead(int *, jobInfoHeadExt *) {
+    return nextRecord < served.size() ? &served[nextRecord++]->e : nullptr;
+}
+int fakeClose(void) {
+    return 0;
+}
+int fakeBuild(void **req, const char *, unsigned, queryInfo *, int *more, const int *, int, unsigned) {
+    *req = nullptr;
+    *more = 1;
+    return 0;
+}
+void fakeFree(void *) {}
+int fakeCheck(queryInfo *) {
+    return 0;
+}
+jobInfoHead4Query *fakeQuery(void *, char **text) {
+    *text = nullptr;
+    fakeHead.numJobs = (int)served.size();
+    fakeColumnReply.head = &fakeHead;
+    return &fakeColumnReply;
+}
+jobInfoEnt *fakeFetch(int *more, void *, jobInfoHead4Query *) {
+    if (nextRecord >= served.size()) {
+        *more = 0;
+        return nullptr;
+    }
+    return &served[nextRecord++]->e;
+}
+
+struct Records : ::testing::Test {
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        jlistQueryOps = {fakeBuild, fakeFree, fakeCheck, fakeQuery, fakeFetch, fakeOpen, fakeRead, fakeClose};
+        fakeColumnReply.numSupportedFields = 108;
+        memset(&jlRun, 0, sizeof jlRun);
+        jlRun.cmd = "jlist";
+        strcpy(tavUserName, "alice");
+        ASSERT_EQ(0, init_flexibleoutput(column, JOB_FIELD_COUNT));
+    }
+    JobBuilder &add() {
+        served.push_back(std::make_unique<JobBuilder>());
+        return *served.back();
+    }
+};
+
+const char *kHeader = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+
+TEST_F(Records, ClassicRoadPrintsEveryRecordItIsAllowedToShow) {
+    add().id(1);
+    add().id(2).user("bob");
+    add().id(3).status(JOB_STAT_PEND);
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+    EXPECT_EQ(std::string(kHeader) +
+                  "1       alice   RUN   normal     hostA       hostB       sleep      Dec 21 10:05\n" +
+                  "2       bob     RUN   normal     hostA       hostB       sleep      Dec 21 10:05\n" +
+                  "3       alice   PEND  normal     hostA                   sleep      Dec 21 10:05\n",
+              out.stop());
+    EXPECT_EQ(3, jlRun.displayed);
+}
+
+TEST_F(Records, ClassicRequestCarriesEveryExtensionPairEvenWhenEmpty) {
+    add().id(1);
+    struct {
+        int prio;
+        const char *prioValue;
+    } cases[] = {{0, ""}, {1, "prio"}};
+    for (auto &c : cases) {
+        nextRecord = 0;
+        jlRun.options = JL_OPT_INITIAL;
+        jlRun.prio = c.prio;
+        tqtest::FdCapture out(1);
+        EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+        out.stop();
+        EXPECT_EQ((int)JL_OPT_INITIAL, sentOptions);
+        std::map<int, std::string> want = {{1029, ""}, {1003, ""}, {1005, ""},         {1009, ""},
+                                           {1022, ""}, {1024, ""}, {1059, c.prioValue}};
+        EXPECT_EQ(want, sentPairs) << "prio " << c.prio;
+    }
+}
+
+TEST_F(Records, OtherUsersJobsAreHiddenFromCallersNotListedAsSecureUsers) {
+    add().id(1);
+    add().id(2).user("bob");
+    char users[] = "root carol alicex";
+    jlRun.secureUsers = users;
+    tqtest::FdCapture out(1);
+    jlistColumnRoad(&jlRun);
+    std::string text = out.stop();
+    EXPECT_NE(std::string::npos, text.find("\n1       alice"));
+    EXPECT_EQ(std::string::npos, text.find("bob"));
+    EXPECT_EQ(1, jlRun.displayed);
+
+    char listed[] = "root alice";
+    jlRun.secureUsers = listed;
+    nextRecord = 0;
+    tqtest::FdCapture out2(1);
+    jlistColumnRoad(&jlRun);
+    EXPECT_NE(std::string::npos, out2.stop().find("bob"));
+    EXPECT_EQ(2, jlRun.displayed);
+}
+
+TEST_F(Records, ColumnRoadPrintsTheAskedColumns) {
+    add().id(10);
+    add().id(11).status(JOB_STAT_DONE);
+    char fmt[] = "id stat:-6";
+    jlRun.format = fmt;
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(0, jlistColumnRoad(&jlRun));
+    EXPECT_EQ("JOBID   STAT\n10    RUN\n11   DONE\n", out.stop());
+}
+
+TEST_F(Records, ForwardedListingsDropFinishedJobs) {
+    add().id(1).status(JOB_STAT_DONE);
+    add().id(2);
+    jlRun.options = 0x40000;
+    tqtest::FdCapture out(1);
+    jlistClassicRoad(&jlRun);
+    std::string text = out.stop();
+    EXPECT_EQ(std::string::npos, text.find("\n1 "));
+    EXPECT_NE(std::string::npos, text.find("\n2 "));
+    EXPECT_EQ(1, jlRun.displayed);
+}
+
+TEST_F(Records, OldMastersAndEmptyAnswersEndTheCommand) {
+    add().id(1);
+    char fmt[] = "id";
+    jlRun.format = fmt;
+    fakeColumnReply.numSupportedFields = 0;
+    EXPECT_EXIT(jlistColumnRoad(&jlRun), ::testing::ExitedWithCode(255),
+                "does not support customized jlist output");
+    served.clear();
+    fakeColumnReply.numSupportedFields = 108;
+    EXPECT_EXIT(jlistColumnRoad(&jlRun), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

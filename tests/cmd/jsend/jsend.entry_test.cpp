@@ -1,0 +1,157 @@
+#include "cmd/jsend/jsend.entry.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "batch/tvq.jsend/tvq.cmdhelp.h"
+#include "cmd/jsend/jsend.sub.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+struct ConfEnv {
+    tqtest::TempDir dir;
+    tqtest::TempDir etc;
+    std::unique_ptr<tqtest::EnvGuard> envDir;
+    ConfEnv() {
+        static std::string etcPath; /* outlives every use of tqEtcDir_ */
+        etcPath = etc.path;
+        tqEtcDir_ = etcPath.data();
+        dir.write("tav.conf", "TAV_CONFDIR=" + dir.path + "\nTAV_SERVERDIR=" + dir.path +
+                                  "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + dir.path + "\n");
+        envDir = std::make_unique<tqtest::EnvGuard>("TAV_ENVDIR", dir.path.c_str());
+    }
+};
+
+/* What reached the submission: the command, and JSEND_QUIET_INFO then. */
+std::vector<std::string> submitted;
+std::string quietInfo;
+int64_t stubSubmit(struct submit *req, struct submitReply *) {
+    submitted.push_back(req->command ? req->command : "");
+    const char *q = getenv("JSEND_QUIET_INFO");
+    quietInfo = q ? q : "";
+    return 7;
+}
+
+struct MainRun {
+    int status;
+    std::string err;
+};
+
+MainRun runMain(std::vector<const char *> words) {
+    ConfEnv env;
+    jsendSubmit = stubSubmit;
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+    std::vector<char *> v;
+    for (const char *w : words)
+        v.push_back(const_cast<char *>(w));
+    v.push_back(nullptr);
+    tqtest::FdCapture err(2);
+    int status = jsendMain((int)words.size(), v.data());
+    return {status, err.stop()};
+}
+
+} // namespace
+
+TEST(JsendEntry, DescriptionOptionConflictsAndMissingFiles) {
+    tqtest::TempDir dir;
+    std::string empty = dir.write("empty.json", "{}");
+    std::string missing = dir.file("none.json");
+    struct Case {
+        std::vector<const char *> words;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"jsend", "-json", "a.json", "-yaml", "b.yaml", "cmd"},
+         104,
+         "The '-json' and '-yaml' options cannot be used together.\n"},
+        {{"jsend", "-yaml", "b.yaml", "-jsdl_strict", "j.xml", "cmd"},
+         104,
+         "The '-yaml' and '-jsdl/-jsdl_strict' options cannot be used together.\n"},
+        {{"jsend", "-q", "a", "-json"},
+         108,
+         "jsend: option requires an argument -- json.\n\njsend\n" + std::string(jsend_help[0].text)},
+        {{"jsend", "-json", "", "cmd"},
+         101,
+         "Specify a JSON/YAML file with the '-json/-yaml file_path' option.\n"},
+        {{"jsend", "-yaml", missing.c_str(), "cmd"},
+         102,
+         "Failed to read the '" + missing + "' file. Ensure that the file exists and is readable.\n"},
+        {{"jsend", "-json", dir.path.c_str(), "cmd"},
+         102,
+         "Failed to read the '" + dir.path + "' file. Ensure that the file exists and is readable.\n"},
+    };
+    for (const auto &c : cases) {
+        MainRun r = runMain(c.words);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_TRUE(submitted.empty());
+}
+
+TEST(JsendEntry, DescriptionOptionsAfterTheCommandAreCommandWords) {
+    MainRun r = runMain({"jsend", "cmd", "-json", "a.json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0], "cmd -json a.json");
+}
+
+TEST(JsendEntry, RefusedHelpWordEndsWithTheUsageLine) {
+    MainRun r = runMain({"jsend", "-h", "nosuch"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("jsend " JS_HELP_USAGE "\n"), std::string::npos);
+    EXPECT_TRUE(submitted.empty());
+}
+
+TEST(JsendEntry, VelmotModeIsChosenWithoutRegardToCase) {
+    tqtest::EnvGuard mode("TVQ_JSEND_MODE", "VELMOT");
+    MainRun r = runMain({"jsend", "sleep", "1"});
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_NE(r.err.find("velmot"), std::string::npos);
+}
+
+TEST(JsendEntry, QuietSettingIsPassedOnOnlyForY) {
+    struct Case {
+        const char *value;
+        const char *info;
+    } cases[] = {{"y", "Y"}, {"Y", "Y"}, {"yes", ""}};
+    for (const auto &c : cases) {
+        tqtest::EnvGuard quiet("JSEND_QUIET3", c.value);
+        tqtest::EnvGuard info("JSEND_QUIET_INFO", nullptr);
+        MainRun r = runMain({"jsend", "sleep", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(quietInfo, c.info) << c.value;
+    }
+}
+
+TEST(JsendEntry, StatusOfTheSubmission) {
+    MainRun r = runMain({"jsend", "-q", "normal", "-J", "name", "sleep", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0], "sleep 10");
+}
+
+namespace {
+void runVersion() {
+    tqtest::EnvGuard orvane("TAV_ORVANE_COMPATIBILITY", nullptr);
+    static char a0[] = "jsend";
+    static char a1[] = "-V";
+    static char *argv[] = {a0, a1, nullptr};
+    jsendMain(2, argv);
+    exit(3);
+}
+} // namespace
+
+TEST(JsendEntry, VersionBannerEndsTheRun) {
+    EXPECT_EXIT(runVersion(), testing::ExitedWithCode(0), "release");
+}

@@ -1,0 +1,450 @@
+#include "cmd/jsend/jsend.sub.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/base.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.jsend/tvq.jsscript.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+/* A tav.conf in TAV_ENVDIR with the keys every start-up needs and the
+ * given lines; an empty stand-in for /etc. */
+struct ConfEnv {
+    tqtest::TempDir dir;
+    tqtest::TempDir etc;
+    std::unique_ptr<tqtest::EnvGuard> envDir;
+    explicit ConfEnv(const std::string &lines = "") {
+        static std::string etcPath; /* outlives every use of tqEtcDir_ */
+        etcPath = etc.path;
+        tqEtcDir_ = etcPath.data();
+        dir.write("tav.conf", "TAV_CONFDIR=" + dir.path + "\nTAV_SERVERDIR=" + dir.path +
+                                  "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + dir.path + "\n" + lines);
+        envDir = std::make_unique<tqtest::EnvGuard>("TAV_ENVDIR", dir.path.c_str());
+    }
+};
+
+/* What a submission stub saw of one record. */
+struct Seen {
+    std::string queue, jobName, command, resReq;
+    int options = 0, options2 = 0;
+};
+
+Seen seenOf(const struct submit *r) {
+    Seen s;
+    if (r->queue) s.queue = r->queue;
+    if (r->jobName) s.jobName = r->jobName;
+    if (r->command) s.command = r->command;
+    if (r->resReq) s.resReq = r->resReq;
+    s.options = r->options;
+    s.options2 = r->options2;
+    return s;
+}
+
+/* The single-job stub: records the record and answers from a script. */
+struct SingleStub {
+    static inline std::vector<Seen> seen;
+    static inline int err = 0;
+    static inline const char *badName = nullptr;
+    static int64_t submit(struct submit *req, struct submitReply *reply) {
+        seen.push_back(seenOf(req));
+        if (err == 0) return 1;
+        tvqerrno = err;
+        reply->badJobName = badName ? strdup(badName) : nullptr; /* the caller frees it */
+        return -1;
+    }
+};
+
+/* The pack stub: records each batch (commands of its records and its
+ * line table) and reports each local error line as the library does. */
+struct PackStub {
+    struct Batch {
+        std::vector<std::string> commands;
+        std::vector<int> lines;
+        std::vector<std::string> errors; /* "" for a job line */
+    };
+    static inline std::vector<Batch> batches;
+    static inline bool failWhole = false;
+    static int submitPack(struct packSubmit *pack, struct packSubmitReply *, int *submitted, int *failed) {
+        if (failWhole) {
+            tvqerrno = 65;
+            *submitted = *failed = -1;
+            return -1;
+        }
+        Batch b;
+        for (int i = 0; i < pack->num; i++)
+            b.commands.push_back(pack->reqs[i]->command);
+        EXPECT_EQ(pack->reqs[pack->num], nullptr);
+        *submitted = *failed = 0;
+        for (int k = 0; req2line[k] != 0; k++) {
+            b.lines.push_back(req2line[k]);
+            b.errors.push_back(err4Reqs[k] ? err4Reqs[k] : "");
+            if (err4Reqs[k]) {
+                fprintf(stderr, "Line#%d %s. %s.\n", req2line[k], err4Reqs[k], "Job not submitted");
+                (*failed)++;
+            } else {
+                (*submitted)++;
+            }
+        }
+        batches.push_back(b);
+        return *failed ? -1 : 1;
+    }
+};
+
+struct Driver {
+    ConfEnv env;
+    explicit Driver(const std::string &lines = "") : env(lines) {
+        jsendSubmit = SingleStub::submit;
+        jsendSubmitPack = PackStub::submitPack;
+    }
+    /* do_sub on the words, with standard input from /dev/null. */
+    int run(std::vector<const char *> words) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+        std::vector<char *> v;
+        for (const char *w : words)
+            v.push_back(const_cast<char *>(w));
+        v.push_back(nullptr);
+        return do_sub((int)words.size(), v.data(), 1);
+    }
+};
+
+/* prtErrMsg's output for the current tvqerrno. */
+std::string errMsg(struct submit *req, struct submitReply *reply) {
+    tqtest::FdCapture err(2);
+    prtErrMsg(req, reply);
+    return err.stop();
+}
+
+std::string text(int err) {
+    tvqerrno = err;
+    return tvq_sysmsg();
+}
+
+} // namespace
+
+TEST(JsendSingle, SubmitsTheRecordAndSucceeds) {
+    Driver d;
+    EXPECT_EQ(d.run({"jsend", "-q", "normal", "-J", "name", "sleep", "10"}), 0);
+    ASSERT_EQ(SingleStub::seen.size(), 1u);
+    EXPECT_EQ(SingleStub::seen[0].queue, "normal");
+    EXPECT_EQ(SingleStub::seen[0].jobName, "name");
+    EXPECT_EQ(SingleStub::seen[0].command, "sleep 10");
+}
+
+TEST(JsendSingle, RefusalsNameTheItemAndEndTheSentence) {
+    struct Case {
+        int err;
+        const char *badName;
+        const char *env;
+        int result;
+        std::string printed;
+    } cases[] = {
+        {18, nullptr, nullptr, -1, "normal: " + text(18) + ". Job not submitted.\n"},
+        {120, nullptr, nullptr, -1, text(120) + ". Job not submitted.\n"},
+        {328, "Resource requirement string is valid", "JSEND_CHK_RESREQ", 0,
+         "Resource requirement string is valid.\n"},
+        {329, nullptr, "JSEND_CHK_RESREQ", -1, text(329) + ". Job cannot be submitted.\n"},
+    };
+    for (const auto &c : cases) {
+        Driver d;
+        SingleStub::err = c.err;
+        SingleStub::badName = c.badName;
+        std::unique_ptr<tqtest::EnvGuard> env;
+        if (c.env) env = std::make_unique<tqtest::EnvGuard>(c.env, "y");
+        tqtest::FdCapture err(2);
+        int rc = d.run({"jsend", "-q", "normal", "sleep", "1"});
+        EXPECT_EQ(err.stop(), c.printed) << c.err;
+        EXPECT_EQ(rc, c.result) << c.err;
+    }
+}
+
+TEST(JsendSingle, QuietAbortOfXsendPrintsNothing) {
+    Driver d("TVQ_MUTE_XSEND=y\n");
+    SingleStub::err = 120;
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(d.run({"jsend", "sleep", "1"}), -1);
+    EXPECT_EQ(err.stop(), "");
+}
+
+TEST(JsendSingle, ScriptDirectivesAreMaskedByTheCommandLine) {
+    Driver d;
+    tqtest::TempDir dir;
+    std::string script = dir.write("job.sh", "#!/bin/sh\n#JSEND -q b\n#JSEND -J fromscript\nsleep 10\n");
+    int fd = open(script.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<char *> v = {const_cast<char *>("jsend"), const_cast<char *>("-q"), const_cast<char *>("a"),
+                             nullptr};
+    dup2(fd, 0);
+    close(fd);
+    EXPECT_EQ(do_sub(3, v.data(), 1), 0);
+    ASSERT_EQ(SingleStub::seen.size(), 1u);
+    EXPECT_EQ(SingleStub::seen[0].queue, "a");
+    EXPECT_EQ(SingleStub::seen[0].jobName, "fromscript");
+    EXPECT_NE(SingleStub::seen[0].command.find("( cat <<_USER_\\SCRIPT_\n#!/bin/sh\n"), std::string::npos);
+}
+
+TEST(JsendSingle, TerminalServiceJobAsksForMsts) {
+    Driver d;
+    tqtest::EnvGuard ts("TVQ_TSJOB", "1");
+    EXPECT_EQ(d.run({"jsend", "sleep", "1"}), 0);
+    ASSERT_EQ(SingleStub::seen.size(), 1u);
+    EXPECT_EQ(SingleStub::seen[0].resReq, "msts");
+    EXPECT_TRUE(SingleStub::seen[0].options & SUB_RES_REQ);
+    EXPECT_TRUE(SingleStub::seen[0].options2 & 0x10000);
+}
+
+TEST(JsendSingle, MstsJoinsTheSelection) {
+    struct Case {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"rusage[mem=10]", "msts rusage[mem=10]"},
+        {"mem>10 rusage[mem=10]", "(mem>10) && msts rusage[mem=10]"},
+        {"select[mem>1] rusage[mem=10]", "select[(mem>1) && msts] rusage[mem=10]"},
+        {"mem>10", "(mem>10) && msts"},
+        {nullptr, "msts"},
+    };
+    for (const auto &c : cases) {
+        char *got = tsAddMsts(c.in);
+        ASSERT_NE(got, nullptr);
+        EXPECT_STREQ(got, c.out);
+        free(got);
+    }
+}
+
+TEST(PrtErrMsg, OffendingItemByErrorNumber) {
+    char q[] = "myq", rq[] = "replyq", cmd[] = "sleep 1", name[] = "jn", dep[] = "done(1)",
+         bad[] = "badthing";
+    char h0[] = "hostA", h1[] = "hostB", c0[] = "clu1";
+    char *hosts[] = {h0, h1};
+    char *clusters[] = {c0};
+    struct Case {
+        int err;
+        int options;
+        int idx;
+        int64_t badJobId;
+        const char *badName;
+        std::string printed;
+    } cases[] = {
+        {18, SUB_QUEUE, 0, 0, nullptr, "myq: " + text(18)},
+        {18, 0, 0, 0, nullptr, "replyq: " + text(18)},
+        {1, 0, 0, 5, nullptr, "sleep 1: " + text(1)},
+        {1, 0, 0, 0, "", "jn: " + text(1)},
+        {1, 0, 0, 0, bad, "badthing: " + text(1)},
+        {6, 0, 0, 0, nullptr, "done(1): " + text(6)},
+        {23, 0, 1, 0, nullptr, "hostB: " + text(23)},
+        {23, 0, 2, 0, nullptr, text(23)},
+        {39, 0, 9, 0, nullptr, "RUNLIMIT: " + text(39)},
+        {39, 0, 12, 0, nullptr, text(39)},
+        {75, 0, 0, 0, bad, "badthing: " + text(75)},
+        {328, 0, 0, 0, bad, "badthing"},
+        {328, 0, 0, 0, "", text(328)},
+        {384, 0, 0, 0, bad, "badthing"},
+        {343, 0, 1, 0, nullptr, "hostB: " + text(343)},
+        {343, 0, 2, 0, nullptr, text(343)},
+        {550, 0, 0, 0, nullptr, "clu1: " + text(550)},
+        {550, 0, 1, 0, nullptr, text(550)},
+        {654, 0, 3, 0, nullptr, text(654) + " at line 3"},
+        {654, 0, 0, 0, nullptr, text(654)},
+        {742, 0, 0, 0, nullptr,
+         "The execution cluster does not support resource requirement strings longer than 511 bytes because "
+         "it "
+         "is not running TAV version 10.1, or later"},
+        {52, 0, 0, 0, bad, text(52)},
+    };
+    for (const auto &c : cases) {
+        struct submit req = {};
+        for (int i = 0; i < TVQ_SUB_NLIMITS; i++)
+            req.rLimits[i] = req.rLimits64[i] = -1;
+        req.options = c.options;
+        req.queue = q;
+        req.command = cmd;
+        req.jobName = name;
+        req.dependCond = dep;
+        req.askedHosts = hosts;
+        req.numAskedHosts = 2;
+        req.askedClusters = clusters;
+        req.numAskedClusters = 1;
+        struct submitReply reply = {};
+        reply.queue = rq;
+        reply.badReqIndx = c.idx;
+        reply.badJobId = c.badJobId;
+        reply.badJobName = const_cast<char *>(c.badName);
+        tvqerrno = c.err;
+        EXPECT_EQ(errMsg(&req, &reply), c.printed) << c.err << " " << c.idx;
+    }
+}
+
+TEST(PrtErrMsg, LimitTooLargeNamesTheOptionGiven) {
+    struct Case {
+        int cpu, run;
+        const char *printed;
+    } cases[] = {
+        {-1, 600, "Run time limit (jsend -W) is too large"},
+        {600, -1, "CPU time limit (jsend -c) is too large"},
+        {600, 600, "CPU time limit (jsend -c) or run time limit (jsend -W) is too large"},
+    };
+    for (const auto &c : cases) {
+        struct submit req = {};
+        for (int i = 0; i < TVQ_SUB_NLIMITS; i++)
+            req.rLimits[i] = req.rLimits64[i] = -1;
+        req.rLimits[0] = c.cpu;
+        req.rLimits[9] = c.run;
+        struct submitReply reply = {};
+        tvqerrno = 38;
+        EXPECT_EQ(errMsg(&req, &reply), c.printed);
+    }
+    tvqerrno = 38;
+    EXPECT_EQ(errMsg(nullptr, nullptr), text(38));
+}
+
+namespace {
+
+struct PackFixture : Driver {
+    tqtest::TempDir files;
+    explicit PackFixture(const std::string &conf) : Driver(conf) { PackStub::batches.clear(); }
+    std::string pack(const std::string &body) { return files.write("pack", body); }
+};
+
+} // namespace
+
+TEST(JsendPack, FailedLineIsReportedAndSkippedWhenAsked) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=10\nTVQ_PACK_SKIP_ERROR=Y\n");
+    std::string p = f.pack("sleep 1\n-Y\n\n# comment\nsleep 3\n");
+    tqtest::FdCapture out(1);
+    tqtest::FdCapture err(2);
+    int rc = f.run({"jsend", "-pack", p.c_str()});
+    std::string errText = err.stop();
+    EXPECT_EQ(out.stop(), "3 lines parsed, 2 jobs submitted, 1 errors found.\n");
+    EXPECT_EQ(rc, JS_SUB_PACK_ERRORS_SKIPPED);
+    ASSERT_EQ(PackStub::batches.size(), 1u);
+    const auto &b = PackStub::batches[0];
+    EXPECT_EQ(b.commands, (std::vector<std::string>{"sleep 1", "sleep 3"}));
+    EXPECT_EQ(b.lines, (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(b.errors, (std::vector<std::string>{"", "Illegal option -- Y", ""}));
+    EXPECT_EQ(errText, "Line#2 Illegal option -- Y. Job not submitted.\n");
+}
+
+TEST(JsendPack, WithoutSkippingTheRunEndsAfterTheFailingBatch) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=10\n");
+    std::string p = f.pack("sleep 1\n-Y\nsleep 3\n");
+    tqtest::FdCapture out(1);
+    int rc = f.run({"jsend", "-pack", p.c_str()});
+    EXPECT_EQ(out.stop(), "2 lines parsed, 1 jobs submitted, 1 errors found.\n");
+    EXPECT_EQ(rc, JS_SUB_PACK_ERRORS);
+    ASSERT_EQ(PackStub::batches.size(), 1u);
+    EXPECT_EQ(PackStub::batches[0].lines, (std::vector<int>{1, 2}));
+}
+
+TEST(JsendPack, GoesOutInBatchesOfThePackSize) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=2\n");
+    std::string p = f.pack("a 1\na 2\na 3\na 4\na 5\n");
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(f.run({"jsend", "-pack", p.c_str()}), 0);
+    EXPECT_EQ(out.stop(), "5 lines parsed, 5 jobs submitted, 0 errors found.\n");
+    ASSERT_EQ(PackStub::batches.size(), 3u);
+    EXPECT_EQ(PackStub::batches[0].commands, (std::vector<std::string>{"a 1", "a 2"}));
+    EXPECT_EQ(PackStub::batches[1].commands, (std::vector<std::string>{"a 3", "a 4"}));
+    EXPECT_EQ(PackStub::batches[2].commands, (std::vector<std::string>{"a 5"}));
+    EXPECT_EQ(PackStub::batches[2].lines, (std::vector<int>{5}));
+}
+
+TEST(JsendPack, LineLengthLimit) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=10\nTVQ_PACK_SKIP_ERROR=Y\n");
+    std::string longest = "echo " + std::string(JS_PACK_LINE_MAX - 5, 'x');
+    ASSERT_EQ(longest.size(), (size_t)JS_PACK_LINE_MAX);
+    std::string p = f.pack(longest + "\n" + longest + "y\nsleep 2\n");
+    tqtest::FdCapture out(1);
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(f.run({"jsend", "-pack", p.c_str()}), JS_SUB_PACK_ERRORS_SKIPPED);
+    err.stop();
+    EXPECT_EQ(out.stop(), "3 lines parsed, 2 jobs submitted, 1 errors found.\n");
+    ASSERT_EQ(PackStub::batches.size(), 1u);
+    const auto &b = PackStub::batches[0];
+    EXPECT_EQ(b.lines, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(b.commands.size(), 2u);
+    EXPECT_EQ(b.commands[0], longest);
+    EXPECT_EQ(b.commands[1], "sleep 2");
+    EXPECT_EQ(b.errors[1], "This line is too long. The maximum line length is 65536 characters");
+}
+
+TEST(JsendPack, UnmatchedQuotesAreNamed) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=10\nTVQ_PACK_SKIP_ERROR=Y\n");
+    std::string p = f.pack("-J 'a b cmd\n-J \"a b cmd\n-J \"x\" 'y cmd\n");
+    tqtest::FdCapture out(1);
+    tqtest::FdCapture err(2);
+    f.run({"jsend", "-pack", p.c_str()});
+    err.stop();
+    out.stop();
+    ASSERT_EQ(PackStub::batches.size(), 1u);
+    EXPECT_EQ(PackStub::batches[0].errors,
+              (std::vector<std::string>{"Unmatched single quotation mark (')",
+                                        "Unmatched double quotation mark (\")",
+                                        "Unmatched double quotation mark (\")"}));
+}
+
+namespace {
+
+/* The library starts once per process, so each configuration is a test
+ * of its own. */
+enum PackPath { kRegular, kDirectory, kMissing };
+void refusedBeforeReading(const char *conf, PackPath kind, const std::string &printed) {
+    PackFixture f(conf);
+    std::string p = kind == kDirectory ? f.files.path
+                    : kind == kMissing ? f.files.file("none")
+                                       : f.pack("sleep 1\n");
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(f.run({"jsend", "-pack", p.c_str()}), -1);
+    std::string want = printed;
+    if (size_t at = want.find("{}"); at != std::string::npos) want.replace(at, 2, p);
+    EXPECT_EQ(err.stop(), want);
+    EXPECT_TRUE(PackStub::batches.empty());
+}
+
+} // namespace
+
+TEST(JsendPack, DirectoryIsRefused) {
+    refusedBeforeReading("TVQ_MAX_PACK_JOBS=3\n", kDirectory,
+                         "<{}> is not a regular file. Job not submitted.\n");
+}
+
+TEST(JsendPack, PackSizeMustBeConfigured) {
+    refusedBeforeReading("", kRegular,
+                         "Pack submission disabled by TVQ_MAX_PACK_JOBS in tav.conf. Job not submitted.\n");
+}
+
+TEST(JsendPack, UnreadableFileIsRefused) {
+    refusedBeforeReading("TVQ_MAX_PACK_JOBS=3\n", kMissing, "Cannot read file <{}>. Job not submitted.\n");
+}
+
+TEST(JsendPack, WholeRequestFailure) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=3\n");
+    PackStub::failWhole = true;
+    std::string p = f.pack("sleep 1\n");
+    tqtest::FdCapture out(1);
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(f.run({"jsend", "-pack", p.c_str()}), -1);
+    EXPECT_EQ(err.stop(), text(65) + ". Job not submitted.\n");
+    EXPECT_EQ(out.stop(), "");
+}
+
+TEST(JsendPack, OptionsBesideThePackAreAUsageError) {
+    EXPECT_EXIT(
+        {
+            PackFixture f("TVQ_MAX_PACK_JOBS=3\n");
+            std::string p = f.pack("sleep 1\n");
+            f.run({"jsend", "-q", "normal", "-pack", p.c_str()});
+        },
+        testing::ExitedWithCode(255), "");
+}
