@@ -114,7 +114,7 @@ struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct tqInfo *info) 
         /* the record may be the one an earlier call already extended */
         bool extended =
             info && info->nRes > 0 && strcmp(info->resTable[info->nRes - 1].name, "maxslots") == 0;
-        if (info && !extended) jlStandin::addBatchBuiltInResource(info);
+        if (info && !extended) addBatchBuiltInResource(info);
     }
     int extra = job && job->numAuxNames > 0 && job->auxNames ? job->numAuxNames : 0;
     int count = info ? info->nRes + extra : 11;

@@ -334,7 +334,7 @@ TEST_F(Table, PendingReasonsThroughTheReasonTexts) {
     std::string out = show(b, 0x4);
     EXPECT_EQ(std::string(kHeader) +
                   "1234    alice   PEND  normal     hostA                   sleep      Dec 21 10:05\n" +
-                  jlistPendReasonText(0, b.get(), nullptr, 1) + " Next time event <none>\n",
+                  " Waiting for the next time event;\n Next time event <none>\n",
               out);
 }
 
