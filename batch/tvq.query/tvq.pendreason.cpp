@@ -279,6 +279,14 @@ std::string oldFormText(int code, bool hostReason, const struct loadIndexLog *ld
     return otherText(code);
 }
 
+/* A computed family without wording for the index leaves the text empty:
+ * the line then names the code by the table's text, else as unknown. */
+std::string nonEmpty(std::string text, int code) {
+    if (!text.empty()) return text;
+    const char *t = tableText(code);
+    return t != nullptr ? std::string(t) : format("Unknown pending reason code <%d>", code);
+}
+
 bool traced() {
     return (logclass & (LC_SCHED | LC_EXEC | LC_TRACE)) != 0;
 }
@@ -311,7 +319,7 @@ std::string renderOldForm(int numReasons, const int *reasons, struct jobInfoHead
             tq_syslog(LOG_DEBUG2, "%s: hostId=%d, reason=%d reasonTb[%d]=%d", "tvq_pendreason", host, code, i,
                       words[i]);
         if (host == 0) {
-            out += " " + oldFormText(code, false, ld) + ";\n";
+            out += " " + nonEmpty(oldFormText(code, false, ld), code) + ";\n";
             continue;
         }
         std::string list;
@@ -338,8 +346,7 @@ std::string renderOldForm(int numReasons, const int *reasons, struct jobInfoHead
             count++;
         }
         if (remote > 0) list += format(list.empty() ? "%d remoteHost" : ", %d remoteHost", remote);
-        std::string text = oldFormText(code, true, ld);
-        if (text.empty()) text = format("Unknown pending reason code <%d>", code);
+        std::string text = nonEmpty(oldFormText(code, true, ld), code);
         if (head != nullptr && haveNames)
             out += format(" %s: %s;\n", text.c_str(), list.c_str());
         else if (count == 1)
