@@ -642,7 +642,170 @@ const char *pendReasonWith(ReasonWork &w, const char *fn, int level, const struc
     }
 }
 
+/* ---- Reasons one by one ---- */
+
+ReasonWork oneWork;
+
+/* The parts of entry i: its message, its objects and its host. */
+struct OneReason {
+    std::string message, objects, host;
+    bool hasHost = false;
+};
+
+void oneReason(const struct pendingReasonInfo *info, int i, OneReason *out) {
+    const struct reasonRefEntry &e = info->refEntries[i];
+    ReasonWork &w = oneWork;
+    w.text.clear();
+    w.objects.clear();
+    reasonSource.info = info;
+    reasonSource.entry = i;
+    getReasonMsg(w, e.reasonId, entryString(info, e.rsrcStrId));
+    out->message = w.text;
+    getObjectsInfo(w, info, i);
+    out->objects = w.objects;
+    const char *h = entryString(info, e.hostStrId);
+    out->hasHost = h != nullptr;
+    out->host = h != nullptr ? h : "";
+    reasonSource = ReasonSource();
+}
+
+/* A job-level reason named by its code alone. */
+std::string jobLevelText(int code) {
+    const char *t = customText(code, nullptr, nullptr);
+    if (t != nullptr) return t;
+    if (code >= 20001 && code <= 25000) return format("Customized pending reason number %d", code);
+    return otherText(code);
+}
+
+char *dupOrNull(const char *s) {
+    return s != nullptr ? strdup(s) : nullptr;
+}
+
+void releaseReason(struct pendReasonMsg *r) {
+    free(r->message);
+    free(r->objects);
+    free(r->host);
+    memset(r, 0, sizeof *r);
+}
+
+/* Fills a record with heap copies; false when out of memory. */
+bool setReason(struct pendReasonMsg *r, int code, const std::string &message, const char *objects,
+               const char *host) {
+    r->reasonCode = code;
+    r->message = strdup(message.c_str());
+    r->objects = dupOrNull(objects);
+    r->host = dupOrNull(host);
+    return r->message != nullptr && (objects == nullptr || r->objects != nullptr) &&
+           (host == nullptr || r->host != nullptr);
+}
+
 } // namespace
+
+struct pendReasonMsg *tvq_getOneReason(struct jobInfoHead *head, struct pendingReasonInfo *info, int i) {
+    static OneReason parts;
+    static struct pendReasonMsg one;
+    (void)head;
+    if (info == nullptr || info->refEntries == nullptr || i < 0 || i >= info->numRefEntries) {
+        tq_syslog(LOG_ERR, "%s: A valid input parameter is expected.", "tvq_getOneReason");
+        return nullptr;
+    }
+    try {
+        oneReason(info, i, &parts);
+    } catch (const std::bad_alloc &) {
+        reasonSource = ReasonSource();
+        tvqerrno = TVQE_NO_MEM;
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "tvq_pendreason_ex", "getReasonMsg");
+        return nullptr;
+    }
+    one.reasonCode = info->refEntries[i].reasonId;
+    one.message = parts.message.data();
+    one.objects = parts.objects.data();
+    one.host = parts.hasHost ? parts.host.data() : nullptr;
+    return &one;
+}
+
+int copyReasonMessage(struct pendReasonMsg *to, const struct pendReasonMsg *from) {
+    if (to == nullptr || from == nullptr) return -1;
+    if (!setReason(to, from->reasonCode, from->message != nullptr ? from->message : "", from->objects,
+                   from->host)) {
+        releaseReason(to);
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    return 0;
+}
+
+struct allLevelReasons *tvq_getAllLevelReason(const struct jobInfoEnt *job, struct jobInfoHead *head) {
+    static struct allLevelReasons all;
+    static std::vector<struct pendReasonMsg> oldStore, candStore, nonCandStore;
+    if (job == nullptr) {
+        tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "tvq_getAllLevelReason");
+        return nullptr;
+    }
+    for (auto *store : {&oldStore, &candStore, &nonCandStore})
+        for (struct pendReasonMsg &r : *store)
+            releaseReason(&r);
+    releaseReason(&all.mainReason);
+    memset(&all, 0, sizeof all);
+    bool ok = true;
+    try {
+        int n = job->pendReasonCodes != nullptr && job->numPendReasons > 0 ? job->numPendReasons : 0;
+        if ((int)oldStore.size() < n) oldStore.resize((size_t)n);
+        if (n > 0 && !exWork.loadIndex.built) {
+            struct tqInfo *info = tvqReasonClusterInfo_ != nullptr ? tvqReasonClusterInfo_() : nullptr;
+            if (info != nullptr) addBatchBuiltInResource(info);
+            buildLoadIndex(exWork.loadIndex, job, info);
+        }
+        for (int i = 0; ok && i < n; i++) {
+            unsigned w = (unsigned)job->pendReasonCodes[i];
+            int code = (int)(w & 0xffff), host = (int)(w >> 16);
+            const char *name =
+                head != nullptr && host > 0 && host <= head->numHosts && head->hostNames != nullptr
+                    ? head->hostNames[host - 1]
+                    : nullptr;
+            ok =
+                setReason(&oldStore[(size_t)i], code,
+                          nonEmpty(oldFormText(code, host != 0, &exWork.loadIndex.log), code), nullptr, name);
+        }
+        all.numOldReasons = n;
+        all.oldReasons = oldStore.data();
+        if (ok && head != nullptr && hasDetailed(job)) {
+            struct pendingReasonInfo *info = job->pendReasonInfo;
+            int total = info->numRefEntries;
+            int c = std::clamp(info->numCandidates, 0, total);
+            auto take = [&](int i, struct pendReasonMsg *to) {
+                struct pendReasonMsg *one = tvq_getOneReason(head, info, i);
+                return one != nullptr && copyReasonMessage(to, one) == 0;
+            };
+            if (info->selector == -2 || (info->selector >= 0 && info->selector < total)) {
+                ok = take(info->selector == -2 ? 0 : info->selector, &all.mainReason);
+            } else if (info->selector == -1) {
+                ok = setReason(&all.mainReason, 62, jobLevelText(62), nullptr, nullptr);
+            } else if (info->selector < -2) {
+                int code = -info->selector - 10;
+                ok = setReason(&all.mainReason, code, jobLevelText(code), nullptr, nullptr);
+            }
+            if ((int)candStore.size() < c) candStore.resize((size_t)c);
+            if ((int)nonCandStore.size() < total - c) nonCandStore.resize((size_t)(total - c));
+            for (int i = 0; ok && i < c; i++)
+                ok = take(i, &candStore[(size_t)i]);
+            for (int i = c; ok && i < total; i++)
+                ok = take(i, &nonCandStore[(size_t)(i - c)]);
+            all.numCandidates = c;
+            all.candidates = candStore.data();
+            all.numNonCandidates = total - c;
+            all.nonCandidates = nonCandStore.data();
+        }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (!ok) {
+        tvqerrno = TVQE_NO_MEM;
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "tvq_getAllLevelReason", "copyReasonMessage");
+        return nullptr;
+    }
+    return &all;
+}
 
 const char *tvq_pendreason_ex(int level, const struct jobInfoEnt *job, struct jobInfoHead *head,
                               int clusterIdx) {

@@ -124,13 +124,14 @@ struct allLevelReasons {
     struct pendReasonMsg *nonCandidates;
 };
 
-/* Entry i of the record's detailed reasons; static storage; null on
- * failure. */
+/* Entry i of the record's detailed reasons (strings from the open query's
+ * tables); static storage; null on failure. */
 struct pendReasonMsg *tvq_getOneReason(struct jobInfoHead *head, struct pendingReasonInfo *info, int i);
 /* Deep copy; -1 when either is null (or out of memory). */
 int copyReasonMessage(struct pendReasonMsg *to, const struct pendReasonMsg *from);
-/* Static storage; null for a null record. */
-struct allLevelReasons *tvq_getAllLevelReason(struct jobInfoEnt *job, struct jobInfoHead *head);
+/* Static storage, released at the next call; null for a null record or
+ * when out of memory. */
+struct allLevelReasons *tvq_getAllLevelReason(const struct jobInfoEnt *job, struct jobInfoHead *head);
 
 /* ---- Suspending reasons ---- */
 

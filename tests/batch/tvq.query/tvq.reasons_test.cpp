@@ -471,6 +471,58 @@ TEST_F(Detailed, OtherLevelsAndHeadlessCallsUseTheOldForm) {
     EXPECT_EQ(tvqerrno, TVQE_BAD_ARG);
 }
 
+TEST_F(Detailed, AllLevelsOneByOne) {
+    add(1303, 1);
+    add(2601, 2, 10, {11});
+    add(1302, 3);
+    int codes[] = {word(1), word(1303, 1)};
+    job.pendReasonCodes = codes;
+    job.numPendReasons = 2;
+    render(1, 2, 1);
+    struct allLevelReasons *all = tvq_getAllLevelReason(&job, &head.h);
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->numOldReasons, 2);
+    EXPECT_EQ(all->oldReasons[0].reasonCode, 1);
+    EXPECT_STREQ(all->oldReasons[0].message, "New job is waiting for scheduling");
+    EXPECT_EQ(all->oldReasons[0].host, nullptr);
+    EXPECT_STREQ(all->oldReasons[1].host, "h1");
+    EXPECT_EQ(all->mainReason.reasonCode, 2601);
+    EXPECT_STREQ(all->mainReason.message, "Job's requirements for resource reservation not satisfied");
+    EXPECT_STREQ(all->mainReason.objects, "Resource: mem, normal");
+    EXPECT_STREQ(all->mainReason.host, "hostB");
+    ASSERT_EQ(all->numCandidates, 2);
+    ASSERT_EQ(all->numNonCandidates, 1);
+    EXPECT_EQ(all->candidates[0].reasonCode, 1303);
+    EXPECT_STREQ(all->candidates[0].objects, "");
+    EXPECT_STREQ(all->nonCandidates[0].host, "hostC");
+
+    struct {
+        int selector, code;
+        const char *message;
+    } mains[] = {
+        {-1, 62, "There are no suitable hosts for the job"},
+        {-(20003 + 10), 20003, "Customized pending reason number 20003"},
+        {-(1999 + 10), 1999, "Unknown pending reason code <1999>"},
+        {-2, 1303, "Not enough job slot(s)"},
+    };
+    for (const auto &m : mains) {
+        info.selector = m.selector;
+        all = tvq_getAllLevelReason(&job, &head.h);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all->mainReason.reasonCode, m.code);
+        EXPECT_STREQ(all->mainReason.message, m.message);
+    }
+    EXPECT_EQ(tvq_getOneReason(&head.h, &info, 3), nullptr);
+    struct pendReasonMsg copy;
+    EXPECT_EQ(copyReasonMessage(&copy, nullptr), -1);
+    ASSERT_EQ(copyReasonMessage(&copy, tvq_getOneReason(&head.h, &info, 2)), 0);
+    EXPECT_STREQ(tvq_getOneReason(&head.h, &info, 0)->message, "Not enough job slot(s)");
+    EXPECT_STREQ(copy.message, "Host is locked by TAV administrator") << "a copy of its own";
+    free(copy.message);
+    free(copy.objects);
+    free(copy.host);
+}
+
 /* ---- Load index names of the entry points ---- */
 
 TEST(LoadIndexNames, BuiltOnceFromTheClusterAndTheFirstRecord) {
