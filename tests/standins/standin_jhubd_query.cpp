@@ -86,6 +86,11 @@ bool recordOf(const HubJob &j, int version, std::string *out) {
     copyInto(user, sizeof user, j.user);
     r.jobId = j.jobId;
     r.status = j.status;
+    std::vector<int> reasons = j.reasons;
+    r.numReasons = (int)reasons.size();
+    r.reasonTb = reasons.empty() ? nullptr : reasons.data();
+    r.reasons = j.suspReasons;
+    r.subreasons = j.suspSubReasons;
     r.userId = j.uid;
     r.userName = user;
     r.execUid = j.uid;
