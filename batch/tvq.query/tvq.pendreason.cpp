@@ -737,7 +737,11 @@ int copyReasonMessage(struct pendReasonMsg *to, const struct pendReasonMsg *from
 
 struct allLevelReasons *tvq_getAllLevelReason(const struct jobInfoEnt *job, struct jobInfoHead *head) {
     static struct allLevelReasons all;
-    static std::vector<struct pendReasonMsg> oldStore, candStore, nonCandStore;
+    /* Never destroyed: the texts of the last call stay reachable until the
+     * process ends. */
+    static auto &oldStore = *new std::vector<struct pendReasonMsg>;
+    static auto &candStore = *new std::vector<struct pendReasonMsg>;
+    static auto &nonCandStore = *new std::vector<struct pendReasonMsg>;
     if (job == nullptr) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "tvq_getAllLevelReason");
         return nullptr;
