@@ -516,8 +516,8 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
     for (int i = 0; ok && i < p->numRefEntries; i++)
         ok = xdr_arrayElement(xdrs, &p->refEntries[i], hdr, (xdrFunc_t)xdr_reasonRefEntry, nullptr);
     if (ok)
-        ok = xdr_int(xdrs, &p->numCandidates) && xdr_int(xdrs, &p->selector) && xdr_int(xdrs, &p->strTableId) &&
-             xdr_int(xdrs, &p->infoWord4);
+        ok = xdr_int(xdrs, &p->numCandidates) && xdr_int(xdrs, &p->selector) &&
+             xdr_int(xdrs, &p->strTableId) && xdr_int(xdrs, &p->infoWord4);
     if (!ok && dec) {
         if (p->refEntries == nullptr) p->numRefEntries = 0;
         clearPendingReasonInfo(p);
