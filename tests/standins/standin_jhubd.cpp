@@ -129,6 +129,7 @@ const struct {
     HubFaultKind kind;
 } kFaultNames[] = {
     {"close", HubFaultKind::Close},
+    {"end", HubFaultKind::End},
     {"trunc-header", HubFaultKind::TruncHeader},
     {"trunc-body", HubFaultKind::TruncBody},
     {"stall", HubFaultKind::Stall},
@@ -258,6 +259,7 @@ bool HubContext::sendPacket(const std::string &header, const std::string &bodyIn
         if (hub.takeOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs));
         break;
     case HubFaultKind::Close: return end("", false);
+    case HubFaultKind::End: putWord(&head, 8, 0); return end(head, false);
     case HubFaultKind::TruncHeader: return end(head.substr(0, head.size() / 2), false);
     case HubFaultKind::TruncBody: return end(head + body.substr(0, body.size() / 2), false);
     case HubFaultKind::Stall: return end("", true);

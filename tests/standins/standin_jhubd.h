@@ -115,6 +115,7 @@ class StandinJhubd;
 enum class HubFaultKind {
     None,
     Close,          /* the connection closes where the packet would go */
+    End,            /* an empty packet (the end of a listing's records) instead */
     TruncHeader,    /* half of the packet's header, then the close */
     TruncBody,      /* the header and half of the body, then the close */
     Stall,          /* no byte; the connection stays open until the client leaves */
