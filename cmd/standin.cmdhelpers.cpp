@@ -298,8 +298,9 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
     return (int)idStore.size();
 }
 
-void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *host, int,
-                const char *app, const char *jobDescription, const char *, int options2, const char *, char **) {
+void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *host,
+                int, const char *app, const char *jobDescription, const char *, int options2, const char *,
+                char **) {
     /* A refused selection item is named with the refusal; any other
      * failure (a broken or cut answer of the master among them) is told by
      * its own text, never as "not found". */

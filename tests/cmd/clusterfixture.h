@@ -40,8 +40,9 @@ struct Cluster {
             dup2(null, 0);
             dup2(null, 2);
             std::string prog = binary("tests/standin_cluster");
-            std::vector<char *> argv = {const_cast<char *>(prog.c_str()), const_cast<char *>(dir.path.c_str()),
-                                        const_cast<char *>("-q"), const_cast<char *>("normal")};
+            std::vector<char *> argv = {const_cast<char *>(prog.c_str()),
+                                        const_cast<char *>(dir.path.c_str()), const_cast<char *>("-q"),
+                                        const_cast<char *>("normal")};
             for (const std::string &a : extra)
                 argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
@@ -70,9 +71,9 @@ struct Cluster {
 };
 
 struct CmdRun {
-    int status = -1;     /* the exit status; -1 when it did not exit */
-    int signal = 0;      /* the signal that ended it */
-    bool ended = true;   /* false: still running at the limit, then killed */
+    int status = -1;   /* the exit status; -1 when it did not exit */
+    int signal = 0;    /* the signal that ended it */
+    bool ended = true; /* false: still running at the limit, then killed */
     std::string out, err;
 };
 

@@ -25,8 +25,9 @@ struct Row {
     std::string name;
     std::string fault; /* -f of the stand-in cluster program */
     const char *cmd;
-    std::vector<const char *> args; /* "@PACK" stands for the pack file */
-    const char *waiting;            /* a busy row: the waiting message, then success */
+    std::vector<const char *> args;   /* "@PACK" stands for the pack file */
+    const char *waiting;              /* a busy row: the waiting message, then success */
+    const char *unanswered = nullptr; /* a pack row whose first job is answered: the others' lines */
 };
 
 /* The listing forms: the column road's default, wide, custom-column and
@@ -45,7 +46,7 @@ const struct {
 
 /* Faults of a reply packet; the count faults need a count in it, which a
  * single submission's reply does not have. */
-const char *const kPacketFaults[] = {"close",   "trunc-header", "trunc-body",  "stall",     "stall-body",
+const char *const kPacketFaults[] = {"close",   "trunc-header", "trunc-body", "stall",      "stall-body",
                                      "garbage", "huge-length",  "neg-strlen", "huge-strlen"};
 const char *const kCountFaults[] = {"neg-count", "huge-count"};
 
@@ -65,14 +66,17 @@ std::vector<Row> rows() {
             for (const char *where : {"head", "2"})
                 out.push_back({nameOf(std::string("jlist_") + form.name + "_" + f + "_at_" + where),
                                f + "@" + where, "jlist", form.args, nullptr});
-        out.push_back({nameOf(std::string("jlist_") + form.name + "_end_at_2"), "end@2", "jlist", form.args,
-                       nullptr});
+        out.push_back(
+            {nameOf(std::string("jlist_") + form.name + "_end_at_2"), "end@2", "jlist", form.args, nullptr});
         out.push_back({nameOf(std::string("jlist_") + form.name + "_busy"), "busy", "jlist", form.args,
                        "Batch system concurrent query limit exceeded ... retrying in 1 second(s).\n"});
     }
     for (const char *f : kPacketFaults)
         out.push_back({nameOf(std::string("jsend_") + f), f, "jsend", {"sleep", "1"}, nullptr});
-    out.push_back({"jsend_busy", "busy", "jsend", {"sleep", "1"},
+    out.push_back({"jsend_busy",
+                   "busy",
+                   "jsend",
+                   {"sleep", "1"},
                    "normal: Pending job threshold reached. Retrying in 1 seconds...\n"});
     out.push_back(
         {"jsend_slow", "slow", "jsend", {"sleep", "1"}, "TAV is processing your request. Please wait ...\n"});
@@ -80,6 +84,13 @@ std::vector<Row> rows() {
     packFaults.insert(packFaults.end(), std::begin(kCountFaults), std::end(kCountFaults));
     for (const std::string &f : packFaults)
         out.push_back({nameOf("jsend_pack_" + f), f, "jsend", {"-pack", "@PACK"}, nullptr});
+    out.push_back({"jsend_pack_short",
+                   "short",
+                   "jsend",
+                   {"-pack", "@PACK"},
+                   nullptr,
+                   "Line#2 Batch protocol error. Job not submitted.\n"
+                   "Line#3 Batch protocol error. Job not submitted.\n"});
     return out;
 }
 
@@ -124,7 +135,12 @@ TEST_P(FailingMaster, EndsByItselfWithAnError) {
     }
     EXPECT_NE(0, r.status) << r.out << r.err;
     EXPECT_NE("", r.err);
-    if (submit) {
+    if (row.unanswered) {
+        /* the answered job is reported, and every job without an answer */
+        EXPECT_EQ(0u, r.out.find("Line#1 Job <")) << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("Line#2")) << r.out;
+        EXPECT_EQ(row.unanswered, r.err);
+    } else if (submit) {
         EXPECT_EQ(std::string::npos, r.out.find("is submitted")) << r.out;
     } else {
         /* a broken answer is not an empty one */

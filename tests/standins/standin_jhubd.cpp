@@ -130,6 +130,7 @@ const struct {
 } kFaultNames[] = {
     {"close", HubFaultKind::Close},
     {"end", HubFaultKind::End},
+    {"short", HubFaultKind::Short},
     {"trunc-header", HubFaultKind::TruncHeader},
     {"trunc-body", HubFaultKind::TruncBody},
     {"stall", HubFaultKind::Stall},
@@ -254,6 +255,7 @@ bool HubContext::sendPacket(const std::string &header, const std::string &bodyIn
     };
     switch (f.kind) {
     case HubFaultKind::None:
+    case HubFaultKind::Short: /* the pack handler's own */
     case HubFaultKind::Busy: break;
     case HubFaultKind::Slow:
         if (hub.takeOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs));

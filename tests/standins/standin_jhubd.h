@@ -116,6 +116,7 @@ enum class HubFaultKind {
     None,
     Close,          /* the connection closes where the packet would go */
     End,            /* an empty packet (the end of a listing's records) instead */
+    Short,          /* a pack reply that answers its first job only */
     TruncHeader,    /* half of the packet's header, then the close */
     TruncBody,      /* the header and half of the body, then the close */
     Stall,          /* no byte; the connection stays open until the client leaves */

@@ -66,6 +66,8 @@ void packSubmit(HubContext &ctx, const HubRequest &req) {
         results.push_back(res);
     }
     free(pack.reqs);
+    /* every job is stored, but only the first is answered */
+    if (ctx.hub.fault().kind == HubFaultKind::Short && results.size() > 1) results.resize(1);
     std::string reply = encodePackSubmitHubReply(results);
     HubSpots spots;
     spots.count = 0; /* the number of results leads the reply */
