@@ -113,8 +113,11 @@ TEST_P(FailingMaster, EndsByItselfWithAnError) {
     for (const char *a : row.args)
         args.push_back(std::string(a) == "@PACK" ? pack.c_str() : a);
     /* small time-outs; a failing submission is tried twice, a busy one
-     * as often as the master asks */
-    std::vector<std::string> env = {"TVQ_API_RECVTIMEOUT=1", "TVQ_API_CONNTIMEOUT=2"};
+     * as often as the master asks.  A listing has no second wait, so a
+     * busy one waits long enough for a loaded machine's answer. */
+    const bool slow = row.fault == "slow";
+    std::vector<std::string> env = {row.waiting && !slow ? "TVQ_API_RECVTIMEOUT=5" : "TVQ_API_RECVTIMEOUT=1",
+                                    "TVQ_API_CONNTIMEOUT=2"};
     env.push_back(row.waiting ? "TVQ_NTRIES" : "TVQ_NTRIES=2");
     CmdRun r = tqtest::runCmd(cluster, row.cmd, args, true, env, 30);
     RecordProperty("exit_status", r.status);
