@@ -15,6 +15,7 @@
 #include "batch/tvq.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "tests/standins/testutil.h"
 
@@ -186,6 +187,16 @@ TEST_F(XsendRun, QueueSwitchModeAndCommandLines) {
     EXPECT_EQ(lines(r.s, 0),
               (Lines{"TVQ_SUB_QUEUE=\"night\"", "TVQ_SUB_COMMANDNAME=\"my\\\"prog\"",
                      "TVQ_SUB_COMMAND_LINE=\"my\\\"prog -x \\$HOME\"", "TVQ_SUB_RLIMIT_CPU=10"}));
+    /* a wrapped script: its first word that is not a comment, its lines joined */
+    char *wrapped = wrapCommandLine("# c\necho a\necho b");
+    ASSERT_NE(wrapped, nullptr);
+    r.s.command = wrapped;
+    r.s.rLimits[0] = -1;
+    Lines l = lines(r.s, 0);
+    free(wrapped);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], "TVQ_SUB_COMMANDNAME=\"echo\"");
+    EXPECT_EQ(l[2].rfind("TVQ_SUB_COMMAND_LINE=\"# c;echo a;echo b", 0), 0u) << l[2];
 }
 
 TEST_F(XsendRun, NoXsendallWritesNothing) {
