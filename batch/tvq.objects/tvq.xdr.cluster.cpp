@@ -157,22 +157,26 @@ bool_t xdr_rmbCluInfoEnt(XDR *xdrs, struct rmbCluInfoEnt *e, TAVHeader *hdr) {
         e->apps = nullptr;
         e->numApps = 0;
     }
-    if (!xdr_var_string(xdrs, &e->cluster) || !xdr_int(xdrs, &e->numPairs)) return FALSE;
-    int pairs = e->numPairs > 0 ? e->numPairs : 0;
-    if (!recList(xdrs, pairs, (void **)&e->queues, sizeof *e->queues, 20, (xdrFunc_t)xdr_queuePairEnt, hdr)) {
-        if (dec) e->numPairs = 0;
-        return FALSE;
-    }
-    if (dec && !tvqXdrFrom(hdr, 17)) return TRUE;
-    if (!xdr_int(xdrs, &e->numApps)) return FALSE;
-    if (!recList(xdrs, e->numApps, (void **)&e->apps, sizeof *e->apps, 12, (xdrFunc_t)xdr_rmbCluAppEnt,
-                 hdr)) {
+    /* A failed decode releases what it read, so the entry is left empty. */
+    auto fail = [&]() {
         if (dec) {
-            if (tqerrno == TQE_MALLOC) tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_rmbCluInfoEnt", "calloc");
-            e->numApps = 0;
-            e->apps = nullptr;
+            if (!e->queues) e->numPairs = 0;
+            if (!e->apps) e->numApps = 0;
+            xdr_tavfree((xdrFunc_t)xdr_rmbCluInfoEnt, e, hdr);
         }
         return FALSE;
+    };
+    if (!xdr_var_string(xdrs, &e->cluster) || !xdr_int(xdrs, &e->numPairs)) return fail();
+    int pairs = e->numPairs > 0 ? e->numPairs : 0;
+    if (!recList(xdrs, pairs, (void **)&e->queues, sizeof *e->queues, 20, (xdrFunc_t)xdr_queuePairEnt, hdr))
+        return fail();
+    if (dec && !tvqXdrFrom(hdr, 17)) return TRUE;
+    if (!xdr_int(xdrs, &e->numApps)) return fail();
+    if (!recList(xdrs, e->numApps, (void **)&e->apps, sizeof *e->apps, 12, (xdrFunc_t)xdr_rmbCluAppEnt,
+                 hdr)) {
+        if (dec && tqerrno == TQE_MALLOC)
+            tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_rmbCluInfoEnt", "calloc");
+        return fail();
     }
     return TRUE;
 }
@@ -215,7 +219,7 @@ bool_t xdr_rmbInfoReply(XDR *xdrs, struct rmbInfoReply *r, TAVHeader *hdr) {
     for (int i = 0; i < r->numClusters; i++) {
         if (!xdr_arrayElement(xdrs, &r->clusters[i], hdr, (xdrFunc_t)xdr_rmbCluInfoEnt, nullptr)) {
             if (dec) {
-                releaseClusters(rmbStore, i);
+                releaseClusters(rmbStore, i + 1);
                 rmbStore = nullptr;
                 rmbStoreNum = 0;
                 r->clusters = nullptr;
@@ -264,7 +268,10 @@ bool_t xdr_cInfoReply(XDR *xdrs, struct cInfoReply *r, TAVHeader *hdr) {
     if (!xdr_int(xdrs, &r->numProviders) ||
         !recList(xdrs, r->numProviders, (void **)&r->providers, sizeof *r->providers, 12,
                  (xdrFunc_t)xdr_providerCluEnt, hdr)) {
-        if (dec) r->numProviders = 0;
+        if (dec) {
+            r->numProviders = 0;
+            xdr_tavfree((xdrFunc_t)xdr_cInfoReply, r, hdr);
+        }
         return FALSE;
     }
     return TRUE;

@@ -88,7 +88,9 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *r, TAVHeader *) {
         if (xdrs->x_op == XDR_DECODE) r->numHosts = 0;
         return FALSE;
     }
-    return xdr_var_string(xdrs, &r->message);
+    if (xdr_var_string(xdrs, &r->message)) return TRUE;
+    if (xdrs->x_op == XDR_DECODE) xdr_tavfree((xdrFunc_t)xdr_ctrlReqHostList, r, nullptr);
+    return FALSE;
 }
 
 bool_t xdr_jobPeekReq(XDR *xdrs, struct jobPeekReq *r, TAVHeader *hdr) {

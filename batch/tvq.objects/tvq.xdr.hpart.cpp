@@ -125,7 +125,7 @@ bool_t xdr_hostPartInfoReply(XDR *xdrs, struct hostPartInfoReply *r, TAVHeader *
     for (int i = 0; i < r->numHostParts; i++) {
         if (!xdr_arrayElement(xdrs, &r->hostParts[i], hdr, (xdrFunc_t)xdr_hostPartInfoEnt, nullptr)) {
             if (xdrs->x_op == XDR_DECODE) {
-                releaseParts(r->hostParts, i);
+                releaseParts(r->hostParts, i + 1);
                 r->hostParts = nullptr;
             }
             return FALSE;

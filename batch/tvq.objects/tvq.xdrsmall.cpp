@@ -53,7 +53,8 @@ bool recList(XDR *xdrs, int n, void **arr, size_t elemSize, unsigned wireMin, xd
     for (int i = 0; i < n; i++) {
         if (!xdr_arrayElement(xdrs, (char *)*arr + (size_t)i * elemSize, hdr, fn, nullptr)) {
             if (xdrs->x_op == XDR_DECODE) {
-                for (int j = 0; j < i; j++)
+                /* the failed element too: a decoder leaves it freeable */
+                for (int j = 0; j <= i; j++)
                     freeRec(fn, (char *)*arr + (size_t)j * elemSize, hdr);
                 FREEUP(*arr);
             }
