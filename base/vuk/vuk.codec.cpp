@@ -9,22 +9,25 @@
 #include "base/vuk/vukout.h"
 #include "base/vuk/vuk.codec.int.h"
 
-namespace {
-
+using vukcodec::checkCount;
 using vukcodec::fixedString;
+using vukcodec::intWords;
 using vukcodec::peerVersion;
 
-/* A count from the peer: not negative, at most cap, and each element needs
- * at least wireMin bytes that must still be in the stream. */
-bool_t checkCount(XDR *xdrs, int n, long cap, unsigned wireMin) {
+namespace {
+int bitmapWords(int n) {
+    return vukcodec::bitmapWords(n);
+}
+} // namespace
+
+bool_t vukcodec::checkCount(XDR *xdrs, int n, long cap, unsigned wireMin) {
     if (xdrs->x_op != XDR_DECODE) return TRUE;
     if (n < 0 || n > cap) return FALSE;
     long left = tq_xdrRemaining(xdrs);
     return left < 0 || (unsigned long)n * wireMin <= (unsigned long)left;
 }
 
-/* count ints; on decode *words is allocated (NULL for 0). */
-bool_t intWords(XDR *xdrs, int **words, int count) {
+bool_t vukcodec::intWords(XDR *xdrs, int **words, int count) {
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(*words);
         return TRUE;
@@ -42,12 +45,6 @@ bool_t intWords(XDR *xdrs, int **words, int count) {
         }
     return TRUE;
 }
-
-int bitmapWords(int n) {
-    return n > 0 ? n / 32 + 1 : 0;
-}
-
-} // namespace
 
 bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *pi, TAVHeader *) {
     if (xdrs == nullptr || pi == nullptr) return FALSE;
@@ -198,22 +195,22 @@ bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
            xdr_portno(xdrs, &mi->portno);
 }
 
+void vukcodec::ShortTqBlocks::release() {
+    FREEUP(block);
+    FREEUP(ptrs);
+    FREEUP(factors);
+}
+
 namespace {
-
 /* The names of the last decoded shortTqInfo. */
-struct ShortTqStore {
-    char *block = nullptr;
-    char **ptrs = nullptr;
-    float *factors = nullptr;
-    void release() {
-        FREEUP(block);
-        FREEUP(ptrs);
-        FREEUP(factors);
-    }
-};
-ShortTqStore shortTqStore;
-
+vukcodec::ShortTqBlocks shortTqStore;
 } // namespace
+
+vukcodec::ShortTqBlocks vukcodec::takeShortTq() {
+    ShortTqBlocks b = shortTqStore;
+    shortTqStore = ShortTqBlocks();
+    return b;
+}
 
 bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
     if (xdrs == nullptr || info == nullptr) return FALSE;
@@ -254,6 +251,9 @@ bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
         tqerrno = TQE_MALLOC;
         return FALSE;
     }
+    /* The first name slot always holds the block, so that an owner that
+     * keeps only the record can free it. */
+    shortTqStore.ptrs[0] = shortTqStore.block;
     for (long i = 0; i < total; i++) {
         char *s = shortTqStore.block + i * slot;
         shortTqStore.ptrs[i] = s;
@@ -410,6 +410,9 @@ void freeUpMemp(struct shortCInfo *array, int count) {
 namespace {
 struct shortCInfo *clusterMatrixStore = nullptr;
 int clusterMatrixCount = 0;
+/* The resource table of the last cluster reply: the cluster records point
+ * into it, so a host reply decoded meanwhile must not free it. */
+vukcodec::ShortTqBlocks clusterTqStore;
 } // namespace
 
 bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader *hdr) {
@@ -420,10 +423,12 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader
         freeUpMemp(clusterMatrixStore, clusterMatrixCount);
         clusterMatrixStore = nullptr;
         clusterMatrixCount = 0;
+        clusterTqStore.release();
         reply->clusterMatrix = nullptr;
         if (!checkCount(xdrs, reply->nClus, TQ_XDR_MAX_COUNT, 8)) return FALSE;
     }
     if (!xdr_arrayElement(xdrs, &reply->shortTqInfo, hdr, (xdrFunc_t)xdr_shortTqInfo, nullptr)) return FALSE;
+    if (xdrs->x_op == XDR_DECODE) clusterTqStore = vukcodec::takeShortTq();
     if (xdrs->x_op == XDR_DECODE && reply->nClus > 0) {
         clusterMatrixStore = (struct shortCInfo *)tq_xdrAlloc(xdrs, reply->nClus, 8, TQ_XDR_MAX_COUNT,
                                                               sizeof(struct shortCInfo), 0);
