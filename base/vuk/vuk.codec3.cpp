@@ -210,8 +210,9 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr)
     if (decode) {
         hostReplyStore.release();
         reply->hostMatrix = nullptr;
-        /* A host entry takes at least its length word and nine words. */
-        if (!checkCount(xdrs, reply->nHost, TQ_XDR_MAX_COUNT, 40)) return FALSE;
+        /* A host entry takes at least its length word, nine words and its
+         * thresholds. */
+        if (!checkCount(xdrs, reply->nHost, TQ_XDR_MAX_COUNT, 40 + 4 * (unsigned)reply->nIndex)) return FALSE;
     }
     if (!xdr_shortTqInfo(xdrs, &reply->shortTqInfo, hdr)) return FALSE;
     auto fail = [&]() {
