@@ -299,15 +299,7 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr)
 namespace {
 
 void freeCInfo(struct cInfo *ci) {
-    if (ci->admins) {
-        for (int i = 0; i < ci->nAdmins; i++)
-            FREEUP(ci->admins[i]);
-        FREEUP(ci->admins);
-    }
-    FREEUP(ci->adminIds);
-    FREEUP(ci->resBitMaps);
-    FREEUP(ci->hostTypeBitMaps);
-    FREEUP(ci->hostModelBitMaps);
+    vukcodec::freeClusterRecordParts(ci);
     if (ci->loadIndxNames) {
         for (int i = 0; i < ci->numIndx; i++)
             FREEUP(ci->loadIndxNames[i]);
@@ -334,47 +326,15 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr) {
     bool decode = xdrs->x_op == XDR_DECODE;
     int v = peerVersion(hdr);
     if (decode) {
-        ci->admins = nullptr;
-        ci->adminIds = nullptr;
-        ci->resBitMaps = ci->hostTypeBitMaps = ci->hostModelBitMaps = nullptr;
+        vukcodec::resetClusterRecordParts(ci);
         ci->loadIndxNames = nullptr;
-        ci->nAdmins = ci->nRes = ci->nTypes = ci->nModels = 0;
         memset(&ci->shortInfo, 0, sizeof ci->shortInfo);
-        ci->afterHoursWindow[0] = ci->prefAuthName[0] = '\0';
     }
     auto fail = [&]() {
         if (decode) freeCInfo(ci);
         return FALSE;
     };
-    if (!fixedString(xdrs, ci->clName, TQ_MAXLSFNAMELEN) ||
-        !fixedString(xdrs, ci->masterName, TQ_MAXHOSTNAMELEN) ||
-        !fixedString(xdrs, ci->managerName, TQ_MAXLSFNAMELEN))
-        return fail();
-    int *ints[] = {&ci->status,    &ci->numServers, &ci->numClients, &ci->managerId,  &ci->resClass,
-                   &ci->typeClass, &ci->modelClass, &ci->numIndx,    &ci->numUsrIndx, &ci->usrIndxClass};
-    for (int *p : ints)
-        if (!xdr_int(xdrs, p)) return fail();
-    if (v >= 3) {
-        if (!xdr_int(xdrs, &ci->nAdmins)) return fail();
-        if (decode) {
-            if (!checkCount(xdrs, ci->nAdmins, TQ_XDR_MAX_COUNT, 8)) return fail();
-            if (ci->nAdmins > 0) {
-                ci->admins = (char **)tq_xdrAlloc(xdrs, ci->nAdmins, 8, TQ_XDR_MAX_COUNT, sizeof(char *), 0);
-                ci->adminIds = (int *)calloc((size_t)ci->nAdmins, sizeof(int));
-                if (!ci->admins || !ci->adminIds) {
-                    tqerrno = TQE_MALLOC;
-                    return fail();
-                }
-            }
-        }
-        for (int i = 0; i < ci->nAdmins; i++)
-            if (!xdr_var_string(xdrs, &ci->admins[i]) || !xdr_int(xdrs, &ci->adminIds[i])) return fail();
-    }
-    if (v >= 4) {
-        if (!xdr_int(xdrs, &ci->nRes) || !checkCount(xdrs, ci->nRes, TQ_MAXRESOURCES, 0) ||
-            !intWords(xdrs, &ci->resBitMaps, vukcodec::bitmapWords(ci->nRes)))
-            return fail();
-    }
+    if (!vukcodec::clusterRecordHead(xdrs, ci, v)) return fail();
     if (v >= 6) {
         int reserved = 0;
         if (!xdr_int(xdrs, &reserved)) return fail();
@@ -397,13 +357,7 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr) {
         }
         if (!xdr_array_string(xdrs, ci->loadIndxNames, TQ_MAXLSFNAMELEN, ci->numIndx)) return fail();
     }
-    if (v >= 8) {
-        if (!xdr_int(xdrs, &ci->nTypes) || !checkCount(xdrs, ci->nTypes, TQ_MAXTYPES, 0) ||
-            !intWords(xdrs, &ci->hostTypeBitMaps, vukcodec::bitmapWords(ci->nTypes)) ||
-            !xdr_int(xdrs, &ci->nModels) || !checkCount(xdrs, ci->nModels, TQ_MAXMODELS, 0) ||
-            !intWords(xdrs, &ci->hostModelBitMaps, vukcodec::bitmapWords(ci->nModels)))
-            return fail();
-    }
+    if (v >= 8 && !vukcodec::clusterTypeModelMaps(xdrs, ci)) return fail();
     if (v >= 9 && !fixedString(xdrs, ci->afterHoursWindow, TQ_MAXLSFNAMELEN)) return fail();
     if (v >= 11 && !fixedString(xdrs, ci->prefAuthName, TQ_MAXLSFNAMELEN)) return fail();
     return TRUE;

@@ -11,6 +11,7 @@
 #include "base/vuk/vukout.h"
 #include "tests/base/vuk/vukhosts.h"
 
+using tqtest::argv;
 using tqtest::FdCapture;
 using tqtest::Names;
 using tqtest::VukHost;
@@ -21,13 +22,6 @@ using tqtest::xdrString;
 namespace {
 
 const VukTable kTable = {{"mem", "swp", "gpu"}, {"linux"}, {"m1", "m2"}, {2.5f, 4.0f}};
-
-std::vector<char *> argv(const Names &names) {
-    std::vector<char *> out;
-    for (const std::string &n : names)
-        out.push_back(const_cast<char *>(n.c_str()));
-    return out;
-}
 
 } // namespace
 

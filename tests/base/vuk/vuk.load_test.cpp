@@ -10,6 +10,7 @@
 #include "base/vuk/vukout.h"
 #include "tests/base/vuk/vukhosts.h"
 
+using tqtest::argv;
 using tqtest::FdCapture;
 using tqtest::Names;
 using tqtest::VukLoad;
@@ -25,13 +26,6 @@ std::string twoHosts(int version = 34, int flags = 0) {
     b.name = "hostb.dom";
     b.status0 = 0x10000;
     return tqtest::loadReplyBody({"r1m", "ut"}, {a, b}, version, flags);
-}
-
-std::vector<char *> argv(const Names &names) {
-    std::vector<char *> out;
-    for (const std::string &n : names)
-        out.push_back(const_cast<char *>(n.c_str()));
-    return out;
 }
 
 } // namespace

@@ -57,6 +57,14 @@ struct VukHosts : VukTest {
 
 using Names = std::vector<std::string>;
 
+/* An argument vector over names (which must outlive it). */
+inline std::vector<char *> argv(const Names &names) {
+    std::vector<char *> out;
+    for (const std::string &n : names)
+        out.push_back(const_cast<char *>(n.c_str()));
+    return out;
+}
+
 inline VukReply okReply(std::string body, int version = 34) {
     VukReply r;
     r.body = std::move(body);
