@@ -31,6 +31,11 @@ int ePfd = -1;
 int udpDaemonMode = 0;
 
 namespace {
+/* Read-aheads by channel number, grown as channels are used; most channels
+ * never have one. */
+struct chanReadAhead **readAheads = NULL;
+int readAheadSlots = 0;
+
 constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
@@ -106,7 +111,52 @@ int chanNewEntry_(void) {
         return -1;
     }
     resetEntry(&channels[n]);
+    chanDropReadAhead_(n);
     return n;
+}
+
+struct chanReadAhead *chanReadAhead_(int chfd) {
+    if (!inRange(chfd) || channels[chfd].handle < 0) return NULL;
+    if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
+    if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
+    if (chfd >= readAheadSlots) {
+        int slots = chfd + 16;
+        struct chanReadAhead **grown =
+            static_cast<struct chanReadAhead **>(realloc(readAheads, (size_t)slots * sizeof *grown));
+        if (!grown) return NULL;
+        memset(grown + readAheadSlots, 0, (size_t)(slots - readAheadSlots) * sizeof *grown);
+        readAheads = grown;
+        readAheadSlots = slots;
+    }
+    struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
+    if (!ra) return NULL;
+    ra->data = static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+    if (!ra->data) {
+        free(ra);
+        return NULL;
+    }
+    ra->cap = CHAN_READ_AHEAD_SIZE;
+    readAheads[chfd] = ra;
+    return ra;
+}
+
+int chanTakeBuffered_(int chfd, char *buf, int len) {
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
+    struct chanReadAhead *ra = readAheads[chfd];
+    int n = ra->end - ra->start;
+    if (n > len) n = len;
+    if (n <= 0) return 0;
+    memcpy(buf, ra->data + ra->start, (size_t)n);
+    ra->start += n;
+    if (ra->start == ra->end) ra->start = ra->end = 0;
+    return n;
+}
+
+void chanDropReadAhead_(int chfd) {
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
+    free(readAheads[chfd]->data);
+    free(readAheads[chfd]);
+    readAheads[chfd] = NULL;
 }
 
 void chanEpollAdd_(int s, unsigned int events, const char *what) {
@@ -308,6 +358,7 @@ int chanClose_(int chfd) {
     }
     freeQueue(c->send);
     freeQueue(c->recv);
+    chanDropReadAhead_(chfd);
     c->send = c->recv = NULL;
     c->state = CH_FREE;
     c->handle = -1;
@@ -478,7 +529,9 @@ int chanNoMsg(int chfd) {
 
 int chanRead_(int chfd, char *buf, int len) {
     if (!inRange(chfd) || len < 0) return 0;
-    return b_read_fix(channels[chfd].handle, buf, (unsigned int)len);
+    int got = chanTakeBuffered_(chfd, buf, len);
+    if (got == len) return len;
+    return b_read_fix(channels[chfd].handle, buf + got, (unsigned int)(len - got)) == len - got ? len : 0;
 }
 
 int chanWrite_(int chfd, const char *buf, int len) {
