@@ -90,9 +90,18 @@ void jlistJsonAddRecord(struct json_object *record) {
     if (doc.records > 0) doc.pending += doc.between;
     /* json-c prints a nested value by indenting every line of it: the
      * record's own text, one level down. */
-    for (const char *p = json_object_to_json_string_ext(record, kFlags); *p; p++) {
-        doc.pending += *p;
-        if (*p == '\n') doc.pending += doc.indent;
+    size_t len = 0;
+    const char *p = json_object_to_json_string_length(record, kFlags, &len);
+    const char *end = p + len;
+    while (p < end) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
+        if (!nl) {
+            doc.pending.append(p, (size_t)(end - p));
+            break;
+        }
+        doc.pending.append(p, (size_t)(nl + 1 - p));
+        doc.pending += doc.indent;
+        p = nl + 1;
     }
     json_object_put(record);
     doc.records++;
