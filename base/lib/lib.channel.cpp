@@ -10,6 +10,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "base/lib/lib.channel.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
@@ -232,6 +236,10 @@ Table mapFreeTable(int entries) {
     }
     t.entries = reinterpret_cast<chanData *>(base);
     t.mappedBytes = total;
+#if defined(__SANITIZE_ADDRESS__)
+    /* The queues the entries point to are reachable from here. */
+    __lsan_register_root_region(base, total);
+#endif
     return t;
 }
 
@@ -245,10 +253,14 @@ Table newFreeTable(int entries) {
 }
 
 void releaseTable(const Table &t) {
-    if (t.mappedBytes)
-        munmap(t.entries, t.mappedBytes);
-    else
+    if (!t.mappedBytes) {
         free(t.entries);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(t.entries, t.mappedBytes);
+#endif
+    munmap(t.entries, t.mappedBytes);
 }
 
 } // namespace
