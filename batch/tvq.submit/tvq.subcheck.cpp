@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,17 @@
 #include <string>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.conf.h"
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.submit/tvq.submit.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
 
 char *defaultSpoolDir = nullptr;
 
@@ -233,4 +241,69 @@ int chUserRemoveSpoolFile(const char *host, const char *spoolFile) {
         return -1;
     }
     return 0;
+}
+
+int runXshift(const struct xshiftReq *req, char **newQueue) {
+    if (req == nullptr || newQueue == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    const char *serverDir = genParams_[TAV_SERVERDIR].paramValue;
+    bool program = false;
+    if (serverDir != nullptr) {
+        std::string path = std::string(serverDir) + "/xshift";
+        struct stat st;
+        program = stat(path.c_str(), &st) == 0;
+    }
+    if (!program && additionXshiftInfo == nullptr && tvqParams[TVQP_TVQ_XSHIFT_METHOD].paramValue == nullptr)
+        return 1;
+
+    std::string job;
+    if (req->arrayIndex != nullptr) {
+        struct jobArrayID id = {(int)(req->jobId & 0xffffffff), *req->arrayIndex};
+        char *text = cmd_jobArray2Str(&id);
+        if (text == nullptr) return -1;
+        job = text;
+        free(text);
+    } else {
+        const char *text = tvq_jobid2str(req->jobId);
+        job = text != nullptr ? text : "";
+    }
+    if (job.size() > 511) job.resize(511);
+
+    struct submit *sub = static_cast<struct submit *>(calloc(1, sizeof *sub));
+    if (sub == nullptr) {
+        fputs("Unable to allocate memory for jobSubReq", stderr);
+        return -1;
+    }
+    /* The record owns every text, so the modify file may replace any. */
+    if (req->queue != nullptr && (sub->queue = strdup(req->queue)) == nullptr) {
+        free(sub);
+        fputs("Unable to allocate memory for jobSubReq", stderr);
+        return -1;
+    }
+    if (add_pair2submit_ext(&sub->submitExt, SUBEXT_SWITCH_JOBID, job.c_str()) < 0) {
+        fputs("Unable to allocate memory for jobSubReq->submitExt", stderr);
+        freeMemoryJobSubReq(sub);
+        free(sub);
+        return -1;
+    }
+    char modifyFile[TVQ_XSEND_PATH_LEN];
+    xsendModifyFilePath_(modifyFile, 0);
+    putEnv("TVQ_SWITCH_MODIFY_FILE", modifyFile);
+    putEnv("TVQ_SUB_MODIFY_FILE", modifyFile);
+    putEnv("TVQ_SWITCH", "Y");
+
+    struct lenData out = {0, nullptr};
+    int rc = -1;
+    if (runBatchXsend(&out, sub, XSEND_MODE_SWITCH) >= 0) {
+        xsendModifyJobOption(sub, XSEND_MODE_SWITCH | XSEND_MODE_OWNED);
+        *newQueue = strdup(sub->queue != nullptr ? sub->queue : "");
+        rc = *newQueue != nullptr ? 0 : -1;
+        if (rc < 0) tvqerrno = TVQE_NO_MEM;
+    }
+    free(out.data);
+    freeMemoryJobSubReq(sub);
+    free(sub);
+    return rc;
 }

@@ -43,7 +43,6 @@ void free_jobQueryJobFile(struct jobQueryJobFile *jf);
 float *getCpuFactor(const char *name, int isHost);
 int tq_gethostfactor4GridBroker(const char *name, float *factor);
 int expandCondensedHosts_r(const char *word, int *count, int max, int *err, char ***names);
-int parameterTrackEligible(int nonInteractive);
 int call_QOF(int argc, char **argv, const char *desktopClient);
 } // namespace jlStandin
 
