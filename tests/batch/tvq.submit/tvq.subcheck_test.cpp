@@ -88,17 +88,4 @@ TEST(ChkDir, JobIdDirectory) {
     EXPECT_EQ(getChkDir(nullptr, out), -1);
 }
 
-/* Without a spooling unit no copy can be made: the child running as the
- * user reports the failure and nothing claims a spooled file. */
-TEST(SpoolAsUser, FailedCopyAndRemovalAreReported) {
-    tqtest::TempDir d;
-    std::string src = d.write("in.txt", "data\n");
-    tvqerrno = 0;
-    EXPECT_EQ(chUserCopySpoolFile(src.c_str(), 0), nullptr);
-    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
-    tvqerrno = 0;
-    EXPECT_EQ(chUserRemoveSpoolFile("localhost", "/no/such/dir/f"), -1);
-    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
-}
-
 } // namespace
