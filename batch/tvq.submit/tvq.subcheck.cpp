@@ -276,7 +276,7 @@ int runXshift(const struct xshiftReq *req, char **newQueue) {
         fputs("Unable to allocate memory for jobSubReq", stderr);
         return -1;
     }
-    /* The record owns every text, so the modify file may replace any. */
+    /* The record owns its texts; the record is empty but for the queue. */
     if (req->queue != nullptr && (sub->queue = strdup(req->queue)) == nullptr) {
         free(sub);
         fputs("Unable to allocate memory for jobSubReq", stderr);
@@ -297,7 +297,10 @@ int runXshift(const struct xshiftReq *req, char **newQueue) {
     struct lenData out = {0, nullptr};
     int rc = -1;
     if (runBatchXsend(&out, sub, XSEND_MODE_SWITCH) >= 0) {
-        xsendModifyJobOption(sub, XSEND_MODE_SWITCH | XSEND_MODE_OWNED);
+        char *asked = sub->queue;
+        xsendModifyJobOption(sub, XSEND_MODE_SWITCH);
+        /* The modify file's queue replaces the copy without freeing it. */
+        if (sub->queue != asked) free(asked);
         *newQueue = strdup(sub->queue != nullptr ? sub->queue : "");
         rc = *newQueue != nullptr ? 0 : -1;
         if (rc < 0) tvqerrno = TVQE_NO_MEM;
