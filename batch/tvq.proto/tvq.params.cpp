@@ -820,7 +820,7 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
     int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
                   ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
                   : authWithoutXcred_(&auth);
-    if (arc == -1) return nullptr;
+    if (arc < 0) return nullptr;
     struct AuthHolder {
         struct tavAuth *a;
         ~AuthHolder() {
@@ -830,7 +830,8 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
     if (options & TVQ_PARAM_NONINTERACTIVE) setAuthNonInteractBit(&auth);
 
     size_t size = (size_t)getTavHeaderLen() + (size_t)xdr_tavAuthSize(&auth) + 64;
-    int slots = paramReq.numNames + ((options & INFOREQ_OPT_EXTRA1) ? 1 : 0) + ((options & INFOREQ_OPT_EXTRA2) ? 1 : 0);
+    int slots = paramReq.numNames + ((options & INFOREQ_OPT_EXTRA1) ? 1 : 0) +
+                ((options & INFOREQ_OPT_EXTRA2) ? 1 : 0);
     for (int i = 0; i < slots; i++)
         size += (size_t)getXdrStrlen(paramReq.names[i]) + 8;
     std::vector<char> buf;
@@ -855,7 +856,7 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
         char **r;
         ~ReplyHolder() { FREEUP(*r); }
     } replyHolder{&reply};
-    if (rc == -1) return nullptr;
+    if (rc < 0) return nullptr;
     tvqerrno = (int16_t)hdr.opCode;
     if (tvqerrno != 0 && tvqerrno != E_UNKNOWN_USER) return nullptr;
     int code = tvqerrno;

@@ -9,11 +9,7 @@ namespace tvqOpStandin {
 
 namespace {
 
-enum {
-    E_DATA_AND_RESET = 690,
-    E_DATA_AND_CHKPNT = 699,
-    E_DATA_GROUP_AND_RESET = 734
-};
+enum { E_DATA_AND_RESET = 690, E_DATA_AND_CHKPNT = 699, E_DATA_GROUP_AND_RESET = 734 };
 
 } // namespace
 

@@ -91,7 +91,8 @@ int copyLocal(const char *src, const char *target) {
     int in = open(src, O_RDONLY);
     if (in < 0) {
         if (tracing())
-            tq_syslog(LOG_ERR, "%s: %s, spoolCopyStatus = SPOOL_COPY_FAILURE\n", fn, "Unable to open source file ");
+            tq_syslog(LOG_ERR, "%s: %s, spoolCopyStatus = SPOOL_COPY_FAILURE\n", fn,
+                      "Unable to open source file ");
         return -1;
     }
     int out = open(target, O_RDWR | O_CREAT | O_EXCL, 0700);
@@ -124,7 +125,9 @@ int copyLocal(const char *src, const char *target) {
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
         if (n < 0 || !writeAll(out, buf, (size_t)n)) {
-            if (tracing()) tq_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_FAILURE %s", fn, "write operation failure");
+            if (tracing())
+                tq_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_FAILURE %s", fn,
+                          "write operation failure");
             rc = -1;
             break;
         }
@@ -157,7 +160,8 @@ int copyRemote(const char *src, const char *host, const char *target) {
         std::string dst = std::string(user) + "@" + host + ":" + target;
         xf.srcArg = strdup(src);
         xf.dstArg = strdup(dst.c_str());
-        bool parsed = xf.srcArg && xf.dstArg && parseXferArg(xf.srcArg, &xf.srcUser, &xf.srcHost, &xf.srcPath) == 0 &&
+        bool parsed = xf.srcArg && xf.dstArg &&
+                      parseXferArg(xf.srcArg, &xf.srcUser, &xf.srcHost, &xf.srcPath) == 0 &&
                       parseXferArg(xf.dstArg, &xf.dstUser, &xf.dstHost, &xf.dstPath) == 0;
         std::vector<char> buf;
         bool haveBuf = true;
@@ -487,7 +491,8 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
     for (;;) {
         struct spoolHostElement *host = getBestListElement(okHostsListPtr_);
         if (host == nullptr) {
-            tq_syslog(LOG_ERR, "%s: Unable to copy file <%s>. $JOB_SPOOLDIR <%s> doesn't exist or permission denied.",
+            tq_syslog(LOG_ERR,
+                      "%s: Unable to copy file <%s>. $JOB_SPOOLDIR <%s> doesn't exist or permission denied.",
                       fn, srcFile, lastSpoolDir != nullptr ? lastSpoolDir : "");
             return done(nullptr);
         }
@@ -499,7 +504,8 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
         std::string hostName = host->hostName;
         for (;;) {
             char leaf[512];
-            snprintf(leaf, sizeof leaf, "%s.%s.%lld.%d", local, hostName.c_str(), (long long)time(nullptr), (int)pid);
+            snprintf(leaf, sizeof leaf, "%s.%s.%lld.%d", local, hostName.c_str(), (long long)time(nullptr),
+                     (int)pid);
             std::string dir = std::string(spoolDir) + "/" + KIND_DIR[option] + "/" + leaf;
             int rc = copyFileToHost(source.c_str(), hostName.c_str(), dir.c_str(), base);
             if (rc == 1) {

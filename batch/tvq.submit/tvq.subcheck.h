@@ -50,9 +50,9 @@ int chUserRemoveSpoolFile(const char *host, const char *spoolFile);
 
 /* A job whose queue the site's queue-switch program is to choose. */
 struct xshiftReq {
-    int64_t jobId;                     /* the low 32 bits name the job */
-    struct jobArrayIndex *arrayIndex;  /* its array elements, or null */
-    char *queue;                       /* the queue asked for */
+    int64_t jobId;                    /* the low 32 bits name the job */
+    struct jobArrayIndex *arrayIndex; /* its array elements, or null */
+    char *queue;                      /* the queue asked for */
 };
 /* Runs xshift through xsendall (queue-switch mode) for the job and reads
  * back the queue it accepted (TVQ_SWITCH_QUEUE of the modify file, else

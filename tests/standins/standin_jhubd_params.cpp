@@ -74,7 +74,8 @@ std::string encodeParameterInfoBody(parameterInfo *p, uint8_t version,
     if (!convertPost701paramsToPKVPs(p, &pairs)) return std::string();
     std::vector<struct param_entry> entries(pairs.param, pairs.param + pairs.num_params);
     for (const auto &kv : extraPairs)
-        entries.push_back({0, const_cast<char *>(kv.first.c_str()), const_cast<char *>(kv.second.c_str()), nullptr});
+        entries.push_back(
+            {0, const_cast<char *>(kv.first.c_str()), const_cast<char *>(kv.second.c_str()), nullptr});
     PKVP all = {(int)entries.size(), pairs.daemon_time, entries.data()};
     TAVHeader hdr;
     initTAVHeader_(&hdr);

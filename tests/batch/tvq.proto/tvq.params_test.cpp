@@ -51,8 +51,8 @@ bool decode(const std::vector<unsigned char> &bytes, int version, parameterInfo 
 
 TEST(ParamsCodec, VersionOneAnswerGetsTheOlderPeerValuesAndPairDefaults) {
     Params r;
-    r.p.fyStart = 42;      /* no older-peer value: left as it was */
-    r.p.maxPendSlots = 7;  /* pair-carried, but not set by the defaults */
+    r.p.fyStart = 42;     /* no older-peer value: left as it was */
+    r.p.maxPendSlots = 7; /* pair-carried, but not set by the defaults */
     r.p.jobAttaDir = strdup("old");
     ASSERT_TRUE(decode(golden("params.hex", "parameterinfo_v1"), 1, &r.p));
     const parameterInfo &p = r.p;
@@ -87,7 +87,8 @@ TEST(ParamsCodec, VersionOneAnswerGetsTheOlderPeerValuesAndPairDefaults) {
 
 /* Item kinds of the wire layout, in order (T text, I int, F float, B
  * bool), as the layout table lists them. */
-const char kinds[] = "TTIIIIIIIIFITIIBIIBTIIITIIIITITIIIIIIIIIFIFIFFFIIIIIIIIIIIIIITIIIIIIIIBBIIIIIBITTIIITIIIIIITITFIIII";
+const char kinds[] =
+    "TTIIIIIIIIFITIIBIIBTIIITIIIITITIIIIIIIIIFIFIFFFIIIIIIIIIIIIIITIIIIIIIIBBIIIIIBITTIIITIIIIIITITFIIII";
 /* Item number (1-based) and the first version that carries it, for the
  * items that are not always there. */
 int fromVersion(int item) {
@@ -397,7 +398,8 @@ TEST_F(ParamsQuery, ReplyCodesAndOlderDaemons) {
 }
 
 TEST_F(ParamsQuery, UndecodableAnswerFails) {
-    hub.on(TVQ_OP_PARAMETER_INFO, [](HubContext &ctx, const HubRequest &) { ctx.reply(0, std::string(8, 'x')); });
+    hub.on(TVQ_OP_PARAMETER_INFO,
+           [](HubContext &ctx, const HubRequest &) { ctx.reply(0, std::string(8, 'x')); });
     EXPECT_EQ(tvq_parameterinfo(nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(tvqerrno, TVQE_XDR);
 }

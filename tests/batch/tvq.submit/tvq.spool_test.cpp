@@ -93,8 +93,8 @@ struct Spool : testing::Test {
         setHubParams(p);
     }
     std::string layout(const char *kind, time_t secs, const char *file) {
-        return spool.path + "/" + kind + "/" + kHost + "." + kHost + "." + std::to_string(secs) + "." + pid + "/" +
-               file;
+        return spool.path + "/" + kind + "/" + kHost + "." + kHost + "." + std::to_string(secs) + "." + pid +
+               "/" + file;
     }
 };
 
@@ -262,7 +262,8 @@ TEST_F(Spool, LocalRemovalTakesTheDirectoryWithItsFiles) {
 TEST_F(Spool, RemoteRemovalRunsTheRemoteShellAndReportsItsStatus) {
     TempDir bin;
     std::string log = bin.file("args");
-    bin.write("rsh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log + "'\nexit $RSH_EXIT\n",
+    bin.write("rsh",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log + "'\nexit $RSH_EXIT\n",
               0755);
     EnvGuard path("PATH", (bin.path + ":" + getenv("PATH")).c_str());
     const char *spooled = "/s/tav_indir/it's; rm -rf ~";

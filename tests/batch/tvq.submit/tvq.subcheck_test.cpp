@@ -103,8 +103,8 @@ struct Xshift : testing::Test {
         genParams_[TAV_SERVERDIR].paramValue = strdup(server.path.c_str());
         server.write("xshift", "#!/bin/sh\n", 0755);
         server.write("xsendall",
-                     "#!/bin/sh\necho \"$TVQ_SWITCH $TVQ_SWITCH_MODIFY_FILE $TVQ_SUB_MODIFY_FILE\" > '" + seen +
-                         "'\n" + script,
+                     "#!/bin/sh\necho \"$TVQ_SWITCH $TVQ_SWITCH_MODIFY_FILE $TVQ_SUB_MODIFY_FILE\" > '" +
+                         seen + "'\n" + script,
                      0755);
     }
 };

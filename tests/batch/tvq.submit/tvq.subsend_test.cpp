@@ -177,8 +177,11 @@ TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {
         const char *value;
         int err; /* 0: accepted */
         const char *printed;
-    } cases[] = {{"0 255", 0, ""},      {"256", 296, "256: "}, {"0 -1", 296, "-1: "},
-                 {"3 4 3", 297, "3: "}, {"   ", 298, "   : "}};
+    } cases[] = {{"0 255", 0, ""},
+                 {"256", 296, "256: "},
+                 {"0 -1", 296, "-1: "},
+                 {"3 4 3", 297, "3: "},
+                 {"   ", 298, "   : "}};
     size_t stored = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -893,8 +896,8 @@ TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
          okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
              counted(std::string("map") + '\0'),
          1, 0, 0, "/work/dir", "map"},
-        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0,
-         0, "/work/dir", nullptr},
+        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0,
+         0, 0, "/work/dir", nullptr},
         {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
          0, -1, TVQE_SYS_CALL, "", "old"},
         {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
