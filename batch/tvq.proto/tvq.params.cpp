@@ -816,17 +816,11 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
 
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    const char *authAll = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
-    int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
-                  ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
-                  : authWithoutXcred_(&auth);
+    int arc = authQueryCommand_(&auth);
     if (arc < 0) return nullptr;
-    struct AuthHolder {
-        struct tavAuth *a;
-        ~AuthHolder() {
-            if (a->kind == CLIENT_XCRED || a->kind == CLIENT_INTERNAL) FREEUP(a->k.xcred.data);
-        }
-    } authHolder{&auth};
+    struct tavAuthCredentialHolder authHolder {
+        &auth
+    };
     if (options & TVQ_PARAM_NONINTERACTIVE) setAuthNonInteractBit(&auth);
 
     size_t size = (size_t)getTavHeaderLen() + (size_t)xdr_tavAuthSize(&auth) + 64;

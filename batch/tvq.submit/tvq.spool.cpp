@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -73,17 +74,6 @@ const char *baseName(const char *path) {
     return sep != nullptr ? sep + 1 : path;
 }
 
-bool writeAll(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
-
 /* Local copy: the target is created exclusively, so an existing file is
  * never overwritten (1). */
 int copyLocal(const char *src, const char *target) {
@@ -124,7 +114,7 @@ int copyLocal(const char *src, const char *target) {
         ssize_t n = read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
-        if (n < 0 || !writeAll(out, buf, (size_t)n)) {
+        if (n < 0 || b_write_fix(out, buf, (unsigned)n) != (int)n) {
             if (tracing())
                 tq_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_FAILURE %s", fn,
                           "write operation failure");

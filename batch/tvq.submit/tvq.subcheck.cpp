@@ -16,6 +16,7 @@
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -43,31 +44,6 @@ void setDefaultSpoolDir() {
     if (share == nullptr || cluster == nullptr) return;
     std::string dir = std::string(share) + "/" + cluster;
     defaultSpoolDir = strdup(dir.c_str());
-}
-
-/* Reads exactly n bytes unless the pipe ends first. */
-bool readAll(int fd, void *buf, size_t n) {
-    char *p = static_cast<char *>(buf);
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= (size_t)r;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void *buf, size_t n) {
-    const char *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
 }
 
 /* Waits for the spool child; its exit status, or -1 when it could not be
@@ -193,14 +169,16 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
         struct spoolFileInfo *r = copySpoolFile(file, option);
         if (r != nullptr) memcpy(&spoolResult, r, sizeof spoolResult);
         int err = errno;
-        bool ok = writeAll(fds[1], &spoolResult, sizeof spoolResult);
-        ok = writeAll(fds[1], &err, sizeof err) && ok;
+        bool ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&spoolResult), sizeof spoolResult) ==
+                  (int)sizeof spoolResult;
+        ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&err), sizeof err) == (int)sizeof err && ok;
         _exit(r != nullptr && ok ? 0 : 255);
     }
     close(fds[1]);
     int err = 0;
-    bool got = readAll(fds[0], &spoolResult, sizeof spoolResult);
-    if (!got || !readAll(fds[0], &err, sizeof err)) {
+    bool got = b_read_fix(fds[0], reinterpret_cast<char *>(&spoolResult), sizeof spoolResult) ==
+               (int)sizeof spoolResult;
+    if (!got || b_read_fix(fds[0], reinterpret_cast<char *>(&err), sizeof err) != (int)sizeof err) {
         if (got) perror("chUserCopySpoolFile:read");
         got = false;
     }
