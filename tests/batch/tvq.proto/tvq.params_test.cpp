@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/base/lib/golden.h"
 #include "tests/batch/tvq.proto/subwire.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/testutil.h"
@@ -312,32 +314,13 @@ TEST(ParamsPairs, ConversionGivesEveryPairInOrder) {
 
 /* ---- the query against the stand-in daemon ---- */
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-void setParam(int row, const std::string &value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = strdup(value.c_str());
-}
-
 struct ParamsQuery : testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     StandinJhubd hub{"normal"};
+    std::unique_ptr<HubClient> client;
     void SetUp() override {
         registerParameterInfoHandlers();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
         hub.start();
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
+        client = std::make_unique<HubClient>(hub);
     }
     void TearDown() override {
         hub.stop();

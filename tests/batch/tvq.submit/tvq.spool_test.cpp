@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/testutil.h"
@@ -40,19 +42,6 @@ unsigned fakeSleep(unsigned s) {
     fakeClockAdvance(s);
     return 0;
 }
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-void setParam(int row, const std::string &value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = strdup(value.c_str());
-}
-
 bool exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -61,26 +50,20 @@ bool exists(const std::string &path) {
 /* A stand-in master whose JOB_SPOOL_DIR is the spool directory, and the
  * local host known under an official name with dots. */
 struct Spool : testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     StandinJhubd hub{"normal"};
+    std::unique_ptr<HubClient> client;
     TempDir spool, home, tmp;
     std::string pid = std::to_string(getpid());
     void SetUp() override {
         registerParameterInfoHandlers();
-        fakeResolverInstall(kNow);
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        hub.start();
+        client = std::make_unique<HubClient>(hub, kNow);
         char self[256] = "";
         gethostname(self, sizeof self - 1);
         fakeResolverAdd(self, {kHost, {"127.0.0.1"}});
         fakeResolverAdd(kHost, {kHost, {"127.0.0.1"}});
         fakeResolverAdd("otherhost", {"otherhost", {"127.0.0.2"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
         tvqSleep_ = fakeSleep;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        hub.start();
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
         spoolDir(" " + spool.path + "|D:\\spool\t");
     }
     void TearDown() override {
@@ -181,12 +164,10 @@ TEST_F(Spool, SpoolDirectoryComesFromTheParametersTheDefaultOrTheTemporaryDirect
 
 TEST(SpoolDirectory, NoneNamedUsesTheDefaultElseTheTemporaryDirectory) {
     /* no daemon answers: nothing named */
-    fakeResolverInstall(kNow);
-    EnvGuard tries("TVQ_NTRIES", "1");
-    setParam(TVQP_TVQ_HUB_PORT, "1");
-    tvqGetMasterName_ = fakeMaster;
-    fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-    _tvq_conntimeout = 1;
+    StandinJhubd hub("normal");
+    hub.start();
+    HubClient client(hub, kNow);
+    hub.stop();
     TempDir tmp;
     free(tqTmpDir_);
     tqTmpDir_ = strdup(tmp.path.c_str());

@@ -15,9 +15,7 @@
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
-#include "batch/tvq.proto/tvq.init.h"
-#include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/testutil.h"
@@ -385,23 +383,11 @@ TEST_F(JlistOptions, EligiblePendingNeedsTracking) {
 
 /* The command's own eligibility answer comes from the batch parameters of
  * the master (the stand-in daemon here). */
-char *paramsMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
 TEST(JlistEligibility, AskedOfTheBatchParameters) {
     tqtest::registerParameterInfoHandlers();
-    tqtest::EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
-    tqtest::fakeResolverInstall(time(nullptr));
-    tqtest::fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-    tvqGetMasterName_ = paramsMaster;
-    _tvq_conntimeout = 3;
-    _tvq_recvtimeout = 5;
     tqtest::StandinJhubd hub("normal");
     hub.start();
-    free(tvqParams[TVQP_TVQ_HUB_PORT].paramValue);
-    tvqParams[TVQP_TVQ_HUB_PORT].paramValue = strdup(std::to_string(hub.port()).c_str());
+    tqtest::HubClient client(hub);
     tqtest::HubParams p;
     p.trackEligible = true;
     tqtest::setHubParams(p);
