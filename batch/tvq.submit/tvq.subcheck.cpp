@@ -23,9 +23,9 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/standin.subrest.h"
-#include "batch/tvq.submit/standin.subsend.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
+#include "batch/tvq.submit/tvq.xsendparm.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
 char *defaultSpoolDir = nullptr;

@@ -119,7 +119,8 @@ TEST_F(Xshift, NothingToRunWithoutProgramMethodOrArguments) {
 }
 
 TEST_F(Xshift, TheQueueTheProgramChoseComesBack) {
-    configure("echo 'TVQ_SWITCH_QUEUE=\"night\"' > \"$TVQ_SUB_MODIFY_FILE\"\n");
+    configure("grep '^TVQ_SWITCH_JOB=' \"$TVQ_SWITCH_PARM_FILE\" > '" + tmp.file("job") +
+              "'\necho 'TVQ_SWITCH_QUEUE=\"night\"' > \"$TVQ_SUB_MODIFY_FILE\"\n");
     char queue[] = "normal";
     int start[] = {1}, end[] = {10}, step[] = {2};
     struct jobArrayIndex idx = {1, start, end, step};
@@ -132,6 +133,7 @@ TEST_F(Xshift, TheQueueTheProgramChoseComesBack) {
     EXPECT_EQ(env.substr(0, 2), "Y ") << env;
     std::string file = env.substr(2, env.find(' ', 2) - 2);
     EXPECT_EQ(env, "Y " + file + " " + file + "\n") << "both names lead to the same modify file";
+    EXPECT_EQ(tqtest::readFile(tmp.file("job")), "TVQ_SWITCH_JOB=\"1234[1-10:2]\"\n");
     /* without an answer the queue asked for stands */
     configure("exit 0\n");
     ASSERT_EQ(runXshift(&req, &out), 0);
