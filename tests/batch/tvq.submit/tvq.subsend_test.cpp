@@ -689,7 +689,8 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
     EXPECT_EQ(masterLookups, 1);
-    EXPECT_EQ(readFile(path).find("hubhost"), std::string::npos);
+    /* The file stays as it was: neither rewritten nor deleted. */
+    EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
 
 } // namespace
@@ -777,8 +778,8 @@ TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
          okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
              counted(std::string("map") + '\0'),
          1, 0, 0, "/work/dir", "map"},
-        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0,
-         0, "/work/dir", nullptr},
+        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0,
+         0, 0, "/work/dir", nullptr},
         {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
          0, -1, TVQE_SYS_CALL, "", "old"},
         {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
