@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
+#include "base/lib/lib.confparams.h"
 #include "base/lib/lib.log.h"
 
 void tq_checkOptionV_2(int argc, char **argv, const char *version) {
@@ -254,4 +256,80 @@ int sortHostGpuInfoByCluster(const char *a, const char *b) {
     if (!cb) return 1;
     int c = strcmp(ca, cb);
     return c ? c : strcmp(a, b);
+}
+
+void freeHostRusage(int count, struct hRusage **slot) {
+    if (count < 1 || !slot || !*slot) return;
+    for (int i = 0; i < count; i++) {
+        FREEUP((*slot)[i].hostName);
+        free_PKVPs(&(*slot)[i].pkvps);
+    }
+    FREEUP(*slot);
+}
+
+namespace {
+
+void dumpRecords(const char *fn, int level, int count, const struct hRusage *array, const char *caller,
+                 bool asInts) {
+    const char *who = caller ? caller : "Unknown caller";
+    tq_syslog(level, "------%s in %s: Begin dumping host rusage -----", fn, who);
+    for (int i = 0; array && i < count; i++) {
+        const struct hRusage &h = array[i];
+        const char *host = h.hostName ? h.hostName : "NULL";
+        if (asInts)
+            tq_syslog(level, "Rusage on host %s mem=%d swap=%d utime=%ld stime=%ld", host, (int)h.mem,
+                      (int)h.swap, (long)h.utime, (long)h.stime);
+        else
+            tq_syslog(level, "Rusage on host %s mem=%ld swap=%ld utime=%ld stime=%ld", host, (long)h.mem,
+                      (long)h.swap, (long)h.utime, (long)h.stime);
+        for (int j = 0; h.pkvps.param && j < h.pkvps.num_params; j++) {
+            const struct param_entry &e = h.pkvps.param[j];
+            if (e.key && e.value)
+                tq_syslog(level, "host extended info[%d] <%s=%s>", j, e.key, e.value);
+            else
+                tq_syslog(level, "host extended info[%d] unknown", j);
+        }
+    }
+    tq_syslog(level, "------%s in %s: End dumping host rusage ------", fn, who);
+}
+
+} // namespace
+
+void dumpHostRusage(int count, const struct hRusage *array, const char *caller) {
+    dumpRecords("dumpHostRusage", LOG_DEBUG, count, array, caller, false);
+}
+
+void dumpHostRusage2(int level, int count, const struct hRusage *array, const char *caller) {
+    dumpRecords("dumpHostRusage2", level, count, array, caller, true);
+}
+
+void dumpJRusage(int level, const struct jRusage *u, const char *title) {
+    if (!u) return;
+    tq_syslog(level,
+              "            %s: Rusage: mem(%ld) swap(%ld) utime(%ld) stime(%ld) npids(%d) nthreads(%d)",
+              title ? title : "", (long)u->mem, (long)u->swap, (long)u->utime, (long)u->stime, u->npids,
+              u->nthreads);
+    for (int i = 0; u->pidInfo && i < u->npids; i++)
+        tq_syslog(level, "                    pidInfo(%d) pid(%d) ppid(%d) pgid(%d) jobid(%d)", i,
+                  u->pidInfo[i].pid, u->pidInfo[i].ppid, u->pidInfo[i].pgid, u->pidInfo[i].jobid);
+    for (int i = 0; u->pgid && i < u->npgids; i++)
+        tq_syslog(level, "                    pgid(%d): %d", i, u->pgid[i]);
+}
+
+int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *numHosts) {
+    if (count < 1 || !array) return 0;
+    int found = 0;
+    for (int i = 0; i < count; i++) {
+        const PKVP &list = array[i].pkvps;
+        for (int j = 0; list.param && j < list.num_params; j++) {
+            const struct param_entry &e = list.param[j];
+            if (!e.key || strcmp(e.key, HOST_GPU_USAGE) != 0 || !e.value || !strstr(e.value, "Detected"))
+                continue;
+            if (hosts) hosts[found] = array[i].hostName ? strdup(array[i].hostName) : nullptr;
+            found++;
+            break;
+        }
+    }
+    if (numHosts) *numHosts = found;
+    return found > 0 ? 1 : 0;
 }

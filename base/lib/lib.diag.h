@@ -5,6 +5,8 @@
 
 #include <time.h>
 
+#include "base/lib/lib.xdr.h"
+
 /* Sets TAV_INVOKE_CMD to the command's name; when argv[1] is exactly "-V",
  * prints version on standard error and ends the process with status 0. */
 void tq_checkOptionV_2(int argc, char **argv, const char *version);
@@ -31,5 +33,33 @@ char *get_proc_cmdline(int pid);
 char *mergeGPUUsage(char **acc, const char *newText, int sum);
 /* Order of two GPU host names: names without "@cluster" first. */
 int sortHostGpuInfoByCluster(const char *a, const char *b);
+
+/* Usage of a job on one host: one element of the per-host usage array
+ * that job records carry, with an extended list of key and value texts. */
+struct hRusage {
+    char *hostName;
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    PKVP pkvps;
+};
+/* Key of the extended entry that carries a host's GPU usage text. */
+#define HOST_GPU_USAGE "HOST_GPU_USAGE"
+
+/* Frees each record's host name and extended list, then the array, and
+ * clears *slot; nothing for a count below 1 or an empty slot. */
+void freeHostRusage(int count, struct hRusage **slot);
+/* Log the records between a begin and an end line naming the caller (or
+ * "Unknown caller"): dumpHostRusage at debug level, dumpHostRusage2 at the
+ * given level with the memory figures as ints. */
+void dumpHostRusage(int count, const struct hRusage *array, const char *caller);
+void dumpHostRusage2(int level, int count, const struct hRusage *array, const char *caller);
+/* Logs a job's usage, its processes and its process groups at level. */
+void dumpJRusage(int level, const struct jRusage *usage, const char *title);
+/* Copies into hosts (room for count names; the caller frees them) the host
+ * name of every record whose HOST_GPU_USAGE entry reports detected GPU
+ * errors, their number into *numHosts; 1 when there was one, else 0. */
+int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *numHosts);
 
 #endif

@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "base/lib/lib.diag.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -57,14 +58,6 @@ struct jobInfoQuery {
 
 /* Usage of a job on one host. */
 #define HRUSAGE_MEM64 0x20 /* reserved0 bit: 64-bit memory figures follow */
-struct hRusage {
-    char *hostName;
-    int64_t mem;
-    int64_t swap;
-    int64_t utime;
-    int64_t stime;
-    PKVP pkvps;
-};
 
 bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *req, TAVHeader *hdr);
 bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, TAVHeader *hdr);
