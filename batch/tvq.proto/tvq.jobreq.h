@@ -64,6 +64,11 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, TAVHeader *hdr);
 int sizeofJobInfoQuery(const struct jobInfoQuery *q);
 bool_t xdr_hRusage(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr);
 int xdrsize_hRusage(const struct hRusage *hr);
+/* Buffer estimate of a group information reply: 20 + 100 per group plus
+ * its texts (name, members, the administrators when set, each share's
+ * name and each policy word). */
+struct groupInfoReply;
+int sizeofGroupInfoReply(const struct groupInfoReply *reply);
 int xdrsize_longId(const int64_t *jobId);
 int xdrsize_qgInfo(const struct qgInfo *qg);
 int xdrsize_debugReq(const struct debugReq *req);
