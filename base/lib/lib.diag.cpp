@@ -1,11 +1,16 @@
 /* Process diagnostics and small process helpers; see lib.diag.h. */
 #include "base/lib/lib.diag.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.confparams.h"
+#include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
 
 void tq_checkOptionV_2(int argc, char **argv, const char *version) {
@@ -332,4 +338,94 @@ int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *
     }
     if (numHosts) *numHosts = found;
     return found > 0 ? 1 : 0;
+}
+
+void debugLogStackInfo(const char *daemon, int sig) {
+    static const char fn[] = "debugLogStackInfo";
+    time_t now = time(nullptr);
+    sigset_t block, old;
+    sigemptyset(&block);
+    if (sig > 0) sigaddset(&block, sig);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGINT);
+    sigaddset(&block, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (sig > 0) kill(getpid(), sig);
+
+    struct rlimit rl;
+    long top = getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY ? (long)rl.rlim_cur : 1024;
+    for (long fd = 3; fd < top; fd++)
+        close((int)fd);
+
+    umask(077);
+    /* Fixed names in a shared directory: a link planted there must not
+     * send a root daemon's writes elsewhere, so neither file follows one. */
+    const char *logPath = geteuid() == 0 ? TQ_CRASHLOG_ROOT : TQ_CRASHLOG_ADMIN;
+    int lfd = open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st;
+    if (lfd >= 0 && (fstat(lfd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+        close(lfd);
+        lfd = -1;
+    }
+    FILE *log = lfd >= 0 ? fdopen(lfd, "a") : nullptr;
+    if (!log && lfd >= 0) close(lfd);
+    if (log) {
+        char when[64] = "";
+        ctime_r(&now, when);
+        fprintf(log, "\n%s%s pid=%d caught signal %d\nBegin dumping stack data...\n", when,
+                daemon ? daemon : "", (int)getpid(), sig);
+        char cmdPath[64];
+        snprintf(cmdPath, sizeof cmdPath, "/tmp/.debug%d.cmd", (int)getpid());
+        int cfd = open(cmdPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (cfd < 0) {
+            fprintf(log, "%s: failed to open %s: errno=%d\n", fn, cmdPath, errno);
+        } else {
+            static const char cmds[] = "info thread\nwhere\ngenerate-core-file\nquit\n";
+            bool written = write(cfd, cmds, sizeof cmds - 1) == (ssize_t)(sizeof cmds - 1);
+            close(cfd);
+            int p[2];
+            pid_t pid = -1;
+            int err = 0;
+            if (written && pipe(p) == 0) {
+                char pidText[16];
+                snprintf(pidText, sizeof pidText, "%d", (int)getpid());
+                char *argv[] = {
+                    (char *)"gdb", (char *)"-x", cmdPath, (char *)"-batch", (char *)(daemon ? daemon : ""),
+                    pidText,       nullptr};
+                posix_spawn_file_actions_t fa;
+                posix_spawn_file_actions_init(&fa);
+                posix_spawn_file_actions_adddup2(&fa, p[1], STDOUT_FILENO);
+                posix_spawn_file_actions_adddup2(&fa, p[1], STDERR_FILENO);
+                posix_spawn_file_actions_addclose(&fa, p[0]);
+                err = posix_spawnp(&pid, "gdb", &fa, nullptr, argv, environ);
+                posix_spawn_file_actions_destroy(&fa);
+                close(p[1]);
+                if (err != 0) {
+                    pid = -1;
+                    close(p[0]);
+                }
+            } else {
+                err = errno;
+            }
+            if (pid < 0) {
+                fprintf(log, "%s: popen() failed to run gdb: errno=%d\n", fn, err);
+            } else {
+                FILE *out = fdopen(p[0], "r");
+                char line[512];
+                for (int n = 0; out && n < 1000 && fgets(line, sizeof line, out); n++)
+                    fputs(line, log);
+                if (out)
+                    fclose(out);
+                else
+                    close(p[0]);
+                int status;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                fputs("**** End of stack tracing ****\n", log);
+            }
+            unlink(cmdPath);
+        }
+        fclose(log);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }

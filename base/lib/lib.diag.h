@@ -62,4 +62,15 @@ void dumpJRusage(int level, const struct jRusage *usage, const char *title);
  * errors, their number into *numHosts; 1 when there was one, else 0. */
 int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *numHosts);
 
+/* Crash handler of daemons: with sig (and SIGTERM, SIGINT, SIGCHLD)
+ * blocked and sig raised, closes descriptors from 3 on and appends to the
+ * crash log (TQ_CRASHLOG_ROOT for user 0, else TQ_CRASHLOG_ADMIN) a stack
+ * trace that gdb takes of the program daemon in this process; restoring the
+ * signal mask at the end delivers sig.  The log and the debugger's command
+ * file are opened without following links, the command file only when
+ * newly made. */
+#define TQ_CRASHLOG_ROOT "/tmp/tav_root_daemons_crash.log"
+#define TQ_CRASHLOG_ADMIN "/tmp/tav_admin_daemons_crash.log"
+void debugLogStackInfo(const char *daemon, int sig);
+
 #endif

@@ -1,6 +1,8 @@
 #include "base/lib/keplib.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <string>
@@ -277,4 +279,29 @@ TEST(HostRusage, GpuErrorsAreReportedByHost) {
     EXPECT_EQ(isDetectGPUError(a, 0, hosts, &n), 0);
     EXPECT_EQ(isDetectGPUError(nullptr, 3, hosts, &n), 0);
     freeHostRusage(3, &a);
+}
+
+/* The crash handler in a child: the signal it was called for ends the
+ * child once the handler is done.  No debugger on the PATH: the log tells
+ * so instead of the trace. */
+TEST(CrashHandler, LogsTheCrashAndDeliversTheSignal) {
+    const char *logPath = geteuid() == 0 ? TQ_CRASHLOG_ROOT : TQ_CRASHLOG_ADMIN;
+    std::string before = tqtest::readFile(logPath);
+    tqtest::TempDir empty;
+    EXPECT_EXIT(
+        {
+            setenv("PATH", empty.path.c_str(), 1);
+            debugLogStackInfo("/opt/tav/sbin/tqdaemon", SIGUSR1);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR1), "");
+    std::string after = tqtest::readFile(logPath);
+    ASSERT_GT(after.size(), before.size());
+    std::string added = after.substr(before.size());
+    EXPECT_NE(added.find("/opt/tav/sbin/tqdaemon pid="), std::string::npos) << added;
+    EXPECT_NE(added.find(" caught signal " + std::to_string(SIGUSR1) + "\nBegin dumping stack data...\n"),
+              std::string::npos)
+        << added;
+    EXPECT_NE(added.find("debugLogStackInfo: popen() failed to run gdb: errno=2\n"), std::string::npos)
+        << added;
 }
