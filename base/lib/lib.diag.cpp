@@ -20,7 +20,12 @@
 #include "base/base.h"
 #include "base/lib/lib.confparams.h"
 #include "base/lib/lib.clock.h"
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.lines.h"
+#include "base/lib/lib.osal.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.words.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 void tq_checkOptionV_2(int argc, char **argv, const char *version) {
     if (argc < 1 || !argv || !argv[0]) return;
@@ -428,4 +433,90 @@ void debugLogStackInfo(const char *daemon, int sig) {
         fclose(log);
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+namespace {
+
+void openVirtualLog(const char *daemon, int debugLevel, bool onStderr) {
+    bool kep = isKepMode();
+    const char *dir = genParams_[kep ? KEP_LOGDIR : TAV_LOGDIR].paramValue;
+    if (onStderr && debugLevel >= 2)
+        tq_openlog(daemon, dir, 1, "LOG_DEBUG");
+    else
+        tq_openlog(daemon, dir, 0, genParams_[kep ? KEP_LOG_MASK : TAV_LOG_MASK].paramValue);
+}
+
+} // namespace
+
+void startVirtualClusterDaemons(const char *daemon, char **argv, int argc, int debugLevel) {
+    static const char fn[] = "startVirtualClusterDaemons()";
+    if (!daemon) return;
+    if (ns_getVirtualCluster_()) {
+        openVirtualLog(daemon, debugLevel, true);
+        tq_syslog(LOG_DEBUG, "%s: VIRTUAL <%s> on virtualHost=<%s> running in virtualCluster", fn, daemon,
+                  tq_getmyhostname2() ? tq_getmyhostname2() : "");
+        return;
+    }
+    const char *confDir = genParams_[kepEnabled ? KEP_CONFDIR : TAV_CONFDIR].paramValue;
+    std::string mapPath = std::string(confDir ? confDir : "") + "/hostmap";
+    FILE *map = fopen(mapPath.c_str(), "r");
+    if (!map) {
+        tq_syslog(LOG_DEBUG, "%s VIRTUAL daemon running in virtualCluster but hostmap file not found %m", fn);
+        return;
+    }
+    getVukPort(); /* brings TAV_VUK_PORT and KEP_VUK_PORT to one value */
+    const char *portText = genParams_[KEP_VUK_PORT].paramValue;
+    int basePort = portText ? atoi(portText) : 0;
+    const char *serverDir = genParams_[isKepMode() ? KEP_SERVERDIR : TAV_SERVERDIR].paramValue;
+    std::string path = std::string(serverDir ? serverDir : "") + "/" + daemon;
+
+    const char *me = tq_getmyhostname2();
+    std::string myName = me ? me : "";
+    std::string copiesWord;
+    bool found = false;
+    int lineNum = 0;
+    char *line;
+    while (!found && !myName.empty() && (line = getNextLineC_(map, &lineNum, 1)) != nullptr) {
+        char *cursor = line;
+        char *first = getNextWord_(&cursor);
+        if (!first || strcmp(first, myName.c_str()) != 0) continue;
+        found = true;
+        char *second = getNextWord_(&cursor);
+        if (second) copiesWord = second;
+    }
+    fclose(map);
+    if (!found) return;
+    if (copiesWord.empty()) {
+        tq_syslog(LOG_DEBUG, "%s: VIRTUAL Found myself in hostmap file but no daemons to start up", fn);
+        return;
+    }
+    int copies = atoi(copiesWord.c_str());
+
+    std::string virtualHost = myName + ":" + std::to_string(basePort);
+    ns_setVirtualCluster_(1, virtualHost.c_str());
+    openVirtualLog(daemon, debugLevel, false);
+    tq_syslog(LOG_DEBUG, "%s: VIRTUAL <%s> on virtualHost=<%s> running in virtualCluster", fn, daemon,
+              virtualHost.c_str());
+
+    for (int i = 1; i <= copies; i++) {
+        std::string host = myName + ":" + std::to_string(basePort + 10 * i);
+        size_t n = (size_t)(argc > 0 ? argc : 0) + 3;
+        char **vec = (char **)calloc(n, sizeof(char *));
+        if (!vec) {
+            tq_syslog(LOG_ERR, "%s: VIRTUAL malloc failed for <%d> bytes", fn, (int)(n * sizeof(char *)));
+            continue;
+        }
+        for (int j = 0; argv && j < argc; j++)
+            vec[j] = argv[j];
+        vec[argc > 0 ? argc : 0] = (char *)"-m";
+        vec[(argc > 0 ? argc : 0) + 1] = host.data();
+        pid_t pid = fork();
+        if (pid == 0) {
+            execv(path.c_str(), vec);
+            tq_syslog(LOG_DEBUG, "%s: Failed to exec child, %m", fn);
+            _exit(-1);
+        }
+        free(vec);
+        if (i < copies) millisleep_(1000);
+    }
 }

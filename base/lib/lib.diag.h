@@ -73,4 +73,11 @@ int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *
 #define TQ_CRASHLOG_ADMIN "/tmp/tav_admin_daemons_crash.log"
 void debugLogStackInfo(const char *daemon, int sig);
 
+/* Starts the copies of a daemon that the host map ("hostmap" in the
+ * configuration directory) gives the local host, for a virtual cluster on
+ * one host: each copy is "<server dir>/<daemon>" with argv plus "-m" and
+ * "<host>:<VUK port + 10 i>".  The process marks itself virtual first; a
+ * process already marked only opens its log. */
+void startVirtualClusterDaemons(const char *daemon, char **argv, int argc, int debugLevel);
+
 #endif

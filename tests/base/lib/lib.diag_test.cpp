@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string.h>
 
@@ -304,4 +305,59 @@ TEST(CrashHandler, LogsTheCrashAndDeliversTheSignal) {
         << added;
     EXPECT_NE(added.find("debugLogStackInfo: popen() failed to run gdb: errno=2\n"), std::string::npos)
         << added;
+}
+
+namespace {
+
+void setKey(int row, const char *value) {
+    free(genParams_[row].paramValue);
+    genParams_[row].paramValue = value ? strdup(value) : nullptr;
+}
+
+} // namespace
+
+/* The copies the host map gives this host, each with its own port, and a
+ * process already marked virtual that starts nothing more. */
+TEST(VirtualCluster, StartsTheMappedCopiesWithTheirPorts) {
+    tqtest::TempDir conf, serv, logs;
+    std::string out = serv.file("started");
+    serv.write("tqdaemon", "#!/bin/sh\necho \"$*\" >> '" + out + "'\n", 0755);
+    conf.write("hostmap", "# host copies\notherhost 5\nvhost 2\n");
+    kepEnabled = 0;
+    setKey(TAV_CONFDIR, conf.path.c_str());
+    setKey(TAV_SERVERDIR, serv.path.c_str());
+    setKey(TAV_LOGDIR, logs.path.c_str());
+    setKey(TAV_VUK_PORT, "7000");
+    tqtest::EnvGuard name("VIRTUAL_HOSTNAME", "vhost");
+    char a0[] = "tqdaemon", a1[] = "-d";
+    char *argv[] = {a0, a1, nullptr};
+    startVirtualClusterDaemons("tqdaemon", argv, 2, 0);
+    for (int i = 0; i < 2; i++) {
+        int status;
+        EXPECT_GT(wait(&status), 0);
+    }
+    EXPECT_EQ(tqtest::readFile(out), "-d -m vhost:7010\n-d -m vhost:7020\n");
+    EXPECT_STREQ(tq_getmyhostname2(), "vhost:7000");
+
+    startVirtualClusterDaemons("tqdaemon", argv, 2, 0);
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a virtual process starts no copies";
+}
+
+TEST(VirtualCluster, AHostOutsideTheMapOrWithoutACountStartsNothing) {
+    tqtest::TempDir conf, serv;
+    serv.write("tqdaemon", "#!/bin/sh\nexit 0\n", 0755);
+    kepEnabled = 0;
+    setKey(TAV_CONFDIR, conf.path.c_str());
+    setKey(TAV_SERVERDIR, serv.path.c_str());
+    tqtest::EnvGuard name("VIRTUAL_HOSTNAME", "vhost");
+    char a0[] = "tqdaemon";
+    char *argv[] = {a0, nullptr};
+    for (const char *map : {"", "otherhost 2\n", "vhost\n"}) {
+        conf.write("hostmap", map);
+        startVirtualClusterDaemons("tqdaemon", argv, 1, 0);
+        int status;
+        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << map;
+        EXPECT_STREQ(tq_getmyhostname2(), "vhost") << map;
+    }
 }
