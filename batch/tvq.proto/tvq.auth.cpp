@@ -11,6 +11,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.progwait.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -86,7 +87,11 @@ int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host
         bool ok;
         if (!internalKey) {
             userLookupFailed = false;
+            /* xcred serves this request: it gets the request's receive
+             * time-out when one is set, the fixed bound otherwise. */
+            int bound = setSiteProgTimeout_(_tvq_recvtimeout);
             ok = tvqGetAuth_(auth, target, params) == 0;
+            setSiteProgTimeout_(bound);
         } else {
             ok = getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) == 0;
             userLookupFailed = !ok;

@@ -312,7 +312,7 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
     int options = getOptionsFromQueryString(req->queryText);
     xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0), XDR_DECODE);
     bool decoded;
-    if (hdr.version >= 24 && (options & JOBSEL_HOST_GROUPS)) {
+    if (headWithHostGroups_(options, &hdr, 1)) {
         headIsExt = true;
         decoded = xdr_jobInfoHeadExt(&x, &headExt, &hdr);
     } else {
@@ -330,12 +330,10 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
         closeJobQueryChan_();
         return nullptr;
     }
-    if (headIsExt) initHMemberTab_(headExt.groups);
-    if (buildHeadTables_(headExt.head) < 0) {
+    if (useQueryHead_(&headExt, headIsExt) < 0) {
         closeJobQueryChan_();
         return nullptr;
     }
-    jobQueryLastFlag_ = headExt.head->numJobs;
     return &headExt;
 }
 

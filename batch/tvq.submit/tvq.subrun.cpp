@@ -487,7 +487,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
                 subCachedMasterName = nullptr;
                 free(cachedMasterName);
                 cachedMasterName = nullptr;
-                delCachedFile();
+                if (masterCacheFileInUse()) delCachedFile();
                 masterRetries--;
                 free(reply->badJobName);
                 reply->badJobName = nullptr;

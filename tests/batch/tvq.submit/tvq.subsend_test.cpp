@@ -808,7 +808,8 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
     EXPECT_EQ(masterLookups, 1);
-    EXPECT_EQ(readFile(path).find("hubhost"), std::string::npos);
+    /* The file stays as it was: neither rewritten nor deleted. */
+    EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
 
 } // namespace
