@@ -356,33 +356,41 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
     /* in the JSON form a per-job text becomes a record and nothing is printed */
     const bool json = (flags & 0x100) && !conflict_with_O && !ignore_formatstring_in_env;
 
+    /* The texts of a job array, Velmot or MapReduce selection, for an ID or
+     * a job name; empty for any other selection. */
+    auto kindText = [&](const char *name, bool element) -> std::string {
+        if (options & 0x1000)
+            return element ? fmtText("%s <%s> is not a job array", subject, name)
+                           : fmtText("%s array <%s> is not found%s", subject, name, wh);
+        if (options & 0x20000000)
+            return fmtText("%s <%s> is not a Velmot job or no Velmot job information for job", subject, name);
+        if (flags & 1)
+            return fmtText("%s <%s> is not a MapReduce job or there is no MapReduce information for the job",
+                           subject, name);
+        return std::string();
+    };
+
     std::string perJob;
     if (jobId != 0) {
         std::string id = tvq_jobid2str(jobId);
         const char *ids = id.c_str();
         const char *local = jlistOps.tq_getclustername();
         const bool otherCluster = clusterName && *clusterName && !(local && strcmp(clusterName, local) == 0);
-        if (options & 0x1000)
-            perJob = JOBID_ARRAYIDX(jobId) ? fmtText("%s <%s> is not a job array", subject, ids)
-                                           : fmtText("%s array <%s> is not found%s", subject, ids, wh);
-        else if (options & 0x20000000)
-            perJob =
-                fmtText("%s <%s> is not a Velmot job or no Velmot job information for job", subject, ids);
-        else if (flags & 1)
-            perJob =
-                fmtText("%s <%s> is not a MapReduce job or there is no MapReduce information for the job",
-                        subject, ids);
-        else if (fwd && where.empty())
+        perJob = kindText(ids, JOBID_ARRAYIDX(jobId) != 0);
+        if (!perJob.empty()) {
+            /* the array, Velmot or MapReduce text */
+        } else if (fwd && where.empty()) {
             perJob = otherCluster ? fmtText("Job <%s@%s> is not in forwarded state or does not exist.", ids,
                                             clusterName)
                                   : fmtText("Job <%s> is not in forwarded state or does not exist.", ids);
-        else if (otherCluster)
+        } else if (otherCluster) {
             perJob = (flags & 0x1000)
                          ? fmtText("No plan found for %s <%s@%s> %s", subject, ids, clusterName, wh)
                          : fmtText("%s <%s@%s> is not found%s", subject, ids, clusterName, wh);
-        else
+        } else {
             perJob = (flags & 0x1000) ? fmtText("No plan found for %s <%s> %s", subject, ids, wh)
                                       : fmtText("%s <%s> is not found%s", subject, ids, wh);
+        }
         if (json && !(flags & 0x200) && json_jlist_array) {
             json_object *rec = json_object_new_object();
             json_object_object_add(rec, "JOBID",
@@ -405,18 +413,9 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
             general = fmtText("%s group is not found%s", subject, wh);
         else if (root && (options & 0x1000))
             general = fmtText("%s array is not found%s", subject, wh);
-        else if (options & 0x1000)
-            general = strchr(jobName, '[') ? fmtText("%s <%s> is not a job array", subject, jobName)
-                                           : fmtText("%s array <%s> is not found%s", subject, jobName, wh);
-        else if (options & 0x20000000)
-            general =
-                fmtText("%s <%s> is not a Velmot job or no Velmot job information for job", subject, jobName);
-        else if (flags & 1)
-            general =
-                fmtText("%s <%s> is not a MapReduce job or there is no MapReduce information for the job",
-                        subject, jobName);
         else
-            general = fmtText("%s <%s> is not found%s", subject, jobName, wh);
+            general = kindText(jobName, strchr(jobName, '[') != nullptr);
+        if (general.empty()) general = fmtText("%s <%s> is not found%s", subject, jobName, wh);
     } else if (jobDescription && *jobDescription) {
         general = fmtText("%s with description <%s> is not found%s", subject, jobDescription, wh);
     } else if (options & 0x20000000) {

@@ -193,6 +193,10 @@ TEST(JlistCluster, NotFoundTextsFollowTheSelection) {
         {{"-fwd", "12"}, "Job <12> is not in forwarded state or does not exist.\n"},
         {{"-fwd", "-q", "normal", "12"}, "Forwarded job <12> is not found in queue <normal>\n"},
         {{"-J", "nightly"}, "Job <nightly> is not found\n"},
+        {{"-A", "77"}, "Job array <77> is not found\n"},
+        {{"-A", "77[3]"}, "Job <77[3]> is not a job array\n"},
+        {{"-A", "-J", "nightly"}, "Job array <nightly> is not found\n"},
+        {{"-ss"}, "No Velmot job found or no Velmot job information for jobs\n"},
         /* no per-job text */
         {{"-ignorebadjobid", "77"}, ""},
     };
