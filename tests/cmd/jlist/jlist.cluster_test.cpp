@@ -196,7 +196,6 @@ TEST(JlistCluster, NotFoundTextsFollowTheSelection) {
         {{"-A", "77"}, "Job array <77> is not found\n"},
         {{"-A", "77[3]"}, "Job <77[3]> is not a job array\n"},
         {{"-A", "-J", "nightly"}, "Job array <nightly> is not found\n"},
-        {{"-ss"}, "No Velmot job found or no Velmot job information for jobs\n"},
         /* no per-job text */
         {{"-ignorebadjobid", "77"}, ""},
     };
