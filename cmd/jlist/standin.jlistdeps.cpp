@@ -32,25 +32,10 @@ void free_jobQueryJobFile(struct jobQueryJobFile *jf) {
     free(jf);
 }
 
-float *getCpuFactor(const char *, int) {
-    tvqerrno = notReachable;
-    return nullptr;
-}
-
-/* -1: the broker knows no such host. */
-int tq_gethostfactor4GridBroker(const char *, float *) {
-    return -1;
-}
-
 int expandCondensedHosts_r(const char *, int *count, int, int *err, char ***names) {
     if (count) *count = 0;
     if (err) *err = notReachable;
     if (names) *names = nullptr;
-    tvqerrno = notReachable;
-    return -1;
-}
-
-int parameterTrackEligible(int) {
     tvqerrno = notReachable;
     return -1;
 }
