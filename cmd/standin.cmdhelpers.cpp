@@ -21,6 +21,7 @@
 #include "batch/tvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.seam.h"
 
 namespace cmdStandin {
@@ -391,7 +392,7 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
             perJob = (flags & 0x1000) ? fmtText("No plan found for %s <%s> %s", subject, ids, wh)
                                       : fmtText("%s <%s> is not found%s", subject, ids, wh);
         }
-        if (json && !(flags & 0x200) && json_jlist_array) {
+        if (json && !(flags & 0x200)) {
             json_object *rec = json_object_new_object();
             json_object_object_add(rec, "JOBID",
                                    json_object_new_string(fmtText("%d", JOBID_JOBNUM(jobId)).c_str()));
@@ -399,7 +400,11 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
                 json_object_object_add(rec, "JOBINDEX",
                                        json_object_new_string(fmtText("%d", JOBID_ARRAYIDX(jobId)).c_str()));
             json_object_object_add(rec, "ERROR", json_object_new_string(perJob.c_str()));
-            json_object_array_add(json_jlist_array, rec);
+            /* into the caller's array when it keeps one, else the listing's document */
+            if (json_jlist_array)
+                json_object_array_add(json_jlist_array, rec);
+            else
+                jlistJsonAddRecord(rec);
             return;
         }
     }
