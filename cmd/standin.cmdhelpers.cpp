@@ -4,6 +4,7 @@
 #include "cmd/standin.cmdhelpers.h"
 
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <json-c/json.h>
+
 #include "base/intlib/intlibout.h"
 #include "base/lib/keplib.h"
 #include "batch/tvq.submit/standin.subrest.h"
 #include "batch/tvq.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.seam.h"
 
 namespace cmdStandin {
@@ -173,18 +179,8 @@ static bool expandIndexList(const char *word, const std::string &list, std::vect
                 if (!parseNumber(a, 2147483646, &start) || !parseNumber(b, 2147483646, &last)) goto bad;
             }
         }
-        if (start > last) {
-            fprintf(stderr, "%lld-%lld: %s.\n", start, last, "Job Array index invalid range");
-            return false;
-        }
-        if (start < 1) {
-            fprintf(stderr, "%lld: %s.\n", start, "Job Array index out of valid range");
-            return false;
-        }
-        if (step < 1) {
-            fprintf(stderr, "%lld: %s.\n", step, "Job Array index step out of valid range");
-            return false;
-        }
+        /* the grammar's own boundary check refuses the whole word */
+        if (start < 1 || start > last || step < 1) goto bad;
         for (long long i = start; i <= last; i += step)
             out.push_back((int)i);
         pos = end + 1;
@@ -249,11 +245,17 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
                 fprintf(stderr, "%s: Job ID out of valid range.\n", word);
                 exit(-1);
             }
-            if (w.back() != ']') {
+            /* "[...]" may be followed by a "%" limit, which the job ID
+             * parsers ignore */
+            size_t close = w.find(']', br);
+            long long limit = 0;
+            if (close == std::string::npos ||
+                (close + 1 < w.size() &&
+                 (w[close + 1] != '%' || !parseNumber(w.substr(close + 2), 2147483646, &limit)))) {
                 fprintf(stderr, "%s: Bad job array index list.\n", word);
                 exit(-1);
             }
-            if (!expandIndexList(word, w.substr(br), idx)) exit(-1);
+            if (!expandIndexList(word, w.substr(br, close + 1 - br), idx)) exit(-1);
         }
         if (jobNum == 0) {
             if (namedCluster) {
@@ -298,9 +300,41 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
     return (int)idStore.size();
 }
 
+/* " in queue <q>, on host/group <h>" and so on: each item after the first
+ * is joined with ">, " in place of its leading blank. */
+static std::string whereClause(const char *queue, const char *host, const char *app, const char *rsv,
+                               int flags, const char *rusage) {
+    std::string w;
+    auto item = [&w](const char *intro, const char *value) {
+        if (!value || !*value) return;
+        w += w.empty() ? intro : std::string(">,") + intro;
+        w += value;
+    };
+    item(" in queue <", queue);
+    if (host && *host) {
+        std::string first = firstWord(host);
+        item(jlistOps.tq_isclustername(first.c_str()) > 0 ? " in cluster <" : " on host/group <", host);
+    }
+    item(" for application profile <", app);
+    item(" or does not use the specified resevation <", rsv);
+    if (!w.empty()) w += ">";
+    if ((flags & 0x80) && rusage) w += std::string(" that requires the resource (") + rusage + ").";
+    return w;
+}
+
+static std::string fmtText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static std::string fmtText(const char *format, ...) {
+    char buf[8192];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
 void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *host,
-                int, const char *app, const char *jobDescription, const char *, int options2, const char *,
-                char **) {
+                int options, const char *app, const char *jobDescription, const char *clusterName, int flags,
+                const char *rusage, char **rsvId) {
     /* A refused selection item is named with the refusal; any other
      * failure (a broken or cut answer of the master among them) is told by
      * its own text, never as "not found". */
@@ -314,20 +348,108 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
         tvq_perror(item);
         return;
     }
+    const bool fwd = (options & 0x40000) != 0;
+    const char *subject = fwd ? "Forwarded job" : "Job";
+    const char *kind = fwd ? " forwarded" : "";
+    const std::string where =
+        whereClause(queue, host, app, rsvId && *rsvId && **rsvId ? *rsvId : nullptr, flags, rusage);
+    const char *wh = where.c_str();
+    /* in the JSON form a per-job text becomes a record and nothing is printed */
+    const bool json = (flags & 0x100) && !conflict_with_O && !ignore_formatstring_in_env;
+
+    /* The texts of a job array, Velmot or MapReduce selection, for an ID or
+     * a job name; empty for any other selection. */
+    auto kindText = [&](const char *name, bool element) -> std::string {
+        if (options & 0x1000)
+            return element ? fmtText("%s <%s> is not a job array", subject, name)
+                           : fmtText("%s array <%s> is not found%s", subject, name, wh);
+        if (options & 0x20000000)
+            return fmtText("%s <%s> is not a Velmot job or no Velmot job information for job", subject, name);
+        if (flags & 1)
+            return fmtText("%s <%s> is not a MapReduce job or there is no MapReduce information for the job",
+                           subject, name);
+        return std::string();
+    };
+
+    std::string perJob;
     if (jobId != 0) {
-        fprintf(stderr, "Job <%s> is not found\n", tvq_jobid2str(jobId));
-        return;
+        std::string id = tvq_jobid2str(jobId);
+        const char *ids = id.c_str();
+        const char *local = jlistOps.tq_getclustername();
+        const bool otherCluster = clusterName && *clusterName && !(local && strcmp(clusterName, local) == 0);
+        perJob = kindText(ids, JOBID_ARRAYIDX(jobId) != 0);
+        if (!perJob.empty()) {
+            /* the array, Velmot or MapReduce text */
+        } else if (fwd && where.empty()) {
+            perJob = otherCluster ? fmtText("Job <%s@%s> is not in forwarded state or does not exist.", ids,
+                                            clusterName)
+                                  : fmtText("Job <%s> is not in forwarded state or does not exist.", ids);
+        } else if (otherCluster) {
+            perJob = (flags & 0x1000)
+                         ? fmtText("No plan found for %s <%s@%s> %s", subject, ids, clusterName, wh)
+                         : fmtText("%s <%s@%s> is not found%s", subject, ids, clusterName, wh);
+        } else {
+            perJob = (flags & 0x1000) ? fmtText("No plan found for %s <%s> %s", subject, ids, wh)
+                                      : fmtText("%s <%s> is not found%s", subject, ids, wh);
+        }
+        if (json && !(flags & 0x200)) {
+            json_object *rec = json_object_new_object();
+            json_object_object_add(rec, "JOBID",
+                                   json_object_new_string(fmtText("%d", JOBID_JOBNUM(jobId)).c_str()));
+            if (JOBID_ARRAYIDX(jobId))
+                json_object_object_add(rec, "JOBINDEX",
+                                       json_object_new_string(fmtText("%d", JOBID_ARRAYIDX(jobId)).c_str()));
+            json_object_object_add(rec, "ERROR", json_object_new_string(perJob.c_str()));
+            /* into the caller's array when it keeps one, else the listing's document */
+            if (json_jlist_array)
+                json_object_array_add(json_jlist_array, rec);
+            else
+                jlistJsonAddRecord(rec);
+            return;
+        }
     }
-    if (jobName && *jobName) {
-        fprintf(stderr, "Job <%s> is not found\n", jobName);
-        return;
+
+    std::string general;
+    if (jobId != 0) {
+        /* the per-job text says it all */
+    } else if (jobName && *jobName) {
+        const bool root = strcmp(jobName, "/") == 0;
+        if (root && (options & 0x400))
+            general = fmtText("%s group is not found%s", subject, wh);
+        else if (root && (options & 0x1000))
+            general = fmtText("%s array is not found%s", subject, wh);
+        else
+            general = kindText(jobName, strchr(jobName, '[') != nullptr);
+        if (general.empty()) general = fmtText("%s <%s> is not found%s", subject, jobName, wh);
+    } else if (jobDescription && *jobDescription) {
+        general = fmtText("%s with description <%s> is not found%s", subject, jobDescription, wh);
+    } else if (options & 0x20000000) {
+        general = fmtText("No Velmot job found or no Velmot job information for jobs%s", wh);
+    } else if (flags & 1) {
+        general = fmtText("No MapReduce job found or there is no MapReduce information for jobs%s", wh);
+    } else if (options & 1) {
+        general = fmtText("No%s job found%s", kind, wh);
+    } else if (options & 48) {
+        general = fmtText("No unfinished%s job found%s", kind, wh);
+    } else if (options & 2) {
+        general = fmtText("No DONE/EXIT%s job found%s", kind, wh);
+    } else if (options & 4) {
+        const char *which = (flags & 2) ? " eligible" : (flags & 4) ? " ineligible" : "";
+        general = fmtText("No%s pending%s job found%s", which, kind, wh);
+    } else if (options & 8) {
+        general = fmtText("No suspended%s job found%s", kind, wh);
+    } else if (options & 64) {
+        general = fmtText("No running%s job found%s", kind, wh);
+    } else if (options & 0x1c000000) {
+        general = fmtText("No running or suspended%s job found%s", kind, wh);
+    } else if (flags & 0x1000) {
+        general = "No planned jobs found";
+    } else {
+        general = "No job found";
     }
-    if (options2 & 0x2)
-        fputs("No eligible pending job found\n", stderr);
-    else if (options2 & 0x4)
-        fputs("No ineligible pending job found\n", stderr);
-    else
-        fputs("No unfinished job found\n", stderr);
+    if (json) return;
+    if (!perJob.empty() && !(flags & 0x200)) fprintf(stderr, "%s\n", perJob.c_str());
+    if (!general.empty()) fprintf(stderr, "%s\n", general.c_str());
 }
 
 } // namespace cmdStandin

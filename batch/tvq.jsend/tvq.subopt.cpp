@@ -61,6 +61,7 @@ struct Ctx {
     int jsdlSeen;
     int xfCount;
     bool sawN, sawNn, sawNe;
+    bool sawOut, sawErr;
     bool resReqThisPass;
     bool firstPass;
     /* Merge of several -R of this pass: the accumulated text of each
@@ -451,11 +452,7 @@ int hOptFile(Ctx &c, const OptRow &) {
 }
 
 int hVersion(Ctx &, const OptRow &) {
-    fputs("Cluster batch scheduler client 1.0, build 1\n"
-          "Copyright the project's authors.\n"
-          "\n"
-          "  binary type: linux\n",
-          stderr);
+    fputs(jsendVersionBanner(), stderr);
     exit(0);
 }
 
@@ -885,16 +882,16 @@ void freeWords(char **arr, int n) {
     free(arr);
 }
 
+/* -hostfile after -m or -n, and -m or -n after -hostfile: two wordings */
 const char hostFileConflict[] =
     "You cannot specify a candidate host list (-m option) or number of tasks for a job "
     "(-n option) with a user-specified host file (-hostfile option)";
+const char hostFileGiven[] = "Cannot specify a candidate host list (-m option) or number of tasks for a job "
+                             "(-n option) with a user-specified host file (-hostfile option)";
 
 int hHosts(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    if (c.req->options4 & SUB4_HOST_FILE)
-        return say(c,
-                   "You cannot specify a user-specified host file (-hostfile option) with a candidate host "
-                   "list (-m option)");
+    if (c.req->options4 & SUB4_HOST_FILE) return say(c, "%s", hostFileGiven);
     c.req->options |= SUB_HOST;
     char **hosts = nullptr;
     int n = 0;
@@ -909,10 +906,7 @@ int hHosts(Ctx &c, const OptRow &r) {
 int hTasks(Ctx &c, const OptRow &) {
     submit *q = c.req;
     if (q->numProcessors != 0) return 0;
-    if (q->options4 & SUB4_HOST_FILE)
-        return say(
-            c, "You cannot specify a user-specified host file (-hostfile option) with the number of tasks "
-               "for a job (-n option)");
+    if (q->options4 & SUB4_HOST_FILE) return say(c, "%s", hostFileGiven);
     char *cursor = c.value;
     int lo = 0, hi = 0;
     if (getValPair(&cursor, &lo, &hi) != 0 || (lo == 2147483647 && hi == 2147483647))
@@ -1127,6 +1121,14 @@ int hOutFile(Ctx &c, const OptRow &r) {
     c.req->options |= (int)r.bit;
     c.req->options2 &= ~(int)over;
     if (r.extKey) c.req->options2 |= (int)over;
+    (err ? c.sawErr : c.sawOut) = true;
+    /* an error file that is the output file adds nothing: both streams go
+     * to the output file */
+    if (c.sawOut && c.sawErr && c.req->errFile && c.req->outFile &&
+        strcmp(c.req->errFile, c.req->outFile) == 0) {
+        c.req->errFile = (char *)"";
+        c.req->options &= ~(int)SUB_ERR_FILE;
+    }
     return 0;
 }
 
@@ -1618,4 +1620,16 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
         if (dispatch(c) != 0) return -1;
     }
     return closingChecks(c);
+}
+
+const char *jsendVersionBanner(void) {
+    static const char banner[] =
+        "jsend: TAV batch submission client, release 1.0, build 1, " __DATE__
+        "\nUse of this program is subject to the terms of the site that installed it."
+        "\nBuilt for Linux.\nFixes: none.\n";
+    static const char compat[] =
+        "jsend: TAV batch submission client (compatibility mode), release 1.0, build 1, " __DATE__
+        "\nUse of this program is subject to the terms of the site that installed it."
+        "\nBuilt for Linux.\nFixes: none.\n";
+    return isTAVOrvaneCompatible() ? compat : banner;
 }

@@ -68,6 +68,9 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
  * named and no command is present); -1 after a message (on the standard
  * error, or in pack mode in packErrBuf). */
 int fillReq(int argc, char **argv, int mode, struct submit *req);
+/* The version banner of -V, wherever the option stands: two variants,
+ * chosen by the compatibility setting of the parameter file. */
+const char *jsendVersionBanner(void);
 
 /* Process-wide state the driver reads after fillReq. */
 extern int subQuietAbort;   /* TVQ_MUTE_XSEND=y: batch error 120 is silent */

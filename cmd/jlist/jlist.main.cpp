@@ -39,16 +39,11 @@ bool isYes(const char *v) {
 
 /* TVQ_SECURE_JOBINFO_USERS restricts what a user may see, so a user must
  * not be able to lift it from the environment: it is taken from the
- * configuration files alone.  TVQ_BLOCK_JOBINFO_TIMEOUT may be overridden. */
+ * configuration files alone.  The keys after it take environment overrides. */
 int readOwnKeys(struct jlistRun *run) {
     struct config_param securejlistParams[] = {
         {"TVQ_SECURE_JOBINFO_USERS", nullptr}, {"TVQ_BLOCK_JOBINFO_TIMEOUT", nullptr}, {nullptr, nullptr}};
-    const char *inEnv = getenv("TVQ_SECURE_JOBINFO_USERS");
-    std::string saved = inEnv ? inEnv : "";
-    if (inEnv) unsetenv("TVQ_SECURE_JOBINFO_USERS");
-    int rc = tq_readconfenv(securejlistParams, nullptr);
-    if (inEnv) setenv("TVQ_SECURE_JOBINFO_USERS", saved.c_str(), 1);
-    if (rc < 0) return -1;
+    if (tq_readconfenv(securejlistParams, nullptr) < 0 || doEnvParams_(&securejlistParams[1]) < 0) return -1;
     run->secureUsers = securejlistParams[0].paramValue;
     const char *timeout = securejlistParams[1].paramValue;
     run->readTimeout = 0;

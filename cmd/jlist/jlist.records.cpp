@@ -81,12 +81,25 @@ bool jsonOutput(const struct jlistRun *run) {
     return run->jsonMode == JL_JSON_MODE && !conflict_with_O && !ignore_formatstring_in_env;
 }
 
-void sigAlarm(int) {
+/* The read time-out.  The rows printed so far must reach a redirected
+ * standard output too, but stdio may be flushed only where the loop is not
+ * inside it: while it waits on the master the handler ends the command at
+ * once; while it prints, the handler leaves a mark that the loop obeys
+ * before its next read. */
+volatile sig_atomic_t inRead = 0, timedOut = 0;
+
+[[noreturn]] void readTimedOut() {
     static const char msg[] = "Timeout receiving job information from the server.\n";
     ssize_t r = write(2, msg, sizeof msg - 1);
     (void)r;
     jlistQueryOps.closejobinfo();
+    fflush(stdout);
     _exit(255);
+}
+
+void sigAlarm(int) {
+    if (inRead) readTimedOut();
+    timedOut = 1;
 }
 
 const struct jlistRun *peiRun = nullptr;
@@ -225,7 +238,10 @@ int jlistClassicRoad(struct jlistRun *run) {
     bool pei_ = run->peiOption && trackEligiblePendInfo && run->kind != JL_KIND_LONG;
     run->displayed = 0;
     for (int i = 0; i < count; i++) {
+        inRead = 1;
+        if (timedOut) readTimedOut();
         struct jobInfoEnt *job = jlistQueryOps.readjobinfo_cond(nullptr, reply);
+        inRead = 0;
         if (!job) {
             reportAll(run, run->options, run->options2);
             jlistPrintJson(run, jsonJobs(run));

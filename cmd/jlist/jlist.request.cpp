@@ -28,7 +28,8 @@ int jlistFillJobSelection(const struct jlistRun *run, struct jobSelection *sel) 
     memset(sel, 0, sizeof *sel);
     const bool noIds = numJids == 0;
     sel->options = (int)(run->widenedInUse ? run->widened : run->options);
-    sel->userName = orEmpty(run->user);
+    /* no user: the library sends the caller's cluster user name */
+    sel->userName = run->user;
     sel->jobId = numJids == 1 ? usrJids[0] : 0;
     sel->jobName = orEmpty(run->jobName);
     sel->queueName = orEmpty(run->queue);

@@ -15,6 +15,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.diag.h"
 #include "base/lib/lib.i18n.h"
+#include "batch/tvq.jsend/tvq.subopt.h"
 #include "cmd/jsend/jsend.sub.h"
 #include "cmd/jsend/standin.jsendroads.h"
 
@@ -23,14 +24,6 @@ char **jsendArgv = nullptr;
 const char *jsendDescFile = nullptr;
 
 namespace {
-
-const char kBanner[] = "jsend: TAV batch submission client, release 1.0, build 1, " __DATE__
-                       "\nUse of this program is subject to the terms of the site that installed it."
-                       "\nBuilt for Linux.\nFixes: none.\n";
-const char kBannerCompat[] =
-    "jsend: TAV batch submission client (compatibility mode), release 1.0, build 1, " __DATE__
-    "\nUse of this program is subject to the terms of the site that installed it."
-    "\nBuilt for Linux.\nFixes: none.\n";
 
 /* The synopsis, or the usage line when the help printer has none. */
 int printSynopsis(const char *prog) {
@@ -128,7 +121,7 @@ int jsendMain(int argc, char **argv) {
         return 0;
     }
 
-    tq_checkOptionV_2(argc, argv, isTAVOrvaneCompatible() ? kBannerCompat : kBanner);
+    tq_checkOptionV_2(argc, argv, jsendVersionBanner());
     tq_convertInput(argc, argv);
 
     const char *quiet = getenv("JSEND_QUIET3");

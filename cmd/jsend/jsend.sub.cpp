@@ -571,7 +571,9 @@ int do_sub(int argc, char **argv, int) {
         fprintf(stderr, ". %s.\n", kNotSubmitted);
         return JS_SUB_FAILED;
     }
+    /* the file first, then the environment over it */
     tq_readconfenv(tavParams, getenv("TAV_ENVDIR"));
+    doEnvParams_(tavParams);
     getLogClass_(tvqParams[TVQP_TVQ_DEBUG_CMD].paramValue, tvqParams[TVQP_TVQ_TIME_CMD].paramValue);
 
     struct submit req;

@@ -187,6 +187,39 @@ TEST_F(SubOpt, FileTransferForms) {
     }
 }
 
+const char kHostFileFirst[] =
+    "Cannot specify a candidate host list (-m option) or number of tasks for a job (-n "
+    "option) with a user-specified host file (-hostfile option)";
+const char kHostFileLast[] =
+    "You cannot specify a candidate host list (-m option) or number of tasks for a job "
+    "(-n option) with a user-specified host file (-hostfile option)";
+
+TEST_F(SubOpt, AnErrorFileThatIsTheOutputFileIsDropped) {
+    struct {
+        std::vector<std::string> words;
+        const char *out, *err; /* err null: dropped */
+    } cases[] = {
+        {{"-o", "/j.log", "-e", "/j.log"}, "/j.log", nullptr},
+        {{"-e", "/j.log", "-o", "/j.log"}, "/j.log", nullptr},
+        {{"-oo", "/j.log", "-eo", "/j.log"}, "/j.log", nullptr},
+        {{"-o", "/j.out", "-e", "/j.err"}, "/j.out", "/j.err"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[2]);
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0);
+        EXPECT_STREQ(r.req.outFile, c.out);
+        EXPECT_EQ(r.req.options & SUB_OUT_FILE, SUB_OUT_FILE);
+        if (c.err) {
+            EXPECT_STREQ(r.req.errFile, c.err);
+            EXPECT_EQ(r.req.options & SUB_ERR_FILE, SUB_ERR_FILE);
+        } else {
+            EXPECT_STREQ(r.req.errFile, "");
+            EXPECT_EQ(r.req.options & SUB_ERR_FILE, 0);
+        }
+    }
+}
+
 TEST_F(SubOpt, Refusals) {
     struct {
         std::vector<std::string> words;
@@ -221,6 +254,11 @@ TEST_F(SubOpt, Refusals) {
         {{"-ptl", "0"}, "0: The specified value for PendTimeLimit must be a positive integer"},
         {{"-J", "a[1-2]", "-I"}, "Interactive job not supported for job arrays"},
         {{"-XF", "-r"}, "ssh X11 forwarding job cannot be rerunnable"},
+        /* a host file and hosts or task counts, in either order */
+        {{"-hostfile", "/hf", "-m", "hostA"}, kHostFileFirst},
+        {{"-hostfile", "/hf", "-n", "2"}, kHostFileFirst},
+        {{"-m", "hostA", "-hostfile", "/hf"}, kHostFileLast},
+        {{"-n", "2", "-hostfile", "/hf"}, kHostFileLast},
     };
     for (auto &c : cases)
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];

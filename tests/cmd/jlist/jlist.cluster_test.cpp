@@ -123,3 +123,124 @@ TEST_F(OneJob, SuspendedListingShowsWhyAHeldJobWaits) {
     EXPECT_NE(std::string::npos, r.out.find("PSUSP")) << r.out;
     EXPECT_EQ(" Job was suspended by the user while pending;\n", r.out.substr(rowEnd + 1));
 }
+
+namespace {
+
+bool haveCluster() {
+    return access(binary("tests/standin_cluster").c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+TEST(JlistCluster, ClassicListingsWithoutUserShowOnlyTheCallersJobs) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    /* two jobs of someone else: a listing that sent no user name would
+     * show them to the caller */
+    Cluster cluster({"-n", "2", "-u", "someoneelse"});
+    ASSERT_TRUE(cluster.ready);
+    for (const char *opt : {"-p", "-s", "-x", "-fwd"}) {
+        SCOPED_TRACE(opt);
+        CmdRun r = runCmd(cluster, "jlist", {opt});
+        EXPECT_EQ("", r.out);
+    }
+    CmdRun all = runCmd(cluster, "jlist", {"-p", "-u", "all"});
+    EXPECT_NE(std::string::npos, all.out.find("job2")) << all.out << all.err;
+}
+
+TEST(JlistCluster, JobIdWordsAndTheirRefusals) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    struct {
+        const char *word;
+        const char *err;
+    } cases[] = {
+        /* the grammar's boundary check refuses the whole word */
+        {"1[0]", "1[0]: Bad job array index list.\n"},
+        {"1[5-3]", "1[5-3]: Bad job array index list.\n"},
+        {"1[2-4:0]", "1[2-4:0]: Bad job array index list.\n"},
+        {"1[1-2]%x", "1[1-2]%x: Bad job array index list.\n"},
+        /* a limit is accepted and ignored */
+        {"1[1-3]%2", "Job <1[1]> is not found\nJob <1[2]> is not found\nJob <1[3]> is not found\n"},
+        {"1[2]", "Job <1[2]> is not found\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        CmdRun r = runCmd(cluster, "jlist", {"-u", "all", c.word});
+        if (strstr(c.err, "Bad")) {
+            EXPECT_EQ(255, r.status);
+        }
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ("", r.out);
+    }
+}
+
+TEST(JlistCluster, NotFoundTextsFollowTheSelection) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    struct {
+        std::vector<const char *> args;
+        const char *err;
+    } cases[] = {
+        {{"-p", "-q", "normal"}, "No pending job found in queue <normal>\n"},
+        {{"-r"}, "No running job found\n"},
+        {{"-d"}, "No DONE/EXIT job found\n"},
+        {{"-s"}, "No suspended job found\n"},
+        {{"-a", "-q", "normal", "-m", "hostx"}, "No job found in queue <normal>, on host/group <hostx>\n"},
+        {{"-q", "normal", "77"}, "Job <77> is not found in queue <normal>\n"},
+        {{"77@cluster9"}, "Job <77@cluster9> is not found\n"},
+        {{"-fwd", "12"}, "Job <12> is not in forwarded state or does not exist.\n"},
+        {{"-fwd", "-q", "normal", "12"}, "Forwarded job <12> is not found in queue <normal>\n"},
+        {{"-J", "nightly"}, "Job <nightly> is not found\n"},
+        {{"-A", "77"}, "Job array <77> is not found\n"},
+        {{"-A", "77[3]"}, "Job <77[3]> is not a job array\n"},
+        {{"-A", "-J", "nightly"}, "Job array <nightly> is not found\n"},
+        /* no per-job text */
+        {{"-ignorebadjobid", "77"}, ""},
+    };
+    for (auto &c : cases) {
+        std::vector<const char *> args = {"-u", "all"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string trace;
+        for (const char *a : args)
+            trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        CmdRun r = runCmd(cluster, "jlist", args);
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ("", r.out);
+    }
+}
+
+TEST(JlistCluster, NotFoundJobsAreRecordsOfTheJsonOutput) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {"-u", "all", "-o", "jobid stat", "-json", "5[2]", "6"});
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("{\n  \"COMMAND\":\"jlist\",\n  \"JOBS\":2,\n  \"RECORDS\":[\n"
+              "    {\n      \"JOBID\":\"5\",\n      \"JOBINDEX\":\"2\",\n      \"ERROR\":\"Job <5[2]> is not "
+              "found\"\n    },\n"
+              "    {\n      \"JOBID\":\"6\",\n      \"ERROR\":\"Job <6> is not found\"\n    }\n  ]\n}\n",
+              r.out);
+    /* without a per-job text there is no record either */
+    CmdRun quiet = runCmd(cluster, "jlist", {"-u", "all", "-o", "jobid", "-json", "-ignorebadjobid", "5"});
+    EXPECT_EQ("", quiet.err);
+    EXPECT_EQ(std::string::npos, quiet.out.find("ERROR")) << quiet.out;
+}
+
+TEST(JlistCluster, AFailedAnswerIsToldByTheBatchErrorText) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster({"-n", "3", "-f", "close"});
+    ASSERT_TRUE(cluster.ready);
+    for (std::vector<const char *> args :
+         {std::vector<const char *>{"-u", "all", "-p"}, std::vector<const char *>{"-u", "all", "-p", "2"},
+          std::vector<const char *>{"-u", "all", "-o", "jobid", "-json", "2"}}) {
+        SCOPED_TRACE(args.size());
+        CmdRun r = runCmd(cluster, "jlist", args, true, {"TVQ_NTRIES=1", "TVQ_API_RECVTIMEOUT=1"});
+        EXPECT_EQ(255, r.status);
+        EXPECT_EQ("Failed in an TAV library call: Failed in sending/receiving a message: Connection reset by "
+                  "peer\n",
+                  r.err);
+    }
+}

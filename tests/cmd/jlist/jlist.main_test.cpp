@@ -189,6 +189,21 @@ TEST_F(JlistMain, ReadTimeoutFromTheConfiguration) {
     }
 }
 
+TEST_F(JlistMain, ReadTimeoutFromTheEnvironmentOverTheFile) {
+    struct {
+        const char *file, *env;
+        int seconds;
+    } cases[] = {{"1", "3", 180}, {nullptr, "2", 120}, {"2", "0", 0}, {"2", nullptr, 120}};
+    for (auto &c : cases) {
+        conf(c.file ? std::string("TVQ_BLOCK_JOBINFO_TIMEOUT=") + c.file + "\n" : std::string());
+        tqtest::EnvGuard g("TVQ_BLOCK_JOBINFO_TIMEOUT", c.env);
+        EXPECT_RUN({"-p"}, 0, Eq(""), {
+            EXPECT_EQ(roadLog.run.readTimeout, c.seconds)
+                << (c.file ? c.file : "-") << " " << (c.env ? c.env : "-");
+        });
+    }
+}
+
 TEST_F(JlistMain, SecureUsersComeFromTheFilesOnly) {
     {
         tqtest::EnvGuard g("TVQ_SECURE_JOBINFO_USERS", "alice");
@@ -387,8 +402,10 @@ TEST_F(JlistMain, JsonDocumentCountsTheRequestedIds) {
             if (!freopen(path.c_str(), "w", stdout)) _exit(2);
             run({"-json", "-o", "id", "11", "12"});
         },
-        ExitedWithCode(255), Eq("Job <12> is not found\n"));
+        ExitedWithCode(255), Eq(""));
     std::string doc = tqtest::readFile(path);
+    /* the job not found is a record of the document */
+    EXPECT_THAT(doc, HasSubstr("\"JOBID\":\"12\",\n      \"ERROR\":\"Job <12> is not found\""));
     EXPECT_THAT(doc, HasSubstr("\"COMMAND\":\"jlist\""));
     EXPECT_THAT(doc, HasSubstr("\"JOBS\":2"));
     EXPECT_LT(doc.find("COMMAND"), doc.find("JOBS"));

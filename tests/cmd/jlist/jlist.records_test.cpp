@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -42,7 +44,12 @@ jobInfoHeadExt *fakeOpen(jobSelection *sel) {
     fakeHeadExt.head = &fakeHead;
     return &fakeHeadExt;
 }
+/* The read that never answers (0: none): the master gone silent. */
+size_t silentRead = 0;
 jobInfoEnt *fakeRead(int *, jobInfoHeadExt *) {
+    if (silentRead != 0 && nextRecord + 1 == silentRead)
+        for (int i = 0; i < 100; i++)
+            sleep(1);
     return nextRecord < served.size() ? &served[nextRecord++]->e : nullptr;
 }
 int fakeClose(void) {
@@ -112,6 +119,26 @@ TEST_F(Records, ClassicRoadPrintsEveryRecordItIsAllowedToShow) {
                   "3       alice   PEND  normal     hostA                   sleep      Dec 21 10:05\n",
               out.stop());
     EXPECT_EQ(3, jlRun.displayed);
+}
+
+TEST_F(Records, ReadTimeoutKeepsWhatWasPrintedOnARedirectedOutput) {
+    add().id(1);
+    add().id(2);
+    silentRead = 2;
+    jlRun.readTimeout = 1;
+    tqtest::TempDir dir;
+    std::string path = dir.file("out");
+    /* standard output is a file, so fully buffered */
+    EXPECT_EXIT(
+        {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            jlistClassicRoad(&jlRun);
+        },
+        ::testing::ExitedWithCode(255), "^Timeout receiving job information from the server.\n$");
+    EXPECT_EQ(std::string(kHeader) +
+                  "1       alice   RUN   normal     hostA       hostB       sleep      Dec 21 10:05\n",
+              tqtest::readFile(path));
 }
 
 TEST_F(Records, ClassicRequestCarriesEveryExtensionPairEvenWhenEmpty) {

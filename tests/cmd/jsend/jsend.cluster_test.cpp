@@ -95,3 +95,23 @@ TEST(JsendCluster, PackFileLargerThanOneSubPackSubmitsEveryLine) {
     EXPECT_NE(r.err.find("Line#306 "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Line#305"), std::string::npos) << r.err;
 }
+
+TEST(JsendCluster, OverLongFileNamesSaySo) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    /* past the limits of the standard files and of the checkpoint
+     * directory, below the command's own path limit */
+    std::string path = "/tmp/" + std::string(4090, 'a'), dir = path + " 5";
+    for (std::vector<const char *> args :
+         {std::vector<const char *>{"-o", path.c_str()}, std::vector<const char *>{"-e", path.c_str()},
+          std::vector<const char *>{"-i", path.c_str()}, std::vector<const char *>{"-k", dir.c_str()}}) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.end(), {"sleep", "1"});
+        CmdRun r = jsend(c, args);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "System call failed: File name too long. Job not submitted.\n");
+    }
+}

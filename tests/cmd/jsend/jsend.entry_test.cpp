@@ -12,6 +12,7 @@
 
 #include "base/base.h"
 #include "batch/tvq.jsend/tvq.cmdhelp.h"
+#include "batch/tvq.jsend/tvq.subopt.h"
 #include "cmd/jsend/jsend.sub.h"
 #include "tests/standins/testutil.h"
 
@@ -142,16 +143,30 @@ TEST(JsendEntry, StatusOfTheSubmission) {
 }
 
 namespace {
-void runVersion() {
+[[noreturn]] void runVersion(std::vector<const char *> words, const std::string &errPath) {
     tqtest::EnvGuard orvane("TAV_ORVANE_COMPATIBILITY", nullptr);
-    static char a0[] = "jsend";
-    static char a1[] = "-V";
-    static char *argv[] = {a0, a1, nullptr};
-    jsendMain(2, argv);
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    std::vector<char *> v;
+    for (const char *w : words)
+        v.push_back(const_cast<char *>(w));
+    v.push_back(nullptr);
+    jsendMain((int)words.size(), v.data());
     exit(3);
 }
 } // namespace
 
-TEST(JsendEntry, VersionBannerEndsTheRun) {
-    EXPECT_EXIT(runVersion(), testing::ExitedWithCode(0), "release");
+TEST(JsendEntry, VersionBannerEndsTheRunWhereverItStands) {
+    ConfEnv env;
+    tqtest::TempDir dir;
+    for (std::vector<const char *> words :
+         {std::vector<const char *>{"jsend", "-V"}, std::vector<const char *>{"jsend", "-q", "normal", "-V"},
+          std::vector<const char *>{"jsend", "-J", "n", "-V", "sleep", "1"}}) {
+        SCOPED_TRACE(words.size());
+        std::string path = dir.file("err");
+        EXPECT_EXIT(runVersion(words, path), testing::ExitedWithCode(0), "");
+        std::string banner = tqtest::readFile(path);
+        EXPECT_EQ(banner, jsendVersionBanner());
+        EXPECT_EQ(0u, banner.find("jsend: TAV batch submission client, release ")) << banner;
+    }
 }

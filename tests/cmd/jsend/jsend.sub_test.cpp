@@ -169,6 +169,27 @@ TEST(JsendSingle, RefusalsNameTheItemAndEndTheSentence) {
     }
 }
 
+TEST(JsendSingle, OwnKeysTakeTheEnvironmentOverTheFile) {
+    /* the spool directory switch, as the file and the environment set it;
+     * each case a command of its own */
+    struct {
+        const char *file, *env;
+        bool refused;
+    } cases[] = {{nullptr, "y", true}, {"n", "y", true}, {"y", "n", false}, {"y", nullptr, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "-") + " " + (c.env ? c.env : "-"));
+        EXPECT_EXIT(
+            {
+                Driver d(c.file ? std::string("TAV_DISABLE_SPOOL_DIR=") + c.file + "\n" : std::string());
+                tqtest::EnvGuard env("TAV_DISABLE_SPOOL_DIR", c.env);
+                d.run({"jsend", "-is", "/etc/hostname", "sleep", "1"});
+                exit(SingleStub::seen.empty() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(c.refused ? 1 : 0),
+            c.refused ? "The SPOOL_DIR Feature is disabled" : "");
+    }
+}
+
 TEST(JsendSingle, QuietAbortOfXsendPrintsNothing) {
     Driver d("TVQ_MUTE_XSEND=y\n");
     SingleStub::err = 120;
