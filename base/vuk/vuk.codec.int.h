@@ -18,6 +18,11 @@ inline bool_t fixedString(XDR *xdrs, char *buf, u_int max) {
     return xdr_string(xdrs, &buf, max);
 }
 
+/* Steps of the compact host entry that both of its forms share (all but
+ * the topology tree of the extended form); exForm picks the extended
+ * form's rule for a memory size that does not fit its 16 bits. */
+bool_t shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex, bool exForm);
+
 } // namespace vukcodec
 
 #endif
