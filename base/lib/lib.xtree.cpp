@@ -142,10 +142,10 @@ xattr_t *xtree_get_attr(xtree_t *node, unsigned int key) {
     return nullptr;
 }
 
-static int newAttrV(xtree_t *node, unsigned int key, xtype_id_t type, va_list ap) {
+static int newAttrV(xtree_t *node, unsigned int key, int type, va_list ap) {
     /* The new value first: it may be a copy of the value it replaces. */
     xdata_t v;
-    v.xtype = type;
+    v.xtype = (xtype_id_t)type;
     v.xvalue.longv = 0;
     switch (type) {
     case XTYPE_INT: v.xvalue.intv = va_arg(ap, int); break;
@@ -176,7 +176,7 @@ static int newAttrV(xtree_t *node, unsigned int key, xtype_id_t type, va_list ap
     return 0;
 }
 
-int xtree_new_attr(xtree_t *node, unsigned int key, xtype_id_t type, ...) {
+int xtree_new_attr(xtree_t *node, unsigned int key, int type, ...) {
     if (node == nullptr) return -1;
     va_list ap;
     va_start(ap, type);

@@ -123,7 +123,7 @@ xattr_t *xtree_get_attr(xtree_t *node, unsigned int key);
 /* Sets attribute key to a value of the type (replacing one of the same key):
  * XTYPE_INT and XTYPE_UINT take an int, XTYPE_FLOAT a double, XTYPE_LONG64
  * an int64_t, XTYPE_STRING a string that is copied. */
-int xtree_new_attr(xtree_t *node, unsigned int key, xtype_id_t type, ...);
+int xtree_new_attr(xtree_t *node, unsigned int key, int type, ...);
 xattr_t *xtree_nth_attr(xtree_t *node, int n);
 int xtree_new_child(xtree_t *node, xtree_t **child);
 /* The parent takes ownership of child. */
@@ -161,7 +161,7 @@ void dumpHostTopology(xtree_t *tree, int depth);
 
 typedef struct xtypeinfo {
     const char *name;
-    void (*assign)(xdata_t *d, xtype_id_t type, ...);
+    void (*assign)(xdata_t *d, int type, ...); /* type: an xtype_id_t */
     void (*free)(xdata_t *d);
     int xdrsize; /* fixed wire size; 0 with a size function */
     int (*xdrsize_func)(xdata_t *d);
@@ -169,7 +169,7 @@ typedef struct xtypeinfo {
 } xtypeinfo_t;
 extern const xtypeinfo_t xtypeinfo[XTYPE_MAX + 1];
 
-void default_assign(xdata_t *d, xtype_id_t type, ...);
+void default_assign(xdata_t *d, int type, ...);
 void default_free(xdata_t *d);
 bool_t default_xdr(XDR *xdrs, xdata_t *d);
 bool_t xdata_xdr_string(XDR *xdrs, xdata_t *d);

@@ -30,10 +30,10 @@ bool countFits(XDR *xdrs, unsigned n, unsigned wireMin) {
 
 } // namespace
 
-void default_assign(xdata_t *d, xtype_id_t type, ...) {
+void default_assign(xdata_t *d, int type, ...) {
     va_list ap;
     va_start(ap, type);
-    d->xtype = type;
+    d->xtype = (xtype_id_t)type;
     switch (type) {
     case XTYPE_INT: d->xvalue.intv = va_arg(ap, int); break;
     case XTYPE_UINT: d->xvalue.uintv = va_arg(ap, unsigned int); break;
