@@ -77,14 +77,14 @@ const xdr_primitive_t xdr_prim_float = {"float", 4, primFloat, 8, nullptr, xdr_p
 const xdr_primitive_t xdr_prim_double = {"double", 8, primDouble, 8, nullptr, xdr_prim2json_double};
 const xdr_primitive_t xdr_prim_string = {
     "string", 8, primString, XDRSIZE_VARIABLE, primStringSize, xdr_prim2json_string};
-const xdr_primitive_t xdr_prim_char_array = {
-    "char_array", 1024 + 1, primCharArray<1024>, XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
-const xdr_primitive_t xdr_prim_char_array256 = {
-    "char_array", 256 + 1, primCharArray<256>, XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
-const xdr_primitive_t xdr_prim_char_array64 = {
-    "char_array", 64 + 1, primCharArray<64>, XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
-const xdr_primitive_t xdr_prim_xtree = {
-    "xtree_t", (int)sizeof(xtree_t), primXtree, XDRSIZE_VARIABLE, primXtreeSize, nullptr};
+const xdr_primitive_t xdr_prim_char_array = {"char_array",       1024 + 1, primCharArray<1024>,
+                                             XDRSIZE_CHAR_ARRAY, nullptr,  nullptr};
+const xdr_primitive_t xdr_prim_char_array256 = {"char_array",       256 + 1, primCharArray<256>,
+                                                XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
+const xdr_primitive_t xdr_prim_char_array64 = {"char_array",       64 + 1,  primCharArray<64>,
+                                               XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
+const xdr_primitive_t xdr_prim_xtree = {"xtree_t",        (int)sizeof(xtree_t), primXtree,
+                                        XDRSIZE_VARIABLE, primXtreeSize,        nullptr};
 const xdr_primitive_t xdr_prim_opaque = {"opaque",         (int)sizeof(opaqueData), primOpaque,
                                          XDRSIZE_VARIABLE, primOpaqueSize,          nullptr};
 

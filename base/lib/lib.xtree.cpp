@@ -12,6 +12,9 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.unit.h"
 
+/* The self-describing codec announces a node as 88 bytes of memory. */
+static_assert(sizeof(void *) != 8 || sizeof(xtree_t) == 88, "a tree node is 88 bytes");
+
 #define XTREE_ENOMEM (-12)
 #define XTREE_STEP 5
 
@@ -208,14 +211,14 @@ xtree_t *xtree_nth_child(xtree_t *node, int n) {
 }
 
 const char *xtree_objType2Name(unsigned int type) {
-    static const char *const names[] = {"Cluster", "Host", "NUMA",   "Socket", "Cache",
+    static const char *const names[] = {"Cluster", "Host", "NUMA",  "Socket", "Cache",
                                         "core",    "PU",   "Group", "Bridge", "PCI Device"};
     return type >= 1 && type <= 10 ? names[type - 1] : "UNKNOWN";
 }
 
 const char *xtree_attrKey2Name(unsigned int key) {
-    static const char *const names[] = {"Name", "Flags",       "Cache Size", "Node Memory",
-                                        "Node Used Memory", "L", "Bind Enable", "Node in-use"};
+    static const char *const names[] = {
+        "Name", "Flags", "Cache Size", "Node Memory", "Node Used Memory", "L", "Bind Enable", "Node in-use"};
     return key >= 1 && key <= 8 ? names[key - 1] : "UNKNOWN";
 }
 
@@ -438,7 +441,8 @@ void printAttr(xtree_t *node, int depth, optST *opt) {
     case XOBJ_NUMA: {
         std::string u = memText(node, XATTR_NODE_USED_MEM, opt->unifiedunit);
         if (detail && hasPus)
-            printf("%*s%s[%d: %s / %s] (%s)\n", ind, "", name, (int)node->xid, u.c_str(), m.c_str(), pus.c_str());
+            printf("%*s%s[%d: %s / %s] (%s)\n", ind, "", name, (int)node->xid, u.c_str(), m.c_str(),
+                   pus.c_str());
         else if (detail)
             printf("%*s%s[%d: %s / %s]\n", ind, "", name, (int)node->xid, u.c_str(), m.c_str());
         else if (hasPus)
@@ -483,9 +487,10 @@ void dumpHostTopology(xtree_t *tree, int depth) {
     xattr_t *gpus = xtree_get_attr(tree, XATTR_AVAIL_GPUS);
     if (tree->xtype == XOBJ_PCIDEV) {
         xattr_t *bus = xtree_get_attr(tree, XATTR_GPU_BUSID);
-        const char *id = bus != nullptr && bus->data.xtype == XTYPE_STRING && bus->data.xvalue.stringv != nullptr
-                             ? bus->data.xvalue.stringv
-                             : "UNKOWN";
+        const char *id =
+            bus != nullptr && bus->data.xtype == XTYPE_STRING && bus->data.xvalue.stringv != nullptr
+                ? bus->data.xvalue.stringv
+                : "UNKOWN";
         tq_syslog(LOG_DEBUG2, "%s: level-%d %s, GPU busid = %s", "dumpHostTopology", depth, name, id);
     } else if (gpus != nullptr) {
         tq_syslog(LOG_DEBUG2, "%s: level-%d %s, avail gpus = %d", "dumpHostTopology", depth, name,

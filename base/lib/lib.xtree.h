@@ -91,7 +91,7 @@ typedef struct xattr {
 
 typedef struct xtree {
     unsigned int xtype;
-    unsigned int xid; /* number of the object within its kind */
+    unsigned int xid;  /* number of the object within its kind */
     xarray_t attrs;    /* xattr_t */
     xarray_t children; /* xtree_t *, each owned by this node */
 } xtree_t;

@@ -54,8 +54,8 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
                 release();
                 return FALSE;
             }
-            if (e.ncpus > 0 &&
-                (e.cpus = (int *)tq_xdrAlloc(xdrs, e.ncpus, 4, TQ_XDR_MAX_COUNT, sizeof(int), 0)) == nullptr) {
+            if (e.ncpus > 0 && (e.cpus = (int *)tq_xdrAlloc(xdrs, e.ncpus, 4, TQ_XDR_MAX_COUNT, sizeof(int),
+                                                            0)) == nullptr) {
                 release();
                 return FALSE;
             }
@@ -230,7 +230,8 @@ bool_t gpuAttr(XDR *xdrs, hostGpuAttr *a, TAVHeader *hdr) {
         a->nvlinkMasks = nullptr;
         if (n < 0) return FALSE;
         /* A framed mask takes its length word and the mask. */
-        if (n > 0 && (a->nvlinkMasks = (int *)tq_xdrAlloc(xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof(int), 0)) == nullptr)
+        if (n > 0 &&
+            (a->nvlinkMasks = (int *)tq_xdrAlloc(xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof(int), 0)) == nullptr)
             return FALSE;
         a->nvlinkMaskC = n;
     } else if (n > 0 && a->nvlinkMasks == nullptr) {
@@ -244,8 +245,9 @@ bool_t gpuAttr(XDR *xdrs, hostGpuAttr *a, TAVHeader *hdr) {
 
 bool_t gpuLoad(XDR *xdrs, hostGpuLoad *l) {
     return xdr_int(xdrs, &l->gMode) && xdr_float(xdrs, &l->gUsedMem) && xdr_int(xdrs, &l->gStatus) &&
-           fixedString(xdrs, l->gError, GPU_ERRLEN) && xdr_int(xdrs, &l->gPstate) && xdr_int(xdrs, &l->gTemp) &&
-           xdr_float(xdrs, &l->gEcc) && xdr_float(xdrs, &l->gUt) && xdr_float(xdrs, &l->gMut);
+           fixedString(xdrs, l->gError, GPU_ERRLEN) && xdr_int(xdrs, &l->gPstate) &&
+           xdr_int(xdrs, &l->gTemp) && xdr_float(xdrs, &l->gEcc) && xdr_float(xdrs, &l->gUt) &&
+           xdr_float(xdrs, &l->gMut);
 }
 
 bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
@@ -257,8 +259,8 @@ bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
         info->gKvs = nullptr;
     }
     int gpuC = info->gpuC;
-    if (!fixedString(xdrs, info->hostName, TQ_MAXHOSTNAMELEN) || !fixedString(xdrs, info->gDriver, GPU_NAMELEN) ||
-        !xdr_int(xdrs, &gpuC))
+    if (!fixedString(xdrs, info->hostName, TQ_MAXHOSTNAMELEN) ||
+        !fixedString(xdrs, info->gDriver, GPU_NAMELEN) || !xdr_int(xdrs, &gpuC))
         return FALSE;
     if (decode) {
         info->gpuC = 0;
@@ -269,7 +271,8 @@ bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
         !xdr_float(xdrs, &info->gpu_shared_avg_mut))
         return FALSE;
     if (decode) {
-        info->gpuAttrV = (hostGpuAttr *)tq_xdrAlloc(xdrs, gpuC, kMinGpuWire, TQ_XDR_MAX_COUNT, sizeof(hostGpuAttr), 0);
+        info->gpuAttrV =
+            (hostGpuAttr *)tq_xdrAlloc(xdrs, gpuC, kMinGpuWire, TQ_XDR_MAX_COUNT, sizeof(hostGpuAttr), 0);
         if (info->gpuAttrV == nullptr) return FALSE;
         info->gpuLoadV = (hostGpuLoad *)calloc((size_t)gpuC, sizeof(hostGpuLoad));
         if (info->gpuLoadV == nullptr) {

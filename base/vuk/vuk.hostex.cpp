@@ -82,7 +82,8 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
         bool win = hi->windows != nullptr && hi->windows[0] != '-';
         word = ((u_int)(type & 0x7fff) << 16) | (win ? 0x80000000u : 0) | ((u_int)model & 0xffff);
         if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG2, "xdr_shortHInfo: host <%s>  type = %d, model = %d", hi->hostName, type, model);
+            tq_syslog(LOG_DEBUG2, "xdr_shortHInfo: host <%s>  type = %d, model = %d", hi->hostName, type,
+                      model);
     }
     if (!xdr_u_int(xdrs, &word)) return FALSE;
     bool hasWindows = (word & 0x80000000u) != 0;

@@ -16,7 +16,6 @@ using tqtest::hdrV;
 
 namespace {
 
-
 struct Three {
     int a, b, c;
 };

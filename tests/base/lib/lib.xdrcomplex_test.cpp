@@ -179,7 +179,7 @@ const xdr_structinfo_t _structinfo_Old[] = {
 
 struct New {
     int a;
-    time_t t;        /* id 7: the old side lacks it */
+    time_t t;            /* id 7: the old side lacks it */
     char name[1024 + 1]; /* id 8 */
     char *s;
     int n;

@@ -84,7 +84,7 @@ TEST(Xtree, Names) {
     struct {
         unsigned v;
         const char *type, *key;
-    } cases[] = {{0, "UNKNOWN", "UNKNOWN"}, {1, "Cluster", "Name"},       {4, "Socket", "Node Memory"},
+    } cases[] = {{0, "UNKNOWN", "UNKNOWN"},   {1, "Cluster", "Name"},   {4, "Socket", "Node Memory"},
                  {8, "Group", "Node in-use"}, {9, "Bridge", "UNKNOWN"}, {10, "PCI Device", "UNKNOWN"},
                  {11, "UNKNOWN", "UNKNOWN"}};
     for (auto &c : cases) {
