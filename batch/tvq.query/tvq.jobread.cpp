@@ -630,7 +630,10 @@ bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag)
     *flag = readNextPacket(&raw, _tvq_recvtimeout, &hdr, jobQueryChan_);
     if (*flag < 0) {
         if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
-        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
+        if (jobQueryLastFlag_ == 0)
+            tvqerrno = TVQE_EOF;
+        else if (tvqerrno == TVQE_EOF)
+            tvqerrno = TVQE_PROTOCOL; /* an end packet while records were still announced */
         closeJobQueryChan_();
         return false;
     }
