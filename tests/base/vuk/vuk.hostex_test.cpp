@@ -41,6 +41,18 @@ struct Entry {
     }
 };
 
+/* An empty entry with the caller's buffers a decode writes into. */
+struct Slot {
+    char windows[TQ_MAXWINDOWLEN + 1];
+    float thr[1];
+    struct shortHInfo hi;
+    Slot() {
+        memset(&hi, 0, sizeof hi);
+        hi.windows = windows;
+        hi.busyThreshold = thr;
+    }
+};
+
 xtree_t *hostNumaTree() {
     xtree_t *host = nullptr, *numa = nullptr;
     xtree_new(&host);
@@ -79,12 +91,8 @@ TEST(ShortHInfoEx, DecodesTheEntryAndItsTree) {
     TAVHeader h = hdrV(26);
     auto bytes = golden("topology.hex", "hinfoex_v26_tree");
     DecBuf d(bytes);
-    char windows[TQ_MAXWINDOWLEN + 1];
-    float thr[1];
-    struct shortHInfo hi;
-    memset(&hi, 0, sizeof hi);
-    hi.windows = windows;
-    hi.busyThreshold = thr;
+    Slot s;
+    struct shortHInfo &hi = s.hi;
     int nIndex = 1;
     ASSERT_TRUE(xdr_shortHInfoEx(&d.x, &hi, &h, &nIndex));
     EXPECT_EQ(d.pos(), bytes.size());
@@ -93,8 +101,8 @@ TEST(ShortHInfoEx, DecodesTheEntryAndItsTree) {
     EXPECT_EQ(hi.hModelIndx, 5);
     EXPECT_EQ(hi.maxMem, 0);
     EXPECT_EQ(hi.maxCpus, 8);
-    EXPECT_STREQ(windows, "w");
-    EXPECT_EQ(thr[0], 0.5f);
+    EXPECT_STREQ(s.windows, "w");
+    EXPECT_EQ(s.thr[0], 0.5f);
     EXPECT_EQ(hi.maxSwap, 2048);
     ASSERT_EQ(hi.nRInt, 1);
     EXPECT_EQ(hi.resBitMaps[0], 5);
@@ -112,15 +120,14 @@ TEST(ShortHInfoEx, DecodesTheEntryAndItsTree) {
     /* An old peer: no bitmaps, no windows text, no tree. */
     TAVHeader h3 = hdrV(3);
     DecBuf d3(golden("topology.hex", "hinfoex_v3"));
-    memset(&hi, 0, sizeof hi);
-    hi.windows = windows;
+    Slot old;
     nIndex = 0;
-    ASSERT_TRUE(xdr_shortHInfoEx(&d3.x, &hi, &h3, &nIndex));
-    EXPECT_STREQ(windows, "-");
-    EXPECT_EQ(hi.maxMem, 16);
-    EXPECT_EQ(hi.nRInt, 0);
-    EXPECT_EQ(hi.resBitMaps, nullptr);
-    EXPECT_EQ(hi.top, nullptr);
+    ASSERT_TRUE(xdr_shortHInfoEx(&d3.x, &old.hi, &h3, &nIndex));
+    EXPECT_STREQ(old.windows, "-");
+    EXPECT_EQ(old.hi.maxMem, 16);
+    EXPECT_EQ(old.hi.nRInt, 0);
+    EXPECT_EQ(old.hi.resBitMaps, nullptr);
+    EXPECT_EQ(old.hi.top, nullptr);
 }
 
 TEST(ShortHInfoEx, BadTreesFailTheEntryAndLeaveNothing) {
@@ -139,12 +146,8 @@ TEST(ShortHInfoEx, BadTreesFailTheEntryAndLeaveNothing) {
         bad.emplace_back(good.begin(), good.begin() + (long)n); /* tree cut short */
     for (size_t i = 0; i < bad.size(); i++) {
         DecBuf d(bad[i]);
-        char windows[TQ_MAXWINDOWLEN + 1];
-        float thr[1];
-        struct shortHInfo hi;
-        memset(&hi, 0, sizeof hi);
-        hi.windows = windows;
-        hi.busyThreshold = thr;
+        Slot s;
+        struct shortHInfo &hi = s.hi;
         int nIndex = 1;
         EXPECT_FALSE(xdr_shortHInfoEx(&d.x, &hi, &h, &nIndex)) << i;
         EXPECT_EQ(hi.top, nullptr);
