@@ -194,9 +194,10 @@ bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *n
         ok = xtree_xdr(xdrs, hi->top) != 0;
     }
     if (!ok && decode) {
-        xtree_destroy(hi->top);
-        hi->top = nullptr;
-        freeEntryParts(hi);
+        XDR f;
+        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        xdr_shortHInfoEx(&f, hi, hdr, nIndex);
+        xdr_destroy(&f);
     }
     return ok ? TRUE : FALSE;
 }

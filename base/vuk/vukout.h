@@ -501,8 +501,8 @@ int xdrsize_encodeHost_4LINFO(int nIndex);
 bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *hdr);
 bool_t xdr_nvlinkMask_int(XDR *xdrs, int *mask, TAVHeader *hdr);
 /* With GPUINFO_XDR_COMPLEX in the header the self-describing form,
- * otherwise the fixed layout.  XDR_FREE runs only in the self-describing
- * form; the fixed layout's records are released by tq_freeHostGpuInfo. */
+ * otherwise the fixed layout.  Both forms decode into the same heap
+ * blocks, so XDR_FREE releases a reply decoded in either. */
 bool_t xdr_hostGpuInfoReply(XDR *xdrs, hostGpuInfoReply *reply, TAVHeader *hdr);
 bool_t xdr_hostGpuInfo(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr);
 bool_t xdr_hostGpuInfoReply2(XDR *xdrs, hostGpuInfoReply *reply, TAVHeader *hdr);
