@@ -13,6 +13,7 @@
 #include <rpc/xdr.h>
 #include <stdint.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.kephdr.h"
@@ -375,9 +376,46 @@ struct shortHInfo {
 #define HINFO_MEM64 0x40
 #define HINFO_VNODE 0x10
 
-/* A cluster with shared resources, as the host entries and load replies
- * report it. */
-extern int sharedResConfigured_;
+/* Reply to VUK_GET_HOSTINFO; decode keeps everything (entries, bitmaps,
+ * thresholds, windows texts and the resource table) in storage of the
+ * codec, valid until the next decode. */
+struct hostInfoReply {
+    int nHost;
+    int nIndex;
+    struct shortTqInfo shortTqInfo;
+    struct shortHInfo *hostMatrix;
+};
+
+/* The full cluster record; decode allocates its parts, XDR_FREE releases
+ * them. */
+struct cInfo {
+    char clName[TQ_MAXLSFNAMELEN + 1];
+    char masterName[TQ_MAXHOSTNAMELEN + 1];
+    char managerName[TQ_MAXLSFNAMELEN + 1];
+    int status;
+    int numServers;
+    int numClients;
+    int managerId;
+    int resClass;
+    int typeClass;
+    int modelClass;
+    int numIndx;
+    int numUsrIndx;
+    int usrIndxClass;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int nRes;
+    int *resBitMaps;
+    struct shortTqInfo shortInfo; /* decode: its own heap copies */
+    char **loadIndxNames;         /* numIndx names */
+    int nTypes;
+    int *hostTypeBitMaps;
+    int nModels;
+    int *hostModelBitMaps;
+    char afterHoursWindow[TQ_MAXLSFNAMELEN + 1];
+    char prefAuthName[TQ_MAXLSFNAMELEN + 1];
+};
 
 /* CPU binding of the threads of the cluster daemons. */
 typedef struct cpuBindInfo {
@@ -491,14 +529,17 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader
 void freeUpMemp(struct shortCInfo *array, int count);
 bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, TAVHeader *hdr);
 bool_t xdr_tavConfFile(XDR *xdrs, struct tavConfFile *cf, TAVHeader *hdr);
-/* The compact host entry in the form host information replies carry it:
- * from version 26 it ends with the topology tree. */
+bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr);
+/* The compact host entry; the extended form (with the topology tree) is the
+ * one host information replies carry. */
+bool_t xdr_shortHInfo(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex);
 bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex);
+bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr);
+bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *hdr);
 /* Size estimates of one host entry and one load entry. */
 int xdrsize_encodeHost_4HINFO(const char *hostName, const char *windows, int nIndex, int nRInt);
 int xdrsize_encodeHost_4LINFO(int nIndex);
 /* Decode allocates the entries and their CPU arrays; XDR_FREE frees them. */
-bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *hdr);
 bool_t xdr_nvlinkMask_int(XDR *xdrs, int *mask, TAVHeader *hdr);
 /* With GPUINFO_XDR_COMPLEX in the header the self-describing form,
  * otherwise the fixed layout.  Both forms decode into the same heap
@@ -617,5 +658,132 @@ struct tqInfo *tq_info(void);
 char **tq_indexnames(struct tqInfo *info);
 int expandList_(char ***tolist, int mask, char **keys);
 int expandList1_(char ***tolist, int num, int *bitmMaps, char **keys);
+
+/* ---- Host information queries ---- */
+
+/* Options of the host and load queries that the client acts on. */
+#define HOSTQ_LOCAL_ONLY 0x40000   /* ask the local daemon about the local host */
+#define HOSTQ_SKIP_UNKNOWN 0x80000 /* leave unknown names out, with a message */
+#define HOSTQ_GPU 0x800000         /* set by the GPU information query */
+
+/* One host of tq_gethostinfo.  hostType, hostModel, the resource names,
+ * windows and busyThreshold point into the decoded reply and stay valid
+ * until the next host query. */
+struct hostInfo {
+    char hostName[TQ_MAXHOSTNAMELEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    long maxMem;
+    long maxSwap;
+    long maxTmp;
+    int nDisks;
+    int nRes;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer; /* 1 server, 2 client, 0 neither */
+    int rexPriority;
+    int cores;
+    char hostAddr[46];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *top;
+    time_t jointime;
+    int isVNode;
+};
+
+struct hostInfo *tq_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                int options);
+float *tq_gethostfactor(const char *host);
+/* 0, -1 on failure, -2 when more than one host answered. */
+int tq_gethostfactor4GridBroker(const char *host, float *factor);
+float *tq_getmodelfactor(const char *modelname);
+char *tq_gethostmodel(const char *host);
+char *tq_gethosttype(const char *host);
+struct tqSharedResourceInfo *tq_sharedresourceinfo(char **resources, int *numResources, const char *hostName,
+                                                   int options);
+struct hostInfo *expandSHinfo(struct hostInfoReply *reply);
+void free4hostinfo(void);
+
+/* The CPU binding of the daemons of the local host into list (the
+ * caller's, emptied with XDR_FREE of xdr_cpuBindInfoList): its count or -1. */
+int tq_bindinfo(int option, cpuBindInfoList_t *list);
+/* Exports a binding list into the daemons' CPU variables and sets
+ * TAV_INTELLIGENT_CPU_BIND_ENABLED=Y. */
+void cpuBindInfo2Env(const cpuBindInfoList_t *list);
+/* Frees a heap list with its entries; NULL is ignored. */
+void destroyCpuBindInfoList(cpuBindInfoList_t *list);
+
+/* ---- Load queries ---- */
+
+/* A cluster with shared resources (reply flag bit 1) and the unknown-ZQ
+ * mark (bit 2), from the last load reply. */
+extern int sharedResConfigured_;
+extern int isZQ_unknown_;
+
+struct hostLoad *tq_loadinfo(const char *resreq, int *numhosts, int options, const char *fromhost,
+                             char **hostlist, int listsize, char ***indxnamelist);
+struct hostLoad *tq_loadofhosts(const char *resreq, int *numhosts, int options, const char *fromhost,
+                                char **hostlist, int listsize);
+struct hostLoad *tq_load(const char *resreq, int *numhosts, int options, const char *fromhost);
+struct hostLoad *loadinfo_(const char *resReq, struct decisionReq *loadReqPtr, const char *fromhost,
+                           int *numHosts, char ***outnlist);
+void set_loadinfo_UseTcp(void);
+int tq_loadadj(const char *resreq, struct placeInfo *placeinfo, int listsize);
+int expSyntax_(const char *resReq);
+
+/* The built-in GPU resource names: flag bit 1 an exact name (else a
+ * prefix followed by a GPU index), bit 2 a per-host or per-GPU value. */
+struct gpuResItem {
+    const char *name;
+    int flag;
+};
+extern const struct gpuResItem gpuResList[];
+int getGpuResItemIndex(const char *key);
+int isGpuConfKey(const char *key, int *ignored);
+int tq_isgpures(const char *key);
+
+/* ---- Host and cluster name lists ---- */
+
+/* Splits a blank-separated host list; range words and cluster names stay
+ * as written, other words become official names when checkHost is set.
+ * The array stays in library storage until the next call.  0; -1 with
+ * tqerrno 46 (the array is still given, *badIdx the first unknown name)
+ * or 23. */
+int getAskedHosts_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost);
+/* The same, the array (names and array) handed to the caller. */
+int getAskedHosts2_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost);
+int s_getAskedHosts_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost,
+                     int freeMemOutside);
+int getAskedClusters_(const char *optarg, char ***askedClusters, int *numAskedClusters);
+
+/* ---- Container image inventory ---- */
+
+struct clsDockerImgs;
+struct hostDockerImgs;
+struct DockerImgInfo;
+struct DockerImgVer;
+void tq_setDockerImgXDRFlag(int val);
+int tq_vukReportDockerImg(void);
+void tq_setDockerImgUpdInterval(int val);
+int tq_getDockerImgUpdInterval(void);
+struct hTab;
+int isDockerEnv(struct hTab *resTbl);
+/* The inventory, owned by the caller (freeClsDockerImgs), or NULL. */
+struct clsDockerImgs *tq_getDockerImgs(const char *master);
+void freeDockerImgVerFields(struct DockerImgVer *ver);
+void freeDockerImgInfoFields(struct DockerImgInfo *info);
+void freeHostDockerImgsFields(struct hostDockerImgs *img);
+void freeClsDockerImgsFields(struct clsDockerImgs *img);
+void freeDockerImgVer(struct DockerImgVer **ver);
+void freeDockerImgInfo(struct DockerImgInfo **info);
+void freeHostDockerImgs(struct hostDockerImgs **img);
+void freeClsDockerImgs(struct clsDockerImgs **img);
 
 #endif
