@@ -4,8 +4,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
@@ -161,4 +163,15 @@ float *getCpuFactor(const char *name, int isHost) {
         fputs("TAV daemon (VUK) not responding ... still trying\n", stderr);
         tvqSleep_((unsigned)(_tvq_conntimeout > 0 ? _tvq_conntimeout : 0));
     }
+}
+
+int authQueryCommand_(struct tavAuth *auth) {
+    const char *all = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
+    return all != nullptr && strcasecmp(all, "y") == 0 ? authTicketTokens_(auth, nullptr, nullptr, nullptr)
+                                                       : authWithoutXcred_(auth);
+}
+
+void freeAuthCredential_(struct tavAuth *auth) {
+    if (auth != nullptr && (auth->kind == CLIENT_XCRED || auth->kind == CLIENT_INTERNAL))
+        FREEUP(auth->k.xcred.data);
 }

@@ -438,20 +438,14 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
 
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    const char *authAll = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
-    int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
-                  ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
-                  : authWithoutXcred_(&auth);
+    int arc = authQueryCommand_(&auth);
     if (arc < 0) return nullptr;
     int options = sel->options;
     if (options & JOBSEL_NONINTERACT) setAuthNonInteractBit(&auth);
     /* From here on the credential the authentication may hold is ours. */
-    struct AuthHolder {
-        struct tavAuth *a;
-        ~AuthHolder() {
-            if (a->kind == CLIENT_XCRED || a->kind == CLIENT_INTERNAL) FREEUP(a->k.xcred.data);
-        }
-    } authHolder{&auth};
+    struct tavAuthCredentialHolder authHolder {
+        &auth
+    };
 
     if (options & JOBSEL_LAST_JOB) options |= JOBSEL_CUR_JOB;
 
