@@ -12,6 +12,14 @@ typedef struct keyValue {
     char *value;
 } keyValue;
 
+/* A key and its value, both heap strings owned by the pair (the pair
+ * lists of job records and of host GPU records). */
+struct keyVal {
+    char *key;
+    char *val;
+};
+typedef struct keyVal keyValue_t;
+
 /* A growable list of string pairs; array is null while numKVP is 0. */
 typedef struct KVPair {
     int numKVP;

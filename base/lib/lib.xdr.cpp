@@ -14,18 +14,21 @@ int clientXdrVersion = -1;
 
 namespace {
 
-const XDR::xdr_ops *memOps() {
-    static const XDR::xdr_ops *ops = [] {
-        static char dummy[4];
+/* The memory stream's operations: the XDR library picks one table for a
+ * buffer aligned to a word and another for one that is not. */
+const XDR::xdr_ops *memOps(bool aligned) {
+    static const XDR::xdr_ops *ops[2] = {nullptr, nullptr};
+    if (ops[aligned] == nullptr) {
+        alignas(8) static char dummy[16];
         XDR x;
-        xdrmem_create(&x, dummy, sizeof dummy, XDR_DECODE);
-        return x.x_ops;
-    }();
-    return ops;
+        xdrmem_create(&x, aligned ? dummy : dummy + 1, 8, XDR_DECODE);
+        ops[aligned] = x.x_ops;
+    }
+    return ops[aligned];
 }
 
 bool isMem(XDR *xdrs) {
-    return xdrs != nullptr && xdrs->x_ops == memOps();
+    return xdrs != nullptr && (xdrs->x_ops == memOps(true) || xdrs->x_ops == memOps(false));
 }
 
 bool setpos(XDR *xdrs, u_int pos) {

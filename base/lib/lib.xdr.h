@@ -236,6 +236,19 @@ int xdrsize_param_entry(const struct param_entry *pe);
 bool_t xdr_PKVPs(XDR *xdrs, PKVP *p, TAVHeader *hdr);
 int xdrsize_PKVPs(const PKVP *p);
 
+/* A key and its value (struct keyVal, lib.string.h). */
+bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, TAVHeader *hdr);
+/* The count, then each pair as a length-framed element.  A decoder stores
+ * list and count only when every pair decoded; XDR_FREE frees nothing (the
+ * holder frees the pairs). */
+bool_t xdr_kvs(XDR *xdrs, int *count, struct keyVal **list, TAVHeader *hdr);
+/* Size estimates: 8 per string plus its length + 1 rounded down to a
+ * multiple of 4 (8 for an absent one); a list adds its count word (0 for
+ * no list, 4 for a negative count). */
+int xdrsize_keyVal(const struct keyVal *kv);
+int xdrsize_keyValue(const struct keyVal *kv);
+int xdrsize_kvs(const struct keyVal *kvs, int count);
+
 /* ---- Framing ---- */
 
 /* Options of the encoders. */

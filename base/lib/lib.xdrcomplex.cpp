@@ -15,6 +15,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.xdr.h"
+#include "base/lib/lib.xtree.h"
 
 namespace {
 
@@ -48,10 +49,23 @@ int primOpaqueSize(void *p) {
     return xdrsize_OPAQUEDATA_((opaqueData *)p);
 }
 /* The array's own address is the field; xdr_CHAR_ARRAY wants a pointer to
- * it, the way the callers of the string primitives pass theirs. */
-bool_t primCharArray(XDR *x, void *p) {
+ * it, the way the callers of the string primitives pass theirs.  The array
+ * holds N characters and their terminator. */
+template <int N> bool_t primCharArray(XDR *x, void *p) {
     char *a = (char *)p;
-    return xdr_CHAR_ARRAY(x, &a, xdr_prim_char_array.size);
+    return xdr_CHAR_ARRAY(x, &a, N);
+}
+bool_t primXtree(XDR *x, void *p) {
+    /* Releasing a decoded tree empties it; the block holding the root is
+     * freed by whoever owns it. */
+    if (x->x_op == XDR_FREE) {
+        xtree_fini((xtree_t *)p);
+        return TRUE;
+    }
+    return xtree_xdr(x, (xtree_t *)p);
+}
+int primXtreeSize(void *p) {
+    return xtree_xdrsize((xtree_t *)p);
 }
 
 } // namespace
@@ -63,8 +77,14 @@ const xdr_primitive_t xdr_prim_float = {"float", 4, primFloat, 8, nullptr, xdr_p
 const xdr_primitive_t xdr_prim_double = {"double", 8, primDouble, 8, nullptr, xdr_prim2json_double};
 const xdr_primitive_t xdr_prim_string = {
     "string", 8, primString, XDRSIZE_VARIABLE, primStringSize, xdr_prim2json_string};
-const xdr_primitive_t xdr_prim_char_array = {"char_array",       1024,    primCharArray,
-                                             XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
+const xdr_primitive_t xdr_prim_char_array = {"char_array",       1024 + 1, primCharArray<1024>,
+                                             XDRSIZE_CHAR_ARRAY, nullptr,  nullptr};
+const xdr_primitive_t xdr_prim_char_array256 = {"char_array",       256 + 1, primCharArray<256>,
+                                                XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
+const xdr_primitive_t xdr_prim_char_array64 = {"char_array",       64 + 1,  primCharArray<64>,
+                                               XDRSIZE_CHAR_ARRAY, nullptr, nullptr};
+const xdr_primitive_t xdr_prim_xtree = {"xtree_t",        (int)sizeof(xtree_t), primXtree,
+                                        XDRSIZE_VARIABLE, primXtreeSize,        nullptr};
 const xdr_primitive_t xdr_prim_opaque = {"opaque",         (int)sizeof(opaqueData), primOpaque,
                                          XDRSIZE_VARIABLE, primOpaqueSize,          nullptr};
 
@@ -77,8 +97,9 @@ bool_t xdr_CHAR_ARRAY(XDR *xdrs, char **addr, int len) {
     if (len < 1) return TRUE;
     if (xdrs == nullptr || addr == nullptr || *addr == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    /* The array holds len characters and no terminator of its own when it
-     * is full; code a terminated copy. */
+    if (xdrs->x_op == XDR_DECODE) memset(*addr, 0, (size_t)len + 1);
+    /* An encoder sends at most len characters even of an array that lost
+     * its terminator. */
     std::vector<char> tmp((size_t)len + 1, '\0');
     if (xdrs->x_op == XDR_ENCODE) memcpy(tmp.data(), *addr, strnlen(*addr, (size_t)len));
     char *p = tmp.data();
@@ -86,10 +107,7 @@ bool_t xdr_CHAR_ARRAY(XDR *xdrs, char **addr, int len) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_CHAR_ARRAY", "xdr_string");
         return FALSE;
     }
-    if (xdrs->x_op == XDR_DECODE) {
-        memset(*addr, 0, (size_t)len);
-        memcpy(*addr, tmp.data(), strnlen(tmp.data(), (size_t)len));
-    }
+    if (xdrs->x_op == XDR_DECODE) memcpy(*addr, tmp.data(), strnlen(tmp.data(), (size_t)len));
     return TRUE;
 }
 
@@ -192,7 +210,7 @@ int primWireSize(const xdr_primitive_t *p) {
 int primContentsSize(const xdr_primitive_t *p, void *v) {
     switch (primWireSize(p)) {
     case XDRSIZE_STRING: return xdrsize_STRING_((char **)v);
-    case XDRSIZE_CHAR_ARRAY: return 4 + roundUp4(p->size);
+    case XDRSIZE_CHAR_ARRAY: return 4 + roundUp4(p->size - 1); /* length word and the characters */
     case XDRSIZE_VARIABLE: return p->xdrsize_func(v);
     default: return p->xdrsize_val;
     }
@@ -719,9 +737,23 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     Records reach;
     if (meta.build(info)) reach.collect(root, meta);
     for (auto &r : dec.recs) {
-        if (r.second.data == root || reach.byAddr.count(r.second.data)) continue;
-        releaseContents(r.second.data, r.second.count, map[(size_t)r.second.meta]);
-        free(r.second.data);
+        const Meta &m = map[(size_t)r.second.meta];
+        auto it = reach.byAddr.find(r.second.data);
+        if (r.second.data == root) continue;
+        if (it == reach.byAddr.end()) {
+            releaseContents(r.second.data, r.second.count, m);
+            free(r.second.data);
+            continue;
+        }
+        /* Elements past every count that refers to the block are not
+         * reached by a release either: empty them now. */
+        int live = reach.recs[(size_t)it->second].count;
+        if (live < 0) live = 0;
+        if (live >= r.second.count) continue;
+        long elem = m.info != nullptr ? structSize(m.info) : m.prim->size;
+        char *tail = (char *)r.second.data + (long)live * elem;
+        releaseContents(tail, r.second.count - live, m);
+        memset(tail, 0, (size_t)(r.second.count - live) * (size_t)elem);
     }
     return xdr_setpos(xdrs, end) != 0;
 }
@@ -844,6 +876,12 @@ const xdr_structinfo_t _structinfo_keyValue[] = {
     XDR_FIELD_END(keyValue),
 };
 
+const xdr_structinfo_t _structinfo_keyVal_[] = {
+    XDR_FIELD_ELEM(0, struct keyVal, key, xdr_prim_string),
+    XDR_FIELD_ELEM(1, struct keyVal, val, xdr_prim_string),
+    XDR_FIELD_END(struct keyVal),
+};
+
 const xdr_structinfo_t _structinfo_KVPair[] = {
     XDR_FIELD_ELEM(0, KVPair, numKVP, xdr_prim_int),
     XDR_FIELD_ARRAY(1, KVPair, array, 0, nullptr, _structinfo_keyValue),
@@ -852,11 +890,22 @@ const xdr_structinfo_t _structinfo_KVPair[] = {
 
 bool_t xdr_KVPair(XDR *xdrs, KVPair *list, TAVHeader *) {
     if (xdrs == nullptr || list == nullptr) return FALSE;
+    /* A list emptied in place keeps its array; the self-describing form
+     * cannot carry an array of no elements, so an empty list travels as
+     * none. */
+    if (xdrs->x_op == XDR_ENCODE && list->numKVP == 0 && list->array != nullptr) {
+        KVPair none = {0, nullptr};
+        return xdr_complex(xdrs, &none, _structinfo_KVPair);
+    }
     return xdr_complex(xdrs, list, _structinfo_KVPair);
 }
 
 int xdrsize_KVPair(KVPair *list) {
     if (list == nullptr) return 0;
+    if (list->numKVP == 0 && list->array != nullptr) {
+        KVPair none = {0, nullptr};
+        return xdrsize_complex(&none, _structinfo_KVPair);
+    }
     return xdrsize_complex(list, _structinfo_KVPair);
 }
 

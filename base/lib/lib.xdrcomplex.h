@@ -72,8 +72,14 @@ extern const xdr_primitive_t xdr_prim_time;
 extern const xdr_primitive_t xdr_prim_float;
 extern const xdr_primitive_t xdr_prim_double;
 extern const xdr_primitive_t xdr_prim_string;
-extern const xdr_primitive_t xdr_prim_char_array; /* a 1024-byte array */
+/* Character arrays of at most N characters, held as char[N + 1]; they
+ * travel as XDR strings of at most N. */
+extern const xdr_primitive_t xdr_prim_char_array;    /* N = 1024 */
+extern const xdr_primitive_t xdr_prim_char_array256; /* N = 256 */
+extern const xdr_primitive_t xdr_prim_char_array64;  /* N = 64 */
 extern const xdr_primitive_t xdr_prim_opaque;
+/* A topology tree node (xtree_t, lib.xtree.h) held in the structure. */
+extern const xdr_primitive_t xdr_prim_xtree;
 
 /* Rows of a field table. */
 #define XDR_FIELD_ELEM(id, rec, member, prim)                                                                \
@@ -99,6 +105,7 @@ int convertCtoJSON_string(void *root, const xdr_structinfo_t *info, char **out);
 
 /* Primitives (xdr_STRING_ is in lib.xdr.h). */
 int xdrsize_STRING_(char **s);
+/* *addr holds len + 1 bytes; at most len characters travel. */
 bool_t xdr_CHAR_ARRAY(XDR *xdrs, char **addr, int len);
 bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *od);
 int xdrsize_OPAQUEDATA_(opaqueData *od);
@@ -113,6 +120,8 @@ cJSON *xdr_prim2json_string(void *v);
  * shared records in lib.xdr.h). */
 extern const xdr_structinfo_t _structinfo_KVPair[];
 extern const xdr_structinfo_t _structinfo_keyValue[];
+/* A struct keyVal (lib.string.h) pair. */
+extern const xdr_structinfo_t _structinfo_keyVal_[];
 struct KVPair;
 int xdrsize_KVPair(struct KVPair *list); /* 0 for NULL */
 /* Buffer size for a usage record's list: room for the large memory pairs

@@ -585,3 +585,90 @@ int xdrsize_PKVPs(const PKVP *p) {
             n += 4 + xdrsize_param_entry(&p->param[i]);
     return n;
 }
+
+/* ---- Key and value pairs ---- */
+
+bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, TAVHeader *) {
+    if (!xdrs || !kv) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        FREEUP(kv->key);
+        FREEUP(kv->val);
+        return TRUE;
+    }
+    if (xdrs->x_op == XDR_DECODE) kv->key = kv->val = nullptr;
+    if (xdr_var_string(xdrs, &kv->key) && xdr_var_string(xdrs, &kv->val)) return TRUE;
+    if (xdrs->x_op == XDR_DECODE) {
+        FREEUP(kv->key);
+        FREEUP(kv->val);
+    }
+    return FALSE;
+}
+
+static void freeKeyVals(struct keyVal *list, int count) {
+    for (int i = 0; list && i < count; i++) {
+        free(list[i].key);
+        free(list[i].val);
+    }
+    free(list);
+}
+
+bool_t xdr_kvs(XDR *xdrs, int *count, struct keyVal **list, TAVHeader *hdr) {
+    if (!xdrs || !count || !list) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    int n = *count;
+    if (!xdr_int(xdrs, &n)) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "xdr_kvs", "xdr_int", "numkvs");
+        return FALSE;
+    }
+    if (n < 0) return FALSE;
+    struct keyVal *pairs = *list;
+    if (xdrs->x_op == XDR_DECODE) {
+        /* Each framed pair takes at least its length and two string
+         * lengths: 12 bytes. */
+        pairs =
+            n > 0 ? (struct keyVal *)tq_xdrAlloc(xdrs, n, 12, TQ_XDR_MAX_COUNT, sizeof *pairs, 0) : nullptr;
+        if (n > 0 && !pairs) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "xdr_kvs", "calloc", "kvs");
+            return FALSE;
+        }
+    } else if (n > 0 && !pairs) {
+        return FALSE;
+    }
+    for (int i = 0; i < n; i++) {
+        if (!xdr_arrayElement(xdrs, &pairs[i], hdr, (xdrFunc_t)xdr_keyVal, nullptr)) {
+            char which[32];
+            snprintf(which, sizeof which, "kvs[%d]", i);
+            tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "xdr_kvs", "xdr_arrayElement", which);
+            if (xdrs->x_op == XDR_DECODE) freeKeyVals(pairs, n);
+            return FALSE;
+        }
+    }
+    if (xdrs->x_op == XDR_DECODE) {
+        *list = pairs;
+        *count = n;
+    }
+    return TRUE;
+}
+
+/* A string as the size estimates count it. */
+static int sizeOfString(const char *s) {
+    return s ? 8 + (int)((strlen(s) + 1) & ~(size_t)3) : 8;
+}
+
+int xdrsize_keyVal(const struct keyVal *kv) {
+    if (!kv) return 0;
+    return sizeOfString(kv->key) + sizeOfString(kv->val);
+}
+
+int xdrsize_keyValue(const struct keyVal *kv) {
+    return xdrsize_keyVal(kv);
+}
+
+int xdrsize_kvs(const struct keyVal *kvs, int count) {
+    if (kvs == nullptr || count == 0) return 0;
+    if (count < 0) return 4;
+    int n = 4;
+    for (int i = 0; i < count; i++)
+        n += xdrsize_keyValue(&kvs[i]);
+    return n;
+}

@@ -13,6 +13,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.xtree.h"
 #include "base/vuk/vukout.h"
 #include "base/vuk/vuk.query.int.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -37,6 +38,7 @@ void freeHostInfoArr(struct hostInfo *arr, int count) {
     for (int i = 0; i < count; i++) {
         free(arr[i].resources);
         free(arr[i].DResources);
+        xtree_destroy(arr[i].top);
     }
     free(arr);
 }
@@ -230,7 +232,7 @@ struct hostInfo *expandSHinfo(struct hostInfoReply *reply) {
     struct hostInfo *arr = (struct hostInfo *)calloc((size_t)(n > 0 ? n : 1), sizeof(struct hostInfo));
     bool ok = arr != nullptr;
     for (int i = 0; ok && i < n; i++) {
-        const struct shortHInfo &e = reply->hostMatrix[i];
+        struct shortHInfo &e = reply->hostMatrix[i];
         struct hostInfo &h = arr[i];
         size_t len = strnlen(e.hostName, sizeof h.hostName - 1);
         memcpy(h.hostName, e.hostName, len);
@@ -275,8 +277,16 @@ struct hostInfo *expandSHinfo(struct hostInfoReply *reply) {
         h.pprocs = e.pprocs;
         h.cores_per_proc = e.cores_per_proc;
         h.threads_per_core = e.threads_per_core;
-        /* The entry codec reads no topology tree yet. */
+        /* The host gets its own copy of the entry's tree; the entry's one
+         * goes with the reply storage now. */
         h.top = nullptr;
+        if (e.top != nullptr && e.top->xtype != 0) {
+            h.top = xtree_duplicate(e.top);
+            if (h.top != nullptr && (e.flags & HINFO_TOPO_BIND))
+                xtree_new_attr(h.top, XATTR_HOST_FLAG, XTYPE_INT, 1);
+        }
+        xtree_destroy(e.top);
+        e.top = nullptr;
         h.jointime = 0;
         h.isVNode = (e.flags & HINFO_VNODE) ? 1 : 0;
     }

@@ -335,13 +335,14 @@ struct resourceInfoReply {
     struct tqSharedResourceInfo *resources;
 };
 
-/* A host's hardware topology tree (built by the topology unit). */
+/* A host's hardware topology tree (lib.xtree.h). */
 struct xtree;
 
 /* One host of a host information reply (the compact host entry).  On
- * decode the entry allocates its two bitmaps (nRInt words each); the
- * windows buffer (TQ_MAXWINDOWLEN + 1 bytes) and busyThreshold (nIndex
- * floats) are the caller's. */
+ * decode the entry allocates its two bitmaps (nRInt words each) and, in
+ * the extended form, its topology tree; the windows buffer
+ * (TQ_MAXWINDOWLEN + 1 bytes) and busyThreshold (nIndex floats) are the
+ * caller's.  XDR_FREE releases what the entry allocated. */
 struct shortHInfo {
     char hostName[TQ_MAXHOSTNAMELEN + 1];
     int hTypeIndx;
@@ -429,6 +430,74 @@ typedef struct cpuBindInfoList {
     cpuBindInfo_t *cpubindinfos;
 } cpuBindInfoList_t;
 
+/* ---- GPU information of hosts ---- */
+
+#define GPU_STATUS_OK 0
+#define GPU_STATUS_ERROR 1
+#define GPU_STATUS_WARNING 2
+
+#define GPU_NAMELEN 256
+#define GPU_ERRLEN 1024
+
+/* Static attributes of one GPU. */
+typedef struct hostGpuAttr {
+    int gID;
+    char gBrand[GPU_NAMELEN + 1];
+    char gModel[GPU_NAMELEN + 1];
+    char gFactor[GPU_NAMELEN + 1];
+    float gTotalMem;
+    char gBusId[GPU_NAMELEN + 1];
+    int nvlinkMaskC;
+    int *nvlinkMasks;
+    int gvendor;
+    int gNumkvs;
+    keyValue_t *gKvs;
+    char driverVersion[GPU_NAMELEN + 1];
+} hostGpuAttr;
+
+/* Load values of one GPU. */
+typedef struct hostGpuLoad {
+    int gMode;
+    float gUsedMem;
+    int gStatus; /* GPU_STATUS_* */
+    char gError[GPU_ERRLEN + 1];
+    int gPstate;
+    int gTemp;
+    float gEcc;
+    float gUt;
+    float gMut;
+    float gPower;
+    int gNumkvs;
+    keyValue_t *gKvs;
+} hostGpuLoad;
+
+/* A host's GPU summary. */
+typedef struct hostGpuInfo {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    char gDriver[GPU_NAMELEN + 1];
+    int gpuC;
+    float gMaxFactor;
+    float gpu_shared_avg_ut;
+    float gpu_shared_avg_mut;
+    hostGpuAttr *gpuAttrV; /* gpuC entries */
+    hostGpuLoad *gpuLoadV; /* gpuC entries */
+    struct xtree *gpuTop;
+    int gNumkvs;
+    keyValue_t *gKvs;
+} hostGpuInfo;
+
+/* Reply to VUK_GET_HOSTGPUINFO.  Decode allocates the host records and
+ * everything they point to. */
+typedef struct hostGpuInfoReply {
+    int nHost;
+    int nIndex;
+    hostGpuInfo **gpuInfo; /* nHost records */
+} hostGpuInfoReply;
+
+/* Header option bit (reserved0) of a GPU reply in the self-describing
+ * form. */
+#define GPUINFO_XDR_COMPLEX 0x2
+
 /* ---- Codecs ---- */
 
 bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *hl, TAVHeader *hdr, int *nIndex);
@@ -467,6 +536,25 @@ bool_t xdr_shortHInfo(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIn
 bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex);
 bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr);
 bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *hdr);
+/* Size estimates of one host entry and one load entry. */
+int xdrsize_encodeHost_4HINFO(const char *hostName, const char *windows, int nIndex, int nRInt);
+int xdrsize_encodeHost_4LINFO(int nIndex);
+/* Decode allocates the entries and their CPU arrays; XDR_FREE frees them. */
+bool_t xdr_nvlinkMask_int(XDR *xdrs, int *mask, TAVHeader *hdr);
+/* With GPUINFO_XDR_COMPLEX in the header the self-describing form,
+ * otherwise the fixed layout.  Both forms decode into the same heap
+ * blocks, so XDR_FREE releases a reply decoded in either. */
+bool_t xdr_hostGpuInfoReply(XDR *xdrs, hostGpuInfoReply *reply, TAVHeader *hdr);
+bool_t xdr_hostGpuInfo(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr);
+bool_t xdr_hostGpuInfoReply2(XDR *xdrs, hostGpuInfoReply *reply, TAVHeader *hdr);
+bool_t xdr_hostGpuInfo2(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr);
+int xdrsize_hostGpuInfoReply2(hostGpuInfoReply *reply); /* 0 for NULL */
+int xdrsize_hostGpuInfo2(hostGpuInfo *info);            /* 0 for NULL */
+/* Frees what a host GPU record points to (not the record); NULL is
+ * ignored. */
+void tq_freeHostGpuInfoFields(hostGpuInfo *info);
+/* Frees a heap host GPU record with its contents and clears *info. */
+void tq_freeHostGpuInfo(hostGpuInfo **info);
 
 /* ---- Request path ---- */
 

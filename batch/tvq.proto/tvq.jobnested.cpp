@@ -221,12 +221,6 @@ struct gDataPtr {
     struct gpuData *gdata;
 };
 
-const xdr_structinfo_t _structinfo_keyVal_complex[] = {
-    XDR_FIELD_ELEM(0, struct keyVal, key, xdr_prim_string),
-    XDR_FIELD_ELEM(1, struct keyVal, val, xdr_prim_string),
-    XDR_FIELD_END(struct keyVal),
-};
-
 const xdr_structinfo_t _structinfo_jobAllocRsrcInfoEnt[] = {
     XDR_FIELD_ELEM(0, struct jobAllocRsrcInfoEnt, host, xdr_prim_string),
     XDR_FIELD_ELEM(1, struct jobAllocRsrcInfoEnt, rsrc, xdr_prim_string),
@@ -274,7 +268,7 @@ const xdr_structinfo_t _structinfo_gpuData[] = {
     XDR_FIELD_PTR(1, struct gpuData, bdata, nullptr, _structinfo_gpuBasicData),
     XDR_FIELD_PTR(2, struct gpuData, edata, nullptr, _structinfo_gpuExtData),
     XDR_FIELD_ELEM(3, struct gpuData, numkvs, xdr_prim_int),
-    XDR_FIELD_ARRAY(4, struct gpuData, kvs, 3, nullptr, _structinfo_keyVal_complex),
+    XDR_FIELD_ARRAY(4, struct gpuData, kvs, 3, nullptr, _structinfo_keyVal_),
     XDR_FIELD_ELEM(5, struct gpuData, ref, xdr_prim_int),
     XDR_FIELD_END(struct gpuData),
 };
@@ -290,7 +284,7 @@ const xdr_structinfo_t _structinfo_gpuTaskData[] = {
     XDR_FIELD_ELEM(1, struct gpuTaskData, ngpus, xdr_prim_int),
     XDR_FIELD_ARRAY(2, struct gpuTaskData, gdata, 1, nullptr, gDataArrayPtrXdrComplex),
     XDR_FIELD_ELEM(3, struct gpuTaskData, numkvs, xdr_prim_int),
-    XDR_FIELD_ARRAY(4, struct gpuTaskData, kvs, 3, nullptr, _structinfo_keyVal_complex),
+    XDR_FIELD_ARRAY(4, struct gpuTaskData, kvs, 3, nullptr, _structinfo_keyVal_),
     XDR_FIELD_END(struct gpuTaskData),
 };
 
@@ -302,7 +296,7 @@ const xdr_structinfo_t _structinfo_gpuJobHostData[] = {
     XDR_FIELD_ELEM(4, struct gpuJobHostData, num_task, xdr_prim_int),
     XDR_FIELD_ARRAY(5, struct gpuJobHostData, tdata, 4, nullptr, _structinfo_gpuTaskData),
     XDR_FIELD_ELEM(6, struct gpuJobHostData, numkvs, xdr_prim_int),
-    XDR_FIELD_ARRAY(7, struct gpuJobHostData, kvs, 6, nullptr, _structinfo_keyVal_complex),
+    XDR_FIELD_ARRAY(7, struct gpuJobHostData, kvs, 6, nullptr, _structinfo_keyVal_),
     XDR_FIELD_END(struct gpuJobHostData),
 };
 
@@ -357,7 +351,7 @@ const xdr_structinfo_t _structinfo_extJobInfoEnt[] = {
                     _structinfo_jobAllocRsrcInfoEnt),
     XDR_FIELD_PTR(7, struct extJobInfoEnt, gpuAlloc, nullptr, _structinfo_gpuJobData),
     XDR_FIELD_ELEM(8, struct extJobInfoEnt, sigExt.numkvs, xdr_prim_int),
-    XDR_FIELD_ARRAY(9, struct extJobInfoEnt, sigExt.kvs, 8, nullptr, _structinfo_keyVal_complex),
+    XDR_FIELD_ARRAY(9, struct extJobInfoEnt, sigExt.kvs, 8, nullptr, _structinfo_keyVal_),
     XDR_FIELD_ELEM(10, struct extJobInfoEnt, numReqSlot, xdr_prim_int),
     XDR_FIELD_ELEM(11, struct extJobInfoEnt, nPod, xdr_prim_int),
     XDR_FIELD_ARRAY(12, struct extJobInfoEnt, pod, 11, nullptr, _structinfo_kubernetesPodData),

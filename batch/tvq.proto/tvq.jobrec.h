@@ -19,12 +19,6 @@ struct stinfile {
     time_t modifyTime;
 };
 
-/* A key and its value, both heap strings. */
-struct keyVal {
-    char *key;
-    char *val;
-};
-
 /* One file to transfer with a submission. */
 struct xFile {
     char *subFn;  /* name on the submission side */

@@ -14,13 +14,6 @@
 extern int hubClientHdrVersion;
 void setHubClientHdrVersion(int version);
 
-bool_t xdr_keyVal(XDR *xdrs, struct keyVal *kv, TAVHeader *hdr);
-/* The count, then each pair as a length-framed element.  A decoder stores
- * list and count only when every pair decoded; XDR_FREE frees nothing (the
- * holder frees the pairs). */
-bool_t xdr_kvs(XDR *xdrs, int *count, struct keyVal **list, TAVHeader *hdr);
-int xdrsize_keyVal(const struct keyVal *kv);
-
 /* The list travels through a pointer: num (0 for none), the host names,
  * then num slot counts.  A decoder sets the pointer only when num is above
  * 0. */

@@ -161,7 +161,7 @@ std::string hostInfoReplyBody(const VukTable &t, const std::vector<VukHost> &hos
         if (v >= 24)
             for (size_t i = 0; i < h.resBitMaps.size(); i++)
                 e += xdrInt(i < h.dresBitMaps.size() ? h.dresBitMaps[i] : 0);
-        if (v >= 26) e += xdrInt(0); /* no topology tree */
+        if (v >= 26) e += h.tree.empty() ? xdrInt(0) : xdrInt(1) + h.tree;
         out += element(e);
     }
     for (const VukHost &h : hosts)

@@ -106,7 +106,7 @@ std::string vukHeader(int opCode, int refCode, uint32_t length, int version = 34
 
 /* Hand-built host information and load replies, field by field in wire
  * order for the given peer version (no load index thresholds, no windows
- * texts, no topology trees). */
+ * texts). */
 struct VukTable {
     std::vector<std::string> resources, types, models;
     std::vector<float> factors; /* one per model */
@@ -120,6 +120,7 @@ struct VukHost {
     std::vector<int> resBitMaps, dresBitMaps; /* nRInt words each */
     int cores = 1;
     std::string addr; /* numeric text, or empty */
+    std::string tree; /* wire bytes of a topology tree, or empty for none */
 };
 std::string hostInfoReplyBody(const VukTable &table, const std::vector<VukHost> &hosts, int version = 34);
 struct VukLoad {

@@ -28,6 +28,22 @@ bool_t xdrFirstOnly(XDR *x, Three *t, TAVHeader *) {
     return xdr_int(x, &t->a);
 }
 
+TEST(CheckedAllocation, CountsAreCheckedOnEveryMemoryStream) {
+    /* A buffer that does not start on a word gets other stream operations
+     * from the XDR library; the bytes left must be known there too. */
+    alignas(8) char buf[32] = {0};
+    for (int offset : {0, 1, 2, 3}) {
+        XDR x;
+        xdrmem_create(&x, buf + offset, 16, XDR_DECODE);
+        EXPECT_EQ(tq_xdrRemaining(&x), 16) << offset;
+        EXPECT_EQ(tq_xdrAlloc(&x, 5, 4, TQ_XDR_MAX_COUNT, 8, 0), nullptr) << offset;
+        void *ok = tq_xdrAlloc(&x, 4, 4, TQ_XDR_MAX_COUNT, 8, 0);
+        EXPECT_NE(ok, nullptr) << offset;
+        free(ok);
+        xdr_destroy(&x);
+    }
+}
+
 TEST(ArrayElement, LengthCountsItselfAndReceiverSkipsTheRest) {
     TAVHeader h = hdrV(34);
     Three t{1, 2, 3};

@@ -39,8 +39,19 @@ TEST(KVPairCodec, GoldenEncodings) {
     KVPair nv = {1, &nullValue};
     EXPECT_EQ(encodeKV(&nv), golden("complex.hex", "kvpair_null_value"));
 
+    KVPair ab = {0, nullptr};
+    addKVPairs(&ab, "a", "b");
+    EXPECT_EQ(encodeKV(&ab), golden("complex.hex", "kvpair_a_b"));
+    EXPECT_EQ(xdrsize_KVPair(&ab), (int)golden("complex.hex", "kvpair_a_b").size());
+    freeKVPairs(&ab);
+
     KVPair empty = {0, nullptr};
     EXPECT_EQ(encodeKV(&empty), golden("complex.hex", "kvpair_empty"));
+    /* A list emptied in place keeps its array; it travels as no list. */
+    keyValue spare = {nullptr, nullptr};
+    KVPair emptied = {0, &spare};
+    EXPECT_EQ(encodeKV(&emptied), golden("complex.hex", "kvpair_empty"));
+    EXPECT_EQ(xdrsize_KVPair(&emptied), xdrsize_KVPair(&empty));
     EXPECT_EQ(xdrsize_KVPair(nullptr), 0);
     EXPECT_EQ(xdrsize_jruKVP(&empty), xdrsize_KVPair(&empty) + 512);
 }
@@ -50,7 +61,11 @@ TEST(KVPairCodec, DecodesGoldenAndEndsAfterTheEndWords) {
     struct Case {
         const char *vec;
         const char *value; /* nullptr: decoded as NULL */
-    } cases[] = {{"kvpair_one", "abc"}, {"kvpair_null_value", nullptr}, {"kvpair_newer_peer", "v"}};
+    } cases[] = {{"kvpair_one", "abc"},
+                 {"kvpair_a_b", "b"},
+                 {"kvpair_null_value", nullptr},
+                 {"kvpair_newer_peer", "v"},
+                 {"kvpair_extra_element", "b"}}; /* the pair past the count is released */
     for (const Case &c : cases) {
         SCOPED_TRACE(c.vec);
         auto bytes = golden("complex.hex", c.vec);
@@ -164,8 +179,8 @@ const xdr_structinfo_t _structinfo_Old[] = {
 
 struct New {
     int a;
-    time_t t;        /* id 7: the old side lacks it */
-    char name[1024]; /* id 8 */
+    time_t t;            /* id 7: the old side lacks it */
+    char name[1024 + 1]; /* id 8 */
     char *s;
     int n;
     double *vals;
@@ -268,10 +283,25 @@ TEST(ComplexCodec, SharedBlocksTravelOnceAndBadCountsCannotBeSent) {
     EXPECT_EQ(xdrsize_complex(&bad, _structinfo_Two), -1);
 
     /* A non-empty array pointer with a count of 0 cannot be sent either. */
-    keyValue kv = {(char *)"k", (char *)"v"};
-    KVPair zero = {0, &kv};
+    double one = 1;
+    Old zero = {1, nullptr, 0, &one};
     EncBuf e3;
-    EXPECT_FALSE(xdr_KVPair(&e3.x, &zero, nullptr));
+    EXPECT_FALSE(xdr_complex(&e3.x, &zero, _structinfo_Old));
+}
+
+TEST(ComplexCodec, FullCharacterArrayKeepsItsTerminator) {
+    New nw;
+    memset(&nw, 0, sizeof nw);
+    memset(nw.name, 'x', 1024);
+    EncBuf e(8192);
+    ASSERT_TRUE(xdr_complex(&e.x, &nw, _structinfo_New));
+    EXPECT_LE(xdr_getpos(&e.x), (u_int)xdrsize_complex(&nw, _structinfo_New));
+    DecBuf d(e.bytes());
+    New r;
+    memset(&r, 0x5A, sizeof r);
+    ASSERT_TRUE(xdr_complex(&d.x, &r, _structinfo_New));
+    EXPECT_EQ(strlen(r.name), 1024u);
+    xdrfree_complex(&r, _structinfo_New);
 }
 
 struct NoPrim {

@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.xtree.h"
 #include "base/vuk/vukout.h"
 #include "tests/base/vuk/vukhosts.h"
 
@@ -96,6 +97,41 @@ TEST_F(HostInfo, IndicesBeyondAnOldPeersTablesAreUnknown) {
     EXPECT_EQ(hi[0].nRes, 0);
     EXPECT_EQ(hi[0].cores, 1);
     EXPECT_EQ(hi[0].pprocs, -1);
+}
+
+TEST_F(HostInfo, EachHostGetsItsOwnCopyOfItsTopology) {
+    /* A Host holding one NUMA node with 1024.0 of memory; an empty tree
+     * (root type 0) counts as none. */
+    std::string numa =
+        xdrInt(3) + xdrInt(1) + xdrInt(1) + xdrInt(0x00300004) + xdrInt(0x44800000) + xdrInt(0);
+    VukHost a, b, c;
+    a.name = "hosta.dom";
+    a.flags = 0x1 | HINFO_TOPO_BIND;
+    a.tree = xdrInt(2) + xdrInt(0) + xdrInt(0) + xdrInt(1) + numa;
+    b.name = "hostb.dom";
+    b.tree = xdrInt(0) + xdrInt(0) + xdrInt(0) + xdrInt(0);
+    c.name = "hostb.dom";
+    c.tree = a.tree;
+    reply(VUK_GET_HOSTINFO, hostInfoReplyBody(kTable, {a, b, c}));
+    startWith();
+    int n = 0;
+    struct hostInfo *hi = tq_gethostinfo(nullptr, &n, nullptr, 0, 0);
+    ASSERT_NE(hi, nullptr) << tqerrno;
+    ASSERT_EQ(n, 3);
+    ASSERT_NE(hi[0].top, nullptr);
+    EXPECT_EQ(hi[0].top->xtype, (unsigned)XOBJ_HOST);
+    EXPECT_EQ(xnode_get_mem(xtree_nth_child(hi[0].top, 0)), 1024.0f);
+    xattr_t *bound = xtree_get_attr(hi[0].top, XATTR_HOST_FLAG);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->data.xvalue.intv, 1);
+    EXPECT_EQ(hi[1].top, nullptr);
+    ASSERT_NE(hi[2].top, nullptr);
+    EXPECT_NE(hi[2].top, hi[0].top);
+    EXPECT_EQ(xtree_get_attr(hi[2].top, XATTR_HOST_FLAG), nullptr);
+    /* The next query releases the copies with the rest of the array. */
+    reply(VUK_GET_HOSTINFO, hostInfoReplyBody(kTable, {b}));
+    ASSERT_NE(tq_gethostinfo(nullptr, &n, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(n, 1);
 }
 
 TEST_F(HostInfo, NamesBecomeClustersOfficialNamesAndHostAtCluster) {
