@@ -1,5 +1,6 @@
 /* The channel table, message buffers and their queues. */
 #include "base/lib/lib.channel.h"
+#include "base/vuk/vukout.h"
 
 #include <errno.h>
 #include <netinet/in.h>
@@ -327,6 +328,9 @@ int chanClose2_(int *chfd) {
 void chanCloseAll_(void) {
     for (int i = 0; i < chanIndex; i++)
         if (channels[i].state != CH_FREE) chanClose_(i);
+    /* The load information client's channels are among those closed. */
+    for (int &c : vukchans_)
+        c = -1;
 }
 
 void chanCloseAllBut_(int chfd) {

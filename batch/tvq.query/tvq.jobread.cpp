@@ -187,6 +187,7 @@ struct pendingReasonInfo *copyReasonInfo(const struct pendingReasonInfo *src) {
     *p = *src;
     p->refEntries = nullptr;
     p->numRefEntries = 0;
+    p->reasonMsg = nullptr;
     if (src->numRefEntries > 0 && src->refEntries != nullptr) {
         p->refEntries =
             static_cast<struct reasonRefEntry *>(calloc((size_t)src->numRefEntries, sizeof *p->refEntries));

@@ -80,21 +80,6 @@ void listIteratorNext(LIST_ITERATOR_T *iter, LIST_ENTRY_T **next) {
     if (next) *next = listIteratorGetCurEntry(iter);
 }
 
-int getAskedHosts_(const char *, char ***, int *, int *, int) {
-    tqerrno = TQE_BAD_ARGS;
-    return -1;
-}
-
-int getAskedHosts2_(const char *, char ***, int *, int *, int) {
-    tqerrno = TQE_BAD_ARGS;
-    return -1;
-}
-
-int getAskedClusters_(const char *, char ***, int *) {
-    tqerrno = TQE_BAD_ARGS;
-    return -1;
-}
-
 int getGpuReqFromString(const char *, struct gpuReqStandin *) {
     tvqerrno = TVQE_BAD_ARG;
     return -1;

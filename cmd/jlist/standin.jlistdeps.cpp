@@ -32,16 +32,6 @@ void free_jobQueryJobFile(struct jobQueryJobFile *jf) {
     free(jf);
 }
 
-float *getCpuFactor(const char *, int) {
-    tvqerrno = notReachable;
-    return nullptr;
-}
-
-/* -1: the broker knows no such host. */
-int tq_gethostfactor4GridBroker(const char *, float *) {
-    return -1;
-}
-
 int expandCondensedHosts_r(const char *, int *count, int, int *err, char ***names) {
     if (count) *count = 0;
     if (err) *err = notReachable;
@@ -59,23 +49,6 @@ int call_QOF(int, char **argv, const char *) {
     fprintf(stderr, "%s: the web portal client is not available in this build.\n",
             argv && argv[0] ? argv[0] : "");
     return -1;
-}
-
-void addBatchBuiltInResource(struct tqInfo *info) {
-    if (!info || info->nRes < 0) return;
-    struct resItem *grown =
-        (struct resItem *)realloc(info->resTable, sizeof(struct resItem) * ((size_t)info->nRes + 2));
-    if (!grown) {
-        tq_syslog(LOG_ERR, "%s: realloc() failed. nRes=%d\n", "addBatchBuiltInResource", info->nRes);
-        return;
-    }
-    info->resTable = grown;
-    for (const char *name : {"slots", "maxslots"}) {
-        struct resItem *r = &info->resTable[info->nRes++];
-        memset(r, 0, sizeof *r);
-        snprintf(r->name, sizeof r->name, "%s", name);
-        r->valueType = 1;
-    }
 }
 
 } // namespace jlStandin

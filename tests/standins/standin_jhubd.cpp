@@ -366,10 +366,17 @@ int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr
     job.cwd = r.cwd ? r.cwd : "";
     job.submitTime = r.submitTime ? r.submitTime : time(nullptr);
     job.status = (r.options2 & SUB2_HOLD) ? HUB_JOB_PSUSP : HUB_JOB_PEND;
+    job.reasons = hubStartReasons(job.status);
     job.sub = std::move(s);
     *jobId = job.jobId;
     hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
     return 0;
+}
+
+std::vector<int> hubStartReasons(int status) {
+    if (status == HUB_JOB_PEND) return {1};
+    if (status == HUB_JOB_PSUSP) return {607};
+    return {};
 }
 
 /* ---- the daemon ---- */
@@ -471,6 +478,7 @@ void StandinJhubd::preload(int n, const std::string &user, int status) {
         j.fromHost = "localhost";
         j.submitTime = now - (n - i);
         j.status = status;
+        j.reasons = hubStartReasons(status);
         std::lock_guard<std::mutex> g(mu_);
         jobs_.push_back(std::move(j));
     }

@@ -100,8 +100,17 @@ struct HubJob {
     std::string cwd;
     time_t submitTime = 0;
     int status = HUB_JOB_PEND;
+    /* Old-form pending reason words (code, host number << 16) and the
+     * suspend reason bits the job's record carries. */
+    std::vector<int> reasons;
+    int suspReasons = 0;
+    int suspSubReasons = 0;
     std::shared_ptr<HubSubmitReq> sub; /* null for preloaded jobs */
 };
+
+/* The reason words a stored job starts with: a pending job waits as a new
+ * job (1), a held one as suspended by its user while pending (607). */
+std::vector<int> hubStartReasons(int status);
 
 class StandinJhubd;
 

@@ -91,6 +91,11 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     copyInto(user, sizeof user, j.user);
     r.jobId = j.jobId;
     r.status = j.status;
+    std::vector<int> reasons = j.reasons;
+    r.numReasons = (int)reasons.size();
+    r.reasonTb = reasons.empty() ? nullptr : reasons.data();
+    r.reasons = j.suspReasons;
+    r.subreasons = j.suspSubReasons;
     r.userId = j.uid;
     r.userName = user;
     r.execUid = j.uid;
