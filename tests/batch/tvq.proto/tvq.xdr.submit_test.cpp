@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.submit/tvq.subsize.h"
 #include "tests/base/lib/golden.h"
 #include "tests/batch/tvq.proto/subwire.h"
 
