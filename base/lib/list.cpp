@@ -437,7 +437,7 @@ void listIteratorPrev(LIST_ITERATOR_T *iter, LIST_ENTRY_T **prev) {
 }
 
 int listIteratorIsEndOfList(LIST_ITERATOR_T *iter) {
-    if (iter == nullptr) return refuse(__func__, "iterator", false), 1;
+    if (iter == nullptr) return refuse(__func__, "iterator"), 1;
     return iter->list == nullptr || iter->curEnt == nullptr || iter->curEnt == sentinel(iter->list);
 }
 
