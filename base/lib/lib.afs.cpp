@@ -58,7 +58,8 @@ bool codeToken(XDR *xdrs, struct afsToken *t) {
     if (!blobInt(xdrs, b, 8 + n)) return false; /* ticket handle */
     char *key = b + 12 + n;
     u_int keyLen = AFS_HANDSHAKE_KEY_LEN;
-    if (!xdr_bytes(xdrs, &key, &keyLen, AFS_HANDSHAKE_KEY_LEN) || keyLen != AFS_HANDSHAKE_KEY_LEN) return false;
+    if (!xdr_bytes(xdrs, &key, &keyLen, AFS_HANDSHAKE_KEY_LEN) || keyLen != AFS_HANDSHAKE_KEY_LEN)
+        return false;
     for (long off : {20L, 24L, 28L, 32L}) /* id in the cell, start, end, primary-cell flag */
         if (!blobInt(xdrs, b, off + n)) return false;
     long room = t->len - offCell(n);
@@ -68,7 +69,8 @@ bool codeToken(XDR *xdrs, struct afsToken *t) {
     } else if (strnlen(cell, (size_t)room) >= (size_t)room) {
         return false;
     }
-    if (!xdr_string(xdrs, &cell, (u_int)(room - 1 < AFS_CELLNAME_MAX ? room - 1 : AFS_CELLNAME_MAX))) return false;
+    if (!xdr_string(xdrs, &cell, (u_int)(room - 1 < AFS_CELLNAME_MAX ? room - 1 : AFS_CELLNAME_MAX)))
+        return false;
 
     if (!xdr_int(xdrs, &t->enc.len) || t->enc.len < 0) return false;
     if (t->enc.len == 0) return true;

@@ -12,8 +12,8 @@
 #include "base/lib/lib.xdr.h"
 
 struct afsToken {
-    int len;    /* bytes of data */
-    char *data; /* the token blob */
+    int len;            /* bytes of data */
+    char *data;         /* the token blob */
     struct lenData enc; /* a second byte block that travels with it */
 };
 

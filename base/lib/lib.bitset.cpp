@@ -21,8 +21,8 @@ struct BitCounts {
     unsigned char n[256];
     constexpr BitCounts() : n() {
         for (int i = 0; i < 256; i++)
-            n[i] = (unsigned char)((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) + ((i >> 4) & 1) +
-                                   ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
+            n[i] = (unsigned char)((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
+                                   ((i >> 4) & 1) + ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
     }
 };
 constexpr BitCounts bitCounts;
@@ -236,7 +236,8 @@ int setAddElement(TQ_BITSET_T *set, void *object) {
             return -1;
         }
     } else {
-        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG3, "%s: realloc set when size=%d", "setAddElement", index);
+        if (logclass & LC_TRACE)
+            tq_syslog(LOG_DEBUG3, "%s: realloc set when size=%d", "setAddElement", index);
         if (setEnlarge(set, (unsigned)(((unsigned long)index + 32) / 32)) == nullptr) {
             bitseterrno = BITSET_ERR_NOMEM;
             return -1;
@@ -425,7 +426,8 @@ int setDumpSet(TQ_BITSET_T *set, const char *caller) {
     }
     tq_syslog(LOG_ERR, "%s Dumping set <%lx> <%s>", who, (unsigned long)(uintptr_t)set,
               set->setDescription ? set->setDescription : "");
-    tq_syslog(LOG_ERR, "%s setSize = %u setWidth = %u setNumElements = %u directFunction = %lx inverseFunction = %lx",
+    tq_syslog(LOG_ERR,
+              "%s setSize = %u setWidth = %u setNumElements = %u directFunction = %lx inverseFunction = %lx",
               who, set->setSize, set->setWidth, set->setNumElements,
               (unsigned long)reinterpret_cast<uintptr_t>(set->getIndexByObject),
               (unsigned long)reinterpret_cast<uintptr_t>(set->getObjectByIndex));

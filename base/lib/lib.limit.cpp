@@ -35,13 +35,14 @@ bool openFiles(int limit) {
 
 template <typename T> void trace(const char *fn, int limit, T cur, T max, const tavLimit *l) {
     if (!(logclass & LC_TRACE)) return;
-    tq_syslog(LOG_DEBUG3,
-              "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d %x "
-              "rlim_inf %d %x\r",
-              fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
-              l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
-              (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
-              (unsigned)RLIM_INFINITY);
+    tq_syslog(
+        LOG_DEBUG3,
+        "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d %x "
+        "rlim_inf %d %x\r",
+        fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
+        l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
+        (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
+        (unsigned)RLIM_INFINITY);
 }
 
 struct Pagg {
@@ -187,13 +188,15 @@ int killPAGGJob(jid_t jid, int sig) {
     static const char fn[] = "killPAGGJob()";
     if (initPAGGHandler() < 0 || pagg().h.job_killjid == nullptr) return -1;
     int rc = pagg().h.job_killjid(jid, sig);
-    if (rc == -1 && sig != 0 && (logclass & LC_TRACE)) tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fn, "job_killjid");
+    if (rc == -1 && sig != 0 && (logclass & LC_TRACE))
+        tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fn, "job_killjid");
     if (sig == SIGCONT && rc != -1) {
         if (logclass & LC_SIGNAL)
-            tq_syslog(LOG_DEBUG,
-                      "%s: we know sending SIGCONT with job_killjid() doesn't work, override return code with "
-                      "failure",
-                      fn);
+            tq_syslog(
+                LOG_DEBUG,
+                "%s: we know sending SIGCONT with job_killjid() doesn't work, override return code with "
+                "failure",
+                fn);
         return -1;
     }
     return rc;

@@ -9,11 +9,11 @@ namespace {
 
 /* The record's fields in record (and wire) order. */
 constexpr double tavRusage::*kFields[TAV_RUSAGE_NFIELDS] = {
-    &tavRusage::ru_utime,  &tavRusage::ru_stime,    &tavRusage::ru_maxrss,  &tavRusage::ru_ixrss,
-    &tavRusage::ru_ismrss, &tavRusage::ru_idrss,    &tavRusage::ru_isrss,   &tavRusage::ru_minflt,
-    &tavRusage::ru_majflt, &tavRusage::ru_nswap,    &tavRusage::ru_inblock, &tavRusage::ru_oublock,
-    &tavRusage::ru_ioch,   &tavRusage::ru_msgsnd,   &tavRusage::ru_msgrcv,  &tavRusage::ru_nsignals,
-    &tavRusage::ru_nvcsw,  &tavRusage::ru_nivcsw,   &tavRusage::ru_exutime};
+    &tavRusage::ru_utime,  &tavRusage::ru_stime,  &tavRusage::ru_maxrss,  &tavRusage::ru_ixrss,
+    &tavRusage::ru_ismrss, &tavRusage::ru_idrss,  &tavRusage::ru_isrss,   &tavRusage::ru_minflt,
+    &tavRusage::ru_majflt, &tavRusage::ru_nswap,  &tavRusage::ru_inblock, &tavRusage::ru_oublock,
+    &tavRusage::ru_ioch,   &tavRusage::ru_msgsnd, &tavRusage::ru_msgrcv,  &tavRusage::ru_nsignals,
+    &tavRusage::ru_nvcsw,  &tavRusage::ru_nivcsw, &tavRusage::ru_exutime};
 
 /* The counters both records have. */
 struct Pair {
@@ -21,13 +21,13 @@ struct Pair {
     long rusage::*sys;
 };
 constexpr Pair kCounters[] = {
-    {&tavRusage::ru_maxrss, &rusage::ru_maxrss},     {&tavRusage::ru_ixrss, &rusage::ru_ixrss},
-    {&tavRusage::ru_idrss, &rusage::ru_idrss},       {&tavRusage::ru_isrss, &rusage::ru_isrss},
-    {&tavRusage::ru_minflt, &rusage::ru_minflt},     {&tavRusage::ru_majflt, &rusage::ru_majflt},
-    {&tavRusage::ru_nswap, &rusage::ru_nswap},       {&tavRusage::ru_inblock, &rusage::ru_inblock},
-    {&tavRusage::ru_oublock, &rusage::ru_oublock},   {&tavRusage::ru_msgsnd, &rusage::ru_msgsnd},
-    {&tavRusage::ru_msgrcv, &rusage::ru_msgrcv},     {&tavRusage::ru_nsignals, &rusage::ru_nsignals},
-    {&tavRusage::ru_nvcsw, &rusage::ru_nvcsw},       {&tavRusage::ru_nivcsw, &rusage::ru_nivcsw}};
+    {&tavRusage::ru_maxrss, &rusage::ru_maxrss},   {&tavRusage::ru_ixrss, &rusage::ru_ixrss},
+    {&tavRusage::ru_idrss, &rusage::ru_idrss},     {&tavRusage::ru_isrss, &rusage::ru_isrss},
+    {&tavRusage::ru_minflt, &rusage::ru_minflt},   {&tavRusage::ru_majflt, &rusage::ru_majflt},
+    {&tavRusage::ru_nswap, &rusage::ru_nswap},     {&tavRusage::ru_inblock, &rusage::ru_inblock},
+    {&tavRusage::ru_oublock, &rusage::ru_oublock}, {&tavRusage::ru_msgsnd, &rusage::ru_msgsnd},
+    {&tavRusage::ru_msgrcv, &rusage::ru_msgrcv},   {&tavRusage::ru_nsignals, &rusage::ru_nsignals},
+    {&tavRusage::ru_nvcsw, &rusage::ru_nvcsw},     {&tavRusage::ru_nivcsw, &rusage::ru_nivcsw}};
 
 /* Truncated toward zero and kept inside a long (NaN counts as not
  * available), so no conversion overflows. */
@@ -73,13 +73,14 @@ void tq_rutav2unix(const tavRusage *tav, struct rusage *ru) {
 
 int tavRu2Str(FILE *fp, const tavRusage *tav) {
     if (fp == nullptr || tav == nullptr) return -1;
-    return fprintf(fp,
-                   " %1.6f %1.6f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f "
-                   "%1.0f %1.0f %1.0f",
-                   tav->ru_utime, tav->ru_stime, tav->ru_maxrss, tav->ru_ixrss, tav->ru_ismrss, tav->ru_idrss,
-                   tav->ru_isrss, tav->ru_minflt, tav->ru_majflt, tav->ru_nswap, tav->ru_inblock, tav->ru_oublock,
-                   tav->ru_ioch, tav->ru_msgsnd, tav->ru_msgrcv, tav->ru_nsignals, tav->ru_nvcsw, tav->ru_nivcsw,
-                   tav->ru_exutime);
+    return fprintf(
+        fp,
+        " %1.6f %1.6f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f %1.0f "
+        "%1.0f %1.0f %1.0f",
+        tav->ru_utime, tav->ru_stime, tav->ru_maxrss, tav->ru_ixrss, tav->ru_ismrss, tav->ru_idrss,
+        tav->ru_isrss, tav->ru_minflt, tav->ru_majflt, tav->ru_nswap, tav->ru_inblock, tav->ru_oublock,
+        tav->ru_ioch, tav->ru_msgsnd, tav->ru_msgrcv, tav->ru_nsignals, tav->ru_nvcsw, tav->ru_nivcsw,
+        tav->ru_exutime);
 }
 
 int str2tavRu(const char *text, tavRusage *tav, int *cc) {

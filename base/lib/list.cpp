@@ -231,7 +231,8 @@ void listProcessAllEntries(LIST_T *list, LIST_ENTRY_PROCESS_FUNC_T proc) {
         done++;
         e = next;
     }
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: processed %d entries for list %s", __func__, done, name);
+    if (logclass & LC_TRACE)
+        tq_syslog(LOG_DEBUG, "%s: processed %d entries for list %s", __func__, done, name);
 }
 
 int listSort(LIST_T *list, LIST_ENTRY_COMPARE_FUNC_T compare) {
@@ -512,7 +513,8 @@ int listObserverAttach(LIST_OBSERVER_T *observer, LIST_T *list) {
     if (observer == nullptr) return refuse(__func__, "observer"), -1;
     if (list == nullptr) return refuse(__func__, "list"), -1;
     if (!list->allowObservers || list->observers == nullptr) {
-        tq_syslog(LOG_ERR, "%s: list does not accept observers: \"%s\"", __func__, list->name ? list->name : "");
+        tq_syslog(LOG_ERR, "%s: list does not accept observers: \"%s\"", __func__,
+                  list->name ? list->name : "");
         listerrno = LIST_ERR_PERMISSION;
         return -1;
     }
@@ -527,7 +529,8 @@ void listObserverDetach(LIST_OBSERVER_T *observer, LIST_T *) {
     if (observer == nullptr) return refuse(__func__, "observer", false);
     LIST_T *list = observer->list;
     if (list == nullptr) return;
-    if (list->observers != nullptr) listRemoveEntry(list->observers, reinterpret_cast<LIST_ENTRY_T *>(observer));
+    if (list->observers != nullptr)
+        listRemoveEntry(list->observers, reinterpret_cast<LIST_ENTRY_T *>(observer));
     observer->forw = observer->back = nullptr;
     observer->list = nullptr;
 }

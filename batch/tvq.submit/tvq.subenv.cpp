@@ -11,7 +11,6 @@
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
-
 hTab subEnvVarTable;
 hTab processEnvVarTable;
 char **savedXsendEnvs = nullptr;

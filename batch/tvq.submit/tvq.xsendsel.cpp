@@ -17,7 +17,6 @@
 
 extern char **environ;
 
-
 int isSetModifyFile = 0;
 int isSetModifyEnvFile = 0;
 char *additionXshiftInfo = nullptr;

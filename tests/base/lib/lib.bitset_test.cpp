@@ -173,9 +173,10 @@ TEST_F(BitSet, IteratorWalksMembersInIndexOrder) {
     EXPECT_EQ(setIteratorGetNextElement(&it), nullptr);
     EXPECT_EQ(bitseterrno, BITSET_ERR_BADARG);
     EXPECT_EQ(setIteratorAttach(&it, nullptr, "caller"), -1);
-    EXPECT_NE(logged.find("setIteratorAttach(): expected a non-NULL set pointer but got a NULL one. caller func "
-                          "name <caller> "),
-              std::string::npos);
+    EXPECT_NE(
+        logged.find("setIteratorAttach(): expected a non-NULL set pointer but got a NULL one. caller func "
+                    "name <caller> "),
+        std::string::npos);
 
     /* Without mapping, member 0 reads as the end. */
     setAddElement(s, idx(0));
@@ -204,10 +205,8 @@ TEST_F(BitSet, Operations) {
     struct {
         int op;
         std::vector<unsigned> want;
-    } cases[] = {{SET_UNION, {1, 2, 3, 70}},
-                 {SET_INTERSECT, {2}},
-                 {SET_XOR, {1, 3, 70}},
-                 {SET_COPY, {2, 3, 70}}};
+    } cases[] = {
+        {SET_UNION, {1, 2, 3, 70}}, {SET_INTERSECT, {2}}, {SET_XOR, {1, 3, 70}}, {SET_COPY, {2, 3, 70}}};
     for (auto &c : cases) {
         TQ_BITSET_T *dst = make(32, {1, 2});
         TQ_BITSET_T *src = make(96, {2, 3, 70});
@@ -311,16 +310,17 @@ int recordEnter(TQ_BITSET_T *, void *extra, TQ_BITSET_EVENT_T *ev) {
 TEST_F(BitSet, ObserversHearOfNewMembers) {
     TQ_BITSET_T *s = simpleSetCreate(32, "watched");
     Seen seen;
-    TQ_BITSET_OBSERVER_T *o =
-        setObserverCreate("watcher", &seen, nullptr, TQ_BITSET_EVENT_ENTER, recordEnter, TQ_BITSET_EVENT_NULL);
+    TQ_BITSET_OBSERVER_T *o = setObserverCreate("watcher", &seen, nullptr, TQ_BITSET_EVENT_ENTER, recordEnter,
+                                                TQ_BITSET_EVENT_NULL);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(setObserverAttach(o, s), -1);
     EXPECT_EQ(bitseterrno, BITSET_ERR_PERMISSION);
-    EXPECT_NE(logged.find("setObserverAttach: list \"watched\" does not accept observers"), std::string::npos);
+    EXPECT_NE(logged.find("setObserverAttach: list \"watched\" does not accept observers"),
+              std::string::npos);
     ASSERT_EQ(setAllowObservers(s), 0);
     ASSERT_EQ(setObserverAttach(o, s), 0);
     setAddElement(s, idx(4));
-    setAddElement(s, idx(4)); /* refused: no event */
+    setAddElement(s, idx(4));    /* refused: no event */
     setRemoveElement(s, idx(4)); /* removals are not told */
     EXPECT_EQ(seen.entered, (std::vector<void *>{idx(4)}));
 
@@ -335,7 +335,8 @@ TEST_F(BitSet, ObserversHearOfNewMembers) {
     EXPECT_NE(logged.find("setObserverCreate: invalid event ID (9) from the invoker"), std::string::npos);
     setDestroy(s); /* the observer goes with it */
     EXPECT_EQ(setAllowObservers(nullptr), -1);
-    EXPECT_NE(logged.find("setAllowObservers: expected a non null set but got a null one"), std::string::npos);
+    EXPECT_NE(logged.find("setAllowObservers: expected a non null set but got a null one"),
+              std::string::npos);
 }
 
 TEST_F(BitSet, ErrorTextsCarryTheirCatalogueNumbers) {

@@ -19,7 +19,8 @@ int sameText(void *key, void *data, int) {
 std::vector<std::string> texts(tqQueue *q) {
     std::vector<std::string> out;
     tqQueueIter_(
-        q, [](void *data, void *arg) { static_cast<std::vector<std::string> *>(arg)->push_back((char *)data); },
+        q,
+        [](void *data, void *arg) { static_cast<std::vector<std::string> *>(arg)->push_back((char *)data); },
         &out);
     return out;
 }

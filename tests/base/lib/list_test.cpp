@@ -79,8 +79,8 @@ int count(const Events &e, int type) {
 /* Observes list with both callbacks; the list owns the observer. */
 void observe(LIST_T *list, Events *ev, LIST_ENTRY_SELECT_OP_T select = nullptr) {
     ASSERT_EQ(listAllowObservers(list), 0);
-    LIST_OBSERVER_T *o = listObserverCreate("recorder", ev, select, LIST_EVENT_ENTER, record, LIST_EVENT_LEAVE,
-                                            record, LIST_EVENT_NULL);
+    LIST_OBSERVER_T *o = listObserverCreate("recorder", ev, select, LIST_EVENT_ENTER, record,
+                                            LIST_EVENT_LEAVE, record, LIST_EVENT_NULL);
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(listObserverAttach(o, list), 0);
 }
@@ -112,8 +112,8 @@ TEST_F(ListTest, NewListIsEmptyAndInsertionsKeepTheirPlaces) {
     EXPECT_EQ(values(l), (std::vector<int>{1, 2}));
     EXPECT_EQ(l->numEnts, 2);
 
-    listInsertEntryAfter(l, E(front), E(item(10)));    /* 1 10 2 */
-    listInsertEntryBefore(l, E(front), E(item(0)));    /* 0 1 10 2 */
+    listInsertEntryAfter(l, E(front), E(item(10)));                            /* 1 10 2 */
+    listInsertEntryBefore(l, E(front), E(item(0)));                            /* 0 1 10 2 */
     listInsertEntryBefore(l, reinterpret_cast<LIST_ENTRY_T *>(l), E(item(3))); /* the list itself: back */
     EXPECT_EQ(values(l), (std::vector<int>{0, 1, 10, 2, 3}));
     EXPECT_EQ(l->numEnts, 5);
@@ -230,7 +230,9 @@ TEST_F(ListTest, CatStopsAtTheBufferAndPassesOverNullTexts) {
     listInsertEntryAtBack(l, &ab.links);
     listInsertEntryAtBack(l, &none.links);
     listInsertEntryAtBack(l, &cd.links);
-    auto text = [](LIST_ENTRY_T *e, void *) { return const_cast<char *>(reinterpret_cast<Named *>(e)->text); };
+    auto text = [](LIST_ENTRY_T *e, void *) {
+        return const_cast<char *>(reinterpret_cast<Named *>(e)->text);
+    };
     char buf[8];
     listCat(l, 0, buf, 4, text, nullptr);
     EXPECT_STREQ(buf, "ab");
@@ -382,7 +384,8 @@ TEST_F(ListTest, ObserverRefusals) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(listObserverAttach(o, closed), -1);
     EXPECT_EQ(listerrno, LIST_ERR_PERMISSION);
-    EXPECT_NE(logged.find("listObserverAttach: list does not accept observers: \"closed\""), std::string::npos);
+    EXPECT_NE(logged.find("listObserverAttach: list does not accept observers: \"closed\""),
+              std::string::npos);
     EXPECT_EQ(listAllowObservers(closed), 0);
     EXPECT_EQ(listAllowObservers(closed), 0); /* once is enough */
     ASSERT_EQ(listObserverAttach(o, closed), 0);
@@ -429,7 +432,9 @@ TEST_F(ListTest, NullArgumentsAreRefusedWithTheirNames) {
         {"listIteratorIsEndOfList: expected a non-null iterator but got a null one",
          [](LIST_T *, LIST_ITERATOR_T *, LIST_ENTRY_T **) { return listIteratorIsEndOfList(nullptr) == 1; }},
         {"listIteratorAttach: expected a non-null list but got a null one",
-         [](LIST_T *, LIST_ITERATOR_T *it, LIST_ENTRY_T **) { return listIteratorAttach(it, nullptr) == -1; }},
+         [](LIST_T *, LIST_ITERATOR_T *it, LIST_ENTRY_T **) {
+             return listIteratorAttach(it, nullptr) == -1;
+         }},
         {"list2Vector: expected a non-null list but got a null one",
          [](LIST_T *, LIST_ITERATOR_T *, LIST_ENTRY_T **) {
              list2Vector(nullptr, 0, nullptr, nullptr);
@@ -507,7 +512,8 @@ TEST_F(ListTest, ErrorTexts) {
     testing::internal::CaptureStderr();
     listPError("jsend");
     listPError(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jsend: Memory allocation failed\nMemory allocation failed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "jsend: Memory allocation failed\nMemory allocation failed\n");
 }
 
 TEST_F(ListTest, InitMakesAnEmptyListInTheCallersStorage) {
@@ -529,7 +535,8 @@ TEST_F(ListTest, DumpNamesEveryEntryWithTheTraceClass) {
     EXPECT_TRUE(logged.empty());
     logclass = LC_TRACE;
     listDump(l);
-    EXPECT_NE(logged.find("listDump: Attaching iterator to the list <test list> numEnts=2"), std::string::npos);
+    EXPECT_NE(logged.find("listDump: Attaching iterator to the list <test list> numEnts=2"),
+              std::string::npos);
     EXPECT_NE(logged.find("is in list=<test list>"), std::string::npos);
     logclass = 0;
     listDestroy(l, nullptr);
@@ -540,7 +547,8 @@ TEST_F(ListTest, OlderChain) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->forw, h);
     EXPECT_EQ(h->entryData, 0);
-    struct listEntry a{}, b{}, c{};
+    struct listEntry a {
+    }, b{}, c{};
     a.entryData = 1;
     b.entryData = 2;
     c.entryData = 3;
