@@ -11,6 +11,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/list.int.h"
 
 int bitseterrno = BITSET_ERR_NOERR;
 
@@ -402,18 +403,7 @@ void setCat(TQ_BITSET_T *set, char *buf, int size, TQ_BITSET_CAT_FUNC_T cat, voi
     for (unsigned i = 0; i < set->setSize; i++) {
         if (!bitOn(set->bitmask, i)) continue;
         void *element = set->getObjectByIndex ? set->getObjectByIndex((int)i) : (void *)(uintptr_t)i;
-        const char *text = cat(element, hint);
-        if (text == nullptr) {
-            tq_syslog(LOG_ERR, "%s: catFunc returned NULL string", __func__);
-            continue;
-        }
-        size_t n = strlen(text);
-        if (used + n > (size_t)size - 1) {
-            tq_syslog(LOG_ERR, "%s: the provided buffer is not big enough", __func__);
-            return;
-        }
-        memcpy(buf + used, text, n + 1);
-        used += n;
+        if (!tqobs::catAppend(__func__, buf, (size_t)size, &used, cat(element, hint))) return;
     }
 }
 
@@ -561,23 +551,15 @@ TQ_BITSET_OBSERVER_T *setObserverCreate(const char *name, void *extra, TQ_BITSET
     o->select = select;
     va_list ap;
     va_start(ap, select);
-    for (;;) {
-        int type = va_arg(ap, int);
-        if (type == TQ_BITSET_EVENT_NULL) break;
-        TQ_BITSET_EVENT_CALLBACK_FUNC_T f = va_arg(ap, TQ_BITSET_EVENT_CALLBACK_FUNC_T);
-        if (type == TQ_BITSET_EVENT_ENTER) {
-            o->enter = f;
-        } else if (type == TQ_BITSET_EVENT_LEAVE) {
-            o->leave_ = f;
-        } else {
-            va_end(ap);
-            tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, type);
-            bitseterrno = BITSET_ERR_BADARG;
-            observerDestroy(o);
-            return nullptr;
-        }
-    }
+    int bad = 0;
+    bool ok = tqobs::readPairs(ap, &o->enter, &o->leave_, &bad);
     va_end(ap);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, bad);
+        bitseterrno = BITSET_ERR_BADARG;
+        observerDestroy(o);
+        return nullptr;
+    }
     return o;
 }
 
@@ -599,26 +581,9 @@ int setObserverAttach(TQ_BITSET_OBSERVER_T *observer, TQ_BITSET_T *set) {
 int setNotifyObservers(TQ_BITSET_T *set, TQ_BITSET_EVENT_T *event) {
     if (set == nullptr || event == nullptr) return refuseObs(__func__), -1;
     if (!set->allowObservers || set->observers == nullptr) return 0;
-    LIST_T *obs = set->observers;
-    for (LIST_ENTRY_T *e = obs->forw; e != reinterpret_cast<LIST_ENTRY_T *>(obs);) {
-        LIST_ENTRY_T *next = e->forw;
-        TQ_BITSET_OBSERVER_T *o = reinterpret_cast<TQ_BITSET_OBSERVER_T *>(e);
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG3, "%s: Notifying observer \"%s\" of the event <%d>", __func__,
-                      o->name ? o->name : "", (int)event->type);
-        e = next;
-        if (o->select != nullptr && o->select(o->extra, event) == 0) continue;
-        TQ_BITSET_EVENT_CALLBACK_FUNC_T f;
-        if (event->type == TQ_BITSET_EVENT_ENTER) {
-            f = o->enter;
-        } else if (event->type == TQ_BITSET_EVENT_LEAVE) {
-            f = o->leave_;
-        } else {
-            tq_syslog(LOG_ERR, "%s: invalide event type (%d)", __func__, (int)event->type);
-            bitseterrno = BITSET_ERR_BADARG;
-            return -1;
-        }
-        if (f != nullptr) f(set, o->extra, event);
+    if (tqobs::notify<TQ_BITSET_OBSERVER_T>(__func__, set->observers, set, event) < 0) {
+        bitseterrno = BITSET_ERR_BADARG;
+        return -1;
     }
     return 0;
 }

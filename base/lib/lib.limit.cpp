@@ -45,6 +45,23 @@ template <typename T> void trace(const char *fn, int limit, T cur, T max, const 
         (unsigned)RLIM_INFINITY);
 }
 
+/* The two halves of each value into a native record; the open-file limits are lowered
+ * to the ceiling. */
+template <typename R, typename V>
+void decode(const tavLimit *in, R *out, V inf, int limit, V ceiling, const char *fn) {
+    if (in == nullptr || out == nullptr) return;
+    bool unlimited;
+    uint64_t v = join(in->rlim_curl, in->rlim_curh, &unlimited);
+    out->rlim_cur = unlimited ? inf : (V)v;
+    v = join(in->rlim_maxl, in->rlim_maxh, &unlimited);
+    out->rlim_max = unlimited ? inf : (V)v;
+    if (openFiles(limit)) {
+        if (out->rlim_cur > ceiling) out->rlim_cur = ceiling;
+        if (out->rlim_max > ceiling) out->rlim_max = ceiling;
+    }
+    trace(fn, limit, out->rlim_cur, out->rlim_max, in);
+}
+
 struct Pagg {
     bool tried = false;
     paggHandler h = {nullptr, nullptr, nullptr, nullptr};
@@ -72,37 +89,14 @@ void rlimitEncode64_(tavLimit *out, const struct rlimit64 *in, int limit) {
 }
 
 void rlimitDecode_(const tavLimit *in, struct rlimit *out, int limit) {
-    if (in == nullptr || out == nullptr) return;
-    bool inf;
-    uint64_t v = join(in->rlim_curl, in->rlim_curh, &inf);
-    out->rlim_cur = inf ? RLIM_INFINITY : (rlim_t)v;
-    v = join(in->rlim_maxl, in->rlim_maxh, &inf);
-    out->rlim_max = inf ? RLIM_INFINITY : (rlim_t)v;
-    if (openFiles(limit)) {
-        long sys = sysconf(_SC_OPEN_MAX);
-        rlim_t ceiling = (rlim_t)(sys > 1024 ? sys : 1024);
-        if (out->rlim_cur > ceiling) out->rlim_cur = ceiling;
-        if (out->rlim_max > ceiling) out->rlim_max = ceiling;
-    }
-    trace("rlimitDecode_", limit, out->rlim_cur, out->rlim_max, in);
+    long sys = sysconf(_SC_OPEN_MAX);
+    decode(in, out, (rlim_t)RLIM_INFINITY, limit, (rlim_t)(sys > 1024 ? sys : 1024), "rlimitDecode_");
 }
 
 void rlimitDecode64_(const tavLimit *in, struct rlimit64 *out, int limit) {
-    if (in == nullptr || out == nullptr) return;
-    bool inf;
-    uint64_t v = join(in->rlim_curl, in->rlim_curh, &inf);
-    out->rlim_cur = inf ? RLIM64_INFINITY : (rlim64_t)v;
-    v = join(in->rlim_maxl, in->rlim_maxh, &inf);
-    out->rlim_max = inf ? RLIM64_INFINITY : (rlim64_t)v;
-    if (openFiles(limit)) {
-        long sys = sysconf(_SC_OPEN_MAX);
-        if (sys > 0) {
-            rlim64_t ceiling = (rlim64_t)sys;
-            if (out->rlim_cur > ceiling) out->rlim_cur = ceiling;
-            if (out->rlim_max > ceiling) out->rlim_max = ceiling;
-        }
-    }
-    trace("rlimitDecode64_", limit, out->rlim_cur, out->rlim_max, in);
+    long sys = sysconf(_SC_OPEN_MAX);
+    decode(in, out, (rlim64_t)RLIM64_INFINITY, limit, sys > 0 ? (rlim64_t)sys : (rlim64_t)RLIM64_INFINITY,
+           "rlimitDecode64_");
 }
 
 int getLimits(tavLimit limits[TQ_NLIMITS]) {

@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/list.int.h"
 
 int listerrno = LIST_ERR_NOERR;
 char errMsg[TQ_ERRMSG_LEN];
@@ -349,20 +350,8 @@ void listCat(LIST_T *list, int direction, char *buf, int size, LIST_ENTRY_CAT_FU
     if (buf == nullptr || size <= 0) return refuse(__func__, "buffer", false);
     buf[0] = '\0';
     size_t used = 0;
-    for (LIST_ENTRY_T *e = walkStart(list, direction); e != sentinel(list); e = walkStep(e, direction)) {
-        const char *text = cat(e, hint);
-        if (text == nullptr) {
-            tq_syslog(LOG_ERR, "%s: catFunc returned NULL string", __func__);
-            continue;
-        }
-        size_t n = strlen(text);
-        if (used + n > (size_t)size - 1) {
-            tq_syslog(LOG_ERR, "%s: the provided buffer is not big enough", __func__);
-            return;
-        }
-        memcpy(buf + used, text, n + 1);
-        used += n;
-    }
+    for (LIST_ENTRY_T *e = walkStart(list, direction); e != sentinel(list); e = walkStep(e, direction))
+        if (!tqobs::catAppend(__func__, buf, (size_t)size, &used, cat(e, hint))) return;
 }
 
 void listDump(LIST_T *list) {
@@ -481,23 +470,15 @@ LIST_OBSERVER_T *listObserverCreate(const char *name, void *extra, LIST_ENTRY_SE
     o->select = select;
     va_list ap;
     va_start(ap, select);
-    for (;;) {
-        int type = va_arg(ap, int);
-        if (type == LIST_EVENT_NULL) break;
-        LIST_EVENT_CALLBACK_FUNC_T f = va_arg(ap, LIST_EVENT_CALLBACK_FUNC_T);
-        if (type == LIST_EVENT_ENTER) {
-            o->enter = f;
-        } else if (type == LIST_EVENT_LEAVE) {
-            o->leave_ = f;
-        } else {
-            va_end(ap);
-            tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, type);
-            listerrno = LIST_ERR_BADARG;
-            listObserverDestroy(o);
-            return nullptr;
-        }
-    }
+    int bad = 0;
+    bool ok = tqobs::readPairs(ap, &o->enter, &o->leave_, &bad);
     va_end(ap);
+    if (!ok) {
+        tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, bad);
+        listerrno = LIST_ERR_BADARG;
+        listObserverDestroy(o);
+        return nullptr;
+    }
     return o;
 }
 
@@ -539,26 +520,9 @@ int listNotifyObservers(LIST_T *list, LIST_EVENT_T *event) {
     if (list == nullptr) return refuse(__func__, "list"), -1;
     if (event == nullptr) return refuse(__func__, "event"), -1;
     if (!list->allowObservers || list->observers == nullptr) return 0;
-    LIST_T *obs = list->observers;
-    for (LIST_ENTRY_T *e = obs->forw; e != sentinel(obs);) {
-        LIST_ENTRY_T *next = e->forw; /* a callback may detach its observer */
-        LIST_OBSERVER_T *o = reinterpret_cast<LIST_OBSERVER_T *>(e);
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG3, "%s: Notifying observer \"%s\" of the event <%d>", __func__,
-                      o->name ? o->name : "", (int)event->type);
-        e = next;
-        if (o->select != nullptr && o->select(o->extra, event) == 0) continue;
-        LIST_EVENT_CALLBACK_FUNC_T f;
-        if (event->type == LIST_EVENT_ENTER) {
-            f = o->enter;
-        } else if (event->type == LIST_EVENT_LEAVE) {
-            f = o->leave_;
-        } else {
-            tq_syslog(LOG_ERR, "%s: invalide event type (%d)", __func__, (int)event->type);
-            listerrno = LIST_ERR_BADARG;
-            return -1;
-        }
-        if (f != nullptr) f(list, o->extra, event);
+    if (tqobs::notify<LIST_OBSERVER_T>(__func__, list->observers, list, event) < 0) {
+        listerrno = LIST_ERR_BADARG;
+        return -1;
     }
     return 0;
 }
