@@ -547,15 +547,11 @@ TQ_BITSET_OBSERVER_T *setObserverCreate(const char *name, void *extra, TQ_BITSET
         bitseterrno = BITSET_ERR_NOMEM;
         return nullptr;
     }
-    o->extra = extra;
-    o->select = select;
     va_list ap;
     va_start(ap, select);
-    int bad = 0;
-    bool ok = tqobs::readPairs(ap, &o->enter, &o->leave_, &bad);
+    bool ok = tqobs::fill(__func__, o, extra, select, ap);
     va_end(ap);
     if (!ok) {
-        tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", __func__, bad);
         bitseterrno = BITSET_ERR_BADARG;
         observerDestroy(o);
         return nullptr;

@@ -31,6 +31,18 @@ template <typename Fn> bool readPairs(va_list ap, Fn *enter, Fn *leave, int *bad
     }
 }
 
+/* Gives a new observer its data, filter and the functions of the pairs;
+ * false (logged) for an unknown event type. */
+template <typename Obs, typename Select>
+bool fill(const char *fn, Obs *o, void *extra, Select select, va_list ap) {
+    o->extra = extra;
+    o->select = select;
+    int bad = 0;
+    if (readPairs(ap, &o->enter, &o->leave_, &bad)) return true;
+    tq_syslog(LOG_ERR, "%s: invalid event ID (%d) from the invoker", fn, bad);
+    return false;
+}
+
 /* Tells every observer of the list observers whose filter lets the event
  * pass; a callback may detach its own observer.  -1 (logged) for an event
  * type other than enter or leave. */
