@@ -19,6 +19,9 @@ for variant in normal asan; do
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$TQ_TOP/$dir" && ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
 done
+echo "=== install layout ==="
+"$TQ_TOP/scripts/install_test.sh" build || status=1
+"$TQ_TOP/scripts/install_test.sh" --shared || status=1
 if [ -x "$TQ_TOP/scripts/fuzz.sh" ]; then
   echo "=== fuzz targets ==="
   "$TQ_TOP/scripts/fuzz.sh" || status=1

@@ -30,15 +30,3 @@ void setBatchEstimatorMode(int mode) {
 int getBatchEstimatorMode(void) {
     return batchEstimatorMode;
 }
-
-extern "C" time_t time(time_t *t) __THROW {
-    time_t now = batchEstimatorMode == 1 ? getBatchNow() : getCurrentTime(nullptr);
-    if (t) *t = now;
-    return now;
-}
-
-/* Every program that links libtq names this symbol as undefined (see the
- * build), so this unit is always linked.  Without it a sanitizer runtime,
- * which defines time() itself, would satisfy the hidden reference first and
- * the link would fail. */
-extern "C" const int tqClockLinked_ = 1;
