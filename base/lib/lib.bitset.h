@@ -55,7 +55,7 @@ typedef struct {
     unsigned int setSize;       /* the set's size when attached */
 } TQ_BITSET_ITERATOR_T;
 
-typedef enum {
+typedef enum : int {
     TQ_BITSET_EVENT_ENTER = 0,
     TQ_BITSET_EVENT_LEAVE = 1,
     TQ_BITSET_EVENT_NULL = 2

@@ -21,7 +21,8 @@ typedef struct _listEntry {
 
 typedef struct _list LIST_T;
 
-typedef enum _listEventType {
+/* Of type int, so that an event of any other number can be told and refused. */
+typedef enum _listEventType : int {
     LIST_EVENT_ENTER = 0,
     LIST_EVENT_LEAVE = 1,
     LIST_EVENT_NULL = 2 /* ends the pairs given to listObserverCreate */
