@@ -26,6 +26,7 @@
 #include "batch/tvq.submit/tvq.subsend.h"
 #include "batch/tvq.proto/tvq.jobinfo.h"
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.proto/tvq.strutil.h"

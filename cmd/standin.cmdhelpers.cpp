@@ -298,8 +298,22 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
     return (int)idStore.size();
 }
 
-void jobInfoErr(int64_t jobId, const char *jobName, const char *, const char *, const char *, int,
-                const char *, const char *, const char *, int options2, const char *, char **) {
+void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char *queue, const char *host,
+                int, const char *app, const char *jobDescription, const char *, int options2, const char *,
+                char **) {
+    /* A refused selection item is named with the refusal; any other
+     * failure (a broken or cut answer of the master among them) is told by
+     * its own text, never as "not found". */
+    if (tvqerrno != 1 && tvqerrno != 0) {
+        const char *item = nullptr;
+        if (user && tvqerrno == 16) item = user;
+        if (queue && tvqerrno == 18) item = queue;
+        if (host && (tvqerrno == 23 || (tvqerrno >= 341 && tvqerrno <= 349))) item = host;
+        if (app && tvqerrno == 255) item = app;
+        if (jobDescription && tvqerrno == 410) item = jobDescription;
+        tvq_perror(item);
+        return;
+    }
     if (jobId != 0) {
         fprintf(stderr, "Job <%s> is not found\n", tvq_jobid2str(jobId));
         return;

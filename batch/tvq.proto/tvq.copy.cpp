@@ -234,6 +234,7 @@ void freePendingReasonInfo(struct pendingReasonInfo *info) {
             free(info->refEntries[i].refs);
     }
     free(info->refEntries);
+    free(info->reasonMsg);
     free(info);
 }
 

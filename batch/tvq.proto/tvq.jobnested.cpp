@@ -49,6 +49,7 @@ void clearPendingReasonInfo(struct pendingReasonInfo *p) {
         free(p->refEntries[i].refs);
     FREEUP(p->refEntries);
     p->numRefEntries = 0;
+    FREEUP(p->reasonMsg);
 }
 
 void clearQgInfo(struct qgInfo *qg) {
@@ -480,7 +481,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, TAVHeader *hdr) {
     }
     for (int i = 0; i < e->numRefs; i++)
         if (!xdr_int(xdrs, &e->refs[i])) return FALSE;
-    return xdr_int(xdrs, &e->strId) && xdr_int(xdrs, &e->refWord) && xdr_int(xdrs, &e->reasonId);
+    return xdr_int(xdrs, &e->rsrcStrId) && xdr_int(xdrs, &e->hostStrId) && xdr_int(xdrs, &e->reasonId);
 }
 
 int xdrsize_reasonRefEntry(const struct reasonRefEntry *e) {
@@ -496,7 +497,10 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (dec) p->refEntries = nullptr;
+    if (dec) {
+        p->refEntries = nullptr;
+        p->reasonMsg = nullptr;
+    }
     bool ok = xdr_int(xdrs, &p->numRefEntries);
     if (ok && dec) {
         if (p->numRefEntries < 0) {
@@ -512,8 +516,8 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
     for (int i = 0; ok && i < p->numRefEntries; i++)
         ok = xdr_arrayElement(xdrs, &p->refEntries[i], hdr, (xdrFunc_t)xdr_reasonRefEntry, nullptr);
     if (ok)
-        ok = xdr_int(xdrs, &p->infoWord1) && xdr_int(xdrs, &p->infoWord2) && xdr_int(xdrs, &p->strTableId) &&
-             xdr_int(xdrs, &p->infoWord4);
+        ok = xdr_int(xdrs, &p->numCandidates) && xdr_int(xdrs, &p->selector) &&
+             xdr_int(xdrs, &p->strTableId) && xdr_int(xdrs, &p->infoWord4);
     if (!ok && dec) {
         if (p->refEntries == nullptr) p->numRefEntries = 0;
         clearPendingReasonInfo(p);

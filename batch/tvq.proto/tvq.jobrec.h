@@ -50,22 +50,30 @@ typedef struct allocHostInfo {
     int *slots; /* num entries */
 } allocHostInfo;
 
-/* One detailed pending reason: the hosts (by index) it applies to. */
+/* One detailed pending reason: its reason code, the resource and host it
+ * concerns and its further objects, each a string number of the string
+ * table its pendingReasonInfo names (negative for none). */
 struct reasonRefEntry {
-    int *refs;
+    int *refs; /* object string numbers */
     int numRefs;
-    int strId; /* negative for none */
-    int refWord;
+    int rsrcStrId;
+    int hostStrId;
     int reasonId;
 };
 
+/* A job's detailed pending reasons.  Entries below numCandidates concern
+ * candidate hosts, the others non-candidate hosts.  selector: -2 the
+ * reasons concern a single host; -1 there is no candidate host; below -2 a
+ * job-level reason whose code is |selector| - 10; 0 or more the index of
+ * the main entry. */
 struct pendingReasonInfo {
     int numRefEntries;
     struct reasonRefEntry *refEntries;
-    int infoWord1;
-    int infoWord2;
+    int numCandidates;
+    int selector;
     int strTableId;
     int infoWord4;
+    char *reasonMsg; /* never sent: the rendered text, cached by the reason renderer */
 };
 
 /* Provisioning information of a job. */

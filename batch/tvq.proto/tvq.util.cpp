@@ -8,8 +8,10 @@
 #include <string>
 
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.unit.h"
+#include "base/vuk/vukout.h"
 
 static int gridBrokerFlag = 0;
 static int gridBrokerExecutionFlag = 0;
@@ -202,4 +204,22 @@ char *getDateFormatString(time_t t, int format) {
     const char *text = i18n_ctime(0, format, &t);
     snprintf(buf, sizeof buf, "%s", text ? text : "");
     return buf;
+}
+
+void addBatchBuiltInResource(struct tqInfo *info) {
+    static const struct resItem builtIn[] = {
+        {"slots", "Unused slots of host(batch built-in resource)", 1, 1, 7, 0},
+        {"maxslots", "Maximum slots of host(batch built-in resource)", 1, 1, 0x105, 0},
+    };
+    const int n = (int)(sizeof builtIn / sizeof builtIn[0]);
+    if (info == nullptr || info->nRes < 0) return;
+    struct resItem *grown =
+        (struct resItem *)realloc(info->resTable, sizeof(struct resItem) * ((size_t)info->nRes + n));
+    if (grown == nullptr) {
+        tq_syslog(LOG_ERR, "%s: realloc() failed. nRes=%d\n", "addBatchBuiltInResource", info->nRes);
+        return;
+    }
+    info->resTable = grown;
+    for (int i = 0; i < n; i++)
+        info->resTable[info->nRes++] = builtIn[i];
 }

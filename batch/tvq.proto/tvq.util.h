@@ -80,4 +80,10 @@ char converMem(int amountKb, float *value, char *unitLetter);
 /* The time in a catalogue date form, in a buffer the next call overwrites. */
 char *getDateFormatString(time_t t, int format);
 
+struct tqInfo;
+/* Appends the two batch built-in resources "slots" and "maxslots" to the
+ * cluster's resource table; nothing for a null table; the table unchanged
+ * (and the failure logged) when it cannot grow. */
+void addBatchBuiltInResource(struct tqInfo *info);
+
 #endif

@@ -187,6 +187,7 @@ struct pendingReasonInfo *copyReasonInfo(const struct pendingReasonInfo *src) {
     *p = *src;
     p->refEntries = nullptr;
     p->numRefEntries = 0;
+    p->reasonMsg = nullptr;
     if (src->numRefEntries > 0 && src->refEntries != nullptr) {
         p->refEntries =
             static_cast<struct reasonRefEntry *>(calloc((size_t)src->numRefEntries, sizeof *p->refEntries));
@@ -630,7 +631,10 @@ bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag)
     *flag = readNextPacket(&raw, _tvq_recvtimeout, &hdr, jobQueryChan_);
     if (*flag < 0) {
         if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
-        if (jobQueryLastFlag_ == 0) tvqerrno = TVQE_EOF;
+        if (jobQueryLastFlag_ == 0)
+            tvqerrno = TVQE_EOF;
+        else if (tvqerrno == TVQE_EOF)
+            tvqerrno = TVQE_PROTOCOL; /* an end packet while records were still announced */
         closeJobQueryChan_();
         return false;
     }

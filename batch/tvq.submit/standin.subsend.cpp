@@ -18,24 +18,6 @@
 
 namespace tvqSsStandin {
 
-int runBatchXsend(struct lenData *out, struct submit *sub, int) {
-    if (out == nullptr || sub == nullptr) {
-        tvqerrno = TVQE_BAD_ARG;
-        return -1;
-    }
-    setenv("TVQ_SUB_ABORT_VALUE", "97", 1);
-    int rc = runXSendall_(out, nullptr);
-    if (rc == -2) {
-        tvqerrno = 120; /* request aborted by xsend */
-        for (const char *v : {"TVQ_SUB_MODIFY_FILE", "TVQ_SUB_MODIFY_ENVFILE"}) {
-            const char *p = getenv(v);
-            if (p && *p) unlink(p);
-        }
-        return -1;
-    }
-    return 0;
-}
-
 int subIntegrityDigest(struct submitReq *, struct tavAuth *) {
     tq_syslog(LOG_ERR, "%s: the request integrity digest is not available", "send_batch");
     tvqerrno = TVQE_INTERNAL;

@@ -4,9 +4,6 @@
  * real ones at link time.  This file and standin.subsend.cpp go away when
  * those units land.  None of them claims a success the real one would
  * have to earn.
- *  - runBatchXsend (the xsend parameter file and the run of xsendall):
- *    runs xsendall as the real user and collects its output, without
- *    writing the parameter file.
  *  - the request integrity digest: refused (tvqerrno 52) when the check is
  *    configured on.
  *  - the restart road of a checkpointed job: refused (tvqerrno 52). */
@@ -26,13 +23,11 @@ struct submitReply;
 #endif
 
 namespace tvqSsStandin {
-int runBatchXsend(struct lenData *out, struct submit *sub, int mode);
 int subIntegrityDigest(struct submitReq *req, struct tavAuth *auth);
 int restartJob(struct submit *sub, struct submitReq *req);
 } // namespace tvqSsStandin
 
 using tvqSsStandin::restartJob;
-using tvqSsStandin::runBatchXsend;
 using tvqSsStandin::subIntegrityDigest;
 
 #endif

@@ -595,8 +595,28 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 k++;
             }
         };
+        /* A master that stops at a refused job answers up to it; one whose
+         * every answer was an acceptance has dropped the answers of the
+         * jobs after them, which are failures, not quietly left out. */
+        bool unanswered = false;
         for (size_t j = 0; j < jobs.size(); j++) {
-            if (!skipErrorLine && shortReply && r >= (size_t)nReplies && jobs[j].buildErr == 0) break;
+            if (!skipErrorLine && shortReply && r >= (size_t)nReplies && jobs[j].buildErr == 0) {
+                if (*failed > 0 && !unanswered) break;
+                unanswered = true;
+                nextLineError();
+                int line = lineOf(k);
+                k++;
+                tvqerrno = TVQE_PROTOCOL;
+                if (collector == nullptr) {
+                    linePrefix(line, stderr);
+                    fputs(tvq_sysmsg(), stderr);
+                    endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
+                }
+                collect(TVQE_PROTOCOL, nullptr);
+                (*failed)++;
+                post.push_back({j, TVQE_PROTOCOL, -1, ""});
+                continue;
+            }
             nextLineError();
             PackJob &job = jobs[j];
             int line = lineOf(k);

@@ -85,6 +85,17 @@ bool hasGpuShared(const char *r) {
 
 /* The post-submission run with the job ID in text form ("-1" below). */
 void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn) {
+    /* The post run is only logged when it fails: what the submission's own
+     * failure says (its error numbers and the system error behind them)
+     * must come through it unchanged. */
+    struct Keep {
+        int sys = errno, batch = tvqerrno, base = tqerrno;
+        ~Keep() {
+            errno = sys;
+            tvqerrno = batch;
+            tqerrno = base;
+        }
+    } keep;
     char text[512];
     snprintf(text, sizeof text, "%lld", (long long)(jobId < -1 ? -1 : jobId));
     makeCleanToRunXpostsend(text, jobId < 0 ? "" : (queue ? queue : ""));

@@ -19,7 +19,7 @@
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
-#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.submit/tvq.xsendparm.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/tvq.subjob.h"

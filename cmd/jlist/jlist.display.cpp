@@ -25,6 +25,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "cmd/jlist/standin.jlist25deps.h"
@@ -394,7 +395,7 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
     if (pendAsked && isPendOrPsusp(job)) {
         bool sectionOpt = (options2 & (OPT2_PE | OPT2_PI)) || jlRun.peiOption;
         if (!sectionOpt || (options2 & OPT2_LEVEL)) {
-            const char *text = jlistPendReasonText(reasonLevel, job, head, job->numPendReasons);
+            const char *text = tvq_pendreason_ex(reasonLevel, job, head, job->numPendReasons);
             fputs(orEmpty(text), stdout);
             if (reasonLevel == 0 && text && strstr(text, "External scheduler reason") && job->detailReason &&
                 job->detailReason[0])
@@ -413,9 +414,16 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
     }
     if (options & OPT_SUSP) {
         if ((job->status & JOB_STAT_PSUSP) && !pendAsked) {
-            fputs(orEmpty(jlistPendReasonText(reasonLevel, job, head, job->numPendReasons)), stdout);
+            fputs(orEmpty(tvq_pendreason_ex(reasonLevel, job, head, job->numPendReasons)), stdout);
         } else if (job->status & (JOB_STAT_SSUSP | JOB_STAT_USUSP)) {
-            fputs(orEmpty(jlistSuspReasonText(job)), stdout);
+            /* The load index names, fetched once, name the index of a
+             * load suspension. */
+            static struct loadIndexLog *loadIndex = nullptr;
+            if (loadIndex == nullptr)
+                loadIndex = initLoadIndex(const_cast<struct jobInfoEnt *>(job), nullptr);
+            fputs(orEmpty(
+                      tvq_suspreason_ex(job->suspReasons, job->suspSubReasons, job->detailReason, loadIndex)),
+                  stdout);
         }
     }
 }

@@ -54,10 +54,4 @@ const char *Time2String(time_t t);
 /* Width of the job ID column (TVQ_JOBID_DISP_LENGTH when 7 to 10, else 7). */
 int jobIdDisplayWidth(void);
 
-/* Stand-in seam for the pending and suspending reason texts, which a later
- * unit renders; see cmd/standin.reasons.cpp. */
-const char *jlistPendReasonText(int level, const struct jobInfoEnt *job, struct jobInfoHead *head,
-                                int numReasons);
-const char *jlistSuspReasonText(const struct jobInfoEnt *job);
-
 #endif

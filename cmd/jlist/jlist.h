@@ -11,6 +11,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "batch/tvq.query/tvq.reasons.h"
+
 /* ---- Bits of the first option word ---- */
 #define JL_OPT_ALL 0x1
 #define JL_OPT_DONE 0x2
@@ -239,12 +241,8 @@ struct jlistRoad jlistChooseRoad(const struct jlistRoadInput *in);
 struct jobInfoEnt;
 struct tqInfo;
 
-/* Load index names of a job (static storage, grown as needed). */
-struct loadIndexLog {
-    int nIdx;
-    char **name;
-};
-
+/* Load index names of a job (struct loadIndexLog of the reason texts;
+ * static storage, grown as needed). */
 int skip_job(struct jobInfoEnt *job, char **idClusterNames);
 const char *get_status(struct jobInfoEnt *job);
 struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct tqInfo *info);

@@ -5,7 +5,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
@@ -96,62 +98,41 @@ const char *get_status(struct jobInfoEnt *job) {
 
 struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct tqInfo *info) {
     static struct loadIndexLog result;
-    static char **names = nullptr;
-    static int capacity = 0;
-    static char **copies = nullptr; /* the job's own names, copied */
-    static int numCopies = 0;
+    /* Copies of every name: a later tq_info call, here or in the batch
+     * library, replaces the resource table the names came from, and the
+     * job record goes away after it is printed. */
+    static std::vector<std::string> store;
+    static std::vector<char *> names;
     /* in the order of the load-index numbers used everywhere else */
     static const char *builtIn[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "tmp", "swp", "mem"};
-
-    for (int i = 0; i < numCopies; i++)
-        free(copies[i]);
-    free(copies);
-    copies = nullptr;
-    numCopies = 0;
 
     if (!info) {
         info = jlistOps.tq_info();
         /* the record may be the one an earlier call already extended */
         bool extended =
             info && info->nRes > 0 && strcmp(info->resTable[info->nRes - 1].name, "maxslots") == 0;
-        if (info && !extended) jlStandin::addBatchBuiltInResource(info);
+        if (info && !extended) addBatchBuiltInResource(info);
     }
-    int extra = job && job->numAuxNames > 0 && job->auxNames ? job->numAuxNames : 0;
-    int count = info ? info->nRes + extra : 11;
-    if (count > capacity) {
-        char **grown = (char **)realloc(names, sizeof(char *) * (size_t)count);
-        if (!grown) {
-            tqerrno = TQE_MALLOC;
-            tq_perror("initLoadIndex");
-            return nullptr;
+    try {
+        store.clear();
+        if (!info) {
+            store.assign(builtIn, builtIn + 11);
+        } else {
+            for (int i = 0; i < info->nRes; i++)
+                store.emplace_back(info->resTable[i].name);
+            for (int i = 0; job && job->auxNames && i < job->numAuxNames; i++)
+                store.emplace_back(job->auxNames[i] ? job->auxNames[i] : "");
         }
-        names = grown;
-        capacity = count;
+        names.clear();
+        for (std::string &n : store)
+            names.push_back(n.data());
+    } catch (const std::bad_alloc &) {
+        tqerrno = TQE_MALLOC;
+        tq_perror("initLoadIndex");
+        return nullptr;
     }
-    if (!info) {
-        for (int i = 0; i < 11; i++)
-            names[i] = (char *)builtIn[i];
-    } else {
-        for (int i = 0; i < info->nRes; i++)
-            names[i] = info->resTable[i].name;
-        if (extra) {
-            copies = (char **)calloc((size_t)extra, sizeof(char *));
-            for (int i = 0; copies && i < extra; i++) {
-                copies[i] = strdup(job->auxNames[i] ? job->auxNames[i] : "");
-                if (!copies[i]) break;
-                numCopies++;
-            }
-            if (numCopies != extra) {
-                tqerrno = TQE_MALLOC;
-                tq_perror("initLoadIndex");
-                return nullptr;
-            }
-            for (int i = 0; i < extra; i++)
-                names[info->nRes + i] = copies[i];
-        }
-    }
-    result.nIdx = count;
-    result.name = names;
+    result.nIdx = (int)names.size();
+    result.name = names.data();
     return &result;
 }
 

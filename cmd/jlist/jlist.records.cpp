@@ -168,7 +168,9 @@ int jlistColumnRoad(struct jlistRun *run) {
     while (more) {
         struct jobInfoEnt *job = jlistQueryOps.fetchjobinfo_ext(&more, req, reply);
         if (!job) {
-            if (!more) break;
+            /* Only the end of file after the last announced record ends
+             * the listing; any other failure cuts it short. */
+            if (!more && tvqerrno == TVQE_EOF) break;
             reportAll(run, run->options, run->options2);
             jlistPrintJson(run, jsonJobs(run));
             exit(-1);

@@ -1,10 +1,8 @@
-/* Stand-ins of cmd/jlist/standin.jlist25deps.h and of the reason texts; see there
- * for the units that replace each part. */
+/* Stand-ins of cmd/jlist/standin.jlist25deps.h; see there for the units that
+ * replace each part. */
 #include "cmd/jlist/standin.jlist25deps.h"
 
 #include <stdio.h>
-
-#include "cmd/jlist/jlist.display.h"
 
 namespace jl25 {
 
@@ -17,11 +15,3 @@ void printDataStaging(const struct jobInfoEnt *, int) {
 }
 
 } // namespace jl25
-
-const char *jlistPendReasonText(int, const struct jobInfoEnt *, struct jobInfoHead *, int) {
-    return " Pending reasons are not available.\n";
-}
-
-const char *jlistSuspReasonText(const struct jobInfoEnt *) {
-    return " Suspending reasons are not available.\n";
-}

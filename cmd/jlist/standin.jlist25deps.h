@@ -2,8 +2,6 @@
  * yet; each part goes when its real unit lands:
  *  - the report line printer: the command-line helpers (this one prints the
  *    text unchanged, without folding long lines);
- *  - the pending and suspending reason texts (jlistPendReasonText and
- *    jlistSuspReasonText of cmd/jlist/jlist.display.h): the reason texts;
  *  - the data-staging lines: the long report's data section.
  * The texts say that the information is not available, never a made-up
  * reason.  Everything of this header lives in its own namespace so that the

@@ -61,21 +61,4 @@ int call_QOF(int, char **argv, const char *) {
     return -1;
 }
 
-void addBatchBuiltInResource(struct tqInfo *info) {
-    if (!info || info->nRes < 0) return;
-    struct resItem *grown =
-        (struct resItem *)realloc(info->resTable, sizeof(struct resItem) * ((size_t)info->nRes + 2));
-    if (!grown) {
-        tq_syslog(LOG_ERR, "%s: realloc() failed. nRes=%d\n", "addBatchBuiltInResource", info->nRes);
-        return;
-    }
-    info->resTable = grown;
-    for (const char *name : {"slots", "maxslots"}) {
-        struct resItem *r = &info->resTable[info->nRes++];
-        memset(r, 0, sizeof *r);
-        snprintf(r->name, sizeof r->name, "%s", name);
-        r->valueType = 1;
-    }
-}
-
 } // namespace jlStandin

@@ -5,7 +5,6 @@
  *    client's): the command-line helpers and the analytics query units;
  *  - jobQueryJobFile and the job-file query: the key-value job queries of
  *    the batch library;
- *  - addBatchBuiltInResource: the batch utilities;
  *  - the CPU factor look-ups, condensed host expansion, the batch parameter
  *    query and the web-portal client.
  * The stand-in functions answer as an unreachable service would: no value,
@@ -34,10 +33,6 @@ struct jobInfoHeadExt;
 struct jobInfoEnt;
 
 namespace jlStandin {
-/* Appends the batch built-in resources "slots" and "maxslots" to the
- * resource table (left unchanged when storage runs out). */
-void addBatchBuiltInResource(struct tqInfo *info);
-
 struct jobQueryJobFile *tvq_queryjob_jobfile(struct queryInfo *qi);
 void free_jobQueryJobFile(struct jobQueryJobFile *jf);
 float *getCpuFactor(const char *name, int isHost);

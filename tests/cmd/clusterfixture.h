@@ -22,12 +22,13 @@ inline std::string binary(const char *name) {
 }
 
 /* The stand-in cluster, started on a scratch configuration directory and
- * stopped with the object. */
+ * stopped with the object; extra holds further options of the program
+ * (-n JOBS, -f FAULT, ...). */
 struct Cluster {
     tqtest::TempDir dir;
     pid_t pid = -1;
     bool ready = false;
-    Cluster() {
+    explicit Cluster(const std::vector<std::string> &extra = {}) {
         int out[2];
         if (pipe(out) < 0) return;
         pid = fork();
@@ -39,7 +40,13 @@ struct Cluster {
             dup2(null, 0);
             dup2(null, 2);
             std::string prog = binary("tests/standin_cluster");
-            execl(prog.c_str(), prog.c_str(), dir.path.c_str(), "-q", "normal", (char *)nullptr);
+            std::vector<char *> argv = {const_cast<char *>(prog.c_str()),
+                                        const_cast<char *>(dir.path.c_str()), const_cast<char *>("-q"),
+                                        const_cast<char *>("normal")};
+            for (const std::string &a : extra)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(prog.c_str(), argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -64,13 +71,18 @@ struct Cluster {
 };
 
 struct CmdRun {
-    int status = -1;
+    int status = -1;   /* the exit status; -1 when it did not exit */
+    int signal = 0;    /* the signal that ended it */
+    bool ended = true; /* false: still running at the limit, then killed */
     std::string out, err;
 };
 
 /* Runs a built command with TAV_ENVDIR naming the cluster's directory,
- * standard input from /dev/null and, with utc, TZ UTC. */
-inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true) {
+ * standard input from /dev/null, with utc TZ UTC, and the variables of env
+ * set ("NAME=value"; "NAME" alone unsets).  A command still running after
+ * limitSec is killed: a hang is a result, not a stuck test. */
+inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true,
+                     const std::vector<std::string> &env = {}, int limitSec = 60) {
     tqtest::TempDir scratch;
     std::string outPath = scratch.file("out"), errPath = scratch.file("err");
     pid_t pid = fork();
@@ -86,6 +98,13 @@ inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char 
         /* Under the sanitizers the command's status and output are what is
          * tested here; the libraries' own tests look for their leaks. */
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const std::string &v : env) {
+            size_t eq = v.find('=');
+            if (eq == std::string::npos)
+                unsetenv(v.c_str());
+            else
+                setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
+        }
         std::string prog = binary(name);
         std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
         for (const char *a : args)
@@ -96,8 +115,16 @@ inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char 
     }
     CmdRun r;
     int status = 0;
-    waitpid(pid, &status, 0);
+    pid_t done = 0;
+    for (int waited = 0; waited < limitSec * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
+        usleep(50 * 1000);
+    if (done == 0) {
+        r.ended = false;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = tqtest::readFile(outPath);
     r.err = tqtest::readFile(errPath);
     return r;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace tqtest {
 
@@ -103,7 +104,98 @@ bool isHandshake(const std::string &frame) {
     return frame.size() >= 4 && (int16_t)(word(frame.data()) >> 16) == 1024;
 }
 
+void putWord(std::string *bytes, size_t at, uint32_t v) {
+    v = htonl(v);
+    memcpy(&(*bytes)[at], &v, 4);
+}
+
+/* Keeps the connection open without a byte until the client leaves (end
+ * of file or an error on its side), the stand-in stops, or the step limit
+ * passes. */
+void holdUntilClientLeaves(int fd, const std::atomic<bool> &stopping) {
+    for (int waited = 0; waited < kStepLimitMs && !stopping; waited += kSliceMs) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int r = poll(&p, 1, kSliceMs);
+        if (r < 0 && errno != EINTR) return;
+        if (r <= 0) continue;
+        char buf[4096];
+        ssize_t k = read(fd, buf, sizeof buf);
+        if (k <= 0 && !(k < 0 && errno == EINTR)) return;
+    }
+}
+
+const struct {
+    const char *name;
+    HubFaultKind kind;
+} kFaultNames[] = {
+    {"close", HubFaultKind::Close},
+    {"end", HubFaultKind::End},
+    {"short", HubFaultKind::Short},
+    {"trunc-header", HubFaultKind::TruncHeader},
+    {"trunc-body", HubFaultKind::TruncBody},
+    {"stall", HubFaultKind::Stall},
+    {"stall-body", HubFaultKind::StallBody},
+    {"garbage", HubFaultKind::Garbage},
+    {"huge-length", HubFaultKind::HugeHeader},
+    {"neg-count", HubFaultKind::NegativeCount},
+    {"huge-count", HubFaultKind::HugeCount},
+    {"neg-strlen", HubFaultKind::NegativeStrLen},
+    {"huge-strlen", HubFaultKind::HugeStrLen},
+    {"busy", HubFaultKind::Busy},
+    {"slow", HubFaultKind::Slow},
+};
+
+constexpr uint32_t kNegativeWord = 0x80000000u;
+constexpr uint32_t kHugeWord = 0x7ffffff0u;
+constexpr int kSlowMs = 2500;
+
 } // namespace
+
+bool parseHubFault(const std::string &text, HubFault *out) {
+    size_t at = text.find('@');
+    std::string name = text.substr(0, at);
+    HubFault f;
+    bool known = false;
+    for (const auto &n : kFaultNames)
+        if (name == n.name) {
+            f.kind = n.kind;
+            known = true;
+        }
+    if (!known) return false;
+    if (at != std::string::npos) {
+        std::string where = text.substr(at + 1);
+        if (where == "head" || where == "reply") {
+            f.packet = 0;
+        } else {
+            char *end = nullptr;
+            long k = strtol(where.c_str(), &end, 10);
+            if (where.empty() || *end != '\0' || k < 0 || k > 1000000) return false;
+            f.packet = (int)k;
+        }
+    }
+    *out = f;
+    return true;
+}
+
+bool hubFieldFault(HubFaultKind kind) {
+    return kind == HubFaultKind::NegativeCount || kind == HubFaultKind::HugeCount ||
+           kind == HubFaultKind::NegativeStrLen || kind == HubFaultKind::HugeStrLen;
+}
+
+long hubStringAt(const std::string &body, const std::string &text) {
+    std::string coded(4, '\0');
+    putWord(&coded, 0, (uint32_t)text.size());
+    coded += text;
+    for (size_t at = body.find(coded); at != std::string::npos; at = body.find(coded, at + 1))
+        if (at % 4 == 0) return (long)at;
+    return -1;
+}
+
+long hubFirstDiff(const std::string &a, const std::string &b) {
+    for (size_t at = 0; at + 4 <= a.size() && at + 4 <= b.size(); at += 4)
+        if (a.compare(at, 4, b, at, 4) != 0) return (long)at;
+    return -1;
+}
 
 void registerHubHandler(int opCode, HubHandler fn) {
     std::lock_guard<std::mutex> g(tableMu());
@@ -145,8 +237,57 @@ HubSubmitReq::~HubSubmitReq() {
 
 /* ---- context ---- */
 
-bool HubContext::reply(int16_t code, const std::string &body, int32_t reserved1) {
-    return writeFull(fd, hubReplyBytes(code, body, reserved1));
+bool HubContext::reply(int16_t code, const std::string &body, int32_t reserved1, HubSpots spots) {
+    return sendPacket(hubReplyBytes(code, "", reserved1), body, spots);
+}
+
+bool HubContext::sendPacket(const std::string &header, const std::string &bodyIn, HubSpots spots) {
+    const HubFault f = hub.fault();
+    const int at = packets++;
+    std::string head = header, body = bodyIn;
+    if (head.size() >= 12) putWord(&head, 8, (uint32_t)body.size());
+    if (f.kind == HubFaultKind::None || at != f.packet) return writeFull(fd, head + body);
+    auto end = [&](const std::string &bytes, bool hold) {
+        writeFull(fd, bytes);
+        if (hold) holdUntilClientLeaves(fd, hub.stopping_);
+        closeAfter = true;
+        return false;
+    };
+    switch (f.kind) {
+    case HubFaultKind::None:
+    case HubFaultKind::Short: /* the pack handler's own */
+    case HubFaultKind::Busy: break;
+    case HubFaultKind::Slow:
+        if (hub.takeOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs));
+        break;
+    case HubFaultKind::Close: return end("", false);
+    case HubFaultKind::End: putWord(&head, 8, 0); return end(head, false);
+    case HubFaultKind::TruncHeader: return end(head.substr(0, head.size() / 2), false);
+    case HubFaultKind::TruncBody: return end(head + body.substr(0, body.size() / 2), false);
+    case HubFaultKind::Stall: return end("", true);
+    case HubFaultKind::StallBody: return end(head + body.substr(0, body.size() / 2), true);
+    case HubFaultKind::Garbage: {
+        std::string junk(body.empty() ? 16 : body.size(), '\xff');
+        putWord(&head, 8, (uint32_t)junk.size());
+        return end(head + junk, false);
+    }
+    case HubFaultKind::HugeHeader: putWord(&head, 8, kHugeWord); return end(head + body, true);
+    case HubFaultKind::NegativeCount:
+    case HubFaultKind::HugeCount:
+    case HubFaultKind::NegativeStrLen:
+    case HubFaultKind::HugeStrLen: {
+        bool count = f.kind == HubFaultKind::NegativeCount || f.kind == HubFaultKind::HugeCount;
+        long where = count ? spots.count : spots.length;
+        if (where < 0 || (size_t)where + 4 > body.size()) {
+            hub.fail("fault: reply packet " + std::to_string(at) + " has no " + (count ? "count" : "string"));
+            break;
+        }
+        bool negative = f.kind == HubFaultKind::NegativeCount || f.kind == HubFaultKind::NegativeStrLen;
+        putWord(&body, (size_t)where, negative ? kNegativeWord : kHugeWord);
+        break;
+    }
+    }
+    return writeFull(fd, head + body);
 }
 
 bool HubContext::sendRaw(const std::string &bytes) {
@@ -158,7 +299,7 @@ bool HubContext::readRequest(HubRequest *out) {
         std::string frame;
         if (!readFrame(fd, &frame, hub.stopping_)) return false;
         if (isHandshake(frame)) {
-            if (!reply(1023)) return false;
+            if (!writeFull(fd, hubReplyBytes(1023))) return false;
             continue;
         }
         std::vector<HubRequest> reqs = parseHubRequests(frame);
@@ -195,7 +336,10 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     int64_t id = 0;
     std::string queue, badName;
     int code = hubStoreSubmission(ctx.hub, req, s, &id, &queue, &badName);
-    ctx.reply((int16_t)code, encodeSubmitHubReply(id, queue, 0, badName));
+    std::string answer = encodeSubmitHubReply(id, queue, 0, badName);
+    HubSpots spots;
+    spots.length = hubStringAt(answer, queue);
+    ctx.reply((int16_t)code, answer, 0, spots);
 }
 
 int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr<HubSubmitReq> s,
@@ -222,10 +366,17 @@ int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr
     job.cwd = r.cwd ? r.cwd : "";
     job.submitTime = r.submitTime ? r.submitTime : time(nullptr);
     job.status = (r.options2 & SUB2_HOLD) ? HUB_JOB_PSUSP : HUB_JOB_PEND;
+    job.reasons = hubStartReasons(job.status);
     job.sub = std::move(s);
     *jobId = job.jobId;
     hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
     return 0;
+}
+
+std::vector<int> hubStartReasons(int status) {
+    if (status == HUB_JOB_PEND) return {1};
+    if (status == HUB_JOB_PSUSP) return {607};
+    return {};
 }
 
 /* ---- the daemon ---- */
@@ -256,6 +407,24 @@ StandinJhubd::~StandinJhubd() {
 void StandinJhubd::on(int opCode, HubHandler fn) {
     std::lock_guard<std::mutex> g(mu_);
     handlers_[opCode] = std::move(fn);
+}
+
+void StandinJhubd::setFault(HubFault f) {
+    std::lock_guard<std::mutex> g(mu_);
+    fault_ = f;
+    onceTaken_ = false;
+}
+
+HubFault StandinJhubd::fault() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return fault_;
+}
+
+bool StandinJhubd::takeOnce() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (onceTaken_) return false;
+    onceTaken_ = true;
+    return true;
 }
 
 void StandinJhubd::start() {
@@ -309,6 +478,7 @@ void StandinJhubd::preload(int n, const std::string &user, int status) {
         j.fromHost = "localhost";
         j.submitTime = now - (n - i);
         j.status = status;
+        j.reasons = hubStartReasons(status);
         std::lock_guard<std::mutex> g(mu_);
         jobs_.push_back(std::move(j));
     }
@@ -385,6 +555,18 @@ void StandinJhubd::serveConn(int fd, std::shared_ptr<std::atomic<bool>> done) {
         {
             std::lock_guard<std::mutex> g(mu_);
             counts_[req.hdr.opCode]++;
+        }
+        ctx.opCode = req.hdr.opCode;
+        ctx.packets = 0;
+        if (fault().kind == HubFaultKind::Busy && takeOnce()) {
+            /* Answered before any handler: a busy master keeps nothing of
+             * the request. */
+            if (req.hdr.opCode == 1)
+                ctx.reply(229, encodeSubmitHubReply(0, "", 1, defaultQueue_));
+            else
+                ctx.reply(230);
+            ctx.closeAfter = true;
+            continue;
         }
         HubHandler h = find(req.hdr.opCode);
         if (h) {

@@ -100,17 +100,81 @@ struct HubJob {
     std::string cwd;
     time_t submitTime = 0;
     int status = HUB_JOB_PEND;
+    /* Old-form pending reason words (code, host number << 16) and the
+     * suspend reason bits the job's record carries. */
+    std::vector<int> reasons;
+    int suspReasons = 0;
+    int suspSubReasons = 0;
     std::shared_ptr<HubSubmitReq> sub; /* null for preloaded jobs */
 };
 
+/* The reason words a stored job starts with: a pending job waits as a new
+ * job (1), a held one as suspended by its user while pending (607). */
+std::vector<int> hubStartReasons(int status);
+
 class StandinJhubd;
+
+/* A failing master, chosen per test (setFault, or -f of the stand-in
+ * cluster program).  The fault strikes one reply packet of every
+ * connection: packet 0 is the reply of a request or the head of a listing,
+ * packet K the K-th record packet after it (handshake replies are not
+ * counted; the count starts again with each request).  Every connection
+ * fails the same way, except Busy and Slow,
+ * which strike the first request only and then serve normally. */
+enum class HubFaultKind {
+    None,
+    Close,          /* the connection closes where the packet would go */
+    End,            /* an empty packet (the end of a listing's records) instead */
+    Short,          /* a pack reply that answers its first job only */
+    TruncHeader,    /* half of the packet's header, then the close */
+    TruncBody,      /* the header and half of the body, then the close */
+    Stall,          /* no byte; the connection stays open until the client leaves */
+    StallBody,      /* the header and half of the body, then as Stall */
+    Garbage,        /* the header, and a body of 0xff bytes of the same length */
+    HugeHeader,     /* a header announcing 0x7ffffff0 body bytes, the body, then as Stall */
+    NegativeCount,  /* a count inside the body becomes 0x80000000 */
+    HugeCount,      /* a count inside the body becomes 0x7ffffff0 */
+    NegativeStrLen, /* a string length inside the body becomes 0x80000000 */
+    HugeStrLen,     /* a string length inside the body becomes 0x7ffffff0 */
+    Busy,           /* the first request is answered "try later" (229 with a wait of 1
+                       second for a submission, 230 for a query); no job is stored */
+    Slow            /* the packet of the first request comes 2.5 seconds late */
+};
+struct HubFault {
+    HubFaultKind kind = HubFaultKind::None;
+    int packet = 0;
+};
+/* Reads "KIND" or "KIND@K" ("head" and "reply" stand for 0), KIND one of
+ * close, trunc-header, trunc-body, stall, stall-body, garbage, huge-length,
+ * neg-count, huge-count, neg-strlen, huge-strlen, busy, slow. */
+bool parseHubFault(const std::string &text, HubFault *out);
+/* Whether the fault rewrites a count or a string length inside a body. */
+bool hubFieldFault(HubFaultKind kind);
+
+/* Where in a reply body the field faults strike (byte offsets of 4-byte
+ * words; -1: the body has no such word). */
+struct HubSpots {
+    long count = -1;
+    long length = -1;
+};
+/* The offset of the length word of the XDR string text in body, or -1. */
+long hubStringAt(const std::string &body, const std::string &text);
+/* The offset of the first 4-byte word in which a and b differ, or -1: with
+ * two encodings of a record whose one list has one element more in b, the
+ * list's count. */
+long hubFirstDiff(const std::string &a, const std::string &b);
 
 struct HubContext {
     StandinJhubd &hub;
     int fd;
     bool closeAfter = false;
+    int opCode = 0;  /* of the request being answered */
+    int packets = 0; /* reply packets sent on this connection */
     /* Sends the reply header (code, body length, reserved1) and body. */
-    bool reply(int16_t code, const std::string &body = "", int32_t reserved1 = 0);
+    bool reply(int16_t code, const std::string &body = "", int32_t reserved1 = 0, HubSpots spots = {});
+    /* Sends one packet, its 16-byte header and its body, through the
+     * fault; false when the connection is gone (or the fault ended it). */
+    bool sendPacket(const std::string &header, const std::string &body, HubSpots spots = {});
     bool sendRaw(const std::string &bytes);
     /* The next request of this connection (handshakes answered on the way);
      * false at end of file, after a bounded wait, or for bad framing. */
@@ -139,6 +203,10 @@ class StandinJhubd {
     StandinJhubd &operator=(const StandinJhubd &) = delete;
 
     void on(int opCode, HubHandler fn);
+    void setFault(HubFault f);
+    HubFault fault() const;
+    /* True once: for the request that Busy or Slow strikes. */
+    bool takeOnce();
     void start();
     void stop();
 
@@ -177,6 +245,8 @@ class StandinJhubd {
     std::map<int, int> counts_;
     std::vector<std::string> errors_;
     std::set<int> conns_;
+    HubFault fault_;
+    bool onceTaken_ = false;
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

@@ -60,11 +60,17 @@ std::string header(int16_t code, uint32_t len, int32_t flag, int16_t reserved0) 
 
 /* One job as a record whose every text is set, so that any asked column
  * has something to send. */
+/* The execution host a record carries when a field fault is to strike
+ * it: its name's length and the list's count are the words rewritten. */
+char kFaultHost[] = "faulthost";
+
 struct Record {
     jobInfoReply r;
     submitReq bill;
     std::string user, queue, name, command, fromHost, cwd;
-    Record(const HubJob &j)
+    char *hosts[2] = {kFaultHost, kFaultHost};
+    /* With hosts execution hosts named kFaultHost. */
+    Record(const HubJob &j, int numHosts = 0)
         : user(j.user), queue(j.queue), name(j.jobName.empty() ? j.command : j.jobName), command(j.command),
           fromHost(j.fromHost), cwd(j.cwd) {
         memset(&r, 0, sizeof r);
@@ -99,6 +105,8 @@ struct Record {
         r.jobBill = &bill;
         r.billVersion = 34;
         r.jType = 1;
+        r.numToHosts = numHosts;
+        r.toHosts = numHosts > 0 ? hosts : nullptr;
         for (char **s :
              {&r.execHome,        &r.execCwd,     &r.execUsername, &r.ver12Text,  &r.additionalInfo,
               &r.ver14Text,       &r.chargeGroup, &r.ver26Text1,   &r.ver26Text2, &r.combinedResReq,
@@ -171,11 +179,18 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     std::vector<int64_t> jobIds;
     for (const HubJob &j : chosen)
         jobIds.push_back(j.jobId);
+    const HubFault fault = ctx.hub.fault();
+    const bool fieldFault = hubFieldFault(fault.kind);
     struct jobInfoHead head;
     memset(&head, 0, sizeof head);
     head.numJobs = (int)jobIds.size();
     head.jobIds = jobIds.data();
     head.numReasonMsgs = -1;
+    char *headHosts[1] = {kFaultHost};
+    if (fieldFault && fault.packet == 0) {
+        head.numHosts = 1;
+        head.hostNames = headHosts;
+    }
     struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
     TAVHeader h;
     initTAVHeader_(&h);
@@ -196,24 +211,38 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
         ctx.reply(52);
         return;
     }
-    if (!ctx.reply(0, headBytes)) return;
-    for (size_t i = 0; i < chosen.size(); i++) {
-        Record rec(chosen[i]);
+    HubSpots headSpots;
+    headSpots.count = 0; /* the number of jobs leads the head */
+    headSpots.length = hubStringAt(headBytes, kFaultHost);
+    if (!ctx.reply(0, headBytes, 0, headSpots)) return;
+    /* One job as a record packet body with numHosts execution hosts. */
+    auto recordBytes = [&](const HubJob &job, int numHosts, std::string *bytes, TAVHeader *ph) {
+        Record rec(job, numHosts);
         struct jobInfoReplyCols list = {(int)cols.size(), cols.data()};
         struct jobInfoQueryReply qr = {&list, &rec.r};
+        initTAVHeader_(ph);
+        ph->reserved0 = 0;
+        return encode(
+            bytes, ph, [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); },
+            jobInfoReplyXdrBufLen(&rec.r) + 4096);
+    };
+    for (size_t i = 0; i < chosen.size(); i++) {
         TAVHeader ph;
-        initTAVHeader_(&ph);
-        ph.reserved0 = 0;
         std::string bytes;
-        if (!encode(
-                &bytes, &ph, [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); },
-                jobInfoReplyXdrBufLen(&rec.r) + 4096)) {
+        if (!recordBytes(chosen[i], fieldFault ? 1 : 0, &bytes, &ph)) {
             ctx.hub.fail("request 91: a record does not encode");
             ctx.closeAfter = true;
             return;
         }
+        HubSpots spots;
+        if (fieldFault) {
+            std::string two;
+            TAVHeader ph2;
+            if (recordBytes(chosen[i], 2, &two, &ph2)) spots.count = hubFirstDiff(bytes, two);
+            spots.length = hubStringAt(bytes, kFaultHost);
+        }
         int32_t still = (int32_t)(chosen.size() - i - 1);
-        if (!ctx.sendRaw(header(0, (uint32_t)bytes.size(), still, ph.reserved0) + bytes)) return;
+        if (!ctx.sendPacket(header(0, 0, still, ph.reserved0), bytes, spots)) return;
     }
     /* The stream ends with the connection. */
     ctx.closeAfter = true;

@@ -66,7 +66,13 @@ void packSubmit(HubContext &ctx, const HubRequest &req) {
         results.push_back(res);
     }
     free(pack.reqs);
-    ctx.reply(0, encodePackSubmitHubReply(results));
+    /* every job is stored, but only the first is answered */
+    if (ctx.hub.fault().kind == HubFaultKind::Short && results.size() > 1) results.resize(1);
+    std::string reply = encodePackSubmitHubReply(results);
+    HubSpots spots;
+    spots.count = 0; /* the number of results leads the reply */
+    if (!results.empty()) spots.length = hubStringAt(reply, results[0].queue);
+    ctx.reply(0, reply, 0, spots);
 }
 
 HubHandlerRegistrar packRegistrar(134, packSubmit);

@@ -51,8 +51,13 @@ void copyInto(char *buf, size_t size, const std::string &s) {
     if (buf != nullptr) snprintf(buf, size, "%s", s.c_str());
 }
 
-/* One job of the store as a full job record. */
-bool recordOf(const HubJob &j, int version, std::string *out) {
+/* The execution host a record carries when a field fault is to strike
+ * it: its name's length and the list's count are the words rewritten. */
+const char kFaultHost[] = "faulthost";
+
+/* One job of the store as a full job record, with hosts execution hosts
+ * named kFaultHost. */
+bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     struct submitReq bill;
     memset(&bill, 0, sizeof bill);
     if (allocSubmitReqBuffers(&bill) < 0) return false;
@@ -86,11 +91,19 @@ bool recordOf(const HubJob &j, int version, std::string *out) {
     copyInto(user, sizeof user, j.user);
     r.jobId = j.jobId;
     r.status = j.status;
+    std::vector<int> reasons = j.reasons;
+    r.numReasons = (int)reasons.size();
+    r.reasonTb = reasons.empty() ? nullptr : reasons.data();
+    r.reasons = j.suspReasons;
+    r.subreasons = j.suspSubReasons;
     r.userId = j.uid;
     r.userName = user;
     r.execUid = j.uid;
     r.jobBill = &bill;
     r.jType = 1;
+    char *hostNames[2] = {const_cast<char *>(kFaultHost), const_cast<char *>(kFaultHost)};
+    r.numToHosts = hosts;
+    r.toHosts = hosts > 0 ? hostNames : nullptr;
     for (char **s :
          {&r.execHome, &r.execCwd, &r.execUsername, &r.ver5Text1, &r.ver5Text2, &r.ver12Text,
           &r.additionalInfo, &r.ver14Text, &r.chargeGroup, &r.ver26Text1, &r.ver26Text2, &r.combinedResReq,
@@ -145,10 +158,17 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
     std::vector<int64_t> ids;
     for (const HubJob &j : picked)
         ids.push_back(j.jobId);
+    const HubFault fault = ctx.hub.fault();
+    const bool fieldFault = hubFieldFault(fault.kind);
     struct jobInfoHead head;
     memset(&head, 0, sizeof head);
     head.numJobs = (int)ids.size();
     head.jobIds = ids.data();
+    char *headHosts[1] = {const_cast<char *>(kFaultHost)};
+    if (fieldFault && fault.packet == 0) {
+        head.numHosts = 1;
+        head.hostNames = headHosts;
+    }
     std::string body;
     /* A query that asks for host groups reads the longer head: the head,
      * the host groups (none here) and the served column count. */
@@ -165,15 +185,24 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         ctx.sendRaw(packetOf(52, "", 0, version));
         return;
     }
-    if (!ctx.sendRaw(packetOf(0, body, 0, version))) return;
+    HubSpots headSpots;
+    headSpots.count = 0; /* the number of jobs leads the head */
+    headSpots.length = hubStringAt(body, kFaultHost);
+    if (!ctx.sendPacket(packetOf(0, "", 0, version), body, headSpots)) return;
     for (size_t i = 0; i < picked.size(); i++) {
-        if (!recordOf(picked[i], version, &body)) {
+        HubSpots spots;
+        if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0)) {
             ctx.hub.fail("job query: a record does not encode");
             return;
         }
-        if (!ctx.sendRaw(packetOf(0, body, (int32_t)(picked.size() - i - 1), version))) return;
+        if (fieldFault) {
+            std::string two;
+            if (recordOf(picked[i], version, &two, 2)) spots.count = hubFirstDiff(body, two);
+            spots.length = hubStringAt(body, kFaultHost);
+        }
+        if (!ctx.sendPacket(packetOf(0, "", (int32_t)(picked.size() - i - 1), version), body, spots)) return;
     }
-    ctx.sendRaw(packetOf(0, "", 0, version)); /* the end of the records */
+    ctx.sendPacket(packetOf(0, "", 0, version), ""); /* the end of the records */
 }
 
 HubHandlerRegistrar queryRegistrar(2, queryJobs);

@@ -3,7 +3,7 @@
  * daemon on 127.0.0.1, with ports the kernel chose, and a configuration
  * directory that points the commands at them.
  *
- *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER]
+ *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -12,6 +12,8 @@
  *   -c CLUSTER  the cluster name (cluster1)
  *   -n JOBS     preload that many pending jobs
  *   -u USER     owner of the preloaded jobs (the real user's name)
+ *   -f FAULT    the master fails its replies so (KIND[@K], see parseHubFault
+ *               in standin_jhubd.h), e.g. close@2 or busy
  *
  * Once both daemons listen, "ready hub=N vuk=N" is printed on standard
  * output (flushed); then
@@ -40,7 +42,8 @@
 namespace {
 
 int usage(const char *prog) {
-    fprintf(stderr, "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER]\n", prog);
+    fprintf(stderr, "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT]\n",
+            prog);
     return 2;
 }
 
@@ -58,9 +61,10 @@ int main(int argc, char **argv) {
     std::string queue = "normal", cluster = "cluster1", user;
     std::vector<std::string> queues;
     long preload = 0;
+    tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:f:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -72,6 +76,9 @@ int main(int argc, char **argv) {
             break;
         }
         case 'u': user = optarg; break;
+        case 'f':
+            if (!tqtest::parseHubFault(optarg, &fault)) return usage(argv[0]);
+            break;
         default: return usage(argv[0]);
         }
     }
@@ -106,6 +113,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     hub->preload((int)preload, user);
+    hub->setFault(fault);
     tqtest::VukReply name, master;
     name.body = tqtest::xdrString(cluster);
     master.body = tqtest::masterInfoBody("localhost", "127.0.0.1", vuk->port());

@@ -538,7 +538,7 @@ TEST(JobInfoColumns, PendingReasonsTravelOnlyForTheFirstJob) {
         EXPECT_EQ(p.r.firstJobId, 0);
         ASSERT_EQ(p.r.numPendingReasonInfo, 1);
         ASSERT_NE(p.r.pendingReasonInfo, nullptr);
-        EXPECT_EQ(p.r.pendingReasonInfo->infoWord1, 1);
+        EXPECT_EQ(p.r.pendingReasonInfo->numCandidates, 1);
         EXPECT_EQ(p.r.pendingReasonInfo->infoWord4, 4);
         EXPECT_EQ(p.r.pendState, 3);
         Bytes out;

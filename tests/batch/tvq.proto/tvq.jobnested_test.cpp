@@ -98,13 +98,13 @@ TEST(NestedRecords, ReserveItemRenamesSlotsForOldMasters) {
 TEST(NestedRecords, PendingReasonsQgInfoNetworkAndAffinity) {
     int refs[2] = {7, 9};
     struct reasonRefEntry re = {refs, 2, -1, 0, 1001};
-    struct pendingReasonInfo p = {1, &re, 1, 2, 3, 4};
+    struct pendingReasonInfo p = {1, &re, 1, 2, 3, 4, nullptr};
     struct pendingReasonInfo rp;
     golden3(xdr_pendingReasonInfo, &p, &rp, "pendreason");
     EXPECT_EQ(rp.refEntries[0].reasonId, 1001);
     EXPECT_EQ(rp.strTableId, 3);
     EXPECT_EQ(xdrsize_pendingReasonInfo(&p), 4 + 4 + 16 + 16 + 16);
-    struct pendingReasonInfo none = {0, nullptr, 0, 0, 0, 0};
+    struct pendingReasonInfo none = {0, nullptr, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(xdrsize_pendingReasonInfo(&none), 20);
     xdr_tavfree((xdrFunc_t)xdr_pendingReasonInfo, &rp, nullptr);
     EncBuf noHdr;

@@ -68,22 +68,43 @@ Listed list(const char *user) {
     return out;
 }
 
-TEST(JobQueryHub, StoredJobsComeBackByUser) {
-    registerJobQueryHandlers();
+struct JobQueryHub : ::testing::Test {
+    StandinJhubd hub{"normal"};
+    void SetUp() override {
+        registerJobQueryHandlers();
+        fakeResolverInstall(time(nullptr));
+        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        tvqGetMasterName_ = fakeMaster;
+        tvqGetClusterName_ = fakeCluster;
+        tvqIsClusterName_ = notACluster;
+        _tvq_conntimeout = 3;
+        _tvq_recvtimeout = 5;
+        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
+        setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()));
+    }
+};
+
+TEST_F(JobQueryHub, AnswerThatEndsBeforeTheLastAnnouncedRecordIsNoEndOfFile) {
     EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
-    fakeResolverInstall(time(nullptr));
-    fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-    tvqGetMasterName_ = fakeMaster;
-    tvqGetClusterName_ = fakeCluster;
-    tvqIsClusterName_ = notACluster;
-    _tvq_conntimeout = 3;
-    _tvq_recvtimeout = 5;
-    StandinJhubd hub("normal");
+    hub.preload(3, "alice");
+    /* an end packet where the second record belongs: the head announced
+     * three, so this is a broken answer, told apart from the end of file a
+     * read after the last record gives */
+    hub.setFault({HubFaultKind::End, 2});
+    hub.start();
+    Listed alice = list("alice");
+    EXPECT_EQ(alice.openErr, 0);
+    EXPECT_EQ(alice.commands.size(), 1u);
+    EXPECT_EQ(alice.endErr, TVQE_PROTOCOL);
+    hub.stop();
+    EXPECT_TRUE(hub.errors().empty());
+}
+
+TEST_F(JobQueryHub, StoredJobsComeBackByUser) {
+    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
     hub.preload(3, "alice");
     hub.preload(1, "bob");
     hub.start();
-    setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
-    setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()));
 
     Listed alice = list("alice");
     EXPECT_EQ(alice.openErr, 0);

@@ -653,7 +653,7 @@ TEST(JobQueryRead, ArrayElementsShareTheirFirstJobsReasons) {
     Head head(3);
     int codes[] = {11, 12, 13};
     struct reasonRefEntry ref = {nullptr, 0, -1, 0, 11};
-    struct pendingReasonInfo info = {1, &ref, 1, 2, 3, 4};
+    struct pendingReasonInfo info = {1, &ref, 1, 2, 3, 4, nullptr};
     int64_t first = ((int64_t)1 << 32) | 10, second = ((int64_t)2 << 32) | 10;
     Rec a(first), b(second), none(20);
     a.r.numReasons = 3;

@@ -320,20 +320,43 @@ TEST(PackSubmit, RefusalOfTheWholePackSetsBothCountersToMinusOne) {
     EXPECT_EQ(run.errText, "");
 }
 
-TEST(PackSubmit, ShortAnswerStopsTheWalkAtTheLastResult) {
+TEST(PackSubmit, ShortAnswerStopsAtARefusalOrFailsTheUnansweredJobs) {
+    struct {
+        std::vector<HubPackResult> answers;
+        std::string out, errText;
+        int submitted, failed;
+    } cases[] = {
+        /* a master that stopped at the refused second job */
+        {{{41, "normal", "", 0}, {0, "normal", "", 18}},
+         "Line#1 Job <41> is submitted to default queue <normal>.\n",
+         "Line#2 normal: " + errText(18) + ". Job not submitted.\n",
+         1,
+         1},
+        /* every answer an acceptance, yet two jobs without one */
+        {{{41, "normal", "", 0}},
+         "Line#1 Job <41> is submitted to default queue <normal>.\n",
+         "Line#2 " + errText(TVQE_PROTOCOL) + ". Job not submitted.\nLine#3 " + errText(TVQE_PROTOCOL) +
+             ". Job not submitted.\n",
+         1,
+         2},
+    };
     PackEnv env;
-    env.hub.on(134, [](HubContext &ctx, const HubRequest &) {
-        ctx.reply(0, encodePackSubmitHubReply({{41, "normal", "", 0}}));
+    const std::vector<HubPackResult> *answers = nullptr;
+    env.hub.on(134, [&answers](HubContext &ctx, const HubRequest &) {
+        ctx.reply(0, encodePackSubmitHubReply(*answers));
     });
-    PackRun run;
-    run.job("echo a");
-    run.job("echo b");
-    run.job("echo c");
-    run.submit();
-    EXPECT_EQ(run.out, "Line#1 Job <41> is submitted to default queue <normal>.\n");
-    EXPECT_EQ(run.errText, "");
-    EXPECT_EQ(run.submitted, 1);
-    EXPECT_EQ(run.failed, 0);
+    for (auto &c : cases) {
+        answers = &c.answers;
+        PackRun run;
+        run.job("echo a");
+        run.job("echo b");
+        run.job("echo c");
+        run.submit();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.errText, c.errText);
+        EXPECT_EQ(run.submitted, c.submitted);
+        EXPECT_EQ(run.failed, c.failed);
+    }
 }
 
 TEST(PackSubmit, CheckOnlyRunCountsAValidRequirementAsAccepted) {

@@ -91,13 +91,13 @@ TEST(JlistCluster, NothingToListIsSaidAndIsNoFailure) {
 }
 
 TEST_F(OneJob, PendingListingShowsTheSubmittedJob) {
-    /* the whole-record query; the reason lines under the row belong to
-     * the reason texts, only the table lines are compared */
+    /* the whole-record query, with the job's pending reason under its row */
     CmdRun r = runCmd(cluster, "jlist", {"-p"});
     EXPECT_EQ(0, r.status) << r.err;
     size_t rowEnd = r.out.find('\n', strlen(kHeader));
     ASSERT_NE(std::string::npos, rowEnd) << r.out;
     expectTable(r.out.substr(0, rowEnd + 1));
+    EXPECT_EQ(" New job is waiting for scheduling;\n", r.out.substr(rowEnd + 1));
     /* another user's view of the same queue finds nothing of theirs */
     CmdRun other = runCmd(cluster, "jlist", {"-p", "-u", "nosuchuser1"});
     EXPECT_EQ("", other.out);
@@ -108,4 +108,18 @@ TEST_F(OneJob, DefaultListingShowsTheSubmittedJob) {
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
     expectTable(r.out);
+}
+
+TEST_F(OneJob, SuspendedListingShowsWhyAHeldJobWaits) {
+    CmdRun held = runCmd(cluster, "jsend", {"-H", "-q", "normal", "sleep", "10"});
+    ASSERT_EQ(0, held.status) << held.err;
+    ASSERT_EQ("Job <2> is submitted to queue <normal>.\n", held.out);
+    CmdRun r = runCmd(cluster, "jlist", {"-s", "2"});
+    EXPECT_EQ(0, r.status) << r.err;
+    size_t rowEnd = r.out.find('\n', strlen(kHeader));
+    ASSERT_NE(std::string::npos, rowEnd) << r.out;
+    EXPECT_EQ(0u, r.out.find(kHeader)) << r.out;
+    EXPECT_EQ("2       ", r.out.substr(strlen(kHeader), 8)) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("PSUSP")) << r.out;
+    EXPECT_EQ(" Job was suspended by the user while pending;\n", r.out.substr(rowEnd + 1));
 }

@@ -9,6 +9,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
 
@@ -334,8 +335,34 @@ TEST_F(Table, PendingReasonsThroughTheReasonTexts) {
     std::string out = show(b, 0x4);
     EXPECT_EQ(std::string(kHeader) +
                   "1234    alice   PEND  normal     hostA                   sleep      Dec 21 10:05\n" +
-                  jlistPendReasonText(0, b.get(), nullptr, 1) + " Next time event <none>\n",
+                  " Waiting for the next time event;\n Next time event <none>\n",
               out);
+}
+
+TEST_F(Table, SuspendingReasonsUnderSuspendedJobs) {
+    struct {
+        int status, reasons, sub;
+        const char *detail;
+        std::string line;
+    } cases[] = {
+        {JOB_STAT_USUSP, 0x2, 0, nullptr, " Job was suspended by user;\n"},
+        {JOB_STAT_SSUSP, 0x80, 0, "77", " Job was preempted by a higher priority job <77>;\n"},
+        {JOB_STAT_SSUSP, 0x40, 9, nullptr, " Host load exceeded threshold:  Available swap space (swp)\n"},
+    };
+    jlistOps.tq_info = []() -> struct tqInfo * {
+        return nullptr;
+    };
+    for (const auto &c : cases) {
+        JobBuilder b;
+        b.status(c.status);
+        b.e.suspReasons = c.reasons;
+        b.e.suspSubReasons = c.sub;
+        b.e.detailReason = c.detail ? b.text(c.detail) : nullptr;
+        std::string out = withoutHeader(show(b, 0x8));
+        size_t rowEnd = out.find('\n');
+        ASSERT_NE(std::string::npos, rowEnd) << out;
+        EXPECT_EQ(c.line, out.substr(rowEnd + 1)) << c.line;
+    }
 }
 
 TEST_F(Table, SectionsOfEligibleAndIneligibleJobsStartWithAHeader) {

@@ -215,8 +215,11 @@ TEST(InitLoadIndex, ClusterResourcesThenTheJobsOwnIndexes) {
     ASSERT_NE(l, nullptr);
     std::vector<std::string> names(l->name, l->name + l->nIdx);
     EXPECT_EQ(names, (std::vector<std::string>{"r15s", "scratch", "gpu_ut", "lic"}));
-    /* the job's names are copies: the record may go away */
+    /* the names are copies: the record may go away, and a new fetch of
+     * the cluster information replaces its resource table */
     EXPECT_NE(l->name[2], a);
+    strcpy(info.resTable[1].name, "other");
+    EXPECT_STREQ(l->name[1], "scratch");
     /* a later call with more names grows the array */
     char c[] = "x", d[] = "y", e[] = "z";
     char *more[] = {c, d, e};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
@@ -62,9 +63,19 @@ jobInfoHead4Query *fakeQuery(void *, char **text) {
     fakeColumnReply.head = &fakeHead;
     return &fakeColumnReply;
 }
+/* The fetch that fails (0: none) and the error it leaves. */
+size_t failingFetch = 0;
+int failingErr = 0;
 jobInfoEnt *fakeFetch(int *more, void *, jobInfoHead4Query *) {
-    if (nextRecord >= served.size()) {
+    if (failingFetch != 0 && nextRecord + 1 == failingFetch) {
         *more = 0;
+        tvqerrno = failingErr;
+        return nullptr;
+    }
+    if (nextRecord >= served.size()) {
+        /* as the library answers a fetch after the last record */
+        *more = 0;
+        tvqerrno = TVQE_EOF;
         return nullptr;
     }
     return &served[nextRecord++]->e;
@@ -164,6 +175,24 @@ TEST_F(Records, ForwardedListingsDropFinishedJobs) {
     EXPECT_EQ(std::string::npos, text.find("\n1 "));
     EXPECT_NE(std::string::npos, text.find("\n2 "));
     EXPECT_EQ(1, jlRun.displayed);
+}
+
+TEST_F(Records, AColumnFetchThatFailsBeforeTheLastRecordIsAnError) {
+    add().id(1);
+    add().id(2);
+    add().id(3);
+    failingFetch = 2;
+    /* The fetch clears more whenever it fails; only its end of file after
+     * the last record ends a listing. */
+    struct {
+        int err;
+        const char *text;
+    } cases[] = {{TVQE_XDR, "XDR encode/decode error"}, {TVQE_PROTOCOL, "Batch protocol error"}};
+    for (auto &c : cases) {
+        nextRecord = 0;
+        failingErr = c.err;
+        EXPECT_EXIT(jlistColumnRoad(&jlRun), ::testing::ExitedWithCode(255), c.text);
+    }
 }
 
 TEST_F(Records, OldMastersAndEmptyAnswersEndTheCommand) {
