@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of the two commands against the stand-in cluster
-# on loopback: jlist listing N jobs in the default table, jsend -pack
-# submitting N jobs from a pack file, and single jsend submissions.  For
-# each N it prints records per second, client CPU per record (user +
-# system of the command), output bytes per record
-# and the command's peak resident memory.
+# on loopback.  Every row is printed beside the floor that bounds it:
+#   - a listing beside a `cat` of the same output bytes (the least a
+#     program that prints those bytes spends), per record;
+#   - a single submission beside a bare process start (`true`), measured
+#     the same way (exec included), and as the difference of the two;
+#   - a pack beside a pack of one job (its peak memory per job above that).
+# CPU is user + system of the command alone; RSS is its peak resident set.
 #
-#   bench/run_bench.sh [BUILD_DIR] [N ...]      (default: build 1000 10000 100000)
+#   bench/run_bench.sh [BUILD_DIR] [N] [BIG] [PACK]
+#     N     jobs of the listings (100000)
+#     BIG   jobs of the peak-memory listing (1000000; 0 leaves that row out)
+#     PACK  lines of the pack file (10000)
+#   RUNS=n  single submissions averaged (50)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
-shift || true
-sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
+n=${2:-100000}
+big=${3:-1000000}
+packn=${4:-10000}
+runs=${RUNS:-50}
 for p in jsend jlist tests/standin_cluster; do
   [ -x "$build/$p" ] || { echo "missing $build/$p: build first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
 done
@@ -28,11 +35,12 @@ trap cleanup EXIT
 # start_cluster N: a fresh stand-in cluster with N pending jobs.
 start_cluster() {
   [ -n "$pid" ] && { kill "$pid"; wait "$pid" 2>/dev/null || true; }
+  pid=
   rm -rf "$work/conf"
   mkdir -p "$work/conf"
   "$build/tests/standin_cluster" "$work/conf" -n "$1" >"$work/cluster.out" 2>"$work/cluster.err" &
   pid=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 1200); do
     grep -q '^ready' "$work/cluster.out" 2>/dev/null && return 0
     sleep 0.05
   done
@@ -49,32 +57,67 @@ measure() {
   read -r cpu wall rss <<<"$r"
 }
 
-printf '%-22s %9s %12s %14s %12s %10s\n' "command" "N" "records/s" "CPU/record" "bytes/record" "peak RSS"
-for n in "${sizes[@]}"; do
-  start_cluster "$n"
-  measure "$work/list.out" "$build/jlist" -u all
-  lines=$(($(wc -l <"$work/list.out") - 1))
-  bytes=$(wc -c <"$work/list.out")
-  printf '%-22s %9d %12.0f %11.2f us %12.1f %7d kB\n' "jlist (default table)" "$n" \
-    "$(echo "$lines / $wall" | bc -l)" "$(echo "$cpu * 1000000 / $lines" | bc -l)" \
-    "$(echo "$bytes / $lines" | bc -l)" "$rss"
+us_per() { echo "$1 * 1000000 / $2" | bc -l; }
 
-  start_cluster 0
-  : >"$work/pack"
-  for i in $(seq 1 "$n"); do echo "-J job$i -q normal sleep 1"; done >"$work/pack"
-  measure "$work/pack.out" "$build/jsend" -pack "$work/pack"
-  got=$(grep -c 'is submitted' "$work/pack.out" || true)
-  printf '%-22s %9d %12.0f %11.2f us %12s %7d kB\n' "jsend -pack" "$n" \
-    "$(echo "$got / $wall" | bc -l)" "$(echo "$cpu * 1000000 / $n" | bc -l)" "-" "$rss"
-  [ "$got" -eq "$n" ] || echo "  (only $got of $n jobs reported as submitted)"
-done
+# row WHAT COUNT CPU_US RSS_KB FLOOR_WHAT FLOOR_CPU_US FLOOR_RSS_KB
+row() {
+  printf '%-44s %9s %10.2f us %9d kB   %-14s %8.2f us %8d kB\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7"
+}
+printf '%-44s %9s %13s %12s   %-14s %11s %11s\n' "what" "N" "CPU/unit" "peak RSS" "floor" "CPU/unit" "RSS"
+
+# listing WHAT N ARGS...: the listing of N jobs beside a cat of its output.
+listing() {
+  local what=$1 count=$2
+  shift 2
+  measure "$work/list.out" "$build/jlist" "$@"
+  local lcpu=$cpu lrss=$rss
+  measure "$work/cat.out" cat "$work/list.out"
+  cmp -s "$work/list.out" "$work/cat.out" || { echo "cat changed the bytes" >&2; exit 1; }
+  row "$what" "$count" "$(us_per "$lcpu" "$count")" "$lrss" "cat" "$(us_per "$cpu" "$count")" "$rss"
+}
+
+fields="jobid user stat queue job_name from_host exec_host submit_time"
+start_cluster "$n"
+listing "jlist -u all (default table)" "$n" -u all
+listing "jlist -u all -o \"...\"" "$n" -u all -o "$fields"
+listing "jlist -u all -o \"...\" -json" "$n" -u all -o "$fields" -json
+
+if [ "$big" -gt 0 ]; then
+  start_cluster "$big"
+  listing "jlist -u all (default table)" "$big" -u all
+fi
 
 start_cluster 0
-total=0
-runs=50
-for _ in $(seq 1 $runs); do
-  measure "$work/one.out" "$build/jsend" -q normal -J one sleep 10
-  total=$(echo "$total + $cpu" | bc -l)
+measure "$work/true.out" true
+tcpu=0
+for _ in $(seq 1 "$runs"); do
+  measure "$work/true.out" true
+  tcpu=$(echo "$tcpu + $cpu" | bc -l)
 done
-printf '%-22s %9d %12s %11.2f us %12s %7d kB\n' "jsend (one job)" "$runs" "-" \
-  "$(echo "$total * 1000000 / $runs" | bc -l)" "-" "$rss"
+trss=$rss
+jcpu=0
+for _ in $(seq 1 "$runs"); do
+  measure "$work/one.out" "$build/jsend" -q normal -J one sleep 10
+  jcpu=$(echo "$jcpu + $cpu" | bc -l)
+done
+row "jsend (one job, whole process)" "$runs" "$(us_per "$jcpu" "$runs")" "$rss" "true" \
+  "$(us_per "$tcpu" "$runs")" "$trss"
+printf '%-44s %9s %10.2f us\n' "jsend (one job) above true" "$runs" "$(echo "($jcpu - $tcpu) * 1000000 / $runs" | bc -l)"
+
+# pack N: sets pcpu and prss of a pack of N lines.
+pack() {
+  for i in $(seq 1 "$1"); do echo "-J job$i -q normal sleep 1"; done >"$work/pack"
+  measure "$work/pack.out" "$build/jsend" -pack "$work/pack"
+  local got
+  got=$(grep -c 'is submitted' "$work/pack.out" || true)
+  [ "$got" -eq "$1" ] || echo "  (only $got of $1 jobs reported as submitted)"
+  pcpu=$cpu
+  prss=$rss
+}
+pack 1
+onecpu=$pcpu
+onerss=$prss
+pack "$packn"
+row "jsend -pack" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(us_per "$onecpu" 1)" "$onerss"
+printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1" "$packn" "" \
+  "$(echo "($prss - $onerss) / $packn" | bc -l)"

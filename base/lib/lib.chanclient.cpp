@@ -192,9 +192,12 @@ bool validChan(int chfd) {
 }
 
 /* Deadline of the reply being read by chanRpc_ (ms on the monotonic clock;
- * -1 for none) and whether a read ran into it. */
+ * -1 for none), whether a read ran into it, and whether the wait for the
+ * first byte has just seen the socket readable (the next read need not
+ * wait again). */
 long long rpcDeadline = -1;
 bool rpcTimedOut = false;
+bool rpcReadable = false;
 
 long long monoMs() {
     struct timespec ts;
@@ -202,31 +205,61 @@ long long monoMs() {
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-/* Reads exactly len bytes of the reply on a channel, within the deadline
- * of the exchange when there is one; the number of bytes read. */
-int rpcRead(int chfd, char *buf, int len) {
-    if (rpcDeadline < 0) return chanRead_(chfd, buf, len);
-    int fd = channels[chfd].handle;
-    int done = 0;
-    while (done < len) {
-        long long left = rpcDeadline - monoMs();
-        if (left <= 0) {
-            rpcTimedOut = true;
-            return done;
+/* One read of at most len bytes from the socket, within the deadline of
+ * the exchange when there is one: the bytes read, 0 at the end of the
+ * stream (errno ECONNRESET), -1 on a failure or the deadline. */
+ssize_t rpcReadOnce(int fd, char *buf, int len) {
+    for (;;) {
+        if (rpcDeadline >= 0 && !rpcReadable) {
+            long long left = rpcDeadline - monoMs();
+            if (left <= 0) {
+                rpcTimedOut = true;
+                return -1;
+            }
+            struct pollfd p = {fd, POLLIN, 0};
+            int rc = poll(&p, 1, (int)(left > 1000000 ? 1000000 : left));
+            if (rc < 0 && errno == EINTR) continue;
+            if (rc < 0) return -1;
+            if (rc == 0) continue;
         }
-        struct pollfd p = {fd, POLLIN, 0};
-        int rc = poll(&p, 1, (int)(left > 1000000 ? 1000000 : left));
-        if (rc < 0 && errno == EINTR) continue;
-        if (rc < 0) return done;
-        if (rc == 0) continue;
-        ssize_t cc = read(fd, buf + done, (size_t)(len - done));
-        if (cc > 0) {
-            done += (int)cc;
-        } else if (cc == 0) {
+        rpcReadable = false;
+        ssize_t cc = read(fd, buf, (size_t)len);
+        if (cc > 0) return cc;
+        if (cc == 0) {
             errno = ECONNRESET;
-            return done;
-        } else if (errno != EINTR && errno != EAGAIN) {
-            return done;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        /* A non-blocking socket with nothing yet: wait when there is a
+         * deadline to wait within, as a blocking read fails without one. */
+        if (errno != EAGAIN || rpcDeadline < 0) return -1;
+    }
+}
+
+/* Reads exactly len bytes of the reply on a channel, within the deadline
+ * of the exchange when there is one; the number of bytes read.  A stream
+ * channel reads through its read-ahead: one read takes whatever the socket
+ * holds, up to the read-ahead's size, and later packets are cut from it
+ * without a system call; a remainder at least that large goes straight
+ * into the caller's storage. */
+int rpcRead(int chfd, char *buf, int len) {
+    struct chanReadAhead *ra = chanReadAhead_(chfd);
+    if (!ra && rpcDeadline < 0) return chanRead_(chfd, buf, len);
+    int fd = channels[chfd].handle;
+    int done = ra ? chanTakeBuffered_(chfd, buf, len) : 0;
+    while (done < len) {
+        int want = len - done;
+        ssize_t cc;
+        if (ra && want < ra->cap) {
+            cc = rpcReadOnce(fd, ra->data, ra->cap);
+            if (cc <= 0) return done;
+            ra->start = 0;
+            ra->end = (int)cc;
+            done += chanTakeBuffered_(chfd, buf + done, want);
+        } else {
+            cc = rpcReadOnce(fd, buf + done, want);
+            if (cc <= 0) return done;
+            done += (int)cc;
         }
     }
     return done;
@@ -235,6 +268,7 @@ int rpcRead(int chfd, char *buf, int len) {
 int rpcFail(int err) {
     tqerrno = rpcTimedOut ? TQE_TIME_OUT : err;
     rpcDeadline = -1;
+    rpcReadable = false;
     return -1;
 }
 
@@ -477,9 +511,16 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
         tvp = &tv;
         rpcDeadline = monoMs() + timeoutMs;
     }
-    int rc = rd_select_(channels[chfd].handle, tvp);
-    if (rc == 0) return rpcFail(TQE_TIME_OUT);
-    if (rc < 0) return rpcFail(TQE_SELECT_SYS);
+    /* The first byte of the reply may already be in the read-ahead. */
+    int rc;
+    rpcReadable = false;
+    struct chanReadAhead *ra = chanReadAhead_(chfd);
+    if (!ra || ra->end == ra->start) {
+        rc = rd_select_(channels[chfd].handle, tvp);
+        if (rc == 0) return rpcFail(TQE_TIME_OUT);
+        if (rc < 0) return rpcFail(TQE_SELECT_SYS);
+        rpcReadable = true;
+    }
 
     if (tracing()) tq_syslog(LOG_DEBUG2, "%s: reading reply header", fn);
     char hbuf[kHeaderBufLen];
@@ -508,6 +549,7 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
         }
     }
     rpcDeadline = -1;
+    rpcReadable = false;
 
     if (((uint32_t)hdr->reserved1 & kHdrEnhanced) && ((uint32_t)hdr->reserved1 & kHdrBodySum)) {
         XDR body;
@@ -538,7 +580,9 @@ int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "chanReadNonBlock_", "io_nonblock_");
         return -1;
     }
-    return nb_read_timeout(channels[chfd].handle, buf, len, timeoutSec);
+    int got = chanTakeBuffered_(chfd, buf, len);
+    if (got == len) return len;
+    return nb_read_timeout(channels[chfd].handle, buf + got, len - got, timeoutSec) == len - got ? len : 0;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 /* The channel table, message buffers and their queues. */
 #include "base/lib/lib.channel.h"
+#include "base/vuk/vukout.h"
 
 #include <errno.h>
 #include <netinet/in.h>
@@ -7,7 +8,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "base/lib/lib.channel.int.h"
 #include "base/lib/lib.error.h"
@@ -31,6 +37,11 @@ int ePfd = -1;
 int udpDaemonMode = 0;
 
 namespace {
+/* Read-aheads by channel number, grown as channels are used; most channels
+ * never have one. */
+struct chanReadAhead **readAheads = NULL;
+int readAheadSlots = 0;
+
 constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
@@ -106,7 +117,52 @@ int chanNewEntry_(void) {
         return -1;
     }
     resetEntry(&channels[n]);
+    chanDropReadAhead_(n);
     return n;
+}
+
+struct chanReadAhead *chanReadAhead_(int chfd) {
+    if (!inRange(chfd) || channels[chfd].handle < 0) return NULL;
+    if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
+    if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
+    if (chfd >= readAheadSlots) {
+        int slots = chfd + 16;
+        struct chanReadAhead **grown =
+            static_cast<struct chanReadAhead **>(realloc(readAheads, (size_t)slots * sizeof *grown));
+        if (!grown) return NULL;
+        memset(grown + readAheadSlots, 0, (size_t)(slots - readAheadSlots) * sizeof *grown);
+        readAheads = grown;
+        readAheadSlots = slots;
+    }
+    struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
+    if (!ra) return NULL;
+    ra->data = static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+    if (!ra->data) {
+        free(ra);
+        return NULL;
+    }
+    ra->cap = CHAN_READ_AHEAD_SIZE;
+    readAheads[chfd] = ra;
+    return ra;
+}
+
+int chanTakeBuffered_(int chfd, char *buf, int len) {
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
+    struct chanReadAhead *ra = readAheads[chfd];
+    int n = ra->end - ra->start;
+    if (n > len) n = len;
+    if (n <= 0) return 0;
+    memcpy(buf, ra->data + ra->start, (size_t)n);
+    ra->start += n;
+    if (ra->start == ra->end) ra->start = ra->end = 0;
+    return n;
+}
+
+void chanDropReadAhead_(int chfd) {
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
+    free(readAheads[chfd]->data);
+    free(readAheads[chfd]);
+    readAheads[chfd] = NULL;
 }
 
 void chanEpollAdd_(int s, unsigned int events, const char *what) {
@@ -119,23 +175,113 @@ int chanMakeQueues_(int chfd) {
     return makeQueues(&channels[chfd]) ? 0 : -1;
 }
 
+namespace {
+
+/* The table is sized by the descriptor limit (tens of thousands of entries)
+ * and every entry must read as free, but a process uses a handful.  The
+ * free entries are written once into a memory file that the table maps
+ * over and over, privately: pages nobody writes stay the file's shared
+ * ones, and a page the process writes becomes its own copy.  A process
+ * that cannot map it that way gets the table from the heap. */
+struct Table {
+    chanData *entries = NULL;
+    size_t mappedBytes = 0; /* 0: from the heap */
+};
+Table table;
+
+chanData freeEntry() {
+    chanData e;
+    memset(&e, 0, sizeof e);
+    e.handle = -1;
+    return e;
+}
+
+Table mapFreeTable(int entries) {
+    Table t;
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (page == 0 || page > 65536) return t;
+    /* The pattern repeats after a whole number of pages and of entries. */
+    size_t a = page, b = sizeof(chanData);
+    while (b != 0) {
+        size_t r = a % b;
+        a = b;
+        b = r;
+    }
+    size_t period = page / a * sizeof(chanData);
+    size_t bytes = (size_t)entries * sizeof(chanData);
+    size_t total = (bytes + period - 1) / period * period;
+    int fd = memfd_create("channels", MFD_CLOEXEC);
+    if (fd < 0) return t;
+    chanData *pattern = static_cast<chanData *>(malloc(period));
+    bool ok = pattern != NULL;
+    if (ok) {
+        const chanData e = freeEntry();
+        for (size_t i = 0; i < period / sizeof(chanData); i++)
+            pattern[i] = e;
+        ok = write(fd, pattern, period) == (ssize_t)period;
+    }
+    free(pattern);
+    char *base = NULL;
+    if (ok) {
+        void *m =
+            mmap(NULL, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ok = m != MAP_FAILED;
+        base = ok ? static_cast<char *>(m) : NULL;
+    }
+    for (size_t off = 0; ok && off < total; off += period)
+        ok = mmap(base + off, period, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
+    close(fd);
+    if (!ok) {
+        if (base) munmap(base, total);
+        return t;
+    }
+    t.entries = reinterpret_cast<chanData *>(base);
+    t.mappedBytes = total;
+#if defined(__SANITIZE_ADDRESS__)
+    /* The queues the entries point to are reachable from here. */
+    __lsan_register_root_region(base, total);
+#endif
+    return t;
+}
+
+Table newFreeTable(int entries) {
+    Table t = mapFreeTable(entries);
+    if (t.entries) return t;
+    t.entries = static_cast<chanData *>(calloc((size_t)entries, sizeof(chanData)));
+    for (int i = 0; t.entries && i < entries; i++)
+        t.entries[i].handle = -1;
+    return t;
+}
+
+void releaseTable(const Table &t) {
+    if (!t.mappedBytes) {
+        free(t.entries);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(t.entries, t.mappedBytes);
+#endif
+    munmap(t.entries, t.mappedBytes);
+}
+
+} // namespace
+
 int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
-    chanData *table = static_cast<chanData *>(calloc((size_t)size, sizeof(chanData)));
+    Table t = newFreeTable(size);
     int *f = static_cast<int *>(malloc((size_t)size * sizeof(int)));
     int *freeList = static_cast<int *>(malloc((size_t)size * sizeof(int)));
-    if (!table || !f || !freeList) {
-        free(table);
+    if (!t.entries || !f || !freeList) {
+        releaseTable(t);
         free(f);
         free(freeList);
         return -1;
     }
-    for (int i = 0; i < size; i++) {
-        table[i].handle = -1;
+    for (int i = 0; i < size; i++)
         f[i] = -1;
-    }
-    channels = table;
+    table = t;
+    channels = t.entries;
     fds = f;
     freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
@@ -147,12 +293,16 @@ int chanInit_(void) {
 int chanRealloc_(void) {
     int size = openMax();
     if (size <= chanMaxSize) return 0;
-    chanData *table = static_cast<chanData *>(realloc(channels, (size_t)size * sizeof(chanData)));
-    if (!table) return -1;
-    channels = table;
-    memset(&channels[chanMaxSize], 0, (size_t)(size - chanMaxSize) * sizeof(chanData));
-    for (int i = chanMaxSize; i < size; i++)
-        channels[i].handle = -1;
+    Table t = newFreeTable(size);
+    if (!t.entries) return -1;
+    /* Only entries that differ from a free one are copied: the pages of
+     * the new table that nobody used stay untouched. */
+    const chanData e = freeEntry();
+    for (int i = 0; i < chanMaxSize; i++)
+        if (memcmp(&channels[i], &e, sizeof e) != 0) t.entries[i] = channels[i];
+    releaseTable(table);
+    table = t;
+    channels = t.entries;
     int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
     if (!f) return -1;
     fds = f;
@@ -308,6 +458,7 @@ int chanClose_(int chfd) {
     }
     freeQueue(c->send);
     freeQueue(c->recv);
+    chanDropReadAhead_(chfd);
     c->send = c->recv = NULL;
     c->state = CH_FREE;
     c->handle = -1;
@@ -327,6 +478,9 @@ int chanClose2_(int *chfd) {
 void chanCloseAll_(void) {
     for (int i = 0; i < chanIndex; i++)
         if (channels[i].state != CH_FREE) chanClose_(i);
+    /* The load information client's channels are among those closed. */
+    for (int &c : vukchans_)
+        c = -1;
 }
 
 void chanCloseAllBut_(int chfd) {
@@ -478,7 +632,9 @@ int chanNoMsg(int chfd) {
 
 int chanRead_(int chfd, char *buf, int len) {
     if (!inRange(chfd) || len < 0) return 0;
-    return b_read_fix(channels[chfd].handle, buf, (unsigned int)len);
+    int got = chanTakeBuffered_(chfd, buf, len);
+    if (got == len) return len;
+    return b_read_fix(channels[chfd].handle, buf + got, (unsigned int)(len - got)) == len - got ? len : 0;
 }
 
 int chanWrite_(int chfd, const char *buf, int len) {

@@ -23,4 +23,23 @@ int chanMakeQueues_(int chfd);
 void chanEpollAdd_(int s, unsigned int events, const char *what);
 void chanEpollMod_(int s, unsigned int events, const char *what);
 
+/* The read-ahead of a stream channel: one read fills data with as much of
+ * the peer's stream as the socket holds; the bytes from start to end are
+ * received but not yet handed out.  Every reader of the channel (the
+ * synchronous reply, chanRead_, chanReadNonBlock_) takes these bytes before
+ * it touches the socket, so nothing read ahead is lost or reordered. */
+struct chanReadAhead {
+    char *data;
+    int start, end, cap;
+};
+#define CHAN_READ_AHEAD_SIZE 65536
+/* The read-ahead of an open TCP or local channel, made on first use; NULL
+ * for other channels or when out of memory (the caller then reads the
+ * socket directly). */
+struct chanReadAhead *chanReadAhead_(int chfd);
+/* Moves up to len buffered bytes of the channel into buf; the number moved. */
+int chanTakeBuffered_(int chfd, char *buf, int len);
+/* Forgets and frees what the channel read ahead (on close and reuse). */
+void chanDropReadAhead_(int chfd);
+
 #endif

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "base/base.h"
+#include "base/lib/lib.arena.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 
@@ -211,6 +212,29 @@ bool_t xdr_var_string(XDR *xdrs, char **s) {
         free(buf);
         return FALSE;
     }
+    *s = buf;
+    return TRUE;
+}
+
+bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
+    if (xdrs == nullptr || s == nullptr) return FALSE;
+    if (a == nullptr || xdrs->x_op != XDR_DECODE || !isMem(xdrs)) return xdr_var_string(xdrs, s);
+    *s = nullptr;
+    u_int n = 0;
+    if (!xdr_u_int(xdrs, &n)) return FALSE;
+    /* The same bounds as xdr_var_string: the cap, then the bytes (with
+     * their padding) that remain in the buffer. */
+    u_int padded = (n + 3u) & ~3u;
+    if (n > TQ_XDR_MAX_STRING || (unsigned long)padded > (unsigned long)xdrs->x_handy) {
+        tqerrno = TQE_BAD_XDR;
+        return FALSE;
+    }
+    char *buf = static_cast<char *>(tq_arenaAlloc(a, (size_t)n + 1));
+    if (buf == nullptr) return FALSE;
+    u_int pos = xdr_getpos(xdrs);
+    memcpy(buf, xdrs->x_private, n);
+    buf[n] = '\0';
+    if (!setpos(xdrs, pos + padded)) return FALSE;
     *s = buf;
     return TRUE;
 }

@@ -94,6 +94,11 @@ bool_t xdr_TAVlong(XDR *xdrs, int64_t *v);
 bool_t xdr_ulonglong(XDR *xdrs, uint64_t *v);
 bool_t my_xdr_float(XDR *xdrs, float *f);
 bool_t xdr_var_string(XDR *xdrs, char **s);
+/* xdr_var_string's decode into an arena (the string lives until the
+ * arena's reset); other operations, or no arena, or a stream that is not
+ * in memory, are xdr_var_string itself (heap storage). */
+struct tqArena;
+bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a);
 bool_t xdr_var_string4CallVuk(XDR *xdrs, char **s, TAVHeader *hdr);
 bool_t xdr_var_errMsg(XDR *xdrs, char **s);
 bool_t xdr_STRING_(XDR *xdrs, char **s);

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <memory>
@@ -875,15 +876,33 @@ void err_return_(int code) {
     tqerrno = 10000 + code;
 }
 
+namespace {
+/* Zero-filled storage mapped from the system for one call. */
+struct ZeroPages {
+    char *p = nullptr;
+    size_t n;
+    explicit ZeroPages(size_t size) : n(size) {
+        void *m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m != MAP_FAILED) p = static_cast<char *>(m);
+    }
+    ~ZeroPages() {
+        if (p) munmap(p, n);
+    }
+    ZeroPages(const ZeroPages &) = delete;
+    ZeroPages &operator=(const ZeroPages &) = delete;
+    char *get() const { return p; }
+    bool operator==(std::nullptr_t) const { return p == nullptr; }
+};
+} // namespace
+
 int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
                        void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
-    /* Zeroed by calloc, which gets buffers of this size as fresh pages from
-     * the system: only the pages a message touches are ever filled, where
-     * clearing them by hand cost every call most of its time. */
-    std::unique_ptr<char, decltype(&free)> sbuf((char *)calloc((size_t)slen, 1), free),
-        rbuf((char *)calloc((size_t)kRecvBuf, 1), free);
+    /* Fresh zero pages of the system: only the pages a message touches are
+     * ever made, where clearing the buffers (as calloc does once the heap
+     * serves blocks this large) cost every call most of its time. */
+    ZeroPages sbuf((size_t)slen), rbuf((size_t)kRecvBuf);
     if (sbuf == nullptr || rbuf == nullptr) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "malloc", sbuf == nullptr ? "sbuf" : "rbuf");
         tqerrno = TQE_MALLOC;

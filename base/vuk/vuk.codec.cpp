@@ -9,22 +9,19 @@
 #include "base/vuk/vukout.h"
 #include "base/vuk/vuk.codec.int.h"
 
-namespace {
-
+using vukcodec::checkCount;
 using vukcodec::fixedString;
+using vukcodec::intWords;
 using vukcodec::peerVersion;
 
-/* A count from the peer: not negative, at most cap, and each element needs
- * at least wireMin bytes that must still be in the stream. */
-bool_t checkCount(XDR *xdrs, int n, long cap, unsigned wireMin) {
+bool_t vukcodec::checkCount(XDR *xdrs, int n, long cap, unsigned wireMin) {
     if (xdrs->x_op != XDR_DECODE) return TRUE;
     if (n < 0 || n > cap) return FALSE;
     long left = tq_xdrRemaining(xdrs);
     return left < 0 || (unsigned long)n * wireMin <= (unsigned long)left;
 }
 
-/* count ints; on decode *words is allocated (NULL for 0). */
-bool_t intWords(XDR *xdrs, int **words, int count) {
+bool_t vukcodec::intWords(XDR *xdrs, int **words, int count) {
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(*words);
         return TRUE;
@@ -42,12 +39,6 @@ bool_t intWords(XDR *xdrs, int **words, int count) {
         }
     return TRUE;
 }
-
-int bitmapWords(int n) {
-    return n > 0 ? n / 32 + 1 : 0;
-}
-
-} // namespace
 
 bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *pi, TAVHeader *) {
     if (xdrs == nullptr || pi == nullptr) return FALSE;
@@ -198,22 +189,22 @@ bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
            xdr_portno(xdrs, &mi->portno);
 }
 
+void vukcodec::ShortTqBlocks::release() {
+    FREEUP(block);
+    FREEUP(ptrs);
+    FREEUP(factors);
+}
+
 namespace {
-
 /* The names of the last decoded shortTqInfo. */
-struct ShortTqStore {
-    char *block = nullptr;
-    char **ptrs = nullptr;
-    float *factors = nullptr;
-    void release() {
-        FREEUP(block);
-        FREEUP(ptrs);
-        FREEUP(factors);
-    }
-};
-ShortTqStore shortTqStore;
-
+vukcodec::ShortTqBlocks shortTqStore;
 } // namespace
+
+vukcodec::ShortTqBlocks vukcodec::takeShortTq() {
+    ShortTqBlocks b = shortTqStore;
+    shortTqStore = ShortTqBlocks();
+    return b;
+}
 
 bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
     if (xdrs == nullptr || info == nullptr) return FALSE;
@@ -254,6 +245,9 @@ bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
         tqerrno = TQE_MALLOC;
         return FALSE;
     }
+    /* The first name slot always holds the block, so that an owner that
+     * keeps only the record can free it. */
+    shortTqStore.ptrs[0] = shortTqStore.block;
     for (long i = 0; i < total; i++) {
         char *s = shortTqStore.block + i * slot;
         shortTqStore.ptrs[i] = s;
@@ -321,15 +315,7 @@ bool_t xdr_clusterInfoReq(XDR *xdrs, struct clusterInfoReq *req, TAVHeader *) {
 namespace {
 
 void freeShortCInfo(struct shortCInfo *ci) {
-    if (ci->admins) {
-        for (int i = 0; i < ci->nAdmins; i++)
-            FREEUP(ci->admins[i]);
-        FREEUP(ci->admins);
-    }
-    FREEUP(ci->adminIds);
-    FREEUP(ci->resBitMaps);
-    FREEUP(ci->hostTypeBitMaps);
-    FREEUP(ci->hostModelBitMaps);
+    vukcodec::freeClusterRecordParts(ci);
 }
 
 } // namespace
@@ -343,56 +329,19 @@ bool_t xdr_shortCInfo(XDR *xdrs, struct shortCInfo *ci, TAVHeader *hdr) {
     bool decode = xdrs->x_op == XDR_DECODE;
     int v = peerVersion(hdr);
     if (decode) {
-        ci->admins = nullptr;
-        ci->adminIds = nullptr;
-        ci->resBitMaps = ci->hostTypeBitMaps = ci->hostModelBitMaps = nullptr;
-        ci->nAdmins = ci->nRes = ci->nTypes = ci->nModels = 0;
-        ci->afterHoursWindow[0] = ci->prefAuthName[0] = ci->inUseAuthName[0] = '\0';
+        vukcodec::resetClusterRecordParts(ci);
+        ci->inUseAuthName[0] = '\0';
     }
     auto fail = [&]() {
         if (decode) freeShortCInfo(ci);
         return FALSE;
     };
-    if (!fixedString(xdrs, ci->clName, TQ_MAXLSFNAMELEN) ||
-        !fixedString(xdrs, ci->masterName, TQ_MAXHOSTNAMELEN) ||
-        !fixedString(xdrs, ci->managerName, TQ_MAXLSFNAMELEN))
-        return fail();
-    int *ints[] = {&ci->status,    &ci->numServers, &ci->numClients, &ci->managerId,  &ci->resClass,
-                   &ci->typeClass, &ci->modelClass, &ci->numIndx,    &ci->numUsrIndx, &ci->usrIndxClass};
-    for (int *p : ints)
-        if (!xdr_int(xdrs, p)) return fail();
-    if (v >= 3) {
-        if (!xdr_int(xdrs, &ci->nAdmins)) return fail();
-        if (decode) {
-            if (!checkCount(xdrs, ci->nAdmins, TQ_XDR_MAX_COUNT, 8)) return fail();
-            if (ci->nAdmins > 0) {
-                ci->admins = (char **)tq_xdrAlloc(xdrs, ci->nAdmins, 8, TQ_XDR_MAX_COUNT, sizeof(char *), 0);
-                ci->adminIds = (int *)calloc((size_t)ci->nAdmins, sizeof(int));
-                if (!ci->admins || !ci->adminIds) {
-                    tqerrno = TQE_MALLOC;
-                    return fail();
-                }
-            }
-        }
-        for (int i = 0; i < ci->nAdmins; i++)
-            if (!xdr_var_string(xdrs, &ci->admins[i]) || !xdr_int(xdrs, &ci->adminIds[i])) return fail();
-    }
-    if (v >= 4) {
-        if (!xdr_int(xdrs, &ci->nRes) || !checkCount(xdrs, ci->nRes, TQ_MAXRESOURCES, 0) ||
-            !intWords(xdrs, &ci->resBitMaps, bitmapWords(ci->nRes)))
-            return fail();
-    }
+    if (!vukcodec::clusterRecordHead(xdrs, ci, v)) return fail();
     if (v >= 6) {
         int reserved = 0;
         if (!xdr_int(xdrs, &reserved)) return fail();
     }
-    if (v >= 8) {
-        if (!xdr_int(xdrs, &ci->nTypes) || !checkCount(xdrs, ci->nTypes, TQ_MAXTYPES, 0) ||
-            !intWords(xdrs, &ci->hostTypeBitMaps, bitmapWords(ci->nTypes)) || !xdr_int(xdrs, &ci->nModels) ||
-            !checkCount(xdrs, ci->nModels, TQ_MAXMODELS, 0) ||
-            !intWords(xdrs, &ci->hostModelBitMaps, bitmapWords(ci->nModels)))
-            return fail();
-    }
+    if (v >= 8 && !vukcodec::clusterTypeModelMaps(xdrs, ci)) return fail();
     if (v >= 9 && !fixedString(xdrs, ci->afterHoursWindow, TQ_MAXWINDOWLEN)) return fail();
     if (v >= 11 && (!fixedString(xdrs, ci->prefAuthName, TQ_MAXLSFNAMELEN) ||
                     !fixedString(xdrs, ci->inUseAuthName, TQ_MAXLSFNAMELEN)))
@@ -410,6 +359,9 @@ void freeUpMemp(struct shortCInfo *array, int count) {
 namespace {
 struct shortCInfo *clusterMatrixStore = nullptr;
 int clusterMatrixCount = 0;
+/* The resource table of the last cluster reply: the cluster records point
+ * into it, so a host reply decoded meanwhile must not free it. */
+vukcodec::ShortTqBlocks clusterTqStore;
 } // namespace
 
 bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader *hdr) {
@@ -420,10 +372,12 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader
         freeUpMemp(clusterMatrixStore, clusterMatrixCount);
         clusterMatrixStore = nullptr;
         clusterMatrixCount = 0;
+        clusterTqStore.release();
         reply->clusterMatrix = nullptr;
         if (!checkCount(xdrs, reply->nClus, TQ_XDR_MAX_COUNT, 8)) return FALSE;
     }
     if (!xdr_arrayElement(xdrs, &reply->shortTqInfo, hdr, (xdrFunc_t)xdr_shortTqInfo, nullptr)) return FALSE;
+    if (xdrs->x_op == XDR_DECODE) clusterTqStore = vukcodec::takeShortTq();
     if (xdrs->x_op == XDR_DECODE && reply->nClus > 0) {
         clusterMatrixStore = (struct shortCInfo *)tq_xdrAlloc(xdrs, reply->nClus, 8, TQ_XDR_MAX_COUNT,
                                                               sizeof(struct shortCInfo), 0);

@@ -67,6 +67,8 @@ int getname_(int reqCode, char *name, int namesize) {
     if (callVuk_(VUK_GET_MASTINFO, nullptr, nullptr, &mi, (xdrFunc_t)xdr_masterInfo, nullptr, VUK_OPT_LOCAL,
                  &hdr) < 0)
         return -1;
+    /* Bit 0 tells whether the master daemon reports container images. */
+    tq_setDockerImgXDRFlag(hdr.reserved0);
     masterInfo_ = mi;
     struct addrinfo *ai = ns_getAddrinfoByName_(mi.hostName);
     if (ai == nullptr) {

@@ -13,6 +13,7 @@
 #include <rpc/xdr.h>
 #include <stdint.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.kephdr.h"
@@ -334,6 +335,100 @@ struct resourceInfoReply {
     struct tqSharedResourceInfo *resources;
 };
 
+/* A host's hardware topology tree (built by the topology unit). */
+struct xtree;
+
+/* One host of a host information reply (the compact host entry).  On
+ * decode the entry allocates its two bitmaps (nRInt words each); the
+ * windows buffer (TQ_MAXWINDOWLEN + 1 bytes) and busyThreshold (nIndex
+ * floats) are the caller's. */
+struct shortHInfo {
+    char hostName[TQ_MAXHOSTNAMELEN + 1];
+    int hTypeIndx;
+    int hModelIndx;
+    int maxCpus;
+    long maxMem; /* MB; the entry carries 16 bits, the reply the rest */
+    long maxSwap;
+    long maxTmp;
+    int nDisks;
+    int resClass;
+    char *windows;
+    float *busyThreshold;
+    int flags;
+    int rexPriority;
+    int nRInt;
+    int *resBitMaps;
+    int *DResBitMaps;
+    int cores;
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct sockaddr_storage hostAddr; /* family 0 when unknown */
+    struct xtree *top;                /* topology; NULL when none */
+};
+
+/* Flag bits of a host entry. */
+#define HINFO_SERVER 0x1
+#define HINFO_SHARED_RESOURCE 0x4
+#define HINFO_CLIENT 0x8
+#define HINFO_TOPO_BIND 0x20
+#define HINFO_MEM64 0x40
+#define HINFO_VNODE 0x10
+
+/* Reply to VUK_GET_HOSTINFO; decode keeps everything (entries, bitmaps,
+ * thresholds, windows texts and the resource table) in storage of the
+ * codec, valid until the next decode. */
+struct hostInfoReply {
+    int nHost;
+    int nIndex;
+    struct shortTqInfo shortTqInfo;
+    struct shortHInfo *hostMatrix;
+};
+
+/* The full cluster record; decode allocates its parts, XDR_FREE releases
+ * them. */
+struct cInfo {
+    char clName[TQ_MAXLSFNAMELEN + 1];
+    char masterName[TQ_MAXHOSTNAMELEN + 1];
+    char managerName[TQ_MAXLSFNAMELEN + 1];
+    int status;
+    int numServers;
+    int numClients;
+    int managerId;
+    int resClass;
+    int typeClass;
+    int modelClass;
+    int numIndx;
+    int numUsrIndx;
+    int usrIndxClass;
+    int nAdmins;
+    int *adminIds;
+    char **admins;
+    int nRes;
+    int *resBitMaps;
+    struct shortTqInfo shortInfo; /* decode: its own heap copies */
+    char **loadIndxNames;         /* numIndx names */
+    int nTypes;
+    int *hostTypeBitMaps;
+    int nModels;
+    int *hostModelBitMaps;
+    char afterHoursWindow[TQ_MAXLSFNAMELEN + 1];
+    char prefAuthName[TQ_MAXLSFNAMELEN + 1];
+};
+
+/* CPU binding of the threads of the cluster daemons. */
+typedef struct cpuBindInfo {
+    int daemon;
+    int tagId;
+    int ncpus;
+    int *cpus;
+} cpuBindInfo_t;
+
+typedef struct cpuBindInfoList {
+    int num;
+    cpuBindInfo_t *cpubindinfos;
+} cpuBindInfoList_t;
+
 /* ---- Codecs ---- */
 
 bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *hl, TAVHeader *hdr, int *nIndex);
@@ -365,6 +460,13 @@ bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader
 void freeUpMemp(struct shortCInfo *array, int count);
 bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, TAVHeader *hdr);
 bool_t xdr_tavConfFile(XDR *xdrs, struct tavConfFile *cf, TAVHeader *hdr);
+bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr);
+/* The compact host entry; the extended form (with the topology tree) is the
+ * one host information replies carry. */
+bool_t xdr_shortHInfo(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex);
+bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *nIndex);
+bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr);
+bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *hdr);
 
 /* ---- Request path ---- */
 
@@ -468,5 +570,132 @@ struct tqInfo *tq_info(void);
 char **tq_indexnames(struct tqInfo *info);
 int expandList_(char ***tolist, int mask, char **keys);
 int expandList1_(char ***tolist, int num, int *bitmMaps, char **keys);
+
+/* ---- Host information queries ---- */
+
+/* Options of the host and load queries that the client acts on. */
+#define HOSTQ_LOCAL_ONLY 0x40000   /* ask the local daemon about the local host */
+#define HOSTQ_SKIP_UNKNOWN 0x80000 /* leave unknown names out, with a message */
+#define HOSTQ_GPU 0x800000         /* set by the GPU information query */
+
+/* One host of tq_gethostinfo.  hostType, hostModel, the resource names,
+ * windows and busyThreshold point into the decoded reply and stay valid
+ * until the next host query. */
+struct hostInfo {
+    char hostName[TQ_MAXHOSTNAMELEN];
+    char *hostType;
+    char *hostModel;
+    float cpuFactor;
+    int maxCpus;
+    long maxMem;
+    long maxSwap;
+    long maxTmp;
+    int nDisks;
+    int nRes;
+    char **resources;
+    int nDRes;
+    char **DResources;
+    char *windows;
+    int numIndx;
+    float *busyThreshold;
+    char isServer; /* 1 server, 2 client, 0 neither */
+    int rexPriority;
+    int cores;
+    char hostAddr[46];
+    int pprocs;
+    int cores_per_proc;
+    int threads_per_core;
+    struct xtree *top;
+    time_t jointime;
+    int isVNode;
+};
+
+struct hostInfo *tq_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                int options);
+float *tq_gethostfactor(const char *host);
+/* 0, -1 on failure, -2 when more than one host answered. */
+int tq_gethostfactor4GridBroker(const char *host, float *factor);
+float *tq_getmodelfactor(const char *modelname);
+char *tq_gethostmodel(const char *host);
+char *tq_gethosttype(const char *host);
+struct tqSharedResourceInfo *tq_sharedresourceinfo(char **resources, int *numResources, const char *hostName,
+                                                   int options);
+struct hostInfo *expandSHinfo(struct hostInfoReply *reply);
+void free4hostinfo(void);
+
+/* The CPU binding of the daemons of the local host into list (the
+ * caller's, emptied with XDR_FREE of xdr_cpuBindInfoList): its count or -1. */
+int tq_bindinfo(int option, cpuBindInfoList_t *list);
+/* Exports a binding list into the daemons' CPU variables and sets
+ * TAV_INTELLIGENT_CPU_BIND_ENABLED=Y. */
+void cpuBindInfo2Env(const cpuBindInfoList_t *list);
+/* Frees a heap list with its entries; NULL is ignored. */
+void destroyCpuBindInfoList(cpuBindInfoList_t *list);
+
+/* ---- Load queries ---- */
+
+/* A cluster with shared resources (reply flag bit 1) and the unknown-ZQ
+ * mark (bit 2), from the last load reply. */
+extern int sharedResConfigured_;
+extern int isZQ_unknown_;
+
+struct hostLoad *tq_loadinfo(const char *resreq, int *numhosts, int options, const char *fromhost,
+                             char **hostlist, int listsize, char ***indxnamelist);
+struct hostLoad *tq_loadofhosts(const char *resreq, int *numhosts, int options, const char *fromhost,
+                                char **hostlist, int listsize);
+struct hostLoad *tq_load(const char *resreq, int *numhosts, int options, const char *fromhost);
+struct hostLoad *loadinfo_(const char *resReq, struct decisionReq *loadReqPtr, const char *fromhost,
+                           int *numHosts, char ***outnlist);
+void set_loadinfo_UseTcp(void);
+int tq_loadadj(const char *resreq, struct placeInfo *placeinfo, int listsize);
+int expSyntax_(const char *resReq);
+
+/* The built-in GPU resource names: flag bit 1 an exact name (else a
+ * prefix followed by a GPU index), bit 2 a per-host or per-GPU value. */
+struct gpuResItem {
+    const char *name;
+    int flag;
+};
+extern const struct gpuResItem gpuResList[];
+int getGpuResItemIndex(const char *key);
+int isGpuConfKey(const char *key, int *ignored);
+int tq_isgpures(const char *key);
+
+/* ---- Host and cluster name lists ---- */
+
+/* Splits a blank-separated host list; range words and cluster names stay
+ * as written, other words become official names when checkHost is set.
+ * The array stays in library storage until the next call.  0; -1 with
+ * tqerrno 46 (the array is still given, *badIdx the first unknown name)
+ * or 23. */
+int getAskedHosts_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost);
+/* The same, the array (names and array) handed to the caller. */
+int getAskedHosts2_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost);
+int s_getAskedHosts_(const char *optarg, char ***askedHosts, int *numAskedHosts, int *badIdx, int checkHost,
+                     int freeMemOutside);
+int getAskedClusters_(const char *optarg, char ***askedClusters, int *numAskedClusters);
+
+/* ---- Container image inventory ---- */
+
+struct clsDockerImgs;
+struct hostDockerImgs;
+struct DockerImgInfo;
+struct DockerImgVer;
+void tq_setDockerImgXDRFlag(int val);
+int tq_vukReportDockerImg(void);
+void tq_setDockerImgUpdInterval(int val);
+int tq_getDockerImgUpdInterval(void);
+struct hTab;
+int isDockerEnv(struct hTab *resTbl);
+/* The inventory, owned by the caller (freeClsDockerImgs), or NULL. */
+struct clsDockerImgs *tq_getDockerImgs(const char *master);
+void freeDockerImgVerFields(struct DockerImgVer *ver);
+void freeDockerImgInfoFields(struct DockerImgInfo *info);
+void freeHostDockerImgsFields(struct hostDockerImgs *img);
+void freeClsDockerImgsFields(struct clsDockerImgs *img);
+void freeDockerImgVer(struct DockerImgVer **ver);
+void freeDockerImgInfo(struct DockerImgInfo **info);
+void freeHostDockerImgs(struct hostDockerImgs **img);
+void freeClsDockerImgs(struct clsDockerImgs **img);
 
 #endif

@@ -9,7 +9,9 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
 
 int (*tvqGetAuth_)(struct tavAuth *, char *, xcredparams *) = getAuth_;
@@ -145,4 +147,18 @@ int authWithoutXcred_(struct tavAuth *auth) {
     auth->kind = CLIENT_SETUID;
     auth->gid = (int)getgid();
     return 0;
+}
+
+float *getCpuFactor(const char *name, int isHost) {
+    for (;;) {
+        float *f = isHost == 1 ? tq_gethostfactor(name) : tq_getmodelfactor(name);
+        if (f != nullptr) return f;
+        /* A daemon that cannot be reached now may answer later. */
+        if (tqerrno != TQE_MASTR_UNKNW && tqerrno != TQE_VUK_DOWN && tqerrno != TQE_TIME_OUT) {
+            tvqerrno = TVQE_TQ_CALL;
+            return nullptr;
+        }
+        fputs("TAV daemon (VUK) not responding ... still trying\n", stderr);
+        tvqSleep_((unsigned)(_tvq_conntimeout > 0 ? _tvq_conntimeout : 0));
+    }
 }

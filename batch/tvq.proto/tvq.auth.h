@@ -15,6 +15,12 @@ int authWithoutXcred_(struct tavAuth *auth);
 /* Stores a copy of the internal key (null changes nothing). */
 void _setInternalKey(const char *key);
 
+/* The CPU factor of a host (isHost 1) or a host model, in storage of the
+ * load information client.  Waits for a daemon that does not answer,
+ * saying so on the standard error every connect time-out; any other
+ * failure gives null with tvqerrno 53. */
+float *getCpuFactor(const char *name, int isHost);
+
 /* Credential look-up, through a pointer so that tests can watch what it is
  * given; starts as the real function. */
 extern int (*tvqGetAuth_)(struct tavAuth *auth, char *host, xcredparams *params);

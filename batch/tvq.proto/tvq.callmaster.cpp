@@ -656,7 +656,30 @@ int clusterMasterFromVuk(const char *cluster, char *master, int size, int *statu
     return -1;
 }
 
+/* The hosts of the load records whose status does not mark them
+ * unavailable (bit 16 of the first status word). */
+char **availableHostsFromVuk(void) {
+    int n = 0;
+    struct hostLoad *load = tq_load(nullptr, &n, 0x820, nullptr);
+    if (load == nullptr) return nullptr;
+    char **names = (char **)calloc((size_t)(n > 0 ? n : 0) + 1, sizeof(char *));
+    if (names == nullptr) return nullptr;
+    int k = 0;
+    for (int i = 0; i < n; i++) {
+        if (load[i].status != nullptr && (load[i].status[0] & 0x10000)) continue;
+        if ((names[k] = strdup(load[i].hostName)) == nullptr) {
+            for (int j = 0; j < k; j++)
+                free(names[j]);
+            free(names);
+            return nullptr;
+        }
+        k++;
+    }
+    return names;
+}
+
 } // namespace
 
 int (*tvqClusterMaster_)(const char *, char *, int, int *) = clusterMasterFromVuk;
+char **(*tvqAvailableHosts_)(void) = availableHostsFromVuk;
 int (*tvqPingVuk_)(const char *) = pingVuk;

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
 #include <bitset>
 
 #include "base/base.h"
+#include "base/lib/lib.arena.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -62,15 +64,27 @@ bool_t codeFloatVal(XDR *xdrs, float *f) {
     return isFree(xdrs) || my_xdr_float(xdrs, f);
 }
 
-/* A heap string of any length: a decoder frees what the member held. */
+/* The record arena of the thread's reader, when it set one. */
+thread_local struct tqArena *textArena = nullptr;
+
+/* Lets go of a decoded text: one of the arena waits for its reset. */
+void dropText(char **s) {
+    if (textArena != nullptr && tq_arenaOwns(textArena, *s))
+        *s = nullptr;
+    else
+        FREEUP(*s);
+}
+
+/* A string of any length, in the arena or on the heap: a decoder lets go
+ * of what the member held. */
 bool_t codeStringVal(XDR *xdrs, char **s) {
     if (isFree(xdrs)) {
-        FREEUP(*s);
+        dropText(s);
         return TRUE;
     }
     if (isDec(xdrs)) {
-        FREEUP(*s);
-        return xdr_var_string(xdrs, s);
+        dropText(s);
+        return tq_xdrArenaString(xdrs, s, textArena);
     }
     return xdr_var_string2(xdrs, s);
 }
@@ -404,12 +418,23 @@ bool_t colRlimits64(XDR *xdrs, Reply *r, TAVHeader *) {
 /* A peer above version 23 sends the short form.  The full form decodes
  * into fixed buffers, which other columns may have replaced with heap
  * strings of any size: the request gets fresh buffers first. */
+/* The short form's decode and release through the record's arena; its
+ * encode is the codec's own. */
+bool_t billShort(XDR *xdrs, struct submitReq *b, TAVHeader *hdr) {
+    if (!isDec(xdrs) && !isFree(xdrs)) return xdr_submitReq_short(xdrs, b, hdr);
+    return codeStringVal(xdrs, &b->jobName) && codeStringVal(xdrs, &b->queue) &&
+           codeStringVal(xdrs, &b->fromHost) && (isFree(xdrs) || xdr_time_t(xdrs, &b->submitTime));
+}
+
 bool_t colJobBill(XDR *xdrs, Reply *r, TAVHeader *hdr) {
     struct submitReq *b = r->jobBill;
     if (b == nullptr) return isFree(xdrs);
-    if (isFree(xdrs)) return xdr_submitReq(xdrs, b, hdr);
+    /* A reader with an arena decodes the short form only, which fills
+     * three texts; every other member a column filled is released by that
+     * column. */
+    if (isFree(xdrs)) return textArena != nullptr ? billShort(xdrs, b, hdr) : xdr_submitReq(xdrs, b, hdr);
     bool shortForm = isDec(xdrs) ? tvqXdrFrom(hdr, 24) != 0 : r->billVersion > 23;
-    if (shortForm) return xdr_arrayElement(xdrs, b, hdr, (xdrFunc_t)xdr_submitReq_short, nullptr);
+    if (shortForm) return xdr_arrayElement(xdrs, b, hdr, (xdrFunc_t)billShort, nullptr);
     if (isDec(xdrs)) {
         freeSubmitReqBuffers(b);
         if (allocSubmitReqBuffers(b) != 0) return FALSE;
@@ -806,7 +831,23 @@ const struct jobInfoReplyXdrFunc_t jobInfoReplyXdrFunc[JOBINFO_NCOLROWS] = {
 
 const int64_t jobInfoReplyDefaultCols[JOBINFO_NDEFAULTCOLS] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 10};
 
+void jobInfoReplySetArena(struct tqArena *arena) {
+    textArena = arena;
+}
+
 int getJobInfoReplyColIndex(int64_t colId) {
+    /* Asked for every column of every record: the first row of each column
+     * number, looked up once. */
+    static const std::array<int16_t, JOBINFO_NCOLUMNS> rows = [] {
+        std::array<int16_t, JOBINFO_NCOLUMNS> r;
+        r.fill(-1);
+        for (int i = JOBINFO_NCOLROWS - 1; i >= 0; i--) {
+            int64_t c = jobInfoReplyXdrFunc[i].colId;
+            if (c >= 0 && c < JOBINFO_NCOLUMNS) r[(size_t)c] = (int16_t)i;
+        }
+        return r;
+    }();
+    if (colId >= 0 && colId < JOBINFO_NCOLUMNS) return rows[(size_t)colId];
     for (int i = 0; i < JOBINFO_NCOLROWS; i++)
         if (jobInfoReplyXdrFunc[i].colId == colId) return i;
     return -1;

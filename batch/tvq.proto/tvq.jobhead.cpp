@@ -360,12 +360,13 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
     } else if ((numJobs > 0 && h->jobIds == nullptr) || (numHosts > 0 && h->hostNames == nullptr)) {
         return false;
     }
-    std::vector<int> idx((size_t)numJobs, 0);
+    /* A decoder keeps each job number in its ID until the index, sent
+     * after the host names, joins it: no second list as long as the head. */
     for (int i = 0; i < numJobs; i++) {
-        int num = 0;
-        if (!dec) jobId64To32(h->jobIds[i], &num, &idx[(size_t)i]);
+        int num = 0, ix = 0;
+        if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
         if (!xdr_int(xdrs, &num)) return failInt();
-        if (dec) h->jobIds[i] = (uint32_t)num; /* joined with its index below */
+        if (dec) h->jobIds[i] = (uint32_t)num;
     }
     for (int i = 0; i < numHosts; i++) {
         char *name = h->hostNames[i] != nullptr ? h->hostNames[i] : (char *)"";
@@ -374,8 +375,10 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
     }
     bool withIdx = !dec || atLeast(hdr, 8);
     for (int i = 0; i < numJobs; i++) {
-        if (withIdx && !xdr_int(xdrs, &idx[(size_t)i])) return failInt();
-        if (dec) jobId32To64(&h->jobIds[i], (int)(uint32_t)h->jobIds[i], idx[(size_t)i]);
+        int num = 0, ix = 0;
+        if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
+        if (withIdx && !xdr_int(xdrs, &ix)) return failInt();
+        if (dec) jobId32To64(&h->jobIds[i], (int)(uint32_t)h->jobIds[i], ix);
     }
     if (atLeast(hdr, 11) && !codeClusters(xdrs, h)) return false;
     /* The tables travel to and from peers of version 34 on; an encoder

@@ -362,6 +362,13 @@ struct jobInfoQueryReply {
  * and otherwise leaves the record alone.  XDR_FREE frees what the asked
  * columns own (ext when none is asked). */
 bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *reply, TAVHeader *hdr);
+/* The arena the column decode of this thread puts the record's texts in
+ * (NULL: heap strings).  A reader sets it around both the decode and the
+ * free pass of the record; the free pass leaves texts of the arena to its
+ * reset.  For records of version 24 on only, whose request column travels
+ * in its short form (the free pass then releases only that form). */
+struct tqArena;
+void jobInfoReplySetArena(struct tqArena *arena);
 
 /* The index of the first table row of the column, or -1. */
 int getJobInfoReplyColIndex(int64_t colId);

@@ -375,6 +375,19 @@ int processHostname(const char *hostName, int *options, char **cluster, char **h
 }
 int (*tvqIsClusterName_)(const char *name) = tq_isclustername;
 
+namespace {
+
+/* A small host information request, asked only to learn whether the
+ * daemon answers. */
+int hostInfoAnswers(void) {
+    int n = 1;
+    return tq_gethostinfo("-", &n, nullptr, 0, 32) != nullptr ? 1 : 0;
+}
+
+} // namespace
+
+int (*tvqHostInfoAnswers_)(void) = hostInfoAnswers;
+
 void closeJobQueryChan_(void) {
     if (jobQueryChan_ >= 0) closeSession(jobQueryChan_);
     jobQueryChan_ = -1;

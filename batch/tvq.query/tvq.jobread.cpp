@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.arena.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.conn.h"
@@ -40,6 +41,8 @@ struct ReadState {
      * release. */
     std::vector<int64_t> cols;
     bool columns = false;
+    /* The column record's texts, reset per record. */
+    struct tqArena arena = {nullptr};
 };
 /* The classic road's state and the column road's; cur is the one the
  * current read works on. */
@@ -55,13 +58,22 @@ void freeNames(int *n, char ***list) {
 
 /* The column road's record owns only what its columns decoded: a free
  * pass over the same columns releases it. */
+/* The arena a column record of this header decodes into: its texts from
+ * version 24 on, where the request column is in its short form. */
+struct tqArena *columnArena() {
+    return cur->hdr.version >= 24 ? &cur->arena : nullptr;
+}
+
 void releaseColumnReply() {
     struct jobInfoReply &r = cur->reply;
     struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &r};
     XDR x;
     xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    jobInfoReplySetArena(columnArena());
     xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    jobInfoReplySetArena(nullptr);
+    tq_arenaReset(&cur->arena);
     xdr_destroy(&x);
     FREEUP(cur->auxNames);
     cur->cols.clear();
@@ -706,7 +718,9 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
     xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
+    jobInfoReplySetArena(columnArena());
     bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    jobInfoReplySetArena(nullptr);
     xdr_destroy(&x);
     if (!ok) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_jobInfoQueryReply");

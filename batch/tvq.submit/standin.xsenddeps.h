@@ -11,12 +11,6 @@
 
 namespace tvqXsStandin {
 
-/* ---- host and cluster name lists of the host information client ----
- * Refuse every text with tqerrno TQE_BAD_ARGS, so nothing passes unchecked. */
-int getAskedHosts_(const char *text, char ***hosts, int *numHosts, int *badIdx, int options);
-int getAskedHosts2_(const char *text, char ***hosts, int *numHosts, int *badIdx, int options);
-int getAskedClusters_(const char *text, char ***clusters, int *numClusters);
-
 /* ---- job requirement parsers (job requirement features) ----
  * Each refuses every text (-1, tvqerrno TVQE_BAD_ARG). */
 struct gpuReqStandin {

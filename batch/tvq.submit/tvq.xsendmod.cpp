@@ -357,6 +357,9 @@ void applyHosts(struct submit *req, const subParamRow *row, const char *value, i
         tq_syslog(LOG_WARNING, "%s: %s", kFunc, tq_sysmsg());
         return;
     }
+    /* A record owns its host array only while it holds names. */
+    if ((mode & XSEND_MODE_OWNED) && req->numAskedHosts == 0)
+        freeNames(&req->askedHosts, &req->numAskedHosts);
     req->options |= SUB_HOST;
 }
 
@@ -479,11 +482,32 @@ void applyOpt4Text(struct submit *req, const subParamRow *row, const char *value
         return;
     }
     if (isClusters) {
-        if (getAskedClusters_(text, &req->askedClusters, &req->numAskedClusters) < 0) {
+        char **names = nullptr;
+        int count = 0;
+        if (getAskedClusters_(text, &names, &count) < 0) {
             req->options4 &= ~SUB4_CLUSTERS;
             tq_syslog(LOG_WARNING, "%s: %s", kFunc, tq_sysmsg());
             return;
         }
+        if (mode & XSEND_MODE_OWNED) {
+            /* The list's array is the library's: a record that owns its
+             * strings gets copies. */
+            char **copy = count > 0 ? (char **)calloc((size_t)count, sizeof(char *)) : nullptr;
+            for (int i = 0; copy && i < count; i++)
+                if ((copy[i] = putstr_(names[i])) == nullptr) {
+                    int made = i;
+                    freeNames(&copy, &made);
+                }
+            if (count > 0 && copy == nullptr) {
+                tqerrno = TQE_MALLOC;
+                tq_syslog(LOG_WARNING, "%s: %s", kFunc, tq_sysmsg());
+                return;
+            }
+            if (req->options4 & SUB4_CLUSTERS) freeNames(&req->askedClusters, &req->numAskedClusters);
+            names = copy;
+        }
+        req->askedClusters = names;
+        req->numAskedClusters = count;
         req->options4 |= SUB4_CLUSTERS;
         return;
     }

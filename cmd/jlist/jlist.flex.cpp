@@ -74,6 +74,21 @@ int fetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vect
     return -1;
 }
 
+/* The value buffer of one record's columns, kept from record to record;
+ * each record starts with it at its usual size (a long value of the last
+ * record grew it). */
+std::vector<char> &valueBuffer(const char *who) {
+    static std::vector<char> buf;
+    if (buf.size() != FLEX_VALUE_BUFSIZE) {
+        try {
+            buf.assign(FLEX_VALUE_BUFSIZE, '\0');
+        } catch (const std::bad_alloc &) {
+            allocFailed(who, "malloc");
+        }
+    }
+    return buf;
+}
+
 bool hasWord(const std::string &list, const char *word) {
     size_t len = strlen(word);
     size_t pos = 0;
@@ -344,12 +359,7 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
             putchar('\n');
         }
     }
-    std::vector<char> buf;
-    try {
-        buf.assign(FLEX_VALUE_BUFSIZE, '\0');
-    } catch (const std::bad_alloc &) {
-        allocFailed("display_flexibleOutput", "malloc");
-    }
+    std::vector<char> &buf = valueBuffer("display_flexibleOutput");
     for (int i = 0; i < count; i++) {
         if (fetchValue(job, &recs[i], buf, "display_flexibleOutput") < 0) {
             fflush(stdout);
@@ -368,12 +378,7 @@ struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct col
     if (!job || !recs || count < 1) return nullptr;
     struct json_object *obj = json_object_new_object();
     if (!obj) allocFailed("displayJobs_CJSON", "malloc");
-    std::vector<char> buf;
-    try {
-        buf.assign(FLEX_VALUE_BUFSIZE, '\0');
-    } catch (const std::bad_alloc &) {
-        allocFailed("displayJobs_CJSON", "malloc");
-    }
+    std::vector<char> &buf = valueBuffer("displayJobs_CJSON");
     for (int i = 0; i < count; i++) {
         if (fetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
             json_object_put(obj);

@@ -209,7 +209,9 @@ int jlistReexec(char **argv);
 struct column;
 void jlistApplyJobIdWidth(struct column *table, int count);
 
-/* The JSON document (json-c objects) of -json. */
+/* The JSON document (json-c objects) of -json.  The listing streams its
+ * records (cmd/jlist/jlist.jsondoc.h); a caller that sets json_jlist_array
+ * has the column printer keep the records there instead. */
 struct json_object;
 extern struct json_object *json_jlist_root;
 extern struct json_object *json_jlist_array;

@@ -8,8 +8,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <json-c/json.h>
-
 #include <string>
 
 #include "base/lib/keplib.h"
@@ -17,6 +15,7 @@
 #include "cmd/jlist/jlist.fields.h"
 #include "cmd/jlist/jlist.flex.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "cmd/standin.cmdhelpers.h"
@@ -251,16 +250,7 @@ const char *fwdWord(const struct jlistRun *run) {
 
 void jlistPrintJson(const struct jlistRun *run, int jobs) {
     if (!jsonWanted(run)) return;
-    json_object *root = json_object_new_object();
-    if (!root) return;
-    json_object_object_add(root, "COMMAND", json_object_new_string("jlist"));
-    json_object_object_add(root, "JOBS", json_object_new_int(jobs));
-    json_object_object_add(root, "RECORDS",
-                           json_jlist_array ? json_object_get(json_jlist_array) : json_object_new_array());
-    fputs(json_object_to_json_string_ext(root, JSON_C_TO_STRING_PRETTY), stdout);
-    fputs("\n", stdout);
-    fflush(stdout);
-    json_object_put(root);
+    jlistJsonPrintDocument(stdout, jobs);
 }
 
 int jlistMaySee(const struct jlistRun *run, const char *user) {
@@ -515,7 +505,6 @@ int jlist_main(int argc, char **argv) {
         exit(-1);
     }
 
-    json_jlist_array = json_object_new_array();
     struct jlistRoadInput in = {
         run->options, run->options2, run->format, cpuFactor,
         run->kind,    Wflag,         run->data,   param(TVQP_TVQ_ZQ_JLIST_DISABLE_HV_NAME)};

@@ -17,6 +17,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 
 int jlistPrepareFormat(const char *format, int noheader, struct colFmt *recs, int *fieldIndexArray,
                        struct jlistFormatAsks *asks) {
@@ -89,7 +90,7 @@ int jlistPrintColumnRecord(const struct jobInfoEnt *job, const struct jlistColum
         if (obj && how->jsonArray)
             json_object_array_add(how->jsonArray, obj);
         else if (obj)
-            json_object_put(obj);
+            jlistJsonAddRecord(obj);
     } else {
         display_flexibleOutput(job, how->recs, how->nColFmt);
     }

@@ -46,8 +46,8 @@ struct jlistColumnPrint {
     int kind;
     struct colFmt *recs; /* null without a format: the default table */
     int nColFmt;
-    int json; /* JSON mode, not overridden by another output option */
-    struct json_object *jsonArray;
+    int json;                      /* JSON mode, not overridden by another output option */
+    struct json_object *jsonArray; /* kept there when set, else streamed into the document */
 };
 /* Prints one record; 1 when it was handed to a printer. */
 int jlistPrintColumnRecord(const struct jobInfoEnt *job, const struct jlistColumnPrint *how);

@@ -4,6 +4,7 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
+#include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -17,8 +18,8 @@ struct jlistOps jlistOps = {
     tq_isclustername,
     tq_clusterinfo,
     tq_info,
-    jlStandin::getCpuFactor,
-    jlStandin::tq_gethostfactor4GridBroker,
+    getCpuFactor,
+    tq_gethostfactor4GridBroker,
     jlStandin::expandCondensedHosts_r,
     jlStandin::parameterTrackEligible,
     getTAVUser_,

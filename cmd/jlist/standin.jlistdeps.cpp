@@ -32,16 +32,6 @@ void free_jobQueryJobFile(struct jobQueryJobFile *jf) {
     free(jf);
 }
 
-float *getCpuFactor(const char *, int) {
-    tvqerrno = notReachable;
-    return nullptr;
-}
-
-/* -1: the broker knows no such host. */
-int tq_gethostfactor4GridBroker(const char *, float *) {
-    return -1;
-}
-
 int expandCondensedHosts_r(const char *, int *count, int, int *err, char ***names) {
     if (count) *count = 0;
     if (err) *err = notReachable;

@@ -5,7 +5,7 @@
  *    client's): the command-line helpers and the analytics query units;
  *  - jobQueryJobFile and the job-file query: the key-value job queries of
  *    the batch library;
- *  - the CPU factor look-ups, condensed host expansion, the batch parameter
+ *  - condensed host expansion, the batch parameter
  *    query and the web-portal client.
  * The stand-in functions answer as an unreachable service would: no value,
  * with the batch error "Failed in a TAV library call" or the web portal's
@@ -35,8 +35,6 @@ struct jobInfoEnt;
 namespace jlStandin {
 struct jobQueryJobFile *tvq_queryjob_jobfile(struct queryInfo *qi);
 void free_jobQueryJobFile(struct jobQueryJobFile *jf);
-float *getCpuFactor(const char *name, int isHost);
-int tq_gethostfactor4GridBroker(const char *name, float *factor);
 int expandCondensedHosts_r(const char *word, int *count, int max, int *err, char ***names);
 int parameterTrackEligible(int nonInteractive);
 int call_QOF(int argc, char **argv, const char *desktopClient);

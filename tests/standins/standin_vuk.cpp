@@ -110,13 +110,92 @@ std::string masterInfoBody(const std::string &host, const std::string &ipv4, uin
     return out;
 }
 
-std::string vukHeader(int opCode, int refCode, uint32_t length, int version, uint32_t flags) {
+std::string vukHeader(int opCode, int refCode, uint32_t length, int version, uint32_t flags, int reserved0) {
     std::string s;
     put32(s, ((uint32_t)(uint16_t)opCode << 16) | (uint16_t)refCode);
-    put32(s, (uint32_t)(uint8_t)version << 24);
+    put32(s, ((uint32_t)(uint8_t)version << 24) | (uint16_t)reserved0);
     put32(s, length);
     put32(s, flags);
     return s;
+}
+
+namespace {
+
+std::string xdrFloat(float f) {
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    std::string s;
+    put32(s, w);
+    return s;
+}
+
+/* A record behind a length word that counts itself. */
+std::string element(const std::string &body) {
+    return xdrInt((int32_t)body.size() + 4) + body;
+}
+
+} // namespace
+
+std::string hostInfoReplyBody(const VukTable &t, const std::vector<VukHost> &hosts, int v) {
+    std::string out = xdrInt((int32_t)hosts.size()) + xdrInt(0); /* nHost, nIndex */
+    out += xdrInt((int32_t)t.resources.size()) + xdrInt((int32_t)t.types.size()) +
+           xdrInt((int32_t)t.models.size());
+    for (const auto *names : {&t.resources, &t.types, &t.models})
+        for (const std::string &n : *names)
+            out += xdrString(n);
+    for (float f : t.factors)
+        out += xdrFloat(f);
+    for (const VukHost &h : hosts) {
+        std::string e = xdrString(h.name);
+        e += xdrInt((int32_t)(((uint32_t)h.type << 16) | (uint32_t)h.model)); /* no windows */
+        e += xdrInt((int32_t)(((uint32_t)(h.maxMem & 0xffff) << 16) | (uint32_t)h.maxCpus));
+        e += xdrInt(h.resClass);
+        for (int x : {h.flags, 0, 0, h.maxSwap, h.maxTmp}) /* flags, rexPriority, nDisks, swap, tmp */
+            e += xdrInt(x);
+        if (v >= 4) {
+            e += xdrInt((int32_t)h.resBitMaps.size());
+            for (int w : h.resBitMaps)
+                e += xdrInt(w);
+            e += xdrInt(0);
+        }
+        if (v >= 24)
+            for (size_t i = 0; i < h.resBitMaps.size(); i++)
+                e += xdrInt(i < h.dresBitMaps.size() ? h.dresBitMaps[i] : 0);
+        if (v >= 26) e += xdrInt(0); /* no topology tree */
+        out += element(e);
+    }
+    for (const VukHost &h : hosts)
+        if (v >= 7) out += xdrInt(h.maxMem);
+    for (const VukHost &h : hosts)
+        if (v >= 14)
+            for (size_t i = 0; i < h.resBitMaps.size(); i++)
+                out += xdrInt(i < h.dresBitMaps.size() ? h.dresBitMaps[i] : 0);
+    for (const VukHost &h : hosts)
+        if (v >= 15) out += xdrInt(2) + xdrInt(h.cores);
+    for (const VukHost &h : hosts)
+        if (v >= 16) out += xdrString(h.addr);
+    for (const VukHost &h : hosts)
+        if (v >= 18) out += xdrInt(1) + xdrInt(h.cores) + xdrInt(1);
+    return out;
+}
+
+std::string loadReplyBody(const std::vector<std::string> &indices, const std::vector<VukLoad> &hosts, int v,
+                          int flags) {
+    std::string out = xdrInt((int32_t)hosts.size()) + xdrInt((int32_t)indices.size());
+    for (const std::string &n : indices)
+        out += xdrString(n);
+    for (const VukLoad &h : hosts) {
+        std::string e = xdrString(h.name);
+        int words = (int)indices.size() / 32 + 2;
+        for (int i = 0; i < words; i++)
+            e += xdrInt(i == 0 ? h.status0 : 0);
+        for (size_t i = 0; i < indices.size(); i++)
+            e += xdrFloat(i < h.li.size() ? h.li[i] : 0.0f);
+        out += element(e);
+    }
+    if (v >= 5) out += xdrInt(flags);
+    if (v >= 13) out += xdrInt(0); /* updHostInfoCnt */
+    return out;
 }
 
 StandinVuk::StandinVuk() {
@@ -224,7 +303,9 @@ void StandinVuk::answer(int fd, bool tcp, const VukRequest &req, const struct so
         int sfd = r.stray == VukReply::OtherSocket ? stray_ : fd;
         sendTo(sfd, vukHeader(r.replyCode, ref, (uint32_t)r.strayBody.size(), r.version) + r.strayBody);
     }
-    sendTo(fd, vukHeader(r.replyCode, req.refCode, (uint32_t)r.body.size(), r.version) + r.body);
+    sendTo(fd,
+           vukHeader(r.replyCode, req.refCode, (uint32_t)r.body.size(), r.version, 0x40000000u, r.reserved0) +
+               r.body);
 }
 
 void StandinVuk::run() {

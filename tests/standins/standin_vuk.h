@@ -44,6 +44,7 @@ struct VukReply {
     std::string body;
     int version = 34;
     int delayMs = 0;
+    int reserved0 = 0; /* low half of the header's second word */
     bool silent = false;
     enum Stray { NoStray, ForeignRef, OtherSocket } stray = NoStray;
     std::string strayBody;
@@ -101,7 +102,33 @@ std::string xdrString(const std::string &s);
 std::string masterInfoBody(const std::string &host, const std::string &ipv4, uint16_t port);
 /* The 16-byte message header of a reply or request. */
 std::string vukHeader(int opCode, int refCode, uint32_t length, int version = 34,
-                      uint32_t flags = 0x40000000u);
+                      uint32_t flags = 0x40000000u, int reserved0 = 0);
+
+/* Hand-built host information and load replies, field by field in wire
+ * order for the given peer version (no load index thresholds, no windows
+ * texts, no topology trees). */
+struct VukTable {
+    std::vector<std::string> resources, types, models;
+    std::vector<float> factors; /* one per model */
+};
+struct VukHost {
+    std::string name;
+    int type = 0, model = 0;
+    int maxCpus = 1, maxMem = 0, maxSwap = 0, maxTmp = 0;
+    int resClass = 0;
+    int flags = 1;                            /* a server */
+    std::vector<int> resBitMaps, dresBitMaps; /* nRInt words each */
+    int cores = 1;
+    std::string addr; /* numeric text, or empty */
+};
+std::string hostInfoReplyBody(const VukTable &table, const std::vector<VukHost> &hosts, int version = 34);
+struct VukLoad {
+    std::string name;
+    int status0 = 0; /* first status word; bit 16 marks an unavailable host */
+    std::vector<float> li;
+};
+std::string loadReplyBody(const std::vector<std::string> &indices, const std::vector<VukLoad> &hosts,
+                          int version = 34, int flags = 0);
 
 } // namespace tqtest
 

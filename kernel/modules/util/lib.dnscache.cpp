@@ -215,8 +215,8 @@ time_t nsNow() {
 void nsCreateCaches() {
     NsState &s = nsState();
     if (s.initFlag) return;
-    s.nameCache.reserve(5120);
-    s.addrCache.reserve(5120);
+    /* The caches grow with the names looked up: a command that looks up
+     * two names does not clear bucket arrays for thousands. */
     s.initFlag = 1;
 }
 
@@ -394,10 +394,7 @@ void ns_init_(ns_initarg_t *arg) {
     setOptText(s.sharedDir, arg->sharedDir);
     s.lookupRegHostsCache = yes(arg->lookupRegHostsCache);
     s.lookupRegHostsCacheFloat = yes(arg->lookupRegHostsCache_float);
-    if (!s.regMapCreated) {
-        s.regMap.reserve(5120);
-        s.regMapCreated = 1;
-    }
+    if (!s.regMapCreated) s.regMapCreated = 1; /* grows as hosts register */
     if (arg->tavDnsCache == 1) s.dnsCacheFile = 1;
     makeNameCacheFromTAVHostFile();
     ns_initThreadInfo();

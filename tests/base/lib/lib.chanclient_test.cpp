@@ -1,4 +1,5 @@
 #include "base/lib/keplib.h"
+#include "base/lib/lib.channel.int.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -168,6 +169,75 @@ TEST_F(ChanRpc, ShortRepliesAndBadHeaders) {
         chanClose_(ch);
         srv.stop();
     }
+}
+
+/* A reply stream as a query answers: packets back to back, one larger
+ * than the channel's read-ahead, then raw bytes. */
+TEST_F(ChanRpc, PacketsOfOneStreamAreCutInOrder) {
+    std::string big(CHAN_READ_AHEAD_SIZE + 1000, 'b');
+    std::string stream = tqtest::header16(1, 0, 3) + "one" + tqtest::header16(2, 0, 0) +
+                         tqtest::header16(3, 0, (uint32_t)big.size()) + big + tqtest::header16(4, 0, 4) +
+                         "four" + "raw!";
+    StandinServer srv;
+    srv.serve({tqtest::send(stream), tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    const struct {
+        int op;
+        std::string body;
+    } want[] = {{1, "one"}, {2, ""}, {3, big}, {4, "four"}};
+    for (const auto &w : want) {
+        ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0) << w.op;
+        EXPECT_EQ(hdr.opCode, w.op);
+        EXPECT_EQ(std::string(reply.data ? reply.data : "", reply.len), w.body);
+        FREEUP(reply.data);
+    }
+    /* A reader of raw bytes gets what was read ahead first. */
+    char raw[4];
+    EXPECT_EQ(chanRead_(ch, raw, 4), 4);
+    EXPECT_EQ(std::string(raw, 4), "raw!");
+    /* Nothing more comes: the bound of the whole reply still holds. */
+    tqerrno = 0;
+    EXPECT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 300), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    chanClose_(ch);
+    srv.stop();
+}
+
+TEST_F(ChanRpc, AClosedChannelLeavesNothingToItsSuccessor) {
+    /* Two packets arrive together; the channel is closed after the first. */
+    StandinServer first, second;
+    first.serve({tqtest::send(tqtest::header16(1, 0, 3) + "old" + tqtest::header16(2, 0, 5) + "stale"),
+                 tqtest::waitClose()});
+    second.serve({tqtest::send(tqtest::header16(3, 0, 3) + "new"), tqtest::waitClose()});
+    first.start();
+    second.start();
+    int ch = connectTo(first);
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
+    FREEUP(reply.data);
+    chanClose_(ch);
+    int next = connectTo(second);
+    ASSERT_EQ(next, ch); /* the same entry of the table */
+    ASSERT_EQ(chanRpc_(next, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(hdr.opCode, 3);
+    EXPECT_EQ(std::string(reply.data, reply.len), "new");
+    chanClose_(next);
+    first.stop();
+    second.stop();
+}
+
+TEST_F(ChanRpc, ReadNonBlockTakesTheReadAheadFirst) {
+    StandinServer srv;
+    srv.serve({tqtest::send(tqtest::header16(1, 0, 2) + "ok" + "abc"), tqtest::stall(100),
+               tqtest::send("def"), tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
+    char buf[6];
+    EXPECT_EQ(chanReadNonBlock_(ch, buf, 6, 5), 6);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+    chanClose_(ch);
+    srv.stop();
 }
 
 bool_t xdrIntBody(XDR *x, int *v, TAVHeader *) {

@@ -132,6 +132,35 @@ TEST(ChanTable, GrowsWhenTheDescriptorLimitRises) {
     EXPECT_EQ(chanSock_(63), -1);
 }
 
+TEST(ChanTable, EveryEntryIsItsOwnAndSurvivesAGrowth) {
+    /* The free entries share their storage until written: a write to one
+     * is seen there only, and a growth keeps it, wherever it lies. */
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    if (rl.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+    rl.rlim_cur = 2100;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanInit_(), 0);
+    const int marked[] = {1, 1024, 2099}; /* entries in different repeats of the free pattern */
+    for (int ch : marked)
+        chanInactivate_(ch);
+    for (int ch = 0; ch < 2100; ch++) {
+        bool m = ch == 1 || ch == 1024 || ch == 2099;
+        ASSERT_EQ(entry(ch)->state, m ? CH_INACTIVE : CH_FREE) << ch;
+        ASSERT_EQ(entry(ch)->handle, -1) << ch;
+    }
+    rl.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanRealloc_(), 0);
+    ASSERT_EQ(getChanMaxSize_(), 4096);
+    for (int ch = 0; ch < 4096; ch++) {
+        bool m = ch == 1 || ch == 1024 || ch == 2099;
+        ASSERT_EQ(entry(ch)->state, m ? CH_INACTIVE : CH_FREE) << ch;
+        ASSERT_EQ(entry(ch)->prestate, CH_FREE) << ch;
+        ASSERT_EQ(entry(ch)->handle, -1) << ch;
+    }
+}
+
 TEST(ChanEntries, OpenSockModesAndQueues) {
     ASSERT_EQ(chanInit_(), 0);
     Pair p;

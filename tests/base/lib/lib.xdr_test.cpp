@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/lib/lib.arena.h"
 #include "golden.h"
 
 using tqtest::DecBuf;
@@ -15,7 +16,6 @@ using tqtest::golden;
 using tqtest::hdrV;
 
 namespace {
-
 
 struct Three {
     int a, b, c;
@@ -144,7 +144,69 @@ TEST(Strings, PeerLengthsAreCheckedBeforeAllocating) {
         DecBuf d2(v);
         EXPECT_FALSE(xdr_STRING_(&d2.x, &s));
         EXPECT_EQ(s, nullptr);
+        tqArena arena = {nullptr};
+        DecBuf d3(v);
+        EXPECT_FALSE(tq_xdrArenaString(&d3.x, &s, &arena));
+        EXPECT_EQ(s, nullptr);
+        tq_arenaFree(&arena);
     }
+}
+
+TEST(Strings, ArenaDecodeReadsWhatTheHeapDecodeReads) {
+    /* texts of each padding, back to back, then a word after them */
+    std::vector<unsigned char> v = {0, 0, 0,   5,   'h', 'e', 'l', 'l', 'o', 0, 0,   0,   0, 0, 0, 0, 0, 0,
+                                    0, 4, 'a', 'b', 'c', 'd', 0,   0,   0,   2, 'x', 'y', 0, 0, 0, 0, 0, 42};
+    DecBuf heap(v), in(v);
+    tqArena arena = {nullptr};
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 4; i++) {
+            char *h = nullptr, *a = nullptr;
+            ASSERT_TRUE(xdr_var_string(&heap.x, &h));
+            ASSERT_TRUE(tq_xdrArenaString(&in.x, &a, &arena));
+            EXPECT_STREQ(a, h);
+            EXPECT_TRUE(tq_arenaOwns(&arena, a));
+            EXPECT_FALSE(tq_arenaOwns(&arena, h));
+            free(h);
+        }
+        int hw = 0, aw = 0;
+        ASSERT_TRUE(xdr_int(&heap.x, &hw));
+        ASSERT_TRUE(xdr_int(&in.x, &aw));
+        EXPECT_EQ(aw, 42);
+        EXPECT_EQ(aw, hw);
+        /* the next record reuses the storage */
+        tq_arenaReset(&arena);
+        xdr_setpos(&heap.x, 0);
+        xdr_setpos(&in.x, 0);
+    }
+    /* Without an arena the text is the heap's. */
+    char *h = nullptr;
+    ASSERT_TRUE(tq_xdrArenaString(&in.x, &h, nullptr));
+    EXPECT_STREQ(h, "hello");
+    EXPECT_FALSE(tq_arenaOwns(&arena, h));
+    free(h);
+    tq_arenaFree(&arena);
+}
+
+TEST(Arena, LargeAndManyPiecesStayApartAndOwned) {
+    tqArena arena = {nullptr};
+    std::vector<char *> pieces;
+    for (size_t n : {1u, 100u, 70000u, 3u, 20000u, 0u}) {
+        char *p = static_cast<char *>(tq_arenaAlloc(&arena, n));
+        ASSERT_NE(p, nullptr);
+        memset(p, (int)(pieces.size() + 'a'), n);
+        pieces.push_back(p);
+    }
+    const size_t sizes[] = {1, 100, 70000, 3, 20000};
+    for (size_t i = 0; i < 5; i++) {
+        EXPECT_TRUE(tq_arenaOwns(&arena, pieces[i]));
+        EXPECT_TRUE(tq_arenaOwns(&arena, pieces[i] + sizes[i] - 1));
+        EXPECT_EQ(pieces[i][sizes[i] - 1], (char)(i + 'a')) << i; /* nothing overwrote it */
+    }
+    int local = 0;
+    EXPECT_FALSE(tq_arenaOwns(&arena, &local));
+    EXPECT_FALSE(tq_arenaOwns(&arena, nullptr));
+    tq_arenaFree(&arena);
+    EXPECT_FALSE(tq_arenaOwns(&arena, pieces[0]));
 }
 
 TEST(Numbers, GoldenWords) {

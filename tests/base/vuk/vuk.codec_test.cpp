@@ -9,43 +9,17 @@
 #include "base/lib/lib.error.h"
 #include "base/vuk/vukout.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/vuk/xdrbytes.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using tqtest::Bytes;
+using tqtest::decode;
+using tqtest::encode;
+using tqtest::release;
 
 Bytes vec(const char *name) {
     return tqtest::golden("vuk.hex", name);
-}
-
-template <typename T> Bytes encode(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec, int version = 34) {
-    std::vector<char> buf(1 << 16);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader h = {};
-    h.version = (uint8_t)version;
-    EXPECT_TRUE(codec(&x, rec, &h));
-    Bytes out(buf.begin(), buf.begin() + xdr_getpos(&x));
-    xdr_destroy(&x);
-    return out;
-}
-
-template <typename T>
-bool decode(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec, Bytes b, int version = 34) {
-    XDR x;
-    xdrmem_create(&x, (char *)b.data(), (u_int)b.size(), XDR_DECODE);
-    TAVHeader h = {};
-    h.version = (uint8_t)version;
-    bool ok = codec(&x, rec, &h);
-    xdr_destroy(&x);
-    return ok;
-}
-
-template <typename T> void release(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec) {
-    XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    TAVHeader h = {};
-    codec(&x, rec, &h);
 }
 
 } // namespace

@@ -77,9 +77,11 @@ TEST_F(VukConf, AMasterWithTheOrchestrationLayerOnRefusesAHostWithItOff) {
     tq_openlog("vuktest", nullptr, 1, "LOG_ERR");
     EXPECT_EQ(initenv_(nullptr, nullptr), -1);
     std::string log = err.stop();
-    EXPECT_NE(log.find("readvukconfenv(): The administrator has enabled KEP for this cluster. You cannot disable KEP "
-                       "on a compute host only."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "readvukconfenv(): The administrator has enabled KEP for this cluster. You cannot disable KEP "
+            "on a compute host only."),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("(TAV_ENABLE_KEP=Y)."), std::string::npos) << log;
 }

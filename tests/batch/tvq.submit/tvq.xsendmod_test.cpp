@@ -255,6 +255,26 @@ TEST_F(ModifyFile, RefusedNetworkLeavesTheFieldAlone) {
     EXPECT_EQ(rec.r.options4 & SUB4_NETWORK, 0);
 }
 
+TEST_F(ModifyFile, HostAndClusterListsBelongToAnOwningRecord) {
+    apply("TVQ_SUB_HOSTS=\"hostA host[1 - 2]\"\nTVQ_NOQ_SUB_CLUSTERS=\"c1 c2\"\n");
+    apply("TVQ_SUB_HOSTS=\"hostB\"\nTVQ_NOQ_SUB_CLUSTERS=\"c3\"\n");
+    /* The lists' own storage moves on; the record's arrays stay. */
+    char **kept = nullptr;
+    int n = 0, bad = 0;
+    ASSERT_EQ(getAskedHosts_("y", &kept, &n, &bad, 0), 0);
+    ASSERT_EQ(getAskedClusters_("x", &kept, &n), 0);
+    ASSERT_EQ(rec.r.numAskedHosts, 1);
+    EXPECT_STREQ(rec.r.askedHosts[0], "hostB");
+    ASSERT_EQ(rec.r.numAskedClusters, 1);
+    EXPECT_STREQ(rec.r.askedClusters[0], "c3");
+    EXPECT_NE(rec.r.options & SUB_HOST, 0);
+    EXPECT_NE(rec.r.options4 & SUB4_CLUSTERS, 0);
+    for (char **list : {rec.r.askedHosts, rec.r.askedClusters}) {
+        free(list[0]);
+        free(list);
+    }
+}
+
 TEST_F(ModifyFile, RuntimeEstimatePercentage) {
     apply("TVQ_SUB3_RUNTIME_ESTIMATION_PERC=50\n");
     EXPECT_EQ(rec.r.runtimeEstimation, 50 << 24);

@@ -1,0 +1,26 @@
+/* A bump arena: storage handed out in order from a few blocks and given
+ * back all at once.  A record decoder puts one record's strings here and
+ * resets the arena before the next record, so the common path allocates
+ * nothing per field; a reset keeps the blocks for reuse.  Not for use by
+ * more than one thread. */
+#ifndef TQ_LIB_ARENA_H
+#define TQ_LIB_ARENA_H
+
+#include <stddef.h>
+
+struct tqArenaBlock;
+struct tqArena {
+    struct tqArenaBlock *blocks; /* the block being filled first */
+};
+
+/* n bytes (aligned for any string or pointer use), valid until the next
+ * reset; NULL when out of memory (tqerrno TQE_MALLOC). */
+void *tq_arenaAlloc(struct tqArena *a, size_t n);
+/* Forgets everything handed out; the storage stays for the next record. */
+void tq_arenaReset(struct tqArena *a);
+/* Releases the storage itself. */
+void tq_arenaFree(struct tqArena *a);
+/* 1 when p points into storage of the arena. */
+int tq_arenaOwns(const struct tqArena *a, const void *p);
+
+#endif

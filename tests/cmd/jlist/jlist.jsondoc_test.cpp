@@ -1,0 +1,79 @@
+/* The streamed -json document: whatever the records, its bytes are those
+ * json-c prints for the whole document built in memory. */
+#include <gtest/gtest.h>
+
+#include <json-c/json.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "cmd/jlist/jlist.jsondoc.h"
+
+namespace {
+
+/* A record as the column printer makes it: flat texts, and a nested value
+ * as the host usage column gives. */
+json_object *record(int i) {
+    json_object *o = json_object_new_object();
+    json_object_object_add(o, "JOBID", json_object_new_string(std::to_string(i).c_str()));
+    json_object_object_add(o, "JOB_NAME", json_object_new_string("a \"quoted\"\nname\t/x"));
+    if (i % 3 == 1) {
+        json_object *hosts = json_object_new_array();
+        json_object *h = json_object_new_object();
+        json_object_object_add(h, "HOST", json_object_new_string("h1"));
+        json_object_object_add(h, "MEM", json_object_new_string("1 G"));
+        json_object_array_add(hosts, h);
+        json_object_object_add(o, "HRUSAGE", hosts);
+    }
+    json_object_object_add(o, "EMPTY", json_object_new_array());
+    return o;
+}
+
+std::string wholeDocument(int records, int jobs) {
+    json_object *root = json_object_new_object();
+    json_object_object_add(root, "COMMAND", json_object_new_string("jlist"));
+    json_object_object_add(root, "JOBS", json_object_new_int(jobs));
+    json_object *array = json_object_new_array();
+    for (int i = 0; i < records; i++)
+        json_object_array_add(array, record(i));
+    json_object_object_add(root, "RECORDS", array);
+    std::string text = json_object_to_json_string_ext(root, JSON_C_TO_STRING_PRETTY);
+    json_object_put(root);
+    return text + "\n";
+}
+
+std::string streamedDocument(int records, int jobs) {
+    for (int i = 0; i < records; i++)
+        jlistJsonAddRecord(record(i));
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    jlistJsonPrintDocument(out, jobs);
+    fclose(out);
+    std::string text(buf, len);
+    free(buf);
+    return text;
+}
+
+TEST(JlistJsonDoc, MatchesTheWholeDocument) {
+    /* none, one, a few, and enough to go through the spill file */
+    const struct { int records, jobs; } cases[] = {{0, 0}, {0, 3}, {1, 1}, {4, 2}, {5000, 5000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.records);
+        EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs));
+    }
+}
+
+TEST(JlistJsonDoc, EachPrintStartsAFreshDocument) {
+    /* A failure part way prints what came so far; a later document does
+     * not repeat those records. */
+    EXPECT_EQ(wholeDocument(2, 0), streamedDocument(2, 0));
+    EXPECT_EQ(wholeDocument(3, 7), streamedDocument(3, 7));
+    std::string cut = streamedDocument(6000, 0);
+    json_object *parsed = json_tokener_parse(cut.c_str());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(json_object_array_length(json_object_object_get(parsed, "RECORDS")), 6000u);
+    json_object_put(parsed);
+}
+
+} // namespace
