@@ -12,6 +12,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.proto/tvq.params.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"

@@ -24,6 +24,16 @@ def section(fname, name):
     return bytes(data)
 
 
+def piece(default_file, spec):
+    """One part of a seed: "name" (a section of the line's vector file),
+    "file:name" (of another file); a leading "@" frames it as one element,
+    behind a length word that counts itself."""
+    framed = spec.startswith("@")
+    fname, _, name = spec.lstrip("@").rpartition(":")
+    data = section(fname or default_file, name)
+    return (len(data) + 4).to_bytes(4, "big") + data if framed else data
+
+
 TEXT_SEEDS = {
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
@@ -42,7 +52,8 @@ with open(os.path.join(here, "seeds.txt")) as f:
         os.makedirs(d, exist_ok=True)
         if fname == "-":
             continue
-        body = (b"" if prefix == "-" else bytes.fromhex(prefix)) + section(fname, name)
+        body = (b"" if prefix == "-" else bytes.fromhex(prefix)) + b"".join(
+            piece(fname, p) for p in name.split("+"))
         count[target] = count.get(target, 0) + 1
         with open(os.path.join(d, "seed%02d" % count[target]), "wb") as s:
             s.write(body)

@@ -2,6 +2,8 @@
  * process helpers. */
 #include "base/lib/lib.admin.h"
 
+#include <malloc.h>
+
 #include <errno.h>
 #include <limits.h>
 #include <pwd.h>
@@ -367,4 +369,49 @@ int get_broker_info(char *list, const char *host, const char *portText, char ***
 
 int isAllowCross(const char *value) {
     return value == nullptr || strcasecmp(value, "NO") != 0;
+}
+
+namespace {
+
+/* The banner's first line names the product as it is known now, or by its
+ * former name where the site runs in compatibility mode. */
+const char kProduct[] = "TAV batch scheduler client";
+const char kFormerProduct[] = "Orvane batch scheduler client";
+
+} // namespace
+
+void tq_checkOptionV(int argc, char **argv) {
+    if (argc < 1 || !argv || !argv[0]) return;
+    const char *slash = strrchr(argv[0], '/');
+    setenv("TAV_INVOKE_CMD", slash ? slash + 1 : argv[0], 1);
+    if (argc < 2 || !argv[1] || strcmp(argv[1], "-V") != 0) return;
+    std::string banner = std::string(isTAVOrvaneCompatible() ? kFormerProduct : kProduct) +
+                         " 1.0, build 1, " __DATE__ "\n"
+                         "Copyright the project's authors.\n"
+                         "Use, duplication or disclosure by government users is restricted by the license.\n"
+                         "\n"
+                         "  binary type: linux\n"
+                         "  fixes: none\n";
+    fputs(banner.c_str(), stderr);
+    fflush(stderr);
+    exit(0);
+}
+
+void dumpmallinfo(int level, const char *caller) {
+    static size_t lastArena = 0, lastInUse = 0, lastFree = 0;
+    static bool seen = false;
+    struct mallinfo2 m = mallinfo2();
+    long dArena = seen ? (long)m.arena - (long)lastArena : 0;
+    long dInUse = seen ? (long)m.uordblks - (long)lastInUse : 0;
+    long dFree = seen ? (long)m.fordblks - (long)lastFree : 0;
+    tq_syslog(level,
+              "%s %s: sbrk_total %d sbrk_malloc %d sbrk_free %d sbrk_unuse_chunks %d sbrk_release %d "
+              "sbrk_change_total %d sbrk_change_malloc %d sbrk_change_free %d mmap_chunks %d mmap_total %d",
+              "dumpmallinfo", caller ? caller : "_self_", (int)m.arena, (int)m.uordblks, (int)m.fordblks,
+              (int)m.ordblks, (int)m.keepcost, (int)dArena, (int)dInUse, (int)dFree, (int)m.hblks,
+              (int)m.hblkhd);
+    lastArena = m.arena;
+    lastInUse = m.uordblks;
+    lastFree = m.fordblks;
+    seen = true;
 }

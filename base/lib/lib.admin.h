@@ -44,4 +44,13 @@ int expandHostlist(char **names, int count, char ***out, int *badIndex, int *res
 int get_broker_info(char *list, const char *host, const char *portText, char ***hosts, int *count, int *port);
 int isAllowCross(const char *value);
 
+/* Sets TAV_INVOKE_CMD to the command's name (argv[0] after its last '/');
+ * when argv[1] is exactly "-V", writes the version banner to standard
+ * error and ends the process with status 0. */
+void tq_checkOptionV(int argc, char **argv);
+/* Logs at level the heap statistics of the C library and how the arena,
+ * in-use and free sizes changed since the previous call (0 the first
+ * time); caller null logs as "_self_". */
+void dumpmallinfo(int level, const char *caller);
+
 #endif

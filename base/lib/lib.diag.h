@@ -5,6 +5,8 @@
 
 #include <time.h>
 
+#include "base/lib/lib.xdr.h"
+
 /* Sets TAV_INVOKE_CMD to the command's name; when argv[1] is exactly "-V",
  * prints version on standard error and ends the process with status 0. */
 void tq_checkOptionV_2(int argc, char **argv, const char *version);
@@ -31,5 +33,51 @@ char *get_proc_cmdline(int pid);
 char *mergeGPUUsage(char **acc, const char *newText, int sum);
 /* Order of two GPU host names: names without "@cluster" first. */
 int sortHostGpuInfoByCluster(const char *a, const char *b);
+
+/* Usage of a job on one host: one element of the per-host usage array
+ * that job records carry, with an extended list of key and value texts. */
+struct hRusage {
+    char *hostName;
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    PKVP pkvps;
+};
+/* Key of the extended entry that carries a host's GPU usage text. */
+#define HOST_GPU_USAGE "HOST_GPU_USAGE"
+
+/* Frees each record's host name and extended list, then the array, and
+ * clears *slot; nothing for a count below 1 or an empty slot. */
+void freeHostRusage(int count, struct hRusage **slot);
+/* Log the records between a begin and an end line naming the caller (or
+ * "Unknown caller"): dumpHostRusage at debug level, dumpHostRusage2 at the
+ * given level with the memory figures as ints. */
+void dumpHostRusage(int count, const struct hRusage *array, const char *caller);
+void dumpHostRusage2(int level, int count, const struct hRusage *array, const char *caller);
+/* Logs a job's usage, its processes and its process groups at level. */
+void dumpJRusage(int level, const struct jRusage *usage, const char *title);
+/* Copies into hosts (room for count names; the caller frees them) the host
+ * name of every record whose HOST_GPU_USAGE entry reports detected GPU
+ * errors, their number into *numHosts; 1 when there was one, else 0. */
+int isDetectGPUError(const struct hRusage *array, int count, char **hosts, int *numHosts);
+
+/* Crash handler of daemons: with sig (and SIGTERM, SIGINT, SIGCHLD)
+ * blocked and sig raised, closes descriptors from 3 on and appends to the
+ * crash log (TQ_CRASHLOG_ROOT for user 0, else TQ_CRASHLOG_ADMIN) a stack
+ * trace that gdb takes of the program daemon in this process; restoring the
+ * signal mask at the end delivers sig.  The log and the debugger's command
+ * file are opened without following links, the command file only when
+ * newly made. */
+#define TQ_CRASHLOG_ROOT "/tmp/tav_root_daemons_crash.log"
+#define TQ_CRASHLOG_ADMIN "/tmp/tav_admin_daemons_crash.log"
+void debugLogStackInfo(const char *daemon, int sig);
+
+/* Starts the copies of a daemon that the host map ("hostmap" in the
+ * configuration directory) gives the local host, for a virtual cluster on
+ * one host: each copy is "<server dir>/<daemon>" with argv plus "-m" and
+ * "<host>:<VUK port + 10 i>".  The process marks itself virtual first; a
+ * process already marked only opens its log. */
+void startVirtualClusterDaemons(const char *daemon, char **argv, int argc, int debugLevel);
 
 #endif

@@ -23,6 +23,7 @@
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.progwait.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.fixio.h"
 #include "base/vuk/vukout.h"
@@ -40,6 +41,7 @@ constexpr size_t kMaxRequestLine = 4096;
 int xcredIn = -1;  /* request pipe, write end */
 int xcredOut = -1; /* reply pipe, read end */
 int xcredConnected = 0;
+pid_t xcredPid = -1; /* the last server createPipes started */
 char xcredAdmin[40];
 
 bool traceAuth() {
@@ -128,13 +130,6 @@ void installGroups(const char *tavUserName) {
         tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "setgroups");
 }
 
-pid_t waitChild(pid_t pid, int *status) {
-    pid_t r;
-    while ((r = waitpid(pid, status, 0)) < 0 && errno == EINTR) {
-    }
-    return r;
-}
-
 } // namespace
 
 void setXCredEnvVars(xcredparams *params) {
@@ -204,6 +199,10 @@ int getEData(struct lenData *out, char **argv, char *tavUserName, int isXmembers
     }
 
     close(p[1]);
+    /* A program that never ends must not hang the caller: reading and the
+     * wait for its end share one deadline. */
+    const int64_t deadline = progDeadline_(getSiteProgTimeout_());
+    bool timedOut = false;
     size_t cap = kChunk + 1, len = 0;
     char *buf = (char *)malloc(cap);
     bool failed = (buf == nullptr);
@@ -224,14 +223,17 @@ int getEData(struct lenData *out, char **argv, char *tavUserName, int isXmembers
             buf = bigger;
             cap = len + kChunk + 1;
         }
-        ssize_t cc = read(p[0], buf + len, kChunk);
+        ssize_t cc = progRead_(p[0], buf + len, kChunk, deadline);
         if (cc > 0) {
             len += (size_t)cc;
             continue;
         }
         if (cc == 0) break;
+        if (cc == -2) {
+            timedOut = true;
+            break;
+        }
         if (traceAuth()) tq_syslog(LOG_DEBUG, "%s: read error: %m", fname);
-        if (errno == EINTR) continue;
         tq_syslog(LOG_ERR, "%s: <%s> read(%d): %m", fname, argv[0], (int)kChunk);
         break;
     }
@@ -239,13 +241,19 @@ int getEData(struct lenData *out, char **argv, char *tavUserName, int isXmembers
     int status = 0;
     if (failed) {
         free(buf);
-        kill(pid, SIGKILL);
-        waitChild(pid, &status);
+        progKill_(pid, 0);
         tqerrno = TQE_MALLOC;
         return -1;
     }
+    if (timedOut || progReap_(pid, &status, deadline, 0) == -2) {
+        if (timedOut) progKill_(pid, 0);
+        tq_syslog(LOG_ERR, "%s: <%s> did not end within %d seconds; stopped", fname, argv[0],
+                  getSiteProgTimeout_());
+        free(buf);
+        tqerrno = TQE_TIME_OUT;
+        return -1;
+    }
     buf[len] = '\0';
-    waitChild(pid, &status);
 
     const char *abortValue = getenv("TVQ_SUB_ABORT_VALUE");
     if (abortValue &&
@@ -412,16 +420,34 @@ void closeServer() {
     xcredConnected = 0;
 }
 
-/* Writes to the server without letting a server that went away end the
- * process with SIGPIPE. */
-int writeServer(const char *buf, unsigned int len) {
-    struct sigaction ign, old;
-    memset(&ign, 0, sizeof ign);
-    ign.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ign, &old);
-    int cc = b_write_fix(xcredIn, buf, len);
-    sigaction(SIGPIPE, &old, nullptr);
-    return cc;
+/* A server that stopped answering is of no further use: it is killed and
+ * reaped, and the next verification starts a new one. */
+void dropHungServer(const char *fname) {
+    tq_syslog(LOG_ERR, "%s: xcred server gave no answer within %d seconds; stopped", fname,
+              getSiteProgTimeout_());
+    closeServer();
+    progKill_(xcredPid, 1);
+    xcredPid = -1;
+    tqerrno = TQE_TIME_OUT;
+}
+
+/* Exchanges with the server before the deadline: len, 0 when the server
+ * went away or failed, -2 when the deadline passed.  Writing never lets a
+ * server that went away end the process with SIGPIPE. */
+int writeServer(const char *buf, unsigned int len, int64_t deadline) {
+    ssize_t cc = progWrite_(xcredIn, buf, len, deadline);
+    return cc == -2 ? -2 : cc == (ssize_t)len ? (int)len : 0;
+}
+
+int readServer(char *buf, unsigned int len, int64_t deadline) {
+    unsigned int got = 0;
+    while (got < len) {
+        ssize_t cc = progRead_(xcredOut, buf + got, len - got, deadline);
+        if (cc == -2) return -2;
+        if (cc <= 0) return 0;
+        got += (unsigned int)cc;
+    }
+    return (int)len;
 }
 
 } // namespace
@@ -481,6 +507,7 @@ int createPipes(char **argv, int *in, int *out, xcredparams *params) {
     }
     close(req[0]);
     close(rep[1]);
+    xcredPid = pid;
     *in = req[1];
     *out = rep[0];
     return 0;
@@ -552,7 +579,12 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         return 0;
     }
 
-    int cc = writeServer(line.data(), (unsigned int)line.size());
+    const int64_t deadline = progDeadline_(getSiteProgTimeout_());
+    int cc = writeServer(line.data(), (unsigned int)line.size(), deadline);
+    if (cc == -2) {
+        dropHungServer(fname);
+        return -1;
+    }
     if (cc != (int)line.size()) {
         tq_syslog(LOG_ERR, "%s: b_write_fix <%s> failed, cc=%d, i=%d: %m", fname, line.c_str(), cc,
                   (int)line.size());
@@ -563,7 +595,11 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         tq_syslog(LOG_DEBUG, "%s: b_write_fix <%s> ok, cc=%d, i=%d", fname, line.c_str(), cc,
                   (int)line.size());
     if (auth->k.xcred.len > 0) {
-        cc = writeServer(auth->k.xcred.data, (unsigned int)auth->k.xcred.len);
+        cc = writeServer(auth->k.xcred.data, (unsigned int)auth->k.xcred.len, deadline);
+        if (cc == -2) {
+            dropHungServer(fname);
+            return -1;
+        }
         if (cc != auth->k.xcred.len) {
             tq_syslog(LOG_ERR, "%s: b_write_fix <%s> failed, xcred.len=%d, cc=%d", fname, line.c_str(),
                       auth->k.xcred.len, cc);
@@ -573,8 +609,12 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
     }
 
     char rc;
-    if (b_read_fix(xcredOut, &rc, 1) != 1) {
-        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), 0);
+    if ((cc = readServer(&rc, 1, deadline)) == -2) {
+        dropHungServer(fname);
+        return -1;
+    }
+    if (cc != 1) {
+        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
         closeServer();
         return -1;
     }
@@ -613,8 +653,12 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         return -1;
     }
     char lenText[4] = "";
-    if (b_read_fix(xcredOut, lenText, 3) != 3) {
-        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), 0);
+    if ((cc = readServer(lenText, 3, deadline)) == -2) {
+        dropHungServer(fname);
+        return -1;
+    }
+    if (cc != 3) {
+        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
         closeServer();
         return -1;
     }
@@ -634,8 +678,12 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         return -1;
     }
     char name[1000];
-    if (b_read_fix(xcredOut, name, (unsigned int)nameLen) != nameLen) {
-        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), 0);
+    if ((cc = readServer(name, (unsigned int)nameLen, deadline)) == -2) {
+        dropHungServer(fname);
+        return -1;
+    }
+    if (cc != nameLen) {
+        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
         closeServer();
         return -1;
     }

@@ -38,9 +38,10 @@ int runEClient_(struct lenData *out, char **argv, xcredparams *params);
  * bytes (len 0 and data NULL for no output).  With isXmembers 1 a root
  * caller installs the account's supplementary groups.  When
  * TVQ_SUB_ABORT_VALUE is set, an exit with that value or a death by signal
- * fails the run.  0, or -1 (tqerrno 75, 76, 23 or the mapping's number;
- * unchanged on the abort rule).  No time-out: the call waits for the
- * program to end. */
+ * fails the run.  The program gets getSiteProgTimeout_() seconds to end;
+ * past them it is killed and the run fails with tqerrno TQE_TIME_OUT.  0,
+ * or -1 (tqerrno 75, 76, 23, 12 or the mapping's number; unchanged on the
+ * abort rule). */
 int getEData(struct lenData *out, char **argv, char *tavUserName, int isXmembers, xcredparams *params);
 /* Exports the parameters as TAV_XCRED_... variables (NULL does nothing). */
 void setXCredEnvVars(xcredparams *params);

@@ -21,7 +21,7 @@
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
-#include "base/lib/lib.fixio.h"
+#include "base/lib/lib.progwait.h"
 
 namespace {
 
@@ -82,52 +82,52 @@ void closeFrom3() {
         close((int)fd);
 }
 
-/* The child of runXprep_: becomes the user and executes; never returns. */
+/* The child of runXprep_: becomes the user and executes; never returns.
+ * The user is the one the sudoers file names, else the real user: the
+ * environment (TAVUSER, USER) is the caller's to set and must not choose
+ * whom a program runs as. */
 [[noreturn]] void xprepChild(char **argv, int readEnd, int writeEnd) {
     static const char fname[] = "runXprep";
-    const char *name = sudoParams_[SUDO_TAV_XPREP_USER].paramValue;
-    if (!name) name = getenv("TAVUSER");
-    bool fromUser = false;
-    if (!name) {
-        name = getenv("USER");
-        fromUser = true;
-    }
-    if (!name || !*name) {
-        tq_syslog(LOG_ERR, "%s: no user to run %s as", fname, argv[0]);
-        _exit(255);
-    }
+    const char *named = sudoParams_[SUDO_TAV_XPREP_USER].paramValue;
     uid_t uid;
     gid_t gid;
-    if (fromUser) {
-        struct passwd *pw = getpwnam(name);
+    std::string user;
+    if (named) {
+        if (getOSUid_(named, &uid) < 0) {
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed. %s", fname, "getOSUid_", named, tq_sysmsg());
+            _exit(255);
+        }
+        struct passwd *pw = getpwnam(named);
         if (!pw) {
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "getpwnam", name);
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "getpwnam", named);
+            _exit(255);
+        }
+        gid = pw->pw_gid;
+        user = named;
+    } else {
+        struct passwd *pw = getpwuid(getuid());
+        if (!pw) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "getpwuid", (int)getuid());
             _exit(255);
         }
         uid = pw->pw_uid;
         gid = pw->pw_gid;
-    } else {
-        if (getOSUid_(name, &uid) < 0) {
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed. %s", fname, "getOSUid_", name, tq_sysmsg());
+        user = pw->pw_name;
+    }
+    if (geteuid() == 0) {
+        if (setgid(gid) < 0) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "setgid");
             _exit(255);
         }
-        struct passwd *pw = getpwnam(name);
-        if (!pw) {
-            tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fname, "getpwnam", name);
+        if (initgroups(user.c_str(), gid) < 0) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "initgroups");
             _exit(255);
         }
-        gid = pw->pw_gid;
     }
-    std::string user(name);
-    if (setgid(gid) < 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "setgid");
-        _exit(255);
-    }
-    if (initgroups(user.c_str(), gid) < 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "initgroups");
-        _exit(255);
-    }
-    if (tavSetXUid(0, (int)uid, (int)uid, (int)uid, (tqAnyFn_t)setuid) < 0 || geteuid() != uid) {
+    /* Without root only the real user is within reach: setreuid drops an
+     * effective user that differs from it, the saved one too. */
+    tqAnyFn_t set = geteuid() == 0 ? (tqAnyFn_t)setuid : (tqAnyFn_t)setreuid;
+    if (tavSetXUid(0, (int)uid, (int)uid, (int)uid, set) < 0 || geteuid() != uid || getuid() != uid) {
         tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "setuid", (int)uid);
         _exit(255);
     }
@@ -217,20 +217,25 @@ int runXprep_(char *option, int job, struct lenData *data, char *dir) {
     if (pid == 0) xprepChild(argv, p[0], p[1]);
 
     close(p[0]);
+    /* A program that never ends, or never reads its input, must not hang
+     * the caller: the data and the wait share one deadline. */
+    const int64_t deadline = progDeadline_(getSiteProgTimeout_());
+    bool timedOut = false;
     if (dataLen > 0 && data->data) {
-        /* A program that stops reading must not end this process. */
-        struct sigaction ign, old;
-        memset(&ign, 0, sizeof ign);
-        ign.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ign, &old);
-        int cc = b_write_fix(p[1], data->data, (unsigned int)dataLen);
-        sigaction(SIGPIPE, &old, nullptr);
-        if (cc != dataLen && !(option && strcmp(option, "-p") == 0))
+        /* A program that stops reading does not end this process. */
+        ssize_t cc = progWrite_(p[1], data->data, (size_t)dataLen, deadline);
+        timedOut = cc == -2;
+        if (cc != dataLen && !timedOut && !(option && strcmp(option, "-p") == 0))
             tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "b_write_fix", dataLen);
     }
     close(p[1]);
     int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (timedOut) progKill_(pid, 1);
+    if (timedOut || progReap_(pid, &status, deadline, 1) == -2) {
+        tq_syslog(LOG_ERR, "%s: Job/task <%d> xprep <%s> did not end within %d seconds; stopped", fname, job,
+                  path, getSiteProgTimeout_());
+        tqerrno = TQE_TIME_OUT;
+        return -1;
     }
     return 0;
 }

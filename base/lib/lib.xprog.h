@@ -20,9 +20,11 @@
 int runXSendall_(struct lenData *out, char *dir);
 int runXsend_(struct lenData *out, char *dir);
 /* Runs xprep ("-r": dir/xprep with "-r", or "xprep" through the PATH when
- * dir is empty; other options: TAV_SERVERDIR/xprep) as TAV_XPREP_USER, else
- * TAVUSER, else USER, with data on its standard input.  0 once it ended,
- * whatever its status; -1 with tqerrno TQE_XSEND, TQE_PIPE or TQE_FORK. */
+ * dir is empty; other options: TAV_SERVERDIR/xprep) as the sudoers key
+ * TAV_XPREP_USER, else as the real user, with data on its standard input.
+ * 0 once it ended, whatever its status; -1 with tqerrno TQE_XSEND,
+ * TQE_PIPE, TQE_FORK, or TQE_TIME_OUT when it did not end within
+ * getSiteProgTimeout_() seconds (it is killed then). */
 int runXprep_(char *option, int job, struct lenData *data, char *dir);
 /* Output of "TAV_SERVERDIR/xmembers type group" (allocated, caller frees),
  * or NULL (no output, failure; *errmsg, when given, gets an allocated text

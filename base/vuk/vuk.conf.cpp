@@ -194,6 +194,9 @@ int fetch(struct config_param *pList1, struct config_param *pList2) {
             "for this cluster (TAV_ENABLE_KEP=%s).",
             masterKepEnabled ? "enabled" : "disabled", kepEnabled ? "enable" : "disable",
             masterKepEnabled ? "Y" : "N");
+        /* The caller's message must say why start-up stopped: the host's
+         * orchestration setting disagrees with the master's. */
+        tqerrno = TQE_BAD_KEP_ENV;
         return -1;
     }
     return 0;

@@ -4,11 +4,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.progwait.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -84,7 +87,11 @@ int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host
         bool ok;
         if (!internalKey) {
             userLookupFailed = false;
+            /* xcred serves this request: it gets the request's receive
+             * time-out when one is set, the fixed bound otherwise. */
+            int bound = setSiteProgTimeout_(_tvq_recvtimeout);
             ok = tvqGetAuth_(auth, target, params) == 0;
+            setSiteProgTimeout_(bound);
         } else {
             ok = getTAVUser_(auth->tavUserName, TAV_USERNAME_LEN) == 0;
             userLookupFailed = !ok;
@@ -161,4 +168,15 @@ float *getCpuFactor(const char *name, int isHost) {
         fputs("TAV daemon (VUK) not responding ... still trying\n", stderr);
         tvqSleep_((unsigned)(_tvq_conntimeout > 0 ? _tvq_conntimeout : 0));
     }
+}
+
+int authQueryCommand_(struct tavAuth *auth) {
+    const char *all = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
+    return all != nullptr && strcasecmp(all, "y") == 0 ? authTicketTokens_(auth, nullptr, nullptr, nullptr)
+                                                       : authWithoutXcred_(auth);
+}
+
+void freeAuthCredential_(struct tavAuth *auth) {
+    if (auth != nullptr && (auth->kind == CLIENT_XCRED || auth->kind == CLIENT_INTERNAL))
+        FREEUP(auth->k.xcred.data);
 }

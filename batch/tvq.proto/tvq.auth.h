@@ -12,6 +12,17 @@
 int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host, xcredparams *params);
 /* The user only (kind CLIENT_SETUID): 0, or -1 with tvqerrno 53. */
 int authWithoutXcred_(struct tavAuth *auth);
+/* The authentication of a query command: authTicketTokens_ (no tokens,
+ * host or xcred parameters) when TAV_AUTH_QUERY_COMMANDS is "y" in any
+ * case, else authWithoutXcred_.  0, or -1 with tvqerrno set. */
+int authQueryCommand_(struct tavAuth *auth);
+/* Releases the credential data an authentication routine allocated. */
+void freeAuthCredential_(struct tavAuth *auth);
+/* Holds a filled record's credential data until the scope ends. */
+struct tavAuthCredentialHolder {
+    struct tavAuth *auth;
+    ~tavAuthCredentialHolder() { freeAuthCredential_(auth); }
+};
 /* Stores a copy of the internal key (null changes nothing). */
 void _setInternalKey(const char *key);
 

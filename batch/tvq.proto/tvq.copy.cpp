@@ -366,6 +366,20 @@ void freeHclosureLockIDsReply(struct hclosureLockIDsReply *reply) {
     FREEUP(reply->failReasons);
 }
 
+void freeSubmitTranJob(struct submitTranJob *job) {
+    if (!job) return;
+    for (char *&t : job->texts)
+        FREEUP(t);
+    if (struct tranJobEnv *e = job->envList) {
+        for (int i = 0; e->env && i < e->numEnv; i++) {
+            FREEUP(e->env[i].key);
+            FREEUP(e->env[i].value);
+        }
+        FREEUP(e->env);
+        FREEUP(job->envList);
+    }
+}
+
 int sndJobFile_(int s, const struct lenData *jf) {
     if (!jf || jf->len < 0 || (jf->len > 0 && !jf->data)) {
         tvqerrno = TVQE_BAD_ARG;

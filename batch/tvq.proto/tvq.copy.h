@@ -37,6 +37,9 @@ int freeRmtJobCtrlRecord2(struct rmtJobCtrlRecord2 *record); /* 0, -1 for null *
 int freeRmtJobCtrlRecord(struct rmtJobCtrlRecord *record);   /* 0 */
 void freeHclosureLockIDsReq(struct hclosureLockIDsReq *req);
 void freeHclosureLockIDsReply(struct hclosureLockIDsReply *reply);
+/* Every text, and the environment list with its pairs; the pointers are
+ * left null. */
+void freeSubmitTranJob(struct submitTranJob *job);
 
 /* Most job IDs one list of a remote job control record expands into. */
 #define TVQ_RMTCTRL_MAX_JOBIDS (1 << 22)

@@ -255,18 +255,11 @@ bool_t colNetworkReq(XDR *xdrs, Reply *r, TAVHeader *) {
     return codeStringVal(xdrs, &n->protocols);
 }
 
-void freeHostRusage(Reply *r) {
-    XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    for (int i = 0; r->hostRusage != nullptr && i < r->numHostRusage; i++)
-        xdr_hRusage(&x, &r->hostRusage[i], nullptr);
-    xdr_destroy(&x);
-    FREEUP(r->hostRusage);
-    r->numHostRusage = 0;
-}
-
 bool_t colHRusage(XDR *xdrs, Reply *r, TAVHeader *hdr) {
-    if (isFree(xdrs) || isDec(xdrs)) freeHostRusage(r);
+    if (isFree(xdrs) || isDec(xdrs)) {
+        freeHostRusage(r->numHostRusage, &r->hostRusage);
+        r->numHostRusage = 0;
+    }
     return isFree(xdrs) || jobinfoHostRusage(xdrs, r, hdr);
 }
 

@@ -152,4 +152,17 @@ struct hclosureLockIDsReply {
     int *failReasons; /* numfail entries */
 };
 
+/* The submission record of a job transferred from another cluster.  Its
+ * shape is fifteen texts and an environment list; the texts are known by
+ * position only. */
+#define SUBMIT_TRAN_JOB_NTEXTS 15
+struct tranJobEnv {
+    int numEnv;
+    struct keyValue *env; /* numEnv pairs, both texts owned */
+};
+struct submitTranJob {
+    char *texts[SUBMIT_TRAN_JOB_NTEXTS];
+    struct tranJobEnv *envList;
+};
+
 #endif

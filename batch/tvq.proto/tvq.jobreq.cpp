@@ -9,6 +9,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace {
@@ -232,6 +233,23 @@ bool_t xdr_hRusage(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr) {
 int xdrsize_hRusage(const struct hRusage *hr) {
     if (hr == nullptr) return 0;
     return r4(hr->hostName) + 120 + (xdrsize_PKVPs(&hr->pkvps) & ~3);
+}
+
+int sizeofGroupInfoReply(const struct groupInfoReply *reply) {
+    if (reply == nullptr) return 0;
+    int size = 20;
+    for (int i = 0; reply->groups != nullptr && i < reply->numGroups; i++) {
+        const struct groupInfoEnt *g = &reply->groups[i];
+        size += 100 + r4(g->groupName) + 4;
+        size += g->groupAdmin != nullptr ? r4(g->groupMember) + 4 + r4(g->groupAdmin) + 8
+                                         : r4(g->groupMember) + 12;
+        size += 12;
+        for (int j = 0; g->userShares != nullptr && j < g->numUserShares; j++)
+            size += r4(g->userShares[j].user) + 28;
+        for (int j = 0; g->fsPolicy != nullptr && j < g->numFsPolicy; j++)
+            size += r4(g->fsPolicy[j]) + 8;
+    }
+    return size;
 }
 
 int xdrsize_longId(const int64_t *) {

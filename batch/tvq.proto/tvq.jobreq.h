@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "base/lib/lib.diag.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -57,20 +58,17 @@ struct jobInfoQuery {
 
 /* Usage of a job on one host. */
 #define HRUSAGE_MEM64 0x20 /* reserved0 bit: 64-bit memory figures follow */
-struct hRusage {
-    char *hostName;
-    int64_t mem;
-    int64_t swap;
-    int64_t utime;
-    int64_t stime;
-    PKVP pkvps;
-};
 
 bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *req, TAVHeader *hdr);
 bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, TAVHeader *hdr);
 int sizeofJobInfoQuery(const struct jobInfoQuery *q);
 bool_t xdr_hRusage(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr);
 int xdrsize_hRusage(const struct hRusage *hr);
+/* Buffer estimate of a group information reply: 20 + 100 per group plus
+ * its texts (name, members, the administrators when set, each share's
+ * name and each policy word). */
+struct groupInfoReply;
+int sizeofGroupInfoReply(const struct groupInfoReply *reply);
 int xdrsize_longId(const int64_t *jobId);
 int xdrsize_qgInfo(const struct qgInfo *qg);
 int xdrsize_debugReq(const struct debugReq *req);

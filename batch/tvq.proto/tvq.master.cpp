@@ -96,6 +96,11 @@ bool verboseApi() {
 
 } // namespace
 
+int masterCacheFileInUse(void) {
+    const char *v = tvqParams[TVQP_TAV_CACHE_MASTER_NAME].paramValue;
+    return !(v && strcasecmp(v, "N") == 0);
+}
+
 char *getMasterName(void) {
     if (isUsedBySubmission && subCachedMasterName) return subCachedMasterName;
     if (cachedMasterName) {
@@ -132,7 +137,7 @@ char *getMasterName(void) {
 
     if (isUsedBySubmission) {
         if (name) replace(&subCachedMasterName, name);
-        if (flagFloatClient == 0) delCachedFile();
+        if (flagFloatClient == 0 && masterCacheFileInUse()) delCachedFile();
     }
     if (!name) {
         tvqerrno = TVQE_TQ_CALL;

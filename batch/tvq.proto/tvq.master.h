@@ -31,6 +31,10 @@ extern struct mnameHandles mname_handles;
  * null with tvqerrno 53. */
 char *getMasterName(void);
 void _cacheMasterName(void);
+/* Whether submissions use the master-name cache file: yes unless
+ * TAV_CACHE_MASTER_NAME is "N" (any case).  When they do not, nothing
+ * reads, rewrites or deletes the file. */
+int masterCacheFileInUse(void);
 void clearCachedMasterName(void);
 void clearSubCachedMasterName(void);
 

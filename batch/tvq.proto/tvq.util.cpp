@@ -65,8 +65,17 @@ void jobId64To32(int64_t jobId64, int *jobId, int *arrayIdx) {
 
 void jobId32To64(int64_t *jobId64, int jobId, int arrayIdx) {
     if (!jobId64) return;
-    uint64_t idx = (uint64_t)(uint32_t)arrayIdx << 32;
-    *jobId64 = (int64_t)(idx | (uint64_t)(int64_t)jobId);
+    /* Only -1 ("no job") spreads over the whole word.  Any other job number
+     * is the unsigned low word: sign-extending it would turn job 2^31 and
+     * above into a negative ID, which every caller reads as a failure. */
+    if (jobId == -1) {
+        *jobId64 = TVQ_JOBID_NONE;
+        return;
+    }
+    /* Bit 63 is no part of the index (as on the way in): an index with its
+     * top bit set from a peer cannot make the ID negative either. */
+    uint64_t idx = (uint64_t)((uint32_t)arrayIdx & 0x7FFFFFFFu) << 32;
+    *jobId64 = (int64_t)(idx | (uint64_t)(uint32_t)jobId);
 }
 
 /* The size limits, the only slots that carry an amount of storage. */

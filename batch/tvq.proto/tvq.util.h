@@ -27,7 +27,8 @@ int convertMins2SecsTime(int minutes);
  * number in bits 0 to 31; -1 is "no job" (or "all jobs") with index 0. */
 #define TVQ_JOBID_NONE ((int64_t)-1)
 void jobId64To32(int64_t jobId64, int *jobId, int *arrayIdx);
-/* A job number of -1 gives -1 whatever the index. */
+/* A job number of -1 gives -1 whatever the index; any other job number is
+ * taken as unsigned, so numbers from 2^31 on stay positive IDs. */
 void jobId32To64(int64_t *jobId64, int jobId, int arrayIdx);
 
 /* Resource limit slots; the size limits are FSIZE, DATA, STACK, CORE, RSS

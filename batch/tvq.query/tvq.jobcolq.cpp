@@ -241,17 +241,11 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
 
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    const char *authAll = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
-    int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
-                  ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
-                  : authWithoutXcred_(&auth);
+    int arc = authQueryCommand_(&auth);
     if (arc < 0) return nullptr;
-    struct AuthHolder {
-        struct tavAuth *a;
-        ~AuthHolder() {
-            if (a->kind == CLIENT_XCRED || a->kind == CLIENT_INTERNAL) FREEUP(a->k.xcred.data);
-        }
-    } authHolder{&auth};
+    struct tavAuthCredentialHolder authHolder {
+        &auth
+    };
     if (get_pairFromSubmit_ext(req->ext, JOBSEL_EXT_NONINTERACT) != nullptr) setAuthNonInteractBit(&auth);
 
     size_t textLen = req->queryText != nullptr ? strlen(req->queryText) : 0;
@@ -318,7 +312,7 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
     int options = getOptionsFromQueryString(req->queryText);
     xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0), XDR_DECODE);
     bool decoded;
-    if (hdr.version >= 24 && (options & JOBSEL_HOST_GROUPS)) {
+    if (headWithHostGroups_(options, &hdr, 1)) {
         headIsExt = true;
         decoded = xdr_jobInfoHeadExt(&x, &headExt, &hdr);
     } else {
@@ -336,12 +330,10 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
         closeJobQueryChan_();
         return nullptr;
     }
-    if (headIsExt) initHMemberTab_(headExt.groups);
-    if (buildHeadTables_(headExt.head) < 0) {
+    if (useQueryHead_(&headExt, headIsExt) < 0) {
         closeJobQueryChan_();
         return nullptr;
     }
-    jobQueryLastFlag_ = headExt.head->numJobs;
     return &headExt;
 }
 

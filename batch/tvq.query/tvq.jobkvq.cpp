@@ -177,20 +177,14 @@ int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode) {
     }
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    const char *authAll = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
-    int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
-                  ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
-                  : authWithoutXcred_(&auth);
+    int arc = authQueryCommand_(&auth);
     if (arc < 0) {
         releasePairs(rec);
         return -1;
     }
-    struct AuthHolder {
-        struct tavAuth *a;
-        ~AuthHolder() {
-            if (a->kind == CLIENT_XCRED || a->kind == CLIENT_INTERNAL) FREEUP(a->k.xcred.data);
-        }
-    } authHolder{&auth};
+    struct tavAuthCredentialHolder authHolder {
+        &auth
+    };
     for (int i = 0; i < rec->num_params && rec->param != nullptr; i++) {
         if (rec->param[i].key == nullptr || strcmp(rec->param[i].key, "options") != 0) continue;
         if (rec->param[i].value != nullptr && (atoi(rec->param[i].value) & JOBSEL_NONINTERACT))

@@ -350,8 +350,18 @@ int buildHeadTables_(struct jobInfoHead *h) {
     return 0;
 }
 
-void initHMemberTab_(struct groupInfoReply *groups) {
-    initHMemberTab(groups);
+int headWithHostGroups_(int options, const TAVHeader *peer, int columnQuery) {
+    if (!(options & JOBSEL_HOST_GROUPS)) return 0;
+    return !columnQuery || (peer != nullptr && peer->version >= JOBHEAD_GROUPS_VERSION);
+}
+
+int useQueryHead_(struct jobInfoHeadExt *he, int withGroups) {
+    if (withGroups) initHMemberTab(he->groups);
+    if (buildHeadTables_(he->head) < 0) return -1;
+    /* The head announces its records; a stream that ends before the last
+     * of them is a failed read, not the end of the records. */
+    jobQueryLastFlag_ = he->head->numJobs;
+    return 0;
 }
 
 int processHostname(const char *hostName, int *options, char **cluster, char **hosts) {
@@ -438,20 +448,14 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
 
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
-    const char *authAll = tvqParams[TVQP_TAV_AUTH_QUERY_COMMANDS].paramValue;
-    int arc = authAll != nullptr && strcasecmp(authAll, "y") == 0
-                  ? authTicketTokens_(&auth, nullptr, nullptr, nullptr)
-                  : authWithoutXcred_(&auth);
+    int arc = authQueryCommand_(&auth);
     if (arc < 0) return nullptr;
     int options = sel->options;
     if (options & JOBSEL_NONINTERACT) setAuthNonInteractBit(&auth);
     /* From here on the credential the authentication may hold is ours. */
-    struct AuthHolder {
-        struct tavAuth *a;
-        ~AuthHolder() {
-            if (a->kind == CLIENT_XCRED || a->kind == CLIENT_INTERNAL) FREEUP(a->k.xcred.data);
-        }
-    } authHolder{&auth};
+    struct tavAuthCredentialHolder authHolder {
+        &auth
+    };
 
     if (options & JOBSEL_LAST_JOB) options |= JOBSEL_CUR_JOB;
 
@@ -575,7 +579,7 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     headHdr = hdr;
     xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0), XDR_DECODE);
     bool decoded;
-    if (options & JOBSEL_HOST_GROUPS) {
+    if (headWithHostGroups_(options, &hdr, 0)) {
         headIsExt = true;
         decoded = xdr_jobInfoHeadExt(&x, &headExt, &hdr);
     } else {
@@ -590,16 +594,10 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
         closeJobQueryChan_();
         return nullptr;
     }
-    if (headIsExt) initHMemberTab(headExt.groups);
-
-    struct jobInfoHead *h = headExt.head;
-    if (buildHeadTables_(h) < 0) {
+    if (useQueryHead_(&headExt, headIsExt) < 0) {
         closeJobQueryChan_();
         return nullptr;
     }
-    /* The head announces its records; a stream that ends before the last
-     * of them is a failed read, not the end of the records. */
-    jobQueryLastFlag_ = h->numJobs;
     return &headExt;
 }
 

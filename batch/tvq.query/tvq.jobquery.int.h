@@ -31,7 +31,16 @@ void resetReasonTables_(void);
 /* Sizes the reason record cache by the head's jobs and builds the string
  * and reason message tables from the head; 0, or -1 with tvqerrno set. */
 int buildHeadTables_(struct jobInfoHead *h);
-/* Builds the condensing table from the host groups of a head. */
-void initHMemberTab_(struct groupInfoReply *groups);
+/* The first master version whose column-query head can carry host groups. */
+#define JOBHEAD_GROUPS_VERSION 24
+/* Whether the head of an answer is the one with host groups: the query
+ * asked for them (JOBSEL_HOST_GROUPS in its options) and, for the column
+ * query, the master speaks JOBHEAD_GROUPS_VERSION or later; the classic
+ * query has no version gate. */
+int headWithHostGroups_(int options, const TAVHeader *peer, int columnQuery);
+/* Takes a decoded head into use: the condensing table from its host groups
+ * (withGroups), the reason and string tables, and the number of records to
+ * come.  0, or -1 with tvqerrno set. */
+int useQueryHead_(struct jobInfoHeadExt *he, int withGroups);
 
 #endif

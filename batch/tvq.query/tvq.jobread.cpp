@@ -127,9 +127,7 @@ void releaseReply() {
         xdr_hostAffinityAlloc(&x, &r.hostAffinity[i], &h);
     FREEUP(r.hostAffinity);
     r.numHostAffinity = 0;
-    for (int i = 0; r.hostRusage != nullptr && i < r.numHostRusage; i++)
-        xdr_hRusage(&x, &r.hostRusage[i], &h);
-    FREEUP(r.hostRusage);
+    freeHostRusage(r.numHostRusage, &r.hostRusage);
     r.numHostRusage = 0;
     if (r.qgInfo != nullptr) xdr_qgInfo(&x, r.qgInfo, &h);
     FREEUP(r.qgInfo);

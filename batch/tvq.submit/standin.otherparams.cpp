@@ -9,31 +9,9 @@ namespace tvqOpStandin {
 
 namespace {
 
-enum {
-    E_SPOOL_COPY = 152,
-    E_SPOOL_DELETE = 158,
-    E_DATA_AND_RESET = 690,
-    E_DATA_AND_CHKPNT = 699,
-    E_DATA_GROUP_AND_RESET = 734
-};
+enum { E_DATA_AND_RESET = 690, E_DATA_AND_CHKPNT = 699, E_DATA_GROUP_AND_RESET = 734 };
 
 } // namespace
-
-const char *jobSpoolDirParam(void) {
-    return nullptr;
-}
-
-struct spoolFileInfo *copySpoolFile(const char *srcFile, int) {
-    tq_syslog(LOG_DEBUG, "%s: no spooling in this build, <%s> not copied", "copySpoolFile",
-              srcFile != nullptr ? srcFile : "");
-    tvqerrno = E_SPOOL_COPY;
-    return nullptr;
-}
-
-int removeSpoolFile(const char *, const char *) {
-    tvqerrno = E_SPOOL_DELETE;
-    return -1;
-}
 
 int requeueEValuesCheck(char **clean, const char *text, const char *, const char *, int, int) {
     if (clean != nullptr) *clean = nullptr;

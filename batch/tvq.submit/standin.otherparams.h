@@ -13,24 +13,6 @@
 
 namespace tvqOpStandin {
 
-/* The job spool directory of the batch parameters (JOB_SPOOL_DIR of the
- * parameter query, tvq_parameterinfo): null, as when the master batch
- * daemon gives no answer.  Replaced by the batch parameter query. */
-const char *jobSpoolDirParam(void);
-
-/* Result of a spool copy: the absolute source path, then the spooled path. */
-struct spoolFileInfo {
-    char srcFile[4096];
-    char spoolFile[4096];
-};
-
-/* The spool copy and removal of the spooling unit (copySpoolFile,
- * removeSpoolFile): no copy is made, so the copy fails with tvqerrno 152
- * and the removal (nothing to remove was ever made) with 158.  Replaced by
- * the spooling unit. */
-struct spoolFileInfo *copySpoolFile(const char *srcFile, int option);
-int removeSpoolFile(const char *host, const char *path);
-
 /* Requeue exit value check and parser of the job requirement features
  * (requeueEValuesCheck, requeueEStructParse): every text is refused with
  * -1 and tvqerrno left as it was.  Replaced by the requeue exit value
@@ -57,14 +39,10 @@ int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int m
 
 } // namespace tvqOpStandin
 
-using tvqOpStandin::copySpoolFile;
 using tvqOpStandin::getAllocHosts;
-using tvqOpStandin::jobSpoolDirParam;
 using tvqOpStandin::preProcessDataOption;
-using tvqOpStandin::removeSpoolFile;
 using tvqOpStandin::requeueEStructParse;
 using tvqOpStandin::requeueEValuesCheck;
-using tvqOpStandin::spoolFileInfo;
 using tvqOpStandin::tq_eligible_wrap;
 
 #endif

@@ -112,12 +112,10 @@ int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavA
     reply->badJobName = strdup(hub.badJobName ? hub.badJobName : "");
     free(hub.badJobName);
     if (tvqerrno != 0) return -1;
-    /* A new job's reply carries index 0: a job number at or above 2^31
-     * comes out of the 32-bit wire word sign-extended, and is still a job. */
+    /* A job number at or above 2^31 decodes as a positive ID; "no job" or
+     * 0 in a reply that reports success is a daemon out of step. */
     int64_t jobId = hub.jobId;
-    if (jobId < 0) jobId = (int64_t)(uint32_t)((uint64_t)jobId & 0xFFFFFFFFu);
-    reply->badJobId = jobId;
-    if (jobId == 0) tvqerrno = TVQE_PROTOCOL;
+    if (jobId <= 0) tvqerrno = TVQE_PROTOCOL;
     if (logclass & LC_TRACE)
         tq_syslog(LOG_DEBUG1,
                   (req->options & SUB_RESTART) ? "%s: hub says job <%s> has been restarted"

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,18 @@
 #include <string>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.conf.h"
+#include "base/lib/lib.fixio.h"
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.submit/tvq.submit.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
+#include "batch/tvq.submit/tvq.xsendparm.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
 
 char *defaultSpoolDir = nullptr;
 
@@ -35,31 +44,6 @@ void setDefaultSpoolDir() {
     if (share == nullptr || cluster == nullptr) return;
     std::string dir = std::string(share) + "/" + cluster;
     defaultSpoolDir = strdup(dir.c_str());
-}
-
-/* Reads exactly n bytes unless the pipe ends first. */
-bool readAll(int fd, void *buf, size_t n) {
-    char *p = static_cast<char *>(buf);
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= (size_t)r;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void *buf, size_t n) {
-    const char *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
 }
 
 /* Waits for the spool child; its exit status, or -1 when it could not be
@@ -185,14 +169,16 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
         struct spoolFileInfo *r = copySpoolFile(file, option);
         if (r != nullptr) memcpy(&spoolResult, r, sizeof spoolResult);
         int err = errno;
-        bool ok = writeAll(fds[1], &spoolResult, sizeof spoolResult);
-        ok = writeAll(fds[1], &err, sizeof err) && ok;
+        bool ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&spoolResult), sizeof spoolResult) ==
+                  (int)sizeof spoolResult;
+        ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&err), sizeof err) == (int)sizeof err && ok;
         _exit(r != nullptr && ok ? 0 : 255);
     }
     close(fds[1]);
     int err = 0;
-    bool got = readAll(fds[0], &spoolResult, sizeof spoolResult);
-    if (!got || !readAll(fds[0], &err, sizeof err)) {
+    bool got = b_read_fix(fds[0], reinterpret_cast<char *>(&spoolResult), sizeof spoolResult) ==
+               (int)sizeof spoolResult;
+    if (!got || b_read_fix(fds[0], reinterpret_cast<char *>(&err), sizeof err) != (int)sizeof err) {
         if (got) perror("chUserCopySpoolFile:read");
         got = false;
     }
@@ -233,4 +219,72 @@ int chUserRemoveSpoolFile(const char *host, const char *spoolFile) {
         return -1;
     }
     return 0;
+}
+
+int runXshift(const struct xshiftReq *req, char **newQueue) {
+    if (req == nullptr || newQueue == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    const char *serverDir = genParams_[TAV_SERVERDIR].paramValue;
+    bool program = false;
+    if (serverDir != nullptr) {
+        std::string path = std::string(serverDir) + "/xshift";
+        struct stat st;
+        program = stat(path.c_str(), &st) == 0;
+    }
+    if (!program && additionXshiftInfo == nullptr && tvqParams[TVQP_TVQ_XSHIFT_METHOD].paramValue == nullptr)
+        return 1;
+
+    std::string job;
+    if (req->arrayIndex != nullptr) {
+        struct jobArrayID id = {(int)(req->jobId & 0xffffffff), *req->arrayIndex};
+        char *text = cmd_jobArray2Str(&id);
+        if (text == nullptr) return -1;
+        job = text;
+        free(text);
+    } else {
+        const char *text = tvq_jobid2str(req->jobId);
+        job = text != nullptr ? text : "";
+    }
+    if (job.size() > 511) job.resize(511);
+
+    struct submit *sub = static_cast<struct submit *>(calloc(1, sizeof *sub));
+    if (sub == nullptr) {
+        fputs("Unable to allocate memory for jobSubReq", stderr);
+        return -1;
+    }
+    /* The record owns its texts; the record is empty but for the queue. */
+    if (req->queue != nullptr && (sub->queue = strdup(req->queue)) == nullptr) {
+        free(sub);
+        fputs("Unable to allocate memory for jobSubReq", stderr);
+        return -1;
+    }
+    if (add_pair2submit_ext(&sub->submitExt, SUBEXT_SWITCH_JOBID, job.c_str()) < 0) {
+        fputs("Unable to allocate memory for jobSubReq->submitExt", stderr);
+        freeMemoryJobSubReq(sub);
+        free(sub);
+        return -1;
+    }
+    char modifyFile[TVQ_XSEND_PATH_LEN];
+    xsendModifyFilePath_(modifyFile, 0);
+    putEnv("TVQ_SWITCH_MODIFY_FILE", modifyFile);
+    putEnv("TVQ_SUB_MODIFY_FILE", modifyFile);
+    putEnv("TVQ_SWITCH", "Y");
+
+    struct lenData out = {0, nullptr};
+    int rc = -1;
+    if (runBatchXsend(&out, sub, XSEND_MODE_SWITCH) >= 0) {
+        char *asked = sub->queue;
+        xsendModifyJobOption(sub, XSEND_MODE_SWITCH);
+        /* The modify file's queue replaces the copy without freeing it. */
+        if (sub->queue != asked) free(asked);
+        *newQueue = strdup(sub->queue != nullptr ? sub->queue : "");
+        rc = *newQueue != nullptr ? 0 : -1;
+        if (rc < 0) tvqerrno = TVQE_NO_MEM;
+    }
+    free(out.data);
+    freeMemoryJobSubReq(sub);
+    free(sub);
+    return rc;
 }

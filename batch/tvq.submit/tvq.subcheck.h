@@ -6,7 +6,10 @@
 #ifndef TVQ_SUBCHECK_H
 #define TVQ_SUBCHECK_H
 
-#include "batch/tvq.submit/standin.otherparams.h"
+#include <stdint.h>
+
+#include "batch/tvq.proto/tvq.jobrec.h"
+#include "batch/tvq.submit/tvq.spool.h"
 
 /* "<TVQ_SHAREDIR>/<cluster name>", computed at the first spool copy; null
  * while unknown. */
@@ -44,5 +47,18 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option);
  * has no directory part) on host, in a child running as the real user.
  * 0; -1 with tvqerrno TVQE_SYS_CALL. */
 int chUserRemoveSpoolFile(const char *host, const char *spoolFile);
+
+/* A job whose queue the site's queue-switch program is to choose. */
+struct xshiftReq {
+    int64_t jobId;                    /* the low 32 bits name the job */
+    struct jobArrayIndex *arrayIndex; /* its array elements, or null */
+    char *queue;                      /* the queue asked for */
+};
+/* Runs xshift through xsendall (queue-switch mode) for the job and reads
+ * back the queue it accepted (TVQ_SWITCH_QUEUE of the modify file, else
+ * the queue asked for).  0 with a new copy of the queue in *newQueue; 1
+ * when no queue-switch program, method or arguments are configured; -1 on
+ * failure. */
+int runXshift(const struct xshiftReq *req, char **newQueue);
 
 #endif

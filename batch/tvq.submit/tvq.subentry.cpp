@@ -38,9 +38,6 @@ struct RetryType {
 };
 const RetryType kTypes[] = {{"BAD_XDR", 1}, {"MSG_SYS", 2}, {"TIMEOUT", 12}, {"INTERNAL", 83}, {"ALL", 154}};
 
-bool isN(const char *v) {
-    return v != nullptr && strcasecmp(v, "n") == 0;
-}
 bool yes(const char *v) {
     return v != nullptr && strcasecmp(v, "y") == 0;
 }
@@ -84,7 +81,7 @@ struct Scanner {
 };
 
 bool cacheOff() {
-    return isN(param(TVQP_TAV_CACHE_MASTER_NAME));
+    return !masterCacheFileInUse();
 }
 
 void forgetCachedMaster() {

@@ -16,6 +16,8 @@
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.params.h"
+#include "batch/tvq.submit/standin.otherparams.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.submit/tvq.subjob.h"
@@ -80,7 +82,8 @@ bool isYes(const char *v) {
  * cluster must name a job spool directory of its own. */
 int spoolDirAllowed() {
     if (!isYes(tvqParams[TVQP_TVQ_DISABLE_DEFAULT_SPOOL_DIR].paramValue)) return 0;
-    const char *dir = jobSpoolDirParam();
+    parameterInfo *params = tvq_parameterinfo(nullptr, nullptr, 0);
+    const char *dir = params != nullptr ? params->jobSpoolDir : nullptr;
     if (dir == nullptr || dir[0] == '\0') return fail(E_SPOOL_DIR_DISABLED);
     return 0;
 }

@@ -523,11 +523,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         return -1;
     if (!packAuthed) {
         memset(&packAuth, 0, sizeof packAuth);
-        const char *sev = getenv("TVQ_SUCCESS_EXIT_VALUES");
-        if (sev != nullptr && strlen(sev) > 511) {
-            fprintf(stderr, "%s: TVQ_SUCCESS_EXIT_VALUES is too long", sev);
-            return -1;
-        }
+        if (subCheckSuccessExitValues() < 0) return -1;
     }
 
     std::vector<PackJob> jobs;

@@ -26,6 +26,7 @@
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.submit/tvq.subenv.h"
 #include "batch/tvq.submit/tvq.subjob.h"
@@ -103,18 +104,21 @@ void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char
         tq_syslog(LOG_WARNING, "%s: runXpostsend() failed, tvqerrno=%d tqerrno=%d", fn, tvqerrno, tqerrno);
 }
 
-/* Removes a spooled file as the real user; false when it stays. */
-bool subRemoveSpooled(const char *path) {
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        if (setuid(getuid()) != 0) _exit(1);
-        _exit(unlink(path) == 0 || errno == ENOENT ? 0 : 1);
+bool subRemoveSpooled(const char *path, std::string *host) {
+    const char *holder = getSpoolHostBySpoolFile(path);
+    std::string name = holder != nullptr ? holder : "";
+    if (host != nullptr) *host = name;
+    return holder != nullptr && chUserRemoveSpoolFile(name.c_str(), path) == 0;
+}
+
+int subCheckSuccessExitValues(void) {
+    const char *sev = getenv("TVQ_SUCCESS_EXIT_VALUES");
+    if (sev == nullptr) return 0;
+    if (strlen(sev) > 511) {
+        fprintf(stderr, "%s: TVQ_SUCCESS_EXIT_VALUES is too long", sev);
+        return -1;
     }
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    return checkSuccessEValues(sev);
 }
 
 /* Fields of the record whose newlines never reach the daemon. */
@@ -284,11 +288,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         if (setenv("TAV_INTERACTIVE_STDERR", strcasecmp(ise, "y") == 0 ? "y" : "n", 1) != 0)
             tq_syslog(LOG_ERR, "%s: %s() failed, %s.", kFn, "putenv", "TAV_INTERACTIVE_STDERR");
     }
-    const char *sev = getenv("TVQ_SUCCESS_EXIT_VALUES");
-    if (sev != nullptr && strlen(sev) > 511) {
-        fprintf(stderr, "%s: TVQ_SUCCESS_EXIT_VALUES is too long", sev);
-        return failAfterXsend();
-    }
+    if (subCheckSuccessExitValues() < 0) return failAfterXsend();
     const char *gpu = param(TVQP_TVQ_GPU_NEW_SYNTAX);
     if (gpu && (strcasecmp(gpu, "y") == 0 || strcasecmp(gpu, "extend") == 0)) {
         if ((req.options & SUB_RES_REQ) && hasGpuShared(sub->resReq)) {
@@ -336,7 +336,24 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     bool interactiveDone = false, waitDone = false;
     char spool[2][TVQ_SPOOL_NAME_LEN];
     struct lenData jf = {0, nullptr};
-    for (;;) {
+    /* Spooling the command points the record's command at the spooled
+     * copy.  A failed pass removes that copy, so the next pass, and a retry
+     * of the whole submission, must start again from the user's own
+     * program: the command is put back before each further pass and at the
+     * end. */
+    bool spoolsCommand = (sub->options2 & SUB2_JOB_CMD_SPOOL) && !(sub->options & SUB_MODIFY) && sub->command;
+    char *userCommand = spoolsCommand ? sub->command : nullptr;
+    std::string userCommandText = userCommand != nullptr ? userCommand : "";
+    auto restoreCommand = [&]() {
+        if (userCommand == nullptr) return;
+        if (sub->command != userCommand) {
+            free(sub->command); /* the grown text the spooling made */
+            sub->command = userCommand;
+        }
+        memcpy(userCommand, userCommandText.c_str(), userCommandText.size() + 1); /* it held this text */
+    };
+    for (int pass = 0;; pass++) {
+        if (pass > 0) restoreCommand();
         if (tries != kUnlimitedTries) tries--;
         jobId = -1;
         spool[0][0] = spool[1][0] = '\0';
@@ -421,13 +438,15 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         }
         if (!interactiveDone && !waitDone) {
             if (jobId < 0) {
-                for (int i = 0; i < 2; i++)
-                    if (spool[i][0] != '\0' && !subRemoveSpooled(spool[i]))
+                for (int i = 0; i < 2; i++) {
+                    std::string holder;
+                    if (spool[i][0] != '\0' && !subRemoveSpooled(spool[i], &holder))
                         fprintf(
                             stderr,
                             "Submission failed, and the spooled file <%s> can not be removed on host <%s>, "
                             "please manually remove it",
-                            spool[i], req.fromHost ? req.fromHost : "");
+                            spool[i], holder.c_str());
+                }
             }
             free(jf.data);
             jf.data = nullptr;
@@ -468,7 +487,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
                 subCachedMasterName = nullptr;
                 free(cachedMasterName);
                 cachedMasterName = nullptr;
-                delCachedFile();
+                if (masterCacheFileInUse()) delCachedFile();
                 masterRetries--;
                 free(reply->badJobName);
                 reply->badJobName = nullptr;
@@ -503,6 +522,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     if (iowellSock >= 0) close(iowellSock);
 
     subPostRun(sub, jobId, reply->queue, kFn);
+    restoreCommand();
     clearXsendEnvs(nullptr);
     freeRequestStrings();
     if (queueFromDefault) {

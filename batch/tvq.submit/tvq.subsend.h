@@ -10,6 +10,7 @@
 #define TVQ_SUBSEND_H
 
 #include <stdint.h>
+#include <string>
 
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.submit/tvq.submit.h"
@@ -66,8 +67,14 @@ void subStripRecord(struct submit *s, int pack);
 /* The post-submission run of one job (jobId -1 for a failed one); a
  * failure is logged as fn's. */
 void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn);
-/* Removes a spooled file as the real user; false when it stays. */
-bool subRemoveSpooled(const char *path);
+/* Removes a spooled file (its spool directory) as the real user on the
+ * host that holds it, whose name goes to *host when asked; false when it
+ * stays. */
+bool subRemoveSpooled(const char *path, std::string *host = nullptr);
+/* TVQ_SUCCESS_EXIT_VALUES of the environment, when set: at most 511
+ * characters ("<value>: TVQ_SUCCESS_EXIT_VALUES is too long" on standard
+ * error otherwise) and accepted by checkSuccessEValues.  0 or -1. */
+int subCheckSuccessExitValues(void);
 
 /* ---- the TVQ_JSEND_ERR_RETRY policy ---- */
 #define TVQ_RETRY_ALL 154

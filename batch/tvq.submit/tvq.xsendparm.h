@@ -10,11 +10,12 @@
 
 #include "base/lib/lib.xcred.h"
 #include "batch/tvq.submit/tvq.submit.h"
+#include "batch/tvq.submit/tvq.xsendmod.h"
 
-/* Mode of a run: 0 the submission and post-submission runs, 2 the queue
- * switch (adds the TVQ_SWITCH lines and variables, drops the limit
- * lines); bit 0x2 leaves the command lines out. */
-#define XSEND_MODE_SWITCH 2
+/* Mode of a run: 0 the submission and post-submission runs,
+ * XSEND_MODE_SWITCH (2, tvq.xsendmod.h) the queue switch, which adds the
+ * TVQ_SWITCH lines and variables and drops the limit lines; bit 0x2 leaves
+ * the command lines out. */
 #define XSEND_MODE_NO_COMMAND 0x2
 
 /* The exit code with which xsendall asks to abort the request. */

@@ -5,10 +5,19 @@
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
 #include "batch/tvq.proto/tvq.auth.h"
+#include "batch/tvq.proto/tvq.params.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "cmd/jlist/standin.jlistroads.h"
+
+/* Whether the master tracks eligible pending time (TRACK_ELIGIBLE_PENDINFO
+ * of the batch parameters): 1 or 0, -1 when it cannot be asked. */
+static int parameterTrackEligible(int nonInteractive) {
+    parameterInfo *p = tvq_parameterinfo(nullptr, nullptr, nonInteractive ? TVQ_PARAM_NONINTERACTIVE : 0);
+    if (p == nullptr) return -1;
+    return p->trackEligiblePendinfo != 0 ? 1 : 0;
+}
 
 struct jlistOps jlistOps = {
     tvq_init,
@@ -21,7 +30,7 @@ struct jlistOps jlistOps = {
     getCpuFactor,
     tq_gethostfactor4GridBroker,
     jlStandin::expandCondensedHosts_r,
-    jlStandin::parameterTrackEligible,
+    parameterTrackEligible,
     getTAVUser_,
     jlStandin::tvq_queryjob_jobfile,
     jlStandin::free_jobQueryJobFile,

@@ -40,11 +40,6 @@ int expandCondensedHosts_r(const char *, int *count, int, int *err, char ***name
     return -1;
 }
 
-int parameterTrackEligible(int) {
-    tvqerrno = notReachable;
-    return -1;
-}
-
 int call_QOF(int, char **argv, const char *) {
     fprintf(stderr, "%s: the web portal client is not available in this build.\n",
             argv && argv[0] ? argv[0] : "");

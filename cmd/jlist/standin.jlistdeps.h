@@ -36,7 +36,6 @@ namespace jlStandin {
 struct jobQueryJobFile *tvq_queryjob_jobfile(struct queryInfo *qi);
 void free_jobQueryJobFile(struct jobQueryJobFile *jf);
 int expandCondensedHosts_r(const char *word, int *count, int max, int *err, char ***names);
-int parameterTrackEligible(int nonInteractive);
 int call_QOF(int argc, char **argv, const char *desktopClient);
 } // namespace jlStandin
 

@@ -416,6 +416,10 @@ void ns_setVirtualCluster_(int flag, const char *name) {
     setOptText(nsState().virtHostname, name);
 }
 
+int ns_getVirtualCluster_(void) {
+    return nsState().virtualCluster;
+}
+
 void ns_setSyslogFuncPointer(void (*fn)(int level, const char *fmt, ...)) {
     nsState().syslogFn = fn;
 }

@@ -93,6 +93,7 @@ void ns_initThreadInfo(void);
 void ns_setIgnoreHostNameCheck(void);
 int ns_getIgnoreHostNameCheck(void);
 void ns_setVirtualCluster_(int flag, const char *name);
+int ns_getVirtualCluster_(void); /* the flag ns_setVirtualCluster_ set */
 void ns_setSyslogFuncPointer(void (*fn)(int level, const char *fmt, ...));
 void ns_setLogClass(int logclass);
 void ns_setGetHostAttribFuncPointer_(int (*fn)(const char *name, int ttl));

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
 #include "tests/standins/testutil.h"
@@ -100,4 +102,50 @@ TEST(LegacyHosts, SmallHelpers) {
     sin.sin_port = htons(6881);
     EXPECT_STREQ(sockAdd2Str_(&sin), "10.1.2.3:6881");
     EXPECT_EQ(matchAddrWithTavHostNetFilter(&sin.sin_addr), 0);
+}
+
+TEST(VersionBanner, ExactlyVPrintsTheBannerAndEnds) {
+    char prog[] = "/opt/tav/bin/tqtool", v[] = "-V";
+    char *argv[] = {prog, v, nullptr};
+    EXPECT_EXIT(tq_checkOptionV(2, argv), ::testing::ExitedWithCode(0),
+                "batch scheduler client 1\\.0, build 1, .*\n.*\n.*\n\n  binary type: linux\n  fixes: none\n");
+}
+
+TEST(VersionBanner, OtherArgumentsOnlyNameTheCommand) {
+    struct {
+        std::vector<std::string> words;
+    } cases[] = {{{"/opt/tav/bin/tqtool", "-Vx"}}, {{"/opt/tav/bin/tqtool", "-x", "-V"}}, {{"tqtool"}}};
+    for (auto &c : cases) {
+        tqtest::EnvGuard invoke("TAV_INVOKE_CMD", nullptr);
+        std::vector<char *> argv;
+        for (auto &w : c.words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        tq_checkOptionV((int)c.words.size(), argv.data());
+        ASSERT_NE(getenv("TAV_INVOKE_CMD"), nullptr);
+        EXPECT_STREQ(getenv("TAV_INVOKE_CMD"), "tqtool");
+    }
+}
+
+/* The figures themselves are the allocator's (a sanitizer's allocator
+ * reports its own): only the line and the first call's zero changes are
+ * fixed. */
+TEST(HeapStatistics, LineNamesTheCallerAndCountsChangesFromTheSecondCall) {
+    tqtest::FdCapture err(2);
+    tq_openlog("admintest", nullptr, 1, "LOG_DEBUG");
+    dumpmallinfo(LOG_INFO, nullptr);
+    std::vector<char *> blocks;
+    for (int i = 0; i < 64; i++)
+        blocks.push_back(static_cast<char *>(malloc(1000)));
+    dumpmallinfo(LOG_INFO, "tester");
+    for (char *b : blocks)
+        free(b);
+    std::string log = err.stop();
+    size_t first = log.find("dumpmallinfo _self_: sbrk_total ");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("sbrk_change_total 0 sbrk_change_malloc 0 sbrk_change_free 0 mmap_chunks", first),
+              std::string::npos)
+        << log;
+    size_t second = log.find("dumpmallinfo tester: sbrk_total ");
+    EXPECT_NE(second, std::string::npos) << log;
 }

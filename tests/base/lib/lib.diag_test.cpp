@@ -1,6 +1,9 @@
 #include "base/lib/keplib.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <string>
@@ -165,4 +168,196 @@ TEST(GpuHostOrder, NamesWithoutClusterComeFirst) {
     EXPECT_LT(sortHostGpuInfoByCluster("hostA", "hostB"), 0);
     EXPECT_LT(sortHostGpuInfoByCluster("hostZ@c1", "hostA@c2"), 0);
     EXPECT_LT(sortHostGpuInfoByCluster("hostA@c1", "hostB@c1"), 0);
+}
+
+namespace {
+
+/* A host usage record whose texts are the heap copies a decoder makes. */
+struct hRusage usageOf(const char *host, int64_t mem,
+                       std::vector<std::pair<const char *, const char *>> ext) {
+    struct hRusage h;
+    memset(&h, 0, sizeof h);
+    h.hostName = host ? strdup(host) : nullptr;
+    h.mem = mem;
+    h.swap = 2;
+    h.utime = 3;
+    h.stime = 4;
+    h.pkvps.num_params = (int)ext.size();
+    h.pkvps.param = (struct param_entry *)calloc(ext.size() + 1, sizeof(struct param_entry));
+    for (size_t i = 0; i < ext.size(); i++) {
+        h.pkvps.param[i].key = ext[i].first ? strdup(ext[i].first) : nullptr;
+        h.pkvps.param[i].value = ext[i].second ? strdup(ext[i].second) : nullptr;
+    }
+    h.pkvps.daemon_time = strdup("t");
+    return h;
+}
+
+struct hRusage *threeHosts() {
+    auto *a = (struct hRusage *)calloc(3, sizeof(struct hRusage));
+    a[0] = usageOf("hostA", 1, {{HOST_GPU_USAGE, "GPU ID: 0#Detected 2 errors"}, {"k", nullptr}});
+    a[1] = usageOf(nullptr, 5000000000LL, {});
+    a[2] = usageOf("hostC", 7, {{HOST_GPU_USAGE, "GPU ID: 1#Total Execution Time: 3 seconds"}, {"x", "y"}});
+    return a;
+}
+
+} // namespace
+
+TEST(HostRusage, FreeReleasesEveryRecordAndClearsTheSlot) {
+    struct hRusage *a = threeHosts();
+    freeHostRusage(3, &a);
+    EXPECT_EQ(a, nullptr);
+    freeHostRusage(3, &a); /* an empty slot: nothing */
+    struct hRusage *kept = threeHosts();
+    freeHostRusage(0, &kept); /* no count: nothing */
+    EXPECT_NE(kept, nullptr);
+    freeHostRusage(3, &kept);
+    freeHostRusage(1, nullptr);
+}
+
+TEST(HostRusage, DumpsNameEveryRecordAndExtendedEntry) {
+    struct hRusage *a = threeHosts();
+    tqtest::FdCapture err(2);
+    tq_openlog("diagtest", nullptr, 1, "LOG_DEBUG");
+    dumpHostRusage(3, a, "caller1");
+    dumpHostRusage2(LOG_INFO, 2, a, nullptr);
+    std::string log = err.stop();
+    for (const char *want : {
+             "------dumpHostRusage in caller1: Begin dumping host rusage -----",
+             "Rusage on host hostA mem=1 swap=2 utime=3 stime=4",
+             "host extended info[0] <HOST_GPU_USAGE=GPU ID: 0#Detected 2 errors>",
+             "host extended info[1] unknown",
+             "Rusage on host NULL mem=5000000000 swap=2",
+             "host extended info[1] <x=y>",
+             "------dumpHostRusage in caller1: End dumping host rusage ------",
+             "------dumpHostRusage2 in Unknown caller: Begin dumping host rusage -----",
+             "Rusage on host NULL mem=705032704 swap=2 utime=3 stime=4",
+             "------dumpHostRusage2 in Unknown caller: End dumping host rusage ------",
+         })
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+    EXPECT_EQ(log.find("Rusage on host hostC", log.find("dumpHostRusage2 in")), std::string::npos)
+        << "the second dump lists two records only";
+    freeHostRusage(3, &a);
+}
+
+TEST(HostRusage, JobUsageDumpListsProcessesAndGroups) {
+    struct pidInfo pids[2] = {{10, 1, 10, 5}, {11, 10, 10, 5}};
+    int groups[1] = {10};
+    struct jRusage u;
+    memset(&u, 0, sizeof u);
+    u.mem = 100;
+    u.swap = 200;
+    u.utime = 3;
+    u.stime = 4;
+    u.npids = 2;
+    u.pidInfo = pids;
+    u.npgids = 1;
+    u.pgid = groups;
+    u.nthreads = 6;
+    tqtest::FdCapture err(2);
+    tq_openlog("diagtest", nullptr, 1, "LOG_DEBUG");
+    dumpJRusage(LOG_INFO, &u, "job 5");
+    std::string log = err.stop();
+    for (const char *want : {
+             "            job 5: Rusage: mem(100) swap(200) utime(3) stime(4) npids(2) nthreads(6)",
+             "                    pidInfo(1) pid(11) ppid(10) pgid(10) jobid(5)",
+             "                    pgid(0): 10",
+         })
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+}
+
+TEST(HostRusage, GpuErrorsAreReportedByHost) {
+    struct hRusage *a = threeHosts();
+    char *hosts[3] = {nullptr, nullptr, nullptr};
+    int n = -1;
+    EXPECT_EQ(isDetectGPUError(a, 3, hosts, &n), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_STREQ(hosts[0], "hostA");
+    EXPECT_EQ(hosts[1], nullptr);
+    free(hosts[0]);
+    n = -1;
+    EXPECT_EQ(isDetectGPUError(a + 1, 2, hosts, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(isDetectGPUError(a, 0, hosts, &n), 0);
+    EXPECT_EQ(isDetectGPUError(nullptr, 3, hosts, &n), 0);
+    freeHostRusage(3, &a);
+}
+
+/* The crash handler in a child: the signal it was called for ends the
+ * child once the handler is done.  No debugger on the PATH: the log tells
+ * so instead of the trace. */
+TEST(CrashHandler, LogsTheCrashAndDeliversTheSignal) {
+    const char *logPath = geteuid() == 0 ? TQ_CRASHLOG_ROOT : TQ_CRASHLOG_ADMIN;
+    std::string before = tqtest::readFile(logPath);
+    tqtest::TempDir empty;
+    EXPECT_EXIT(
+        {
+            setenv("PATH", empty.path.c_str(), 1);
+            debugLogStackInfo("/opt/tav/sbin/tqdaemon", SIGUSR1);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGUSR1), "");
+    std::string after = tqtest::readFile(logPath);
+    ASSERT_GT(after.size(), before.size());
+    std::string added = after.substr(before.size());
+    EXPECT_NE(added.find("/opt/tav/sbin/tqdaemon pid="), std::string::npos) << added;
+    EXPECT_NE(added.find(" caught signal " + std::to_string(SIGUSR1) + "\nBegin dumping stack data...\n"),
+              std::string::npos)
+        << added;
+    EXPECT_NE(added.find("debugLogStackInfo: popen() failed to run gdb: errno=2\n"), std::string::npos)
+        << added;
+}
+
+namespace {
+
+void setKey(int row, const char *value) {
+    free(genParams_[row].paramValue);
+    genParams_[row].paramValue = value ? strdup(value) : nullptr;
+}
+
+} // namespace
+
+/* The copies the host map gives this host, each with its own port, and a
+ * process already marked virtual that starts nothing more. */
+TEST(VirtualCluster, StartsTheMappedCopiesWithTheirPorts) {
+    tqtest::TempDir conf, serv, logs;
+    std::string out = serv.file("started");
+    serv.write("tqdaemon", "#!/bin/sh\necho \"$*\" >> '" + out + "'\n", 0755);
+    conf.write("hostmap", "# host copies\notherhost 5\nvhost 2\n");
+    kepEnabled = 0;
+    setKey(TAV_CONFDIR, conf.path.c_str());
+    setKey(TAV_SERVERDIR, serv.path.c_str());
+    setKey(TAV_LOGDIR, logs.path.c_str());
+    setKey(TAV_VUK_PORT, "7000");
+    tqtest::EnvGuard name("VIRTUAL_HOSTNAME", "vhost");
+    char a0[] = "tqdaemon", a1[] = "-d";
+    char *argv[] = {a0, a1, nullptr};
+    startVirtualClusterDaemons("tqdaemon", argv, 2, 0);
+    for (int i = 0; i < 2; i++) {
+        int status;
+        EXPECT_GT(wait(&status), 0);
+    }
+    EXPECT_EQ(tqtest::readFile(out), "-d -m vhost:7010\n-d -m vhost:7020\n");
+    EXPECT_STREQ(tq_getmyhostname2(), "vhost:7000");
+
+    startVirtualClusterDaemons("tqdaemon", argv, 2, 0);
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "a virtual process starts no copies";
+}
+
+TEST(VirtualCluster, AHostOutsideTheMapOrWithoutACountStartsNothing) {
+    tqtest::TempDir conf, serv;
+    serv.write("tqdaemon", "#!/bin/sh\nexit 0\n", 0755);
+    kepEnabled = 0;
+    setKey(TAV_CONFDIR, conf.path.c_str());
+    setKey(TAV_SERVERDIR, serv.path.c_str());
+    tqtest::EnvGuard name("VIRTUAL_HOSTNAME", "vhost");
+    char a0[] = "tqdaemon";
+    char *argv[] = {a0, nullptr};
+    for (const char *map : {"", "otherhost 2\n", "vhost\n"}) {
+        conf.write("hostmap", map);
+        startVirtualClusterDaemons("tqdaemon", argv, 1, 0);
+        int status;
+        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << map;
+        EXPECT_STREQ(tq_getmyhostname2(), "vhost") << map;
+    }
 }

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.progwait.h"
 #include "tests/base/vuk/vukfixture.h"
 #include "tests/standins/testutil.h"
 
@@ -203,6 +205,42 @@ TEST(GetEData, UnknownUserRunsNothing) {
     EXPECT_NE(access(mark.c_str(), F_OK), 0);
 }
 
+/* A program that does not end within the bound is killed and reaped, and
+ * the run fails with the time-out number; one that keeps running after it
+ * closed its output counts as not ended. */
+TEST(GetEData, ProgramThatDoesNotEndIsStoppedAtTheBound) {
+    TempDir dir;
+    struct {
+        const char *name, *body;
+    } cases[] = {
+        {"silent", "printf 'partial'; exec sleep 5"},
+        {"closed", "printf 'all'; exec >&-; exec sleep 5"},
+    };
+    ASSERT_EQ(setSiteProgTimeout_(1), TQ_SITEPROG_TIMEOUT);
+    for (auto &c : cases) {
+        std::string prog = dir.write(c.name, script(c.body), 0755);
+        char *argv[] = {(char *)prog.c_str(), nullptr};
+        struct lenData out = {-1, (char *)"junk"};
+        tqerrno = 0;
+        EXPECT_EQ(runEClient_(&out, argv, nullptr), -1) << c.name;
+        EXPECT_EQ(tqerrno, TQE_TIME_OUT) << c.name;
+        EXPECT_EQ(out.len, 0) << c.name;
+        EXPECT_EQ(out.data, nullptr) << c.name;
+        int status;
+        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << c.name << ": the child was reaped";
+        EXPECT_EQ(errno, ECHILD) << c.name;
+    }
+    /* An xcred that hangs fails the credential like any failed run. */
+    dir.write("xcred", script("exec sleep 5"), 0755);
+    setKey(TAV_AUTH, "xcred");
+    setKey(TAV_SERVERDIR, dir.path.c_str());
+    AuthRecord r;
+    EXPECT_EQ(getAuth_(&r.a, (char *)"h", nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_EXTERNAL_AUTH);
+    EXPECT_EQ(setSiteProgTimeout_(0), 1);
+    EXPECT_EQ(getSiteProgTimeout_(), TQ_SITEPROG_TIMEOUT);
+}
+
 TEST(GetEData, RunsAsTheNamedAccount) {
     if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
     struct passwd *nobody = getpwnam("nobody");
@@ -376,6 +414,29 @@ TEST_F(XCredServer, MethodKeyDecidesBeforeAnyServer) {
     setKey(TAV_AUTH, "XCRED");
     EXPECT_EQ(verify("u", "1", &a), -1);
     EXPECT_EQ(starts(), 0);
+}
+
+TEST_F(XCredServer, AServerThatDoesNotAnswerIsStoppedAndReplaced) {
+    /* Reads the request, then answers only after the bound. */
+    server.write("xcred",
+                 script("echo \"start $*\" >> \"$XCRED_NOTES\"\n"
+                        "IFS= read -r line; sleep 5; printf 1"),
+                 0755);
+    setSiteProgTimeout_(1);
+    struct tavAuth a;
+    tqerrno = 0;
+    EXPECT_EQ(verify("u", "c", &a), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    int status;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "the server was reaped";
+    EXPECT_EQ(errno, ECHILD);
+    /* The next verification starts a new server. */
+    server.write("xcred",
+                 script("echo \"start $*\" >> \"$XCRED_NOTES\"\n"
+                        "while IFS= read -r line; do dd bs=1 count=1 >/dev/null 2>&1; printf 1; done"),
+                 0755);
+    EXPECT_EQ(verify("u", "c", &a), 0);
+    EXPECT_EQ(starts(), 2);
 }
 
 TEST_F(XCredServer, NoDataModeHandsBackThePipes) {

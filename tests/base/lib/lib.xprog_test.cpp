@@ -3,12 +3,15 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.progwait.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::EnvGuard;
@@ -160,8 +163,14 @@ TEST_F(SiteProgram, XprepAbsent) {
     EXPECT_EQ(tqerrno, TQE_XSEND);
 }
 
-TEST_F(SiteProgram, XprepRunsAsTheNamedUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+/* The environment never chooses the account: TAVUSER and USER naming
+ * another user still run the program as the real user; only the sudoers
+ * key names someone else. */
+TEST_F(SiteProgram, XprepRunsAsTheRealUserUnlessTheSudoersFileNamesOne) {
+    struct passwd *me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    uid_t myUid = me->pw_uid;
+    std::string myName = me->pw_name;
     struct passwd *nobody = getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "no account nobody";
     uid_t nobodyUid = nobody->pw_uid;
@@ -169,10 +178,42 @@ TEST_F(SiteProgram, XprepRunsAsTheNamedUser) {
     chmod(out.path.c_str(), 0777);
     chmod(server.path.c_str(), 0755);
     std::string got = out.file("got");
-    server.write("xprep", script("id -u > '" + got + "'"), 0755);
-    EnvGuard tavUser("TAVUSER", "nobody");
+    server.write("xprep", script("printf '%s %s' $(id -u) \"$TVQ_JOB_EXECUSER\" > '" + got + "'"), 0755);
+    EnvGuard tavUser("TAVUSER", "nobody"), user("USER", "nobody"), execUser("TVQ_JOB_EXECUSER", nullptr);
     ASSERT_EQ(runXprep_((char *)"-x", 1, nullptr, nullptr), 0);
-    EXPECT_EQ(tqtest::readFile(got), std::to_string(nobodyUid) + "\n");
+    EXPECT_EQ(tqtest::readFile(got), std::to_string(myUid) + " " + myName);
+
+    if (geteuid() != 0) GTEST_SKIP() << "switching users needs root";
+    unlink(got.c_str());
+    free(sudoParams_[SUDO_TAV_XPREP_USER].paramValue);
+    sudoParams_[SUDO_TAV_XPREP_USER].paramValue = strdup("nobody");
+    ASSERT_EQ(runXprep_((char *)"-x", 1, nullptr, nullptr), 0);
+    EXPECT_EQ(tqtest::readFile(got), std::to_string(nobodyUid) + " nobody");
+}
+
+/* A program that does not end, or does not read the data it is given,
+ * within the bound is killed with its process group and reaped. */
+TEST_F(SiteProgram, XprepThatDoesNotEndIsStoppedAtTheBound) {
+    server.write("xprep", script("exec sleep 5"), 0755);
+    std::string big(1 << 20, 'd');
+    struct {
+        const char *name;
+        struct lenData data;
+    } cases[] = {{"no data", {0, nullptr}}, {"unread data", {(int)big.size(), big.data()}}};
+    setSiteProgTimeout_(1);
+    for (auto &c : cases) {
+        tqerrno = 0;
+        EXPECT_EQ(runXprep_((char *)"-x", 7, &c.data, nullptr), -1) << c.name;
+        EXPECT_EQ(tqerrno, TQE_TIME_OUT) << c.name;
+        int status;
+        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << c.name << ": the child was reaped";
+        EXPECT_EQ(errno, ECHILD) << c.name;
+    }
+    /* xsendall runs through the same engine: a hang is a failed run. */
+    server.write("xsendall", script("exec sleep 5"), 0755);
+    struct lenData out;
+    EXPECT_EQ(runXSendall_(&out, nullptr), -2);
+    EXPECT_EQ(out.len, 0);
 }
 
 TEST_F(SiteProgram, XprepAsRootGetsTheLoaderVariablesBlanked) {

@@ -75,7 +75,9 @@ TEST_F(VukConf, AMasterWithTheOrchestrationLayerOnRefusesAHostWithItOff) {
     startWith(kFetch, false);
     tqtest::FdCapture err(2);
     tq_openlog("vuktest", nullptr, 1, "LOG_ERR");
+    tqerrno = 0;
     EXPECT_EQ(initenv_(nullptr, nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_KEP_ENV) << "the failure names its cause";
     std::string log = err.stop();
     EXPECT_NE(
         log.find(

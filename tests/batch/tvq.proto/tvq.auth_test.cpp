@@ -13,7 +13,9 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.progwait.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "tests/standins/standin_hub.h"
 #include "tests/standins/testutil.h"
@@ -165,6 +167,23 @@ TEST(AuthTicketTokens, InternalKey) {
     EXPECT_EQ(std::string(auth.k.xcred.data, 7), std::string("secret", 7));
     EXPECT_EQ(std::string(auth.tavUserName), realUser());
     free(auth.k.xcred.data);
+}
+
+/* xcred serves the request: a hung one is stopped at the request's
+ * receive time-out, and the bound of other site programs is put back. */
+TEST(AuthTicketTokens, AHungXcredIsStoppedAtTheReceiveTimeOut) {
+    useFakes(false);
+    tqtest::TempDir serverDir;
+    serverDir.write("xcred", "#!/bin/sh\nexec sleep 5\n", 0755);
+    genParams_[TAV_SERVERDIR].paramValue = strdup(serverDir.path.c_str());
+    genParams_[TAV_AUTH].paramValue = strdup("xcred");
+    _tvq_recvtimeout = 1;
+    struct tavAuth auth;
+    memset(&auth, 0, sizeof auth);
+    EXPECT_EQ(authTicketTokens_(&auth, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(tvqerrno, TVQE_TQ_CALL);
+    EXPECT_EQ(tqerrno, TQE_EXTERNAL_AUTH);
+    EXPECT_EQ(getSiteProgTimeout_(), TQ_SITEPROG_TIMEOUT);
 }
 
 TEST(AuthWithoutXcred, UserOnly) {

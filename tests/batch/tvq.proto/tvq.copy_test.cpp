@@ -352,3 +352,21 @@ TEST(SndJobFile, FailuresAreReported) {
     lenData noBytes = {4, nullptr};
     EXPECT_EQ(sndJobFile_(1, &noBytes), -1);
 }
+
+TEST(SubmitTranJob, FreeReleasesTextsAndEnvironmentAndClearsThem) {
+    struct submitTranJob job;
+    memset(&job, 0, sizeof job);
+    for (int i = 0; i < SUBMIT_TRAN_JOB_NTEXTS; i += 2)
+        job.texts[i] = strdup("text");
+    job.envList = (struct tranJobEnv *)calloc(1, sizeof(struct tranJobEnv));
+    job.envList->numEnv = 2;
+    job.envList->env = (struct keyValue *)calloc(2, sizeof(struct keyValue));
+    job.envList->env[0] = {strdup("PATH"), strdup("/bin")};
+    job.envList->env[1] = {strdup("EMPTY"), nullptr};
+    freeSubmitTranJob(&job);
+    for (char *t : job.texts)
+        EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(job.envList, nullptr);
+    freeSubmitTranJob(&job); /* already empty */
+    freeSubmitTranJob(nullptr);
+}

@@ -447,3 +447,18 @@ TEST(TvqInit, FullStartUpAfterTheLightOne) {
     EXPECT_EQ(tvqMode_, 3);
     EXPECT_STREQ(lightMode, "krv"); /* a value handed out earlier stays valid */
 }
+
+/* Both keys in the environment are overrides like any other: start-up
+ * takes them, in the base table and in the batch table, and a later
+ * start-up check of another entry point finds the library up. */
+TEST(TvqInit, AuthAndServerDirectoryFromTheEnvironment) {
+    ConfEnv c("TAV_AUTH=none\n");
+    tqtest::TempDir serv;
+    tqtest::EnvGuard auth("TAV_AUTH", "xcred"), dir("TAV_SERVERDIR", serv.path.c_str());
+    ASSERT_EQ(tvq_init("jtest"), 0) << tvq_errno2str(tvqerrno) << " / " << tq_sysmsg();
+    EXPECT_STREQ(genParams_[TAV_AUTH].paramValue, "xcred");
+    EXPECT_STREQ(genParams_[TAV_SERVERDIR].paramValue, serv.path.c_str());
+    EXPECT_STREQ(param(TVQP_TAV_AUTH), "xcred");
+    EXPECT_STREQ(param(TVQP_TAV_SERVERDIR), serv.path.c_str());
+    EXPECT_EQ(initenv_(nullptr, nullptr), 0);
+}

@@ -1,4 +1,5 @@
 #include "batch/tvq.proto/tvq.jobreq.h"
+#include "batch/tvq.objects/tvq.xdrobj.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -11,7 +12,6 @@ using tqtest::golden;
 using tqtest::hdrV;
 
 namespace {
-
 
 struct jobInfoReq sampleReq() {
     struct jobInfoReq r;
@@ -202,3 +202,26 @@ TEST(HRusage, LargeMemoryTravelsInTheTrailingWords) {
 }
 
 } // namespace
+
+TEST(GroupInfoReplySize, FollowsTheEstimate) {
+    struct userShares shares[2] = {{(char *)"abc", 1}, {nullptr, 2}};
+    char *policy[2] = {(char *)"fairshare", nullptr};
+    struct groupInfoEnt g[2];
+    memset(g, 0, sizeof g);
+    g[0].groupName = (char *)"grp1";          /* r = 4 */
+    g[0].groupMember = (char *)"hostA hostB"; /* r = 12 */
+    g[1].groupName = (char *)"g";             /* r = 0 */
+    g[1].groupMember = (char *)"all";         /* r = 4 */
+    g[1].groupAdmin = (char *)"admin1";       /* r = 4 */
+    g[1].numUserShares = 2;
+    g[1].userShares = shares;
+    g[1].numFsPolicy = 2;
+    g[1].fsPolicy = policy;
+    struct groupInfoReply none = {0, nullptr}, one = {1, g}, two = {2, g};
+    EXPECT_EQ(sizeofGroupInfoReply(nullptr), 0);
+    EXPECT_EQ(sizeofGroupInfoReply(&none), 20);
+    const int first = 100 + (4 + 4) + (12 + 12) + 12;
+    EXPECT_EQ(sizeofGroupInfoReply(&one), 20 + first);
+    const int second = 100 + (0 + 4) + (4 + 4 + 4 + 8) + 12 + (4 + 28) + (0 + 28) + (8 + 8) + (0 + 8);
+    EXPECT_EQ(sizeofGroupInfoReply(&two), 20 + first + second);
+}

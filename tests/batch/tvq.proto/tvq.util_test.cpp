@@ -53,10 +53,17 @@ TEST(JobId, SplitAndJoin) {
         EXPECT_EQ(idx, c.idx) << c.id64;
         int64_t back = 0;
         jobId32To64(&back, c.job, c.idx);
-        if (c.job >= 0) {
-            EXPECT_EQ(back, c.id64) << c.id64;
-        }
+        EXPECT_EQ(back, c.id64) << c.id64;
     }
+    /* Job numbers from 2^31 on stay positive 64-bit IDs. */
+    int64_t id = 0;
+    jobId32To64(&id, INT_MIN, 0);
+    EXPECT_EQ(id, int64_t(2147483648LL));
+    jobId32To64(&id, -2, 0);
+    EXPECT_EQ(id, int64_t(4294967294LL));
+    /* An index with its top bit set does not reach bit 63. */
+    jobId32To64(&id, 7, -1);
+    EXPECT_EQ(id, int64_t(0x7FFFFFFF) << 32 | 7);
 }
 
 TEST(JobId, NoJobAndBit63) {

@@ -4,6 +4,7 @@
  * condensing and the request size bound.  Head and record packets are
  * built here with the wire codecs. */
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.jobquery.int.h"
 
 #include <arpa/inet.h>
 #include <stdlib.h>
@@ -270,6 +271,25 @@ struct SendCase {
     std::function<void(struct jobSelection &)> set;
     std::function<void(const SentReq &)> check;
 };
+
+/* Which head an answer carries: the one with host groups only when the
+ * query asked for them, and for the column query only from the version
+ * that brought it. */
+TEST(JobQueryHead, HostGroupRuleOfBothQueries) {
+    struct {
+        int options, version, columnQuery, withGroups;
+    } cases[] = {
+        {JOBSEL_HOST_GROUPS, 7, 0, 1},  {0, 35, 0, 0}, {JOBSEL_HOST_GROUPS, 23, 1, 0},
+        {JOBSEL_HOST_GROUPS, 24, 1, 1}, {0, 35, 1, 0},
+    };
+    for (auto &c : cases) {
+        TAVHeader h;
+        memset(&h, 0, sizeof h);
+        h.version = (uint8_t)c.version;
+        EXPECT_EQ(headWithHostGroups_(c.options, &h, c.columnQuery), c.withGroups)
+            << c.options << " v" << c.version << (c.columnQuery ? " column" : " classic");
+    }
+}
 
 TEST(JobQueryOpen, WhatTheRequestCarries) {
     static submit_ext byIds = {};

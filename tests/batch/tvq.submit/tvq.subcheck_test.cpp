@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.conf.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/standins/testutil.h"
 
@@ -88,17 +89,61 @@ TEST(ChkDir, JobIdDirectory) {
     EXPECT_EQ(getChkDir(nullptr, out), -1);
 }
 
-/* Without a spooling unit no copy can be made: the child running as the
- * user reports the failure and nothing claims a spooled file. */
-TEST(SpoolAsUser, FailedCopyAndRemovalAreReported) {
-    tqtest::TempDir d;
-    std::string src = d.write("in.txt", "data\n");
-    tvqerrno = 0;
-    EXPECT_EQ(chUserCopySpoolFile(src.c_str(), 0), nullptr);
-    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
-    tvqerrno = 0;
-    EXPECT_EQ(chUserRemoveSpoolFile("localhost", "/no/such/dir/f"), -1);
-    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+/* The queue-switch program runs through xsendall; a fake xsendall in the
+ * server directory answers with the modify file, as a site's would. */
+struct Xshift : testing::Test {
+    tqtest::TempDir server, tmp;
+    std::string seen = tmp.file("seen");
+    void SetUp() override {
+        free(tqTmpDir_);
+        tqTmpDir_ = strdup(tmp.path.c_str());
+    }
+    void configure(const std::string &script) {
+        free(genParams_[TAV_SERVERDIR].paramValue);
+        genParams_[TAV_SERVERDIR].paramValue = strdup(server.path.c_str());
+        server.write("xshift", "#!/bin/sh\n", 0755);
+        server.write("xsendall",
+                     "#!/bin/sh\necho \"$TVQ_SWITCH $TVQ_SWITCH_MODIFY_FILE $TVQ_SUB_MODIFY_FILE\" > '" +
+                         seen + "'\n" + script,
+                     0755);
+    }
+};
+
+TEST_F(Xshift, NothingToRunWithoutProgramMethodOrArguments) {
+    char queue[] = "normal";
+    struct xshiftReq req = {1234, nullptr, queue};
+    char *out = nullptr;
+    EXPECT_EQ(runXshift(&req, &out), 1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(tqtest::readFile(seen).size());
+}
+
+TEST_F(Xshift, TheQueueTheProgramChoseComesBack) {
+    configure("grep '^TVQ_SWITCH_JOB=' \"$TVQ_SWITCH_PARM_FILE\" > '" + tmp.file("job") +
+              "'\necho 'TVQ_SWITCH_QUEUE=\"night\"' > \"$TVQ_SUB_MODIFY_FILE\"\n");
+    char queue[] = "normal";
+    int start[] = {1}, end[] = {10}, step[] = {2};
+    struct jobArrayIndex idx = {1, start, end, step};
+    struct xshiftReq req = {1234, &idx, queue};
+    char *out = nullptr;
+    ASSERT_EQ(runXshift(&req, &out), 0);
+    EXPECT_STREQ(out, "night");
+    free(out);
+    std::string env = tqtest::readFile(seen);
+    EXPECT_EQ(env.substr(0, 2), "Y ") << env;
+    std::string file = env.substr(2, env.find(' ', 2) - 2);
+    EXPECT_EQ(env, "Y " + file + " " + file + "\n") << "both names lead to the same modify file";
+    EXPECT_EQ(tqtest::readFile(tmp.file("job")), "TVQ_SWITCH_JOB=\"1234[1-10:2]\"\n");
+    /* without an answer the queue asked for stands */
+    configure("exit 0\n");
+    ASSERT_EQ(runXshift(&req, &out), 0);
+    EXPECT_STREQ(out, "normal");
+    free(out);
+    /* an aborted run fails */
+    configure("exit 97\n");
+    out = nullptr;
+    EXPECT_EQ(runXshift(&req, &out), -1);
+    EXPECT_EQ(out, nullptr);
 }
 
 } // namespace

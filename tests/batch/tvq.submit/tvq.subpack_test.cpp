@@ -175,6 +175,18 @@ TEST(PackSubmit, JobsGoInOneRequestAndARefusedQueueFailsOnlyItsLine) {
     EXPECT_EQ(run.errText, "Line#3 nosuch: " + errText(18) + ". Job not submitted.\n");
 }
 
+TEST(PackSubmit, RejectedSuccessExitValuesSendNothing) {
+    PackEnv env;
+    EnvGuard sev("TVQ_SUCCESS_EXIT_VALUES", "0 999");
+    PackRun run;
+    run.job("echo one");
+    run.submit();
+    EXPECT_EQ(run.rc, -1);
+    EXPECT_EQ(run.err, 296);
+    EXPECT_EQ(run.errText.substr(0, 5), "999: ");
+    EXPECT_EQ(env.hub.count(134), 0);
+}
+
 TEST(PackSubmit, LinesTheCommandRefusedKeepTheirPlace) {
     /* Refused lines after the last job are reported only when skipping
      * bad lines, or when nothing failed before them. */

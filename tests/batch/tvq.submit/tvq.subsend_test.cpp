@@ -5,6 +5,7 @@
  * master-name cache file. */
 #include "batch/tvq.submit/tvq.subsend.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -35,6 +36,7 @@
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -167,6 +169,123 @@ TEST(Submit, JobReachesTheDaemonAndComesBackWithItsId) {
     /* The caller's record is as it was. */
     EXPECT_EQ(job.s.command, job.command.data());
     EXPECT_EQ(job.s.options, SUB_JOB_NAME);
+}
+
+TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {
+    SubmitEnv e;
+    struct Case {
+        const char *value;
+        int err; /* 0: accepted */
+        const char *printed;
+    } cases[] = {{"0 255", 0, ""},
+                 {"256", 296, "256: "},
+                 {"0 -1", 296, "-1: "},
+                 {"3 4 3", 297, "3: "},
+                 {"   ", 298, "   : "}};
+    size_t stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EnvGuard sev("TVQ_SUCCESS_EXIT_VALUES", c.value);
+        Job job;
+        Outcome o = submitJob(job);
+        if (c.err == 0) {
+            EXPECT_GT(o.id, 0) << tvq_errno2str(o.err);
+            stored++;
+        } else {
+            EXPECT_EQ(o.id, -1);
+            EXPECT_EQ(o.err, c.err);
+            EXPECT_EQ(o.errText.substr(0, strlen(c.printed)), c.printed);
+        }
+        EXPECT_EQ(e.hub.jobs().size(), stored);
+    }
+}
+
+/* A job with a spooled file: the spool directory comes from the batch
+ * parameters of the stand-in master. */
+struct SpoolEnv : SubmitEnv {
+    TempDir spool;
+    SpoolEnv() {
+        registerParameterInfoHandlers();
+        HubParams p;
+        p.jobSpoolDir = spool.path;
+        setHubParams(p);
+    }
+    /* The per-file directories under a kind directory. */
+    std::vector<std::string> spooled(const char *kind) {
+        std::vector<std::string> names;
+        std::string dir = spool.path + "/" + kind;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (struct dirent *ent = readdir(d))
+                if (ent->d_name[0] != '.') names.push_back(dir + "/" + ent->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+};
+
+TEST(Submit, SpooledInputReachesTheDaemonAndAFailedSubmissionRemovesIt) {
+    SpoolEnv e;
+    std::string in = e.work.write("in.txt", "input\n");
+    Job job;
+    job.s.inFile = in.data();
+    job.s.options2 |= SUB2_IN_FILE_SPOOL;
+    Outcome o = submitJob(job);
+    ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << " " << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    std::string copy = jobs[0].sub->req.inFileSpool;
+    ASSERT_EQ(e.spooled("tav_indir").size(), 1u);
+    EXPECT_EQ(copy.substr(0, e.spooled("tav_indir")[0].size()), e.spooled("tav_indir")[0]);
+    EXPECT_EQ(readFile(copy), "input\n");
+    EXPECT_EQ(std::string(jobs[0].sub->req.inFile), in);
+
+    /* refused by the daemon: the copy of this attempt goes again */
+    Job bad;
+    bad.s.inFile = in.data();
+    bad.s.options2 |= SUB2_IN_FILE_SPOOL;
+    bad.setQueue("nosuch");
+    o = submitJob(bad);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.errText.find("can not be removed"), std::string::npos) << o.errText;
+    EXPECT_EQ(e.spooled("tav_indir").size(), 1u) << "only the accepted job's copy stays";
+}
+
+TEST(Submit, APassAfterARemovedSpooledCommandSpoolsTheProgramAgain) {
+    SpoolEnv e;
+    std::string prog = e.work.write("prog.sh", "#!/bin/sh\necho hi\n", 0755);
+    int calls = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &req) {
+        if (++calls == 1)
+            ctx.reply(229, encodeSubmitHubReply(0, "", 0, "myjob"));
+        else
+            hubSubmitHandler(ctx, req);
+    });
+    e.setEnv("JSEND_QUIET_INFO", "1");
+    Job job((prog + " arg").c_str());
+    job.s.options2 |= SUB2_JOB_CMD_SPOOL;
+    Outcome o = submitJob(job);
+    ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << " " << o.errText;
+    EXPECT_EQ(calls, 2);
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    std::string copy = jobs[0].sub->req.commandSpool;
+    EXPECT_EQ(readFile(copy), "#!/bin/sh\necho hi\n") << "the second pass spooled the user's program";
+    EXPECT_EQ(copy.substr(0, e.spool.path.size() + 12), e.spool.path + "/tav_cmddir/");
+    EXPECT_EQ(e.spooled("tav_cmddir").size(), 1u) << "the refused pass's copy is gone";
+
+    /* the record itself names the user's program again afterwards */
+    calls = 0;
+    struct submitReply reply;
+    memset(&reply, 0, sizeof reply);
+    Job own((prog + " arg").c_str());
+    own.s.options2 |= SUB2_JOB_CMD_SPOOL;
+    FdCapture out(1), err(2);
+    EXPECT_GT(tvq_submit2(&own.s, &reply, 0), 0);
+    out.stop();
+    err.stop();
+    free(reply.badJobName);
+    EXPECT_EQ(own.s.command, own.command.data());
+    EXPECT_EQ(std::string(own.s.command), prog + " arg");
 }
 
 } // namespace
@@ -689,7 +808,8 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
     EXPECT_EQ(masterLookups, 1);
-    EXPECT_EQ(readFile(path).find("hubhost"), std::string::npos);
+    /* The file stays as it was: neither rewritten nor deleted. */
+    EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
 
 } // namespace
@@ -777,8 +897,8 @@ TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
          okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
              counted(std::string("map") + '\0'),
          1, 0, 0, "/work/dir", "map"},
-        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0,
-         0, "/work/dir", nullptr},
+        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0,
+         0, 0, "/work/dir", nullptr},
         {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
          0, -1, TVQE_SYS_CALL, "", "old"},
         {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},

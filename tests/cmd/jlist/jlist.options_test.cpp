@@ -15,6 +15,10 @@
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
+#include "tests/standins/hubclient.h"
+#include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_params.h"
+#include "tests/standins/testutil.h"
 
 using testing::Eq;
 using testing::ExitedWithCode;
@@ -375,6 +379,26 @@ TEST_F(JlistOptions, EligiblePendingNeedsTracking) {
             Eq("jlist: You must define TRACK_ELIGIBLE_PENDINFO=Y in tvq.params to use this option.\n"));
     trackAnswer = -1; /* the master cannot be asked */
     EXPECT_EXIT(runOnly({"-pe"}), ExitedWithCode(255), HasSubstr("TRACK_ELIGIBLE_PENDINFO"));
+}
+
+/* The command's own eligibility answer comes from the batch parameters of
+ * the master (the stand-in daemon here). */
+TEST(JlistEligibility, AskedOfTheBatchParameters) {
+    tqtest::registerParameterInfoHandlers();
+    tqtest::StandinJhubd hub("normal");
+    hub.start();
+    tqtest::HubClient client(hub);
+    tqtest::HubParams p;
+    p.trackEligible = true;
+    tqtest::setHubParams(p);
+    EXPECT_EQ(jlistOps.parameterTrackEligible(1), 1);
+    EXPECT_TRUE(tqtest::lastInfoReq().nonInteractive);
+    p.trackEligible = false;
+    tqtest::setHubParams(p);
+    EXPECT_EQ(jlistOps.parameterTrackEligible(0), 0);
+    EXPECT_FALSE(tqtest::lastInfoReq().nonInteractive);
+    hub.stop();
+    EXPECT_EQ(jlistOps.parameterTrackEligible(0), -1) << "no master to ask";
 }
 
 TEST_F(JlistOptions, ClusterNameOptionOnBrokerCluster) {
