@@ -363,17 +363,18 @@ int hPriority(Ctx &c, const OptRow &r) {
 }
 
 /* The entries of an xsend program list, in order. */
-std::vector<xsendListEntry *> xsendEntries(tvqXsStandin::LIST_T *list) {
+std::vector<xsendListEntry *> xsendEntries(LIST_T *list) {
     std::vector<xsendListEntry *> out;
     if (!list) return out;
-    auto *head = reinterpret_cast<tvqXsStandin::LIST_ENTRY_T *>(list);
-    for (tvqXsStandin::LIST_ENTRY_T *e = list->forw; e && e != head; e = e->forw)
+    LIST_ITERATOR_T it;
+    listIteratorAttach(&it, list);
+    for (LIST_ENTRY_T *e = listIteratorGetCurEntry(&it); e; listIteratorNext(&it, &e))
         out.push_back(reinterpret_cast<xsendListEntry *>(e));
     return out;
 }
 
 int hXsend(Ctx &c, const OptRow &) {
-    tvqXsStandin::LIST_T *user = nullptr;
+    LIST_T *user = nullptr;
     switch (parseXsendNameAndArgs(c.value, &user)) {
     case XSEND_PARSE_OK: break;
     case XSEND_PARSE_PAREN:
@@ -386,7 +387,7 @@ int hXsend(Ctx &c, const OptRow &) {
         return say(c, "%s: Xsend/Xpostsend argument exceeds %d characters", c.value, XSEND_MAX_ARGLEN);
     default: return -1;
     }
-    tvqXsStandin::LIST_T *conf = nullptr;
+    LIST_T *conf = nullptr;
     const char *method = tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue;
     if (method && parseXsendNameAndArgs(method, &conf) != XSEND_PARSE_OK) conf = nullptr;
     /* The configured programs come first; the user's others follow. */

@@ -4,7 +4,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "base/lib/lib.xcred.h"
-#include "batch/tvq.proto/standin.subcodec.h"
+#include "base/lib/lib.afs.h"
 
 /* Fills auth (and empties the AFS token list of a submission request) for the master batch daemon (host null)
  * or the batch daemon of host, with an xcred credential when TAV_AUTH names it.  tokens and params may be

@@ -19,6 +19,7 @@
 #include "batch/tvq.proto/tvq.jobinfo.int.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "batch/tvq.submit/tvq.subsize.h"
 
 namespace {
 
@@ -951,10 +952,7 @@ unsigned jobInfoReplyXdrBufLen(const struct jobInfoReply *r) {
         n += 72 + strSize(r->hostRusage[i].hostName) + (unsigned)xdrsize_PKVPs(&r->hostRusage[i].pkvps);
     if (r->jobBill != nullptr) {
         n += (unsigned)xdrSubReqSize(r->jobBill) + 8;
-        const struct afsTokens *t = &r->jobBill->afsTokens;
-        for (int i = 0; t->tok != nullptr && i < t->num; i++)
-            n += 24ul + (unsigned)(t->tok[i].len > 0 ? t->tok[i].len : 0) +
-                 (unsigned)(t->tok[i].enc.len > 0 ? t->tok[i].enc.len : 0);
+        n += (unsigned)xdrsize_afsTokens(&r->jobBill->afsTokens);
     }
     n += (unsigned)xdrsize_jRusage2(&r->runRusage);
     n += (unsigned)xdrsize_jruKVP(const_cast<struct KVPair *>(&r->runRusage.KVP));

@@ -15,7 +15,7 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
-#include "batch/tvq.proto/standin.subcodec.h"
+#include "base/lib/lib.afs.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
@@ -178,8 +178,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr);
 /* For a receiver: heap buffers of the wire limit + 1 bytes in every fixed
  * field of a zeroed record (0, or -1 with tvqerrno TVQE_NO_MEM and nothing
  * allocated); freeSubmitReqBuffers releases them and what the free pass
- * leaves to the owner (the transfer entries with their names, tgtData and
- * the excluded user groups). */
+ * leaves to the owner (the transfer entries with their names, the AFS
+ * tokens, tgtData and the excluded user groups). */
 int allocSubmitReqBuffers(struct submitReq *req);
 void freeSubmitReqBuffers(struct submitReq *req);
 bool_t xdr_submitReq_short(XDR *xdrs, struct submitReq *req, TAVHeader *hdr);

@@ -210,6 +210,7 @@ void releaseDecoded(struct submitReq *req) {
 void releaseArrays(struct submitReq *req) {
     freeStringArray(&req->numAskedHosts, &req->askedHosts);
     freeXf(req);
+    freeAFSTokens_(&req->afsTokens);
     freeStringArray(&req->numAskedClusters, &req->askedClusters);
     freeStinFiles(req);
     freeStringArray(&req->numExcludeUsrGroups, &req->excludeUsrGroups);
@@ -633,6 +634,8 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
         }
         req->xf = nullptr;
         req->nxf = 0;
+        req->afsTokens.num = 0;
+        req->afsTokens.tok = nullptr;
         req->excludeUsrGroups = nullptr;
         req->numExcludeUsrGroups = 0;
         req->tgtData = nullptr;
@@ -789,6 +792,7 @@ void freeSubmitReqBuffers(struct submitReq *req) {
     for (const auto &f : fixedFields)
         FREEUP(req->*f.field);
     freeXf(req);
+    freeAFSTokens_(&req->afsTokens);
     FREEUP(req->tgtData);
     req->tgtLen = 0;
     freeStringArray(&req->numExcludeUsrGroups, &req->excludeUsrGroups);

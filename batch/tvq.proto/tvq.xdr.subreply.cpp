@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.submit/tvq.subsize.h"
 
 namespace {
 

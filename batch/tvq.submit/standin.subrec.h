@@ -19,15 +19,9 @@ namespace tvqSrStandin {
 int getNetworkReqFromString(const char *text, struct networkReq *net);
 void freeNetworkReq(struct networkReq *net);
 
-/* The process's soft limits, by limit index, in bytes or seconds (all ones
- * for unlimited), as the portable limit unit of the base library reads and
- * decodes them: read for real through getrlimit.  0, or -1. */
-int getSoftLimits(uint64_t soft[12]);
-
 } // namespace tvqSrStandin
 
 using tvqSrStandin::freeNetworkReq;
 using tvqSrStandin::getNetworkReqFromString;
-using tvqSrStandin::getSoftLimits;
 
 #endif

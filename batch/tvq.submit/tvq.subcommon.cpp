@@ -7,6 +7,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.clock.h"
+#include "base/lib/lib.limit.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
@@ -107,24 +108,29 @@ uint64_t convertRlimit(uint64_t bytes, int unit) {
 }
 
 int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_NLIMITS]) {
-    uint64_t soft[TVQ_SUB_NLIMITS];
-    if (getSoftLimits(soft) < 0) return -1;
+    static_assert(TVQ_SUB_NLIMITS == TQ_NLIMITS, "the submission limits are the portable ones");
+    tavLimit limits[TQ_NLIMITS];
+    if (getLimits(limits) < 0) return -1;
     const uint64_t fits32 = (uint64_t)1 << 31;
     for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
         if (rLimits[i] != -1 || rLimits64[i] != -1) continue;
+        struct rlimit rl;
+        rlimitDecode_(&limits[i], &rl, i);
+        /* In bytes or seconds; all ones for unlimited. */
+        const uint64_t soft = rl.rlim_cur;
         switch (i) {
         case TVQ_RLIMIT_CPU:
         case TVQ_RLIMIT_NOFILE:
         case TVQ_RLIMIT_OPEN_MAX:
         case TVQ_RLIMIT_PROCESS:
-        case TVQ_RLIMIT_THREAD: rLimits[i] = soft[i] < fits32 ? (int)soft[i] : -1; break;
+        case TVQ_RLIMIT_THREAD: rLimits[i] = soft < fits32 ? (int)soft : -1; break;
         case TVQ_RLIMIT_FSIZE:
         case TVQ_RLIMIT_DATA:
         case TVQ_RLIMIT_STACK:
         case TVQ_RLIMIT_CORE:
         case TVQ_RLIMIT_RSS:
         case TVQ_RLIMIT_SWAP: {
-            uint64_t v = convertRlimit(soft[i], i == TVQ_RLIMIT_FSIZE ? UNIT_KB : (int)unifiedUnit);
+            uint64_t v = convertRlimit(soft, i == TVQ_RLIMIT_FSIZE ? UNIT_KB : (int)unifiedUnit);
             if (v < fits32) {
                 rLimits[i] = (int)v;
                 rLimits64[i] = -1;

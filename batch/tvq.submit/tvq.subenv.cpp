@@ -11,8 +11,6 @@
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
-using namespace tvqXsStandin;
-
 hTab subEnvVarTable;
 hTab processEnvVarTable;
 char **savedXsendEnvs = nullptr;

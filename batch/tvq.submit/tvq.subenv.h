@@ -12,7 +12,7 @@
 #ifndef TVQ_SUBENV_H
 #define TVQ_SUBENV_H
 
-#include "batch/tvq.submit/standin.xsenddeps.h"
+#include "base/lib/list.h"
 #include "kernel/modules/util/lib.table.h"
 
 /* The environment when the submission began (filled by the entry point). */
@@ -57,7 +57,7 @@ int checkEnvParamValidation(struct varsInfo *info);
 int saveXsendEnvContent(void);
 /* Releases savedXsendEnvs; with names, also unsets each listed variable and
  * destroys the list (the address is set to null). */
-void clearXsendEnvs(tvqXsStandin::LIST_T **names);
+void clearXsendEnvs(LIST_T **names);
 /* 1 for a variable the programs set themselves (any letter case). */
 int isVarSetInProgram(const char *name);
 

@@ -2,7 +2,7 @@
  *  - the job file text the execution host runs in place of the command
  *    (environment lines, markers, the output of the xsend programs);
  *  - the account mapping file .tavhosts of the submitting user;
- *  - the size estimate of an encoded submission request;
+ *  - the size estimate of an encoded submission request (tvq.subsize.h);
  *  - the hand-off of an interactive job to iowell and the messages printed
  *    after a submission. */
 #ifndef TVQ_SUBJOB_H
@@ -14,6 +14,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.submit/tvq.submit.h"
+#include "batch/tvq.submit/tvq.subsize.h"
 
 struct submitReq;
 struct submitReply;
@@ -67,12 +68,6 @@ std::string subJobText(const char *command);
 std::string subJoinLines(const std::string &text);
 /* 0 for an empty command or one that starts with a separator. */
 int subCommandFirstWordOk(const char *command);
-
-/* ---- request size ---- */
-
-/* Estimate of the encoded size of a filled request (every string field it
- * counts must be set); never below the size xdr_submitReq writes. */
-int xdrSubReqSize(const struct submitReq *req);
 
 /* ---- xsendall, iowell and messages ---- */
 

@@ -132,7 +132,7 @@ int envFromPackSnapshot() {
 
 /* Builds one job's request.  0; -1 with tvqerrno (and job.badIdx for a
  * host error) set. */
-int buildJob(PackJob &job, tvqXsStandin::LIST_T **envNames) {
+int buildJob(PackJob &job, LIST_T **envNames) {
     struct submit *sub = job.sub;
     if ((sub->options & SUB_INTERACTIVE) || (sub->options2 & SUB2_BLOCK)) {
         tvqerrno = TVQE_BAD_ARG;
@@ -535,7 +535,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         return -1;
     }
     size_t built = 0;
-    tvqXsStandin::LIST_T *envNames = nullptr;
+    LIST_T *envNames = nullptr;
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];

@@ -1,10 +1,11 @@
 /* Size estimate of an encoded submission request: it sizes the send buffer,
  * so it may be generous but must never fall below what the codec writes. */
+#include "batch/tvq.submit/tvq.subsize.h"
+
 #include <string.h>
 
 #include <initializer_list>
 
-#include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.proto/tvq.util.h"
+#include "batch/tvq.submit/standin.xsenddeps.h"
 
 using namespace tvqXsStandin;
 

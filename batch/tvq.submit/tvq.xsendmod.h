@@ -17,7 +17,7 @@
 #define TVQ_XSENDMOD_H
 
 #include "batch/tvq.submit/tvq.submit.h"
-#include "batch/tvq.submit/standin.xsenddeps.h"
+#include "base/lib/list.h"
 
 /* Size of a modify-file path buffer. */
 #define TVQ_XSEND_PATH_LEN 4096
@@ -72,13 +72,13 @@ void compactXFReq(struct submit *req);
 
 /* Entry of the name list of xsendModifyEnv. */
 struct xsendEnvEntry {
-    tvqXsStandin::LIST_ENTRY_T links;
+    LIST_ENTRY_T links;
     char *name;
 };
 /* Puts the variables of the environment modify file into the process
  * environment and deletes the file.  With names, a list "xsend envs" of the
  * variable names (in file order) is created there first, also when there is
  * no file; with req, four variables are copied into extension keys. */
-void xsendModifyEnv(tvqXsStandin::LIST_T **names, struct submit *req);
+void xsendModifyEnv(LIST_T **names, struct submit *req);
 
 #endif

@@ -17,8 +17,6 @@
 
 extern char **environ;
 
-using namespace tvqXsStandin;
-
 int isSetModifyFile = 0;
 int isSetModifyEnvFile = 0;
 char *additionXshiftInfo = nullptr;

@@ -5,7 +5,7 @@
 #ifndef TVQ_XSENDSEL_H
 #define TVQ_XSENDSEL_H
 
-#include "batch/tvq.submit/standin.xsenddeps.h"
+#include "base/lib/list.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "kernel/modules/util/lib.table.h"
 
@@ -31,7 +31,7 @@ char *addBackSlashs(const char *text);
 
 /* One program of the requested-xsend list. */
 typedef struct xsendListEntry {
-    tvqXsStandin::LIST_ENTRY_T links;
+    LIST_ENTRY_T links;
     char *name;
     char *quotedArgs; /* arguments in shell single-quote form, or null */
     char *rawArgs;    /* the text between the parentheses, or null */
@@ -51,13 +51,13 @@ enum {
 
 /* Parses an -a value ("name(arg, ...) name ..."); with list, the new list
  * is stored there on success.  Without list only the syntax is checked. */
-int parseXsendNameAndArgs(const char *text, tvqXsStandin::LIST_T **list);
+int parseXsendNameAndArgs(const char *text, LIST_T **list);
 /* Appends the argument (len characters at most) in shell single-quote form
  * to prev (released) with one blank between; null when memory runs out. */
 char *catenateXsendArguments(char *prev, const char *arg, int len);
-xsendListEntry *findXsend(tvqXsStandin::LIST_T *list, const char *name);
+xsendListEntry *findXsend(LIST_T *list, const char *name);
 void freeXsendNode(xsendListEntry *entry);
-void freeXsendList(tvqXsStandin::LIST_T *list);
+void freeXsendList(LIST_T *list);
 /* 0 accepted (kept in additionXshiftInfo and exported as
  * TVQ_SWITCH_ADDITIONAL), -1 refused with a message (no newline) into *msg,
  * a buffer of at least XSHIFT_MSG_LEN bytes, else on standard error. */

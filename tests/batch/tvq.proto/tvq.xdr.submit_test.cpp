@@ -2,11 +2,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.submit/tvq.subsize.h"
 #include "tests/base/lib/golden.h"
 #include "tests/batch/tvq.proto/subwire.h"
 
@@ -662,6 +664,47 @@ TEST(SubmitReq, DecodingAgainReleasesTheEarlierRecord) {
         /* What the free pass leaves to the owner. */
         freeSubmitReqBuffers(&d.r);
         ASSERT_EQ(allocSubmitReqBuffers(&d.r), 0);
+    }
+}
+
+/* AFS tokens decoded into a request belong to its owner, who releases them
+ * with the buffers; a decode that fails after them releases them at once
+ * (the sanitizer build reports what either would leak). */
+TEST(SubmitReq, DecodedAfsTokensAreReleasedWithTheRequest) {
+    std::vector<char> blob(48, 0);
+    const int words[] = {4, 0, 24, 7, 0, 0, 1001, 1, 2, 1}; /* n, secret, 24, handle, key, key, ... */
+    memcpy(blob.data(), &words[0], 4);
+    memcpy(blob.data() + 8, &words[2], 4);
+    memcpy(blob.data() + 12, &words[3], 4);
+    memcpy(blob.data() + 40, "cell", 5);
+    char enc[] = "ab";
+    struct afsToken tok = {(int)blob.size(), blob.data(), {2, enc}};
+    Req rich = richRequest();
+    Extra x;
+    EncRecord e(rich, x);
+    e.r.afsTokens = {1, &tok};
+    EncBuf eb(1 << 16);
+    TAVHeader h = hdrV(35);
+    ASSERT_TRUE(xdr_submitReq(&eb.x, &e.r, &h));
+    auto bytes = eb.bytes();
+    {
+        DecRecord d;
+        DecBuf b(bytes);
+        ASSERT_TRUE(xdr_submitReq(&b.x, &d.r, &h));
+        ASSERT_EQ(d.r.afsTokens.num, 1);
+        EXPECT_STREQ(d.r.afsTokens.tok[0].data + 40, "cell");
+        EXPECT_EQ(std::string(d.r.afsTokens.tok[0].enc.data, 2), "ab");
+    }
+    /* Every cut after the token (its cell name found in the stream). */
+    const unsigned char cellName[] = {'c', 'e', 'l', 'l'};
+    auto at = std::search(bytes.begin(), bytes.end(), cellName, cellName + 4);
+    ASSERT_NE(at, bytes.end());
+    for (size_t cut = (size_t)(at - bytes.begin()) + 24; cut < bytes.size(); cut += 4) {
+        DecRecord d;
+        DecBuf b(std::vector<unsigned char>(bytes.begin(), bytes.begin() + (long)cut));
+        EXPECT_FALSE(xdr_submitReq(&b.x, &d.r, &h)) << "cut at " << cut;
+        EXPECT_EQ(d.r.afsTokens.num, 0);
+        EXPECT_EQ(d.r.afsTokens.tok, nullptr);
     }
 }
 

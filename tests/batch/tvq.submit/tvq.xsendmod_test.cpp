@@ -18,7 +18,6 @@
 
 using tqtest::EnvGuard;
 using tqtest::TempDir;
-using namespace tvqXsStandin;
 
 namespace {
 

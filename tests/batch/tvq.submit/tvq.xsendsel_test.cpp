@@ -16,7 +16,6 @@
 
 using tqtest::EnvGuard;
 using tqtest::TempDir;
-using namespace tvqXsStandin;
 
 extern char **environ;
 
