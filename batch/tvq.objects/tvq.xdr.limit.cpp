@@ -10,15 +10,9 @@
 
 using namespace tvqobj;
 
-const xdr_structinfo_t _structinfo_keyVal[] = {
-    XDR_FIELD_ELEM(0, keyVal, key, xdr_prim_string),
-    XDR_FIELD_ELEM(1, keyVal, val, xdr_prim_string),
-    XDR_FIELD_END(keyVal),
-};
-
 const xdr_structinfo_t _structinfo__limit_ReferenceExtraInfo[] = {
     XDR_FIELD_ELEM(0, Limit_ExtraInfo, numkvs, xdr_prim_int),
-    XDR_FIELD_ARRAY(1, Limit_ExtraInfo, kvs, 0, nullptr, _structinfo_keyVal),
+    XDR_FIELD_ARRAY(1, Limit_ExtraInfo, kvs, 0, nullptr, _structinfo_keyVal_),
     XDR_FIELD_END(Limit_ExtraInfo),
 };
 

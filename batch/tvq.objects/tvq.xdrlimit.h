@@ -45,7 +45,6 @@ struct Limit_ExtraInfo {
     struct keyVal *kvs;
 };
 extern const xdr_structinfo_t _structinfo__limit_ReferenceExtraInfo[];
-extern const xdr_structinfo_t _structinfo_keyVal[];
 
 struct Limit_RL_Reference {
     int numRows;
