@@ -9,17 +9,6 @@
 
 namespace {
 
-template <typename T> void decodeFree(bool_t (*codec)(XDR *, T *, TAVHeader *), const tqfuzz::Input &in) {
-    T rec;
-    memset(&rec, 0, sizeof rec);
-    TAVHeader hdr = in.hdr;
-    XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
-    codec(&x, &rec, &hdr);
-    xdr_destroy(&x);
-    xdr_tavfree((xdrFunc_t)codec, &rec, &hdr);
-}
-
 void execCmd(const tqfuzz::Input &in) {
     struct rsvExecCmd *cmd = nullptr;
     TAVHeader hdr = in.hdr;
@@ -37,24 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tqfuzz::Input in;
     if (!tqfuzz::split(data + 1, size - 1, in)) return 0;
     switch (data[0] % 19) {
-    case 0: decodeFree(xdr_limitInfoReq, in); break;
-    case 1: decodeFree(xdr_Limit_RL_Reference, in); break;
-    case 2: decodeFree(xdr_Limit_RL_RsrcUsage, in); break;
-    case 3: decodeFree(xdr_Limit_RL_Info, in); break;
-    case 4: decodeFree(xdr_Limit_RL_Info_List, in); break;
-    case 5: decodeFree(xdr_globalFairshareConfReply, in); break;
-    case 6: decodeFree(xdr_globalFairshareLoadReply, in); break;
-    case 7: decodeFree(xdr_globalPolicyStatusReply, in); break;
-    case 8: decodeFree(xdr_globalPolicyStatusReq, in); break;
-    case 9: decodeFree(xdr_jobCleanReq, in); break;
-    case 10: decodeFree(xdr_jobCleanReply, in); break;
-    case 11: decodeFree(xdr_tagInfoReply, in); break;
-    case 12: decodeFree(xdr_tagInfoCleanReply, in); break;
-    case 13: decodeFree(xdr_tagInfoReq, in); break;
-    case 14: decodeFree(xdr_addRsvRequest, in); break;
-    case 15: decodeFree(xdr_rmRsvRequest, in); break;
-    case 16: decodeFree(xdr_rsvInfoReply, in); break;
-    case 17: decodeFree(xdr_rsvPolicyReply, in); break;
+    case 0: tqfuzz::decodeFree(xdr_limitInfoReq, in); break;
+    case 1: tqfuzz::decodeFree(xdr_Limit_RL_Reference, in); break;
+    case 2: tqfuzz::decodeFree(xdr_Limit_RL_RsrcUsage, in); break;
+    case 3: tqfuzz::decodeFree(xdr_Limit_RL_Info, in); break;
+    case 4: tqfuzz::decodeFree(xdr_Limit_RL_Info_List, in); break;
+    case 5: tqfuzz::decodeFree(xdr_globalFairshareConfReply, in); break;
+    case 6: tqfuzz::decodeFree(xdr_globalFairshareLoadReply, in); break;
+    case 7: tqfuzz::decodeFree(xdr_globalPolicyStatusReply, in); break;
+    case 8: tqfuzz::decodeFree(xdr_globalPolicyStatusReq, in); break;
+    case 9: tqfuzz::decodeFree(xdr_jobCleanReq, in); break;
+    case 10: tqfuzz::decodeFree(xdr_jobCleanReply, in); break;
+    case 11: tqfuzz::decodeFree(xdr_tagInfoReply, in); break;
+    case 12: tqfuzz::decodeFree(xdr_tagInfoCleanReply, in); break;
+    case 13: tqfuzz::decodeFree(xdr_tagInfoReq, in); break;
+    case 14: tqfuzz::decodeFree(xdr_addRsvRequest, in); break;
+    case 15: tqfuzz::decodeFree(xdr_rmRsvRequest, in); break;
+    case 16: tqfuzz::decodeFree(xdr_rsvInfoReply, in); break;
+    case 17: tqfuzz::decodeFree(xdr_rsvPolicyReply, in); break;
     case 18: execCmd(in); break;
     }
     return 0;

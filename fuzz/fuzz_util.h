@@ -50,6 +50,23 @@ void decodeRelease(Codec codec, const Input &in, void (*release)(T *) = nullptr)
     }
 }
 
+/* Decodes one record of type T from the body and runs the codec's free
+ * pass whatever the decode returned: for codecs that leave a record which
+ * can be freed after a failure anywhere. */
+template <typename T> void decodeFree(bool_t (*codec)(XDR *, T *, TAVHeader *), const Input &in) {
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    TAVHeader hdr = in.hdr;
+    XDR x;
+    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    codec(&x, &rec, &hdr);
+    xdr_destroy(&x);
+    XDR f;
+    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    codec(&f, &rec, &hdr);
+    xdr_destroy(&f);
+}
+
 } // namespace tqfuzz
 
 #endif
