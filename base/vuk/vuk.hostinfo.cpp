@@ -159,62 +159,81 @@ void freeNames(char **names, int count) {
 
 } // namespace vukquery
 
-struct hostInfo *tq_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
-                                int options) {
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", "tq_gethostinfo");
+namespace vukquery {
+
+/* Steps shared by the host queries: the request for resReq over the named
+ * hosts (all hosts when none), the local host first among the preferred
+ * ones, and the call options (the local daemon alone for a local-only
+ * query).  false with tqerrno set. */
+bool hostRequest(const char *resReq, char **hostlist, int listsize, int options, struct decisionReq *req,
+                 int *callOptions) {
     const char *local = tq_getmyhostname2();
-    if (local == nullptr) return nullptr;
+    if (local == nullptr) return false;
     if (listsize < 0 || (listsize > 0 && hostlist == nullptr)) {
         tqerrno = TQE_BAD_ARGS;
-        return nullptr;
+        return false;
     }
     vukquery::ResolvedNames names;
     int ofWhat = OF_ANY;
     if (listsize > 0) {
-        if (!vukquery::resolveHostList(hostlist, listsize, options, reportUnknownHost, &names))
-            return nullptr;
+        if (!vukquery::resolveHostList(hostlist, listsize, options, reportUnknownHost, &names)) return false;
         if (names.names.empty()) {
             tqerrno = TQE_BAD_HOSTNAME;
-            return nullptr;
+            return false;
         }
         ofWhat = OF_HOSTS;
     }
-    int callOptions = VUK_OPT_TCP;
+    *callOptions = VUK_OPT_TCP;
     if (options & HOSTQ_LOCAL_ONLY) {
         /* Only the local daemon can answer about the local host alone. */
         if (names.names.size() != 1 || !equalHost_(names.names[0].c_str(), local)) {
             tqerrno = TQE_BAD_ARGS;
-            return nullptr;
+            return false;
         }
         options &= ~HOSTQ_LOCAL_ONLY;
-        callOptions = VUK_OPT_LOCAL;
+        *callOptions = VUK_OPT_LOCAL;
     }
     std::vector<std::string> prefs;
     prefs.emplace_back(local);
     prefs.insert(prefs.end(), names.names.begin(), names.names.end());
 
-    struct decisionReq req;
-    memset(&req, 0, sizeof req);
-    req.ofWhat = ofWhat;
-    req.options = options;
-    strcpy(req.hostType, " ");
-    req.numHosts = 0;
-    req.resReq = putstr_(resReq ? resReq : " ");
-    req.preferredHosts = vukquery::dupNames(prefs);
-    req.numPrefs = (int)prefs.size();
-    if (req.resReq == nullptr || req.preferredHosts == nullptr) {
-        free(req.resReq);
-        vukquery::freeNames(req.preferredHosts, req.numPrefs);
+    memset(req, 0, sizeof *req);
+    req->ofWhat = ofWhat;
+    req->options = options;
+    strcpy(req->hostType, " ");
+    req->numHosts = 0;
+    req->resReq = putstr_(resReq ? resReq : " ");
+    req->preferredHosts = vukquery::dupNames(prefs);
+    req->numPrefs = (int)prefs.size();
+    if (req->resReq == nullptr || req->preferredHosts == nullptr) {
+        freeHostRequest(req);
         tqerrno = TQE_MALLOC;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+void freeHostRequest(struct decisionReq *req) {
+    FREEUP(req->resReq);
+    vukquery::freeNames(req->preferredHosts, req->numPrefs);
+    req->preferredHosts = nullptr;
+    req->numPrefs = 0;
+}
+
+} // namespace vukquery
+
+struct hostInfo *tq_gethostinfo(const char *resReq, int *numhosts, char **hostlist, int listsize,
+                                int options) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", "tq_gethostinfo");
+    struct decisionReq req;
+    int callOptions = 0;
+    if (!vukquery::hostRequest(resReq, hostlist, listsize, options, &req, &callOptions)) return nullptr;
     struct hostInfoReply reply;
     memset(&reply, 0, sizeof reply);
     int rc = callVukVarXdrSize_(VUK_GET_HOSTINFO, &req, (xdrFunc_t)xdr_decisionReq,
                                 (xdrSizeFunc_t)xdrsize_decisionReq, &reply, (xdrFunc_t)xdr_hostInfoReply,
                                 nullptr, callOptions, nullptr);
-    free(req.resReq);
-    vukquery::freeNames(req.preferredHosts, req.numPrefs);
+    vukquery::freeHostRequest(&req);
     if (rc < 0) return nullptr;
     struct hostInfo *hi = expandSHinfo(&reply);
     if (hi == nullptr) return nullptr;

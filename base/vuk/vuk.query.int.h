@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct decisionReq;
+
 namespace vukquery {
 
 struct ResolvedNames {
@@ -24,6 +26,14 @@ bool resolveHostList(char **hostlist, int listsize, int options, void (*report)(
 /* A NULL-terminated heap copy of names (preferred host lists). */
 char **dupNames(const std::vector<std::string> &names);
 void freeNames(char **names, int count);
+
+/* The request of a host query for resReq over the named hosts (all when
+ * none), the local host first among the preferred ones, and the call
+ * options (the local daemon alone for a local-only query).  false with
+ * tqerrno set; freeHostRequest releases what the request holds. */
+bool hostRequest(const char *resReq, char **hostlist, int listsize, int options, struct decisionReq *req,
+                 int *callOptions);
+void freeHostRequest(struct decisionReq *req);
 
 /* Releases the kept arrays of the host and cluster name lists. */
 void freeAskedNames();

@@ -709,6 +709,17 @@ char *tq_gethosttype(const char *host);
 struct tqSharedResourceInfo *tq_sharedresourceinfo(char **resources, int *numResources, const char *hostName,
                                                    int options);
 struct hostInfo *expandSHinfo(struct hostInfoReply *reply);
+/* A new topology tree of the local host's GPUs in *tree (the caller owns
+ * it): 0; also 0 with *tree untouched when the host has no GPU topology;
+ * -1 on failure. */
+int tq_getGpuTopo(struct xtree **tree);
+/* The GPU records of the hosts, as tq_gethostinfo selects them (library
+ * storage until the next call), with the count in *numhosts; NULL on
+ * failure. */
+hostGpuInfo *tq_gethostgpuinfo(const char *resReq, int *numhosts, char **hostlist, int listsize, int options);
+/* Turns a decoded GPU reply into the library's array (the previous one is
+ * released once the new one is complete); NULL with tqerrno 23. */
+hostGpuInfo *expandHostGpuInfo(hostGpuInfoReply *reply);
 void free4hostinfo(void);
 
 /* The CPU binding of the daemons of the local host into list (the
