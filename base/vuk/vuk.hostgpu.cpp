@@ -2,6 +2,9 @@
  * topology and the GPU records of hosts. */
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <string>
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
@@ -138,4 +141,62 @@ hostGpuInfo *tq_gethostgpuinfo(const char *resReq, int *numhosts, char **hostlis
     if (!arr) return nullptr;
     if (numhosts) *numhosts = n;
     return arr;
+}
+
+int isVNode(const struct hostInfo *host) {
+    if (!host) return 0;
+    if (host->isVNode > 0) return 1;
+    for (int i = 0; host->resources && i < host->nRes; i++)
+        if (host->resources[i] && strcmp(host->resources[i], "vnode") == 0) return 1;
+    return 0;
+}
+
+void truncateClusterName4Gpu(hostGpuInfo *hosts, int count) {
+    for (int i = 0; hosts && i < count; i++) {
+        char *at = strchr(hosts[i].hostName, '@');
+        if (at) *at = '\0';
+    }
+}
+
+void restoreClusterName4Gpu(hostGpuInfo *hosts, int count) {
+    for (int i = 0; hosts && i < count; i++) {
+        char *name = hosts[i].hostName;
+        size_t len = strnlen(name, sizeof hosts[i].hostName);
+        if (len < 63 && len + 1 < sizeof hosts[i].hostName && name[len + 1] != '\0') name[len] = '@';
+    }
+}
+
+namespace {
+
+const char *kQueryFailed = "%s: %s() failed. %M.";
+int crossPlatform = -1;
+
+bool isNT(const char *type) {
+    return type && strncasecmp(type, "NT", 2) == 0;
+}
+
+} // namespace
+
+int isMasterCrossPlatform(void) {
+    if (crossPlatform >= 0) return crossPlatform;
+    const char *fn = "isMasterCrossPlatform()";
+    char *master = tq_getmastername();
+    if (!master) {
+        tq_syslog(LOG_ERR, kQueryFailed, fn, "tq_getmastername");
+        return 0;
+    }
+    std::string masterName(master);
+    char *t = tq_gethosttype(masterName.c_str());
+    if (!t) {
+        tq_syslog(LOG_ERR, kQueryFailed, fn, "tq_gethosttype");
+        return 0;
+    }
+    bool masterNT = isNT(t);
+    t = tq_gethosttype(nullptr);
+    if (!t) {
+        tq_syslog(LOG_ERR, kQueryFailed, fn, "tq_gethosttype");
+        return 0;
+    }
+    crossPlatform = masterNT != isNT(t) ? 1 : 0;
+    return crossPlatform;
 }

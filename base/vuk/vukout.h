@@ -720,6 +720,18 @@ hostGpuInfo *tq_gethostgpuinfo(const char *resReq, int *numhosts, char **hostlis
 /* Turns a decoded GPU reply into the library's array (the previous one is
  * released once the new one is complete); NULL with tqerrno 23. */
 hostGpuInfo *expandHostGpuInfo(hostGpuInfoReply *reply);
+/* 1 when the host is a virtual node: its flag is set or one of its
+ * resources is "vnode". */
+int isVNode(const struct hostInfo *host);
+/* Cuts each host name at its first '@'; the restore puts the '@' back where
+ * a name shorter than 63 characters is followed by more text in its
+ * buffer. */
+void truncateClusterName4Gpu(hostGpuInfo *hosts, int count);
+void restoreClusterName4Gpu(hostGpuInfo *hosts, int count);
+/* 1 when exactly one of the master host's type and the local host's type
+ * begins with "NT" (any case), cached after the first answer; 0 after a
+ * failed query, which is not cached. */
+int isMasterCrossPlatform(void);
 void free4hostinfo(void);
 
 /* The CPU binding of the daemons of the local host into list (the

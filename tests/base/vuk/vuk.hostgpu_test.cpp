@@ -1,6 +1,8 @@
 /* The GPU queries against a loopback stand-in VUK. */
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "base/lib/lib.error.h"
@@ -63,4 +65,52 @@ TEST_F(HostGpuQuery, AReplyThatDoesNotDecodeLeavesTheTreeAlone) {
     struct xtree *tree = nullptr;
     EXPECT_EQ(tq_getGpuTopo(&tree), -1);
     EXPECT_EQ(tree, nullptr);
+}
+
+TEST(HostHelpers, VirtualNodesAndClusterNamesOfGpuHosts) {
+    char r1[] = "mem", r2[] = "vnode";
+    char *res[] = {r1, r2};
+    struct hostInfo h = {};
+    EXPECT_EQ(isVNode(&h), 0);
+    h.nRes = 2;
+    h.resources = res;
+    EXPECT_EQ(isVNode(&h), 1);
+    h.nRes = 1;
+    h.isVNode = 1;
+    EXPECT_EQ(isVNode(&h), 1);
+    EXPECT_EQ(isVNode(nullptr), 0);
+
+    hostGpuInfo g[3] = {};
+    strcpy(g[0].hostName, "h1@c1");
+    strcpy(g[1].hostName, "h2");
+    std::string longName(63, 'x');
+    snprintf(g[2].hostName, sizeof g[2].hostName, "%s@c3", longName.c_str());
+    truncateClusterName4Gpu(g, 3);
+    EXPECT_STREQ(g[0].hostName, "h1");
+    EXPECT_STREQ(g[1].hostName, "h2");
+    EXPECT_EQ(std::string(g[2].hostName), longName);
+    restoreClusterName4Gpu(g, 3);
+    EXPECT_STREQ(g[0].hostName, "h1@c1");
+    EXPECT_STREQ(g[1].hostName, "h2");
+    EXPECT_EQ(std::string(g[2].hostName), longName) << "a name of 63 characters or more is left cut";
+}
+
+TEST_F(HostGpuQuery, CrossPlatformWhenOnlyOneSideIsNT) {
+    /* every host of this daemon is of the one type "NTX64": not cross-platform */
+    const tqtest::VukTable table = {{"mem"}, {"NTX64"}, {"m1"}, {1.0f}};
+    tqtest::VukHost h;
+    h.name = "vukhost";
+    reply(VUK_GET_HOSTINFO, hostInfoReplyBody(table, {h}));
+    startWith();
+    EXPECT_EQ(isMasterCrossPlatform(), 0);
+}
+
+TEST_F(HostGpuQuery, AFailedQueryIsNotCrossPlatformAndNotKept) {
+    startWith();
+    EXPECT_EQ(isMasterCrossPlatform(), 0);
+    const tqtest::VukTable table = {{"mem"}, {"linux"}, {"m1"}, {1.0f}};
+    tqtest::VukHost h;
+    h.name = "vukhost";
+    reply(VUK_GET_HOSTINFO, hostInfoReplyBody(table, {h}));
+    EXPECT_EQ(isMasterCrossPlatform(), 0);
 }
