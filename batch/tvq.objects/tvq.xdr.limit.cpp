@@ -213,14 +213,23 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
     bool ok = true;
     if (dec && r->numRows > 0) {
         long cells = (long)r->numRows * r->numConsumers;
+        /* Every row still to come takes its cells (12 bytes each at least),
+         * its limit values and its two strings: refuse counts the stream
+         * cannot hold before allocating for them. */
+        long left = tq_xdrRemaining(xdrs);
+        long perRow = 12L * r->numConsumers + 4L * r->numResources + 8;
+        if (left >= 0 && (long)r->numRows > left / perRow) ok = false;
         bool a = true, b = true, c = true, d = true, e = true;
-        r->cells = (struct Limit_RL_ConsRef **)rows(xdrs, r->numConsumers ? r->numRows : 0,
-                                                    sizeof(struct Limit_RL_ConsRef *), 0, &a);
-        r->limits = (float **)rows(xdrs, r->numResources ? r->numRows : 0, sizeof(float *), 0, &b);
-        r->rowStr1 = (char **)rows(xdrs, r->numRows, sizeof(char *), 8, &c);
-        r->rowStr2 = (char **)rows(xdrs, r->numRows, sizeof(char *), 0, &d);
-        r->extra = (struct Limit_ExtraInfo *)rows(xdrs, r->numRows, sizeof(struct Limit_ExtraInfo), 0, &e);
-        ok = a && b && c && d && e && cells <= (long)TQ_XDR_MAX_COUNT;
+        if (ok) {
+            r->cells = (struct Limit_RL_ConsRef **)rows(xdrs, r->numConsumers ? r->numRows : 0,
+                                                        sizeof(struct Limit_RL_ConsRef *), 0, &a);
+            r->limits = (float **)rows(xdrs, r->numResources ? r->numRows : 0, sizeof(float *), 0, &b);
+            r->rowStr1 = (char **)rows(xdrs, r->numRows, sizeof(char *), 8, &c);
+            r->rowStr2 = (char **)rows(xdrs, r->numRows, sizeof(char *), 0, &d);
+            r->extra =
+                (struct Limit_ExtraInfo *)rows(xdrs, r->numRows, sizeof(struct Limit_ExtraInfo), 0, &e);
+            ok = a && b && c && d && e && cells <= (long)TQ_XDR_MAX_COUNT;
+        }
         for (int i = 0; ok && i < r->numRows; i++) {
             if (r->numConsumers && !(r->cells[i] = (struct Limit_RL_ConsRef *)rows(
                                          xdrs, r->numConsumers, sizeof(struct Limit_RL_ConsRef), 12, &ok)))

@@ -98,6 +98,16 @@ TEST(LimitReference, GoldenTableAndCellOrder) {
     ASSERT_TRUE(xdr_Limit_RL_Reference(&e3.x, &empty, &hx));
     EXPECT_EQ(e3.bytes().size(), 12u + 12 + 12 + 12 + 12);
 
+    /* a million rows announced by a short table are refused before anything
+     * is allocated for them */
+    std::vector<unsigned char> many = {0x00, 0x0F, 0x42, 0x40, 0, 0, 0,   1, 0, 0,
+                                       0,    0,    0,    0,    0, 1, 'c', 0, 0, 0};
+    DecBuf dm(many);
+    struct Limit_RL_Reference huge = {};
+    EXPECT_FALSE(xdr_Limit_RL_Reference(&dm.x, &huge, &h));
+    EXPECT_EQ(huge.cells, nullptr);
+    EXPECT_EQ(huge.rowStr1, nullptr);
+
     /* a table cut anywhere fails and leaves nothing behind */
     std::vector<unsigned char> cut = e.bytes();
     for (size_t n = 0; n < cut.size(); n += 7) {
