@@ -405,16 +405,21 @@ bool_t xdr_Limit_RL_Info_List(XDR *xdrs, struct Limit_RL_Info_List *l, TAVHeader
     bool ok = true;
     if (dec && l->num > 0) {
         bool a, b;
-        l->names = (char **)rows(xdrs, l->num, sizeof(char *), 12, &a);
+        /* a name and a framed record of at least 24 bytes per limit */
+        l->names = (char **)rows(xdrs, l->num, sizeof(char *), 28, &a);
         l->infos = (struct Limit_RL_Info **)rows(xdrs, l->num, sizeof(struct Limit_RL_Info *), 0, &b);
         ok = a && b;
-        for (int i = 0; ok && i < l->num; i++)
-            ok = (l->infos[i] = (struct Limit_RL_Info *)calloc(1, sizeof(struct Limit_RL_Info))) != nullptr;
     }
     for (int i = 0; ok && i < l->num; i++)
         ok = xdr_var_string(xdrs, &l->names[i]);
-    for (int i = 0; ok && i < l->num; i++)
-        ok = xdr_arrayElement(xdrs, l->infos[i], hdr, (xdrFunc_t)xdr_Limit_RL_Info_GB, nullptr);
+    /* A record is large (it holds the cluster information tables): each is
+     * made only when its element is about to be read, never for a count
+     * the stream has not backed with bytes. */
+    for (int i = 0; ok && i < l->num; i++) {
+        if (dec && !(l->infos[i] = (struct Limit_RL_Info *)calloc(1, sizeof(struct Limit_RL_Info))))
+            ok = false;
+        ok = ok && xdr_arrayElement(xdrs, l->infos[i], hdr, (xdrFunc_t)xdr_Limit_RL_Info_GB, nullptr);
+    }
     if (!ok && dec) release();
     return ok;
 }

@@ -220,6 +220,14 @@ TEST(LimitReply, ClusterInformationFromVersion15AndTheList) {
     xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Info_List, &lb, &v34);
     EXPECT_EQ(lb.names, nullptr);
 
+    /* a list announcing more limits than its bytes can hold is refused
+     * before any of its large records is made */
+    std::vector<unsigned char> many = {0x00, 0x01, 0x00, 0x00, 0, 0, 0, 1, 'a', 0, 0, 0};
+    DecBuf dm(many);
+    struct Limit_RL_Info_List refused = {};
+    EXPECT_FALSE(xdr_Limit_RL_Info_List(&dm.x, &refused, &v34));
+    EXPECT_EQ(refused.infos, nullptr);
+
     char lname[] = "L", cname[] = "alice";
     struct limitConsumer c = {2, cname};
     struct limitInfoReq req = {lname, 1, &c, nullptr};
