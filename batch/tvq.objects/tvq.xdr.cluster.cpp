@@ -80,16 +80,8 @@ bool countedKeep(XDR *xdrs, int *n, Ent **arr, TAVHeader *hdr, bool_t (*fn)(XDR 
 
 bool_t xdr_cInfoReq(XDR *xdrs, struct cInfoReq *r, TAVHeader *) {
     if (!xdrs || !r) return FALSE;
-    if (xdrs->x_op == XDR_FREE) {
-        strList(xdrs, r->numClusters, &r->clusters);
-        r->numClusters = 0;
-        return TRUE;
-    }
     if (xdrs->x_op == XDR_DECODE) r->clusters = nullptr;
-    if (!xdr_int(xdrs, &r->numClusters)) return FALSE;
-    if (strList(xdrs, r->numClusters, &r->clusters)) return TRUE;
-    if (xdrs->x_op == XDR_DECODE) r->numClusters = 0;
-    return FALSE;
+    return countedStrs(xdrs, &r->numClusters, &r->clusters);
 }
 
 bool_t xdr_queuePairEnt(XDR *xdrs, struct queuePairEnt *q, TAVHeader *) {

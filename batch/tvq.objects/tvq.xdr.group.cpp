@@ -8,13 +8,11 @@
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+
+using tvqobj::strSize;
 
 namespace {
-
-/* The old size rule of a string: never below its XDR size. */
-int strSize(const char *s) {
-    return s == nullptr ? 8 : 8 + (int)((strlen(s) + 1) & ~(size_t)3);
-}
 
 bool_t sharesElem(XDR *xdrs, void *share, TAVHeader *) {
     return xdr_userShares(xdrs, (struct userShares *)share);

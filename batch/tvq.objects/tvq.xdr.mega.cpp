@@ -45,10 +45,6 @@ bool_t listReply(XDR *xdrs, int *count, Ent **ents, Reply *r, TAVHeader *hdr,
     return TRUE;
 }
 
-bool countedStrs(XDR *xdrs, int *n, char ***list) {
-    return xdr_int(xdrs, n) && strList(xdrs, *n, list);
-}
-
 } // namespace
 
 bool_t xdr_megaHostInfo(XDR *xdrs, struct megaHostInfo *m, TAVHeader *hdr) {

@@ -52,18 +52,6 @@ bool elems(XDR *xdrs, int *n, Ent **arr, TAVHeader *hdr, bool_t (*fn)(XDR *, Ent
     return false;
 }
 
-bool names(XDR *xdrs, int *n, char ***list) {
-    if (xdrs->x_op == XDR_FREE) {
-        strList(xdrs, *n, list);
-        *n = 0;
-        return true;
-    }
-    if (!xdr_int(xdrs, n)) return false;
-    if (strList(xdrs, *n, list)) return true;
-    if (xdrs->x_op == XDR_DECODE) *n = 0;
-    return false;
-}
-
 /* Runs body; a failed decode then releases the record through fn. */
 template <typename Rec>
 bool_t guarded(XDR *xdrs, Rec *r, TAVHeader *hdr, bool_t (*fn)(XDR *, Rec *, TAVHeader *), bool ok) {
@@ -83,19 +71,19 @@ bool_t xdr_gpolicyReq(XDR *xdrs, struct gpolicyReq *r, TAVHeader *hdr) {
 bool_t xdr_globalFairshareConfReq(XDR *xdrs, struct globalFairshareConfReq *r, TAVHeader *) {
     if (!xdrs || !r) return FALSE;
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    return names(xdrs, &r->numNames, &r->names);
+    return countedStrs(xdrs, &r->numNames, &r->names);
 }
 
 bool_t xdr_globalFairshareConfEnt(XDR *xdrs, struct globalFairshareConfEnt *e, TAVHeader *hdr) {
     if (!xdrs || !e) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(e->name);
-        names(xdrs, &e->numParticipants, &e->participants);
+        countedStrs(xdrs, &e->numParticipants, &e->participants);
         FREEUP(e->v6);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(e, 0, sizeof *e);
-    bool ok = xdr_var_string(xdrs, &e->name) && names(xdrs, &e->numParticipants, &e->participants) &&
+    bool ok = xdr_var_string(xdrs, &e->name) && countedStrs(xdrs, &e->numParticipants, &e->participants) &&
               xdr_int(xdrs, &e->v4) && xdr_int(xdrs, &e->v5) && xdr_var_string(xdrs, &e->v6);
     return guarded(xdrs, e, hdr, xdr_globalFairshareConfEnt, ok);
 }
@@ -112,13 +100,13 @@ bool_t xdr_globalFairshareConfReply(XDR *xdrs, struct globalFairshareConfReply *
 bool_t xdr_globalFairshareLoadReq(XDR *xdrs, struct globalFairshareLoadReq *r, TAVHeader *hdr) {
     if (!xdrs || !r) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        names(xdrs, &r->numNames, &r->names);
+        countedStrs(xdrs, &r->numNames, &r->names);
         FREEUP(r->v3);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
     return guarded(xdrs, r, hdr, xdr_globalFairshareLoadReq,
-                   names(xdrs, &r->numNames, &r->names) && xdr_VAR_stringA(xdrs, &r->v3));
+                   countedStrs(xdrs, &r->numNames, &r->names) && xdr_VAR_stringA(xdrs, &r->v3));
 }
 
 bool_t xdr_shareLoad(XDR *xdrs, struct shareLoad *l, TAVHeader *) {
@@ -179,13 +167,13 @@ bool_t xdr_globalFairshareLoadReply(XDR *xdrs, struct globalFairshareLoadReply *
 
 bool_t xdr_globalPolicyStatusReq(XDR *xdrs, struct globalPolicyStatusReq *r, TAVHeader *) {
     if (!xdrs || !r) return FALSE;
-    if (xdrs->x_op == XDR_FREE) return names(xdrs, &r->numNames, &r->names);
+    if (xdrs->x_op == XDR_FREE) return countedStrs(xdrs, &r->numNames, &r->names);
     if (xdrs->x_op == XDR_DECODE) {
         r->numNames = 0;
         r->names = nullptr;
     }
     if (!xdr_int(xdrs, &r->options)) return FALSE;
-    return !(r->options & GPOLICY_STATUS_NAMES) || names(xdrs, &r->numNames, &r->names);
+    return !(r->options & GPOLICY_STATUS_NAMES) || countedStrs(xdrs, &r->numNames, &r->names);
 }
 
 bool_t xdr_globalFairshareParticipantEnt(XDR *xdrs, struct globalFairshareParticipantEnt *p, TAVHeader *hdr) {

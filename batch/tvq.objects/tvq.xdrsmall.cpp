@@ -34,6 +34,18 @@ bool strList(XDR *xdrs, int n, char ***list) {
     return true;
 }
 
+bool countedStrs(XDR *xdrs, int *n, char ***list) {
+    if (xdrs->x_op == XDR_FREE) {
+        strList(xdrs, *n, list);
+        *n = 0;
+        return true;
+    }
+    if (!xdr_int(xdrs, n)) return false;
+    if (strList(xdrs, *n, list)) return true;
+    if (xdrs->x_op == XDR_DECODE) *n = 0;
+    return false;
+}
+
 bool recList(XDR *xdrs, int n, void **arr, size_t elemSize, unsigned wireMin, xdrFunc_t fn, TAVHeader *hdr) {
     if (xdrs->x_op == XDR_FREE) {
         if (*arr) {

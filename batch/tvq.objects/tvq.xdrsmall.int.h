@@ -27,10 +27,15 @@ inline int strRound(const char *s) {
  * string and the array.  On a failed decode what was read is released. */
 bool strList(XDR *xdrs, int n, char ***list);
 
+/* A count, then that many strings.  A failed decode releases what it read
+ * and sets the count to 0; free releases the strings and sets it to 0. */
+bool countedStrs(XDR *xdrs, int *n, char ***list);
+
 /* n framed records of elemSize bytes coded by fn.  Decode allocates the
  * array zero-filled for n above 0 (wireMin: the least bytes one element
  * takes on the wire) and, on a failure, frees the elements read (the failed
- * one too, which its codec leaves freeable) and the array; free runs fn over each element and releases the array. */
+ * one too, which its codec leaves freeable) and the array; free runs fn over each element and releases the
+ * array. */
 bool recList(XDR *xdrs, int n, void **arr, size_t elemSize, unsigned wireMin, xdrFunc_t fn, TAVHeader *hdr);
 
 /* Runs a record codec in free mode. */
