@@ -20,7 +20,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.submit/standin.subrest.h"
-#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.submit/tvq.digest.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -67,8 +67,8 @@ bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
 }
 
-/* A default from the environment: the record is the caller's, who frees
- * its texts, so the value goes in as a copy. */
+/* A default from the environment goes in as a copy, which the clean-up
+ * releases when it gives the caller's record back. */
 bool putDefault(char **field, const char *value) {
     char *c = strdup(value);
     if (c == nullptr) return false;
@@ -78,6 +78,7 @@ bool putDefault(char **field, const char *value) {
 
 struct PackJob {
     struct submit *sub = nullptr;
+    struct submit kept = {}; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     char spool[2][TVQ_SPOOL_NAME_LEN] = {};
@@ -291,7 +292,7 @@ int send_pack_batch(std::vector<PackJob> &jobs, std::vector<int> &sent, struct p
         if (job.req == nullptr || job.buildErr != 0) continue;
         if (tvqCommIntegrityCheck) {
             job.keptExtsched = job.req->extsched;
-            if (subIntegrityDigest(job.req, &packAuth) < 0) {
+            if (sealSubmitReq(job.req, &packAuth) < 0) {
                 job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
                 tvqerrno = TVQE_BAD_ARG;
                 if (!skipErrorLine) stop = true;
@@ -386,6 +387,62 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
     return r;
 }
 
+/* The texts of a record that building a pack job may replace by new
+ * copies (defaults, the option modify file, the spooled command). */
+char *submit::*const kReplaceable[] = {&submit::jobName,
+                                       &submit::queue,
+                                       &submit::resReq,
+                                       &submit::hostSpec,
+                                       &submit::dependCond,
+                                       &submit::timeEvent,
+                                       &submit::inFile,
+                                       &submit::outFile,
+                                       &submit::errFile,
+                                       &submit::command,
+                                       &submit::newCommand,
+                                       &submit::chkpntDir,
+                                       &submit::preExecCmd,
+                                       &submit::mailUser,
+                                       &submit::projectName,
+                                       &submit::loginShell,
+                                       &submit::userGroup,
+                                       &submit::exceptList,
+                                       &submit::rsvId,
+                                       &submit::jobGroup,
+                                       &submit::sla,
+                                       &submit::extsched,
+                                       &submit::warningAction,
+                                       &submit::licenseProject,
+                                       &submit::app,
+                                       &submit::apsString,
+                                       &submit::postExecCmd,
+                                       &submit::cwd,
+                                       &submit::requeueEValues,
+                                       &submit::notifyCmd,
+                                       &submit::jobDescription,
+                                       &submit::flow_id,
+                                       &submit::outdir,
+                                       &submit::zqTmpls,
+                                       &submit::zqVmActions,
+                                       &submit::networkReq,
+                                       &submit::hostFile,
+                                       &submit::subEnvVars,
+                                       &submit::dataReq,
+                                       &submit::dataGrp};
+
+/* A pack job works on the caller's own record and never frees a text of
+ * it, so every text that now differs from the one the caller gave is a
+ * copy the build made: it is released and the caller's text put back, so
+ * the caller frees exactly what it allocated. */
+void giveRecordBack(PackJob &job) {
+    if (job.sub == nullptr) return;
+    for (char *submit::*m : kReplaceable)
+        if (job.sub->*m != job.kept.*m) {
+            free(job.sub->*m);
+            job.sub->*m = job.kept.*m;
+        }
+}
+
 void freeJob(PackJob &job) {
     if (!job.accepted)
         for (auto &name : job.spool)
@@ -408,6 +465,7 @@ void freeJob(PackJob &job) {
     }
     free(job.resBuf);
     free(job.cmdBuf);
+    giveRecordBack(job);
 }
 
 } // namespace
@@ -539,6 +597,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];
+        job.kept = *job.sub;
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
         built = i + 1;
