@@ -435,12 +435,27 @@ char *submit::*const kReplaceable[] = {&submit::jobName,
  * copy the build made: it is released and the caller's text put back, so
  * the caller frees exactly what it allocated. */
 void giveRecordBack(PackJob &job) {
-    if (job.sub == nullptr) return;
+    struct submit *s = job.sub;
+    if (s == nullptr) return;
     for (char *submit::*m : kReplaceable)
-        if (job.sub->*m != job.kept.*m) {
-            free(job.sub->*m);
-            job.sub->*m = job.kept.*m;
+        if (s->*m != job.kept.*m) {
+            free(s->*m);
+            s->*m = job.kept.*m;
         }
+    /* Host and cluster lists the modify file gave live in the library's
+     * storage; the caller frees its own. */
+    s->askedHosts = job.kept.askedHosts;
+    s->numAskedHosts = job.kept.numAskedHosts;
+    s->askedClusters = job.kept.askedClusters;
+    s->numAskedClusters = job.kept.numAskedClusters;
+    s->options = job.kept.options;
+    s->options2 = job.kept.options2;
+    s->options3 = job.kept.options3;
+    s->options4 = job.kept.options4;
+    s->delOptions = job.kept.delOptions;
+    s->delOptions2 = job.kept.delOptions2;
+    s->delOptions3 = job.kept.delOptions3;
+    s->delOptions4 = job.kept.delOptions4;
 }
 
 void freeJob(PackJob &job) {

@@ -171,6 +171,43 @@ TEST(Submit, JobReachesTheDaemonAndComesBackWithItsId) {
     EXPECT_EQ(job.s.options, SUB_JOB_NAME);
 }
 
+/* What the daemon receives in the external scheduler field: the plain
+ * text, or with the integrity check on the framed text with the digest and
+ * the request's own submission time; the caller's text is kept either way. */
+struct IntegrityCheck : testing::TestWithParam<bool> {};
+
+TEST_P(IntegrityCheck, FramesTheExternalSchedulerTextOnTheWireOnly) {
+    bool check = GetParam();
+    {
+        SubmitEnv e(std::string("TAV_ENABLE_EXTSCHEDULER=y\n") +
+                    (check ? "TVQ_COMM_INTEGRITY_CHECK=y\n" : ""));
+        e.setEnv("JSEND_QUIET", "1");
+        Job job;
+        std::string ext = "filter[x]";
+        job.s.extsched = ext.data();
+        job.s.options2 |= SUB2_EXTSCHED;
+        Outcome o = submitJob(job);
+        ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+        auto jobs = e.hub.jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        const submitReq &r = jobs[0].sub->req;
+        std::string got = r.extsched ? r.extsched : "";
+        if (!check) {
+            EXPECT_EQ(got, "filter[x]");
+        } else {
+            std::string when = std::to_string((long long)r.submitTime);
+            std::string head = "9|filter[x]|32|";
+            ASSERT_EQ(got.rfind(head, 0), 0u) << got;
+            std::string hex = got.substr(head.size(), 32);
+            EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << got;
+            EXPECT_EQ(got.substr(head.size() + 32), "|" + std::to_string(when.size()) + "|" + when);
+        }
+        EXPECT_EQ(job.s.extsched, ext.data());
+        EXPECT_EQ(ext, "filter[x]");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Submit, IntegrityCheck, testing::Bool());
+
 TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {
     SubmitEnv e;
     struct Case {
