@@ -122,8 +122,8 @@ struct Out {
         o.i32(v);
     o.text(n.queue, kName);
     o.text(n.resReq, kUnlimited);
-    for (const char *t : {n.cwd, n.inFile, n.errFile, n.outFile, n.chkpntDir, n.inFileSpool, n.commandSpool,
-                          n.jobSpoolDir})
+    for (const char *t :
+         {n.cwd, n.inFile, n.errFile, n.outFile, n.chkpntDir, n.inFileSpool, n.commandSpool, n.jobSpoolDir})
         o.text(t, kPath);
     o.text(n.subHomeDir, kShortPath);
     o.text(n.jobFile, kShortPath);
@@ -189,8 +189,9 @@ struct Out {
     }
     fclose(fp);
     if (debugOn())
-        tq_syslog(o.ok ? LOG_DEBUG1 : LOG_DEBUG, o.ok ? "%s: Child succeeded in sending messages to parent"
-                                                      : "%s: Child failed in sending messages to parent",
+        tq_syslog(o.ok ? LOG_DEBUG1 : LOG_DEBUG,
+                  o.ok ? "%s: Child succeeded in sending messages to parent"
+                       : "%s: Child failed in sending messages to parent",
                   kFn);
     _exit(o.ok ? 0 : 255);
 }
@@ -336,8 +337,8 @@ void copyBit(int *word, int recorded, int bit) {
 std::string restartName(const Recorded &r, const char *path) {
     std::string name = r.jobName;
     size_t open = name.find('[');
-    if ((r.options & SUB_JOB_NAME) && open != std::string::npos && name.find('-', open) != std::string::npos &&
-        path != nullptr && strchr(path, '/') != nullptr) {
+    if ((r.options & SUB_JOB_NAME) && open != std::string::npos &&
+        name.find('-', open) != std::string::npos && path != nullptr && strchr(path, '/') != nullptr) {
         name.resize(open);
         const char *last = strrchr(path, '/') + 1;
         if (islongint_(last)) {
@@ -346,7 +347,8 @@ std::string restartName(const Recorded &r, const char *path) {
         }
     }
     size_t slash = name.find('/');
-    if (slash != std::string::npos && name.find('/', slash + 1) == std::string::npos) name.erase(0, slash + 1);
+    if (slash != std::string::npos && name.find('/', slash + 1) == std::string::npos)
+        name.erase(0, slash + 1);
     return name;
 }
 

@@ -34,6 +34,8 @@
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.submit/standin.eventrec.h"
+#include "batch/tvq.submit/tvq.restart.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
@@ -1146,5 +1148,240 @@ TEST(Submit, SecondServerDirectoryIsMarkedOnTheCallersOwnList) {
     EXPECT_STREQ(get_pairFromSubmit_ext(e.hub.jobs()[0].sub->req.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
     freeSubmitExt(&job.s.submitExt);
 }
+
+} // namespace
+
+/* ---- restart of a checkpointed job ---- */
+
+namespace {
+
+/* A checkpoint log: each line of the chklog file names the record the
+ * reader gives for it (NEW, START, EXT, or anything else for a record of
+ * another kind); the records themselves are set up by the test. */
+struct logRec logNew, logStart, logExt, logOther;
+
+struct logRec *fixtureReader(FILE *fp, int *lineNum) {
+    char line[64];
+    if (fgets(line, sizeof line, fp) == nullptr) return nullptr;
+    (*lineNum)++;
+    std::string kind(line, strcspn(line, "\n"));
+    if (kind == "NEW") return &logNew;
+    if (kind == "START") return &logStart;
+    if (kind == "EXT") return &logExt;
+    return &logOther;
+}
+
+/* A job as first submitted and started, and its checkpoint directory
+ * (dir/<job ID>/chklog). */
+struct Checkpoint {
+    TempDir dir;
+    std::string jobDir;
+    std::string queue = "night", resReq = "mem>10", cwd, jobName = "orig", command = "./crunch",
+                subHomeDir = "/home/u", empty = "", project = "proj9", post = "post.sh", notify = "notify.sh",
+                ext = "ext_opt", host = "exec1";
+    char *hosts[1];
+
+    explicit Checkpoint(const std::string &jobIdText = "1234", const std::string &lines = "NEW\nSTART\n") {
+        cwd = dir.path;
+        jobDir = dir.path + "/" + jobIdText;
+        EXPECT_EQ(mkdir(jobDir.c_str(), 0700), 0);
+        writeFile(jobDir + "/chklog", lines);
+        tvqEvStandin::eventRecReader = fixtureReader;
+        memset(&logNew, 0, sizeof logNew);
+        memset(&logStart, 0, sizeof logStart);
+        memset(&logExt, 0, sizeof logExt);
+        memset(&logOther, 0, sizeof logOther);
+        logNew.type = EVENT_JOB_NEW;
+        logStart.type = EVENT_JOB_START;
+        logExt.type = EVENT_JOB_EXT_MSG;
+        logOther.type = 3;
+        jobNewLog &n = logNew.eventLog.jobNewLog;
+        snprintf(n.queue, sizeof n.queue, "%s", queue.c_str());
+        n.options = SUB_JOB_NAME | SUB_RES_REQ | SUB_PROJECT_NAME;
+        n.numProcessors = 4;
+        n.maxNumProcessors = 8;
+        n.chkpntPeriod = 600;
+        n.resReq = resReq.data();
+        n.cwd = n.subcwd = cwd.data();
+        n.jobName = jobName.data();
+        n.command = command.data();
+        n.subHomeDir = subHomeDir.data();
+        n.projectName = project.data();
+        n.inFile = n.outFile = n.errFile = n.chkpntDir = n.inFileSpool = n.commandSpool = n.jobSpoolDir =
+            n.jobFile = n.schedHostType = n.outdir = empty.data();
+        hosts[0] = host.data();
+        logStart.eventLog.jobStartLog.jobPGid = 4321;
+        logStart.eventLog.jobStartLog.numExHosts = 1;
+        logStart.eventLog.jobStartLog.execHosts = hosts;
+        logExt.eventLog.jobExtMsgLog.desc = ext.data();
+    }
+    jobNewLog &rec() { return logNew.eventLog.jobNewLog; }
+    static void writeFile(const std::string &path, const std::string &text) {
+        FILE *f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+};
+
+/* A restart record: the checkpoint path travels in the command field. */
+struct RestartJob : Job {
+    explicit RestartJob(const std::string &path) : Job(path.c_str()) { s.options |= SUB_RESTART; }
+};
+
+TEST(Restart, JobIsSubmittedAgainAsItsLogRecordsIt) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck;
+    ck.rec().options2 |= SUB2_JOB_GROUP;
+    std::string group = "/grp";
+    ck.rec().jobGroup = group.data();
+    ck.rec().options3 |= SUB3_POST_EXEC | SUB3_NOTIFY_CMD;
+    ck.rec().postExecCmd = ck.post.data();
+    ck.rec().notifyCmd = ck.notify.data();
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    EXPECT_EQ(jobs[0].queue, "night") << "no queue given: the recorded one";
+    EXPECT_STREQ(r.jobName, "orig");
+    EXPECT_STREQ(r.command, "./crunch");
+    EXPECT_STREQ(r.resReq, "mem>10");
+    EXPECT_STREQ(r.chkpntDir, ck.jobDir.c_str());
+    EXPECT_STREQ(r.fromHost, "exec1");
+    EXPECT_EQ(r.restartPid, 4321);
+    EXPECT_EQ(r.numProcessors, 4);
+    EXPECT_EQ(r.maxNumProcessors, 8);
+    EXPECT_EQ(r.chkpntPeriod, 600);
+    EXPECT_STREQ(r.projectName, "proj9");
+    EXPECT_STREQ(r.jobGroup, "/grp");
+    EXPECT_STREQ(r.postExecCmd, "post.sh");
+    EXPECT_STREQ(r.notifyCmd, "notify.sh");
+    EXPECT_TRUE(r.options & SUB_RESTART);
+    EXPECT_TRUE(r.options & SUB_CHKPNT_DIR);
+    /* The caller's record is given back as it was. */
+    EXPECT_EQ(job.s.jobName, nullptr);
+    EXPECT_EQ(job.s.options, SUB_RESTART);
+}
+
+TEST(Restart, QueueGivenWithTheRestartIsKeptAndTheParentDirectoryIsSearched) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck;
+    RestartJob job(ck.dir.path);
+    job.setQueue("short");
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].queue, "short");
+    EXPECT_STREQ(jobs[0].sub->req.chkpntDir, ck.jobDir.c_str());
+}
+
+TEST(Restart, ArrayElementIsNamedByTheIndexOfItsJobId) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck("4294967297");
+    ck.jobName = "a[1-10]";
+    ck.rec().jobName = ck.jobName.data();
+    RestartJob job(ck.jobDir);
+    ASSERT_EQ(submitJob(job).id, 1);
+    EXPECT_STREQ(e.hub.jobs()[0].sub->req.jobName, "a[1]");
+}
+
+/* The external message record is read only where the site enables
+ * external scheduler options; the log holds one either way. */
+struct RestartExtMsg : testing::TestWithParam<bool> {};
+
+TEST_P(RestartExtMsg, BecomesTheSchedulerTextOnlyWhenEnabled) {
+    bool enabled = GetParam();
+    SubmitEnv e(enabled ? "TAV_ENABLE_EXTSCHEDULER=y\n" : "");
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck("1234", "NEW\nSTART\nEXT\n");
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    const submitReq &r = e.hub.jobs()[0].sub->req;
+    EXPECT_STREQ(r.extsched ? r.extsched : "", enabled ? "ext_opt" : "");
+    EXPECT_EQ((r.options2 & SUB2_EXTSCHED) != 0, enabled);
+}
+INSTANTIATE_TEST_SUITE_P(Restart, RestartExtMsg, testing::Bool());
+
+TEST(Restart, PreparingPassOnlyCarriesNameProcessorsAndProjectIntoTheRecord) {
+    SubmitEnv e;
+    Checkpoint ck;
+    RestartJob job(ck.jobDir);
+    struct submitReq req;
+    memset(&req, 0, sizeof req);
+    struct submitReply reply;
+    memset(&reply, 0, sizeof reply);
+    struct tavAuth auth;
+    memset(&auth, 0, sizeof auth);
+    EXPECT_EQ(sudIvidadi(&job.s, &req, &reply, &auth, 0, 1), -1);
+    EXPECT_STREQ(job.s.jobName, "orig");
+    EXPECT_STREQ(job.s.projectName, "proj9");
+    EXPECT_EQ(job.s.numProcessors, 4);
+    EXPECT_EQ(job.s.maxNumProcessors, 8);
+    EXPECT_EQ(job.s.options, SUB_RESTART | SUB_JOB_NAME | SUB_PROJECT_NAME);
+    EXPECT_EQ(e.hub.count(1), 0);
+    free(job.s.jobName);
+    free(job.s.projectName);
+}
+
+struct RestartFailure {
+    const char *what;
+    std::string lines;            /* the chklog file; "-" for none */
+    void (*change)(Checkpoint &); /* of the records, or null */
+    int err;
+};
+
+const RestartFailure kRestartFailures[] = {
+    {"no checkpoint log", "-", nullptr, 32},
+    {"first record is not a submission", "START\nNEW\n", nullptr, 32},
+    {"empty log", "", nullptr, 32},
+    {"no start record", "NEW\n", nullptr, 54},
+    {"start record without hosts", "NEW\nSTART\n",
+     [](Checkpoint &) { logStart.eventLog.jobStartLog.numExHosts = 0; }, 54},
+    {"recorded text beyond its limit", "NEW\nSTART\n",
+     [](Checkpoint &c) {
+         static std::string longFile(300, 'f');
+         c.rec().jobFile = longFile.data();
+     },
+     54},
+    {"negative processor count", "NEW\nSTART\n", [](Checkpoint &c) { c.rec().numProcessors = -2; }, 54},
+    {"log the user may not read", "NEW\nSTART\n", nullptr, 17},
+};
+
+struct RestartBroken : testing::TestWithParam<RestartFailure> {};
+
+TEST_P(RestartBroken, FailsWithItsOwnErrorAndSendsNothing) {
+    const RestartFailure &f = GetParam();
+    SubmitEnv e;
+    Checkpoint ck("1234", f.lines == "-" ? "" : f.lines);
+    std::string log = ck.jobDir + "/chklog";
+    if (f.lines == "-") unlink(log.c_str());
+    if (f.err == 17) {
+        if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+        chmod(log.c_str(), 0);
+    }
+    if (f.change) f.change(ck);
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, f.err) << tvq_errno2str(o.err);
+    EXPECT_EQ(e.hub.count(1), 0);
+    if (f.err == 32) {
+        EXPECT_STREQ(tvq_errno2str(o.err), "Checkpoint log is not found or is corrupted");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Restart, RestartBroken, testing::ValuesIn(kRestartFailures),
+                         [](const testing::TestParamInfo<RestartFailure> &i) {
+                             std::string n = i.param.what;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
 
 } // namespace
