@@ -230,28 +230,7 @@ struct In {
     }
 };
 
-/* The recorded submission as the parent rebuilt it. */
-struct Recorded {
-    int options = 0, options2 = 0, options3 = 0, options4 = 0;
-    int numProcessors = 0, maxNumProcessors = 0, userPriority = 0, chkpntPeriod = 0;
-    int initChkpntPeriod = 0, migThreshold = 0, umask = 0, sigValue = 0, warningTimePeriod = 0,
-        runtimeEstimation = 0;
-    std::string queue, resReq, cwd, inFile, errFile, outFile, chkpntDir, inFileSpool, commandSpool,
-        jobSpoolDir, subHomeDir, jobFile, jobName, command;
-    std::vector<std::string> xfNames; /* two per entry */
-    std::vector<int> xfOptions;
-    std::string mailUser, projectName, loginShell, schedHostType, warningAction, licenseProject, app,
-        jobGroup, requeueEValues, notifyCmd, postExecCmd, jobDescription, subcwd, outdir;
-    std::string allocHostfilePath;
-    std::vector<std::string> hostNames;
-    std::vector<int> hostSlots;
-    int jobPGid = 0;
-    std::string execHost;
-    bool haveExtMsg = false;
-    std::string extMsg;
-};
-
-bool receive(int fd, Recorded &r, bool extMsg) {
+bool receive(int fd, restartRecord &r, bool extMsg) {
     In in{fd};
     std::string block = in.raw(kMaxXsendOutput);
     if (!in.ok) return false;
@@ -334,7 +313,7 @@ void copyBit(int *word, int recorded, int bit) {
 
 /* The name of an array job restarted from one element's directory: the
  * element of that job ID's index. */
-std::string restartName(const Recorded &r, const char *path) {
+std::string restartName(const restartRecord &r, const char *path) {
     std::string name = r.jobName;
     size_t open = name.find('[');
     if ((r.options & SUB_JOB_NAME) && open != std::string::npos &&
@@ -370,7 +349,7 @@ void intoRecord(char **field, std::string &kept, const std::string &value, int c
 
 /* Fills the request from the recorded submission; false (tvqerrno 54)
  * when a recorded value is beyond what the request takes. */
-bool fill(struct submit *sub, struct submitReq &q, Recorded &r, std::string &jobName, const char *chkDir,
+bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string &jobName, const char *chkDir,
           std::vector<struct xFile> &xf, allocHostInfo &hosts, std::vector<char *> &hostPtrs,
           std::string &resCopy, int copyMode) {
     auto fits = [](const std::string &s, size_t max) { return s.size() <= max; };
@@ -547,6 +526,28 @@ bool fill(struct submit *sub, struct submitReq &q, Recorded &r, std::string &job
 
 } // namespace
 
+int readRestartReply(int fd, struct restartRecord *r, int extMsg) {
+    struct SubChildStatus st = {};
+    r->childFailed = false;
+    memset(r->chkDir, 0, sizeof r->chkDir);
+    bool ok = subChildRead(fd, r->chkDir, sizeof r->chkDir) && subChildReadStatus(fd, &st);
+    r->chkDir[sizeof r->chkDir - 1] = '\0';
+    if (ok && st.failed == 1) {
+        errno = st.sysErrno;
+        tqerrno = st.tqErr;
+        tvqerrno = st.tvqErr;
+        r->childFailed = true;
+        return -1;
+    }
+    if (ok) ok = receive(fd, *r, extMsg != 0);
+    if (!ok) {
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    if (debugOn()) tq_syslog(LOG_DEBUG1, "%s: Parent got the job log from child", kFn);
+    return 0;
+}
+
 int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
                    int send, int copyMode) {
     if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr) {
@@ -576,21 +577,10 @@ int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply
     close(sv[1]);
     int fd = sv[0];
 
-    char chkDir[TVQ_CHKDIR_LEN];
-    Recorded r;
-    struct SubChildStatus st = {};
-    bool childSaid = false;
-    bool ok = subChildRead(fd, chkDir, sizeof chkDir) && subChildReadStatus(fd, &st);
-    if (ok && st.failed == 1) {
-        errno = st.sysErrno;
-        tqerrno = st.tqErr;
-        tvqerrno = st.tvqErr;
-        childSaid = true;
-        ok = false;
-    }
-    chkDir[sizeof chkDir - 1] = '\0';
-    if (ok) ok = receive(fd, r, extMsg);
-    if (ok && debugOn()) tq_syslog(LOG_DEBUG1, "%s: Parent got the job log from child", kFn);
+    restartRecord r;
+    bool ok = readRestartReply(fd, &r, extMsg) == 0;
+    bool childSaid = r.childFailed;
+    const char *chkDir = r.chkDir;
 
     struct submitReq q = *req;
     std::string jobName, resCopy;

@@ -8,7 +8,11 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <vector>
+
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.submit.h"
 
 struct submitReq;
@@ -25,5 +29,40 @@ struct submitReq;
  * transfer or a recorded value beyond its limit). */
 int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
                    int send, int copyMode);
+
+/* The recorded submission as the parent rebuilt it from the child's
+ * transfer: the job's checkpoint directory, then the values of the job's
+ * submission record and of its start record. */
+struct restartRecord {
+    char chkDir[TVQ_CHKDIR_LEN];
+    bool childFailed = false; /* the child sent its error numbers */
+    int options = 0, options2 = 0, options3 = 0, options4 = 0;
+    int numProcessors = 0, maxNumProcessors = 0, userPriority = 0, chkpntPeriod = 0;
+    int initChkpntPeriod = 0, migThreshold = 0, umask = 0, sigValue = 0, warningTimePeriod = 0,
+        runtimeEstimation = 0;
+    std::string queue, resReq, cwd, inFile, errFile, outFile, chkpntDir, inFileSpool, commandSpool,
+        jobSpoolDir, subHomeDir, jobFile, jobName, command;
+    std::vector<std::string> xfNames; /* two per transfer entry */
+    std::vector<int> xfOptions;
+    std::string mailUser, projectName, loginShell, schedHostType, warningAction, licenseProject, app,
+        jobGroup, requeueEValues, notifyCmd, postExecCmd, jobDescription, subcwd, outdir;
+    std::string allocHostfilePath;
+    std::vector<std::string> hostNames;
+    std::vector<int> hostSlots;
+    int jobPGid = 0;
+    std::string execHost; /* the first execution host */
+    bool haveExtMsg = false;
+    std::string extMsg;
+};
+
+/* The parent's side of the transfer on fd: the checkpoint directory
+ * (TVQ_CHKDIR_LEN bytes), the status block and, when the child got on,
+ * the items in their fixed order (32-bit integers and counted texts).  A
+ * text beyond its limit, a count beyond its cap or a negative one, or a
+ * stream that ends early is refused before anything is allocated for it.
+ * The xsend output the child sends replaces the job file's.  0; -1 with
+ * tvqerrno 54 (the child's numbers and r->childFailed when it reported
+ * its own failure). */
+int readRestartReply(int fd, struct restartRecord *r, int extMsg);
 
 #endif

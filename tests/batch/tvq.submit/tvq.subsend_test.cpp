@@ -1224,6 +1224,104 @@ struct Checkpoint {
     }
 };
 
+/* What the parent takes from the restart child, which runs as the user
+ * and so may send anything: a transfer built here item by item, with one
+ * item replaced per case. */
+std::string text0(const std::string &t) {
+    return counted(t + '\0');
+}
+
+struct Transfer {
+    std::string ed = counted("xsend out");
+    std::string ints = i32(SUB_OTHER_FILES) + std::string(13 * 4, '\0');
+    std::string queue = text0("night");
+    std::string files = i32(1) + i32(3) + text0("in.dat") + text0("/tmp/in.dat");
+    std::string hosts = i32(0);
+    std::string start = i32(77) + text0("exec1");
+    std::string build() const {
+        std::string paths;
+        for (int i = 0; i < 8; i++)
+            paths += text0(i == 0 ? "/work" : "");
+        return std::string(TVQ_CHKDIR_LEN, '\0') + okBlock() + ed + ints + queue + text0("mem>1") + paths +
+               text0("/home/u") + text0("") + text0("a\0hidden") + text0("./run") + files +
+               text0("type1") /* schedHostType */ + text0("") + text0("") /* subcwd, outdir */ + i32(1) +
+               i32(1001) + counted("x") /* one extension pair */ + text0("") + hosts + start;
+    }
+};
+
+struct TransferCase {
+    const char *what;
+    void (*change)(Transfer &);
+    int rc;
+};
+
+TEST(RestartChild, ParentTakesOnlyWhatFitsItsLimits) {
+    const TransferCase cases[] = {
+        {"a whole transfer", nullptr, 0},
+        {"an xsend output beyond the cap", [](Transfer &t) { t.ed = i32(0x7fffffff); }, -1},
+        {"a queue longer than a queue name", [](Transfer &t) { t.queue = text0(std::string(60, 'q')); }, -1},
+        {"a negative text length", [](Transfer &t) { t.queue = i32(-4); }, -1},
+        {"a transfer-file count beyond the cap", [](Transfer &t) { t.files = i32(0x7ffffff0); }, -1},
+        {"a negative transfer-file count", [](Transfer &t) { t.files = i32(-1); }, -1},
+        {"a host count beyond the cap", [](Transfer &t) { t.hosts = text0("hf") + i32(0x7ffffff0); }, -1},
+        {"an execution host longer than a host name",
+         [](Transfer &t) { t.start = i32(1) + text0(std::string(64, 'h')); }, -1},
+        {"the stream ends early", [](Transfer &t) { t.start = i32(77) + i32(20) + "exe"; }, -1},
+    };
+    for (const TransferCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transfer t;
+        if (c.change) c.change(t);
+        std::string stream = t.build();
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        std::thread writer([&] {
+            size_t done = 0;
+            while (done < stream.size()) {
+                ssize_t k = write(sv[1], stream.data() + done, stream.size() - done);
+                if (k <= 0) break;
+                done += (size_t)k;
+            }
+            close(sv[1]);
+        });
+        restartRecord r;
+        tvqerrno = 0;
+        int rc = readRestartReply(sv[0], &r, 0);
+        int err = tvqerrno;
+        close(sv[0]);
+        writer.join();
+        EXPECT_EQ(rc, c.rc);
+        if (rc < 0) {
+            EXPECT_EQ(err, TVQE_SYS_CALL);
+            EXPECT_FALSE(r.childFailed);
+            continue;
+        }
+        EXPECT_EQ(r.queue, "night");
+        EXPECT_EQ(r.cwd, "/work");
+        EXPECT_EQ(r.jobName, "a") << "a text ends at its first zero byte";
+        ASSERT_EQ(r.xfOptions.size(), 1u);
+        EXPECT_EQ(r.xfNames[1], "/tmp/in.dat");
+        EXPECT_EQ(r.schedHostType, "type1");
+        EXPECT_EQ(r.jobPGid, 77);
+        EXPECT_EQ(r.execHost, "exec1");
+        EXPECT_EQ(std::string(ed.data, (size_t)ed.len), "xsend out");
+    }
+}
+
+TEST(RestartChild, ChildsOwnFailureComesBackWithItsNumbers) {
+    std::string stream = std::string(TVQ_CHKDIR_LEN, '\0') + i32(1) + i32(EACCES) + i32(0) + i32(17);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(write(sv[1], stream.data(), stream.size()), (ssize_t)stream.size());
+    close(sv[1]);
+    restartRecord r;
+    EXPECT_EQ(readRestartReply(sv[0], &r, 0), -1);
+    close(sv[0]);
+    EXPECT_TRUE(r.childFailed);
+    EXPECT_EQ(tvqerrno, 17);
+    EXPECT_EQ(errno, EACCES);
+}
+
 /* A restart record: the checkpoint path travels in the command field. */
 struct RestartJob : Job {
     explicit RestartJob(const std::string &path) : Job(path.c_str()) { s.options |= SUB_RESTART; }
