@@ -2,9 +2,13 @@
 #include "batch/tvq.submit/tvq.childio.h"
 
 #include <errno.h>
+#include <stdio.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 bool subChildWrite(int fd, const void *p, size_t n) {
@@ -44,5 +48,37 @@ bool subChildReadStatus(int fd, struct SubChildStatus *st) {
     st->sysErrno = v[1];
     st->tqErr = v[2];
     st->tvqErr = v[3];
+    return true;
+}
+
+pid_t subStartChild(int *fd, const char *fn) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
+        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", fn);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    /* Output still buffered must not come out twice. */
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", fn);
+        close(sv[0]);
+        close(sv[1]);
+        tvqerrno = TVQE_SYS_CALL;
+        return -1;
+    }
+    close(pid == 0 ? sv[0] : sv[1]);
+    *fd = pid == 0 ? sv[1] : sv[0];
+    return pid;
+}
+
+bool subWaitChild(pid_t pid, const char *fn) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        tq_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", fn);
+        return false;
+    }
     return true;
 }

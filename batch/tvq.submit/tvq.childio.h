@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 /* Writes or reads exactly n bytes (interrupted calls are resumed); false
  * on an error or, for a read, the end of the data. */
@@ -22,5 +23,13 @@ struct SubChildStatus {
 /* The child's status block, with the error numbers it has now. */
 bool subChildSendStatus(int fd, bool failed);
 bool subChildReadStatus(int fd, struct SubChildStatus *st);
+
+/* A connected socket pair and a child process.  In the parent: the
+ * child's process ID, *fd the parent's end; in the child: 0, *fd the
+ * child's end.  -1 with tvqerrno 54 (logged as fn's) when the pair or the
+ * child cannot be made. */
+pid_t subStartChild(int *fd, const char *fn);
+/* Waits for the child; false (logged as fn's) when the wait fails. */
+bool subWaitChild(pid_t pid, const char *fn);
 
 #endif

@@ -556,26 +556,12 @@ int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply
     }
     bool extMsg = extSchedulerEnabled();
     if (debugOn()) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kFn);
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) < 0) {
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
     makeCleanToRunXsend();
     std::string path = sub->command ? sub->command : "";
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(sv[0]);
-        close(sv[1]);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        child(sv[1], path.c_str(), extMsg);
-    }
-    close(sv[1]);
-    int fd = sv[0];
+    int fd = -1;
+    pid_t pid = subStartChild(&fd, kFn);
+    if (pid < 0) return -1;
+    if (pid == 0) child(fd, path.c_str(), extMsg);
 
     restartRecord r;
     bool ok = readRestartReply(fd, &r, extMsg) == 0;
@@ -589,17 +575,14 @@ int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply
     std::vector<char *> hostPtrs;
     if (ok) ok = fill(sub, q, r, jobName, chkDir, xf, hosts, hostPtrs, resCopy, copyMode);
     close(fd);
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
+    bool waited = subWaitChild(pid, kFn);
     if (!ok) {
         if (debugOn()) tq_syslog(LOG_DEBUG, "%s: Parent failed in receiving messages from child", kFn);
         if (!childSaid) tvqerrno = TVQE_SYS_CALL;
         free(q.requeue.reqValues == req->requeue.reqValues ? nullptr : q.requeue.reqValues);
         return -1;
     }
-    if (waited < 0) {
+    if (!waited) {
         tvqerrno = TVQE_SYS_CALL;
         free(q.requeue.reqValues == req->requeue.reqValues ? nullptr : q.requeue.reqValues);
         return -1;

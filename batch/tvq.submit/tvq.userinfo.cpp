@@ -216,34 +216,14 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         return 0;
     }
 
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
-        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", kFn);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", kFn);
-        close(sv[0]);
-        close(sv[1]);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        child(sv[1], req, sub, user);
-    }
-    close(sv[1]);
-    int fd = sv[0];
+    int fd = -1;
+    pid_t pid = subStartChild(&fd, kFn);
+    if (pid < 0) return -1;
+    if (pid == 0) child(fd, req, sub, user);
     int rc = readUserInfoReply(fd, req, xsend ? 1 : 0);
     int keptErrno = errno;
     close(fd);
-    int wst = 0;
-    while (waitpid(pid, &wst, 0) < 0) {
-        if (errno == EINTR) continue;
-        tq_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", kFn);
+    if (!subWaitChild(pid, kFn)) {
         tvqerrno = TVQE_SYS_CALL;
         return -1;
     }
