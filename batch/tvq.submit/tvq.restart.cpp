@@ -120,7 +120,7 @@ struct Out {
                       n.userPriority, (int32_t)n.chkpntPeriod, n.initChkpntPeriod, n.migThreshold, n.umask,
                       n.sigValue, n.warningTimePeriod, n.runtimeEstimation})
         o.i32(v);
-    o.text(n.queue, kName);
+    o.text(std::string(n.queue, strnlen(n.queue, sizeof n.queue)).c_str(), kName);
     o.text(n.resReq, kUnlimited);
     for (const char *t :
          {n.cwd, n.inFile, n.errFile, n.outFile, n.chkpntDir, n.inFileSpool, n.commandSpool, n.jobSpoolDir})
