@@ -73,6 +73,10 @@ struct Ctx {
     int accFlag[RESREQ_NSECTIONS];
     int accCount[RESREQ_NSECTIONS];
     bool compound, multiPhase, severalR;
+    /* The alternatives of the merged rusage section, joined by "||".  They
+     * belong to this call like the sections: kept from an earlier record
+     * they would be joined into this one's requirement. */
+    std::vector<std::string> rusageAlts;
 };
 
 /* ---- messages ---- */
@@ -665,9 +669,6 @@ int hExcept(Ctx &c, const OptRow &r) {
 
 /* ---- requirement and placement ---- */
 
-/* The alternatives of the merged rusage section, joined later by "||". */
-std::vector<std::string> rusageAlts;
-
 std::string trimBlanks(const std::string &t) {
     size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
     return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
@@ -753,7 +754,7 @@ int sortBySections(Ctx &c, const char *text) {
         }
         if (c.accFlag[i] == 1) {
             if (i == RESREQ_SELECT) c.acc[i] = "(" + c.acc[i] + ")";
-            if (i == RESREQ_RUSAGE) checkRSibling(c.acc[i], rusageAlts);
+            if (i == RESREQ_RUSAGE) checkRSibling(c.acc[i], c.rusageAlts);
             c.accFlag[i] = 0;
         }
         switch (i) {
@@ -766,10 +767,10 @@ int sortBySections(Ctx &c, const char *text) {
             c.acc[i] += ":" + nt;
             break;
         case RESREQ_RUSAGE: {
-            checkRSibling(nt, rusageAlts);
+            checkRSibling(nt, c.rusageAlts);
             std::string joined;
-            for (size_t k = 0; k < rusageAlts.size(); k++)
-                joined += (k ? "||" : "") + rusageAlts[k];
+            for (size_t k = 0; k < c.rusageAlts.size(); k++)
+                joined += (k ? "||" : "") + c.rusageAlts[k];
             c.acc[i] = joined;
             break;
         }
@@ -1264,8 +1265,9 @@ int hFileTransfer(Ctx &c, const OptRow &r) {
         return 0;
     }
     if (!gateOpen(c, r.word, r.bit)) return 0;
+    /* A cut name would transfer some other file. */
+    if (strlen(c.value) > 4095) return say(c, "%s: File name too long", c.value);
     std::string v = c.value;
-    if (v.size() > 4095) v.resize(4095);
     static const struct {
         const char *op;
         int flags;
@@ -1976,7 +1978,6 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
     c.firstPass = req->options == 0;
     for (int i = 0; i < RESREQ_NSECTIONS; i++)
         c.accFlag[i] = -1;
-    if (packMode) rusageAlts.clear();
     /* The template reader's messages are shorter than the caller's buffer. */
     char *readerBuf = errMsg;
     for (;;) {

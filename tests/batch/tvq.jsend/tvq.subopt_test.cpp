@@ -679,6 +679,16 @@ TEST_F(SubOpt, RequirementSectionsComeBackInKeywordOrder) {
     EXPECT_STREQ(alts.req.resReq, " rusage[r1,r3||r2,r3||r1,r4||r2,r4]");
 }
 
+TEST_F(SubOpt, EachRecordMergesItsOwnRusageAlternatives) {
+    /* Outside pack mode too: a second record must not inherit the first
+     * one's alternatives. */
+    Record first, second;
+    ASSERT_EQ(parse(first, {"-R", "rusage[a||b]", "-R", "rusage[c]"}), 0);
+    EXPECT_STREQ(first.req.resReq, " rusage[a,c||b,c]");
+    ASSERT_EQ(parse(second, {"-R", "rusage[x]", "-R", "rusage[y]"}), 0);
+    EXPECT_STREQ(second.req.resReq, " rusage[x,y]");
+}
+
 TEST_F(SubOpt, SectionsThatCannotBeMergedAreReportedOnStandardError) {
     for (const char *section : {"span[hosts=1]", "cu[type=rack]", "affinity[core]", "filter[f]"}) {
         tqtest::FdCapture cap(2);
@@ -708,6 +718,8 @@ TEST_F(SubOpt, FileTransferRefusals) {
     };
     for (auto &c : cases)
         EXPECT_EQ(refusal({"-f", c.value}), c.message) << c.value;
+    std::string longName = std::string(4094, 'a') + " > b";
+    EXPECT_EQ(refusal({"-f", longName}), longName + ": File name too long");
     /* "><" is looked for before ">" and "<" */
     Record r;
     ASSERT_EQ(parse(r, {"-f", "a >< b"}), 0);
