@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -666,6 +667,18 @@ TEST_F(SubOpt, HostAndClusterListsBelongToTheirRecord) {
     }
 }
 
+TEST_F(SubOpt, ExternalSchedulerOptionsAndAHostFileExcludeEachOther) {
+    const char message[] =
+        "Cannot specify external scheduling options (-ext[sched]) with a user-specified host "
+        "file (-hostfile option)";
+    EXPECT_EQ(refusal({"-hostfile", "/hf", "-extsched", "RMS[nodes=2]"}), message);
+    Record r;
+    r.req.options2 |= SUB2_EXTSCHED; /* an earlier -ext */
+    char buf[SUBOPT_ERRMSG_LEN] = "";
+    EXPECT_EQ(parse(r, {"-hostfile", "/hf"}, buf), -1);
+    EXPECT_STREQ(buf, message);
+}
+
 TEST_F(SubOpt, RequirementSectionsComeBackInKeywordOrder) {
     Record r;
     ASSERT_EQ(parse(r, {"-R", "affinity[core] cu[type=rack] same[model] span[hosts=1] select[a]", "-R",
@@ -1002,6 +1015,46 @@ TEST_F(SubOpt, ModificationOnlyOptions) {
         EXPECT_EQ(modify(m, {opt, "x"}), -1) << opt;
         cap.stop();
         EXPECT_EQ(usageCalls, 1) << opt;
+    }
+}
+
+TEST_F(SubOpt, EveryNameOfEachVocabularyReachesAHandlerOfItsForm) {
+    /* A name the dispatcher does not know would end in the usage text or
+     * hand a flag's missing value to a handler that reads one. */
+    tqtest::EnvGuard display("DISPLAY", ":0");
+    struct {
+        const char *tmpl;
+        int mode;
+    } vocabularies[] = {{SUBMIT_TEMPLATE, 0}, {MODIFY_TEMPLATE, SUB_MODIFY}, {RESTART_TEMPLATE, SUB_RESTART}};
+    for (auto &v : vocabularies) {
+        std::vector<std::string> seen;
+        for (const char *p = v.tmpl; *p;) {
+            size_t n = strcspn(p, "|:");
+            std::string name(p, n);
+            bool takesValue = p[n] == ':';
+            p += n + 1;
+            /* A second entry of a name never decides. */
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+            seen.push_back(name);
+            /* These end the process or ask for the usage text; -pack after
+             * the -a of an earlier case is a usage error of its own. */
+            if (name == "V" || name == "help" || name == "h" || name == "pack") continue;
+            SCOPED_TRACE(name);
+            std::vector<std::string> words = {"-" + name};
+            if (takesValue) words.push_back("1");
+            args.emplace_back(std::move(words));
+            Args &a = args.back();
+            Record r;
+            r.req.options = v.mode;
+            optind = 1;
+            usageCalls = 0;
+            char buf[SUBOPT_ERRMSG_LEN] = "";
+            tqtest::FdCapture cap(2);
+            setOption_(a.argc(), a.argv.data(), v.tmpl, &r.req, -1, -1, -1, -1, -1, -1, buf);
+            cap.stop();
+            EXPECT_EQ(usageCalls, 0) << buf;
+            EXPECT_EQ(optind, a.argc());
+        }
     }
 }
 
