@@ -13,9 +13,15 @@
  * configuration, the command line, the job command or script, the
  * directive passes and the whole-record adjustments.
  *
+ * In modify mode (the record's options word has the modify bit) a reset
+ * form clears what the job has: a reset bit, or -2 in a limit or a time.
+ * An option and its own reset form in one record are refused.
+ *
  * Messages are written to the standard error stream, or into the caller's
  * error buffer (at least SUBOPT_ERRMSG_LEN bytes) when one is given; a
- * message never writes past that size.  A usage error throws
+ * message never writes past that size.  The refusal of an option together
+ * with its reset form always goes to the standard error stream, except for
+ * the times and the task counts.  A usage error throws
  * TVQ_BAD_JSENDARGS (tvq.except.h), whose handler prints the usage and
  * ends the process. */
 #ifndef TVQ_SUBOPT_H
