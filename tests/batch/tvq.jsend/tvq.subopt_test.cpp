@@ -21,6 +21,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -554,32 +555,15 @@ TEST_F(SubOpt, RunTimesAndTheirHost) {
 
 /* ---- times ---- */
 
-time_t fakeNow;
-time_t fakeClock() {
-    return fakeNow;
-}
-
-time_t localTime(int year, int mon, int day, int hour, int min) {
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = mon - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = min;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
 TEST_F(SubOpt, BeginAndTerminationTimesOnAFixedClock) {
-    setBatchNow(fakeClock);
-    setBatchEstimatorMode(1);
-    fakeNow = localTime(2030, 6, 15, 11, 0);
+    tqtest::installFakeClock();
+    tqtest::fakeClockAt(2030, 6, 15, 11, 0);
     Record r;
     ASSERT_EQ(parse(r, {"-b", "10:30", "-t", "6:20:12:00"}), 0);
-    EXPECT_EQ(r.req.beginTime, localTime(2030, 6, 16, 10, 30)); /* passed today: tomorrow */
-    EXPECT_EQ(r.req.termTime, localTime(2030, 6, 20, 12, 0));
+    EXPECT_EQ(r.req.beginTime, tqtest::local(2030, 6, 16, 10, 30)); /* passed today: tomorrow */
+    EXPECT_EQ(r.req.termTime, tqtest::local(2030, 6, 20, 12, 0));
     ASSERT_EQ(masked(r, {"-b", "12:00"}), 0);
-    EXPECT_EQ(r.req.beginTime, localTime(2030, 6, 16, 10, 30));
+    EXPECT_EQ(r.req.beginTime, tqtest::local(2030, 6, 16, 10, 30));
 
     EXPECT_EQ(refusal({"-b", "25:00"}), "25:00: Bad time specification");
     time_t last = 2147483647;
