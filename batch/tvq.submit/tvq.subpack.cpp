@@ -387,57 +387,15 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
     return r;
 }
 
-/* The texts of a record that building a pack job may replace by new
- * copies (defaults, the option modify file, the spooled command). */
-char *submit::*const kReplaceable[] = {&submit::jobName,
-                                       &submit::queue,
-                                       &submit::resReq,
-                                       &submit::hostSpec,
-                                       &submit::dependCond,
-                                       &submit::timeEvent,
-                                       &submit::inFile,
-                                       &submit::outFile,
-                                       &submit::errFile,
-                                       &submit::command,
-                                       &submit::newCommand,
-                                       &submit::chkpntDir,
-                                       &submit::preExecCmd,
-                                       &submit::mailUser,
-                                       &submit::projectName,
-                                       &submit::loginShell,
-                                       &submit::userGroup,
-                                       &submit::exceptList,
-                                       &submit::rsvId,
-                                       &submit::jobGroup,
-                                       &submit::sla,
-                                       &submit::extsched,
-                                       &submit::warningAction,
-                                       &submit::licenseProject,
-                                       &submit::app,
-                                       &submit::apsString,
-                                       &submit::postExecCmd,
-                                       &submit::cwd,
-                                       &submit::requeueEValues,
-                                       &submit::notifyCmd,
-                                       &submit::jobDescription,
-                                       &submit::flow_id,
-                                       &submit::outdir,
-                                       &submit::zqTmpls,
-                                       &submit::zqVmActions,
-                                       &submit::networkReq,
-                                       &submit::hostFile,
-                                       &submit::subEnvVars,
-                                       &submit::dataReq,
-                                       &submit::dataGrp};
-
 /* A pack job works on the caller's own record and never frees a text of
  * it, so every text that now differs from the one the caller gave is a
- * copy the build made: it is released and the caller's text put back, so
- * the caller frees exactly what it allocated. */
+ * copy the build made (a default, the option modify file, the spooled
+ * command): it is released and the caller's text put back, so the caller
+ * frees exactly what it allocated. */
 void giveRecordBack(PackJob &job) {
     struct submit *s = job.sub;
     if (s == nullptr) return;
-    for (char *submit::*m : kReplaceable)
+    for (char *submit::*m : subOwnedStrings)
         if (s->*m != job.kept.*m) {
             free(s->*m);
             s->*m = job.kept.*m;
