@@ -28,10 +28,10 @@
 #include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jlist/standin.jlist25deps.h"
 
 using jl25::printDataStaging;
-using jl25::prtLine;
 
 namespace {
 

@@ -20,7 +20,8 @@
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
-#include "cmd/standin.cmdhelpers.h"
+#include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/standin.jlist25deps.h"
 
