@@ -25,7 +25,6 @@ int idSpecified = 0;
 
 namespace {
 
-const int kGrowBy = 100;
 const int kMaxClusterName = 39;
 
 bool hasOpenEnd(const struct idxList *l) {
