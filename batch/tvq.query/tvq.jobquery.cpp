@@ -580,6 +580,23 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
     return true;
 }
 
+/* The reply body of a call that keeps its connection for the records. */
+struct KeptReply {
+    char *body = nullptr;
+    ~KeptReply() { FREEUP(body); }
+};
+
+/* Sends the request to the master of cluster (the local one when empty),
+ * keeping the connection in jobQueryChan_; the body length, or -1 with the
+ * connection closed. */
+int callKept(const std::string &cluster, char *buf, int len, TAVHeader *hdr, KeptReply *reply) {
+    jobQueryChan_ = -1;
+    int rc = callmaster(cluster.empty() ? nullptr : const_cast<char *>(cluster.c_str()), buf, len,
+                        &reply->body, hdr, &jobQueryChan_, nullptr, nullptr);
+    if (rc < 0) closeJobQueryChan_();
+    return rc;
+}
+
 } // namespace
 
 struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
@@ -599,18 +616,10 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     std::string &cluster = cr.cluster;
     XDR x;
 
-    jobQueryChan_ = -1;
-    char *reply = nullptr;
-    int rc = callmaster(cluster.empty() ? nullptr : const_cast<char *>(cluster.c_str()), buf.data(), len,
-                        &reply, &hdr, &jobQueryChan_, nullptr, nullptr);
-    struct ReplyHolder {
-        char **r;
-        ~ReplyHolder() { FREEUP(*r); }
-    } replyHolder{&reply};
-    if (rc < 0) {
-        closeJobQueryChan_();
-        return nullptr;
-    }
+    KeptReply kept;
+    int rc = callKept(cluster, buf.data(), len, &hdr, &kept);
+    if (rc < 0) return nullptr;
+    char *reply = kept.body;
     g_hub_support_3Thost = (hdr.reserved1 & 0x1) ? 1 : 0;
     trackEligiblePendInfo = (hdr.reserved1 & 0x2) ? 1 : 0;
     tvqerrno = hdr.opCode;
@@ -658,18 +667,10 @@ struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *selIn) {
     ClassicRequest cr;
     TAVHeader hdr;
     if (!encodeClassicReq(sel, true, TVQ_OP_PENDING_SUMMARY, cr, nullptr, &hdr)) return nullptr;
-    jobQueryChan_ = -1;
-    char *reply = nullptr;
-    int rc = callmaster(cr.cluster.empty() ? nullptr : const_cast<char *>(cr.cluster.c_str()), cr.buf.data(),
-                        cr.len, &reply, &hdr, &jobQueryChan_, nullptr, nullptr);
-    struct ReplyHolder {
-        char **r;
-        ~ReplyHolder() { FREEUP(*r); }
-    } replyHolder{&reply};
-    if (rc < 0) {
-        closeJobQueryChan_();
-        return nullptr;
-    }
+    KeptReply kept;
+    int rc = callKept(cr.cluster, cr.buf.data(), cr.len, &hdr, &kept);
+    if (rc < 0) return nullptr;
+    char *reply = kept.body;
     tvqerrno = hdr.opCode;
     if (tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
         closeJobQueryChan_();

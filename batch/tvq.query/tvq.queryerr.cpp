@@ -116,6 +116,27 @@ std::string generalText(const char *kind, const std::string &w, int options, int
     return "No job found";
 }
 
+/* The text of a job name selection, or of a job description one; empty
+ * for neither. */
+std::string nameText(const char *subject, const char *jobName, const char *jobDescription, int options,
+                     int flags, const std::string &where, const char *mapReduce) {
+    const char *wh = where.c_str();
+    if (given(jobName)) {
+        const bool root = strcmp(jobName, "/") == 0;
+        std::string t;
+        if (root && (options & QERR_OPT_JGRP))
+            t = format("%s group is not found%s", subject, wh);
+        else if (root && (options & QERR_OPT_ARRAY))
+            t = format("%s array is not found%s", subject, wh);
+        else
+            t = kindText(subject, jobName, strchr(jobName, '[') != nullptr, options, flags, where, mapReduce);
+        return t.empty() ? format("%s <%s> is not found%s", subject, jobName, wh) : t;
+    }
+    if (given(jobDescription))
+        return format("%s with description <%s> is not found%s", subject, jobDescription, wh);
+    return std::string();
+}
+
 void addJsonRecord(int64_t jobId, const std::string &text) {
     json_object *rec = json_object_new_object();
     if (!rec) return;
@@ -194,20 +215,9 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
             if (!(flags & QERR_FLAG_NO_PER_JOB)) addJsonRecord(jobId, perJob);
             return;
         }
-    } else if (given(jobName)) {
-        const bool root = strcmp(jobName, "/") == 0;
-        if (root && (options & QERR_OPT_JGRP))
-            general = format("%s group is not found%s", subject, wh);
-        else if (root && (options & QERR_OPT_ARRAY))
-            general = format("%s array is not found%s", subject, wh);
-        else
-            general = kindText(subject, jobName, strchr(jobName, '[') != nullptr, options, flags, where,
-                               kMapReduceText);
-        if (general.empty()) general = format("%s <%s> is not found%s", subject, jobName, wh);
-    } else if (given(jobDescription)) {
-        general = format("%s with description <%s> is not found%s", subject, jobDescription, wh);
     } else {
-        general = generalText(kind, where, options, flags, true, false);
+        general = nameText(subject, jobName, jobDescription, options, flags, where, kMapReduceText);
+        if (general.empty()) general = generalText(kind, where, options, flags, true, false);
     }
     if (json) return;
     if (!perJob.empty() && !(flags & QERR_FLAG_NO_PER_JOB)) fprintf(stderr, "%s\n", perJob.c_str());
@@ -238,21 +248,10 @@ int jobInfoErrForjlistSum(const char *jobIdText, const char *jobName, const char
         else
             perJob = kindText(subject, jobIdText, element, options, flags, where, kMapReduceText);
         if (perJob.empty()) perJob = format("%s <%s> is not found%s", subject, jobIdText, wh);
-    } else if (given(jobName)) {
-        const bool root = strcmp(jobName, "/") == 0;
-        if (root && (options & QERR_OPT_JGRP))
-            general = format("%s group is not found%s", subject, wh);
-        else if (root && (options & QERR_OPT_ARRAY))
-            general = format("%s array is not found%s", subject, wh);
-        else
-            general =
-                kindText(subject, jobName, strchr(jobName, '[') != nullptr, options, flags, where,
-                         "%s <%s> is not a MapReduce job or ther is no MapReduce information for the job");
-        if (general.empty()) general = format("%s <%s> is not found%s", subject, jobName, wh);
-    } else if (given(jobDescription)) {
-        general = format("%s with description <%s> is not found%s", subject, jobDescription, wh);
     } else {
-        general = generalText(kind, where, options, flags, false, true);
+        general = nameText(subject, jobName, jobDescription, options, flags, where,
+                           "%s <%s> is not a MapReduce job or ther is no MapReduce information for the job");
+        if (general.empty()) general = generalText(kind, where, options, flags, false, true);
     }
     if (!perJob.empty() && !(flags & QERR_FLAG_NO_PER_JOB)) fprintf(stderr, "%s\n", perJob.c_str());
     if (!general.empty()) fprintf(stderr, "%s\n", general.c_str());
