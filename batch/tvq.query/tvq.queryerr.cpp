@@ -68,6 +68,19 @@ struct Where {
         text += text.empty() ? std::string(intro) : std::string(">,") + intro;
         text += value;
     }
+    /* The queue, host and application items; a host argument names a
+     * cluster when its first word (or, without firstWordOnly, the whole
+     * text) is a cluster name. */
+    void selection(const char *queue, const char *host, const char *app, bool firstWordOnly) {
+        item(" in queue <", queue);
+        if (given(host)) {
+            std::string test = firstWordOnly ? firstWord(host) : std::string(host);
+            item(tvqIsClusterName_ && tvqIsClusterName_(test.c_str()) > 0 ? " in cluster <"
+                                                                          : " on host/group <",
+                 host);
+        }
+        item(" for application profile <", app);
+    }
     void close() {
         if (!text.empty()) text += ">";
     }
@@ -176,12 +189,7 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
     const char *subject = fwd ? "Forwarded job" : "Job";
     const char *kind = fwd ? " forwarded" : "";
     Where w;
-    w.item(" in queue <", queue);
-    if (given(host))
-        w.item(tvqIsClusterName_ && tvqIsClusterName_(firstWord(host).c_str()) > 0 ? " in cluster <"
-                                                                                   : " on host/group <",
-               host);
-    w.item(" for application profile <", app);
+    w.selection(queue, host, app, true);
     if (rsvId && given(*rsvId)) w.item(" or does not use the specified resevation <", *rsvId);
     w.close();
     if ((flags & QERR_FLAG_RESOURCE) && resource)
@@ -231,10 +239,8 @@ int jobInfoErrForjlistSum(const char *jobIdText, const char *jobName, const char
     const char *subject = fwd ? "Forwarded job" : "Job";
     const char *kind = fwd ? " forwarded" : "";
     Where w;
-    w.item(" in queue <", queue);
-    if (given(host))
-        w.item(tvqIsClusterName_ && tvqIsClusterName_(host) > 0 ? " in cluster <" : " on host/group <", host);
-    w.item(" for application profile <", app);
+    /* the summary tests the host argument as a whole */
+    w.selection(queue, host, app, false);
     w.close();
     const std::string &where = w.text;
     const char *wh = where.c_str();
