@@ -33,7 +33,6 @@
 #include "batch/tvq.query/tvq.queryerr.h"
 #include "batch/tvq.query/tvq.hostpat.h"
 #include "batch/tvq.query/tvq.pendsum.h"
-#include "batch/tvq.query/tvq.smallreq.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.proto/tvq.strutil.h"

@@ -25,7 +25,6 @@
 #include "batch/tvq.proto/tvq.jobnested.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.proto/tvq.jobreq.h"
-#include "batch/tvq.query/standin.smallcodecs.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "kernel/modules/util/lib.table.h"
 
@@ -272,22 +271,6 @@ int tvq_openjobinfo(int64_t jobId, char *jobName, char *userName, char *queueNam
  * head is given and carries host groups, host names are condensed. */
 struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head);
 struct jobInfoEnt *tvq_readjobinfo(int *more);
-
-/* ---- The pending reason summary ---- */
-
-#define TVQ_OP_PENDING_SUMMARY 226
-/* Selection bits the summary does not count as a selection: with none
- * other set it asks for the unfinished jobs. */
-#define JOBSUM_PLAIN_BITS 0x12380
-/* The answer of a summary that matched no job; it still carries a record. */
-#define TVQ_SUMMARY_NO_MATCH 463
-
-/* The reasons that keep the selected jobs pending, counted over them all
- * (the library's record, valid until the next call), or NULL with
- * tvqerrno set.  "No matching job" (463) comes back as a record too. */
-struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *sel);
-/* Releases a summary record the caller owns (not the library's). */
-void free_jobPendingSummary(struct jobPendingSummary *s);
 
 /* Drops the condensing table and closes the kept connection; returns the
  * result of the close. */

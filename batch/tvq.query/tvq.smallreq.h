@@ -1,6 +1,8 @@
-/* Three one-shot requests to the master batch daemon: a forced run, a job
- * diagnosis, and the running jobs of queues with their usage.  None keeps
- * its connection. */
+/* Three one-shot requests to the master batch daemon (a forced run, a job
+ * diagnosis, and the running jobs of queues with their usage; none keeps
+ * its connection), and the pending reason summary of a selection (built
+ * with the classic query, tvq.jobquery.cpp).  Not gathered in tvq.h while
+ * their records are stand-ins. */
 #ifndef TVQ_SMALLREQ_H
 #define TVQ_SMALLREQ_H
 
@@ -22,5 +24,22 @@ int tvq_jobDiagnose(struct jobDiagnoseReq *req);
  * no buffer (55), -3 encoding (61), -4 the call failed, -5 the master
  * refused (its code in tvqerrno) or the reply did not decode (61). */
 int getjobinfo4queues(struct jobExtschInfoReq *req, struct jobExtschInfoReply *reply);
+
+/* ---- The pending reason summary ---- */
+
+#define TVQ_OP_PENDING_SUMMARY 226
+/* Selection bits the summary does not count as a selection: with none
+ * other set it asks for the unfinished jobs. */
+#define JOBSUM_PLAIN_BITS 0x12380
+/* The answer of a summary that matched no job; it still carries a record. */
+#define TVQ_SUMMARY_NO_MATCH 463
+
+struct jobSelection;
+/* The reasons that keep the selected jobs pending, counted over them all
+ * (the library's record, valid until the next call), or NULL with
+ * tvqerrno set.  "No matching job" (463) comes back as a record too. */
+struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *sel);
+/* Releases a summary record the caller owns (not the library's). */
+void free_jobPendingSummary(struct jobPendingSummary *s);
 
 #endif

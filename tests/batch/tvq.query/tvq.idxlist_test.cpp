@@ -339,6 +339,30 @@ TEST_F(OpenRanges, AJobTheMasterDoesNotKnowIsExplained) {
     EXPECT_EQ(c.err, "Job <77> is not found\n");
 }
 
+TEST_F(OpenRanges, JobControlIdsComeFromTheWordsOrFromTheMaster) {
+    tqtest::EnvGuard tries("TVQ_NTRIES", "1");
+    std::vector<std::string> words = {"jkill", "41", "40[2]"};
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    linux_optind = 1;
+    int64_t *ids = nullptr;
+    ASSERT_EQ(
+        getJobIds(3, argv.data(), nullptr, nullptr, nullptr, nullptr, &ids, 0, nullptr, nullptr, nullptr), 2);
+    EXPECT_EQ(ids[0], 41);
+    EXPECT_EQ(ids[1], id(40, 2));
+
+    /* no word: the jobs of the selection, as the master lists them */
+    linux_optind = 1;
+    idSpecified = 0;
+    char user[] = "all";
+    int n = getJobIds(1, argv.data(), nullptr, user, nullptr, nullptr, &ids, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(idSpecified, 2);
+    EXPECT_EQ(ids[5], id(41, 3));
+}
+
 /* ---- Helpers ---- */
 
 TEST(IndexHelpers, DistinctIndicesAndIdsOfOneWord) {
