@@ -32,7 +32,9 @@ TEST_F(ListSet, SetOperations) {
     listSet *u = listSetUnion(make({1, 2}), make({2, 3}));
     EXPECT_EQ(items(u), (V{1, 2, 2, 3}));
     listSetFree(u);
-    EXPECT_EQ(items(listSetUnion(nullptr, make({4}))), V{4});
+    listSet *one = listSetUnion(nullptr, make({4}));
+    EXPECT_EQ(items(one), V{4});
+    listSetFree(one);
 
     listSet *i = listSetIntersect(make({1, 2, 3}), make({2, 3, 4}));
     EXPECT_EQ(items(i), (V{2, 3}));
