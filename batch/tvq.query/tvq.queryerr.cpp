@@ -11,6 +11,7 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.master.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 
@@ -20,31 +21,6 @@ struct json_object *json_jlist_array = nullptr;
 void (*jobInfoErrJsonSink_)(struct json_object *record) = nullptr;
 
 namespace {
-
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    char small[512];
-    va_list again;
-    va_copy(again, ap);
-    int n = vsnprintf(small, sizeof small, fmt, ap);
-    va_end(ap);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if ((size_t)n < sizeof small) {
-        out.assign(small, (size_t)n);
-    } else {
-        out.resize((size_t)n + 1);
-        vsnprintf(&out[0], out.size(), fmt, again);
-        out.resize((size_t)n);
-    }
-    va_end(again);
-    return out;
-}
 
 std::string firstWord(const char *s) {
     while (*s == ' ' || *s == '\t')
@@ -91,11 +67,11 @@ struct Where {
 std::string kindText(const char *subject, const char *name, bool element, int options, int flags,
                      const std::string &where, const char *mapReduce) {
     if (options & QERR_OPT_ARRAY)
-        return element ? format("%s <%s> is not a job array", subject, name)
-                       : format("%s array <%s> is not found%s", subject, name, where.c_str());
+        return element ? tvqFormat("%s <%s> is not a job array", subject, name)
+                       : tvqFormat("%s array <%s> is not found%s", subject, name, where.c_str());
     if (options & QERR_OPT_VELMOT)
-        return format("%s <%s> is not a Velmot job or no Velmot job information for job", subject, name);
-    if (flags & QERR_FLAG_MAPREDUCE) return format(mapReduce, subject, name);
+        return tvqFormat("%s <%s> is not a Velmot job or no Velmot job information for job", subject, name);
+    if (flags & QERR_FLAG_MAPREDUCE) return tvqFormat(mapReduce, subject, name);
     return std::string();
 }
 
@@ -108,24 +84,24 @@ std::string generalText(const char *kind, const std::string &w, int options, int
                         bool planWithWhere) {
     const char *wh = w.c_str();
     if (options & QERR_OPT_VELMOT)
-        return format("No Velmot job found or no Velmot job information for jobs%s", wh);
+        return tvqFormat("No Velmot job found or no Velmot job information for jobs%s", wh);
     if (flags & QERR_FLAG_MAPREDUCE)
-        return format("No MapReduce job found or there is no MapReduce information for jobs%s", wh);
-    if (options & QERR_OPT_ALL) return format("No%s job found%s", kind, wh);
-    if (options & QERR_OPT_UNFINISHED) return format("No unfinished%s job found%s", kind, wh);
-    if (options & QERR_OPT_DONE) return format("No DONE/EXIT%s job found%s", kind, wh);
+        return tvqFormat("No MapReduce job found or there is no MapReduce information for jobs%s", wh);
+    if (options & QERR_OPT_ALL) return tvqFormat("No%s job found%s", kind, wh);
+    if (options & QERR_OPT_UNFINISHED) return tvqFormat("No unfinished%s job found%s", kind, wh);
+    if (options & QERR_OPT_DONE) return tvqFormat("No DONE/EXIT%s job found%s", kind, wh);
     if (options & QERR_OPT_PEND) {
         if (eligibleVariants && (flags & QERR_FLAG_ELIGIBLE))
-            return format("No eligible pending%s job found%s", kind, wh);
+            return tvqFormat("No eligible pending%s job found%s", kind, wh);
         if (eligibleVariants && (flags & QERR_FLAG_INELIGIBLE))
-            return format("No ineligible pending%s job found%s", kind, wh);
-        return format("No pending%s job found%s", kind, wh);
+            return tvqFormat("No ineligible pending%s job found%s", kind, wh);
+        return tvqFormat("No pending%s job found%s", kind, wh);
     }
-    if (options & QERR_OPT_SUSP) return format("No suspended%s job found%s", kind, wh);
-    if (options & QERR_OPT_RUN) return format("No running%s job found%s", kind, wh);
-    if (options & QERR_OPT_RUN_OR_SUSP) return format("No running or suspended%s job found%s", kind, wh);
+    if (options & QERR_OPT_SUSP) return tvqFormat("No suspended%s job found%s", kind, wh);
+    if (options & QERR_OPT_RUN) return tvqFormat("No running%s job found%s", kind, wh);
+    if (options & QERR_OPT_RUN_OR_SUSP) return tvqFormat("No running or suspended%s job found%s", kind, wh);
     if (flags & QERR_FLAG_PLAN)
-        return planWithWhere ? format("No planned%s jobs found%s", kind, wh) : "No planned jobs found";
+        return planWithWhere ? tvqFormat("No planned%s jobs found%s", kind, wh) : "No planned jobs found";
     return "No job found";
 }
 
@@ -138,25 +114,26 @@ std::string nameText(const char *subject, const char *jobName, const char *jobDe
         const bool root = strcmp(jobName, "/") == 0;
         std::string t;
         if (root && (options & QERR_OPT_JGRP))
-            t = format("%s group is not found%s", subject, wh);
+            t = tvqFormat("%s group is not found%s", subject, wh);
         else if (root && (options & QERR_OPT_ARRAY))
-            t = format("%s array is not found%s", subject, wh);
+            t = tvqFormat("%s array is not found%s", subject, wh);
         else
             t = kindText(subject, jobName, strchr(jobName, '[') != nullptr, options, flags, where, mapReduce);
-        return t.empty() ? format("%s <%s> is not found%s", subject, jobName, wh) : t;
+        return t.empty() ? tvqFormat("%s <%s> is not found%s", subject, jobName, wh) : t;
     }
     if (given(jobDescription))
-        return format("%s with description <%s> is not found%s", subject, jobDescription, wh);
+        return tvqFormat("%s with description <%s> is not found%s", subject, jobDescription, wh);
     return std::string();
 }
 
 void addJsonRecord(int64_t jobId, const std::string &text) {
     json_object *rec = json_object_new_object();
     if (!rec) return;
-    json_object_object_add(rec, "JOBID", json_object_new_string(format("%d", JOBID_JOBNUM(jobId)).c_str()));
+    json_object_object_add(rec, "JOBID",
+                           json_object_new_string(tvqFormat("%d", JOBID_JOBNUM(jobId)).c_str()));
     if (JOBID_ARRAYIDX(jobId))
         json_object_object_add(rec, "JOBINDEX",
-                               json_object_new_string(format("%d", JOBID_ARRAYIDX(jobId)).c_str()));
+                               json_object_new_string(tvqFormat("%d", JOBID_ARRAYIDX(jobId)).c_str()));
     json_object_object_add(rec, "ERROR", json_object_new_string(text.c_str()));
     if (json_jlist_array)
         json_object_array_add(json_jlist_array, rec);
@@ -208,16 +185,16 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
         if (!perJob.empty()) {
             /* the array, Velmot or MapReduce text */
         } else if (fwd && where.empty()) {
-            perJob = otherCluster ? format("Job <%s@%s> is not in forwarded state or does not exist.", ids,
-                                           clusterName)
-                                  : format("Job <%s> is not in forwarded state or does not exist.", ids);
+            perJob = otherCluster ? tvqFormat("Job <%s@%s> is not in forwarded state or does not exist.", ids,
+                                              clusterName)
+                                  : tvqFormat("Job <%s> is not in forwarded state or does not exist.", ids);
         } else if (otherCluster) {
             perJob = (flags & QERR_FLAG_PLAN)
-                         ? format("No plan found for %s <%s@%s> %s", subject, ids, clusterName, wh)
-                         : format("%s <%s@%s> is not found%s", subject, ids, clusterName, wh);
+                         ? tvqFormat("No plan found for %s <%s@%s> %s", subject, ids, clusterName, wh)
+                         : tvqFormat("%s <%s@%s> is not found%s", subject, ids, clusterName, wh);
         } else {
-            perJob = (flags & QERR_FLAG_PLAN) ? format("No plan found for %s <%s> %s", subject, ids, wh)
-                                              : format("%s <%s> is not found%s", subject, ids, wh);
+            perJob = (flags & QERR_FLAG_PLAN) ? tvqFormat("No plan found for %s <%s> %s", subject, ids, wh)
+                                              : tvqFormat("%s <%s> is not found%s", subject, ids, wh);
         }
         if (json) {
             if (!(flags & QERR_FLAG_NO_PER_JOB)) addJsonRecord(jobId, perJob);
@@ -249,11 +226,11 @@ int jobInfoErrForjlistSum(const char *jobIdText, const char *jobName, const char
         /* the summary passes the ID as written: a bracket names an element */
         const bool element = strchr(jobIdText, '[') != nullptr;
         if (options & QERR_OPT_ARRAY)
-            perJob = element ? format("%s array <%s> is not found%s", subject, jobIdText, wh)
-                             : format("%s <%s> is not a job array", subject, jobIdText);
+            perJob = element ? tvqFormat("%s array <%s> is not found%s", subject, jobIdText, wh)
+                             : tvqFormat("%s <%s> is not a job array", subject, jobIdText);
         else
             perJob = kindText(subject, jobIdText, element, options, flags, where, kMapReduceText);
-        if (perJob.empty()) perJob = format("%s <%s> is not found%s", subject, jobIdText, wh);
+        if (perJob.empty()) perJob = tvqFormat("%s <%s> is not found%s", subject, jobIdText, wh);
     } else {
         general = nameText(subject, jobName, jobDescription, options, flags, where,
                            "%s <%s> is not a MapReduce job or ther is no MapReduce information for the job");
