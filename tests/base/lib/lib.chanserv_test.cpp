@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -260,4 +261,36 @@ TEST(ServerChannels, ListenBacklogLimit) {
     setSomaxconnPath_(dir.file("missing").c_str());
     adjust_osmaxbacklog(9000); /* logged, nothing else */
     setSomaxconnPath_(nullptr);
+}
+
+TEST(ServerChannels, EpollModeDeliversMessagesAndCallerDescriptors) {
+    ASSERT_EQ(chanInit_(), 0);
+    setUseEPoll(1);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int ch = chanOpenSock2_(sv[1], CHAN_OPEN_NONBLOCK, EPOLLIN);
+    ASSERT_GE(ch, 0);
+    int own[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, own), 0);
+    ASSERT_EQ(write(own[0], "?", 1), 1);
+    std::string msg = header(2) + "hi";
+    ASSERT_EQ(write(sv[0], msg.data(), msg.size()), (ssize_t)msg.size());
+    struct pollfd mine[1] = {{own[1], POLLIN, 0}};
+    struct timeval tv = {1, 0};
+    chanData *table = nullptr;
+    int nReady = 0, ready[8];
+    EXPECT_EQ(chanPoll2_(mine, 1, &table, &nReady, ready, &tv), 2);
+    EXPECT_EQ(mine[0].revents, POLLIN);
+    ASSERT_EQ(nReady, 1);
+    EXPECT_EQ(ready[0], ch);
+    Buffer *got = nullptr;
+    ASSERT_EQ(chanDequeue_(ch, &got), 0);
+    EXPECT_EQ(std::string(got->data, got->len), msg);
+    chanFreeBuf_(got);
+    chanClose_(ch);
+    close(sv[0]);
+    close(own[0]);
+    close(own[1]);
+    closeEPollSocket();
+    setUseEPoll(0);
 }
