@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.split.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ std::string bounded(const char *text) {
 }
 
 std::vector<std::string> split(const std::string &text, char sep) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = text.find(sep, i);
-        if (j == std::string::npos) j = text.size();
-        if (j > i) out.push_back(text.substr(i, j - i));
-        i = j + 1;
-    }
-    return out;
+    const char seps[2] = {sep, '\0'};
+    return tqSplit(text, seps);
 }
 
 bool mapped(std::string &text) {

@@ -124,6 +124,28 @@ bool handleReadEnd(chanData &c, int chfd, struct Masks *m, ssize_t n) {
     return false;
 }
 
+/* Listens when asked and makes the entry a server channel in CH_WAIT:
+ * the channel, or -3 when listen fails. */
+int finishServSocket(int ch, int s, int type, int backlog, bool v6) {
+    if (backlog > 0 && listen(s, backlog) < 0) {
+        close(s);
+        tqerrno = TQE_SOCK_SYS;
+        return -3;
+    }
+    chanData &c = channels[ch];
+    c.handle = s;
+    c.state = CH_WAIT;
+    c.flag = 0;
+    if (type == SOCK_DGRAM) {
+        c.type = CH_TYPE_UDP;
+        if (v6) c.flag |= CHAN_FLAG_IPV6UDP;
+    } else {
+        c.type = CH_TYPE_PASSIVE;
+    }
+    chanEpollAdd_(s, EPOLLIN, "epoll_add_");
+    return ch;
+}
+
 } // namespace
 
 void setSomaxconnPath_(const char *path) {
@@ -164,23 +186,7 @@ int chanServSocketExt_(int type, uint16_t port, int backlog, int options) {
         tqerrno = TQE_SOCK_SYS;
         return -1;
     }
-    if (backlog > 0 && listen(s, backlog) < 0) {
-        close(s);
-        tqerrno = TQE_SOCK_SYS;
-        return -3;
-    }
-    chanData &c = channels[ch];
-    c.handle = s;
-    c.state = CH_WAIT;
-    c.flag = 0;
-    if (type == SOCK_DGRAM) {
-        c.type = CH_TYPE_UDP;
-        if (v6) c.flag |= CHAN_FLAG_IPV6UDP;
-    } else {
-        c.type = CH_TYPE_PASSIVE;
-    }
-    chanEpollAdd_(s, EPOLLIN, "epoll_add_");
-    return ch;
+    return finishServSocket(ch, s, type, backlog, v6);
 }
 
 int chanServSocket_(int type, uint16_t port, int backlog, int options) {
@@ -206,18 +212,7 @@ int chanServSocket_(int type, uint16_t port, int backlog, int options) {
         tqerrno = TQE_SOCK_SYS;
         return -2;
     }
-    if (backlog > 0 && listen(s, backlog) < 0) {
-        close(s);
-        tqerrno = TQE_SOCK_SYS;
-        return -3;
-    }
-    chanData &c = channels[ch];
-    c.handle = s;
-    c.state = CH_WAIT;
-    c.flag = 0;
-    c.type = type == SOCK_DGRAM ? CH_TYPE_UDP : CH_TYPE_PASSIVE;
-    chanEpollAdd_(s, EPOLLIN, "epoll_add_");
-    return ch;
+    return finishServSocket(ch, s, type, backlog, false);
 }
 
 int chanAddServSocket_(int s, int type, int flag) {

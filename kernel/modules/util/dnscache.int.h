@@ -113,6 +113,8 @@ void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
 /* Address cache key of an address (IPv4-mapped addresses share the key of
  * their IPv4 form); false for other families. */
 bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key);
+/* The address cache record of a key, made (with the origin) when new. */
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from);
 bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *addr);
 /* Reads one line of at most 1023 characters; a longer line is skipped as a
  * whole.  False at end of file. */

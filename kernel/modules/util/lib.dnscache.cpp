@@ -328,6 +328,14 @@ void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
     if (addr == nullptr || !nsAddrKey(addr, key)) return;
     bool named = name && *name;
     if ((named ? s.pttl : s.nttl) < 1) return;
+    addrCacheEntry_t *rec = nsAddrRecord(key, from);
+    if (named) copyName(rec->hname, name);
+    rec->eai = s.eai;
+    rec->entryUpdateTime = nsNow();
+}
+
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
+    NsState &s = nsState();
     auto it = s.addrCache.find(key);
     if (it == s.addrCache.end()) {
         addrCacheEntry_t fresh;
@@ -335,9 +343,7 @@ void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
         fresh.from = from;
         it = s.addrCache.emplace(key, fresh).first;
     }
-    if (named) copyName(it->second.hname, name);
-    it->second.eai = s.eai;
-    it->second.entryUpdateTime = nsNow();
+    return &it->second;
 }
 
 const addrCacheEntry_t *ns_getAddrCacheEntry_(const struct sockaddr_storage *addr) {

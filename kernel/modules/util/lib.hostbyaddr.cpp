@@ -162,19 +162,13 @@ char *ns_getHostNameBySockaddrEx_(const struct sockaddr_storage *addr, char *buf
     if (ttl < 1) {
         s.addrCache.erase(key);
     } else {
-        auto rec = s.addrCache.find(key);
-        if (rec == s.addrCache.end()) {
-            addrCacheEntry_t fresh;
-            memset(&fresh, 0, sizeof fresh);
-            fresh.from = from;
-            rec = s.addrCache.emplace(key, fresh).first;
-        }
-        snprintf(rec->second.hname, sizeof rec->second.hname, "%s", uname.c_str());
-        rec->second.eai = s.eai;
-        rec->second.entryUpdateTime = nsNow();
+        addrCacheEntry_t *rec = nsAddrRecord(key, from);
+        snprintf(rec->hname, sizeof rec->hname, "%s", uname.c_str());
+        rec->eai = s.eai;
+        rec->entryUpdateTime = nsNow();
         int a = !uname.empty() && s.hostAttribFn ? s.hostAttribFn(uname.c_str(), s.pttl) : -1;
-        rec->second.attrib = a == -1 ? 0 : a;
-        rec->second.attribUpdateTime = a == -1 ? 0 : rec->second.entryUpdateTime;
+        rec->attrib = a == -1 ? 0 : a;
+        rec->attribUpdateTime = a == -1 ? 0 : rec->entryUpdateTime;
     }
     if (uname.empty()) return nullptr;
     /* A name the resolver gave for an address is not trusted until it

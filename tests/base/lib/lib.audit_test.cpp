@@ -34,6 +34,18 @@ std::vector<std::string> entries(const std::string &dir) {
     return out;
 }
 
+/* The fixture's clock. */
+constexpr time_t kNow = 1700000000;
+
+std::string atNow(const char *fmt) {
+    time_t now = kNow;
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    char buf[64];
+    strftime(buf, sizeof buf, fmt, &tmv);
+    return buf;
+}
+
 /* A cluster c1 whose host list holds this host, its configuration files,
  * and auditing switched on by the sudoers keys. */
 struct AuditFixture : ::testing::Test {
@@ -49,7 +61,7 @@ struct AuditFixture : ::testing::Test {
         char name[256] = "";
         gethostname(name, sizeof name - 1);
         host = name;
-        tqtest::fakeResolverInstall(1700000000);
+        tqtest::fakeResolverInstall(kNow);
         tqtest::fakeResolverAdd(host, {host, {"10.0.0.1"}});
         conf.write("tav.shared",
                    "Begin Cluster\nClusterName Servers\nc0 other\nc1 " + host + "\nEnd Cluster\n");
@@ -115,11 +127,8 @@ TEST_F(AuditFixture, SnapshotsCopyWhatChanged) {
     ASSERT_EQ(tq_CC_bkConfig(), 0);
     std::vector<std::string> snaps = entries(snapDir());
     ASSERT_EQ(snaps.size(), 1u);
-    time_t now = 1700000000;
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    char stamp[64];
-    strftime(stamp, sizeof stamp, "snapshot_%Y%m%d_%H%M%S", &tmv);
+    const time_t now = kNow;
+    std::string stamp = atNow("snapshot_%Y%m%d_%H%M%S");
     EXPECT_EQ(snaps[0], stamp);
     std::vector<std::string> copied = entries(snapDir() + "/" + snaps[0]);
     EXPECT_EQ(copied.size(), 11u);
@@ -138,7 +147,7 @@ TEST_F(AuditFixture, SnapshotsCopyWhatChanged) {
     ASSERT_EQ(tq_CC_bkConfig(), 0);
     snaps = entries(snapDir());
     ASSERT_EQ(snaps.size(), 2u);
-    EXPECT_EQ(snaps[1], std::string(stamp) + ".1");
+    EXPECT_EQ(snaps[1], stamp + ".1");
     EXPECT_EQ(entries(snapDir() + "/" + snaps[1]), std::vector<std::string>{"tvq.queues"});
 
     /* A tracked file that is gone fails the run but not the others. */
@@ -166,12 +175,7 @@ TEST_F(AuditFixture, EventLinesByType) {
         at = nl + 1;
     }
     ASSERT_EQ(lines.size(), 3u);
-    time_t now = 1700000000;
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    char when[64];
-    strftime(when, sizeof when, "%b %d %T %Y", &tmv);
-    std::string head = std::string(when) + " " + std::to_string(getpid()) + " " + getLogVersion_() + " ";
+    std::string head = atNow("%b %d %T %Y") + " " + std::to_string(getpid()) + " " + getLogVersion_() + " ";
     EXPECT_EQ(lines[0], head + "queue normal changed by 42");
     EXPECT_EQ(lines[1], head + "category cfg opened");
     EXPECT_EQ(lines[2], head + "a moved to b (3)");
