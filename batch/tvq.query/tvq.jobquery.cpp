@@ -23,6 +23,7 @@
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.jobside.h"
 #include "batch/tvq.query/tvq.jobquery.int.h"
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
@@ -398,6 +399,22 @@ int hostInfoAnswers(void) {
 
 int (*tvqHostInfoAnswers_)(void) = hostInfoAnswers;
 
+int queryDefaultUser_(char *user, int size) {
+    const char *imp = tvqParams[TVQP_TVQ_KRB_IMPERSONATE].paramValue;
+    if (imp != nullptr && strcasecmp(imp, "y") == 0) {
+        if (krb5GetUserFromTicket(user, size) < 0) {
+            tvq_perror(nullptr);
+            exit(-1);
+        }
+        return 0;
+    }
+    if (getTAVUser_(user, (unsigned)size) < 0) {
+        tvqerrno = TVQE_TQ_CALL;
+        return -1;
+    }
+    return 0;
+}
+
 void closeJobQueryChan_(void) {
     if (jobQueryChan_ >= 0) closeSession(jobQueryChan_);
     jobQueryChan_ = -1;
@@ -514,10 +531,7 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
         }
         req.userName = sel->userName;
     } else {
-        if (getTAVUser_(user, sizeof user) < 0) {
-            tvqerrno = TVQE_TQ_CALL;
-            return nullptr;
-        }
+        if (queryDefaultUser_(user, sizeof user) < 0) return nullptr;
         req.userName = user;
     }
 
