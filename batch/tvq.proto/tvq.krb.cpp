@@ -216,6 +216,27 @@ struct KrbCall {
     }
 };
 
+/* A context, the default cache and its principal; the failing step is
+ * logged under the caller's name with the caller's end of sentence. */
+bool openDefaultCache(KrbCall &k, const char *fn, char end) {
+    if (tavKrb5Handle.krb5_init_context(&k.ctx) != 0) {
+        k.ctx = nullptr;
+        KRB_DEBUG("%s: initialize krb5 context error%c", fn, end);
+        return false;
+    }
+    if (tavKrb5Handle.krb5_cc_default(k.ctx, &k.cache) != 0) {
+        k.cache = nullptr;
+        KRB_DEBUG("%s: resolving default krb5 cache error%c", fn, end);
+        return false;
+    }
+    if (tavKrb5Handle.krb5_cc_get_principal(k.ctx, k.cache, &k.user) != 0) {
+        k.user = nullptr;
+        KRB_DEBUG("%s: retrieving user principal from krb5 cache error%c", fn, end);
+        return false;
+    }
+    return true;
+}
+
 /* A private directory for the temporary cache, so that no other user can
  * guess, pre-create or read the file that briefly holds the ticket. */
 std::string privateCacheDir() {
@@ -328,21 +349,7 @@ int krb5_getforwardable_ticket(struct lenData *out) {
     static const char fn[] = "krb5_getforwardable_ticket";
     if (out == nullptr || !krb5Loaded()) return -1;
     KrbCall k;
-    if (tavKrb5Handle.krb5_init_context(&k.ctx) != 0) {
-        k.ctx = nullptr;
-        KRB_DEBUG("%s: initialize krb5 context error!", fn);
-        return -1;
-    }
-    if (tavKrb5Handle.krb5_cc_default(k.ctx, &k.cache) != 0) {
-        k.cache = nullptr;
-        KRB_DEBUG("%s: resolving default krb5 cache error!", fn);
-        return -1;
-    }
-    if (tavKrb5Handle.krb5_cc_get_principal(k.ctx, k.cache, &k.user) != 0) {
-        k.user = nullptr;
-        KRB_DEBUG("%s: retrieving user principal from krb5 cache error!", fn);
-        return -1;
-    }
+    if (!openDefaultCache(k, fn, '!')) return -1;
     if (k.buildTgs() != 0) {
         k.tgs = nullptr;
         KRB_DEBUG("%s: building principal for TGS error!", fn);
@@ -385,21 +392,7 @@ int krb5_get_user_from_ticket(char *buf, int cutRealm, int size) {
     static const char fn[] = "krb5_get_user_from_ticket";
     if (buf == nullptr || size < 1 || !krb5Loaded()) return -1;
     KrbCall k;
-    if (tavKrb5Handle.krb5_init_context(&k.ctx) != 0) {
-        k.ctx = nullptr;
-        KRB_DEBUG("%s: initialize krb5 context error.", fn);
-        return -1;
-    }
-    if (tavKrb5Handle.krb5_cc_default(k.ctx, &k.cache) != 0) {
-        k.cache = nullptr;
-        KRB_DEBUG("%s: resolving default krb5 cache error.", fn);
-        return -1;
-    }
-    if (tavKrb5Handle.krb5_cc_get_principal(k.ctx, k.cache, &k.user) != 0) {
-        k.user = nullptr;
-        KRB_DEBUG("%s: retrieving user principal from krb5 cache error.", fn);
-        return -1;
-    }
+    if (!openDefaultCache(k, fn, '.')) return -1;
     char *text = nullptr;
     if (tavKrb5Handle.krb5_unparse_name == nullptr ||
         tavKrb5Handle.krb5_unparse_name(k.ctx, k.user, &text) != 0) {

@@ -24,19 +24,9 @@
 
 namespace {
 
-std::string logged;
-void sink(int, const char *msg) {
-    logged += msg;
-    logged += "\n";
-}
-
 class JobSide : public ::testing::Test {
   protected:
-    void SetUp() override {
-        logged.clear();
-        tq_setSyslogSink(sink);
-        tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
-    }
+    tqtest::LogCapture log;
 };
 
 std::vector<gid_t> groupsNow() {
@@ -72,7 +62,7 @@ TEST_F(JobSide, SpecifiedGroupsKeepOnlyWhatTheProcessMayHold) {
     uid_t keptEuid = 65534; /* the caller's effective user comes back */
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        logged.clear();
+        log.clear();
         ASSERT_EQ(setgroups(c.before.size(), c.before.data()), 0);
         logclass = LC_TRACE;
         ASSERT_EQ(seteuid(keptEuid), 0);
@@ -82,16 +72,16 @@ TEST_F(JobSide, SpecifiedGroupsKeepOnlyWhatTheProcessMayHold) {
         logclass = 0;
         EXPECT_EQ(groupsNow(), c.after);
         if (c.warned != nullptr) {
-            EXPECT_NE(logged.find(std::string("does not belong to the user group ") + c.warned +
-                                  " on the execution host for job<77>"),
+            EXPECT_NE(log.text().find(std::string("does not belong to the user group ") + c.warned +
+                                      " on the execution host for job<77>"),
                       std::string::npos)
-                << logged;
-            EXPECT_NE(logged.find("The supplementary groups from the submission side are"),
+                << log.text();
+            EXPECT_NE(log.text().find("The supplementary groups from the submission side are"),
                       std::string::npos);
         }
     }
     EXPECT_EQ(setSpecifiedGroups(nullptr, 0, 1, nullptr), -1);
-    EXPECT_NE(logged.find("setSpecifiedGroups: Invalid argument."), std::string::npos);
+    EXPECT_NE(log.text().find("setSpecifiedGroups: Invalid argument."), std::string::npos);
 }
 
 TEST_F(JobSide, GroupTextsComeFromTheirListsUnderTheKey) {
@@ -138,13 +128,13 @@ TEST_F(JobSide, DeleteDirRemovesTheTreeOrOnlyItsEmptyParts) {
             EXPECT_EQ(lstat(d.file("tree/link").c_str(), &st), 0);
         }
     }
-    logged.clear();
+    log.clear();
     for (const char *bad : {"/", ""})
         EXPECT_EQ(deleteDir_r(bad, 1), -1);
-    EXPECT_NE(logged.find("deleteDir_r: bad path"), std::string::npos);
+    EXPECT_NE(log.text().find("deleteDir_r: bad path"), std::string::npos);
     EXPECT_EQ(deleteDir_r(nullptr, 1), -1);
     EXPECT_EQ(deleteDir_r("/nonexistent/tavq/dir", 1), -1);
-    EXPECT_NE(logged.find("opendir(/nonexistent/tavq/dir) failed."), std::string::npos);
+    EXPECT_NE(log.text().find("opendir(/nonexistent/tavq/dir) failed."), std::string::npos);
 }
 
 TEST_F(JobSide, ImageNamesSplitIntoNameAndTag) {
@@ -211,11 +201,11 @@ TEST_F(JobSide, PolicyStepsAreOneOrTwoBoundedNumbers) {
 
 TEST_F(JobSide, MallinfoDumpOnlyUnderTheMemoryClass) {
     tvq_dump_mallinfo("quiet");
-    EXPECT_EQ(logged.find("dump_mallinfo"), std::string::npos);
+    EXPECT_EQ(log.text().find("dump_mallinfo"), std::string::npos);
     logclass = LC_MEMORY;
     tvq_dump_mallinfo("first");
     logclass = 0;
-    EXPECT_NE(logged.find("dump_mallinfo(first): TotalSize<"), std::string::npos);
+    EXPECT_NE(log.text().find("dump_mallinfo(first): TotalSize<"), std::string::npos);
 }
 
 TEST_F(JobSide, TicketUserWithoutLibrariesSetsTheLoadError) {

@@ -11,23 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.log.h"
+#include "tests/standins/testutil.h"
 #include "tests/standins/fakeresolver.h"
 
 namespace {
 
-std::string logged;
-void sink(int, const char *msg) {
-    logged += msg;
-    logged += "\n";
-}
-
 class NameList : public ::testing::Test {
   protected:
-    void SetUp() override {
-        logged.clear();
-        tq_setSyslogSink(sink);
-        tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
-    }
+    tqtest::LogCapture log;
 };
 
 std::vector<std::pair<std::string, int>> entries(const struct nameList *l) {
@@ -113,14 +104,14 @@ TEST_F(NameList, SplitNameReadsTheCountBeforeTheLastStar) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
-        logged.clear();
+        log.clear();
         int n = 99;
         const char *name = tvq_splitName(c.word, &n);
         ASSERT_NE(name, nullptr);
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(n, c.count);
         if (c.logs) {
-            EXPECT_NE(logged.find("Assuming 1 host"), std::string::npos);
+            EXPECT_NE(log.text().find("Assuming 1 host"), std::string::npos);
         }
     }
     int n;
@@ -177,7 +168,7 @@ TEST_F(NameList, ShortFormKeepsTheOrderAndRefusesAnOddPairList) {
     EXPECT_EQ(entries(tvq_parseShortStr("2*hostA hostB hostA", 1)),
               (Entries{{"hostA", 2}, {"hostB", 1}, {"hostA", 1}}));
     EXPECT_EQ(tvq_parseShortStr("hostA 2 hostB", 4), nullptr);
-    EXPECT_NE(logged.find("TVQ_MCPU_HOSTS format error"), std::string::npos);
+    EXPECT_NE(log.text().find("TVQ_MCPU_HOSTS format error"), std::string::npos);
     EXPECT_EQ(tvq_parseShortStr("   ", 1), nullptr);
     EXPECT_EQ(tvq_parseShortStr("", 1), nullptr);
 }

@@ -11,25 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.log.h"
+#include "tests/standins/testutil.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.util.h"
 
 namespace {
 
-std::string logged;
-void sink(int, const char *msg) {
-    logged += msg;
-    logged += "\n";
-}
-
 class TextForm : public ::testing::Test {
   protected:
-    void SetUp() override {
-        logged.clear();
-        tq_setSyslogSink(sink);
-        tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
-    }
+    tqtest::LogCapture log;
 };
 
 } // namespace
@@ -62,7 +53,7 @@ TEST_F(TextForm, KeyValueReadersTakeKnownKeysOnly) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        logged.clear();
+        log.clear();
         int64_t when = -7;
         char keep[] = "caller's";
         char *cluster = keep;
@@ -75,7 +66,7 @@ TEST_F(TextForm, KeyValueReadersTakeKnownKeysOnly) {
             free(cluster);
         }
         if (c.warned != nullptr) {
-            EXPECT_NE(logged.find(c.warned), std::string::npos);
+            EXPECT_NE(log.text().find(c.warned), std::string::npos);
         }
     }
     int64_t when = 3;
