@@ -16,8 +16,10 @@ namespace {
 /* string(n): at most n - 1 characters into a buffer of n bytes. */
 bool_t fixedString(XDR *xdrs, char *buf, u_int n) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (xdrs->x_op == XDR_DECODE) buf[0] = '\0';
-    else if (strlen(buf) >= n) return FALSE;
+    if (xdrs->x_op == XDR_DECODE)
+        buf[0] = '\0';
+    else if (strlen(buf) >= n)
+        return FALSE;
     return xdr_string(xdrs, &buf, n - 1);
 }
 
@@ -118,15 +120,16 @@ bool_t elementList(XDR *xdrs, int *count, T **list, TAVHeader *hdr, bool_t (*cod
 
 const tcflag_t in_table[] = {IGNBRK, BRKINT, IGNPAR, PARMRK, INPCK, ISTRIP, INLCR,
                              IGNCR,  ICRNL,  IUCLC,  IXON,   IXANY, IXOFF};
-const tcflag_t out_table[] = {OPOST,  OLCUC, ONLCR, OCRNL,  ONOCR, ONLRET, OFILL, OFDEL, NLDLY, NL0,
-                              NL1,    CRDLY, CR0,   CR1,    CR2,   CR3,    TABDLY, TAB0, TAB1,  TAB2,
-                              TAB3,   BSDLY, BS0,   BS1,    VTDLY, VT0,    VT1,   FFDLY, FF0,   FF1};
-const tcflag_t ctrl_table[] = {CLOCAL, CREAD, CSIZE, CS5, CS6, CS7, CS8, CSTOPB, HUPCL, PARENB, PARODD, 16384};
+const tcflag_t out_table[] = {OPOST, OLCUC, ONLCR, OCRNL, ONOCR, ONLRET, OFILL,  OFDEL, NLDLY, NL0,
+                              NL1,   CRDLY, CR0,   CR1,   CR2,   CR3,    TABDLY, TAB0,  TAB1,  TAB2,
+                              TAB3,  BSDLY, BS0,   BS1,   VTDLY, VT0,    VT1,    FFDLY, FF0,   FF1};
+const tcflag_t ctrl_table[] = {CLOCAL, CREAD,  CSIZE, CS5,    CS6,    CS7,
+                               CS8,    CSTOPB, HUPCL, PARENB, PARODD, 16384};
 const tcflag_t loc_table[] = {ISIG, ICANON, XCASE, ECHO, ECHOE, ECHOK, ECHONL, NOFLSH, TOSTOP, IEXTEN};
-const speed_t baud_table[] = {B0,   B50,  B75,  B110, B134,  B150,  B200,  B300,
+const speed_t baud_table[] = {B0,   B50,   B75,   B110,  B134,  B150,  B200,   B300,
                               B600, B1200, B1800, B2400, B4800, B9600, B19200, B38400};
-const int chr_table[] = {VINTR, VQUIT, VERASE, VKILL,    VEOF,     VEOL,    VEOL2,  VSWTC, VSTART,
-                         VSTOP, VMIN,  VTIME,  VSUSP,    VEOL,     VREPRINT, VDISCARD, VWERASE, VLNEXT};
+const int chr_table[] = {VINTR, VQUIT, VERASE, VKILL, VEOF, VEOL,     VEOL2,    VSWTC,   VSTART,
+                         VSTOP, VMIN,  VTIME,  VSUSP, VEOL, VREPRINT, VDISCARD, VWERASE, VLNEXT};
 constexpr int kChars = sizeof chr_table / sizeof chr_table[0];
 
 template <size_t N> int flagsToWire(tcflag_t local, const tcflag_t (&table)[N]) {
@@ -229,7 +232,8 @@ bool_t decodeTermios_(XDR *xdrs, struct termios *t) {
 bool_t xdr_gaxCmdBill(XDR *xdrs, gaxCmdBill *cmd, TAVHeader *hdr) {
     if (xdrs == nullptr || cmd == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return stringArray(xdrs, &cmd->argv, nullptr);
-    if (!xdr_portno(xdrs, &cmd->retport) || !ints(xdrs, {&cmd->rpid, &cmd->umask, &cmd->priority, &cmd->options}) ||
+    if (!xdr_portno(xdrs, &cmd->retport) ||
+        !ints(xdrs, {&cmd->rpid, &cmd->umask, &cmd->priority, &cmd->options}) ||
         !fixedString(xdrs, cmd->cwd, GAX_CWD_LEN))
         return FALSE;
     if (!stringArray(xdrs, &cmd->argv, nullptr)) return FALSE;
@@ -320,7 +324,8 @@ bool_t xdr_ropenReq(XDR *xdrs, ropenReq *r, TAVHeader *hdr) {
             if (add_VarStringSet(&set, GAX_RPATH_ID, r->path) != 1) return FALSE;
         }
         wire = encodeOpenFlags_(r->flags);
-        bool_t ok = xdr_string(xdrs, &p, (u_int)strlen(p) + 1) && xdr_int(xdrs, &wire) && xdr_int(xdrs, &r->mode) &&
+        bool_t ok = xdr_string(xdrs, &p, (u_int)strlen(p) + 1) && xdr_int(xdrs, &wire) &&
+                    xdr_int(xdrs, &r->mode) &&
                     (hdr == nullptr || hdr->version < 17 || xdr_id_VarStringSet(xdrs, &set));
         freeId_VarStringSet(&set);
         return ok;
@@ -332,7 +337,8 @@ bool_t xdr_ropenReq(XDR *xdrs, ropenReq *r, TAVHeader *hdr) {
     r->flags = decodeOpenFlags_(wire);
     if (hdr == nullptr || hdr->version >= 17) {
         if (!xdr_id_VarStringSet(xdrs, &set)) return FALSE;
-        if (set.setC > 0 && set.idVarStringV[0].id == GAX_RPATH_ID && set.idVarStringV[0].varString != nullptr) {
+        if (set.setC > 0 && set.idVarStringV[0].id == GAX_RPATH_ID &&
+            set.idVarStringV[0].varString != nullptr) {
             r->longPath = set.idVarStringV[0].varString;
             set.idVarStringV[0].varString = nullptr;
             r->path = r->longPath;

@@ -66,7 +66,8 @@ void initIdLib() {
         refuse();
         return;
     }
-    if (trusted > 0 && (logclass & (LC_EXEC | LC_TRACE))) tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
+    if (trusted > 0 && (logclass & (LC_EXEC | LC_TRACE)))
+        tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Loading library from path %s", fname, path.c_str());
     void *handle = soOpen_(path.c_str());

@@ -10,8 +10,8 @@
 
 /* Exported by libkrb5 but left out of its public header; declared only to
  * type its slot in the table (nothing links against it). */
-extern "C" krb5_error_code krb5_get_cred_via_tkt(krb5_context, krb5_creds *, krb5_flags, krb5_address *const *,
-                                                  krb5_creds *, krb5_creds **);
+extern "C" krb5_error_code krb5_get_cred_via_tkt(krb5_context, krb5_creds *, krb5_flags,
+                                                 krb5_address *const *, krb5_creds *, krb5_creds **);
 
 #include <string>
 
@@ -128,7 +128,7 @@ int base_krb5Init_real(const char *dir) {
     bool ok = true;
 #define RESOLVE(name)                                                                                        \
     if (ok) {                                                                                                \
-        t.name = reinterpret_cast<decltype(&::name)>(dlsym(t.krb5, #name));                                 \
+        t.name = reinterpret_cast<decltype(&::name)>(dlsym(t.krb5, #name));                                  \
         if (t.name == nullptr) {                                                                             \
             krbLog("%s: loading function : %s error!", "krb5Init_real", #name);                              \
             ok = false;                                                                                      \

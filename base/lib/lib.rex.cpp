@@ -31,7 +31,8 @@
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
-struct config_param tavbaseParams_[] = {{"TVQ_KRB_TGT_FWD", nullptr}, {"TVQ_KRB_LIB_PATH", nullptr}, {nullptr, nullptr}};
+struct config_param tavbaseParams_[] = {
+    {"TVQ_KRB_TGT_FWD", nullptr}, {"TVQ_KRB_LIB_PATH", nullptr}, {nullptr, nullptr}};
 
 struct sockaddr_storage gax_addr_;
 int requestSN = 0;
@@ -276,8 +277,8 @@ int acceptCallback(int s, int *listenSock, struct timeval *timeout) {
             return 0;
         }
         char text[64];
-        tq_syslog(LOG_WARNING, "%s: call-back from <%s> is not the remote execution server; refused", "callGax_",
-                  sockaddr_ntop_address(&from, text, sizeof text, 1) ? text : "?");
+        tq_syslog(LOG_WARNING, "%s: call-back from <%s> is not the remote execution server; refused",
+                  "callGax_", sockaddr_ntop_address(&from, text, sizeof text, 1) ? text : "?");
         close(a);
     }
 }
@@ -481,17 +482,18 @@ int sendCmdBill_(int s, int reqCode, gaxCmdBill *cmd, int *listenSock, struct ti
         return -1;
     }
     std::vector<char> buf((size_t)size);
-    return callGax_(s, reqCode, cmd, buf.data(), size, (xdrFunc_t)xdr_gaxCmdBill, listenSock, timeout, nullptr);
+    return callGax_(s, reqCode, cmd, buf.data(), size, (xdrFunc_t)xdr_gaxCmdBill, listenSock, timeout,
+                    nullptr);
 }
 
 int gaxRC2TQErr_(int rc) {
     static const struct {
         int rc;
         int err;
-    } map[] = {{0, 0},   {38, 0},  {2, 28},  {3, 29},  {4, 30},   {5, 31},   {6, 33},  {7, 34},  {8, 35},
-               {9, 36},  {10, 37}, {11, 37}, {12, 38}, {13, 39},  {15, 54},  {16, 43}, {17, 44}, {18, 52},
-               {19, 55}, {21, 57}, {23, 88}, {24, 91}, {32, 103}, {33, 104}, {34, 106}, {35, 105}, {36, 92},
-               {37, 87}, {39, 69}, {40, 153}};
+    } map[] = {{0, 0},    {38, 0},   {2, 28},  {3, 29},  {4, 30},  {5, 31},  {6, 33},   {7, 34},
+               {8, 35},   {9, 36},   {10, 37}, {11, 37}, {12, 38}, {13, 39}, {15, 54},  {16, 43},
+               {17, 44},  {18, 52},  {19, 55}, {21, 57}, {23, 88}, {24, 91}, {32, 103}, {33, 104},
+               {34, 106}, {35, 105}, {36, 92}, {37, 87}, {39, 69}, {40, 153}};
     tqerrno = rc + 10000;
     for (const auto &m : map)
         if (m.rc == rc) tqerrno = m.err;

@@ -50,11 +50,11 @@ enum gaxReqCode {
 #define GAX_SEQNO_RESTART 10
 
 /* Options. */
-#define REXINIT_KEEP_ROOT 0x1 /* tq_initrex: keep the root user id */
+#define REXINIT_KEEP_ROOT 0x1   /* tq_initrex: keep the root user id */
 #define REXCONN_NO_XSENDALL 0x4 /* tq_connect_ext: do not run xsendall */
-#define RSIG_TASKID 0x1       /* tqRSig_: the id is a task id */
-#define RSIG_PID 0x2          /* the id is a process id */
-#define RSIG_KEEPCONN 0x4     /* a failed return code keeps the connection */
+#define RSIG_TASKID 0x1         /* tqRSig_: the id is a task id */
+#define RSIG_PID 0x2            /* the id is a process id */
+#define RSIG_KEEPCONN 0x4       /* a failed return code keeps the connection */
 
 /* Keys of the remote execution client (filled by tq_initrex). */
 enum { TAVBASE_KRB_TGT_FWD = 0, TAVBASE_KRB_LIB_PATH = 1 };

@@ -51,7 +51,8 @@ bool writeAll(int fd, const std::string &s) {
 std::string header(int16_t opCode, uint16_t refCode, uint32_t length, int16_t reserved0, int32_t reserved1,
                    int version) {
     return be32((uint32_t(uint16_t(opCode)) << 16) | refCode) +
-           be32((uint32_t(uint8_t(version)) << 24) | uint16_t(reserved0)) + be32(length) + be32(uint32_t(reserved1));
+           be32((uint32_t(uint8_t(version)) << 24) | uint16_t(reserved0)) + be32(length) +
+           be32(uint32_t(reserved1));
 }
 
 std::string taskMessage(const GaxTaskMsg &m) {
@@ -89,7 +90,9 @@ GaxTaskMsg taskData(int rtid, std::string data) {
 GaxTaskMsg taskEof(int rtid) {
     GaxTaskMsg m;
     m.rtid = rtid;
-    m.reserved1 = -1;
+    /* In the status half of the second word: a -1 in the flag word would
+     * announce the 72-byte header form. */
+    m.reserved0 = -1;
     return m;
 }
 
@@ -200,7 +203,8 @@ bool StandinGax::serveOne(int fd, int conn) {
     GaxReply r = replyFor(req.opCode);
     if (r.close) return false;
     if (r.callbackPort != 0) {
-        std::vector<std::string> from = r.callbackFrom.empty() ? std::vector<std::string>{"127.0.0.1"} : r.callbackFrom;
+        std::vector<std::string> from =
+            r.callbackFrom.empty() ? std::vector<std::string>{"127.0.0.1"} : r.callbackFrom;
         for (const std::string &f : from) {
             int c = connectFrom(f, r.callbackPort);
             if (c >= 0) callbacks_.push_back(c);
@@ -210,7 +214,8 @@ bool StandinGax::serveOne(int fd, int conn) {
     for (const GaxTaskMsg &m : r.before)
         out += taskMessage(m);
     if (!r.silent)
-        out += header((int16_t)r.code, (uint16_t)(req.refCode + r.refDelta), (uint32_t)r.data.size(), 0, 0, r.version) +
+        out += header((int16_t)r.code, (uint16_t)(req.refCode + r.refDelta), (uint32_t)r.data.size(), 0, 0,
+                      r.version) +
                r.data;
     for (const GaxTaskMsg &m : r.after)
         out += taskMessage(m);

@@ -41,8 +41,8 @@ namespace tqtest {
 struct GaxTaskMsg {
     int rtid = 0;
     std::string data{};
-    int32_t reserved1 = 0; /* status word; -1 with no data ends the stream */
-    int16_t reserved0 = 0; /* status when reserved1 is 0 */
+    int32_t reserved1 = 0; /* status word */
+    int16_t reserved0 = 0; /* status when reserved1 is 0; -1 with no data ends the stream */
 };
 
 GaxTaskMsg taskData(int rtid, std::string data);

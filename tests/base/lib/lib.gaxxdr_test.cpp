@@ -46,8 +46,8 @@ struct termios sampleTermios() {
     const struct {
         int index;
         cc_t value;
-    } chars[] = {{VINTR, 3},    {VQUIT, 0x1c},    {VERASE, 0x7f},  {VKILL, 0x15},   {VEOF, 4},
-                 {VSTART, 0x11}, {VSTOP, 0x13},   {VMIN, 1},       {VSUSP, 0x1a},   {VREPRINT, 0x12},
+    } chars[] = {{VINTR, 3},       {VQUIT, 0x1c},   {VERASE, 0x7f}, {VKILL, 0x15}, {VEOF, 4},
+                 {VSTART, 0x11},   {VSTOP, 0x13},   {VMIN, 1},      {VSUSP, 0x1a}, {VREPRINT, 0x12},
                  {VDISCARD, 0x0f}, {VWERASE, 0x17}, {VLNEXT, 0x16}};
     for (const auto &c : chars)
         t.c_cc[c.index] = c.value;
@@ -237,8 +237,9 @@ TEST(GaxCodec, PortableFormsOfOpenFlagsAndWhence) {
     const struct {
         int wire;
         int local;
-    } flags[] = {{1, O_WRONLY}, {2, O_RDWR}, {4, O_NONBLOCK}, {8, O_NONBLOCK}, {2048, O_NONBLOCK},
-                 {16, O_APPEND}, {32, O_CREAT}, {64, O_TRUNC}, {128, O_EXCL}, {256, O_NOCTTY}, {0, O_RDONLY}};
+    } flags[] = {{1, O_WRONLY},      {2, O_RDWR},     {4, O_NONBLOCK}, {8, O_NONBLOCK},
+                 {2048, O_NONBLOCK}, {16, O_APPEND},  {32, O_CREAT},   {64, O_TRUNC},
+                 {128, O_EXCL},      {256, O_NOCTTY}, {0, O_RDONLY}};
     for (const auto &f : flags)
         EXPECT_EQ(decodeOpenFlags_(f.wire), f.local) << f.wire;
     const struct {
