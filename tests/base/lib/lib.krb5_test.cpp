@@ -130,7 +130,9 @@ TEST_F(Krb5, IncompleteOrUntrustedDirectoriesDoNotLoad) {
     EXPECT_EQ(base_krb5Loaded(), 0);
 
     ASSERT_TRUE(libDir(linked, {"libcom_err.so", "libk5crypto.so", "libkrb5support.so"}));
-    ASSERT_EQ(symlink((std::string(kSystemLibDir) + "/libkrb5.so.3").c_str(), linked.file("libkrb5.so").c_str()), 0);
+    ASSERT_EQ(
+        symlink((std::string(kSystemLibDir) + "/libkrb5.so.3").c_str(), linked.file("libkrb5.so").c_str()),
+        0);
     EXPECT_EQ(base_krb5Init_real(linked.path.c_str()), -1) << "a symbolic link is not loaded";
 
     TempDir writable;
@@ -171,8 +173,8 @@ TEST_F(Krb5, WithoutATicketTheVariableIsAbsent) {
 /* A KDC of its own on loopback, a forwardable ticket from it, and the
  * ticket read back out of the variable by the Kerberos tools. */
 TEST_F(Krb5, ForwardsTheTicketOfARealKdc) {
-    for (const char *tool : {"/usr/sbin/krb5kdc", "/usr/sbin/kdb5_util", "/usr/sbin/kadmin.local", "/usr/bin/kinit",
-                             "/usr/bin/klist"})
+    for (const char *tool : {"/usr/sbin/krb5kdc", "/usr/sbin/kdb5_util", "/usr/sbin/kadmin.local",
+                             "/usr/bin/kinit", "/usr/bin/klist"})
         if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed";
     TempDir libs, kdc;
     ASSERT_TRUE(libDir(libs, {"libkrb5.so", "libcom_err.so", "libk5crypto.so", "libkrb5support.so"}));
@@ -184,17 +186,21 @@ TEST_F(Krb5, ForwardsTheTicketOfARealKdc) {
                                port + "\n }\n");
     kdc.write("kdc.conf", "[kdcdefaults]\n kdc_ports = " + port + "\n kdc_tcp_ports = " + port +
                               "\n[realms]\n GAX.TEST = {\n  database_name = " + kdc.file("principal") +
-                              "\n  key_stash_file = " + kdc.file("stash") + "\n  acl_file = " + kdc.file("acl") +
+                              "\n  key_stash_file = " + kdc.file("stash") +
+                              "\n  acl_file = " + kdc.file("acl") +
                               "\n  max_life = 1h\n }\n[logging]\n kdc = FILE:" + kdc.file("kdc.log") + "\n");
     kdc.write("acl", "");
     setEnv("KRB5_CONFIG", kdc.file("krb5.conf").c_str());
     setEnv("KRB5_KDC_PROFILE", kdc.file("kdc.conf").c_str());
     setEnv("KRB5CCNAME", ("FILE:" + kdc.file("cc")).c_str());
     std::string log = kdc.file("tools.log");
-    ASSERT_EQ(run({"kdb5_util", "-r", "GAX.TEST", "-P", "master-pw", "create", "-s"}, log), 0) << readFile(log);
-    ASSERT_EQ(run({"kadmin.local", "-r", "GAX.TEST", "-q", "addprinc -randkey user"}, log), 0) << readFile(log);
-    ASSERT_EQ(run({"kadmin.local", "-r", "GAX.TEST", "-q", "ktadd -k " + kdc.file("user.keytab") + " user"}, log),
-              0)
+    ASSERT_EQ(run({"kdb5_util", "-r", "GAX.TEST", "-P", "master-pw", "create", "-s"}, log), 0)
+        << readFile(log);
+    ASSERT_EQ(run({"kadmin.local", "-r", "GAX.TEST", "-q", "addprinc -randkey user"}, log), 0)
+        << readFile(log);
+    ASSERT_EQ(
+        run({"kadmin.local", "-r", "GAX.TEST", "-q", "ktadd -k " + kdc.file("user.keytab") + " user"}, log),
+        0)
         << readFile(log);
 
     std::vector<std::string> argv = {"krb5kdc", "-n", "-r", "GAX.TEST"};

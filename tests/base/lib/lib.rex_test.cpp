@@ -1,12 +1,14 @@
 #include "base/lib/lib.rex.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -587,4 +589,48 @@ TEST_F(GaxClient, CallBackFromAnotherAddressIsRefused) {
     EXPECT_EQ(sendCmdBill_(s, GAX_RTASK, &cmd, &ls, &tv), -1);
     EXPECT_EQ(tqerrno, TQE_TIME_OUT);
     close(ls);
+}
+
+TEST_F(GaxClient, TerminalSettingsAreCapturedOnceAndSentOnlyForATerminal) {
+    startWith();
+    int saved0 = dup(0), saved1 = dup(1);
+    int devnull = open("/dev/null", O_RDWR);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    struct termios t;
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    t.c_cc[VINTR] = 7;
+    tcsetattr(slave, TCSANOW, &t);
+
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    int none = rstty_((char *)"gaxhost");
+    dup2(slave, 0);
+    dup2(slave, 1);
+    int first = rstty_((char *)"gaxhost");
+    t.c_cc[VINTR] = 9;
+    tcsetattr(slave, TCSANOW, &t);
+    int second = rstty_async_((char *)"gaxhost");
+    dup2(saved0, 0);
+    dup2(saved1, 1);
+    for (int fd : {saved0, saved1, devnull, slave, master})
+        close(fd);
+
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(first, 0) << tqerrno;
+    EXPECT_EQ(second, 0) << tqerrno;
+    ASSERT_TRUE(gax.waitFor(3));
+    gax.stop();
+    std::vector<GaxRequest> sync = of(GAX_SETTTY), async = of(GAX_SETTTY_ASYNC);
+    ASSERT_EQ(sync.size(), 1u) << "nothing is sent without a terminal";
+    ASSERT_EQ(async.size(), 1u);
+    EXPECT_EQ(sync[0].body, async[0].body) << "the settings of the first call are sent again";
+    gaxStty sent = decodeBody<gaxStty>(sync[0].body, xdr_gaxStty);
+    EXPECT_EQ(sent.attr.c_cc[VINTR], 7);
+    EXPECT_EQ(sent.attr.c_cc[VEOF], 4) << "not the terminal's foreground group";
+    EXPECT_TRUE(sent.attr.c_lflag & ICANON);
 }
