@@ -199,15 +199,17 @@ int connectWith(char *host, ConnectParts &parts, const std::string &official, in
 }
 
 /* Looks the host up and opens the socket: the steps both connect calls
- * share before authentication.  -1 when they fail. */
-int prepareSocket(char *host, bool familyFromHost, std::string &official) {
+ * share before authentication.  The jcrew form tests the address family
+ * for every caller and makes its socket of the client's own family.  -1
+ * when they fail. */
+int prepareSocket(char *host, bool jcrew, std::string &official) {
     struct addrinfo *ai = ns_getAddrinfoByName_(host);
     if (ai == nullptr) {
         tqerrno = TQE_BAD_HOSTNAME;
         return -1;
     }
     int family = ai->ai_family;
-    if (rootWithoutAuth() && family != getMyAddressFamily()) {
+    if ((jcrew || rootWithoutAuth()) && family != getMyAddressFamily()) {
         ns_freeaddrinfo(ai);
         return -1;
     }
@@ -225,7 +227,7 @@ int prepareSocket(char *host, bool familyFromHost, std::string &official) {
         }
         return currentsocket_++;
     }
-    return CreateSockXcred_(familyFromHost ? family : getMyAddressFamily(), SOCK_STREAM);
+    return CreateSockXcred_(jcrew ? getMyAddressFamily() : family, SOCK_STREAM);
 }
 
 /* Waits for the server's call-back on the listening socket and accepts it
@@ -346,7 +348,7 @@ int tq_connect_ext(char *host, int options) {
     }
     if (_isconnected_(host, socks)) return socks[0];
     std::string official;
-    int s = prepareSocket(host, true, official);
+    int s = prepareSocket(host, false, official);
     if (s < 0) return -1;
     ConnectParts parts;
     setUseDomainName_(1);
@@ -371,7 +373,7 @@ int tq_jcrew_connect(char *host) {
     }
     if (_isconnected_(host, socks)) return socks[0];
     std::string official;
-    int s = prepareSocket(host, false, official);
+    int s = prepareSocket(host, true, official);
     if (s < 0) return -1;
     JcrewCache &c = jcrew();
     if (c.first) {
@@ -609,7 +611,7 @@ int tqReqWait_(tqRequest *req) {
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     if (expectReturnCode_(req->connfd, req->seqno, &hdr) < 0) return -1;
-    return ackAsyncReturnCode_(req->connfd, &hdr);
+    return ackAsyncReturnCode_(req->connfd, &hdr) < 0 ? -1 : 0;
 }
 
 /* ---- Task messages ---- */
