@@ -339,17 +339,32 @@ int tq_connect(char *host) {
     return tq_connect_ext(host, 0);
 }
 
-int tq_connect_ext(char *host, int options) {
-    int timeout = keySeconds(TAV_GAX_TIMEOUT, GAX_DEFAULT_TIMEOUT);
+namespace {
+
+/* The first steps of both connect calls: an existing connection is
+ * returned as it is (*existing set), else a socket for a new one. */
+int openFor(char *host, bool jcrew, std::string &official, bool *existing) {
     int socks[2];
+    *existing = false;
     if (host == nullptr) {
         tqerrno = TQE_BAD_ARGS;
         return -1;
     }
-    if (_isconnected_(host, socks)) return socks[0];
+    if (_isconnected_(host, socks)) {
+        *existing = true;
+        return socks[0];
+    }
+    return prepareSocket(host, jcrew, official);
+}
+
+} // namespace
+
+int tq_connect_ext(char *host, int options) {
+    int timeout = keySeconds(TAV_GAX_TIMEOUT, GAX_DEFAULT_TIMEOUT);
     std::string official;
-    int s = prepareSocket(host, false, official);
-    if (s < 0) return -1;
+    bool existing;
+    int s = openFor(host, false, official, &existing);
+    if (s < 0 || existing) return s;
     ConnectParts parts;
     setUseDomainName_(1);
     bool authOk = getGaxAuth(&parts.auth, host);
@@ -366,15 +381,10 @@ int tq_connect_ext(char *host, int options) {
 
 int tq_jcrew_connect(char *host) {
     int timeout = keySeconds(TAV_GAX_TIMEOUT, GAX_DEFAULT_TIMEOUT);
-    int socks[2];
-    if (host == nullptr) {
-        tqerrno = TQE_BAD_ARGS;
-        return -1;
-    }
-    if (_isconnected_(host, socks)) return socks[0];
     std::string official;
-    int s = prepareSocket(host, true, official);
-    if (s < 0) return -1;
+    bool existing;
+    int s = openFor(host, true, official, &existing);
+    if (s < 0 || existing) return s;
     JcrewCache &c = jcrew();
     if (c.first) {
         memset(&c.auth, 0, sizeof c.auth);

@@ -20,24 +20,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-uint32_t get32(const char *p) {
-    uint32_t n;
-    memcpy(&n, p, 4);
-    return ntohl(n);
-}
-
-bool readFull(int fd, char *buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, kWaitMs) <= 0) return false;
-        ssize_t r = read(fd, buf + got, n - got);
-        if (r <= 0) return false;
-        got += (size_t)r;
-    }
-    return true;
-}
-
 bool writeAll(int fd, const std::string &s) {
     size_t done = 0;
     while (done < s.size()) {
@@ -183,19 +165,19 @@ GaxReply StandinGax::replyFor(int code) {
 /* One request and its answer; false when the connection is done. */
 bool StandinGax::serveOne(int fd, int conn) {
     char h[16];
-    if (!readFull(fd, h, sizeof h)) return false;
+    if (!readWithin(fd, h, sizeof h, kWaitMs)) return false;
     GaxRequest req;
     req.conn = conn;
-    uint32_t a = get32(h), b = get32(h + 4);
+    uint32_t a = getBe32(h), b = getBe32(h + 4);
     req.opCode = (int16_t)(a >> 16);
     req.refCode = (int)(a & 0xFFFF);
     req.version = (int)(b >> 24);
     req.reserved0 = (int16_t)(b & 0xFFFF);
-    req.reserved1 = (int32_t)get32(h + 12);
-    uint32_t len = get32(h + 8);
+    req.reserved1 = (int32_t)getBe32(h + 12);
+    uint32_t len = getBe32(h + 8);
     if (len > (64u << 20)) return false;
     req.body.resize(len);
-    if (len > 0 && !readFull(fd, req.body.data(), len)) return false;
+    if (len > 0 && !readWithin(fd, req.body.data(), len, kWaitMs)) return false;
     {
         std::lock_guard<std::mutex> g(mu_);
         requests_.push_back(req);

@@ -28,7 +28,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ec);
 }
 
-std::string TempDir::file(const std::string &name) const { return path + "/" + name; }
+std::string TempDir::file(const std::string &name) const {
+    return path + "/" + name;
+}
 
 std::string TempDir::write(const std::string &name, const std::string &text, int mode) const {
     std::string p = file(name);
@@ -87,6 +89,8 @@ std::string FdCapture::stop() {
     return s;
 }
 
-FdCapture::~FdCapture() { stop(); }
+FdCapture::~FdCapture() {
+    stop();
+}
 
 } // namespace tqtest
