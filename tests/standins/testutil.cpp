@@ -93,4 +93,15 @@ FdCapture::~FdCapture() {
     stop();
 }
 
+PtyPair::PtyPair() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+}
+
+PtyPair::~PtyPair() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+}
+
 } // namespace tqtest

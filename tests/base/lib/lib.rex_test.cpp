@@ -595,11 +595,8 @@ TEST_F(GaxClient, TerminalSettingsAreCapturedOnceAndSentOnlyForATerminal) {
     startWith();
     int saved0 = dup(0), saved1 = dup(1);
     int devnull = open("/dev/null", O_RDWR);
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    PtyPair pty;
+    int slave = pty.slave;
     ASSERT_GE(slave, 0);
     struct termios t;
     ASSERT_EQ(tcgetattr(slave, &t), 0);
@@ -617,7 +614,7 @@ TEST_F(GaxClient, TerminalSettingsAreCapturedOnceAndSentOnlyForATerminal) {
     int second = rstty_async_((char *)"gaxhost");
     dup2(saved0, 0);
     dup2(saved1, 1);
-    for (int fd : {saved0, saved1, devnull, slave, master})
+    for (int fd : {saved0, saved1, devnull})
         close(fd);
 
     EXPECT_EQ(none, 0);
