@@ -180,8 +180,9 @@ bool sigKvs(XDR *xdrs, int *n, struct keyVal **kvs, TAVHeader *hdr) {
     return countedRecs(xdrs, n, kvs, 12, xdr_keyVal, hdr);
 }
 
+/* The pairs with their count word, which the buffer must hold too. */
 int kvsSize(const struct keyVal *kvs, int n) {
-    int s = 0;
+    int s = kvs != nullptr && n > 0 ? 4 : 0;
     for (int i = 0; kvs != nullptr && i < n; i++)
         s += 4 + xdrsize_keyVal(&kvs[i]);
     return s;
