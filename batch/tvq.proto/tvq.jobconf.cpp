@@ -120,10 +120,6 @@ template <typename R> bool complexIn(XDR *xdrs, R *rec, const xdr_structinfo_t *
     return xdr_complex(xdrs, rec, info) != 0;
 }
 
-template <typename R> int complexSize(R *rec, const xdr_structinfo_t *info) {
-    return rec != nullptr ? xdrsize_complex(rec, info) : 0;
-}
-
 /* n key-value pairs, not framed, after a count coded elsewhere. */
 bool kvList(XDR *xdrs, int n, struct keyVal **kvs, TAVHeader *hdr) {
     if (isFree(xdrs)) {
@@ -152,13 +148,6 @@ bool kvList(XDR *xdrs, int n, struct keyVal **kvs, TAVHeader *hdr) {
         }
     }
     return true;
-}
-
-int hostNamesSize(char *const *names, int n) {
-    int s = 0;
-    for (int i = 0; names != nullptr && i < n; i++)
-        s += 12 + strRound(names[i]);
-    return s;
 }
 
 } // namespace
@@ -210,8 +199,7 @@ bool_t xdr_perfmonInfo(XDR *xdrs, perfmonInfo *info, TAVHeader *hdr) {
 int xdrsize_perfmonInfo(perfmonInfo *info) {
     if (info == nullptr) return 0;
     int n = 24;
-    for (int i = 0; info->record != nullptr && i < info->num; i++)
-        n += xdrsize_perfmonMetricsEnt(&info->record[i]) + 4;
+    n += sumOf(info->record, info->num, [](auto &x) { return xdrsize_perfmonMetricsEnt(&x) + 4; });
     return n;
 }
 
@@ -369,10 +357,8 @@ bool_t xdr_slotInfoRep(XDR *xdrs, struct slotInfoRep *rep, TAVHeader *hdr) {
 int xdrsize_slotInfoRep(const struct slotInfoRep *rep) {
     if (rep == nullptr) return 0;
     int n = 16;
-    for (int i = 0; rep->hosts != nullptr && i < rep->numHosts; i++)
-        n += xdrsize_hostSRInfoEnt(&rep->hosts[i]) + 4;
-    for (int i = 0; rep->rsvs != nullptr && i < rep->numRsv; i++)
-        n += xdrsize_rsvInfoEnt(&rep->rsvs[i]) + 4;
+    n += sumOf(rep->hosts, rep->numHosts, [](auto &x) { return xdrsize_hostSRInfoEnt(&x) + 4; });
+    n += sumOf(rep->rsvs, rep->numRsv, [](auto &x) { return xdrsize_rsvInfoEnt(&x) + 4; });
     return n;
 }
 
@@ -423,7 +409,7 @@ bool_t xdr_jobResizeRelease(XDR *xdrs, struct jobResizeRelease *rel, TAVHeader *
 
 int xdrsize_jobResizeRelease(const struct jobResizeRelease *rel) {
     if (rel == nullptr) return 0;
-    return 32 + 4 * (rel->numHosts > 0 ? rel->numHosts : 0) + hostNamesSize(rel->hosts, rel->numHosts) +
+    return 32 + 4 * (rel->numHosts > 0 ? rel->numHosts : 0) + namesSize(rel->hosts, rel->numHosts) +
            strRound(rel->command);
 }
 
@@ -481,10 +467,8 @@ bool_t xdr_jobDependency(XDR *xdrs, struct jobDependency *dep, TAVHeader *hdr) {
 int xdrsize_jobDependency(const struct jobDependency *dep) {
     if (dep == nullptr) return 0;
     int n = 36;
-    for (int i = 0; dep->queried != nullptr && i < dep->numQueried; i++)
-        n += 28 + 12 + strRound(dep->queried[i].s2);
-    for (int i = 0; dep->deps != nullptr && i < dep->numDeps; i++)
-        n += 60 + 24 + strRound(dep->deps[i].s2) + strRound(dep->deps[i].s7);
+    n += sumOf(dep->queried, dep->numQueried, [](auto &x) { return 28 + 12 + strRound(x.s2); });
+    n += sumOf(dep->deps, dep->numDeps, [](auto &x) { return 60 + 24 + strRound(x.s2) + strRound(x.s7); });
     return n;
 }
 
@@ -546,7 +530,7 @@ bool_t xdr_powerPolicyNode(XDR *xdrs, struct powerPolicyNode *node, TAVHeader *h
 
 int xdrsize_powerPolicyNode(const struct powerPolicyNode *node) {
     if (node == nullptr) return 0;
-    return 44 + strRound(node->name) + strRound(node->s4) + hostNamesSize(node->hosts, node->numHosts);
+    return 44 + strRound(node->name) + strRound(node->s4) + namesSize(node->hosts, node->numHosts);
 }
 
 bool_t xdr_powerEntries(XDR *xdrs, struct powerEntries *ent, TAVHeader *hdr) {
@@ -663,8 +647,7 @@ bool_t xdr_guarConsumer(XDR *xdrs, struct guarConsumer *c, TAVHeader *hdr) {
 int xdrSize_guarConsumer(struct guarConsumer *c) {
     if (c == nullptr) return 0;
     long n = 32 + strRound(c->name) + xdrsize_extConInfo(&c->ext);
-    for (int i = 0; c->kvs != nullptr && i < c->numkvs; i++)
-        n += xdrsize_keyVal(&c->kvs[i]);
+    n += sumOf(c->kvs, c->numkvs, [](auto &x) { return xdrsize_keyVal(&x); });
     return down4(n) + 4;
 }
 
@@ -724,26 +707,22 @@ bool_t xdr_guaranteedResourcePoolEnt(XDR *xdrs, struct guaranteedResourcePoolEnt
 int xdrSize_guaranteedResourcePoolEnt(struct guaranteedResourcePoolEnt *e) {
     if (e == nullptr) return 0;
     long n = strSize(e->name) + strSize(e->s2) + strSize(e->s4) + 32;
-    for (int i = 0; e->consumers != nullptr && i < e->numConsumers; i++)
-        n += 4 + xdrSize_guarConsumer(&e->consumers[i]);
+    n += sumOf(e->consumers, e->numConsumers, [](auto &x) { return 4 + xdrSize_guarConsumer(&x); });
     n += strSize(e->s13) + strSize(e->s14);
-    for (int i = 0; e->list1 != nullptr && i < e->numList1; i++)
-        n += 4 + strSize(e->list1[i]);
+    n += sumOf(e->list1, e->numList1, [](auto &x) { return 4 + strSize(x); });
     n += 12;
-    for (int i = 0; e->list2 != nullptr && i < e->numList2; i++)
-        n += 4 + strSize(e->list2[i]);
-    for (int i = 0; e->hosts != nullptr && i < e->numHosts; i++)
-        n += 4 + strSize(e->hosts[i].name) + 20 + xdrsize_extHostInfo(&e->hosts[i].ext);
-    for (int i = 0; e->valueNames != nullptr && i < e->numValues; i++)
-        n += strSize(e->valueNames[i]) + 4;
+    n += sumOf(e->list2, e->numList2, [](auto &x) { return 4 + strSize(x); });
+    n += sumOf(e->hosts, e->numHosts,
+               [](auto &x) { return 4 + strSize(x.name) + 20 + xdrsize_extHostInfo(&x.ext); });
+    n += sumOf(e->valueNames, e->numValues, [](auto &x) { return strSize(x) + 4; });
     return (int)(n + xdrsize_extrainfo_gpoolent(&e->extra) + 4);
 }
 
 int xdrSize_guaranteedResourcePoolInfoReply(struct guaranteedResourcePoolInfoReply *reply) {
     if (reply == nullptr) return 0;
     int n = 4;
-    for (int i = 0; reply->pools != nullptr && i < reply->numPools; i++)
-        n += 4 + xdrSize_guaranteedResourcePoolEnt(&reply->pools[i]);
+    n += sumOf(reply->pools, reply->numPools,
+               [](auto &x) { return 4 + xdrSize_guaranteedResourcePoolEnt(&x); });
     return n;
 }
 
@@ -757,5 +736,5 @@ bool_t xdr_guaranteedResourcePoolInfoReq(XDR *xdrs, struct guaranteedResourcePoo
 
 int xdrSize_guaranteedResourcePoolInfoReq(const struct guaranteedResourcePoolInfoReq *req) {
     if (req == nullptr) return 0;
-    return 16 + hostNamesSize(req->names, req->numNames) + strRound(req->last);
+    return 16 + namesSize(req->names, req->numNames) + strRound(req->last);
 }

@@ -89,8 +89,7 @@ bool_t xdr_hrmJobStatusUpdateReq(XDR *xdrs, struct hrmJobStatusUpdateReq *req, T
 int xdrsize_hrmJobStatusUpdateReq(const struct hrmJobStatusUpdateReq *req) {
     if (req == nullptr) return 0;
     int n = xdrsize_hrmJobInfo(&req->info) + xdrsize_hrmJobProgress(&req->progress) + 16;
-    for (int i = 0; req->status != nullptr && i < req->numStatus; i++)
-        n += 4 + xdrsize_hrmJobStatus(&req->status[i]);
+    n += sumOf(req->status, req->numStatus, [](auto &x) { return 4 + xdrsize_hrmJobStatus(&x); });
     return n;
 }
 
@@ -103,8 +102,7 @@ bool_t xdr_hrmJobStatusUpdateReqArray(XDR *xdrs, struct hrmJobStatusUpdateReqArr
 int xdrsize_hrmJobStatusUpdateReqArray(const struct hrmJobStatusUpdateReqArray *arr) {
     if (arr == nullptr) return 0;
     int n = 4;
-    for (int i = 0; arr->reqs != nullptr && i < arr->numReqs; i++)
-        n += xdrsize_hrmJobStatusUpdateReq(&arr->reqs[i]) + 4;
+    n += sumOf(arr->reqs, arr->numReqs, [](auto &x) { return xdrsize_hrmJobStatusUpdateReq(&x) + 4; });
     return n;
 }
 
@@ -144,8 +142,8 @@ bool_t xdr_hrmJobStatusUpdateReplyArray(XDR *xdrs, struct hrmJobStatusUpdateRepl
 int xdrsize_hrmJobStatusUpdateReplyArray(const struct hrmJobStatusUpdateReplyArray *arr) {
     if (arr == nullptr) return 0;
     int n = 4;
-    for (int i = 0; arr->replies != nullptr && i < arr->numReplies; i++)
-        n += xdrsize_hrmJobStatusUpdateReply(&arr->replies[i]) + 4;
+    n +=
+        sumOf(arr->replies, arr->numReplies, [](auto &x) { return xdrsize_hrmJobStatusUpdateReply(&x) + 4; });
     return n;
 }
 
@@ -183,8 +181,7 @@ bool sigKvs(XDR *xdrs, int *n, struct keyVal **kvs, TAVHeader *hdr) {
 /* The pairs with their count word, which the buffer must hold too. */
 int kvsSize(const struct keyVal *kvs, int n) {
     int s = kvs != nullptr && n > 0 ? 4 : 0;
-    for (int i = 0; kvs != nullptr && i < n; i++)
-        s += 4 + xdrsize_keyVal(&kvs[i]);
+    s += sumOf(kvs, n, [](auto &x) { return 4 + xdrsize_keyVal(&x); });
     return s;
 }
 
@@ -268,18 +265,9 @@ int actionSize(const struct qgActionInfoEnt *e) {
 
 int provisionEntSize(const struct qgProvisionInfoEnt *e) {
     int n = strSize(e->s1) + strSize(e->s2) + strSize(e->s3) + 32;
-    for (int i = 0; e->hosts != nullptr && i < e->numHosts; i++)
-        n += 12 + strRound(e->hosts[i]);
-    for (int i = 0; e->actions != nullptr && i < e->numActions; i++)
-        n += 4 + actionSize(&e->actions[i]);
+    n += namesSize(e->hosts, e->numHosts);
+    n += sumOf(e->actions, e->numActions, [](auto &x) { return 4 + actionSize(&x); });
     return n;
-}
-
-int namesSize(char *const *names, int n) {
-    int s = 0;
-    for (int i = 0; names != nullptr && i < n; i++)
-        s += 12 + strRound(names[i]);
-    return s;
 }
 
 } // namespace
@@ -303,8 +291,7 @@ bool_t xdr_qgProvisionReply(XDR *xdrs, struct qgProvisionReply *reply, TAVHeader
 int xdrsize_qgProvisionReply(const struct qgProvisionReply *reply) {
     if (reply == nullptr) return 0;
     int n = 4;
-    for (int i = 0; reply->entries != nullptr && i < reply->numEntries; i++)
-        n += provisionEntSize(&reply->entries[i]) + 4;
+    n += sumOf(reply->entries, reply->numEntries, [](auto &x) { return provisionEntSize(&x) + 4; });
     return n + 4 + namesSize(reply->strings, reply->numStrings);
 }
 

@@ -65,8 +65,7 @@ bool_t xdr_liveConfPackRequest(XDR *xdrs, struct liveConfPackRequest *req, TAVHe
 int xdrsize_liveConfPackRequest(const struct liveConfPackRequest *req) {
     if (req == nullptr) return 0;
     long n = 4 + 8L * req->numRequests;
-    for (int i = 0; req->requests != nullptr && i < req->numRequests; i++)
-        n += 4 + xdrsize_liveConfRequest(&req->requests[i]);
+    n += sumOf(req->requests, req->numRequests, [](auto &x) { return 4 + xdrsize_liveConfRequest(&x); });
     return down4(n) + 4;
 }
 
@@ -309,10 +308,6 @@ namespace {
 bool_t complexCodec(XDR *xdrs, void *rec, const TAVHeader *hdr, const xdr_structinfo_t *info) {
     if (xdrs == nullptr || rec == nullptr || (hdr == nullptr && xdrs->x_op != XDR_FREE)) return FALSE;
     return xdr_complex(xdrs, rec, info);
-}
-
-int complexSize(void *rec, const xdr_structinfo_t *info) {
-    return rec != nullptr ? xdrsize_complex(rec, info) : 0;
 }
 
 /* The host-attribute codecs log which way a coding failed. */

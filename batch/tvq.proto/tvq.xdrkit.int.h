@@ -12,6 +12,7 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
+#include "base/lib/lib.xdrcomplex.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrsmall.int.h"
 
@@ -80,8 +81,10 @@ inline bool long32(XDR *x, int64_t *v) {
     return true;
 }
 
-/* n ints after a count coded elsewhere (decode allocates; free releases). */
-inline bool intList(XDR *x, int n, int **list) {
+/* n plain values (no pointers of their own) after a count coded elsewhere,
+ * each coded by one; at least 4 bytes travel for each.  Decode allocates;
+ * free releases. */
+template <typename T, typename One> inline bool valueList(XDR *x, int n, T **list, One one) {
     if (isFree(x)) {
         FREEUP(*list);
         return true;
@@ -90,36 +93,23 @@ inline bool intList(XDR *x, int n, int **list) {
     if (isDec(x)) {
         *list = nullptr;
         if (n == 0) return true;
-        if ((*list = (int *)tq_xdrAlloc(x, n, 4, TQ_XDR_MAX_COUNT, sizeof(int), 0)) == nullptr) return false;
+        if ((*list = (T *)tq_xdrAlloc(x, n, 4, TQ_XDR_MAX_COUNT, sizeof(T), 0)) == nullptr) return false;
     }
     for (int i = 0; i < n; i++)
-        if (!xdr_int(x, &(*list)[i])) {
+        if (!one(&(*list)[i])) {
             if (isDec(x)) FREEUP(*list);
             return false;
         }
     return true;
 }
 
-/* n job IDs (job number and array index each) after a count coded
- * elsewhere. */
+inline bool intList(XDR *x, int n, int **list) {
+    return valueList(x, n, list, [x](int *v) { return xdr_int(x, v) != 0; });
+}
+
+/* Job IDs, each the job number and the array index. */
 inline bool jobIdList(XDR *x, int n, int64_t **list, TAVHeader *h) {
-    if (isFree(x)) {
-        FREEUP(*list);
-        return true;
-    }
-    if (n < 0) return false;
-    if (isDec(x)) {
-        *list = nullptr;
-        if (n == 0) return true;
-        if ((*list = (int64_t *)tq_xdrAlloc(x, n, 4, TQ_XDR_MAX_COUNT, sizeof(int64_t), 0)) == nullptr)
-            return false;
-    }
-    for (int i = 0; i < n; i++)
-        if (!xdr_jobID(x, &(*list)[i], h)) {
-            if (isDec(x)) FREEUP(*list);
-            return false;
-        }
-    return true;
+    return valueList(x, n, list, [x, h](int64_t *v) { return xdr_jobID(x, v, h) != 0; });
 }
 
 /* A count, then that many framed records. */
@@ -133,12 +123,22 @@ inline bool countedRecs(XDR *x, int *n, E **arr, unsigned wireMin, bool_t (*fn)(
     return false;
 }
 
-/* The sum of r(s) + 8 over n strings (8 for each absent one). */
-inline int strsSize(char *const *list, int n) {
-    int s = 0;
-    for (int i = 0; list != nullptr && i < n; i++)
-        s += strSize(list[i]);
+/* The sum of size(element) over the n elements of arr (none when absent). */
+template <typename E, typename F> inline long sumOf(E *arr, int n, F size) {
+    long s = 0;
+    for (int i = 0; arr != nullptr && i < n; i++)
+        s += size(arr[i]);
     return s;
+}
+
+/* 12 + r(name) for each of n names: a counted list of names. */
+inline int namesSize(char *const *names, int n) {
+    return (int)sumOf(names, n, [](const char *s) { return 12 + strRound(s); });
+}
+
+/* Sizes of self-describing records: 0 for an absent one. */
+inline int complexSize(void *rec, const xdr_structinfo_t *info) {
+    return rec != nullptr ? xdrsize_complex(rec, info) : 0;
 }
 
 /* Rounds a size down to a multiple of 4. */

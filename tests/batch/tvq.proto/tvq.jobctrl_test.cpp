@@ -11,22 +11,15 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/batch/tvq.proto/jobside.h"
 
+using jobside::release;
+using jobside::vec;
 using tqtest::DecBuf;
 using tqtest::EncBuf;
-using tqtest::golden;
 using tqtest::hdrV;
 
 namespace {
-
-std::vector<unsigned char> vec(const char *name) {
-    return golden("jobside.hex", name);
-}
-
-template <typename R> void release(bool_t (*codec)(XDR *, R *, TAVHeader *), R *rec) {
-    TAVHeader h = hdrV(34);
-    xdr_tavfree((xdrFunc_t)codec, rec, &h);
-}
 
 TEST(SignalJobArray, PairsTravelOnlyUnderTheFeatureBit) {
     int start[] = {1}, endIdx[] = {10}, step[] = {2};

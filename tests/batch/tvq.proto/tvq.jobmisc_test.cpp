@@ -12,22 +12,15 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/batch/tvq.proto/jobside.h"
 
+using jobside::release;
+using jobside::vec;
 using tqtest::DecBuf;
 using tqtest::EncBuf;
-using tqtest::golden;
 using tqtest::hdrV;
 
 namespace {
-
-std::vector<unsigned char> vec(const char *name) {
-    return golden("jobside.hex", name);
-}
-
-template <typename R> void release(bool_t (*codec)(XDR *, R *, TAVHeader *), R *rec) {
-    TAVHeader h = hdrV(34);
-    xdr_tavfree((xdrFunc_t)codec, rec, &h);
-}
 
 /* A string as the wire carries it. */
 std::vector<unsigned char> wireString(const std::string &s) {
