@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     /* the option bits also stand for the flag word, which announces the
      * extensions of the guaranteed pools */
     in.hdr.reserved1 = in.hdr.reserved0;
-    switch (data[0] % 28) {
+    switch (data[0] % 29) {
     case 0: tqfuzz::decodeFree(xdr_signalJobArrayReq, in); break;
     case 1: tqfuzz::decodeFree(xdr_signalBulkJobs, in); break;
     case 2: tqfuzz::decodeFree(xdr_hrmJobStatusUpdateReplyArray, in); break;
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 25: tqfuzz::decodeFree(xdr_rcProviderStatusRep, in); break;
     case 26: tqfuzz::decodeFree(xdr_attrInfoReply, in); break;
     case 27: stringBody(in); break;
+    case 28: tqfuzz::decodeFree(xdr_hostAndHostGrpDataReply, in); break;
     }
     return 0;
 }

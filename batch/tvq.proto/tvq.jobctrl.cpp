@@ -7,6 +7,8 @@
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.objects/tvq.xdrhost.h"
+#include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.proto/tvq.xdrkit.int.h"
 
@@ -245,6 +247,38 @@ bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, TAVHeader *hdr)
 int xdrsize_signalBulkJobs(const struct signalBulkJobs *req) {
     if (req == nullptr) return 0;
     return 32 * (req->numJobs > 0 ? req->numJobs : 0) + kvsSize(req->kvs, req->numKvs);
+}
+
+/* ---- Hosts with their host groups ---- */
+
+bool_t xdr_hostAndHostGrpDataReply(XDR *xdrs, struct hostAndHostGrpDataReply *reply, TAVHeader *hdr) {
+    if (xdrs == nullptr || reply == nullptr || (hdr == nullptr && !isFree(xdrs))) return FALSE;
+    auto release = [&]() {
+        if (reply->hostReply != nullptr) xdr_tavfree((xdrFunc_t)xdr_hostDataReply, reply->hostReply, hdr);
+        if (reply->groupReply != nullptr) xdr_tavfree((xdrFunc_t)xdr_groupInfoReply, reply->groupReply, hdr);
+        FREEUP(reply->hostReply);
+        FREEUP(reply->groupReply);
+    };
+    if (isFree(xdrs)) {
+        release();
+        return TRUE;
+    }
+    if (isDec(xdrs)) {
+        reply->hostReply = (struct hostDataReply *)calloc(1, sizeof(struct hostDataReply));
+        reply->groupReply = (struct groupInfoReply *)calloc(1, sizeof(struct groupInfoReply));
+        if (reply->hostReply == nullptr || reply->groupReply == nullptr) {
+            FREEUP(reply->hostReply);
+            FREEUP(reply->groupReply);
+            tqerrno = TQE_MALLOC;
+            return FALSE;
+        }
+    } else if (reply->hostReply == nullptr || reply->groupReply == nullptr) {
+        return FALSE;
+    }
+    if (xdr_hostDataReply(xdrs, reply->hostReply, hdr) && xdr_groupInfoReply(xdrs, reply->groupReply, hdr))
+        return TRUE;
+    if (isDec(xdrs)) release();
+    return FALSE;
 }
 
 /* ---- Provisioning replies ---- */

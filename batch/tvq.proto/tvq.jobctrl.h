@@ -154,6 +154,21 @@ int xdrsize_signalJobArrayReq(const struct signalJobArrayReq *req);
 bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, TAVHeader *hdr);
 int xdrsize_signalBulkJobs(const struct signalBulkJobs *req);
 
+/* ---- Hosts with their host groups ---- */
+
+struct hostDataReply;
+struct groupInfoReply;
+
+/* A host reply, then a host-group reply.  A decode allocates both records;
+ * the host entries live in the host codec's storage (tvq.xdrhost.h).  A
+ * free pass releases both records and sets the pointers to NULL. */
+struct hostAndHostGrpDataReply {
+    struct hostDataReply *hostReply;
+    struct groupInfoReply *groupReply;
+};
+
+bool_t xdr_hostAndHostGrpDataReply(XDR *xdrs, struct hostAndHostGrpDataReply *reply, TAVHeader *hdr);
+
 /* ---- Provisioning replies ---- */
 
 struct qgActionInfoEnt {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.objects/tvq.xdrhost.h"
+#include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
 #include "tests/batch/tvq.proto/jobside.h"
@@ -276,6 +278,46 @@ TEST(JobDiagnosis, SizesAndRoundTrip) {
     std::vector<unsigned char> want = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 'a', 'b', 'c', 0};
     EXPECT_EQ(eq.bytes(), want);
     EXPECT_EQ(xdrsize_diagnoseQueryReq(&q), 20);
+}
+
+TEST(HostsWithGroups, HostReplyThenGroupReply) {
+    char g[] = "hg1", m[] = "h1 h2";
+    struct groupInfoEnt grp = {};
+    grp.groupName = g;
+    grp.groupMember = m;
+    struct groupInfoReply groups = {1, &grp};
+    struct hostDataReply hosts = {};
+    struct hostAndHostGrpDataReply r = {&hosts, &groups};
+    TAVHeader h = hdrV(34);
+    EncBuf e;
+    ASSERT_TRUE(xdr_hostAndHostGrpDataReply(&e.x, &r, &h));
+    /* the host reply's own bytes, then the group reply's */
+    EncBuf eh, eg;
+    ASSERT_TRUE(xdr_hostDataReply(&eh.x, &hosts, &h));
+    ASSERT_TRUE(xdr_groupInfoReply(&eg.x, &groups, &h));
+    std::vector<unsigned char> b = eh.bytes(), g2 = eg.bytes();
+    b.insert(b.end(), g2.begin(), g2.end());
+    EXPECT_EQ(e.bytes(), b);
+
+    DecBuf d(b);
+    struct hostAndHostGrpDataReply back = {};
+    ASSERT_TRUE(xdr_hostAndHostGrpDataReply(&d.x, &back, &h));
+    ASSERT_NE(back.hostReply, nullptr);
+    EXPECT_EQ(back.hostReply->numHosts, 0);
+    ASSERT_NE(back.groupReply, nullptr);
+    ASSERT_EQ(back.groupReply->numGroups, 1);
+    EXPECT_STREQ(back.groupReply->groups[0].groupMember, "h1 h2");
+    release(xdr_hostAndHostGrpDataReply, &back);
+    EXPECT_EQ(back.hostReply, nullptr);
+    EXPECT_EQ(back.groupReply, nullptr);
+
+    /* a reply cut inside its group part leaves nothing allocated */
+    b.resize(b.size() - 3);
+    DecBuf dc(b);
+    struct hostAndHostGrpDataReply cut = {};
+    EXPECT_FALSE(xdr_hostAndHostGrpDataReply(&dc.x, &cut, &h));
+    EXPECT_EQ(cut.hostReply, nullptr);
+    EXPECT_EQ(cut.groupReply, nullptr);
 }
 
 /* Every cut of a golden record fails to decode and leaves nothing behind
