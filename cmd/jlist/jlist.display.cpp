@@ -4,6 +4,7 @@
  *
  * The record is only read: host names lose their cluster suffix, and array
  * elements get their index, in copies of their own. */
+#include "base/lib/lib.profile.h"
 #include "cmd/jlist/jlist.display.h"
 
 #include <ctype.h>
@@ -396,7 +397,9 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
              * load suspension. */
             static struct loadIndexLog *loadIndex = nullptr;
             if (loadIndex == nullptr)
-                loadIndex = initLoadIndex(const_cast<struct jobInfoEnt *>(job), nullptr);
+                loadIndex = tq_timedCall("initLoadIndex", 0, [&] {
+                    return initLoadIndex(const_cast<struct jobInfoEnt *>(job), nullptr);
+                });
             fputs(orEmpty(
                       tvq_suspreason_ex(job->suspReasons, job->suspSubReasons, job->detailReason, loadIndex)),
                   stdout);

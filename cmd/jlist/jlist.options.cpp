@@ -8,6 +8,7 @@
 
 #include "base/intlib/intlibout.h"
 #include "base/lib/keplib.h"
+#include "base/lib/lib.profile.h"
 #include "batch/tvq.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.help.h"
@@ -183,7 +184,7 @@ int isTAVAdmin(void) {
 /* The CPU factor a -N value names: a host or model, a host the grid broker
  * knows, or a positive number. */
 float factorOf(const Reader &r, const char *value) {
-    float *f = jlistOps.getCpuFactor(value, 0);
+    float *f = tq_timedCall("getCpuFactor", 0, [&] { return jlistOps.getCpuFactor(value, 0); });
     if (f) return *f;
     float factor = 0;
     int rc = jlistOps.tq_gethostfactor4GridBroker(value, &factor);
@@ -604,7 +605,8 @@ void do_options(int argc, char **argv, unsigned int *options, char **user, char 
      * name functions as the rest of the command */
     tvqGetClusterName_ = jlistOps.tq_getclustername;
     tvqIsClusterName_ = jlistOps.tq_isclustername;
-    numJids = getSpecJobIds(argc, argv, &usrJids, nullptr, idClusterNames);
+    numJids = tq_timedCall("getSpecJobIds", 0,
+                           [&] { return getSpecJobIds(argc, argv, &usrJids, nullptr, idClusterNames); });
     if (numJids < 0) exit(-1);
 
     if (numJids > 0) {
