@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.require/tvq.reqterms.h"
 #include "batch/tvq.submit/standin.subrest.h"
 
 namespace {
+
+using tvqReq::trimmed;
 
 /* Tried in this order; the kind of each is its index.  Also reserved as
  * attribute names. */
@@ -51,15 +54,6 @@ const char *markText(int mark) {
 bool selected(int mark, int mask) {
     if (mark == JOBAFF_MARK_HASH || mark == JOBAFF_MARK_TILDE) return (mask & JOBAFF_DUMP_HASH_TILDE) != 0;
     return (mask & JOBAFF_DUMP_NONE_BANG) != 0;
-}
-
-std::string trimmed(const std::string &text) {
-    size_t b = 0, e = text.size();
-    while (b < e && isWs(text[b]))
-        b++;
-    while (e > b && isWs(text[e - 1]))
-        e--;
-    return text.substr(b, e - b);
 }
 
 /* What lies between "keyword (" and the closing character: the keyword,

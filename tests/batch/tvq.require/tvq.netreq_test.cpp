@@ -48,20 +48,16 @@ TEST(NetworkReq, AcceptedTextsTheirRecordAndWrittenForm) {
          "type=sn_all:protocol=b(2):mode=US:usage=shared:instance=1"},
     };
     for (const auto &c : cases) {
-        Net n(c.text);
-        ASSERT_EQ(n.rc, 0) << c.text;
-        EXPECT_EQ(n.req.options, c.options) << c.text;
-        EXPECT_EQ(n.req.nInstance, c.nInstance) << c.text;
-        EXPECT_EQ(n.req.nProtocol, c.nProtocol) << c.text;
-        EXPECT_STREQ(n.req.protocols, c.protocols) << c.text;
-        EXPECT_EQ(n.text(), c.out) << c.text;
-        /* The written form reads back into the same record. */
-        Net again(c.out);
-        ASSERT_EQ(again.rc, 0) << c.out;
-        EXPECT_EQ(again.req.options, c.options) << c.out;
-        EXPECT_EQ(again.req.nInstance, c.nInstance) << c.out;
-        EXPECT_EQ(again.req.nProtocol, c.nProtocol) << c.out;
-        EXPECT_STREQ(again.req.protocols, c.protocols) << c.out;
+        /* The text, and its written form read back, give the same record. */
+        for (const char *text : {c.text, c.out}) {
+            Net n(text);
+            ASSERT_EQ(n.rc, 0) << text;
+            EXPECT_EQ(n.req.options, c.options) << text;
+            EXPECT_EQ(n.req.nInstance, c.nInstance) << text;
+            EXPECT_EQ(n.req.nProtocol, c.nProtocol) << text;
+            EXPECT_STREQ(n.req.protocols, c.protocols) << text;
+            EXPECT_EQ(n.text(), c.out) << text;
+        }
     }
 }
 
