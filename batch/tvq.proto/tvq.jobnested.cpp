@@ -192,6 +192,21 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr) {
     return ok ? TRUE : FALSE;
 }
 
+int freeGPUHostData(struct gpuHostData *gh) {
+    if (gh == nullptr) return 0;
+    gh->avail_shared_ngpus = gh->avail_excl_ngpus = gh->alloc_jsexcl_ngpus = 0;
+    for (int i = 0; gh->gpus != nullptr && i < gh->ngpus; i++) {
+        struct gpuData *g = gh->gpus[i];
+        if (g == nullptr || --g->ref >= 1) continue;
+        freeGpuData(g);
+        free(g);
+    }
+    FREEUP(gh->gpus);
+    gh->ngpus = 0;
+    freeKeyVals(&gh->numkvs, &gh->kvs);
+    return 0;
+}
+
 int xdrsize_gpuHostData(const struct gpuHostData *gh) {
     if (gh == nullptr) return 0;
     auto pairs = [](int n, const struct keyVal *kvs) {

@@ -68,13 +68,21 @@ struct gpuData {
     int ref; /* local; never sent */
 };
 
-/* A host's GPU data. */
+/* A host's GPU data.  gpus holds ngpus pointers, some possibly NULL. */
 struct gpuHostData {
     int ngpus;
     struct gpuData **gpus;
     int numkvs;
     struct keyVal *kvs;
+    int avail_shared_ngpus;
+    int avail_excl_ngpus;
+    int alloc_jsexcl_ngpus;
 };
+
+/* Releases what a host's GPU data holds, not the record: the three counts
+ * are cleared, every GPU whose reference count drops below 1 is freed,
+ * then the pointer array and the pairs; 0. */
+int freeGPUHostData(struct gpuHostData *gh);
 
 bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr);
 int xdrsize_gpuHostData(const struct gpuHostData *gh);

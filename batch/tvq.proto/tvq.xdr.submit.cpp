@@ -10,10 +10,11 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdrsubmit.int.h"
 
 int caller_is_daemon = 0;
 
-namespace {
+namespace tvqsub {
 
 const char *const FN = "xdr_submitReq";
 
@@ -618,7 +619,9 @@ bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet 
     return true;
 }
 
-} // namespace
+} // namespace tvqsub
+
+using namespace tvqsub;
 
 bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (xdrs == nullptr || req == nullptr) return FALSE;

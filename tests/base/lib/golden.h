@@ -64,11 +64,12 @@ struct DecBuf {
     u_int pos() { return xdr_getpos(&x); }
 };
 
-/* A zeroed message header of the given peer version. */
-inline TAVHeader hdrV(int v) {
+/* A zeroed message header of the given peer version and feature bits. */
+inline TAVHeader hdrV(int v, int reserved0 = 0) {
     TAVHeader h;
     memset(&h, 0, sizeof h);
     h.version = (uint8_t)v;
+    h.reserved0 = (int16_t)reserved0;
     return h;
 }
 

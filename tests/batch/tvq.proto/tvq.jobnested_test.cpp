@@ -72,7 +72,7 @@ TEST(NestedRecords, GpuDataWithBasicPartOnly) {
     EXPECT_EQ(r.edata->runJobIDs[0], run[0]);
     xdr_tavfree((xdrFunc_t)xdr_gpuData, &r, &h);
     struct gpuData *gp = &g;
-    struct gpuHostData gh = {1, &gp, 0, nullptr};
+    struct gpuHostData gh = {1, &gp, 0, nullptr, 0, 0, 0};
     EXPECT_EQ(xdrsize_gpuHostData(&gh), 16 + (8 + 0 + 8 + 0 + 20 + 4 + 8) + 16 + (1084 + 16) + (4 + 16));
 }
 

@@ -1,0 +1,269 @@
+#include "batch/tvq.objects/tvq.xdrhost.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "batch/tvq.objects/tvq.xdrobj.h"
+#include "tests/base/lib/golden.h"
+
+using tqtest::DecBuf;
+using tqtest::EncBuf;
+using tqtest::golden;
+using tqtest::hdrV;
+
+namespace {
+
+/* A host to encode; its storage lives in the fixture. */
+struct HostFix {
+    std::deque<std::string> pool;
+    std::vector<float> sched, stop, load, real;
+    std::vector<int> busyA, busyB;
+    std::vector<networkInfoEnt> nets;
+    gpuData g0{}, g2{};
+    std::vector<gpuData *> gpus;
+    gpuHostData gh{};
+    std::vector<hostAttrInfo> attrs;
+    xtree_t *tree = nullptr;
+    hostInfoEnt h;
+    char *keep(const std::string &s) {
+        pool.push_back(s);
+        return pool.back().data();
+    }
+    explicit HostFix(int nIdx, bool rich = true)
+        : sched((size_t)nIdx), stop((size_t)nIdx), load((size_t)nIdx), real((size_t)nIdx),
+          busyA((size_t)(nIdx / 32 + 1)), busyB((size_t)(nIdx / 32 + 1)) {
+        memset(&h, 0, sizeof h);
+        h.hostName = keep("hostA");
+        h.windows = keep("8:00-18:00");
+        for (int i = 0; i < nIdx; i++) {
+            sched[(size_t)i] = (float)i;
+            stop[(size_t)i] = 100.0f + (float)i;
+            load[(size_t)i] = 0.5f * (float)i;
+            real[(size_t)i] = 0.25f * (float)i;
+        }
+        for (size_t w = 0; w < busyA.size(); w++) {
+            busyA[w] = (int)(0x100 + w);
+            busyB[w] = (int)(0x200 + w);
+        }
+        h.loadSched = sched.data();
+        h.loadStop = stop.data();
+        h.load = load.data();
+        h.realLoad = real.data();
+        h.busySched = busyA.data();
+        h.busyStop = busyB.data();
+        h.cpuFactor = 2.5f;
+        h.userJobLimit = 3;
+        h.maxJobs = 8;
+        h.numJobs = 5;
+        h.numRUN = 4;
+        h.numSSUSP = 1;
+        h.numUSUSP = 2;
+        h.hStatus = 0x20;
+        h.attr = 16;
+        h.mig = 30;
+        h.chkpntSig = -2;
+        h.loadFigures[4] = 9.5f;
+        h.exitRate = 1.5f;
+        h.hCtrlMsg = keep("closed by admin");
+        h.affinity = keep("Y");
+        for (int i = 0; i < 3; i++)
+            h.extCounts[i] = 40 + i;
+        for (int i = 0; i < 5; i++)
+            h.slotCounts[i] = 50 + i;
+        if (!rich) return;
+        nets = {{keep("ib0"), 2, 1, 0}, {keep("eth0"), 1, 0, 3}};
+        h.numNetwork = 2;
+        h.networkInfoArray = nets.data();
+        EXPECT_EQ(xtree_new(&tree), 0);
+        tree->xtype = 1;
+        tree->xid = 7;
+        h.topology = tree;
+        g0.id = 0;
+        g2.id = 2;
+        gpus = {&g0, nullptr, &g2}; /* a gap: only the set ones travel */
+        gh.ngpus = 3;
+        gh.gpus = gpus.data();
+        gh.avail_shared_ngpus = 1;
+        gh.avail_excl_ngpus = 2;
+        gh.alloc_jsexcl_ngpus = 3;
+        h.gpuData = &gh;
+        attrs = {{keep("fast"), 1700000000, keep("alice"), keep("new disks")}};
+        h.ext.instanceID = keep("i-1");
+        h.ext.attrNum = 1;
+        h.ext.attrs = attrs.data();
+    }
+    ~HostFix() { xtree_destroy(tree); }
+};
+
+std::vector<unsigned char> encodeReply(hostInfoEnt *hosts, int n, int nIdx, TAVHeader &h, int flag = 0) {
+    hostDataReply r = {0, n, nIdx, flag, hosts};
+    EncBuf e(1 << 16);
+    EXPECT_TRUE(xdr_hostDataReply(&e.x, &r, &h));
+    return e.bytes();
+}
+
+bool decodeReply(const std::vector<unsigned char> &b, hostDataReply *r, TAVHeader h) {
+    DecBuf d(b);
+    memset(r, 0, sizeof *r);
+    return xdr_hostDataReply(&d.x, r, &h);
+}
+
+void freeReply(hostDataReply *r) {
+    TAVHeader h = hdrV(34);
+    xdr_tavfree((xdrFunc_t)xdr_hostDataReply, r, &h);
+}
+
+TEST(HostInfo, VersionThreePeerHasNoLoadValuesNorFlags) {
+    hostDataReply r;
+    ASSERT_TRUE(decodeReply(golden("host.hex", "reply_v3"), &r, hdrV(3)));
+    ASSERT_EQ(r.numHosts, 1);
+    EXPECT_EQ(r.flag, 0);
+    const hostInfoEnt &h = r.hosts[0];
+    EXPECT_STREQ(h.hostName, "hA");
+    EXPECT_STREQ(h.windows, "8:00-18:00");
+    EXPECT_EQ(h.cpuFactor, 2.0f);
+    EXPECT_EQ(h.maxJobs, 8);
+    EXPECT_EQ(h.attr, 16);
+    EXPECT_EQ(h.mig, 30);
+    EXPECT_EQ(h.busySched[0], 1);
+    EXPECT_EQ(h.loadStop[0], 0.9f);
+    EXPECT_EQ(h.load, nullptr);
+    EXPECT_EQ(h.realLoad, nullptr);
+    EXPECT_EQ(h.hCtrlMsg, nullptr);
+    EXPECT_EQ(h.gpuData, nullptr);
+    EXPECT_EQ(h.extCounts[0], 0);
+    /* older peers: the slot figures are the job figures */
+    EXPECT_EQ(std::vector<int>(h.slotCounts, h.slotCounts + 5), (std::vector<int>{5, 4, 1, 0, 0}));
+    freeReply(&r);
+    EXPECT_EQ(r.hosts, nullptr);
+}
+
+TEST(HostInfo, NewestVersionRoundTripsEverything) {
+    HostFix f(3);
+    TAVHeader enc = hdrV(34);
+    std::vector<unsigned char> b = encodeReply(&f.h, 1, 3, enc, HOSTINFO_SHARED_RES);
+    /* the encoder announces its GPU and extension sections */
+    EXPECT_EQ(enc.reserved0 & (TVQ_HDRBIT_HOSTGPU | TVQ_HDRBIT_HOSTEXT),
+              TVQ_HDRBIT_HOSTGPU | TVQ_HDRBIT_HOSTEXT);
+    tvqSharedResConfigured_ = 0;
+    hostDataReply r;
+    ASSERT_TRUE(decodeReply(b, &r, enc));
+    EXPECT_EQ(tvqSharedResConfigured_, 1);
+    const hostInfoEnt &h = r.hosts[0];
+    EXPECT_STREQ(h.hostName, "hostA");
+    EXPECT_EQ(h.load[2], 1.0f);
+    EXPECT_EQ(h.realLoad[2], 0.5f);
+    EXPECT_EQ(h.loadStop[1], 101.0f);
+    EXPECT_EQ(h.busyStop[0], 0x200);
+    EXPECT_EQ(h.chkpntSig, -2);
+    EXPECT_EQ(h.loadFigures[4], 9.5f);
+    EXPECT_STREQ(h.hCtrlMsg, "closed by admin");
+    ASSERT_EQ(h.numNetwork, 2);
+    EXPECT_STREQ(h.networkInfoArray[1].name, "eth0");
+    EXPECT_EQ(h.networkInfoArray[1].options, 3);
+    ASSERT_NE(h.topology, nullptr);
+    EXPECT_EQ(h.topology->xid, 7u);
+    EXPECT_EQ(h.extCounts[2], 42);
+    EXPECT_EQ(h.slotCounts[4], 54);
+    ASSERT_NE(h.gpuData, nullptr);
+    ASSERT_EQ(h.gpuData->ngpus, 2); /* the gap did not travel */
+    EXPECT_EQ(h.gpuData->gpus[1]->id, 2);
+    EXPECT_EQ(h.gpuData->alloc_jsexcl_ngpus, 3);
+    EXPECT_STREQ(h.ext.instanceID, "i-1");
+    ASSERT_EQ(h.ext.attrNum, 1);
+    EXPECT_STREQ(h.ext.attrs[0].desc, "new disks");
+    EXPECT_EQ(h.ext.attrs[0].ttl, 1700000000);
+    freeReply(&r);
+
+    /* a version-34 header without the bits: neither section is read */
+    hostDataReply bare;
+    ASSERT_TRUE(decodeReply(b, &bare, hdrV(34)));
+    EXPECT_EQ(bare.hosts[0].gpuData, nullptr);
+    EXPECT_EQ(bare.hosts[0].ext.instanceID, nullptr);
+    EXPECT_EQ(bare.hosts[0].ext.attrNum, 0);
+    freeReply(&bare);
+}
+
+TEST(HostInfo, BusyWordsFollowTheLoadIndexCount) {
+    std::vector<size_t> sizes;
+    for (int nIdx : {0, 31, 32, 33}) {
+        HostFix f(nIdx, false);
+        TAVHeader h = hdrV(34);
+        std::vector<unsigned char> b = encodeReply(&f.h, 1, nIdx, h);
+        sizes.push_back(b.size());
+        hostDataReply r;
+        ASSERT_TRUE(decodeReply(b, &r, h));
+        int words = nIdx / 32 + 1;
+        EXPECT_EQ(r.hosts[0].busySched[words - 1], 0x100 + words - 1);
+        EXPECT_EQ(r.hosts[0].busyStop[words - 1], 0x200 + words - 1);
+        freeReply(&r);
+    }
+    /* each load index adds four floats; index 32 also a busy word pair */
+    EXPECT_EQ(sizes[2] - sizes[1], 16u + 8u);
+    EXPECT_EQ(sizes[3] - sizes[2], 16u);
+}
+
+TEST(HostInfo, OlderPeersGetTheirDefaults) {
+    HostFix f(1);
+    hostDataReply r;
+    /* version 29: no slot figures, so copies of the job figures */
+    TAVHeader v29 = hdrV(29), v26 = hdrV(26);
+    ASSERT_TRUE(decodeReply(encodeReply(&f.h, 1, 1, v29), &r, v29));
+    EXPECT_EQ(std::vector<int>(r.hosts[0].slotCounts, r.hosts[0].slotCounts + 5),
+              (std::vector<int>{5, 4, 1, 2, -2}));
+    EXPECT_EQ(r.hosts[0].extCounts[0], 40);
+    EXPECT_NE(r.hosts[0].topology, nullptr);
+    /* a version-26 peer sends networks but no topology */
+    ASSERT_TRUE(decodeReply(encodeReply(&f.h, 1, 1, v26), &r, v26));
+    EXPECT_EQ(r.hosts[0].numNetwork, 0);
+    EXPECT_EQ(r.hosts[0].affinity, nullptr);
+    EXPECT_EQ(r.hosts[0].topology, nullptr);
+    EXPECT_EQ(r.hosts[0].extCounts[0], 0);
+    EXPECT_STREQ(r.hosts[0].hCtrlMsg, "closed by admin");
+    freeReply(&r);
+}
+
+TEST(HostInfo, DecodeStorageIsReusedAndReleased) {
+    HostFix a(2), b(2), c(2);
+    std::vector<hostInfoEnt> three = {a.h, b.h, c.h};
+    TAVHeader h = hdrV(34);
+    hostDataReply r;
+    ASSERT_TRUE(decodeReply(encodeReply(three.data(), 2, 2, h), &r, h));
+    hostInfoEnt *first = r.hosts;
+    ASSERT_TRUE(decodeReply(encodeReply(three.data(), 1, 2, h), &r, h));
+    EXPECT_EQ(r.hosts, first);
+    ASSERT_TRUE(decodeReply(encodeReply(three.data(), 3, 2, h), &r, h));
+    EXPECT_EQ(r.numHosts, 3);
+    EXPECT_STREQ(r.hosts[2].networkInfoArray[0].name, "ib0");
+    freeReply(&r);
+    EXPECT_EQ(r.hosts, nullptr);
+}
+
+TEST(HostInfo, BrokenRepliesFailCleanly) {
+    HostFix f(2);
+    TAVHeader enc = hdrV(34);
+    std::vector<unsigned char> whole = encodeReply(&f.h, 1, 2, enc, 1);
+    for (size_t n = 0; n < whole.size(); n += 4) {
+        hostDataReply r;
+        std::vector<unsigned char> cut(whole.begin(), whole.begin() + (long)n);
+        EXPECT_FALSE(decodeReply(cut, &r, enc)) << n;
+    }
+    for (int word : {0, 2}) {
+        std::vector<unsigned char> b = whole;
+        b[(size_t)word * 4] = 0x7f;
+        hostDataReply r;
+        EXPECT_FALSE(decodeReply(b, &r, enc)) << word;
+    }
+    hostDataReply r;
+    freeReply(&r);
+    EXPECT_EQ(xdrsize_networkInfoEnt(&f.nets[1]), 20 + 4);
+    EXPECT_EQ(xdrsize_networkInfoEnt(nullptr), 20);
+}
+
+} // namespace
