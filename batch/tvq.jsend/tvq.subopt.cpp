@@ -19,6 +19,7 @@
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
+#include "base/vuk/vukout.h"
 #include "batch/tvq.jsend/tvq.cmdhelp.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
@@ -65,6 +66,7 @@ struct Ctx {
     int xfCount;
     bool sawN, sawNn, sawNe;
     bool sawOut, sawErr;
+    int weForms; /* -We, -We+ and -Wep given in this call */
     bool resReqThisPass;
     bool firstPass;
     /* Merge of several -R of this pass: the accumulated text of each
@@ -74,6 +76,10 @@ struct Ctx {
     int accFlag[RESREQ_NSECTIONS];
     int accCount[RESREQ_NSECTIONS];
     bool compound, multiPhase, severalR;
+    /* The alternatives of the merged rusage section, joined by "||".  They
+     * belong to this call like the sections: kept from an earlier record
+     * they would be joined into this one's requirement. */
+    std::vector<std::string> rusageAlts;
 };
 
 /* ---- messages ---- */
@@ -223,14 +229,6 @@ int hExtOnce(Ctx &c, const OptRow &r) {
     if (r.tooLong && !isint_(c.value)) return say(c, "-%s: %s", r.name, r.tooLong);
     if (setExt(c, r.extKey, c.value)) return -1;
     return r.bit ? setBits(c.req, r.word, r.bit) : 0;
-}
-
-/* A reset form given as a flag: conflict with the option's set bit. */
-int hReset(Ctx &c, const OptRow &r) {
-    if (word(c.req, r.word) & r.bit) return sayStderr(c, "You cannot modify and reset at the same time");
-    int *del = r.word == 4 ? &c.req->delOptions4 : r.word == 3 ? &c.req->delOptions3 : &c.req->delOptions;
-    *del = (int)((unsigned)*del | (unsigned)r.extKey);
-    return 0;
 }
 
 /* -kuz, -step_cgroup, -core_isolation: one character of a fixed set. */
@@ -447,6 +445,10 @@ int hNotify(Ctx &c, const OptRow &) {
 
 int hOptFile(Ctx &c, const OptRow &) {
     if (c.value && c.req->options == 0) {
+        /* A cut name would read some other file. */
+        if (strlen(c.value) >= sizeof subOptFileName)
+            return say(c, "%s: Option file name too long. Limited to %d characters", c.value,
+                       (int)sizeof subOptFileName - 1);
         snprintf(subOptFileName, sizeof subOptFileName, "%s", c.value);
         subOptFileFlag = 1;
     } else {
@@ -538,6 +540,8 @@ int hWarnAction(Ctx &c, const OptRow &) {
 }
 
 int hTi(Ctx &c, const OptRow &) {
+    /* The reset forms are only in the modification vocabulary. */
+    if (c.req->delOptions & SUB_DEPEND_COND) return say(c, "Cannot specify -wn and -ti at the same time");
     c.req->options4 |= SUB4_ORPHAN_TERM_NO_WAIT;
     return 0;
 }
@@ -576,10 +580,11 @@ int hCheckpoint(Ctx &c, const OptRow &r) {
                            "%s: Syntax error. Specify a positive integer for initial checkpoint period: "
                            "init=<minutes>",
                            w);
-            if (!isint_(v) || atoll(v) * 60 < 1)
+            /* The initial period travels in seconds in a 32-bit field. */
+            if (!isint_(v) || atoll(v) * 60 < 1 || atoll(v) * 60 > 2147483647LL)
                 return say(c, "%s: Incorrect initial checkpoint period value. Specify a positive integer", w);
             haveInit = true;
-            q->initChkpntPeriod = atoi(v) * 60;
+            q->initChkpntPeriod = (int)(atoll(v) * 60);
             q->options3 |= SUB3_INIT_CHKPNT_PERIOD;
         } else if (strncmp(w, "method=", 7) == 0) {
             if (haveMethod || !w[7])
@@ -619,19 +624,14 @@ int hRequeue(Ctx &c, const OptRow &r) {
 }
 
 int hRerun(Ctx &c, const OptRow &) {
-    if (!c.modify && (c.req->options3 & 0x100))
+    if (c.req->options3 & 0x100)
         return say(c, "You cannot set a job to be rerunnable and not-rerunnable at the same time");
     c.req->options |= SUB_RERUNNABLE;
     return 0;
 }
 
+/* Outside modify mode only: there -rn is the reset form of -r. */
 int hNoRerun(Ctx &c, const OptRow &) {
-    if (c.modify) {
-        if (c.req->options & SUB_RERUNNABLE)
-            return sayStderr(c, "You cannot modify and reset at the same time");
-        c.req->delOptions |= SUB_RERUNNABLE;
-        return 0;
-    }
     if (c.req->options & SUB_RERUNNABLE)
         return say(c, "You cannot set a job to be rerunnable and not-rerunnable at the same time");
     c.req->options3 |= 0x100;
@@ -647,10 +647,30 @@ int hSignal(Ctx &c, const OptRow &r) {
     return 0;
 }
 
-/* ---- requirement and placement ---- */
+/* -X: exception handlers; every -X of the record adds its text after a
+ * ";". */
+int hExcept(Ctx &c, const OptRow &r) {
+    if (!gateOpen(c, r.word, r.bit)) return 0;
+    submit *q = c.req;
+    const char *v = c.value;
+    while (*v == ' ' || *v == '\t')
+        v++;
+    size_t old = q->exceptList ? strlen(q->exceptList) : 0;
+    size_t len = strlen(v);
+    char *grown = static_cast<char *>(realloc(q->exceptList, old + 1 + len + 1));
+    if (!grown) {
+        if (!c.errMsg) return batchErr(c, TVQE_NO_MEM, "Unable to allocate memory for -X option");
+        if (q->exceptList) return say(c, "Unable to allocate memory for -X option");
+        return say(c, "%s: %s() failed, %m.", "addExcept", "malloc");
+    }
+    if (old) grown[old++] = ';';
+    memcpy(grown + old, v, len + 1);
+    q->exceptList = grown;
+    q->options |= SUB_EXCEPT;
+    return 0;
+}
 
-/* The alternatives of the merged rusage section, joined later by "||". */
-std::vector<std::string> rusageAlts;
+/* ---- requirement and placement ---- */
 
 std::string trimBlanks(const std::string &t) {
     size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
@@ -737,7 +757,7 @@ int sortBySections(Ctx &c, const char *text) {
         }
         if (c.accFlag[i] == 1) {
             if (i == RESREQ_SELECT) c.acc[i] = "(" + c.acc[i] + ")";
-            if (i == RESREQ_RUSAGE) checkRSibling(c.acc[i], rusageAlts);
+            if (i == RESREQ_RUSAGE) checkRSibling(c.acc[i], c.rusageAlts);
             c.accFlag[i] = 0;
         }
         switch (i) {
@@ -750,10 +770,10 @@ int sortBySections(Ctx &c, const char *text) {
             c.acc[i] += ":" + nt;
             break;
         case RESREQ_RUSAGE: {
-            checkRSibling(nt, rusageAlts);
+            checkRSibling(nt, c.rusageAlts);
             std::string joined;
-            for (size_t k = 0; k < rusageAlts.size(); k++)
-                joined += (k ? "||" : "") + rusageAlts[k];
+            for (size_t k = 0; k < c.rusageAlts.size(); k++)
+                joined += (k ? "||" : "") + c.rusageAlts[k];
             c.acc[i] = joined;
             break;
         }
@@ -886,6 +906,17 @@ void freeWords(char **arr, int n) {
     free(arr);
 }
 
+/* A new array of copies of n words, or null when memory runs out. */
+char **copyWords(char *const *words, int n) {
+    char **arr = static_cast<char **>(calloc((size_t)n, sizeof(char *)));
+    for (int i = 0; arr && i < n; i++)
+        if (!(arr[i] = strdup(words[i]))) {
+            freeWords(arr, i);
+            arr = nullptr;
+        }
+    return arr;
+}
+
 /* -hostfile after -m or -n, and -m or -n after -hostfile: two wordings */
 const char hostFileConflict[] =
     "You cannot specify a candidate host list (-m option) or number of tasks for a job "
@@ -898,9 +929,18 @@ int hHosts(Ctx &c, const OptRow &r) {
     if (c.req->options4 & SUB4_HOST_FILE) return say(c, "%s", hostFileGiven);
     c.req->options |= SUB_HOST;
     char **hosts = nullptr;
-    int n = 0;
-    if (splitWords(c.value, &hosts, &n) != 0) return batchErr(c, TVQE_NO_MEM, nullptr);
-    if (n == 0) return usage(c);
+    int n = 0, bad = 0;
+    /* The record owns the array: a pack line keeps its hosts while later
+     * lines are read.  Names that do not resolve are the master's to
+     * judge, so only a failure of the split itself refuses. */
+    if (getAskedHosts2_(c.value, &hosts, &n, &bad, 0) != 0 && tqerrno != TQE_BAD_HOSTNAME) {
+        tvqerrno = TVQE_TQ_CALL;
+        return say(c, "%s", tq_sysmsg());
+    }
+    if (n == 0) {
+        free(hosts);
+        return usage(c);
+    }
     freeWords(c.req->askedHosts, c.req->numAskedHosts);
     c.req->askedHosts = hosts;
     c.req->numAskedHosts = n;
@@ -951,10 +991,17 @@ int hHostFile(Ctx &c, const OptRow &r) {
 int hClusters(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
     c.req->options4 |= SUB4_CLUSTERS;
-    char **names = nullptr;
+    char **kept = nullptr;
     int n = 0;
-    if (splitWords(c.value, &names, &n) != 0) return batchErr(c, TVQE_NO_MEM, nullptr);
+    if (getAskedClusters_(c.value, &kept, &n) != 0) {
+        tvqerrno = TVQE_TQ_CALL;
+        return say(c, "%s", tq_sysmsg());
+    }
     if (n == 0) return usage(c);
+    /* The split list is the library's until its next call: the record
+     * gets copies. */
+    char **names = copyWords(kept, n);
+    if (!names) return batchErr(c, TVQE_NO_MEM, nullptr);
     freeWords(c.req->askedClusters, c.req->numAskedClusters);
     c.req->askedClusters = names;
     c.req->numAskedClusters = n;
@@ -1035,26 +1082,46 @@ int hCountLimit(Ctx &c, const OptRow &r) {
     return 0;
 }
 
-/* "[hours:]minutes[/host]" in minutes; -1 after a message. */
-long long readRunTime(Ctx &c, const char *what, bool allowHost, std::string &host) {
+/* The normalising host of a CPU or run time: one name per record. */
+int applyHostSpec(Ctx &c, const char *host) {
+    submit *q = c.req;
+    q->options |= SUB_HOST_SPEC;
+    if (q->hostSpec && strcmp(q->hostSpec, host) != 0)
+        return say(c, "More than one host_spec is specified: <%s> and <%s>", q->hostSpec, host);
+    /* The name lies inside the value, which outlives the record's use. */
+    if (!q->hostSpec) q->hostSpec = const_cast<char *>(host);
+    return 0;
+}
+
+const char hostNotAllowed[] =
+    "%s: Host specification is not allowed for -We+ or -Wep. Execution host specification will be used";
+
+/* How a time value treats its "/host" part. */
+enum HostPart {
+    HOST_TAKEN,        /* "/host" names the normalising host; a bare "/" is dropped */
+    HOST_TAKEN_STRICT, /* the same, but a bare "/" makes the time bad */
+    HOST_REFUSED       /* a "/host" is refused */
+};
+
+/* "[hours:]minutes[/host]" in minutes; -1 after a message.  what names the
+ * figure in the messages. */
+long long readRunTime(Ctx &c, const char *what, HostPart hostPart) {
     std::string v = c.value;
     size_t slash = v.find('/');
-    host.clear();
-    if (slash != std::string::npos) {
-        host = v.substr(slash + 1);
-        v.resize(slash);
-        if (!host.empty() && !allowHost) {
-            say(c,
-                "%s: Host specification is not allowed for -We+ or -Wep. Execution host specification will "
-                "be used",
-                c.value);
+    if (slash != std::string::npos && slash + 1 < v.size()) {
+        if (hostPart == HOST_REFUSED) {
+            say(c, hostNotAllowed, c.value);
             return -1;
         }
+        if (applyHostSpec(c, c.value + slash + 1)) return -1;
+        v.resize(slash);
+    } else if (slash != std::string::npos && hostPart != HOST_TAKEN_STRICT) {
+        v.resize(slash);
     }
     size_t colon = v.find(':');
     std::string h = colon == std::string::npos ? "0" : v.substr(0, colon);
     std::string m = colon == std::string::npos ? v : v.substr(colon + 1);
-    if (!isdigitstr_(h.c_str()) || !isdigitstr_(m.c_str()) || h.size() > 12 || m.size() > 12) {
+    if (!isint_(h.c_str()) || !isint_(m.c_str()) || atoll(h.c_str()) < 0 || atoll(m.c_str()) < 0) {
         say(c, "%s: Bad %s specification", c.value, what);
         return -1;
     }
@@ -1066,38 +1133,67 @@ long long readRunTime(Ctx &c, const char *what, bool allowHost, std::string &hos
     return total;
 }
 
-int applyHostSpec(Ctx &c, const std::string &host) {
-    if (host.empty()) return 0;
-    submit *q = c.req;
-    q->options |= SUB_HOST_SPEC;
-    if (q->hostSpec && strcmp(q->hostSpec, host.c_str()) != 0)
-        return say(c, "More than one host_spec is specified: <%s> and <%s>", q->hostSpec, host.c_str());
-    if (!q->hostSpec) {
-        /* The name lies inside the value: point at it there. */
-        q->hostSpec = strchr(c.value, '/') + 1;
-    }
-    return 0;
-}
-
 int hTimeLimit(Ctx &c, const OptRow &r) {
     int i = (int)r.field;
     if (c.req->rLimits[i] != -1) return 0;
-    std::string host;
-    long long minutes = readRunTime(c, i == 0 ? "CPULIMIT" : "RUNLIMIT", true, host);
+    long long minutes =
+        i == 0 ? readRunTime(c, "CPULIMIT", HOST_TAKEN) : readRunTime(c, "RUNLIMIT", HOST_TAKEN_STRICT);
     if (minutes < 0) return -1;
-    if (applyHostSpec(c, host)) return -1;
     c.req->rLimits[i] = (int)(minutes * 60);
     return 0;
 }
 
+/* A completion percentage "N[.d[d]]", 0 < N.dd <= 100, packed as N * 2^24
+ * plus hundredths; -1 after a message. */
+long long readPercentage(Ctx &c) {
+    const char *v = c.value;
+    const char *slash = strchr(v, '/');
+    if (slash && slash[1]) {
+        say(c, hostNotAllowed, v);
+        return -1;
+    }
+    const char *dot = strchr(v, '.');
+    std::string whole = dot ? std::string(v, (size_t)(dot - v)) : v;
+    std::string frac = dot ? dot + 1 : "";
+    bool good = isdigitstr_(whole.c_str()) && isint_(whole.c_str()) && (!dot || isdigitstr_(frac.c_str()));
+    if (good && frac.size() > 2) {
+        say(c, "%s: More than 2 digits after the decimal point", v);
+        return -1;
+    }
+    if (!good) {
+        if (strchr(v, '%'))
+            say(c, "%s: Do not include the '%%' symbol when running jamend -Wep", v);
+        else
+            say(c, "%s: Bad percentage specification", v);
+        return -1;
+    }
+    long long n = atoll(whole.c_str());
+    long long hundredths = frac.empty() ? 0 : frac.size() == 1 ? (frac[0] - '0') * 10 : atoll(frac.c_str());
+    if (n * 100 + hundredths <= 0 || n * 100 + hundredths > 10000) {
+        say(c, "%s: Completion percentage must be a value greater than 0 and less than or equal to 100", v);
+        return -1;
+    }
+    return n * (1LL << 24) + hundredths;
+}
+
+/* -We (minutes, may name a host), -We+ (minutes to add) and -Wep (a
+ * completion percentage); the last two come from the modification
+ * vocabulary. */
 int hRunEstimate(Ctx &c, const OptRow &r) {
+    if (c.modify && c.weForms++)
+        return say(c, "You must use only one of -We, -We+, or -Wep to modify estimated run time");
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    std::string host;
-    long long minutes = readRunTime(c, "RUNTIME", true, host);
-    if (minutes < 0) return -1;
-    if (applyHostSpec(c, host)) return -1;
-    c.req->options3 |= SUB3_RUNTIME_ESTIMATION;
-    c.req->runtimeEstimation = (int)(minutes * 60);
+    long long estimate;
+    if (r.extKey == SUB3_RUNTIME_ESTIMATION_PERC) {
+        estimate = readPercentage(c);
+    } else {
+        long long minutes =
+            readRunTime(c, "RUNTIME", r.extKey == SUB3_RUNTIME_ESTIMATION_ACC ? HOST_REFUSED : HOST_TAKEN);
+        estimate = minutes < 0 ? -1 : minutes * 60;
+    }
+    if (estimate < 0) return -1;
+    c.req->options3 |= (int)(SUB3_RUNTIME_ESTIMATION | (unsigned)r.extKey);
+    c.req->runtimeEstimation = (int)estimate;
     return 0;
 }
 
@@ -1136,11 +1232,32 @@ int hOutFile(Ctx &c, const OptRow &r) {
     return 0;
 }
 
+/* -Zs spools the job command; in modify mode it names the new command,
+ * which is spooled too. */
 int hSpoolCmd(Ctx &c, const OptRow &r) {
+    submit *q = c.req;
     if (subDisableSpool) return say(c, "The SPOOL_DIR Feature is disabled");
-    if (c.req->options2 & SUB2_MODIFY_CMD) return say(c, "%s options are exclusive", "Zsn|Zs|Z");
+    /* -Z sets the new-command bit without the spool bit. */
+    if ((q->options2 & SUB2_MODIFY_CMD) && !(q->options2 & SUB2_JOB_CMD_SPOOL))
+        return say(c, "%s options are exclusive", "Zsn|Zs|Z");
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    c.req->options2 |= SUB2_JOB_CMD_SPOOL;
+    if (c.modify) {
+        if (strlen(c.value) > 4095) return say(c, "%s: File name too long", c.value);
+        q->newCommand = c.value;
+        q->options2 |= SUB2_MODIFY_CMD;
+    }
+    q->options2 |= SUB2_JOB_CMD_SPOOL;
+    return 0;
+}
+
+/* -Z (modify mode): the job's new command, not spooled. */
+int hNewCmd(Ctx &c, const OptRow &) {
+    submit *q = c.req;
+    if ((q->options2 & SUB2_JOB_CMD_SPOOL) || (q->delOptions2 & SUB2_JOB_CMD_SPOOL))
+        return say(c, "%s options are exclusive", "Zsn|Zs|Z");
+    if (strlen(c.value) > 4095) return say(c, "%s: File name too long", c.value);
+    q->newCommand = c.value;
+    q->options2 |= SUB2_MODIFY_CMD;
     return 0;
 }
 
@@ -1151,8 +1268,9 @@ int hFileTransfer(Ctx &c, const OptRow &r) {
         return 0;
     }
     if (!gateOpen(c, r.word, r.bit)) return 0;
+    /* A cut name would transfer some other file. */
+    if (strlen(c.value) > 4095) return say(c, "%s: File name too long", c.value);
     std::string v = c.value;
-    if (v.size() > 4095) v.resize(4095);
     static const struct {
         const char *op;
         int flags;
@@ -1400,6 +1518,245 @@ int hZqLiveMig(Ctx &c, const OptRow &) {
     return 0;
 }
 
+/* ---- reset forms ---- */
+
+const char modifyAndReset[] = "You cannot modify and reset at the same time";
+
+/* How a reset form clears what a job has. */
+enum ResetKind {
+    RESET_BITS,  /* a reset bit in a reset word (or in option word 5 or 6) */
+    RESET_LIMIT, /* -2 in the limit */
+    RESET_TIME,  /* -2 in the begin or termination time */
+    RESET_TASKS  /* the largest task counts and a reset bit */
+};
+
+/* One reset form.  of: the options it resets, blank-separated.  setWord,
+ * setBit: what those options set (a reset form given after them is a
+ * conflict).  delWord, delBit: the reset bit, in delOptions to
+ * delOptions4 (1 to 4) or in option word 5 or 6.  index: the limit, or 0
+ * begin / 1 termination time.  conflict: the message of a conflict, null
+ * for the common one (on the standard error stream).  extra: a further
+ * check, run first. */
+struct ResetRow {
+    const char *name;
+    const char *of;
+    ResetKind kind;
+    int setWord;
+    unsigned setBit;
+    int delWord;
+    unsigned delBit;
+    int index;
+    const char *conflict;
+    int (*extra)(Ctx &c);
+};
+
+int resetNotify(Ctx &c) {
+    if (c.sawNe) return say(c, "Cannot specify -Nn and -Ne at the same time");
+    c.sawNn = true;
+    return setBits(c.req, 6, 0x2);
+}
+
+int resetDepend(Ctx &c) {
+    if (c.req->options4 & SUB4_ORPHAN_TERM_NO_WAIT)
+        return say(c, "Cannot specify -wn and -ti at the same time");
+    return 0;
+}
+
+const char tiAndTin[] = "Cannot specify -ti and -tin at the same time";
+
+#define BITS(n, of, sw, sb, dw, db)                                                                          \
+    { n, of, RESET_BITS, sw, sb, dw, db, 0, nullptr, nullptr }
+#define LIMIT(n, of, i)                                                                                      \
+    { n, of, RESET_LIMIT, 0, 0, 0, 0, i, nullptr, nullptr }
+
+const ResetRow resets[] = {
+    BITS("Jn", "J", 1, SUB_JOB_NAME, 1, 0x1),
+    BITS("Jdn", "Jd", 3, SUB3_JOB_DESCRIPTION, 3, 0x2000000),
+    BITS("qn", "q", 1, SUB_QUEUE, 1, 0x2),
+    BITS("Pn", "P", 1, SUB_PROJECT_NAME, 1, 0x2000000),
+    BITS("Lpn", "Lp", 2, SUB2_LICENSE_PROJECT, 2, 0x200000),
+    BITS("Gn", "G", 1, SUB_USER_GROUP, 1, 0x200),
+    BITS("gn", "g", 2, SUB2_JOB_GROUP, 2, 0x40000),
+    BITS("slan", "sla", 2, SUB2_SLA, 2, 0x80000),
+    BITS("spn", "sp", 2, SUB2_JOB_PRIORITY, 2, 0x200),
+    BITS("Un", "U", 2, SUB2_USE_RSV, 2, 0x8000),
+    BITS("appn", "app", 3, SUB3_APP, 3, 0x1),
+    BITS("apsn", "aps", 3, SUB3_ABSOLUTE_PRIORITY, 3, 0x4),
+    BITS("Bn", "B", 1, SUB_NOTIFY_BEGIN, 1, 0x100),
+    BITS("xn", "x", 1, SUB_EXCLUSIVE, 1, 0x40),
+    BITS("un", "u", 1, SUB_MAIL_USER, 1, 0x400000),
+    {"Nn", "N", RESET_BITS, 1, SUB_NOTIFY_END, 1, 0x80, 0, nullptr, resetNotify},
+    BITS("notifyn", "notify", 6, 0x4, 6, SUB6_NOTIFY),
+    {"bn", "b", RESET_TIME, 0, 0, 0, 0, 0, nullptr, nullptr},
+    {"tn", "t", RESET_TIME, 0, 0, 0, 0, 1, nullptr, nullptr},
+    {"wn", "w", RESET_BITS, 1, SUB_DEPEND_COND, 1, 0x20000, 0, nullptr, resetDepend},
+    {"tin", "ti", RESET_BITS, 4, SUB4_ORPHAN_TERM_NO_WAIT, 4, 0x8000, 0, tiAndTin, nullptr},
+    BITS("wtn", "wt", 2, SUB2_WARNING_TIME_PERIOD, 2, 0x2000),
+    BITS("wan", "wa", 2, SUB2_WARNING_ACTION, 2, 0x4000),
+    BITS("kn", "k", 1, SUB_CHKPNT_DIR | SUB_CHKPNT_PERIOD, 1, 0xc00),
+    BITS("mign", "mig", 3, SUB3_MIG_THRESHOLD, 3, 0x800),
+    BITS("Qn", "Q", 3, SUB3_JOB_REQUEUE, 3, 0x200),
+    BITS("arn", "ar", 3, SUB3_AUTO_RESIZABLE, 3, 0x40000),
+    BITS("rn", "r", 1, SUB_RERUNNABLE, 1, 0x4000),
+    BITS("rncn", "rnc", 3, SUB3_NOTIFY_CMD, 3, 0x80000),
+    BITS("En", "E", 1, SUB_PRE_EXEC, 1, 0x100000),
+    BITS("Epn", "Ep", 3, SUB3_POST_EXEC, 3, 0x10),
+    BITS("Ln", "L", 1, SUB_LOGIN_SHELL, 1, 0x200000),
+    BITS("uln", "ul", 3, SUB3_USER_SHELL_LIMITS, 3, 0x20),
+    BITS("cwdn", "cwd", 3, SUB3_CWD, 3, 0x40),
+    BITS("sn", "s", 1, SUB_WINDOW_SIG, 1, 0x8000),
+    BITS("Xn", "X", 1, SUB_EXCEPT, 1, 0x20000000),
+    BITS("Rn", "R", 1, SUB_RES_REQ, 1, 0x40000),
+    BITS("mn", "m", 1, SUB_HOST, 1, 0x4),
+    {"nn", "n", RESET_TASKS, 0, 0, 2, 0x400, 0, nullptr, nullptr},
+    BITS("hostfilen", "hostfile", 4, SUB4_HOST_FILE, 4, 0x10000),
+    BITS("clustersn", "clusters", 4, SUB4_CLUSTERS, 4, 0x80),
+    LIMIT("cn", "c", 0),
+    LIMIT("Fn", "F", 1),
+    LIMIT("Dn", "D", 2),
+    LIMIT("Sn", "S", 3),
+    LIMIT("Cn", "C", 4),
+    LIMIT("Mn", "M", 5),
+    LIMIT("vn", "v", 8),
+    LIMIT("Wn", "W", 9),
+    LIMIT("pn", "p", 10),
+    LIMIT("Tn", "T", 11),
+    BITS("Wen", "We We+ Wep", 3, SUB3_RUNTIME_ESTIMATION, 3, 0x80),
+    BITS("hln", "hl", 4, SUB4_MEM_SWAP_HOST_LIMIT, 4, 0x20000),
+    BITS("in", "i", 1, SUB_IN_FILE, 1, 0x8),
+    BITS("isn", "is", 2, SUB2_IN_FILE_SPOOL, 2, 0x80),
+    BITS("on", "o oo", 1, SUB_OUT_FILE, 1, 0x10),
+    BITS("en", "e eo", 1, SUB_ERR_FILE, 1, 0x20),
+    BITS("fn", "f", 1, SUB_OTHER_FILES, 1, 0x80000),
+    BITS("outdirn", "outdir", 4, SUB4_OUTDIR, 4, 0x40),
+    BITS("Zsn", "Zs", 2, SUB2_JOB_CMD_SPOOL, 2, 0x100),
+    BITS("gpun", "gpu", 4, SUB4_GPU_REQ, 4, 0x10000000),
+    BITS("networkn", "network", 4, SUB4_NETWORK, 4, 0x200),
+    BITS("datan", "data", 4, SUB4_DATA_REQ, 4, 0x200000),
+    BITS("datagrpn", "datagrp", 4, SUB4_DATA_USER_GROUP, 4, 0x800000),
+    BITS("stagen", "stage", 4, SUB4_STAGE, 4, 0x40000000),
+    BITS("jobaffn", "jobaff", 6, SUB6_JOBAFF, 6, 0x20),
+    BITS("freqn", "freq", 4, SUB4_FREQUENCY, 4, 0x800),
+    BITS("ptln", "ptl", 4, SUB4_PEND_TIME_LIMIT, 4, 0x2000000),
+    BITS("eptln", "eptl", 4, SUB4_ELIGIBLE_PEND_TIME_LIMIT, 4, 0x4000000),
+    BITS("zq_tmpln", "zq_tmpl", 4, 0x1 | SUB4_ZQ_TEMPLATE, 4, 0x2),
+    BITS("zq_vmactionn", "zq_vmaction", 4, SUB4_ZQ_PREEMPTACTION_VM, 4, 0x10),
+    BITS("zq_livemigvmn", "zq_livemigvm", 4, SUB4_ZQ_MIGRATABLE | SUB4_ZQ_NOT_MIGRATABLE, 4, 0x180000),
+    BITS("smtn", "smt", 5, SUB5_SMT, 5, 0x4000000),
+    BITS("core_isolationn", "core_isolation", 5, SUB5_CORE_ISOLATION, 5, 0x8000000),
+    BITS("cn_memn", "cn_mem", 5, SUB5_CN_MEM, 5, 0x10000000),
+    BITS("kuzn", "kuz", 5, SUB5_KUZ, 5, 0x20000000),
+    BITS("step_cgroupn", "step_cgroup", 5, SUB5_STEP_CGROUP, 5, 0x40000000),
+    BITS("alloc_flagsn", "alloc_flags", 5, SUB5_ALLOC_FLAGS, 5, 0x80000000u),
+    BITS("rcacctn", "rcacct", 6, SUB6_RC_ACCOUNT, 6, 0x80),
+};
+
+#undef BITS
+#undef LIMIT
+
+const ResetRow *findReset(const char *name) {
+    for (const ResetRow &r : resets)
+        if (strcmp(r.name, name) == 0) return &r;
+    return nullptr;
+}
+
+/* The reset form of an option, if it has one. */
+const ResetRow *resetOf(const char *name) {
+    for (const ResetRow &r : resets) {
+        for (const char *p = r.of; *p;) {
+            size_t n = strcspn(p, " ");
+            if (n == strlen(name) && strncmp(p, name, n) == 0) return &r;
+            p += n;
+            p += strspn(p, " ");
+        }
+    }
+    return nullptr;
+}
+
+template <typename Record> auto &resetTime(Record &q, const ResetRow &r) {
+    return r.index == 0 ? q.beginTime : q.termTime;
+}
+
+bool limitHeld(const submit *q, int i) {
+    return (q->rLimits[i] != -1 && q->rLimits[i] != -2) || (q->rLimits64[i] != -1 && q->rLimits64[i] != -2);
+}
+
+/* Whether the reset form was given for this record already. */
+bool resetGiven(const Ctx &c, const ResetRow &r) {
+    const submit *q = c.req;
+    switch (r.kind) {
+    case RESET_LIMIT: return q->rLimits[r.index] == -2;
+    case RESET_TIME: return resetTime(*q, r) == -2;
+    case RESET_TASKS: return (q->delOptions2 & (int)r.delBit) != 0;
+    default: break;
+    }
+    switch (r.delWord) {
+    case 1: return (q->delOptions & (int)r.delBit) != 0;
+    case 2: return (q->delOptions2 & (int)r.delBit) != 0;
+    case 3: return (q->delOptions3 & (int)r.delBit) != 0;
+    case 4: return (q->delOptions4 & (int)r.delBit) != 0;
+    default: return (word(q, r.delWord) & r.delBit) != 0;
+    }
+}
+
+/* A conflict between an option and its reset form.  The common message
+ * goes to the standard error stream even with an error buffer, except for
+ * the times and task counts. */
+int resetConflict(Ctx &c, const ResetRow &r) {
+    if (r.conflict) return say(c, "%s", r.conflict);
+    if (r.kind == RESET_TIME || r.kind == RESET_TASKS) return say(c, "%s", modifyAndReset);
+    return sayStderr(c, "%s", modifyAndReset);
+}
+
+int setResetBit(submit *q, int w, unsigned bit) {
+    int *del = w == 1   ? &q->delOptions
+               : w == 2 ? &q->delOptions2
+               : w == 3 ? &q->delOptions3
+                        : &q->delOptions4;
+    if (w > 4) return setBits(q, w, bit);
+    *del = (int)((unsigned)*del | bit);
+    return 0;
+}
+
+const OptRow *findRow(const char *name);
+
+int applyReset(Ctx &c, const ResetRow &r) {
+    submit *q = c.req;
+    if (r.extra && r.extra(c) != 0) return -1;
+    switch (r.kind) {
+    case RESET_LIMIT:
+        if (limitHeld(q, r.index)) return resetConflict(c, r);
+        q->rLimits[r.index] = -2;
+        if (r.index == 5 && disableJobHardMemoryLimit(&q->submitExt) != 0)
+            return batchErr(c, TVQE_NO_MEM, nullptr);
+        break;
+    case RESET_TIME: {
+        time_t &t = resetTime(*q, r);
+        if (t != 0 && t != -2) return resetConflict(c, r);
+        t = -2;
+        break;
+    }
+    case RESET_TASKS:
+        if (q->numProcessors != 0 && !resetGiven(c, r)) return resetConflict(c, r);
+        q->numProcessors = q->maxNumProcessors = 0x7fffffff;
+        q->delOptions2 |= (int)r.delBit;
+        break;
+    default:
+        if (word(q, r.setWord) & r.setBit) return resetConflict(c, r);
+        if (setResetBit(q, r.delWord, r.delBit) != 0) return batchErr(c, TVQE_NO_MEM, nullptr);
+        break;
+    }
+    /* A reset changes the job as the option would. */
+    std::string first(r.of, strcspn(r.of, " "));
+    if (const OptRow *opt = findRow(first.c_str())) q->options2 |= (int)opt->marker;
+    return 0;
+}
+
+/* The reset forms that the submission vocabulary also lists as flags. */
+int hReset(Ctx &c, const OptRow &r) {
+    return applyReset(c, *findReset(r.name));
+}
+
 /* ---- the table ---- */
 
 #define T(n, f, w, b, g, m, fld, k, len, msg)                                                                \
@@ -1422,14 +1779,13 @@ const OptRow rows[] = {
     T("T", hCountLimit, 0, 0, false, MARK_OTHER, 11, 0, 0, nullptr),
     T("env", hText, 4, SUB4_SUB_ENV_VARS, true, 0, FIELD(subEnvVars), 0, 4094,
       "Invalid syntax for option -env"),
-    T("zq_tmpln", hReset, 4, SUB4_ZQ_TEMPLATE, false, MARK_OTHER, NOF, 0x2, 0, nullptr),
+    T("zq_tmpln", hReset, 4, SUB4_ZQ_TEMPLATE, false, 0, NOF, 0, 0, nullptr),
     T("zq_tmpl", hZqTmpl, 4, SUB4_ZQ_TEMPLATE, true, MARK_OTHER, NOF, 0, 0, nullptr),
     T("zq_mtype", hZqMtype, 4, 0, false, MARK_OTHER, NOF, 0, 0, nullptr),
-    T("zq_vmactionn", hReset, 4, SUB4_ZQ_PREEMPTACTION_VM, false, MARK_OTHER, NOF, 0x10, 0, nullptr),
+    T("zq_vmactionn", hReset, 4, SUB4_ZQ_PREEMPTACTION_VM, false, 0, NOF, 0, 0, nullptr),
     T("zq_vmaction", hText, 4, SUB4_ZQ_PREEMPTACTION_VM, true, MARK_OTHER, FIELD(zqVmActions), 0, 0, nullptr),
     T("zq_chkpntvm", hExt, 4, SUB4_ZQ_LIVEMIG_VM, true, MARK_OTHER, NOF, SUBEXT_ZQ_LIVEMIG_VM, 0, nullptr),
-    T("zq_livemigvmn", hReset, 4, SUB4_ZQ_MIGRATABLE | SUB4_ZQ_NOT_MIGRATABLE, false, MARK_OTHER, NOF,
-      0x180000, 0, nullptr),
+    T("zq_livemigvmn", hReset, 4, SUB4_ZQ_MIGRATABLE | SUB4_ZQ_NOT_MIGRATABLE, false, 0, NOF, 0, 0, nullptr),
     T("zq_livemigvm", hZqLiveMig, 4, 0, false, MARK_OTHER, NOF, 0, 0, nullptr),
     T("alloc_flags", hExt, 5, SUB5_ALLOC_FLAGS, true, MARK_OTHER, NOF, SUBEXT_ALLOC_FLAGS, 0, nullptr),
     T("notify", hNotify, 6, 0x4, false, 0, NOF, 0, 0, nullptr),
@@ -1438,6 +1794,7 @@ const OptRow rows[] = {
     T("ar", hFlag, 3, SUB3_AUTO_RESIZABLE, true, MARK_OTHER, NOF, 0, 0, nullptr),
     T("app", hText, 3, SUB3_APP, true, MARK_OTHER, FIELD(app), 0, 60,
       "%s: Application profile name too long"),
+    T("aps", hText, 3, SUB3_ABSOLUTE_PRIORITY, true, MARK_OTHER, FIELD(apsString), 0, 0, nullptr),
     T("a", hXsend, 0, 0, false, 0, NOF, 0, 0, nullptr),
     T("datachk", hExt, 0, 0, false, 0, NOF, SUBEXT_DATA_CHECK, 0, nullptr),
     T("datagrp", hDataGrp, 4, SUB4_DATA_USER_GROUP, true, MARK_OTHER, NOF, 0, 0, nullptr),
@@ -1484,6 +1841,7 @@ const OptRow rows[] = {
     T("eo", hOutFile, 1, SUB_ERR_FILE, true, MARK_RUN, FIELD(errFile), 1, 0, nullptr),
     T("e", hOutFile, 1, SUB_ERR_FILE, true, MARK_RUN, FIELD(errFile), 0, 0, nullptr),
     T("Zs", hSpoolCmd, 2, SUB2_JOB_CMD_SPOOL, true, MARK_OTHER, NOF, 0, 0, nullptr),
+    T("Z", hNewCmd, 2, SUB2_MODIFY_CMD, false, MARK_OTHER, NOF, 0, 0, nullptr),
     T("ns", hTasks, 0, 0, false, MARK_OTHER, NOF, 0, 0, nullptr),
     T("n", hTasks, 0, 0, false, MARK_OTHER, NOF, 0, 0, nullptr),
     T("q", hText, 1, SUB_QUEUE, true, MARK_OTHER, FIELD(queue), 0, 0, nullptr),
@@ -1503,6 +1861,10 @@ const OptRow rows[] = {
     T("ptl", hPendLimit, 4, SUB4_PEND_TIME_LIMIT, true, MARK_OTHER, NOF, SUBEXT_PEND_TIME_LIMIT, 0, nullptr),
     T("pack", hPack, 0, 0, false, 0, NOF, 0, 0, nullptr),
     T("p", hCountLimit, 0, 0, false, MARK_OTHER, 10, 0, 0, nullptr),
+    T("We+", hRunEstimate, 3, SUB3_RUNTIME_ESTIMATION, true, MARK_RUN, NOF, SUB3_RUNTIME_ESTIMATION_ACC, 0,
+      nullptr),
+    T("Wep", hRunEstimate, 3, SUB3_RUNTIME_ESTIMATION, true, MARK_RUN, NOF, SUB3_RUNTIME_ESTIMATION_PERC, 0,
+      nullptr),
     T("We", hRunEstimate, 3, SUB3_RUNTIME_ESTIMATION, true, MARK_RUN, NOF, 0, 0, nullptr),
     T("W", hTimeLimit, 0, 0, false, MARK_RUN, 9, 0, 0, nullptr),
     T("F", hMemLimit, 0, 0, false, MARK_OTHER, 1, 0, 0, nullptr),
@@ -1540,6 +1902,7 @@ const OptRow rows[] = {
     T("jsdl_strict", hJsdl, 0, 0, false, 0, NOF, 0, 0, nullptr),
     T("jsdl", hJsdl, 0, 1, false, 0, NOF, 0, 0, nullptr),
     T("O", hOptFile, 0, 0, false, 0, NOF, 0, 0, nullptr),
+    T("X", hExcept, 1, SUB_EXCEPT, true, MARK_OTHER, NOF, 0, 0, nullptr),
 };
 
 const OptRow *findRow(const char *name) {
@@ -1560,6 +1923,12 @@ bool refusedInPack(const char *name) {
 char yes[] = "Y";
 
 int dispatch(Ctx &c) {
+    if (c.modify) {
+        if (const ResetRow *reset = findReset(c.name)) return applyReset(c, *reset);
+        /* An option after its own reset form. */
+        if (const ResetRow *reset = resetOf(c.name); reset && resetGiven(c, *reset))
+            return resetConflict(c, *reset);
+    }
     const OptRow *r = findRow(c.name);
     if (!r) {
         /* A name this table does not know: the letter's group decides. */
@@ -1631,7 +2000,6 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
     c.firstPass = req->options == 0;
     for (int i = 0; i < RESREQ_NSECTIONS; i++)
         c.accFlag[i] = -1;
-    if (packMode) rusageAlts.clear();
     /* The template reader's messages are shorter than the caller's buffer. */
     char *readerBuf = errMsg;
     for (;;) {

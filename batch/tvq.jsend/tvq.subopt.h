@@ -13,9 +13,15 @@
  * configuration, the command line, the job command or script, the
  * directive passes and the whole-record adjustments.
  *
+ * In modify mode (the record's options word has the modify bit) a reset
+ * form clears what the job has: a reset bit, or -2 in a limit or a time.
+ * An option and its own reset form in one record are refused.
+ *
  * Messages are written to the standard error stream, or into the caller's
  * error buffer (at least SUBOPT_ERRMSG_LEN bytes) when one is given; a
- * message never writes past that size.  A usage error throws
+ * message never writes past that size.  The refusal of an option together
+ * with its reset form always goes to the standard error stream, except for
+ * the times and the task counts.  A usage error throws
  * TVQ_BAD_JSENDARGS (tvq.except.h), whose handler prints the usage and
  * ends the process. */
 #ifndef TVQ_SUBOPT_H
@@ -39,6 +45,26 @@
     "clusters:gpu:cwd:c:v:ptl:pack:p:We:W:F:D:S:C:M:U:P:p|ISp|ISs|Ip|Is|IS|IX|I|rcacctn|rcacct:rnc:rn|r|H|"  \
     "XF|"                                                                                                    \
     "x|Ne|N|B|h|V|G:K|g:jsdl_strict:jsdl:"
+
+/* The vocabulary of a job modification (the record's options word carries
+ * the modify bit): the submission options except the ones that only make
+ * sense for a new job, the options that replace a job's command, priority
+ * or estimate, and the reset forms ("-qn", "-Mn", ...), which clear what
+ * the job has.  An exact name is read before any prefix, so the reset
+ * flags can follow the options whose names prefix them. */
+#define MODIFY_TEMPLATE                                                                                      \
+    "stage:hostfile:hl|Ep:E:T:zq_tmpl:zq_mtype:zq_vmaction:zq_chkpntvm:zq_livemigvm:alloc_flags:notify:"     \
+    "jobaff:ar|app:aps:a:datachk|datagrp:data:wa:wt:w:ti|freq:f:k:R:mig:m:Jd:J:Lp:L:ul|u:is:i:outdir:oo:o:"  \
+    "eptl:extsched:ext:smt:network:kuz:step_cgroup:core_isolation:cn_mem:eo:e:Zs:Z:n:q:Q:b:t:sla:sp:s:"      \
+    "clusters:gpu:cwd:c:v:ptl:p:We+:Wep:We:W:F:D:S:C:M:U:P:rcacct:rnc:r|XF|X:x|Ne|N|B|h|V|G:g:O|"            \
+    "Jn|Jdn|qn|Pn|Lpn|Gn|gn|slan|spn|Un|appn|apsn|Bn|xn|un|Nn|notifyn|bn|tn|wn|tin|wtn|wan|kn|mign|Qn|arn|"  \
+    "rn|rncn|En|Epn|Ln|uln|cwdn|sn|Xn|Rn|mn|nn|hostfilen|clustersn|Cn|Dn|Fn|Mn|Sn|vn|pn|Tn|cn|Wn|Wen|hln|"   \
+    "in|isn|on|en|fn|outdirn|Zsn|gpun|networkn|datan|datagrpn|stagen|jobaffn|freqn|ptln|eptln|zq_tmpln|"     \
+    "zq_vmactionn|zq_livemigvmn|kuzn|core_isolationn|cn_memn|step_cgroupn|alloc_flagsn|smtn|rcacctn|"
+
+/* The vocabulary of a restart of a checkpointed job (the restart bit is in
+ * the record's options word); -f is a flag there: force the restart. */
+#define RESTART_TEMPLATE "E:w:ti|B|f|x|Ne|N|h|m:q:b:t:c:W:F:D:S:C:M:V|G:a:g:R:"
 
 /* The mode word of fillReq for a job submission. */
 #define FILLREQ_SUBMIT 1

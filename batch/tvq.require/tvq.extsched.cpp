@@ -12,7 +12,7 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
-#include "batch/tvq.require/standin.extcheck.h"
+#include "batch/tvq.require/tvq.extcheck.h"
 
 namespace {
 
@@ -94,6 +94,10 @@ bool sectionPlaced(const char *text, const char *p) {
 }
 
 } // namespace
+
+int extSchedPlaced(const char *text, const char *at) {
+    return text != nullptr && at != nullptr && at >= text && sectionPlaced(text, at);
+}
 
 const char *extSchedSection(const char *text, const char *name) {
     if (!text || !name) return nullptr;

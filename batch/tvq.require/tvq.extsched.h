@@ -28,6 +28,9 @@ const char *extStrError(void);
  * after a message on the standard error. */
 int extOptHandle(int *argc, char **argv, char **ext);
 
+/* Whether an occurrence of a section name at `at` within text stands where
+ * a section may (after nothing but white space since the start or a ';'). */
+int extSchedPlaced(const char *text, const char *at);
 /* Where the section name[ stands in text by the placement rule: the first
  * occurrence that counts, or null. */
 const char *extSchedSection(const char *text, const char *name);

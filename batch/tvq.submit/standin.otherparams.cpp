@@ -43,13 +43,6 @@ int preProcessDataOption(struct submit *sub, struct submitReq *req) {
     return tvqerrno = TVQE_BAD_ARG;
 }
 
-int getAllocHosts(const char *, allocHostInfo **hosts, int *badLine) {
-    if (hosts != nullptr) *hosts = nullptr;
-    if (badLine != nullptr) *badLine = -1;
-    tvqerrno = TVQE_BAD_ARG;
-    return -1;
-}
-
 int tq_eligible_wrap(const char *, char **resReq, const char *, int) {
     if (resReq != nullptr) *resReq = nullptr;
     return 0;

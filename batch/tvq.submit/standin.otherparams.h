@@ -27,11 +27,6 @@ int requeueEStructParse(struct requeueExitValue **values, const char *text, int 
  * with TVQE_BAD_ARG.  Replaced by the data requirement unit. */
 int preProcessDataOption(struct submit *sub, struct submitReq *req);
 
-/* Host file reader of the batch query client (getAllocHosts): refuses
- * every file with -1 and tvqerrno TVQE_BAD_ARG, *badLine -1.  Replaced by
- * the host query unit. */
-int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine);
-
 /* Task list look-up of the base library (tq_eligible_wrap): no task list is
  * loaded, so no resource requirement is found (*resReq null) and the task
  * is not eligible (0).  Replaced by the task list unit. */
@@ -39,7 +34,6 @@ int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int m
 
 } // namespace tvqOpStandin
 
-using tvqOpStandin::getAllocHosts;
 using tvqOpStandin::preProcessDataOption;
 using tvqOpStandin::requeueEStructParse;
 using tvqOpStandin::requeueEValuesCheck;

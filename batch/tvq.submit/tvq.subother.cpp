@@ -17,6 +17,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.params.h"
+#include "batch/tvq.query/tvq.hostfile.h"
 #include "batch/tvq.submit/standin.otherparams.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.subcommon.h"

@@ -10,36 +10,17 @@
 #include <string>
 
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
-time_t fakeNow;
-time_t fakeClock() {
-    return fakeNow;
-}
-
-/* Local time of the fake clock, for building expectations. */
-time_t local(int year, int mon, int day, int hour, int min) {
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = mon - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = min;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
+using tqtest::local;
 
 class Clock : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setBatchNow(fakeClock);
-        setBatchEstimatorMode(1);
-    }
-    void at(int year, int mon, int day, int hour, int min) {
-        fakeNow = local(year, mon, day, hour, min) + 20;
-    }
+    void SetUp() override { tqtest::installFakeClock(); }
+    void at(int year, int mon, int day, int hour, int min) { tqtest::fakeClockAt(year, mon, day, hour, min); }
 };
 
 TEST(Sections, SplitsInKeywordOrder) {

@@ -1,19 +1,27 @@
 /* The submission option parser: storing, gating, refusals, the usage
- * exception and the bound on messages written into the caller's buffer. */
+ * exception, the bound on messages written into the caller's buffer, and
+ * the modification and restart vocabularies. */
+/* The clock seam first: it redeclares time() before any header does. */
+#include "base/lib/lib.clock.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.i18n.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.unit.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -78,6 +86,25 @@ class SubOpt : public ::testing::Test {
         char buf[SUBOPT_ERRMSG_LEN] = "";
         EXPECT_EQ(parse(r, words, buf), -1) << words[0];
         return buf;
+    }
+    /* One pass of a job modification (or with restart set, of a restart)
+     * with every gate open. */
+    int modify(Record &r, std::vector<std::string> words, char *buf = nullptr, bool restart = false) {
+        args.emplace_back(std::move(words));
+        Args &a = args.back();
+        optind = 1;
+        r.req.options |= restart ? SUB_RESTART : SUB_MODIFY;
+        return setOption_(a.argc(), a.argv.data(), restart ? RESTART_TEMPLATE : MODIFY_TEMPLATE, &r.req, -1,
+                          -1, -1, -1, -1, -1, buf);
+    }
+    /* A refused modification: what went into the buffer and what went to
+     * the standard error stream. */
+    std::pair<std::string, std::string> modifyRefusal(std::vector<std::string> words) {
+        Record r;
+        char buf[SUBOPT_ERRMSG_LEN] = "";
+        tqtest::FdCapture cap(2);
+        EXPECT_EQ(modify(r, words, buf), -1) << words[0];
+        return {buf, cap.stop()};
     }
     std::vector<Args> args;
 };
@@ -450,6 +477,598 @@ TEST_F(SubOpt, MessagesGoToStandardErrorWithoutABuffer) {
     Record r;
     EXPECT_EQ(parse(r, {"-sp", "x"}), -1);
     EXPECT_EQ(cap.stop(), "x: Illegal job priority");
+}
+
+/* ---- limits ---- */
+
+/* The configured limit unit is read once per process: one instance each. */
+struct UnitCase {
+    const char *unit; /* TAV_UNIT_FOR_LIMITS, null when unset */
+    std::vector<std::string> words;
+    int index;
+    int limit;
+    long long limit64;
+};
+
+class LimitUnits : public SubOpt, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(LimitUnits, NumbersWithUnitsLandInTheConfiguredUnit) {
+    const UnitCase &c = GetParam();
+    ASSERT_EQ(getUnifiedUnit(c.unit), 0);
+    Record r;
+    ASSERT_EQ(parse(r, c.words), 0);
+    EXPECT_EQ(r.req.rLimits[c.index], c.limit);
+    EXPECT_EQ(r.req.rLimits64[c.index], c.limit64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, LimitUnits,
+    ::testing::Values(UnitCase{nullptr, {"-M", "2G"}, 5, 2097152, -1}, UnitCase{"GB", {"-M", "2G"}, 5, 2, -1},
+                      UnitCase{"MB", {"-D", "1.5K"}, 2, 1, -1},          /* rounded up */
+                      UnitCase{"GB", {"-F", "1M"}, 1, 1024, -1},         /* the file size is always in KB */
+                      UnitCase{"KB", {"-S", "2T"}, 3, -1, 2147483648LL}, /* 2^31 no longer fits */
+                      UnitCase{"KB", {"-v", "2147483647K"}, 8, 2147483647, -1},
+                      UnitCase{"MB", {"-C", "3000000000"}, 4, -1, 3000000000LL}));
+
+TEST_F(SubOpt, HardMemoryLimitMark) {
+    struct {
+        const char *value;
+        int limit;
+        const char *hard;
+    } cases[] = {{"100", 100, "N"}, {"100!", 100, "Y"}, {"1G!", 1048576, "Y"}};
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, {"-M", c.value}), 0) << c.value;
+        EXPECT_EQ(r.req.rLimits[5], c.limit) << c.value;
+        EXPECT_STREQ(r.ext(SUBMIT_EXT_HARD_MEMLIMIT), c.hard) << c.value;
+    }
+}
+
+TEST_F(SubOpt, LimitRefusals) {
+    auto unitText = [](const char *name, const char *value) {
+        return std::string(name) + " value <" + value +
+               "> is not valid. Limit must be a positive integer. You can use the following units for the "
+               "limit: KB (or K), MB (or M), GB (or G), TB (or T), PB (or P), EB (or E), ZB (or Z)";
+    };
+    struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"-C", "-1"}, unitText("CORELIMIT", "-1")},
+        {{"-M", "2X"}, unitText("MEMLIMIT", "2X")},
+        {{"-S", "1.5"}, unitText("STACKLIMIT", "1.5")},
+        {{"-v", "G"}, unitText("SWAPLIMIT", "G")},
+        {{"-F", "-2K"}, unitText("FILELIMIT", "-2K")},
+        {{"-p", "0"}, "0: PROCESSLIMIT value should be a positive integer"},
+        {{"-c", "1:x"}, "1:x: Bad CPULIMIT specification"},
+        {{"-c", "-5"}, "-5: Bad CPULIMIT specification"},
+        {{"-W", "30/"}, "30/: Bad RUNLIMIT specification"},
+        {{"-W", "/hostA"}, "/hostA: Bad RUNLIMIT specification"},
+        /* the first total whose seconds reach 2^31 */
+        {{"-W", "35791395"}, "35791395: RUNLIMIT value is too big"},
+        {{"-c", "596523:15"}, "596523:15: CPULIMIT value is too big"},
+        {{"-c", "10/hostA", "-W", "20/hostB"}, "More than one host_spec is specified: <hostA> and <hostB>"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(refusal(c.words), c.message) << c.words[0] << " " << c.words[1];
+}
+
+TEST_F(SubOpt, RunTimesAndTheirHost) {
+    struct {
+        std::vector<std::string> words;
+        int cpu, run;
+        const char *host;
+    } cases[] = {
+        {{"-c", "30/"}, 1800, -1, nullptr}, /* a bare slash is dropped from a CPU time */
+        {{"-W", "35791394"}, -1, 2147483640, nullptr},
+        {{"-c", "1:00/hostA", "-W", "2:00/hostA"}, 3600, 7200, "hostA"},
+        {{"-W", "10", "-W", "20"}, -1, 600, nullptr}, /* the first one stays */
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0) << c.words[1];
+        EXPECT_EQ(r.req.rLimits[0], c.cpu) << c.words[1];
+        EXPECT_EQ(r.req.rLimits[9], c.run) << c.words[1];
+        EXPECT_STREQ(r.req.hostSpec, c.host) << c.words[1];
+        EXPECT_EQ((r.req.options & SUB_HOST_SPEC) != 0, c.host != nullptr) << c.words[1];
+    }
+}
+
+/* ---- times ---- */
+
+TEST_F(SubOpt, BeginAndTerminationTimesOnAFixedClock) {
+    tqtest::installFakeClock();
+    tqtest::fakeClockAt(2030, 6, 15, 11, 0);
+    Record r;
+    ASSERT_EQ(parse(r, {"-b", "10:30", "-t", "6:20:12:00"}), 0);
+    EXPECT_EQ(r.req.beginTime, tqtest::local(2030, 6, 16, 10, 30)); /* passed today: tomorrow */
+    EXPECT_EQ(r.req.termTime, tqtest::local(2030, 6, 20, 12, 0));
+    ASSERT_EQ(masked(r, {"-b", "12:00"}), 0);
+    EXPECT_EQ(r.req.beginTime, tqtest::local(2030, 6, 16, 10, 30));
+
+    EXPECT_EQ(refusal({"-b", "25:00"}), "25:00: Bad time specification");
+    time_t last = 2147483647;
+    EXPECT_EQ(refusal({"-t", "2040:1:1:0:0"}),
+              std::string("2040:1:1:0:0: Time specified must be earlier than ") + i18n_ctime(0, 0, &last));
+}
+
+/* ---- checkpoint, exceptions ---- */
+
+TEST_F(SubOpt, CheckpointRefusals) {
+    tqtest::EnvGuard g("TVQ_XFREEZE_METHOD", nullptr);
+    struct {
+        const char *value;
+        const char *message;
+    } cases[] = {
+        {"/ck init=", "init=: Syntax error. Specify a positive integer for initial checkpoint period: "
+                      "init=<minutes>"},
+        {"/ck init=0", "init=0: Incorrect initial checkpoint period value. Specify a positive integer"},
+        {"/ck init=1 init=2",
+         "init=2: Incorrect initial checkpoint period value. Specify a positive integer"},
+        /* minutes whose seconds do not fit the field */
+        {"/ck init=35791395", "init=35791395: Incorrect initial checkpoint period value. Specify a positive "
+                              "integer"},
+        {"/ck 0", "0: Bad checkpoint period value"},
+        {"/ck method=", "method=: Syntax error. Correct syntax is method=name of your checkpoint method"},
+        {"/ck method=a method=b",
+         "method=b: Syntax error. Correct syntax is method=name of your checkpoint method"},
+        {"/ck every=5",
+         "every=5: Syntax error. Correct syntax is jsend -k \"chkpnt_dir "
+         "[init=<initial_checkpoint_period>] [<checkpoint_period>] [method=<checkpoint_method>]\""},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(refusal({"-k", c.value}), c.message) << c.value;
+}
+
+TEST_F(SubOpt, ExceptionsAreJoinedBySemicolons) {
+    Record r;
+    ASSERT_EQ(modify(r, {"-X", "  overrun(5)::kill", "-X", "underrun(1)::kill", "-X", "idle(3)::kill"}), 0);
+    EXPECT_STREQ(r.req.exceptList, "overrun(5)::kill;underrun(1)::kill;idle(3)::kill");
+    EXPECT_EQ(r.req.options & SUB_EXCEPT, SUB_EXCEPT);
+}
+
+/* ---- placement ---- */
+
+TEST_F(SubOpt, TaskCountForms) {
+    struct {
+        const char *value;
+        int min, max;
+    } cases[] = {{"4", 4, 4}, {",4", 1, 4}, {"2,6", 2, 6}, {"2/6", 2, 6}, {"3,3", 3, 3}};
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, {"-n", c.value, "-n", "9"}), 0) << c.value;
+        EXPECT_EQ(r.req.numProcessors, c.min) << c.value;
+        EXPECT_EQ(r.req.maxNumProcessors, c.max) << c.value;
+    }
+    for (const char *bad : {"x", "2,y", ",", "4/2"})
+        EXPECT_EQ(refusal({"-n", bad}), "Bad argument for option -n") << bad;
+    EXPECT_EQ(refusal({"-n", "0"}), "The number of processors must be a positive integer");
+    tvqParams[TVQP_TVQ_ENABLE_HPC_ALLOCATION].paramValue = const_cast<char *>("y");
+    EXPECT_EQ(refusal({"-n", ",0"}), "The number of tasks must be a positive integer");
+    tvqParams[TVQP_TVQ_ENABLE_HPC_ALLOCATION].paramValue = nullptr;
+}
+
+TEST_F(SubOpt, HostAndClusterListsBelongToTheirRecord) {
+    /* The lists of a pack line must survive the lines read after it. */
+    packMode = 1;
+    Record first, second;
+    ASSERT_EQ(parse(first, {"-m", "host[1 - 3]  hostb", "-clusters", "c1 c2"}), 0);
+    ASSERT_EQ(parse(second, {"-m", "hostc", "-clusters", "c3"}), 0);
+    packMode = 0;
+    ASSERT_EQ(first.req.numAskedHosts, 2);
+    EXPECT_STREQ(first.req.askedHosts[0], "host[1-3]");
+    EXPECT_STREQ(first.req.askedHosts[1], "hostb");
+    ASSERT_EQ(first.req.numAskedClusters, 2);
+    EXPECT_STREQ(first.req.askedClusters[0], "c1");
+    EXPECT_STREQ(first.req.askedClusters[1], "c2");
+    ASSERT_EQ(second.req.numAskedClusters, 1);
+    EXPECT_STREQ(second.req.askedClusters[0], "c3");
+    EXPECT_EQ(first.req.options & SUB_HOST, SUB_HOST);
+    EXPECT_EQ(first.req.options4 & SUB4_CLUSTERS, SUB4_CLUSTERS);
+    for (const char *opt : {"-m", "-clusters"}) {
+        usageCalls = 0;
+        refusal({opt, "   "});
+        EXPECT_EQ(usageCalls, 1) << opt;
+    }
+}
+
+TEST_F(SubOpt, ExternalSchedulerOptionsAndAHostFileExcludeEachOther) {
+    const char message[] =
+        "Cannot specify external scheduling options (-ext[sched]) with a user-specified host "
+        "file (-hostfile option)";
+    EXPECT_EQ(refusal({"-hostfile", "/hf", "-extsched", "RMS[nodes=2]"}), message);
+    Record r;
+    r.req.options2 |= SUB2_EXTSCHED; /* an earlier -ext */
+    char buf[SUBOPT_ERRMSG_LEN] = "";
+    EXPECT_EQ(parse(r, {"-hostfile", "/hf"}, buf), -1);
+    EXPECT_STREQ(buf, message);
+}
+
+TEST_F(SubOpt, RequirementSectionsComeBackInKeywordOrder) {
+    Record r;
+    ASSERT_EQ(parse(r, {"-R", "affinity[core] cu[type=rack] same[model] span[hosts=1] select[a]", "-R",
+                        "rusage[mem=1] order[o] filter[f]"}),
+              0);
+    EXPECT_STREQ(r.req.resReq,
+                 " select[a] order[o] rusage[mem=1] filter[f] span[hosts=1] same[model] cu[type=rack] "
+                 "affinity[core]");
+    Record alts;
+    ASSERT_EQ(parse(alts, {"-R", "rusage[r1||r2]", "-R", "rusage[r3||r4]"}), 0);
+    EXPECT_STREQ(alts.req.resReq, " rusage[r1,r3||r2,r3||r1,r4||r2,r4]");
+}
+
+TEST_F(SubOpt, EachRecordMergesItsOwnRusageAlternatives) {
+    /* Outside pack mode too: a second record must not inherit the first
+     * one's alternatives. */
+    Record first, second;
+    ASSERT_EQ(parse(first, {"-R", "rusage[a||b]", "-R", "rusage[c]"}), 0);
+    EXPECT_STREQ(first.req.resReq, " rusage[a,c||b,c]");
+    ASSERT_EQ(parse(second, {"-R", "rusage[x]", "-R", "rusage[y]"}), 0);
+    EXPECT_STREQ(second.req.resReq, " rusage[x,y]");
+}
+
+TEST_F(SubOpt, SectionsThatCannotBeMergedAreReportedOnStandardError) {
+    for (const char *section : {"span[hosts=1]", "cu[type=rack]", "affinity[core]", "filter[f]"}) {
+        tqtest::FdCapture cap(2);
+        EXPECT_EQ(refusal({"-R", section, "-R", section}), "Bad resource requirement syntax") << section;
+        EXPECT_EQ(
+            cap.stop(),
+            "Syntax Error: Multiple -R resource requirement strings are not supported on \"span\", "
+            "\"cu\" and \"affinity\" sections. Specify multiple -R resource requirement strings only on "
+            "order, same, rusage, and select sections.\n")
+            << section;
+    }
+}
+
+/* ---- input, output, transfer, interactive ---- */
+
+TEST_F(SubOpt, FileTransferRefusals) {
+    struct {
+        const char *value;
+        const char *message;
+    } cases[] = {
+        {"a>b", "Invalid file operation \">\" specification in -f \"a>b\""},
+        {"a >b", "Invalid file operation \">\" specification in -f \"a >b\""},
+        {"a b", "Invalid file operation \"\" specification in -f \"a b\""},
+        {"a > b > c", "Invalid file operation \">\" specification in -f \"a > b > c\""},
+        {"a<b > c", "Invalid file operation \"<\" specification in -f \"a<b > c\""},
+        {"  > b", "Invalid local file specification in -f \"  > b\""},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(refusal({"-f", c.value}), c.message) << c.value;
+    std::string longName = std::string(4094, 'a') + " > b";
+    EXPECT_EQ(refusal({"-f", longName}), longName + ": File name too long");
+    /* "><" is looked for before ">" and "<" */
+    Record r;
+    ASSERT_EQ(parse(r, {"-f", "a >< b"}), 0);
+    EXPECT_EQ(r.req.xf[0].options, 3);
+}
+
+TEST_F(SubOpt, TheLastOutputOptionDecidesOverwriting) {
+    struct {
+        std::vector<std::string> words;
+        const char *out;
+        bool overwrite;
+    } cases[] = {
+        {{"-o", "/a", "-oo", "/b"}, "/b", true},
+        {{"-oo", "/a", "-o", "/b"}, "/b", false},
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0);
+        EXPECT_STREQ(r.req.outFile, c.out);
+        EXPECT_EQ((r.req.options2 & 0x400000) != 0, c.overwrite) << c.words[0];
+    }
+}
+
+TEST_F(SubOpt, InteractiveForms) {
+    tqtest::EnvGuard display("DISPLAY", ":0");
+    struct {
+        const char *form;
+        int options, options2, options3;
+    } cases[] = {
+        {"-I", SUB_INTERACTIVE, 0, 0},
+        {"-Ip", SUB_INTERACTIVE | SUB_PTY, 0, 0},
+        {"-Is", SUB_INTERACTIVE | SUB_PTY | SUB_PTY_SHELL, 0, 0},
+        {"-IS", SUB_INTERACTIVE, 0, SUB3_INTERACTIVE_SSH},
+        {"-ISp", SUB_INTERACTIVE | SUB_PTY, 0, SUB3_INTERACTIVE_SSH},
+        {"-ISs", SUB_INTERACTIVE | SUB_PTY | SUB_PTY_SHELL, 0, SUB3_INTERACTIVE_SSH},
+        {"-IX", SUB_INTERACTIVE, 0, SUB3_INTERACTIVE_SSH | SUB3_XJOB_SSH},
+        {"-K", 0, SUB2_BLOCK, 0},
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, {c.form}), 0) << c.form;
+        EXPECT_EQ(r.req.options, c.options) << c.form;
+        EXPECT_EQ(r.req.options2 & ~0x1800, c.options2) << c.form; /* markers aside */
+        EXPECT_EQ(r.req.options3, c.options3) << c.form;
+    }
+}
+
+TEST_F(SubOpt, InteractiveAndSpoolRefusals) {
+    tqtest::EnvGuard display("DISPLAY", nullptr);
+    struct {
+        std::vector<std::string> words;
+        const char *message;
+    } cases[] = {
+        {{"-IX"},
+         "You cannot submit an interactive X-window job without setting the DISPLAY environment "
+         "variable. \nDefine DISPLAY in your environment before submitting interactive X-window job"},
+        {{"-i", "/in", "-is", "/in"}, "is|i options are exclusive"},
+        {{"-is", "/in", "-i", "/in"}, "is|i options are exclusive"},
+        {{"-J", "a[1-4]", "-K"}, "Job array doesn't support -K option"},
+        {{"-XF", "-K"}, "ssh X11 forwarding job does not support -K option"},
+        {{"-J", "a[1-4]", "-XF"}, "ssh X11 forwarding does not work with job arrays"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
+    subDisableSpool = 1;
+    EXPECT_EQ(refusal({"-is", "/in"}), "The SPOOL_DIR Feature is disabled");
+    EXPECT_EQ(refusal({"-Zs"}), "The SPOOL_DIR Feature is disabled");
+    subDisableSpool = 0;
+}
+
+/* ---- option file ---- */
+
+TEST_F(SubOpt, AnOptionFileNameMustFitItsField) {
+    /* -O with a value is offered only by the option file's own template. */
+    auto read = [this](const std::string &name, char *buf) {
+        args.emplace_back(std::vector<std::string>{"-O", name});
+        Args &a = args.back();
+        optind = 1;
+        Record r;
+        return setOption_(a.argc(), a.argv.data(), "O:", &r.req, -1, -1, -1, -1, -1, -1, buf);
+    };
+    char buf[SUBOPT_ERRMSG_LEN] = "";
+    std::string fits(SUBOPT_OPTFILE_LEN - 1, 'f');
+    ASSERT_EQ(read(fits, buf), 0);
+    EXPECT_EQ(subOptFileName, fits);
+    EXPECT_EQ(subOptFileFlag, 1);
+    subOptFileFlag = 0;
+    std::string tooLong = fits + "x";
+    EXPECT_EQ(read(tooLong, buf), -1);
+    EXPECT_EQ(std::string(buf), tooLong + ": Option file name too long. Limited to 39 characters");
+    EXPECT_EQ(subOptFileFlag, 0);
+}
+
+/* ---- modification ---- */
+
+TEST_F(SubOpt, ResetFormsClearWhatTheJobHas) {
+    struct {
+        std::vector<std::string> words;
+        int del, del2, del3, del4;
+        unsigned word5, word6;
+    } cases[] = {
+        {{"-qn", "-Jn", "-rn", "-kn"}, 0x2 | 0x1 | 0x4000 | 0xc00, 0, 0, 0, 0, 0},
+        {{"-Nn"}, 0x80, 0, 0, 0, 0, 0x2},
+        {{"-Lpn", "-wtn", "-isn", "-Zsn"}, 0, 0x200000 | 0x2000 | 0x80 | 0x100, 0, 0, 0, 0},
+        {{"-Wen", "-apsn", "-Jdn"}, 0, 0, 0x80 | 0x4 | 0x2000000, 0, 0, 0},
+        {{"-zq_livemigvmn", "-gpun", "-tin"}, 0, 0, 0, 0x180000 | 0x10000000 | 0x8000, 0, 0},
+        {{"-kuzn", "-alloc_flagsn"}, 0, 0, 0, 0, 0x20000000u | 0x80000000u, 0},
+        {{"-notifyn", "-jobaffn", "-rcacctn"}, 0, 0, 0, 0, 0, 0x8 | 0x20 | 0x80},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        Record r;
+        ASSERT_EQ(modify(r, c.words), 0);
+        EXPECT_EQ(r.req.delOptions, c.del);
+        EXPECT_EQ(r.req.delOptions2, c.del2);
+        EXPECT_EQ(r.req.delOptions3, c.del3);
+        EXPECT_EQ(r.req.delOptions4, c.del4);
+        EXPECT_EQ(getvalue4key(r.req.submitExt, SUBEXT_OPTIONS5), c.word5);
+        EXPECT_EQ(getvalue4key(r.req.submitExt, SUBEXT_OPTIONS6), c.word6);
+        EXPECT_EQ(r.req.options & ~SUB_MODIFY, 0); /* nothing was set */
+        EXPECT_EQ(r.req.options3 & 0x100, 0);      /* -rn is not "never rerunnable" here */
+    }
+}
+
+TEST_F(SubOpt, ValuesAreResetThroughTheValue) {
+    Record r;
+    ASSERT_EQ(modify(r, {"-Mn", "-cn", "-Tn", "-bn", "-tn", "-nn", "-Mn", "-bn"}), 0);
+    EXPECT_EQ(r.req.rLimits[5], -2);
+    EXPECT_EQ(r.req.rLimits[0], -2);
+    EXPECT_EQ(r.req.rLimits[11], -2);
+    EXPECT_STREQ(r.ext(SUBMIT_EXT_HARD_MEMLIMIT), "N");
+    EXPECT_EQ(r.req.beginTime, -2);
+    EXPECT_EQ(r.req.termTime, -2);
+    EXPECT_EQ(r.req.numProcessors, 0x7fffffff);
+    EXPECT_EQ(r.req.maxNumProcessors, 0x7fffffff);
+    EXPECT_EQ(r.req.delOptions2, 0x400);
+    EXPECT_EQ(r.req.options2 & 0x800, 0x800); /* -Mn changes a running job as -M does */
+}
+
+TEST_F(SubOpt, AnOptionAndItsResetFormConflictInEitherOrder) {
+    const std::string common = "You cannot modify and reset at the same time";
+    /* The common message goes to the standard error stream even when the
+     * caller gave a buffer. */
+    std::vector<std::vector<std::string>> onStderr = {
+        {"-J", "a", "-Jn"},
+        {"-Jn", "-J", "a"},
+        {"-M", "5", "-Mn"},
+        {"-Mn", "-M", "5"},
+        {"-c", "5", "-cn"},
+        {"-kuz", "y", "-kuzn"},
+        {"-kuzn", "-kuz", "y"},
+        {"-on", "-oo", "/o"},
+        {"-e", "/e", "-en"},
+        {"-rcacctn", "-rcacct", "a"},
+        {"-notify", "exit", "-notifyn"},
+        {"-r", "-rn"},
+        {"-Wen", "-Wep", "5"},
+        {"-Xn", "-X", "x"},
+    };
+    for (auto &w : onStderr) {
+        auto [buf, err] = modifyRefusal(w);
+        EXPECT_EQ(buf, "") << w[0] << " " << w[1];
+        EXPECT_EQ(err, common) << w[0] << " " << w[1];
+    }
+    /* The times, the task counts and the named pairs use the buffer. */
+    struct {
+        std::vector<std::string> words;
+        std::string message;
+    } inBuffer[] = {
+        {{"-b", "10:00", "-bn"}, common},
+        {{"-bn", "-b", "10:00"}, common},
+        {{"-n", "2", "-nn"}, common},
+        {{"-nn", "-n", "2"}, common},
+        {{"-ti", "-tin"}, "Cannot specify -ti and -tin at the same time"},
+        {{"-tin", "-ti"}, "Cannot specify -ti and -tin at the same time"},
+        {{"-ti", "-wn"}, "Cannot specify -wn and -ti at the same time"},
+        {{"-wn", "-ti"}, "Cannot specify -wn and -ti at the same time"},
+        {{"-Ne", "-Nn"}, "Cannot specify -Nn and -Ne at the same time"},
+        {{"-Nn", "-Ne"}, "Cannot specify -Nn and -Ne at the same time"},
+    };
+    for (auto &c : inBuffer) {
+        auto [buf, err] = modifyRefusal(c.words);
+        EXPECT_EQ(buf, c.message) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(err, "") << c.words[0] << " " << c.words[1];
+    }
+}
+
+TEST_F(SubOpt, NewCommandOfAModification) {
+    struct {
+        std::vector<std::string> words;
+        const char *command;
+        int bits;
+    } cases[] = {
+        {{"-Z", "new.sh"}, "new.sh", SUB2_MODIFY_CMD},
+        {{"-Zs", "new.sh"}, "new.sh", SUB2_MODIFY_CMD | SUB2_JOB_CMD_SPOOL},
+        {{"-Zs", "a.sh", "-Zs", "b.sh"}, "b.sh", SUB2_MODIFY_CMD | SUB2_JOB_CMD_SPOOL},
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(modify(r, c.words), 0) << c.words[0];
+        EXPECT_STREQ(r.req.newCommand, c.command);
+        EXPECT_EQ(r.req.options2 & (SUB2_MODIFY_CMD | SUB2_JOB_CMD_SPOOL), c.bits) << c.words[0];
+    }
+    for (std::vector<std::string> w :
+         {std::vector<std::string>{"-Z", "a", "-Zs", "b"}, {"-Zs", "a", "-Z", "b"}, {"-Zsn", "-Z", "b"}}) {
+        auto [buf, err] = modifyRefusal(w);
+        EXPECT_EQ(buf, "Zsn|Zs|Z options are exclusive") << w[0] << " " << w[2];
+    }
+}
+
+TEST_F(SubOpt, EstimatedRunTimeForms) {
+    struct {
+        std::vector<std::string> words;
+        int estimate;
+        int bits;
+    } cases[] = {
+        {{"-We", "1:30"}, 5400, 0},
+        {{"-We+", "30"}, 1800, SUB3_RUNTIME_ESTIMATION_ACC},
+        {{"-Wep", "5"}, 5 << 24, SUB3_RUNTIME_ESTIMATION_PERC},
+        {{"-Wep", "5.5"}, (5 << 24) + 50, SUB3_RUNTIME_ESTIMATION_PERC},
+        {{"-Wep", "5.05"}, (5 << 24) + 5, SUB3_RUNTIME_ESTIMATION_PERC},
+        {{"-Wep", "0.01"}, 1, SUB3_RUNTIME_ESTIMATION_PERC},
+        {{"-Wep", "100"}, 100 << 24, SUB3_RUNTIME_ESTIMATION_PERC},
+    };
+    for (auto &c : cases) {
+        Record r;
+        ASSERT_EQ(modify(r, c.words), 0) << c.words[1];
+        EXPECT_EQ(r.req.runtimeEstimation, c.estimate) << c.words[1];
+        EXPECT_EQ(r.req.options3 &
+                      (SUB3_RUNTIME_ESTIMATION | SUB3_RUNTIME_ESTIMATION_ACC | SUB3_RUNTIME_ESTIMATION_PERC),
+                  SUB3_RUNTIME_ESTIMATION | c.bits)
+            << c.words[1];
+    }
+    Record host;
+    ASSERT_EQ(parse(host, {"-We", "10/hostA"}), 0);
+    EXPECT_EQ(host.req.runtimeEstimation, 600);
+    EXPECT_STREQ(host.req.hostSpec, "hostA");
+
+    const char range[] =
+        ": Completion percentage must be a value greater than 0 and less than or equal to 100";
+    struct {
+        std::vector<std::string> words;
+        std::string message;
+    } refused[] = {
+        {{"-Wep", "0"}, std::string("0") + range},
+        {{"-Wep", "100.01"}, std::string("100.01") + range},
+        {{"-Wep", "5.123"}, "5.123: More than 2 digits after the decimal point"},
+        {{"-Wep", "5%"}, "5%: Do not include the '%' symbol when running jamend -Wep"},
+        {{"-Wep", "5."}, "5.: Bad percentage specification"},
+        {{"-Wep", "-5"}, "-5: Bad percentage specification"},
+        {{"-Wep", "5/hostA"},
+         "5/hostA: Host specification is not allowed for -We+ or -Wep. Execution host specification will be "
+         "used"},
+        {{"-We+", "5/hostA"},
+         "5/hostA: Host specification is not allowed for -We+ or -Wep. Execution host specification will be "
+         "used"},
+        {{"-We", "5", "-Wep", "5"},
+         "You must use only one of -We, -We+, or -Wep to modify estimated run time"},
+        {{"-We", "x"}, "x: Bad RUNTIME specification"},
+    };
+    for (auto &c : refused) {
+        auto [buf, err] = modifyRefusal(c.words);
+        EXPECT_EQ(buf, c.message) << c.words[0] << " " << c.words[1];
+    }
+}
+
+TEST_F(SubOpt, ModificationOnlyOptions) {
+    Record r;
+    ASSERT_EQ(modify(r, {"-aps", "system=10", "-O", "-qnormal", "-Mn"}), 0);
+    EXPECT_STREQ(r.req.apsString, "system=10");
+    EXPECT_EQ(r.req.options3 & SUB3_ABSOLUTE_PRIORITY, SUB3_ABSOLUTE_PRIORITY);
+    EXPECT_EQ(r.req.options & SUB_MODIFY_ONCE, SUB_MODIFY_ONCE);
+    /* a reset flag does not take over an attached value of its option */
+    EXPECT_STREQ(r.req.queue, "normal");
+    /* what only a new job can ask for is not in the vocabulary */
+    for (const char *opt : {"-I", "-Is", "-K", "-H"}) {
+        usageCalls = 0;
+        Record m;
+        tqtest::FdCapture cap(2);
+        EXPECT_EQ(modify(m, {opt, "x"}), -1) << opt;
+        cap.stop();
+        EXPECT_EQ(usageCalls, 1) << opt;
+    }
+}
+
+TEST_F(SubOpt, EveryNameOfEachVocabularyReachesAHandlerOfItsForm) {
+    /* A name the dispatcher does not know would end in the usage text or
+     * hand a flag's missing value to a handler that reads one. */
+    tqtest::EnvGuard display("DISPLAY", ":0");
+    struct {
+        const char *tmpl;
+        int mode;
+    } vocabularies[] = {{SUBMIT_TEMPLATE, 0}, {MODIFY_TEMPLATE, SUB_MODIFY}, {RESTART_TEMPLATE, SUB_RESTART}};
+    for (auto &v : vocabularies) {
+        std::vector<std::string> seen;
+        for (const char *p = v.tmpl; *p;) {
+            size_t n = strcspn(p, "|:");
+            std::string name(p, n);
+            bool takesValue = p[n] == ':';
+            p += n + 1;
+            /* A second entry of a name never decides. */
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+            seen.push_back(name);
+            /* These end the process or ask for the usage text; -pack after
+             * the -a of an earlier case is a usage error of its own. */
+            if (name == "V" || name == "help" || name == "h" || name == "pack") continue;
+            SCOPED_TRACE(name);
+            std::vector<std::string> words = {"-" + name};
+            if (takesValue) words.push_back("1");
+            args.emplace_back(std::move(words));
+            Args &a = args.back();
+            Record r;
+            r.req.options = v.mode;
+            optind = 1;
+            usageCalls = 0;
+            char buf[SUBOPT_ERRMSG_LEN] = "";
+            tqtest::FdCapture cap(2);
+            setOption_(a.argc(), a.argv.data(), v.tmpl, &r.req, -1, -1, -1, -1, -1, -1, buf);
+            cap.stop();
+            EXPECT_EQ(usageCalls, 0) << buf;
+            EXPECT_EQ(optind, a.argc());
+        }
+    }
+}
+
+TEST_F(SubOpt, RestartTakesTransferAsForce) {
+    Record r;
+    ASSERT_EQ(modify(r, {"-f", "-q", "night"}, nullptr, true), 0);
+    EXPECT_EQ(r.req.options & SUB_RESTART_FORCE, SUB_RESTART_FORCE);
+    EXPECT_EQ(r.req.nxf, 0);
+    EXPECT_STREQ(r.req.queue, "night");
 }
 
 } // namespace

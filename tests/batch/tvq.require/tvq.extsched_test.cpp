@@ -111,9 +111,19 @@ TEST(ExtSyntaxChk, ErrorTextStaysWithinItsBuffer) {
 
 TEST(ExtSyntaxChk, FirstCheckerToFailIsReported) {
     ConfEnv env("TAV_ENABLE_EXTSCHEDULER=y\n");
-    /* Both sections are refused; the CPUSET one is checked first. */
-    EXPECT_EQ(check("RMS[ptile=2];CPUSET[cpuset_name=a]"), 0);
-    EXPECT_NE(strstr(extStrError(), "CPUSET"), nullptr) << extStrError();
+    /* Both sections are wrong; the CPUSET one is checked first. */
+    EXPECT_EQ(check("RMS[ptile=99];CPUSET[CPU_LIST=a]"), 0);
+    EXPECT_STREQ(extStrError(), "checkCpuList(): The CPU ID must be a positive integer or 0");
+    EXPECT_EQ(check("RMS[ptile=99];CPUSET[CPU_LIST=1]"), 0);
+    EXPECT_STREQ(extStrError(), "rmsSyntaxCheck: invalid value for ptile.");
+    EXPECT_EQ(check("PSET[CELLS=0]"), 0);
+    EXPECT_STREQ(extStrError(), "Syntax error, value of PSET CELLS is not correct");
+    EXPECT_EQ(check("SLURM[gpus=1]"), 0);
+    EXPECT_STREQ(extStrError(), "Syntax error, unknown SLURM option");
+    EXPECT_EQ(check("X1[MSP;SSP]"), 0);
+    EXPECT_STREQ(extStrError(),
+                 "Syntax error, you cannot specify both MSP and SSP in the X1 external scheduler option");
+    EXPECT_EQ(check("RMS[ptile=2];CPUSET[cpuset_name=a];SLURM[nodes=2];CRAYLINUX[x]"), 1);
     /* A name that does not stand where a section may is nobody's. */
     EXPECT_EQ(check("XRMS[a];b=SLURM[c]"), 1);
 }

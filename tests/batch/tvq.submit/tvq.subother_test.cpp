@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
@@ -358,6 +360,37 @@ TEST(OtherParams, HostFilePath) {
         /* the file was handed to the reader, which reports its bad line */
         EXPECT_EQ(f.reply.badReqIndx, -1) << c.what;
     }
+}
+
+TEST(OtherParams, HostFileGivesTheHostsAndTheTaskCount) {
+    char path[] = "/tmp/subhostsXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "hostA 4\nhostA 2\nhostB\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
+    close(fd);
+    Fixture f;
+    f.s.options4 |= SUB4_HOST_FILE;
+    f.s.hostFile = path;
+    EXPECT_EQ(f.run(), 0) << tvqerrno;
+    EXPECT_EQ(f.req.numProcessors, 7);
+    EXPECT_EQ(f.req.maxNumProcessors, 7);
+    ASSERT_NE(f.req.allocHosts, nullptr);
+    EXPECT_EQ(f.req.allocHosts->num, 2);
+    EXPECT_EQ(f.req.allocHosts->slots[0], 6);
+    freeAllocHostInfo(&f.req.allocHosts);
+    /* a bad line is named in the reply */
+    fd = open(path, O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "hostA\nhostC 0\n", 14), 14);
+    close(fd);
+    Fixture g;
+    g.s.options4 |= SUB4_HOST_FILE;
+    g.s.hostFile = path;
+    EXPECT_EQ(g.run(), -1);
+    EXPECT_EQ(tvqerrno, 654);
+    EXPECT_EQ(g.reply.badReqIndx, 2);
+    unlink(path);
 }
 
 TEST(OtherParams, HostFileRefusesHostsAndTaskCounts) {
