@@ -37,6 +37,9 @@ def piece(default_file, spec):
 TEXT_SEEDS = {
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
+    "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
+                    b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
+                    b"\x03cal1@user2", b"\x0412[3]tail"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity

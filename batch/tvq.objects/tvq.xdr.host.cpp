@@ -66,15 +66,9 @@ const char *const ENT = "xdr_hostInfoEnt";
 
 using H = hostInfoEnt;
 
-bool isEnc(XDR *x) {
-    return x->x_op == XDR_ENCODE;
-}
-bool isDec(XDR *x) {
-    return x->x_op == XDR_DECODE;
-}
-bool readFrom(XDR *x, const TAVHeader *h, int v) {
-    return isEnc(x) || tvqXdrFrom(h, v);
-}
+using tvqobj::isDec;
+using tvqobj::isEnc;
+using tvqobj::readFrom;
 
 bool fail(const char *step) {
     tq_syslog(LOG_ERR, "%s: %s() failed.", ENT, step);

@@ -45,17 +45,9 @@ bool fail(const char *step) {
     return false;
 }
 
-bool isEnc(XDR *x) {
-    return x->x_op == XDR_ENCODE;
-}
-bool isDec(XDR *x) {
-    return x->x_op == XDR_DECODE;
-}
-
-/* "read from v": always coded, decoded only from version v. */
-bool readFrom(XDR *x, const TAVHeader *h, int v) {
-    return isEnc(x) || tvqXdrFrom(h, v);
-}
+using tvqobj::isDec;
+using tvqobj::isEnc;
+using tvqobj::readFrom;
 
 bool ints(XDR *x, int *p, int n) {
     for (int i = 0; i < n; i++)

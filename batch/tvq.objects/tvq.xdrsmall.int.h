@@ -12,6 +12,18 @@
 
 namespace tvqobj {
 
+inline bool isEnc(XDR *x) {
+    return x->x_op == XDR_ENCODE;
+}
+inline bool isDec(XDR *x) {
+    return x->x_op == XDR_DECODE;
+}
+
+/* The "read from v" gate: always coded, decoded only from version v. */
+inline bool readFrom(XDR *x, const TAVHeader *h, int v) {
+    return isEnc(x) || (h != nullptr && h->version >= v);
+}
+
 /* 8 plus the length plus one rounded down to a multiple of 4; 8 for NULL. */
 inline int strSize(const char *s) {
     return 8 + (s ? (int)((strlen(s) + 1) & ~(size_t)3) : 0);

@@ -372,3 +372,23 @@ int isValidPid2SndSig(pid_t pid, time_t *recorded, time_t now) {
     *recorded = now != 0 ? now : time(nullptr);
     return 1;
 }
+
+std::string tvqFormat(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char small[256];
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    std::string out;
+    if (n >= 0 && (size_t)n < sizeof small) {
+        out.assign(small, (size_t)n);
+    } else if (n >= 0) {
+        out.resize((size_t)n + 1);
+        vsnprintf(&out[0], out.size(), fmt, again);
+        out.resize((size_t)n);
+    }
+    va_end(again);
+    return out;
+}

@@ -75,4 +75,10 @@ time_t getProcStartTime(pid_t pid);
  * the process now holding the ID. */
 int isValidPid2SndSig(pid_t pid, time_t *recorded, time_t now);
 
+#ifdef __cplusplus
+#include <string>
+/* printf into a std::string, whatever its length. */
+std::string tvqFormat(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
+
 #endif

@@ -13,7 +13,7 @@
 #include "base/base.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"

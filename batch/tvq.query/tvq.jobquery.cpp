@@ -1,6 +1,7 @@
 /* The classic job query: opening it (the request, the head of the answer
  * and the tables built from the head), host condensing and the close. */
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.smallreq.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -434,51 +435,63 @@ int xdrJobInfoReqSize(struct jobInfoReq *req) {
     return n;
 }
 
-struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
-    static const char fn[] = "tvq_openjobinfo_req";
-    struct jobSelection none;
-    memset(&none, 0, sizeof none);
-    const struct jobSelection *sel = selIn != nullptr ? selIn : &none;
+namespace {
 
-    resetCaches();
-
+/* The request of the classic open and of the pending summary, which the
+ * master reads as the same record. */
+struct ClassicRequest {
     struct jobInfoReq req;
-    memset(&req, 0, sizeof req);
-    req.options2 = sel->options2 | JOBSEL2_ALWAYS;
-
     struct tavAuth auth;
-    memset(&auth, 0, sizeof auth);
-    int arc = authQueryCommand_(&auth);
-    if (arc < 0) return nullptr;
-    int options = sel->options;
-    if (options & JOBSEL_NONINTERACT) setAuthNonInteractBit(&auth);
-    /* From here on the credential the authentication may hold is ours. */
-    struct tavAuthCredentialHolder authHolder {
-        &auth
-    };
-
-    if (options & JOBSEL_LAST_JOB) options |= JOBSEL_CUR_JOB;
-
-    submit_ext *ext = sel->ext != nullptr && sel->ext->num > 0 ? copySubmitExt(sel->ext) : nullptr;
-    if (sel->ext != nullptr && sel->ext->num > 0 && ext == nullptr) {
-        tvqerrno = TVQE_SYS_CALL;
-        return nullptr;
+    bool haveAuth = false;
+    submit_ext *ext = nullptr;
+    std::string hosts, cluster;
+    char user[JOBSEL_MAXLEN_USER + 1];
+    std::vector<char> buf;
+    int len = 0;
+    ClassicRequest() {
+        memset(&req, 0, sizeof req);
+        memset(&auth, 0, sizeof auth);
+        user[0] = '\0';
     }
-    struct ExtHolder {
-        submit_ext **e;
-        ~ExtHolder() { freeSubmitExt(e); }
-    } extHolder{&ext};
-    req.submitExt = ext;
-    bool byIds = get_pairFromSubmit_ext(ext, JOBSEL_EXT_JOBIDS) != nullptr;
+    ~ClassicRequest() {
+        freeSubmitExt(&ext);
+        if (haveAuth) freeAuthCredential_(&auth);
+    }
+};
+
+/* Checks and encodes the selection; false with tvqerrno set.  *options
+ * receives the selection's options as the open goes on using them. */
+bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, ClassicRequest &cr,
+                      int *optionsOut, TAVHeader *hdr) {
+    static const char fn[] = "tvq_openjobinfo_req";
+    struct jobInfoReq &req = cr.req;
+    req.options2 = summary ? sel->options2 : sel->options2 | JOBSEL2_ALWAYS;
+
+    int arc = authQueryCommand_(&cr.auth);
+    if (arc < 0) return false;
+    /* From here on the credential the authentication may hold is ours. */
+    cr.haveAuth = true;
+    int options = sel->options;
+    if (options & JOBSEL_NONINTERACT) setAuthNonInteractBit(&cr.auth);
+
+    if (!summary && (options & JOBSEL_LAST_JOB)) options |= JOBSEL_CUR_JOB;
+
+    cr.ext = sel->ext != nullptr && sel->ext->num > 0 ? copySubmitExt(sel->ext) : nullptr;
+    if (sel->ext != nullptr && sel->ext->num > 0 && cr.ext == nullptr) {
+        tvqerrno = TVQE_SYS_CALL;
+        return false;
+    }
+    req.submitExt = cr.ext;
+    bool byIds = get_pairFromSubmit_ext(cr.ext, JOBSEL_EXT_JOBIDS) != nullptr;
     for (const char *s :
          {sel->jobGroupName, sel->projectName, sel->licenseProjectName, sel->serviceClassName})
         if (tooLong(s, JOBSEL_MAXLEN_GROUP)) {
             tvqerrno = TVQE_BAD_ARG;
-            return nullptr;
+            return false;
         }
     if (tooLong(sel->jobDescription, JOBSEL_MAXLEN_GROUP)) {
         tvqerrno = 410;
-        return nullptr;
+        return false;
     }
     req.jobGroup = text(byIds ? nullptr : sel->jobGroupName);
     req.projectName = text(byIds ? nullptr : sel->projectName);
@@ -488,86 +501,126 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
 
     if (tooLong(sel->appName, JOBSEL_MAXLEN_APP)) {
         tvqerrno = 255;
-        return nullptr;
+        return false;
     }
     if (tooLong(sel->queueName, JOBSEL_MAXLEN_QUEUE)) {
         tvqerrno = 18;
-        return nullptr;
+        return false;
     }
     req.app = text(sel->appName);
     req.queue = text(sel->queueName);
 
-    std::string hosts, cluster;
-    if (!hostSelection(sel->hostName, &options, &hosts, &cluster)) return nullptr;
-    req.host = text(hosts.c_str());
+    if (!hostSelection(sel->hostName, &options, &cr.hosts, &cr.cluster)) return false;
+    req.host = text(cr.hosts.c_str());
 
     if (tooLong(sel->jobName, JOBSEL_MAXLEN_JOBNAME)) {
         tvqerrno = 42;
-        return nullptr;
+        return false;
     }
     req.jobName = text(sel->jobName);
-    char user[JOBSEL_MAXLEN_USER + 1];
     if (sel->userName != nullptr) {
         if (tooLong(sel->userName, JOBSEL_MAXLEN_USER)) {
             tvqerrno = 16;
-            return nullptr;
+            return false;
         }
         req.userName = sel->userName;
     } else {
-        if (getTAVUser_(user, sizeof user) < 0) {
+        if (getTAVUser_(cr.user, sizeof cr.user) < 0) {
             tvqerrno = TVQE_TQ_CALL;
-            return nullptr;
+            return false;
         }
-        req.userName = user;
+        req.userName = cr.user;
     }
 
-    req.options = (options & (int)JOBSEL_SELECT_MASK) ? options : JOBSEL_DEFAULT;
-    req.options |= options & (JOBSEL_KEEP | JOBSEL_NONINTERACT);
+    if (summary) {
+        /* the summary knows fewer selection bits; its default is the
+         * unfinished jobs */
+        req.options = (options & ~JOBSUM_PLAIN_BITS) ? options : JOBSEL_DEFAULT;
+        req.options |= options & JOBSEL_KEEP;
+    } else {
+        req.options = (options & (int)JOBSEL_SELECT_MASK) ? options : JOBSEL_DEFAULT;
+        req.options |= options & (JOBSEL_KEEP | JOBSEL_NONINTERACT);
+    }
     if (sel->jobId < 0) {
         tvqerrno = TVQE_BAD_ARG;
-        return nullptr;
+        return false;
     }
     req.jobId = sel->jobId;
     if (tooLong(sel->clusterName, JOBSEL_MAXLEN_CLUSTER)) {
         tvqerrno = 83;
-        return nullptr;
+        return false;
     }
     if (tooLong(sel->rsvId, JOBSEL_MAXLEN_RSVID)) {
         tvqerrno = 322;
-        return nullptr;
+        return false;
     }
     req.clusterName = text(sel->clusterName);
     req.rsvId = text(sel->rsvId);
     req.reasonLevel = sel->reasonLevelParam;
 
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    hdr.opCode = 2;
-    size_t size = (size_t)xdrJobInfoReqSize(&req) + (size_t)xdr_tavAuthSize(&auth) + TAV_HDR_ENHANCED_LEN;
-    std::vector<char> buf(size);
+    initTAVHeader_(hdr);
+    hdr->opCode = (int16_t)opCode;
+    size_t size = (size_t)xdrJobInfoReqSize(&req) + (size_t)xdr_tavAuthSize(&cr.auth) + TAV_HDR_ENHANCED_LEN;
+    try {
+        cr.buf.resize(size);
+    } catch (...) {
+        tvqerrno = TVQE_SYS_CALL;
+        return false;
+    }
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
-    bool encoded = xdr_encodeMsg(&x, &req, &hdr, encodeReq, 0, &auth);
-    int len = (int)xdr_getpos(&x);
+    xdrmem_create(&x, cr.buf.data(), (u_int)size, XDR_ENCODE);
+    bool encoded = xdr_encodeMsg(&x, &req, hdr, encodeReq, 0, &cr.auth);
+    cr.len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
     if (!encoded) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_encodeMsg");
         tvqerrno = TVQE_XDR;
-        return nullptr;
+        return false;
     }
+    if (optionsOut) *optionsOut = options;
+    return true;
+}
 
+/* The reply body of a call that keeps its connection for the records. */
+struct KeptReply {
+    char *body = nullptr;
+    ~KeptReply() { FREEUP(body); }
+};
+
+/* Sends the request to the master of cluster (the local one when empty),
+ * keeping the connection in jobQueryChan_; the body length, or -1 with the
+ * connection closed. */
+int callKept(const std::string &cluster, char *buf, int len, TAVHeader *hdr, KeptReply *reply) {
     jobQueryChan_ = -1;
-    char *reply = nullptr;
-    int rc = callmaster(cluster.empty() ? nullptr : const_cast<char *>(cluster.c_str()), buf.data(), len,
-                        &reply, &hdr, &jobQueryChan_, nullptr, nullptr);
-    struct ReplyHolder {
-        char **r;
-        ~ReplyHolder() { FREEUP(*r); }
-    } replyHolder{&reply};
-    if (rc < 0) {
-        closeJobQueryChan_();
-        return nullptr;
-    }
+    int rc = callmaster(cluster.empty() ? nullptr : const_cast<char *>(cluster.c_str()), buf, len,
+                        &reply->body, hdr, &jobQueryChan_, nullptr, nullptr);
+    if (rc < 0) closeJobQueryChan_();
+    return rc;
+}
+
+} // namespace
+
+struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
+    static const char fn[] = "tvq_openjobinfo_req";
+    struct jobSelection none;
+    memset(&none, 0, sizeof none);
+    const struct jobSelection *sel = selIn != nullptr ? selIn : &none;
+
+    resetCaches();
+
+    ClassicRequest cr;
+    TAVHeader hdr;
+    int options = 0;
+    if (!encodeClassicReq(sel, false, 2, cr, &options, &hdr)) return nullptr;
+    std::vector<char> &buf = cr.buf;
+    int len = cr.len;
+    std::string &cluster = cr.cluster;
+    XDR x;
+
+    KeptReply kept;
+    int rc = callKept(cluster, buf.data(), len, &hdr, &kept);
+    if (rc < 0) return nullptr;
+    char *reply = kept.body;
     g_hub_support_3Thost = (hdr.reserved1 & 0x1) ? 1 : 0;
     trackEligiblePendInfo = (hdr.reserved1 & 0x2) ? 1 : 0;
     tvqerrno = hdr.opCode;
@@ -599,6 +652,49 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
         return nullptr;
     }
     return &headExt;
+}
+
+struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *selIn) {
+    static struct jobPendingSummary summary;
+    struct jobSelection none;
+    memset(&none, 0, sizeof none);
+    const struct jobSelection *sel = selIn != nullptr ? selIn : &none;
+
+    resetCaches();
+    /* the previous answer goes with the caches */
+    xdrfree_complex(&summary, _structinfo_jobPendingSummary);
+    memset(&summary, 0, sizeof summary);
+
+    ClassicRequest cr;
+    TAVHeader hdr;
+    if (!encodeClassicReq(sel, true, TVQ_OP_PENDING_SUMMARY, cr, nullptr, &hdr)) return nullptr;
+    KeptReply kept;
+    int rc = callKept(cr.cluster, cr.buf.data(), cr.len, &hdr, &kept);
+    if (rc < 0) return nullptr;
+    char *reply = kept.body;
+    tvqerrno = hdr.opCode;
+    if (tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
+        closeJobQueryChan_();
+        return nullptr;
+    }
+    XDR x;
+    xdrmem_create(&x, reply != nullptr ? reply : cr.buf.data(), (u_int)(reply != nullptr ? rc : 0),
+                  XDR_DECODE);
+    bool decoded = xdr_jobPendingSummary(&x, &summary, &hdr);
+    xdr_destroy(&x);
+    closeJobQueryChan_();
+    if (!decoded) {
+        memset(&summary, 0, sizeof summary);
+        tvqerrno = TVQE_XDR;
+        return nullptr;
+    }
+    return &summary;
+}
+
+void free_jobPendingSummary(struct jobPendingSummary *s) {
+    if (s == nullptr) return;
+    xdrfree_complex(s, _structinfo_jobPendingSummary);
+    free(s);
 }
 
 struct jobInfoHeadExt *tvq_openjobinfo_a_p_ext(int64_t jobId, char *jobName, char *userName, char *queueName,

@@ -19,6 +19,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobquery.int.h"
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.query/tvq.pendsum.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.require/tvq.netreq.h"
 
@@ -196,39 +197,11 @@ int *cachedCodes(const std::string &key, const int *codes, int n) {
     return e->hData;
 }
 
-struct pendingReasonInfo *copyReasonInfo(const struct pendingReasonInfo *src) {
+struct pendingReasonInfo *copyReasonInfoNew(const struct pendingReasonInfo *src) {
     struct pendingReasonInfo *p = static_cast<struct pendingReasonInfo *>(calloc(1, sizeof *p));
     if (p == nullptr) return nullptr;
-    *p = *src;
-    p->refEntries = nullptr;
-    p->numRefEntries = 0;
-    p->reasonMsg = nullptr;
-    if (src->numRefEntries > 0 && src->refEntries != nullptr) {
-        p->refEntries =
-            static_cast<struct reasonRefEntry *>(calloc((size_t)src->numRefEntries, sizeof *p->refEntries));
-        if (p->refEntries == nullptr) {
-            free(p);
-            return nullptr;
-        }
-        p->numRefEntries = src->numRefEntries;
-        for (int i = 0; i < src->numRefEntries; i++) {
-            struct reasonRefEntry *d = &p->refEntries[i];
-            *d = src->refEntries[i];
-            d->refs = nullptr;
-            d->numRefs = 0;
-            const struct reasonRefEntry *s = &src->refEntries[i];
-            if (s->numRefs > 0 && s->refs != nullptr) {
-                d->refs = static_cast<int *>(malloc((size_t)s->numRefs * sizeof(int)));
-                if (d->refs == nullptr) {
-                    freePendingReasonInfo(p);
-                    return nullptr;
-                }
-                memcpy(d->refs, s->refs, (size_t)s->numRefs * sizeof(int));
-                d->numRefs = s->numRefs;
-            }
-        }
-    }
-    return p;
+    /* a failed copy has released p */
+    return ::copyReasonInfo(p, src) == 0 ? p : nullptr;
 }
 
 /* false when a copy failed (logged). */
@@ -261,7 +234,7 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
             freePendingReasonInfo(old);
             return true;
         }
-        struct pendingReasonInfo *copy = copyReasonInfo(r.pendingReasonInfo);
+        struct pendingReasonInfo *copy = copyReasonInfoNew(r.pendingReasonInfo);
         int isNew = 0;
         if (copy == nullptr || (e = h_addEnt_(&pendReasonInfoRferTab_, key, &isNew)) == nullptr) {
             freePendingReasonInfo(copy);

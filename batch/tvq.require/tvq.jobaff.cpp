@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.require/tvq.reqterms.h"
-#include "batch/tvq.submit/standin.subrest.h"
 
 namespace {
 
@@ -127,17 +127,24 @@ int attributeList(const std::string &text, bool strict, std::vector<Term> &terms
     return 0;
 }
 
+/* Digits that make a number of at most INT_MAX: a longer one would wrap
+ * into some other job's ID. */
+bool intDigits(const std::string &digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) return true;
+    std::string significant = digits.substr(lead);
+    return significant.size() < 10 || (significant.size() == 10 && significant <= "2147483647");
+}
+
 /* Digits, optionally followed by '[' digits ']' closing the text. */
 bool jobIdForm(const std::string &id) {
     size_t open = id.find('[');
     size_t close = id.find(']');
-    if (open == std::string::npos && close == std::string::npos)
-        return id.find_first_not_of("0123456789") == std::string::npos;
+    if (open == std::string::npos && close == std::string::npos) return intDigits(id);
     if (open == std::string::npos || close == std::string::npos) return false;
     if (open == 0 || close != id.size() - 1 || close < open + 2) return false;
-    std::string number = id.substr(0, open), index = id.substr(open + 1, close - open - 1);
-    return number.find_first_not_of("0123456789") == std::string::npos &&
-           index.find_first_not_of("0123456789") == std::string::npos;
+    return intDigits(id.substr(0, open)) && intDigits(id.substr(open + 1, close - open - 1));
 }
 
 struct AttrReq *newAttrReq(const std::vector<Term> &terms) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/standin.subsend.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"

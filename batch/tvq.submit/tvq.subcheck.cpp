@@ -22,7 +22,7 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendparm.h"

@@ -19,7 +19,7 @@
 #include "base/lib/lib.hostpattern.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/standin.subsend.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"

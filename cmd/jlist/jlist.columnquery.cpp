@@ -6,6 +6,8 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.query/tvq.jobquery.h"
+#include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
 
 namespace jl25 {
@@ -37,10 +39,24 @@ int buildQueryReq(void **req, const char *user, unsigned int options, struct que
         free(r);
         return -1;
     }
+    /* a listing from inside a batch job tells the master so, as the
+     * classic road's selection bit does */
+    if ((options & JL_OPT_NONINTERACT) &&
+        add_pair2submit_ext_wrap(&r->q.ext, JOBSEL_EXT_NONINTERACT, "noninteract") != 0) {
+        ::freeQueryReq(&r->q);
+        free(r->cluster);
+        free(r);
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
     *req = r;
     /* Records may follow until a fetch says none does. */
     if (more != nullptr) *more = 1;
     return 0;
+}
+
+struct jobInfoQuery *columnQueryOf(void *req) {
+    return req ? &static_cast<ColumnReq *>(req)->q : nullptr;
 }
 
 void freeQueryReq(void *req) {

@@ -26,12 +26,13 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.reasons.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jlist/standin.jlist25deps.h"
 
 using jl25::printDataStaging;
-using jl25::prtLine;
 
 namespace {
 
@@ -85,31 +86,6 @@ bool displayEnh() {
     return paramIs(TVQP_TVQ_JLIST_DISPLAY_ENH, "y");
 }
 
-std::string fmtString(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string fmtString(const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    char small[256];
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = vsnprintf(small, sizeof small, fmt, ap);
-    va_end(ap);
-    std::string out;
-    if (n < 0) {
-        va_end(ap2);
-        return out;
-    }
-    if ((size_t)n < sizeof small) {
-        out.assign(small, (size_t)n);
-    } else {
-        out.resize((size_t)n + 1);
-        vsnprintf(&out[0], out.size(), fmt, ap2);
-        out.resize((size_t)n);
-    }
-    va_end(ap2);
-    return out;
-}
-
 const char *orEmpty(const char *s) {
     return s ? s : "";
 }
@@ -132,7 +108,7 @@ std::string form4(time_t t) {
 std::string wideDate(time_t t) {
     struct tm tmv;
     if (!localtime_r(&t, &tmv)) return "";
-    return fmtString("%02d/%02d-%02d:%02d:%02d", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
+    return tvqFormat("%02d/%02d-%02d:%02d:%02d", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
                      tmv.tm_sec);
 }
 
@@ -144,8 +120,8 @@ std::string idCell(const struct jobInfoEnt *job, int width) {
 
 std::string idWithIndex(const struct jobInfoEnt *job) {
     int idx = JOBID_ARRAYIDX(job->jobId);
-    if (idx != 0) return fmtString("%d[%d]", JOBID_JOBNUM(job->jobId), idx);
-    return fmtString("%d", JOBID_JOBNUM(job->jobId));
+    if (idx != 0) return tvqFormat("%d[%d]", JOBID_JOBNUM(job->jobId), idx);
+    return tvqFormat("%d", JOBID_JOBNUM(job->jobId));
 }
 
 /* The job name, an array element showing its own index. */
@@ -153,7 +129,7 @@ std::string fullName(const struct jobInfoEnt *job) {
     std::string name = orEmpty(job->submit.jobName);
     int idx = JOBID_ARRAYIDX(job->jobId);
     size_t br = name.find('[');
-    if (idx != 0 && br != std::string::npos) name = name.substr(0, br) + fmtString("[%d]", idx);
+    if (idx != 0 && br != std::string::npos) name = name.substr(0, br) + tvqFormat("[%d]", idx);
     return name;
 }
 
@@ -224,7 +200,7 @@ View makeView(const struct jobInfoEnt *job) {
 std::string narrowHostCell(const struct jobInfoEnt *job, const View &v) {
     if (isPendOrPsusp(job)) return "";
     if (v.hosts.empty()) return "   -   ";
-    if (v.shortList) return fmtString("%d*%s", v.compressed[0].second, v.compressed[0].first.c_str());
+    if (v.shortList) return tvqFormat("%d*%s", v.compressed[0].second, v.compressed[0].first.c_str());
     return v.hosts[0];
 }
 
@@ -233,7 +209,7 @@ std::string wideHostCell(const struct jobInfoEnt *job, const View &v) {
     std::string cell = narrowHostCell(job, v);
     if (v.shortList && v.compressed.size() >= 2) {
         for (size_t i = 1; i < v.compressed.size(); i++)
-            cell += fmtString(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
+            cell += tvqFormat(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
     } else {
         for (size_t i = 1; i < v.hosts.size(); i++)
             cell += ":" + v.hosts[i];
@@ -243,7 +219,7 @@ std::string wideHostCell(const struct jobInfoEnt *job, const View &v) {
 }
 
 std::string hoursMinutes(int seconds, const char *mark) {
-    return fmtString("%d:%d %s", seconds / 3600, (seconds % 3600) / 60, mark);
+    return tvqFormat("%d:%d %s", seconds / 3600, (seconds % 3600) / 60, mark);
 }
 
 double percentOf(int part, int whole) {
@@ -261,11 +237,11 @@ std::string apsCell(const struct jobInfoEnt *job, bool *shown) {
         *shown = true;
         if (aps >= 2147483648.0f) return "> max ";
         if (aps <= -2147483648.0f) return "< min ";
-        return fmtString("%-11.2f ", aps);
+        return tvqFormat("%-11.2f ", aps);
     }
     if (sysAps == 2147483648.0f) return " - ";
     *shown = true;
-    return fmtString("(%3.2f)", sysAps);
+    return tvqFormat("(%3.2f)", sysAps);
 }
 
 void printHeader(const struct jobInfoEnt *job, unsigned options, unsigned options2, int width) {
@@ -352,7 +328,7 @@ std::string cpuTimeText(const struct jobInfoEnt *job) {
     if (t < 0) t = 0;
     long whole = (long)t;
     int hundredths = (int)((t - (double)whole) * 100.0);
-    return fmtString("%03ld:%02ld:%02ld.%02d", whole / 3600, (whole % 3600) / 60, whole % 60, hundredths);
+    return tvqFormat("%03ld:%02ld:%02ld.%02d", whole / 3600, (whole % 3600) / 60, whole % 60, hundredths);
 }
 
 void printWideExtras(const struct jobInfoEnt *job) {
@@ -473,8 +449,8 @@ std::string numCell(int n, int width, bool right) {
 void printMapReduceRows(const struct jobInfoEnt *job, bool wide, int w, const std::string &id,
                         const std::string &user, const std::string &nameCell) {
     std::string lead =
-        wide ? fmtString("%-7d %-7s %-10s", JOBID_JOBNUM(job->jobId), user.c_str(), nameCell.c_str())
-             : fmtString("%-*.*s %-8.8s %-10.10s", w, w, id.c_str(), user.c_str(), nameCell.c_str());
+        wide ? tvqFormat("%-7d %-7s %-10s", JOBID_JOBNUM(job->jobId), user.c_str(), nameCell.c_str())
+             : tvqFormat("%-*.*s %-8.8s %-10.10s", w, w, id.c_str(), user.c_str(), nameCell.c_str());
     fputs(lead.c_str(), stdout);
     std::vector<const jobExternalMsg *> msgs;
     for (int i = 0; i < job->numExternalMsg && job->externalMsg; i++) {
@@ -554,7 +530,7 @@ namespace {
 void truncateNumCell(int number, int width, char *out, bool rightAlign) {
     out[0] = '\0';
     if (number < 0 || width < 1) return;
-    std::string s = fmtString("%d", number);
+    std::string s = tvqFormat("%d", number);
     if ((int)s.size() > width) s = s.substr(0, (size_t)(width - 1)) + "*";
     size_t pad = (size_t)width - s.size();
     if (pad > 71) return;
@@ -619,11 +595,11 @@ int getComPercentage(char *cell, int E, int L, const struct jobInfoEnt *job) {
     std::string out = "   -   ";
     if (!(job->status & (JOB_STAT_PEND | JOB_STAT_PSUSP | STAT_WAIT)) && R >= 0) {
         if (R <= E && (L < 0 || E < L))
-            out = fmtString("%.2f%% E", percentOf(R, E));
+            out = tvqFormat("%.2f%% E", percentOf(R, E));
         else if (R <= L && (E < 0 || E >= L))
-            out = fmtString("%.2f%% L", percentOf(R, L));
+            out = tvqFormat("%.2f%% L", percentOf(R, L));
         else if (R > E && R <= L)
-            out = fmtString("%.2f%% X", percentOf(R, L));
+            out = tvqFormat("%.2f%% X", percentOf(R, L));
         else if (R > E && L < 0 && E >= 0)
             out = "100.00% X";
     }
@@ -681,7 +657,7 @@ const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firs
     execHostList = orEmpty(firstCell);
     if (v.shortList && v.compressed.size() >= 2) {
         for (size_t i = 1; i < v.compressed.size(); i++)
-            execHostList += fmtString(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
+            execHostList += tvqFormat(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
     } else {
         for (size_t i = 1; i < v.hosts.size(); i++)
             execHostList += ":" + v.hosts[i];
@@ -704,7 +680,7 @@ const char *getToHost4SlotsWideFormat(const struct jobInfoEnt *job, const char *
     if (shortList) c = compressHosts(hosts);
     if (shortList && c.size() >= 2) {
         for (size_t i = 1; i < c.size(); i++)
-            slotHostList += fmtString(":%d*%s", c[i].second, c[i].first.c_str());
+            slotHostList += tvqFormat(":%d*%s", c[i].second, c[i].first.c_str());
     } else {
         for (size_t i = 1; i < hosts.size(); i++)
             slotHostList += ":" + hosts[i];
@@ -776,7 +752,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
                    hostCell.c_str(), nameCell.c_str(), submitted.c_str(), aps.c_str());
         else
             printf("%-*s %-7s %-5s %-10s %-11s %-11s %-10s %-13s %-13s", w,
-                   fmtString("%d", JOBID_JOBNUM(job->jobId)).c_str(), user.c_str(), status.c_str(),
+                   tvqFormat("%d", JOBID_JOBNUM(job->jobId)).c_str(), user.c_str(), status.c_str(),
                    queue.c_str(), v.fromHost.c_str(), wideHostCell(job, v).c_str(), nameCell.c_str(),
                    submitted.c_str(), aps.c_str());
         timeCells = true;
@@ -805,7 +781,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
                    when.c_str());
         else
             printf("%-*s %-7s %-5s %-10s %-11s %-10s %-9s %s", w,
-                   fmtString("%d", JOBID_JOBNUM(job->jobId)).c_str(), user.c_str(), status.c_str(),
+                   tvqFormat("%d", JOBID_JOBNUM(job->jobId)).c_str(), user.c_str(), status.c_str(),
                    queue.c_str(), wideHostCell(job, v).c_str(), nameCell.c_str(), cluster, when.c_str());
         timeCells = true;
     } else if (wide || prio) {
@@ -849,7 +825,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
     if (prio) {
         bool shown = false;
         std::string aps = apsCell(job, &shown);
-        std::string detail = shown ? fmtString(" %s ", orEmpty(job->auxText1)) : std::string(" - ");
+        std::string detail = shown ? tvqFormat(" %s ", orEmpty(job->auxText1)) : std::string(" - ");
         std::string pid = JOBID_ARRAYIDX(job->jobId) != 0 ? idWithIndex(job) : id;
         printf("%-*.*s %-8.8s %-8.256s\n", w, w, pid.c_str(), aps.c_str(), detail.c_str());
     }
@@ -860,7 +836,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
         bool migrating = job->qgInfo && (job->qgInfo->flag & 0x80);
         if (v.shortList && !migrating) {
             for (size_t i = 1; i < v.compressed.size(); i++) {
-                std::string cell = fmtString("%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
+                std::string cell = tvqFormat("%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
                 printf(exechostfmt, "", cell.c_str());
             }
         } else {

@@ -2,7 +2,7 @@
 #ifndef CMD_JLIST_HELP_H
 #define CMD_JLIST_HELP_H
 
-#include "cmd/standin.cmdhelpers.h"
+#include "batch/tvq.jsend/tvq.cmdhelp.h"
 
 #define JLIST_HELP_ROWS 60 /* with the empty end row */
 extern const struct tvqCmdHelpRow jlist_help[];

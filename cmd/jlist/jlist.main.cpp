@@ -18,7 +18,9 @@
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "cmd/jlist/jlist.seam.h"
-#include "cmd/standin.cmdhelpers.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
+#include "batch/tvq.query/tvq.jobkvq.h"
+#include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/standin.jlistroads.h"
 
@@ -186,6 +188,12 @@ void reportJob(const struct jlistRun *run, int64_t jobId, const char *cluster) {
                run->jobDescription, cluster, (int)run->options2, run->rusage, (char **)&run->rsvId);
 }
 
+void releaseJobFile(struct jobQueryJobFile *jf) {
+    if (!jf) return;
+    jlistOps.free_jobQueryJobFile(jf);
+    free(jf);
+}
+
 /* One job's environment or script. */
 [[noreturn]] void jobFileRoad(struct jlistRun *run) {
     bool script = (run->options2 & JL_OPT2_SCRIPT) != 0;
@@ -204,7 +212,7 @@ void reportJob(const struct jlistRun *run, int64_t jobId, const char *cluster) {
     struct jobQueryJobFile *jf = jlistOps.tvq_queryjob_jobfile(&qi);
     if (!jf || tvqerrno == 1) {
         reportJob(run, usrJids[0], run->idClusterNames ? run->idClusterNames[0] : nullptr);
-        jlistOps.free_jobQueryJobFile(jf);
+        releaseJobFile(jf);
         exit(-1);
     }
     if (tvqerrno != 0) {
@@ -219,16 +227,17 @@ void reportJob(const struct jlistRun *run, int64_t jobId, const char *cluster) {
                 what);
         else
             tvq_perror(nullptr);
-        jlistOps.free_jobQueryJobFile(jf);
+        releaseJobFile(jf);
         exit(-1);
     }
     if (script) {
         puts(jf->script ? jf->script : "");
     } else {
-        for (int i = 0; i < jf->numLines; i++)
-            puts(jf->envLines && jf->envLines[i] ? jf->envLines[i] : "");
+        /* the answer's pairs of other keys leave holes in the list */
+        for (int i = 0; jf->envLines && i < jf->numEnvLines; i++)
+            if (jf->envLines[i]) puts(jf->envLines[i]);
     }
-    jlistOps.free_jobQueryJobFile(jf);
+    releaseJobFile(jf);
     fflush(stdout);
     exit(0);
 }
@@ -417,6 +426,8 @@ int jlist_main(int argc, char **argv) {
     if (isDesktopClient()) exit(jlistOps.call_QOF(argc, argv, getenv("TAV_DESKTOP_CLIENT")));
 
     calledByJlistFlag = 1;
+    /* not-found records join the streamed JSON document */
+    jobInfoErrJsonSink_ = jlistJsonAddRecord;
     if (jlistOps.tvq_init(argv[0]) < 0) {
         tvq_perror("tvq_init");
         exit(-1);

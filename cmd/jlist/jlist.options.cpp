@@ -12,7 +12,8 @@
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.help.h"
 #include "cmd/jlist/jlist.seam.h"
-#include "cmd/standin.cmdhelpers.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
+#include "batch/tvq.query/tvq.idxlist.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 
 namespace {
@@ -599,7 +600,12 @@ void do_options(int argc, char **argv, unsigned int *options, char **user, char 
         if (*gpu) refuse(r, R_L3);
     }
 
+    /* the library's ID collector and not-found texts ask the same cluster
+     * name functions as the rest of the command */
+    tvqGetClusterName_ = jlistOps.tq_getclustername;
+    tvqIsClusterName_ = jlistOps.tq_isclustername;
     numJids = getSpecJobIds(argc, argv, &usrJids, nullptr, idClusterNames);
+    if (numJids < 0) exit(-1);
 
     if (numJids > 0) {
         *user = (char *)"all";

@@ -20,14 +20,12 @@
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
-#include "cmd/standin.cmdhelpers.h"
+#include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/standin.jlist25deps.h"
 
 namespace jl25 {
-int buildQueryReq(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
-                  const int *fields, int numFields, unsigned int options2);
-void freeQueryReq(void *req);
 int checkQueryInfo(struct queryInfo *qi);
 struct jobInfoHead4Query *queryjobinfo_ext_2(void *req, char **text);
 struct jobInfoEnt *fetchjobinfo_ext(int *more, void *req, struct jobInfoHead4Query *reply);

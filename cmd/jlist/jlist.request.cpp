@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/lib/keplib.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"

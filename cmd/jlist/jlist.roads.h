@@ -93,6 +93,16 @@ struct jlistQueryOps {
 };
 extern struct jlistQueryOps jlistQueryOps;
 
+/* The column road's own entries, and the column request behind its
+ * handle. */
+struct jobInfoQuery;
+namespace jl25 {
+int buildQueryReq(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
+                  const int *fields, int numFields, unsigned int options2);
+void freeQueryReq(void *req);
+struct jobInfoQuery *columnQueryOf(void *req);
+} // namespace jl25
+
 /* The column road: asks only the fields the output needs, prints each kept
  * record, leaves the count in run->displayed; 0 to go on to the common end.
  * Failures end the process. */

@@ -6,6 +6,8 @@
 #include "batch/tvq.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.params.h"
+#include "batch/tvq.query/tvq.hostpat.h"
+#include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -29,11 +31,11 @@ struct jlistOps jlistOps = {
     tq_info,
     getCpuFactor,
     tq_gethostfactor4GridBroker,
-    jlStandin::expandCondensedHosts_r,
+    expandCondensedHosts_r,
     parameterTrackEligible,
     getTAVUser_,
-    jlStandin::tvq_queryjob_jobfile,
-    jlStandin::free_jobQueryJobFile,
+    tvq_queryjob_jobfile,
+    free_jobQueryJobFile,
     jlistColumnRoad,
     jlistClassicRoad,
     jlistCounterSummary,

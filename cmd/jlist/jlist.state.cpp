@@ -15,8 +15,6 @@ int Wflag = 0;
 int uflag = 0;
 int Jflag = 0;
 int bShowClusterName = 0;
-int ignore_formatstring_in_env = 0;
-int conflict_with_O = 0;
 char tavUserName[512];
 int bShowAffinity = 0, bShowGPU = 0, bShowAllocFile = 0, bShowData = 0, bShowEstResults = 0, bShowPrio = 0;
 time_t scoutStartedTime = 0;
@@ -39,7 +37,6 @@ int64_t *noneQmrJobIds = nullptr;
 int numNoneQmrJobIds = 0, sizeNoneQmrJobIds = 0;
 struct jlistRun jlRun;
 struct json_object *json_jlist_root = nullptr;
-struct json_object *json_jlist_array = nullptr;
 
 int jlistAddJobId(int64_t **ids, int *count, int *capacity, int64_t id) {
     if (*count >= *capacity) {

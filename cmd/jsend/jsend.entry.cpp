@@ -16,6 +16,7 @@
 #include "base/lib/lib.diag.h"
 #include "base/lib/lib.i18n.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jsend/jsend.sub.h"
 #include "cmd/jsend/standin.jsendroads.h"
 

@@ -18,11 +18,6 @@ int call_QOF(int, char **) {
     return -1;
 }
 
-int isDesktopClient(void) {
-    const char *v = getenv("TAV_DESKTOP_CLIENT");
-    return v && (strcasecmp(v, "y") == 0 || strcasecmp(v, "yes") == 0);
-}
-
 int assembleDescriptionVector(int, const char *path, const char *, size_t, int *, char ***) {
     fprintf(stderr, "jsend: job description files such as '%s' cannot be read by this build.\n", path);
     return 103;

@@ -41,7 +41,10 @@ bool encode(const std::function<bool_t(XDR *, TAVHeader *)> &code, int version, 
 
 bool selected(const HubJob &j, const struct jobInfoReq &q) {
     if (q.userName && *q.userName && strcmp(q.userName, "all") != 0 && j.user != q.userName) return false;
-    if (q.jobId != 0 && q.jobId != j.jobId) return false;
+    /* a job number alone selects the whole array, an element itself */
+    if (q.jobId != 0 && JOBID_ARRAYIDX(q.jobId) != 0 && q.jobId != j.jobId) return false;
+    if (q.jobId != 0 && JOBID_ARRAYIDX(q.jobId) == 0 && JOBID_JOBNUM(q.jobId) != JOBID_JOBNUM(j.jobId))
+        return false;
     if (q.queue && *q.queue && j.queue != q.queue) return false;
     if (q.jobName && *q.jobName && j.jobName != q.jobName) return false;
     return true;

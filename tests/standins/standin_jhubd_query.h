@@ -8,9 +8,9 @@
  *     hub.start();
  *     ... tvq_openjobinfo_req / tvq_readjobinfo ...
  *
- * Selection: the user ("all" for every user), the job ID (0 for any; the
- * array index part compared too), the queue and the job name (empty for
- * any).  No matching job answers 1 with no head. */
+ * Selection: the user ("all" for every user), the job ID (0 for any; a
+ * job number without an index selects every element of its array), the
+ * queue and the job name (empty for any).  No matching job answers 1 with no head. */
 #ifndef TQ_TESTS_STANDIN_JHUBD_QUERY_H
 #define TQ_TESTS_STANDIN_JHUBD_QUERY_H
 

@@ -66,6 +66,8 @@ TEST(JobAff, SameHostAndSameComputeUnit) {
         {"!samehost(123[4])", JOBAFF_SAMEHOST, (4LL << 32) | 123, JOBAFF_MARK_BANG},
         {"~samecu( 77 )", JOBAFF_SAMECU, 77, JOBAFF_MARK_TILDE},
         {"#samecu (5[0])", JOBAFF_SAMECU, 5, JOBAFF_MARK_HASH},
+        {"samehost(2147483647[002147483647])", JOBAFF_SAMEHOST, (2147483647LL << 32) | 2147483647,
+         JOBAFF_MARK_NONE},
     };
     for (const auto &c : cases) {
         Aff a(c.text);
@@ -107,6 +109,9 @@ TEST(JobAff, RefusalsAndTheirTexts) {
         {"samecu(1[2]3)", -1, "Error in the \"samecu\" string: The job ID was not valid \"1[2]3\""},
         {"samecu(99999999999)", -1,
          "Error in the \"samecu\" string: The job ID was not valid \"99999999999\""},
+        {"samecu(4294967297)", -1, "Error in the \"samecu\" string: The job ID was not valid \"4294967297\""},
+        {"samecu(1[4294967296])", -1,
+         "Error in the \"samecu\" string: The job ID was not valid \"1[4294967296]\""},
     };
     for (const auto &c : cases) {
         struct JobAffReq *req = nullptr;

@@ -18,6 +18,7 @@
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.help.h"
 #include "cmd/jlist/jlist.seam.h"
+#include "batch/tvq.query/tvq.jobkvq.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "tests/standins/testutil.h"
 
@@ -84,7 +85,7 @@ jobQueryJobFile *fakeJobFile(queryInfo *qi) {
     tvqerrno = fileErr;
     if (fileNull) return nullptr;
     auto *jf = (jobQueryJobFile *)calloc(1, sizeof(jobQueryJobFile));
-    jf->numLines = (int)envLines.size();
+    jf->numEnvLines = (int)envLines.size();
     jf->envLines = (char **)calloc(envLines.size() + 1, sizeof(char *));
     for (size_t i = 0; i < envLines.size(); i++)
         jf->envLines[i] = strdup(envLines[i].c_str());

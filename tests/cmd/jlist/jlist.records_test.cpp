@@ -14,6 +14,8 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -190,6 +192,24 @@ TEST_F(Records, ColumnRoadPrintsTheAskedColumns) {
     tqtest::FdCapture out(1);
     EXPECT_EQ(0, jlistColumnRoad(&jlRun));
     EXPECT_EQ("JOBID   STAT\n10    RUN\n11   DONE\n", out.stop());
+}
+
+TEST_F(Records, AColumnRequestFromInsideABatchJobSaysSo) {
+    for (unsigned options : {JL_OPT_NONINTERACT, 0u}) {
+        queryInfo qi;
+        memset(&qi, 0, sizeof qi);
+        const int fields[] = {0};
+        void *req = nullptr;
+        int more = 0;
+        ASSERT_EQ(0, jl25::buildQueryReq(&req, "alice", options, &qi, &more, fields, 1, 0));
+        const char *pair = get_pairFromSubmit_ext(jl25::columnQueryOf(req)->ext, JOBSEL_EXT_NONINTERACT);
+        if (options) {
+            EXPECT_STREQ(pair, "noninteract");
+        } else {
+            EXPECT_EQ(pair, nullptr);
+        }
+        jl25::freeQueryReq(req);
+    }
 }
 
 TEST_F(Records, ForwardedListingsDropFinishedJobs) {
