@@ -8,7 +8,7 @@ TQ_PACKAGES=(
   libtirpc-dev libcjson-dev libjson-c-dev libyaml-dev libxml2-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
-  dpkg-dev file
+  dpkg-dev file krb5-kdc krb5-admin-server krb5-user
 )
 
 tq_install_packages() {

@@ -65,4 +65,45 @@ typedef struct PTileEntry {
 int nBlockExist(int slotMin, int slotMax, int pTile);
 int matchNBlock2(int slotMin, int slotMax, int count, PTileEntry_T *entries);
 
+/* Stored-password ciphers: a password becomes a printable cipher text
+ * (two characters per cipher byte) for a configuration file, and back.
+ * Every function returns a new string that the caller frees, or null when
+ * it refuses the input.
+ *
+ * The keys and the initialisation vector are settings: readAesConf takes
+ * TAV_PASSWORD_AES_KEY, TAV_PASSWORD_AES_IV (32 hexadecimal digits each)
+ * and TAV_PASSWORD_DES_KEY (16 hexadecimal digits) from the parameter file
+ * when they are there, else the built-in defaults stay.  An installation
+ * that must read passwords stored earlier keeps the values used then. */
+#define PASSWD_AES_KEY_LEN 16
+#define PASSWD_DES_KEY_LEN 8
+/* Reads the cipher switch (TAV_ENABLE_KEP, TAV_/KEP_EXEC_PASSWORD_CIPHER)
+ * and the key settings from confpath/tav.conf; 0, or -1 when it cannot be
+ * read. */
+int readAesConf(char *confpath);
+int isEnableAes(void);
+/* Replaces the key settings (null leaves one unchanged); the key block of
+ * the keyed helpers starts again from the AES key. */
+void setPasswordCipherKeys_(const unsigned char *aesKey, const unsigned char *aesIv,
+                            const unsigned char *desKey);
+/* Derives the key block of the keyed AES helpers from a key text; null or
+ * the empty text leaves it unchanged. */
+void updateKeyTAV(char *key);
+char *encryptByKey_(char *key, char *plain);
+char *decryptByKey_(char *key, char *cipher);
+/* AES-128-CBC with the password AES key; characters outside 0x20..0x7F are
+ * refused. */
+char *encryptPassAES128(char *text);
+char *decryptPassAES128(char *text);
+/* The same with the current key block. */
+char *encryptPassAES128TAV(char *text);
+char *decryptPassAES128TAV(char *text);
+/* DES with the password DES key; encryptPassSAS takes any byte. */
+char *encryptPassTAV(char *plain);
+char *encryptPassSAS(char *plain);
+char *decryptPassTAV(char *cipher);
+/* The process-wide DES schedule (edf 1: encryption) and one block. */
+void my_deskey(unsigned char *key, int edf);
+void my_descrypt(unsigned char *in, unsigned char *out);
+
 #endif

@@ -478,6 +478,10 @@ void setLogFile(const char *path) {
     snprintf(logfile, sizeof logfile, "%s", path ? path : "");
 }
 
+const char *getLogVersion_(void) {
+    return logVersion;
+}
+
 void setLogVersion(const char *version) {
     if (version) logVersion = version;
 }

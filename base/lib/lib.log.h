@@ -99,6 +99,7 @@ void tq_changeGaxLog(int change);
 char *getLogFile(void);
 void setLogFile(const char *path);
 void setLogVersion(const char *version); /* the caller keeps the text alive */
+const char *getLogVersion_(void);
 void setLog_dest(int dest);
 int getLog_dest(void);
 int getCurLogMask(void);

@@ -556,6 +556,142 @@ void tq_freeHostGpuInfoFields(hostGpuInfo *info);
 /* Frees a heap host GPU record with its contents and clears *info. */
 void tq_freeHostGpuInfo(hostGpuInfo **info);
 
+/* ---- Administration records ---- */
+
+typedef enum {
+    LiC_ACTION_ADDMEMBER = 0,
+    LiC_ACTION_RMMEMBER = 1,
+    LiC_ACTION_UPDATE = 2,
+    LiC_ACTION_CREATE = 3,
+    LiC_ACTION_DELETE = 4,
+    LiC_ACTION_ENFORCEDELETE = 5,
+    LiC_ACTION_DISABLE = 6,
+    LiC_ACTION_SET = 7,
+    LiC_ACTION_END = 8
+} livConfAction_t;
+
+typedef enum {
+    LiC_OBJECT_USER = 0,
+    LiC_OBJECT_USERGROUP = 1,
+    LiC_OBJECT_HOST = 2,
+    LiC_OBJECT_HOSTGROUP = 3,
+    LiC_OBJECT_HOSTPARTITION = 4,
+    LiC_OBJECT_QUEUE = 5,
+    LiC_OBJECT_LIMIT = 6,
+    LiC_OBJECT_APPLICATION = 7,
+    LiC_OBJECT_COMPUTEUNIT = 8,
+    LiC_OBJECT_GUARPOOL = 9,
+    LiC_OBJECT_SERVICECLASS = 10,
+    LiC_OBJECT_ADVRSV = 11,
+    LiC_OBJECT_RESOURCEMAP = 12,
+    LiC_OBJECT_RESOURCERSV = 13,
+    LiC_OBJECT_BASE_HOST = 14,
+    LiC_OBJECT_END = 15
+} livConfObject_t;
+
+/* Host lock; the name travels from version 9 (older peers: filled from the
+ * uid through the user mapping on decode). */
+struct vukLock {
+    int uid;
+    int on;
+    time_t time;
+    char tavUserName[TAV_USERNAME_LEN + 1];
+};
+
+/* Name/value pairs.  Decode allocates the arrays and strings; XDR_FREE
+ * releases them and sets the count to 0. */
+struct tavUpdConf {
+    int numParams;
+    char **paramNames;
+    char **paramValues;
+};
+
+struct tavUpdAdmins {
+    int numAdmins;
+    char **admins;
+};
+
+struct tavAddHost {
+    char *hostName;
+    int numParams;
+    char **paramNames;
+    char **paramValues;
+};
+
+struct tavRemoveHost {
+    char *hostName;
+};
+
+/* Password buffers: a counted opaque of at most 64 bytes on the wire; an
+ * encoder always sends all 64. */
+#define VUK_PASSWD_LEN 64
+struct userpass {
+    char *username;
+    char oldpass[VUK_PASSWD_LEN];
+    char newpass[VUK_PASSWD_LEN];
+};
+
+struct userpassWithAuth {
+    char *username;
+    char oldpass[VUK_PASSWD_LEN];
+    char newpass[VUK_PASSWD_LEN];
+    struct tavAuth auth;
+};
+
+/* Only priority is on the wire. */
+struct kepActivatePriority {
+    char *hostName;
+    int priority;
+};
+
+/* The host name is not on the wire. */
+struct kepXvukEnv {
+    char *hostName;
+    char *envSuffix;
+    char *envValue;
+};
+
+struct vukHostAnnReq {
+    int nhosts;
+    char **hostnames;
+    int count;
+};
+
+/* type 0: hostInfo (decode allocates the record; its contents live in the
+ * storage of the host information codec); else errMsg. */
+struct liveHostReply {
+    int type;
+    struct hostInfoReply *hostInfo;
+    char *errMsg;
+};
+
+struct tavLiveConf {
+    livConfAction_t actions;
+    livConfObject_t object_type;
+    char *identity;
+    int numParams;
+    char **paramNames;
+    char **paramValues;
+};
+
+bool_t xdr_vukLock(XDR *xdrs, struct vukLock *lock, TAVHeader *hdr);
+bool_t xdr_tavUpdConf(XDR *xdrs, struct tavUpdConf *conf, TAVHeader *hdr);
+bool_t xdr_tavUpdAdmins(XDR *xdrs, struct tavUpdAdmins *admins, TAVHeader *hdr);
+bool_t xdr_tavAddHost(XDR *xdrs, struct tavAddHost *add, TAVHeader *hdr);
+bool_t xdr_tavRemoveHost(XDR *xdrs, struct tavRemoveHost *rm, TAVHeader *hdr);
+bool_t xdr_userPasswd(XDR *xdrs, struct userpass *up, TAVHeader *hdr);
+bool_t xdr_userPasswdWithAuth(XDR *xdrs, struct userpassWithAuth *up, TAVHeader *hdr);
+bool_t xdr_kepActivate(XDR *xdrs, struct kepActivatePriority *act, TAVHeader *hdr);
+bool_t xdr_kepXvukEnv(XDR *xdrs, struct kepXvukEnv *env, TAVHeader *hdr);
+bool_t xdr_vukHostAnnReq(XDR *xdrs, struct vukHostAnnReq *req, TAVHeader *hdr);
+int xdrsize_vukHostAnnReq(struct vukHostAnnReq *req);
+bool_t xdr_liveHostReplay(XDR *xdrs, struct liveHostReply *reply, TAVHeader *hdr);
+bool_t xdr_tavLiveConf(XDR *xdrs, struct tavLiveConf *conf, TAVHeader *hdr);
+/* Encode: an authentication record of the local host, then the request.
+ * Decode: the authentication record (discarded), then the request. */
+bool_t xdr_tavLiveConf_auth(XDR *xdrs, struct tavLiveConf *conf, TAVHeader *hdr);
+void freeupTavLiveConf(struct tavLiveConf *conf);
+
 /* ---- Request path ---- */
 
 /* Options of a call. */

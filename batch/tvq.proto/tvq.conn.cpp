@@ -11,6 +11,7 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
+#include "base/lib/lib.profile.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -166,7 +167,9 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
         }
         chfd = *connectedSock;
     } else {
-        chfd = serv_connect(host, port, async ? -1 : connTimeout, !(options & CALL_SERVER_NO_PRIV_PORT));
+        chfd = tq_timedCall("serv_connect", 0, [&] {
+            return serv_connect(host, port, async ? -1 : connTimeout, !(options & CALL_SERVER_NO_PRIV_PORT));
+        });
         if (chfd < 0) return -2;
     }
 

@@ -124,10 +124,7 @@ int buildQueryReq(struct jobInfoQuery *req, const char *user, int options, struc
     text.reserve(JOBCOLQ_TEXT_START);
     if (user == nullptr) {
         char me[JOBSEL_MAXLEN_USER + 1];
-        if (getTAVUser_(me, sizeof me) < 0) {
-            tvqerrno = TVQE_TQ_CALL;
-            return -1;
-        }
+        if (queryDefaultUser_(me, sizeof me) < 0) return -1;
         text += "user=(";
         text += me;
         text += ") ";

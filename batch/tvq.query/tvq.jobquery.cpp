@@ -24,6 +24,7 @@
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.jobside.h"
 #include "batch/tvq.query/tvq.jobquery.int.h"
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
@@ -399,6 +400,22 @@ int hostInfoAnswers(void) {
 
 int (*tvqHostInfoAnswers_)(void) = hostInfoAnswers;
 
+int queryDefaultUser_(char *user, int size) {
+    const char *imp = tvqParams[TVQP_TVQ_KRB_IMPERSONATE].paramValue;
+    if (imp != nullptr && strcasecmp(imp, "y") == 0) {
+        if (krb5GetUserFromTicket(user, size) < 0) {
+            tvq_perror(nullptr);
+            exit(-1);
+        }
+        return 0;
+    }
+    if (getTAVUser_(user, (unsigned)size) < 0) {
+        tvqerrno = TVQE_TQ_CALL;
+        return -1;
+    }
+    return 0;
+}
+
 void closeJobQueryChan_(void) {
     if (jobQueryChan_ >= 0) closeSession(jobQueryChan_);
     jobQueryChan_ = -1;
@@ -525,10 +542,7 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
         }
         req.userName = sel->userName;
     } else {
-        if (getTAVUser_(cr.user, sizeof cr.user) < 0) {
-            tvqerrno = TVQE_TQ_CALL;
-            return false;
-        }
+        if (queryDefaultUser_(cr.user, sizeof cr.user) < 0) return false;
         req.userName = cr.user;
     }
 

@@ -20,6 +20,11 @@ extern hTab queueTab_;
 /* Replaces the names of a host list in place by their group names, from
  * the host groups of he (nothing when it carries none). */
 void condenseHostList_(struct jobInfoHeadExt *he, char **hosts, int numHosts);
+/* The user a query asks for when it names none: the Kerberos ticket's
+ * user when TVQ_KRB_IMPERSONATE is "y" (without one the process prints the
+ * error and ends with status -1, as no other user may stand in), else the
+ * caller's cluster user name.  0, or -1 with tvqerrno set. */
+int queryDefaultUser_(char *user, int size);
 /* Closes the kept connection (when there is one) and marks it gone. */
 void closeJobQueryChan_(void);
 /* Releases what the reads keep for the record (on the next open). */

@@ -17,6 +17,7 @@
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.textform.h"
 #include "batch/tvq.query/tvq.jobquery.int.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.pendsum.h"
@@ -254,34 +255,6 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
 
 /* ---- Forced run ---- */
 
-/* Splits the text inside the forced-run marker: tokens separated by ':',
- * each key=value; "time" and "user" are read. */
-void splitForcedRun(const std::string &inside, int64_t *when, char **user) {
-    *when = 0;
-    *user = nullptr;
-    size_t at = 0;
-    while (at <= inside.size()) {
-        size_t end = inside.find(':', at);
-        if (end == std::string::npos) end = inside.size();
-        std::string tok = inside.substr(at, end - at);
-        at = end + 1;
-        if (tok.empty()) continue;
-        size_t eq = tok.find('=');
-        if (eq == std::string::npos) {
-            tq_syslog(LOG_WARNING, "%s: unexpected format for jforce job job information string %s",
-                      "convert_str2runJobInfo", tok.c_str());
-            continue;
-        }
-        std::string k = tok.substr(0, eq), v = tok.substr(eq + 1);
-        if (k == "time") {
-            *when = strtoll(v.c_str(), nullptr, 10);
-        } else if (k == "user") {
-            free(*user);
-            *user = strdup(v.c_str());
-        }
-    }
-}
-
 void fillForcedRun(struct jobInfoEnt *ent, char *info) {
     ent->additionalInfo = info;
     ent->jforceTime = 0;
@@ -292,7 +265,9 @@ void fillForcedRun(struct jobInfoEnt *ent, char *info) {
     const char *inside = mark + strlen(kForceMark);
     const char *close = strchr(inside, ']');
     std::string body = close != nullptr ? std::string(inside, (size_t)(close - inside)) : std::string(inside);
-    splitForcedRun(body, &ent->jforceTime, &cur->jforceUser);
+    ent->jforceTime = 0;
+    cur->jforceUser = nullptr;
+    convert_str2runJobInfo(body.c_str(), &ent->jforceTime, &cur->jforceUser);
     ent->jforceUser = cur->jforceUser;
     cur->additionalInfo.assign(info, (size_t)(mark - info));
     if (close != nullptr) cur->additionalInfo += close + 1;

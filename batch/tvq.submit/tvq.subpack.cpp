@@ -80,6 +80,7 @@ struct PackJob {
     struct submit *sub = nullptr;
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
+    struct lenData tgt = {0, nullptr};
     char spool[2][TVQ_SPOOL_NAME_LEN] = {};
     char cwd[TVQ_SUB_CWD_LEN] = "";
     char *cmdBuf = nullptr;
@@ -265,10 +266,10 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     req->submitExt = sub->submitExt;
     req->jobFileData = job.jf.data;
     req->jobFileDataLen = job.jf.len;
-    /* No ticket forwarding yet: the job goes without a ticket, as when the
-     * Kerberos library cannot be loaded. */
-    req->tgtLen = 0;
-    req->tgtData = nullptr;
+    free(job.tgt.data);
+    getUserTGT(&job.tgt);
+    req->tgtLen = job.tgt.len;
+    req->tgtData = job.tgt.data;
     return 0;
 }
 
@@ -392,6 +393,8 @@ void freeJob(PackJob &job) {
             if (name[0] != '\0') (void)subRemoveSpooled(name);
     free(job.jf.data);
     job.jf.data = nullptr;
+    free(job.tgt.data);
+    job.tgt.data = nullptr;
     struct submitReq *req = job.req;
     if (req != nullptr) {
         if (req->options3 & SUB3_JOB_REQUEUE) {

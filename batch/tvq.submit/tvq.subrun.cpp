@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/lib/lib.error.h"
@@ -23,6 +24,7 @@
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.krb.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -137,6 +139,22 @@ void subStripRecord(struct submit *s, int pack) {
         dropNewlines(s->askedHosts[i]);
     for (int i = 0; !pack && s->askedClusters && i < s->numAskedClusters; i++)
         dropNewlines(s->askedClusters[i]);
+}
+
+void getUserTGT(struct lenData *tgt) {
+    tgt->len = 0;
+    tgt->data = nullptr;
+    if (!yes(param(TVQP_TVQ_KRB_TGT_FWD)) && !yes(param(TVQP_TAV_FORWARD_USER_TGT))) return;
+    bool debug = logclassArray != nullptr && logclassArray[LC2_KRB] == '1';
+    if (krb5Init(param(TVQP_TVQ_KRB_LIB_PATH), 0) < 0) {
+        if (debug)
+            tq_syslog(LOG_DEBUG, "%s: initialize krb5 lib error!but job submission proceeds as normal",
+                      "getUserTGT");
+        return;
+    }
+    if (krb5_getforwardable_ticket(tgt) < 0 && debug)
+        tq_syslog(LOG_DEBUG, "%s: get forwardable TGT error!but job submission proceeds as normal",
+                  "getUserTGT");
 }
 
 int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode) {
@@ -312,14 +330,11 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         tqerrno = keptTq;
         return -1;
     }
-    /* Ticket forwarding needs the Kerberos loader, which this library does
-     * not carry yet: the submission goes on without a ticket, as it does
-     * when the library cannot be loaded. */
-    req.tgtLen = 0;
-    req.tgtData = nullptr;
-    if (yes(param(TVQP_TVQ_KRB_TGT_FWD)) || yes(param(TVQP_TAV_FORWARD_USER_TGT)))
-        tq_syslog(LOG_DEBUG, "%s: initialize krb5 lib error!but job submission proceeds as normal",
-                  "getUserTGT");
+    struct lenData tgt = {0, nullptr};
+    getUserTGT(&tgt);
+    std::unique_ptr<char, decltype(&free)> tgtOwner(tgt.data, free);
+    req.tgtLen = tgt.len;
+    req.tgtData = tgt.data;
 
     int tries = kUnlimitedTries;
     if (const char *t = getenv("TVQ_NTRIES")) tries = atoi(t);

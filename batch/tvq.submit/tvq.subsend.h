@@ -31,6 +31,13 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
 /* One submission attempt: the job ID, 0 (tvqerrno 60) or -1. */
 int64_t tvq_submit2(struct submit *req, struct submitReply *reply, int copyMode);
 
+/* The ticket a request forwards: with TVQ_KRB_TGT_FWD or
+ * TAV_FORWARD_USER_TGT "y", the user's ticket-granting ticket from the
+ * Kerberos libraries of TVQ_KRB_LIB_PATH; otherwise, or when the libraries
+ * or the ticket cannot be had (logged), none, and the submission goes on
+ * without it.  The caller frees tgt->data. */
+void getUserTGT(struct lenData *tgt);
+
 /* One exchange of a finished request (request code 1).  The reply's
  * queue points at the codec's storage; badJobName is a new string the
  * caller frees.  The job ID; 0 with tvqerrno 60; -1 with tvqerrno set (a

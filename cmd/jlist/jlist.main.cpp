@@ -18,6 +18,7 @@
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "cmd/jlist/jlist.seam.h"
+#include "base/lib/lib.profile.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
@@ -354,7 +355,7 @@ void jlistNothingFound(const struct jlistRun *run) {
 
 void jlistCommonEnd(struct jlistRun *run) {
     const int displayed = run->displayed;
-    if (!useJobQuery) jlistQueryOps.closejobinfo();
+    if (!useJobQuery) tq_timedCall("tvq_closejobinfo", 0, [] { jlistQueryOps.closejobinfo(); });
     if (!displayed && run->widenedInUse && run->widened != run->options) {
         tvqerrno = 1;
         reportJob(run, 0, nullptr);
@@ -446,12 +447,14 @@ int jlist_main(int argc, char **argv) {
     if (isEmbCmdFromGBJob()) run->embeddingCluster = isCmdFromGBJob();
     reasonLevel = pendReasonLevel();
 
-    do_options(argc, argv, &run->options, &run->user, &run->queue, &run->host, &run->jobName, &cpuFactor,
-               &run->kind, &run->project, &run->jobGroup, &run->sla, &run->licenseProject, &run->app,
-               &run->jobDescription, &run->rsvId, &run->idClusterNames, &run->portalMode, &run->jsonMode,
-               &run->ignoreBadIdMode, &run->timeFormatChange, &run->affinity, &run->format, &noheader,
-               &run->hostFile, &run->options2, &run->data, &run->estimate, &run->peiOption, &run->rusage,
-               &run->prio, &run->gpu, &conflict_with_O);
+    tq_timedCall("do_options", 0, [&] {
+        do_options(argc, argv, &run->options, &run->user, &run->queue, &run->host, &run->jobName, &cpuFactor,
+                   &run->kind, &run->project, &run->jobGroup, &run->sla, &run->licenseProject, &run->app,
+                   &run->jobDescription, &run->rsvId, &run->idClusterNames, &run->portalMode, &run->jsonMode,
+                   &run->ignoreBadIdMode, &run->timeFormatChange, &run->affinity, &run->format, &noheader,
+                   &run->hostFile, &run->options2, &run->data, &run->estimate, &run->peiOption, &run->rusage,
+                   &run->prio, &run->gpu, &conflict_with_O);
+    });
 
     if (isNonInteractiveReqEnv()) run->options |= JL_OPT_NONINTERACT;
     if (run->host && numJids > 0) clusterOfHosts(run);
@@ -503,7 +506,9 @@ int jlist_main(int argc, char **argv) {
         exit(-1);
     }
     if (isYes(param(TVQP_TVQ_SUPPRESS_CUSTOM_REASONS))) run->options2 |= JL_OPT2_NOCUSTOMREASON;
-    if (jlistOps.getTAVUser_(tavUserName, sizeof tavUserName) < 0) exit(-1);
+    if (tq_timedCall("getTAVUser_", 0,
+                     [&] { return jlistOps.getTAVUser_(tavUserName, sizeof tavUserName); }) < 0)
+        exit(-1);
 
     if (run->options2 & (JL_OPT2_ENV | JL_OPT2_SCRIPT)) jobFileRoad(run);
     if (run->kind == JL_KIND_SUM) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/lib/lib.osal.h"
+#include "base/lib/lib.profile.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
@@ -215,7 +216,8 @@ int jlistClassicRoad(struct jlistRun *run) {
         perror(run->cmd ? run->cmd : "jlist");
         exit(-1);
     }
-    struct jobInfoHeadExt *reply = jlistQueryOps.openjobinfo_req(&sel);
+    struct jobInfoHeadExt *reply =
+        tq_timedCall("tvq_openjobinfo_req", 0, [&] { return jlistQueryOps.openjobinfo_req(&sel); });
     freeSubmitExt(&sel.ext);
 
     struct jobInfoHead *head = (reply && !run->condensed) ? reply->head : nullptr;
@@ -238,7 +240,8 @@ int jlistClassicRoad(struct jlistRun *run) {
     for (int i = 0; i < count; i++) {
         inRead = 1;
         if (timedOut) readTimedOut();
-        struct jobInfoEnt *job = jlistQueryOps.readjobinfo_cond(nullptr, reply);
+        struct jobInfoEnt *job = tq_timedCall("tvq_readjobinfo_cond", 0,
+                                              [&] { return jlistQueryOps.readjobinfo_cond(nullptr, reply); });
         inRead = 0;
         if (!job) {
             reportAll(run, run->options, run->options2);

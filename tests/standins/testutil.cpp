@@ -1,5 +1,7 @@
 #include "tests/standins/testutil.h"
 
+#include "base/lib/lib.log.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,7 +30,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ec);
 }
 
-std::string TempDir::file(const std::string &name) const { return path + "/" + name; }
+std::string TempDir::file(const std::string &name) const {
+    return path + "/" + name;
+}
 
 std::string TempDir::write(const std::string &name, const std::string &text, int mode) const {
     std::string p = file(name);
@@ -87,6 +91,34 @@ std::string FdCapture::stop() {
     return s;
 }
 
-FdCapture::~FdCapture() { stop(); }
+FdCapture::~FdCapture() {
+    stop();
+}
+
+namespace {
+std::string captured;
+void captureLine(int, const char *msg) {
+    captured += msg;
+    captured += "\n";
+}
+} // namespace
+
+LogCapture::LogCapture() {
+    captured.clear();
+    tq_setSyslogSink(captureLine);
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
+}
+
+LogCapture::~LogCapture() {
+    tq_setSyslogSink(nullptr);
+}
+
+const std::string &LogCapture::text() const {
+    return captured;
+}
+
+void LogCapture::clear() {
+    captured.clear();
+}
 
 } // namespace tqtest

@@ -45,6 +45,19 @@ struct FdCapture {
     std::string stop();
 };
 
+/* Collects every line the libraries log through the system-log path, at
+ * every level, while the object lives (one at a time). */
+struct LogCapture {
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    /* The lines so far, each followed by a newline. */
+    const std::string &text() const;
+    bool has(const std::string &piece) const { return text().find(piece) != std::string::npos; }
+    void clear();
+};
+
 } // namespace tqtest
 
 #endif

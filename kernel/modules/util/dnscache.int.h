@@ -23,6 +23,7 @@
 #define NS_LOG_INFO 6
 #define NS_LOG_DEBUG 7
 #define NS_LOG_DEBUG2 9
+#define NS_LOG_DEBUG3 10
 
 #define NS_DEFAULT_PTTL 86400
 #define NS_DEFAULT_NTTL 60
@@ -58,7 +59,10 @@ struct NsState {
     std::optional<std::string> clusterName;
     int nonShared = 0;
     std::optional<std::string> tavTmpDir;
-    int dnsCacheFile = 0;
+    int dnsCacheFile = 0; /* the DNS cache file is on */
+    int daemonMode = 0;
+    int dnsCacheFileLoaded = 0;
+    time_t dnsCacheFlushTime = 0;
     int regPathDone = 0;
     std::optional<std::string> regPath;
     int regMapCreated = 0;
@@ -100,9 +104,17 @@ struct sockaddr *nsNewAddr();
 struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *canon);
 /* Masks, then the family option. */
 void nsOrderList(struct addrinfo **list);
+/* Stores a list (or, with null, a failure) under a unified name, with the
+ * storing rules of forward lookups. */
+void nsPutAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from);
 /* Fills attrib and attribUpdateTime of an entry. */
 void nsFetchAttrib(nameCacheEntry_t *entry, const char *name);
 void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from);
+/* Address cache key of an address (IPv4-mapped addresses share the key of
+ * their IPv4 form); false for other families. */
+bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key);
+/* The address cache record of a key, made (with the origin) when new. */
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from);
 bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *addr);
 /* Reads one line of at most 1023 characters; a longer line is skipped as a
  * whole.  False at end of file. */
@@ -113,5 +125,11 @@ bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller);
 size_t nsProbeRequest(char *out, size_t size, const char *text, int isName);
 /* The probe step of the resolver: true when the lookup may go on. */
 bool nsProbeAllows(const char *text, int isName);
+
+/* The rows of one key of the name cache: log view (title kind 1 one host,
+ * 2 all hosts, other none) and table view (appended to *buf of *size
+ * bytes holding *len). */
+int logOneHostCache(NsCacheArray *arr, const char *key, const char *logFile, int titleKind);
+int getOneHostCacheStr_(NsCacheArray *arr, const char *key, char **buf, int *size, int *len);
 
 #endif

@@ -191,6 +191,10 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
 
 NsState::NsState() : resolver(kSystemResolver) {}
 
+void nsPutAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+    putAiInNameCache(uname, ai, from);
+}
+
 NsState &nsState() {
     /* Lives to the end of the process, after every static destructor. */
     static NsState *state = new NsState;
@@ -298,7 +302,7 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 }
 
 /* Address cache key: the 32-bit words of the address in host order. */
-static bool sockaddrKey(const struct sockaddr_storage *addr, std::string &key) {
+bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     char buf[96];
     if (addr->ss_family == AF_INET) {
         uint32_t w;
@@ -321,9 +325,17 @@ static bool sockaddrKey(const struct sockaddr_storage *addr, std::string &key) {
 void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
-    if (addr == nullptr || !sockaddrKey(addr, key)) return;
+    if (addr == nullptr || !nsAddrKey(addr, key)) return;
     bool named = name && *name;
     if ((named ? s.pttl : s.nttl) < 1) return;
+    addrCacheEntry_t *rec = nsAddrRecord(key, from);
+    if (named) copyName(rec->hname, name);
+    rec->eai = s.eai;
+    rec->entryUpdateTime = nsNow();
+}
+
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
+    NsState &s = nsState();
     auto it = s.addrCache.find(key);
     if (it == s.addrCache.end()) {
         addrCacheEntry_t fresh;
@@ -331,14 +343,12 @@ void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
         fresh.from = from;
         it = s.addrCache.emplace(key, fresh).first;
     }
-    if (named) copyName(it->second.hname, name);
-    it->second.eai = s.eai;
-    it->second.entryUpdateTime = nsNow();
+    return &it->second;
 }
 
 const addrCacheEntry_t *ns_getAddrCacheEntry_(const struct sockaddr_storage *addr) {
     std::string key;
-    if (addr == nullptr || !sockaddrKey(addr, key)) return nullptr;
+    if (addr == nullptr || !nsAddrKey(addr, key)) return nullptr;
     auto it = nsState().addrCache.find(key);
     return it == nsState().addrCache.end() ? nullptr : &it->second;
 }
@@ -397,6 +407,7 @@ void ns_init_(ns_initarg_t *arg) {
     if (!s.regMapCreated) s.regMapCreated = 1; /* grows as hosts register */
     if (arg->tavDnsCache == 1) s.dnsCacheFile = 1;
     makeNameCacheFromTAVHostFile();
+    loadTAVDnsCacheFile();
     ns_initThreadInfo();
 }
 
@@ -543,6 +554,7 @@ struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     s.eai = 0;
     if (name == nullptr || *name == '\0') return nullptr;
     nsCreateCaches();
+    loadTAVDnsCacheFile();
     const bool refresh = (options & 0x1) != 0;
     std::string uname = nsUnify(name);
     CacheEntryFrom from = FROM_HOST_DNS_CACHE;

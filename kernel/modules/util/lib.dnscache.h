@@ -156,6 +156,45 @@ int existInRegHostsCahe(const char *name);
 int dumpRegHostsCacheFile(void);
 void ns_setP4RegHostsCache(const char *clusterName);
 
+/* Reverse lookups: the official name of the host behind an address, always
+ * confirmed by a forward lookup (the answer is the forward lookup's
+ * official name).  Options bit 0x1: refresh. */
+char *ns_getHostNameBySockaddrEx_(const struct sockaddr_storage *addr, char *buf, int size, int options);
+char *ns_getHostNameBySockaddr_(const struct sockaddr_storage *addr, char *buf, int size);
+struct addrinfo *ns_getAddrinfoBySockaddr_(const struct sockaddr_storage *addr);
+struct addrinfo *ns_refreshEntryBySockaddr_(const struct sockaddr_storage *addr);
+/* The peer's address list; its canonical name is "host:port" when the
+ * peer's port (the header's reserved0 when a header is given) is not the
+ * expected one (network order). */
+struct TAVHeader;
+struct addrinfo *ns_gethostbyport_(const struct sockaddr_storage *peer, struct TAVHeader *hdr,
+                                   unsigned short expectedPort);
+
+/* DNS cache file of daemons (".hosts.dnscache"): in daemon mode with the
+ * file on, resolver-learned names are loaded at start and written back. */
+void setDaemonMode(int mode);
+int getDaemonMode(void);
+void getDNSCachingFilePath(char *buf, int size);
+void loadTAVDnsCacheFile(void);
+int flushHostDNSNameCacheToFile(void);
+/* Flushes when the interval (seconds, default 86400; below 1 never) has
+ * passed since the last flush. */
+void checkDNSCacheFlush(const char *interval);
+/* Drops every learned entry and reloads the hosts file. */
+void ns_rebuildHostCache(void);
+
+/* Diagnostic views of the name cache, for one host or "ALL_HOSTS": the log
+ * view writes to the service's log sink (empty file name) or appends to a
+ * file; the table view returns a new text (the caller frees it) and its
+ * length. */
+int ns_logHostCache(const char *name, const char *logFile);
+int ns_getHostCacheStr(const char *name, char **buf);
+/* Appends len bytes of piece to dest of *size bytes, growing it by 64 bytes
+ * (or by len + 1 when larger) when the text does not fit; the possibly
+ * moved buffer, or null (dest freed) when it cannot grow or for a null
+ * argument. */
+char *stringCat(char *dest, const char *piece, int len, int *size);
+
 /* Resolver probe: a child process that resolves first, so that a hanging
  * name server costs at most the time-out (milliseconds; negative = off). */
 typedef enum { DNS_HOST_OK = 0, DNS_HOST_FAIL = 1, DNS_TIMEOUT = 2, NON_DNS_ERR = 3 } dnsRetCode;

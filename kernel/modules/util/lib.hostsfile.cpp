@@ -1,6 +1,7 @@
 /* Cluster hosts file with condensed host ranges (node[1-16]), and the
  * registered-hosts cache file of dynamically added hosts. */
 #include "kernel/modules/util/dnscache.int.h"
+#include "base/lib/lib.split.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -37,17 +38,8 @@ long fieldValue(const char *v) {
     return (unsigned char)*v;
 }
 
-/* Splits text at runs of any of the separators, dropping empty parts. */
 std::vector<std::string> split(const std::string &text, const char *seps) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = text.find_first_of(seps, i);
-        if (j == std::string::npos) j = text.size();
-        if (j > i) out.push_back(text.substr(i, j - i));
-        i = j + 1;
-    }
-    return out;
+    return tqSplit(text, seps);
 }
 
 /* Parses a well-formed range; false (with the messages of the syntax

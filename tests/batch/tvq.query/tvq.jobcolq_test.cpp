@@ -4,6 +4,7 @@
  * its job store. */
 #include "batch/tvq.query/tvq.jobcolq.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,6 +20,7 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
+#include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -78,6 +80,29 @@ TEST(BuildQueryReq, SelectionTextClauses) {
         EXPECT_EQ(c.text, textOf(r.q)) << c.user << " " << c.options;
         EXPECT_EQ(nullptr, r.q.ext) << "no selection field, no pair";
     }
+}
+
+TEST(BuildQueryReq, KerberosImpersonationTakesTheTicketsUserOrEndsTheProcess) {
+    ASSERT_NE(getpwnam("nobody"), nullptr);
+    StandinKdc kdc("nobody");
+    ASSERT_TRUE(kdc.start()) << kdc.error;
+    ASSERT_TRUE(kdc.kinit()) << kdc.error;
+    for (auto [row, value] : {std::pair<int, const char *>{TVQP_TVQ_KRB_IMPERSONATE, "y"},
+                              {TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR}}) {
+        free(tvqParams[row].paramValue);
+        tvqParams[row].paramValue = strdup(value);
+    }
+    {
+        Req r;
+        ASSERT_EQ(0, buildQueryReq(&r.q, nullptr, 0, nullptr, &r.cluster, nullptr, 0, 0)) << tvq_sysmsg();
+        EXPECT_EQ("user=(nobody) ", textOf(r.q));
+    }
+    /* Without a ticket no other user may stand in for the ticket's. */
+    TempDir d;
+    EnvGuard cc("KRB5CCNAME", ("FILE:" + d.file("none")).c_str());
+    Req r;
+    EXPECT_EXIT(buildQueryReq(&r.q, nullptr, 0, nullptr, &r.cluster, nullptr, 0, 0),
+                testing::ExitedWithCode(255), "External authentication failed");
 }
 
 TEST(BuildQueryReq, ExtensionPairsOnlyForGivenFields) {

@@ -7,6 +7,7 @@
 #include "batch/tvq.query/tvq.jobquery.int.h"
 
 #include <arpa/inet.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,6 +32,7 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_hub.h"
 #include "tests/standins/standin_vuk.h"
+#include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -388,6 +390,31 @@ TEST(JobQueryOpen, WhatTheRequestCarries) {
         c.check(s);
         release(s);
     }
+}
+
+TEST(JobQueryOpen, KerberosImpersonationAsksForTheTicketsUser) {
+    ASSERT_NE(getpwnam("nobody"), nullptr);
+    StandinKdc kdc("nobody");
+    ASSERT_TRUE(kdc.start()) << kdc.error;
+    ASSERT_TRUE(kdc.kinit()) << kdc.error;
+    QueryEnv env;
+    Head head(0);
+    env.query.serve(queryScript({packet(head.bytes(35), 0, 35)}));
+    env.query.start();
+    for (auto [row, value] : {std::pair<int, const char *>{TVQP_TVQ_KRB_IMPERSONATE, "Y"},
+                              {TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR}}) {
+        free(tvqParams[row].paramValue);
+        tvqParams[row].paramValue = strdup(value);
+    }
+    struct jobSelection sel;
+    memset(&sel, 0, sizeof sel);
+    EXPECT_NE(tvq_openjobinfo_req(&sel), nullptr) << tvq_sysmsg();
+    tvq_closejobinfo();
+    env.query.stop();
+    SentReq sent = sentRequest(env.query, 0);
+    ASSERT_TRUE(sent.ok);
+    EXPECT_STREQ(sent.req.userName, "nobody");
+    release(sent);
 }
 
 TEST(JobQueryOpen, NullSelectionSelectsWithEveryFieldEmpty) {

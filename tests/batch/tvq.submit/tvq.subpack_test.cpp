@@ -6,6 +6,7 @@
 #include "batch/tvq.submit/tvq.subpack.h"
 
 #include <stdlib.h>
+#include <pwd.h>
 #include <string.h>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_pack.h"
+#include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -173,6 +175,26 @@ TEST(PackSubmit, JobsGoInOneRequestAndARefusedQueueFailsOnlyItsLine) {
                        "Line#2 Job <2> is submitted to queue <short>.\n"
                        "Line#4 Job <3> is submitted to default queue <normal>.\n");
     EXPECT_EQ(run.errText, "Line#3 nosuch: " + errText(18) + ". Job not submitted.\n");
+}
+
+TEST(PackSubmit, EveryJobOfThePackForwardsTheTicketWhenAsked) {
+    StandinKdc kdc(getpwuid(getuid())->pw_name);
+    ASSERT_TRUE(kdc.start()) << kdc.error;
+    ASSERT_TRUE(kdc.kinit({"-f"})) << kdc.error;
+    PackEnv env(std::string("TVQ_KRB_TGT_FWD=y\nTVQ_KRB_LIB_PATH=") + TQ_KRB_LIBDIR + "\n");
+    PackRun run;
+    run.job("echo one");
+    run.job("echo two");
+    run.submit();
+    ASSERT_EQ(run.submitted, 2) << run.errText;
+    for (const HubJob &j : env.hub.jobs()) {
+        ASSERT_NE(j.sub, nullptr);
+        const submitReq &r = j.sub->req;
+        ASSERT_GT(r.tgtLen, 2);
+        std::string image(r.tgtData, (size_t)r.tgtLen);
+        EXPECT_EQ(image.substr(0, 2), std::string("\x05\x04", 2)); /* a FILE credential cache */
+        EXPECT_NE(image.find("krbtgt"), std::string::npos);
+    }
 }
 
 TEST(PackSubmit, RejectedSuccessExitValuesSendNothing) {

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +31,7 @@
 #include "base/lib/lib.error.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.krb.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
@@ -37,6 +39,7 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
+#include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -169,6 +172,53 @@ TEST(Submit, JobReachesTheDaemonAndComesBackWithItsId) {
     /* The caller's record is as it was. */
     EXPECT_EQ(job.s.command, job.command.data());
     EXPECT_EQ(job.s.options, SUB_JOB_NAME);
+}
+
+TEST(Submit, ForwardedTicketTravelsWhenAskedAndNeverStopsTheJob) {
+    StandinKdc kdc(getpwuid(getuid())->pw_name);
+    ASSERT_TRUE(kdc.start()) << kdc.error;
+    ASSERT_TRUE(kdc.kinit({"-f"})) << kdc.error;
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    auto setRow = [](int row, const char *value) {
+        free(tvqParams[row].paramValue);
+        tvqParams[row].paramValue = value ? strdup(value) : nullptr;
+    };
+    bool defaultsHaveKrb = false;
+    for (const char *d : {"/lib64", "/usr/lib64", "/usr/local/lib64"})
+        defaultsHaveKrb = defaultsHaveKrb || access((std::string(d) + "/libkrb5.so.3").c_str(), F_OK) == 0;
+    struct Case {
+        const char *what;
+        const char *fwd, *userTgt, *libPath;
+        bool ticket;
+    } cases[] = {
+        {"not asked", nullptr, nullptr, TQ_KRB_LIBDIR, false},
+        {"asked by the batch key", "Y", nullptr, TQ_KRB_LIBDIR, true},
+        {"asked by the base key", nullptr, "y", TQ_KRB_LIBDIR, true},
+        {"no libraries where told", "y", nullptr, "/nonexistent/tavq", defaultsHaveKrb},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        krb5_unload();
+        setRow(TVQP_TVQ_KRB_TGT_FWD, c.fwd);
+        setRow(TVQP_TAV_FORWARD_USER_TGT, c.userTgt);
+        setRow(TVQP_TVQ_KRB_LIB_PATH, c.libPath);
+        Job job;
+        Outcome o = submitJob(job);
+        ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
+        const submitReq &r = e.hub.jobs().back().sub->req;
+        if (!c.ticket) {
+            EXPECT_EQ(r.tgtLen, 0);
+            continue;
+        }
+        /* A FILE credential cache (format 5.4) naming the realm's TGT. */
+        ASSERT_GT(r.tgtLen, 2);
+        std::string image(r.tgtData, (size_t)r.tgtLen);
+        EXPECT_EQ(image[0], 5);
+        EXPECT_EQ(image[1], 4);
+        EXPECT_NE(image.find("krbtgt"), std::string::npos);
+        EXPECT_NE(image.find(StandinKdc::kRealm), std::string::npos);
+    }
 }
 
 TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {

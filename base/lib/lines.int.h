@@ -1,0 +1,136 @@
+/* The logical-line assembly that every line reader shares, over any byte
+ * source: a Src has int get() returning a byte value or EOF. */
+#ifndef TQ_LINES_INT_H
+#define TQ_LINES_INT_H
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/lib/lib.error.h"
+
+namespace tqlines {
+
+constexpr size_t kLineStart = 4352;
+constexpr size_t kLineStep = 512;
+
+inline bool isWs(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/* Line storage of one reader, emptied at every call.  The storage is kept
+ * from line to line (a file is read a line at a time, and taking it anew
+ * for each line was most of the cost of reading a configuration file);
+ * only a buffer that an unusually long line made large is given back. */
+struct LineBuf {
+    char *p = nullptr;
+    size_t len = 0, cap = 0;
+    bool reset() {
+        len = 0;
+        if (p != nullptr && cap <= 16 * kLineStart) {
+            p[0] = '\0';
+            return true;
+        }
+        free(p);
+        p = static_cast<char *>(calloc(kLineStart, 1));
+        cap = p ? kLineStart : 0;
+        return p != nullptr;
+    }
+    bool push(char c) {
+        if (len + 1 >= cap) {
+            char *np = static_cast<char *>(realloc(p, cap + kLineStep));
+            if (!np) return false;
+            memset(np + cap, 0, kLineStep);
+            p = np;
+            cap += kLineStep;
+        }
+        p[len++] = c;
+        p[len] = '\0';
+        return true;
+    }
+};
+
+inline void count(int *lineNum) {
+    if (lineNum) (*lineNum)++;
+}
+
+/* One logical line from src into line (and the raw text into raw when
+ * given).  countLast: a last line without newline is counted too. */
+template <typename Src>
+char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf *raw, bool countLast) {
+    if (!line.reset() || (raw && !raw->reset())) {
+        tqerrno = TQE_MALLOC;
+        return nullptr;
+    }
+    tqerrno = TQE_NO_ERR;
+    bool quoted = false, taken = false, atEnd = false;
+    auto keepRaw = [&](int c) {
+        if (raw) raw->push(static_cast<char>(c));
+    };
+    for (;;) {
+        int c = src.get();
+        if (c == EOF) {
+            atEnd = true;
+            break;
+        }
+        taken = true;
+        if (c == '\n') {
+            count(lineNum);
+            break;
+        }
+        bool stored = true;
+        if (c == '"') {
+            quoted = !quoted;
+            stored = line.push('"');
+            keepRaw(c);
+        } else if (confFormat && c == '#' && !quoted) {
+            for (;;) {
+                int d = src.get();
+                if (d == EOF) {
+                    atEnd = true;
+                    break;
+                }
+                if (d == '\n') {
+                    count(lineNum);
+                    break;
+                }
+            }
+            break;
+        } else if (confFormat && c == '\\') {
+            int d = src.get();
+            if (d == EOF) {
+                keepRaw(c);
+                atEnd = true;
+                break;
+            }
+            if (d == '\n') {
+                count(lineNum);
+                stored = line.push(' ');
+                keepRaw(d);
+            } else if (isWs(d)) {
+                stored = line.push(' ');
+                keepRaw(d);
+            } else {
+                stored = line.push('\\') && line.push(static_cast<char>(d));
+                keepRaw(c);
+                keepRaw(d);
+            }
+        } else {
+            stored = line.push(isWs(c) ? ' ' : static_cast<char>(c));
+            keepRaw(c);
+        }
+        if (!stored) break;
+    }
+    if (atEnd && !taken) return nullptr;
+    if (atEnd && countLast) count(lineNum);
+    size_t n = line.len;
+    while (n > 0 && line.p[n - 1] == ' ')
+        n--;
+    if (n == 0 && line.len > 0) n = 1;
+    line.p[n] = '\0';
+    line.len = n;
+    return line.p;
+}
+
+} // namespace tqlines
+
+#endif
