@@ -34,7 +34,24 @@ def piece(default_file, spec):
     return (len(data) + 4).to_bytes(4, "big") + data if framed else data
 
 
+def _i32(v):
+    return v.to_bytes(4, "little", signed=True)
+
+
+def _text(t):
+    return _i32(len(t) + 1) + t + b"\0"
+
+
+# A whole restart transfer: directory, status block, xsend output, the
+# fourteen numbers, the texts, no transfer files, no extension pairs, no
+# host list, the start record and an external message.
+RESTART_SEED = (b"\0" * 4096 + _i32(0) * 4 + _i32(3) + b"out" + _i32(0) * 14 + _text(b"night") +
+                _text(b"mem>1") + _text(b"/work") + _text(b"") * 7 + _text(b"/home/u") + _text(b"") +
+                _text(b"job") + _text(b"./run") + _i32(0) + _text(b"") + _text(b"") + _text(b"") +
+                _i32(0) + _text(b"") + _i32(0) + _i32(77) + _text(b"exec1") + _text(b"ext"))
+
 TEXT_SEEDS = {
+    "fuzz_restart": [b"\x01" + RESTART_SEED],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",

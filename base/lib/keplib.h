@@ -36,5 +36,8 @@
 #include "base/lib/lib.xprog.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.conntbl.h"
+#include "base/lib/lib.gaxxdr.h"
+#include "base/lib/lib.rex.h"
+#include "base/lib/lib.krb5.h"
 
 #endif

@@ -61,27 +61,13 @@ void initIdLib() {
     }
     std::string path = std::string(serverDir) + "/" + TAV_IDLIB_NAME;
 
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            tq_syslog(LOG_WARNING, "%s: Library %s must not be a symbolic link", fname, path.c_str());
-            refuse();
-            return;
-        }
-        if (st.st_uid != 0) {
-            tq_syslog(LOG_WARNING, "%s: Library %s must be owned by root", fname, path.c_str());
-            refuse();
-            return;
-        }
-        if (st.st_mode & 022) {
-            tq_syslog(LOG_WARNING, "%s: Library %s must not be writable by group or other", fname,
-                      path.c_str());
-            refuse();
-            return;
-        }
-    } else if (logclass & (LC_EXEC | LC_TRACE)) {
-        tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
+    int trusted = soCheckTrusted_(fname, path.c_str());
+    if (trusted < 0) {
+        refuse();
+        return;
     }
+    if (trusted > 0 && (logclass & (LC_EXEC | LC_TRACE)))
+        tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Loading library from path %s", fname, path.c_str());
     void *handle = soOpen_(path.c_str());

@@ -13,6 +13,7 @@
 
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 
 const char *const sigSymbol[NSIG_MAP] = {
@@ -184,6 +185,21 @@ void *soSym_(void *handle, const char *name) {
 
 const char *soError_(void) {
     return dlerror();
+}
+
+int soCheckTrusted_(const char *fname, const char *path) {
+    struct stat st;
+    if (path == nullptr || lstat(path, &st) < 0) return 1;
+    const char *why = nullptr;
+    if (S_ISLNK(st.st_mode))
+        why = "must not be a symbolic link";
+    else if (st.st_uid != 0)
+        why = "must be owned by root";
+    else if (st.st_mode & 022)
+        why = "must not be writable by group or other";
+    if (why == nullptr) return 0;
+    tq_syslog(LOG_WARNING, "%s: Library %s %s", fname, path, why);
+    return -1;
 }
 
 int ts_event_create(void *) {

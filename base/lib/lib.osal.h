@@ -52,6 +52,11 @@ void *soOpen_(const char *path);
 void soClose_(void *handle);
 void *soSym_(void *handle, const char *name);
 const char *soError_(void);
+/* The checks a library must pass before it is loaded into a process that
+ * may run as root: not a symbolic link, owned by root, not writable by
+ * group or other.  0 when it passes, 1 when there is no such file, -1
+ * when it fails (a warning naming fname and the path is logged). */
+int soCheckTrusted_(const char *fname, const char *path);
 
 /* Thread primitives: the libraries run single-threaded, so these do
  * nothing and no thread is ever started. */

@@ -30,6 +30,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
 int subQuietAbort;
@@ -405,7 +406,8 @@ int hXsend(Ctx &c, const OptRow &) {
     freeXsendList(user);
     freeXsendList(conf);
     if (setExt(c, SUBEXT_XSEND_METHODS, text.c_str())) return -1;
-    if (packMode) return setExt(c, SUBEXT_PACK_XSEND_ARG, c.value);
+    if (packMode)
+        return setXsendAdditonal4PackJob(c.req, c.value) == 0 ? 0 : batchErr(c, TVQE_NO_MEM, nullptr);
     if (packFileName) return usage(c);
     rawXsendArg = c.value;
     rawXsendSeen = true;

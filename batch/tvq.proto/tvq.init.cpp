@@ -125,6 +125,9 @@ struct config_param tvqParams[TVQP_NPARAMS + 1] = {
     {"TAV_AUTH_QUERY_COMMANDS", nullptr},
     {"TVQ_KRB_IMPERSONATE", nullptr},
     {"TAV_AUTH", nullptr},
+    /* The text the integrity digest's key material is made from; unset, a
+     * built-in text that the master batch daemon also knows. */
+    {"TVQ_COMM_INTEGRITY_KEY", nullptr},
     {nullptr, nullptr},
 };
 

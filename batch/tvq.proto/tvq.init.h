@@ -117,7 +117,8 @@ enum tvqParamsRow {
     TVQP_TAV_AUTH_QUERY_COMMANDS = 104,
     TVQP_TVQ_KRB_IMPERSONATE = 105,
     TVQP_TAV_AUTH = 106,
-    TVQP_NPARAMS = 107
+    TVQP_TVQ_COMM_INTEGRITY_KEY = 107,
+    TVQP_NPARAMS = 108
 };
 
 /* The batch key table: TVQP_NPARAMS rows and a closing row with a null

@@ -261,10 +261,10 @@ bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const cha
             return fail("xdr_int");
         }
         if (r->numPendingReasonInfo < 1) return true;
-        /* One record travels, whatever the count says; the count must
-         * still leave room for it. */
-        r->pendingReasonInfo = (struct pendingReasonInfo *)tq_xdrAlloc(
-            xdrs, r->numPendingReasonInfo, 0, TQ_XDR_MAX_COUNT, sizeof(struct pendingReasonInfo), 0);
+        /* One record travels, whatever the count says: the record holds
+         * that one, and its count says so. */
+        r->numPendingReasonInfo = 1;
+        r->pendingReasonInfo = (struct pendingReasonInfo *)calloc(1, sizeof(struct pendingReasonInfo));
         if (r->pendingReasonInfo == nullptr) {
             r->numPendingReasonInfo = 0;
             tvqerrno = TVQE_NO_MEM;

@@ -31,8 +31,9 @@ bool_t jobinfoCountFits(XDR *xdrs, int count, unsigned wireMin);
 bool_t jobinfoHostRusage(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr);
 /* Presence word, then the provisioning record. */
 bool_t jobinfoQgInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr);
-/* numPendingReasonInfo, then the record when the count is 1 or more;
- * failures are logged under fn. */
+/* numPendingReasonInfo, then the record when the count is 1 or more (one
+ * record travels, so a decode holds one and counts one); failures are
+ * logged under fn. */
 bool_t jobinfoReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const char *fn);
 /* Frees the external messages and clears their count. */
 void jobinfoFreeMsgs(struct jobInfoReply *r);

@@ -366,6 +366,68 @@ int reserveItemStringToArray(int *count, struct reserveItem **array, int num, ch
         });
 }
 
+int shareAcctInfoEntToArray(int *count, struct shareAcctInfoEnt **array, int num, char *text) {
+    return toArray(
+        count, array, num, text, '\n',
+        [](char *item, struct shareAcctInfoEnt *s) {
+            int used = 0;
+            long runTime = 0;
+            if (sscanf(item, "%d %f %d %f %d %ld %f %n", &s->shares, &s->priority, &s->numStartJobs,
+                       &s->histCpuTime, &s->numReserveJobs, &runTime, &s->shareAdjustment, &used) != 7)
+                return false;
+            s->runTime = runTime;
+            s->shareAcctPath = strdup(restAfter(item, used));
+            return s->shareAcctPath != nullptr;
+        },
+        [](struct shareAcctInfoEnt *s) { free(s->shareAcctPath); });
+}
+
+int apsFactorInfoToArray(int *count, struct apsFactorInfo **array, int num, char *text) {
+    return toArray(
+        count, array, num, text, '\n',
+        [](char *item, struct apsFactorInfo *f) {
+            int used = 0;
+            if (sscanf(item, "%f %f %d %n", &f->weight, &f->limit, &f->gracePeriod, &used) != 3) return false;
+            f->name = strdup(restAfter(item, used));
+            return f->name != nullptr;
+        },
+        [](struct apsFactorInfo *f) { free(f->name); });
+}
+
+namespace {
+
+/* {first word, rest of the line} into a two-text entry. */
+bool wordAndRest(char *item, char **first, char **rest) {
+    const char *p = item;
+    std::string word = firstWord(&p);
+    if (word.empty()) return false;
+    *first = strdup(word.c_str());
+    *rest = strdup(restAfter(p, 0));
+    return *first != nullptr && *rest != nullptr;
+}
+
+} // namespace
+
+int apsFactorMapToArray(int *count, struct apsFactorMap **array, int num, char *text) {
+    return toArray(
+        count, array, num, text, '\n',
+        [](char *item, struct apsFactorMap *m) { return wordAndRest(item, &m->factor, &m->subFactor); },
+        [](struct apsFactorMap *m) {
+            free(m->factor);
+            free(m->subFactor);
+        });
+}
+
+int apsLongNameMapToArray(int *count, struct apsLongNameMap **array, int num, char *text) {
+    return toArray(
+        count, array, num, text, '\n',
+        [](char *item, struct apsLongNameMap *m) { return wordAndRest(item, &m->shortName, &m->longName); },
+        [](struct apsLongNameMap *m) {
+            free(m->shortName);
+            free(m->longName);
+        });
+}
+
 int cmpHost(const char *host, const char *hostAtCluster) {
     if (strchr(host, '@') != nullptr) return strcmp(host, hostAtCluster);
     const char *at = strchr(hostAtCluster, '@');

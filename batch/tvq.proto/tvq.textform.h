@@ -11,6 +11,7 @@
 #include "batch/tvq.proto/tvq.jobnested.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 
 /* "GB[time=<t>:cluster=<name>]"; a new text, null for a null cluster. */
 char *convert_fwdInfo2str(int64_t fwdTime, const char *cluster);
@@ -51,6 +52,14 @@ int requeueValuesStringToArray(int *count, struct requeueExitValue **array, int 
 int xfileStringToArray(int *count, struct xFile **array, int num, char *text);
 /* One line "k v1 .. vk option name" per entry. */
 int reserveItemStringToArray(int *count, struct reserveItem **array, int num, char *text);
+/* One line "shares priority starts cpu reserved runTime adjustment path"
+ * per share account. */
+int shareAcctInfoEntToArray(int *count, struct shareAcctInfoEnt **array, int num, char *text);
+/* One line "weight limit grace name" per factor. */
+int apsFactorInfoToArray(int *count, struct apsFactorInfo **array, int num, char *text);
+/* One line "word rest" per pair. */
+int apsFactorMapToArray(int *count, struct apsFactorMap **array, int num, char *text);
+int apsLongNameMapToArray(int *count, struct apsLongNameMap **array, int num, char *text);
 
 /* strcmp of the names, the second without its "@cluster" unless the first
  * carries one too. */

@@ -16,7 +16,9 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/md5.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.master.h"
+#include "batch/tvq.submit/tvq.submit.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 char *additionXsendInfo = nullptr;
@@ -250,6 +252,18 @@ void delCachedFile(void) {
     if (!path) return;
     unlink(path);
     free(path);
+}
+
+int setXsendAdditonal4PackJob(struct submit *req, const char *value) {
+    if (req == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    if (add_pair2submit_ext(&req->submitExt, SUBEXT_PACK_XSEND_ARG, value ? value : "") != 0) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    return 0;
 }
 
 char *setXsendAdditonal(const char *value) {

@@ -8,7 +8,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
-#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.submit/tvq.digest.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -40,7 +40,7 @@ int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavA
     char *keptExtsched = req->extsched;
     bool sealed = false;
     if (tvqCommIntegrityCheck) {
-        if (subIntegrityDigest(req, auth) < 0) return -1;
+        if (sealSubmitReq(req, auth) < 0) return -1;
         sealed = true;
     }
     auto unseal = [&] {

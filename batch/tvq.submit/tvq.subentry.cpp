@@ -16,7 +16,6 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/vuk/vukout.h"
-#include "batch/tvq.submit/standin.subsend.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"

@@ -139,10 +139,7 @@ const struct subParamRow jobSubReqParams[TVQ_SUB_NPARAMS + 1] = {
 #undef F
 #undef NONE
 
-namespace {
-
-/* The string fields a private copy owns. */
-char *submit::*const ownedStrings[] = {
+char *submit::*const subOwnedStrings[] = {
     &submit::jobName,    &submit::queue,          &submit::resReq,        &submit::hostSpec,
     &submit::dependCond, &submit::timeEvent,      &submit::inFile,        &submit::outFile,
     &submit::errFile,    &submit::command,        &submit::newCommand,    &submit::chkpntDir,
@@ -154,6 +151,8 @@ char *submit::*const ownedStrings[] = {
     &submit::flow_id,    &submit::outdir,         &submit::zqTmpls,       &submit::zqVmActions,
     &submit::networkReq, &submit::hostFile,       &submit::subEnvVars,    &submit::dataReq,
     &submit::dataGrp};
+
+namespace {
 
 void freeStrings(char **array, int count) {
     if (array == nullptr) return;
@@ -204,7 +203,7 @@ struct xFile *copyXf(const struct xFile *src, int count) {
  * the fields already replaced stay private and the rest still point at the
  * caller's storage (the caller restores *req from its plain copy). */
 bool copyOwned(struct submit *req, struct submit *done) {
-    for (char *submit::*f : ownedStrings) {
+    for (char *submit::*f : subOwnedStrings) {
         if (req->*f == nullptr) continue;
         char *copy = strdup(req->*f);
         if (copy == nullptr) return false;
@@ -263,7 +262,7 @@ int saveAndChangeJobSubReq(struct submit *req, struct submit *saved) {
 
 void freeMemoryJobSubReq(struct submit *req) {
     if (req == nullptr) return;
-    for (char *submit::*f : ownedStrings)
+    for (char *submit::*f : subOwnedStrings)
         FREEUP(req->*f);
     FREEUP(req->armCorrelator);
     if (req->numAskedHosts > 0) freeStrings(req->askedHosts, req->numAskedHosts);

@@ -333,6 +333,9 @@ extern const struct subParamRow jobSubReqParams[TVQ_SUB_NPARAMS + 1];
  * Arrays are copied only when their count is at least 1 and the pointer is
  * set; excludeUsrGroups is left shared.  0; -1 when storage runs out (the
  * partial copies are freed and *req is put back as it was). */
+/* The text fields of a record: those a private copy owns, and those the
+ * library may replace by a copy of its own. */
+extern char *submit::*const subOwnedStrings[41];
 int saveAndChangeJobSubReq(struct submit *req, struct submit *saved);
 /* Frees what saveAndChangeJobSubReq copied and sets those pointers to null.
  * A null record is ignored; an array is freed only when its count is

@@ -20,7 +20,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.jobid.h"
-#include "batch/tvq.submit/standin.subsend.h"
+#include "batch/tvq.submit/tvq.digest.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -67,8 +67,8 @@ bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
 }
 
-/* A default from the environment: the record is the caller's, who frees
- * its texts, so the value goes in as a copy. */
+/* A default from the environment goes in as a copy, which the clean-up
+ * releases when it gives the caller's record back. */
 bool putDefault(char **field, const char *value) {
     char *c = strdup(value);
     if (c == nullptr) return false;
@@ -78,6 +78,7 @@ bool putDefault(char **field, const char *value) {
 
 struct PackJob {
     struct submit *sub = nullptr;
+    struct submit kept = {}; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
@@ -292,7 +293,7 @@ int send_pack_batch(std::vector<PackJob> &jobs, std::vector<int> &sent, struct p
         if (job.req == nullptr || job.buildErr != 0) continue;
         if (tvqCommIntegrityCheck) {
             job.keptExtsched = job.req->extsched;
-            if (subIntegrityDigest(job.req, &packAuth) < 0) {
+            if (sealSubmitReq(job.req, &packAuth) < 0) {
                 job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
                 tvqerrno = TVQE_BAD_ARG;
                 if (!skipErrorLine) stop = true;
@@ -387,6 +388,35 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
     return r;
 }
 
+/* A pack job works on the caller's own record and never frees a text of
+ * it, so every text that now differs from the one the caller gave is a
+ * copy the build made (a default, the option modify file, the spooled
+ * command): it is released and the caller's text put back, so the caller
+ * frees exactly what it allocated. */
+void giveRecordBack(PackJob &job) {
+    struct submit *s = job.sub;
+    if (s == nullptr) return;
+    for (char *submit::*m : subOwnedStrings)
+        if (s->*m != job.kept.*m) {
+            free(s->*m);
+            s->*m = job.kept.*m;
+        }
+    /* Host and cluster lists the modify file gave live in the library's
+     * storage; the caller frees its own. */
+    s->askedHosts = job.kept.askedHosts;
+    s->numAskedHosts = job.kept.numAskedHosts;
+    s->askedClusters = job.kept.askedClusters;
+    s->numAskedClusters = job.kept.numAskedClusters;
+    s->options = job.kept.options;
+    s->options2 = job.kept.options2;
+    s->options3 = job.kept.options3;
+    s->options4 = job.kept.options4;
+    s->delOptions = job.kept.delOptions;
+    s->delOptions2 = job.kept.delOptions2;
+    s->delOptions3 = job.kept.delOptions3;
+    s->delOptions4 = job.kept.delOptions4;
+}
+
 void freeJob(PackJob &job) {
     if (!job.accepted)
         for (auto &name : job.spool)
@@ -411,6 +441,7 @@ void freeJob(PackJob &job) {
     }
     free(job.resBuf);
     free(job.cmdBuf);
+    giveRecordBack(job);
 }
 
 } // namespace
@@ -542,6 +573,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];
+        job.kept = *job.sub;
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
         built = i + 1;

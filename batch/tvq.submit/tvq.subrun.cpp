@@ -20,13 +20,13 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.submit/standin.subsend.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.krb.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.mcache.h"
+#include "batch/tvq.submit/tvq.restart.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
@@ -216,11 +216,6 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     }
     if (getenv("JSEND_CHK_RESREQ") != nullptr) sub->options3 |= SUB3_RESREQ_CHECK_ONLY;
 
-    if (sub->options & SUB_RESTART) {
-        /* The restart road of checkpointed jobs is not on this road yet. */
-        return restartJob(sub, &req) < 0 ? -1 : -1;
-    }
-
     if (getCommonParams(sub, &req, reply) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
         free(req.dataGrp);
@@ -240,6 +235,14 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
                   (int)getgid());
     }
     makeCleanToRunXsend();
+    const bool restart = (sub->options & SUB_RESTART) != 0;
+    if (restart) {
+        /* The recorded job name, processor counts and project must be in
+         * the record before the xsend programs see it. */
+        struct submitReq scratch = req;
+        (void)sudIvidadi(sub, &scratch, reply, &auth, 0, copyMode);
+        tvqerrno = 0;
+    }
 
     /* Buffers the request's writers fill. */
     char cwdBuf[TVQ_SUB_CWD_LEN] = "";
@@ -376,7 +379,9 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
         req.command = cmdBuf;
         req.resReq = nullptr;
         bool sent = false;
-        do {
+        /* A restart writes its own job file and sends its own request. */
+        if (restart) jobId = sudIvidadi(sub, &req, reply, &auth, 1, copyMode);
+        while (!restart) {
             if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
                 resBuf = static_cast<char *>(calloc(strlen(sub->resReq) + 1, 1));
                 if (resBuf == nullptr) {
@@ -423,7 +428,8 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
             req.jobFileDataLen = 0;
             if (jobId < 1) break;
             sent = true;
-        } while (false);
+            break;
+        }
 
         if (sent) {
             if (req.options & SUB_INTERACTIVE) {

@@ -23,6 +23,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
@@ -35,60 +36,13 @@ const char kFn[] = "getUserInfo()";
 constexpr int32_t kMaxXsendOutput = 64 << 20;
 constexpr int32_t kMaxAcctMap = 16 << 20;
 
-struct StatusBlock {
-    int32_t failed;
-    int32_t sysErrno;
-    int32_t tqErr;
-    int32_t tvqErr;
-};
-
-bool writeAll(int fd, const void *p, size_t n) {
-    const char *c = static_cast<const char *>(p);
-    while (n > 0) {
-        ssize_t k = write(fd, c, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        c += k;
-        n -= (size_t)k;
-    }
-    return true;
-}
-
-bool readAll(int fd, void *p, size_t n) {
-    char *c = static_cast<char *>(p);
-    while (n > 0) {
-        ssize_t k = read(fd, c, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        c += k;
-        n -= (size_t)k;
-    }
-    return true;
-}
-
-/* The status block goes field by field, in a fixed order. */
-bool sendStatus(int fd, bool failed) {
-    int32_t v[4] = {failed ? 1 : 0, errno, tqerrno, tvqerrno};
-    return writeAll(fd, v, sizeof v);
-}
-
-bool readStatus(int fd, StatusBlock *st) {
-    int32_t v[4];
-    if (!readAll(fd, v, sizeof v)) return false;
-    st->failed = v[0];
-    st->sysErrno = v[1];
-    st->tqErr = v[2];
-    st->tvqErr = v[3];
-    return true;
-}
-
 bool sendBytes(int fd, const char *data, int32_t len) {
-    if (!writeAll(fd, &len, sizeof len)) return false;
-    return len <= 0 || writeAll(fd, data, (size_t)len);
+    if (!subChildWrite(fd, &len, sizeof len)) return false;
+    return len <= 0 || subChildWrite(fd, data, (size_t)len);
 }
 
 [[noreturn]] void childReport(int fd) {
-    _exit(sendStatus(fd, true) ? 0 : 255);
+    _exit(subChildSendStatus(fd, true) ? 0 : 255);
 }
 
 bool runXsendNow(struct submit *sub) {
@@ -114,18 +68,18 @@ void keepCwd(struct submitReq *req, const char *dir) {
     }
     dir[TVQ_SUB_CWD_LEN - 1] = '\0';
     snprintf(req->cwd, TVQ_SUB_CWD_LEN, "%s", dir);
-    if (!sendStatus(fd, false) || !sendBytes(fd, req->cwd, (int32_t)strlen(req->cwd) + 1)) _exit(255);
+    if (!subChildSendStatus(fd, false) || !sendBytes(fd, req->cwd, (int32_t)strlen(req->cwd) + 1)) _exit(255);
     if (runXsendNow(sub)) {
         free(ed.data);
         ed.data = nullptr;
         ed.len = 0;
         if (runBatchXsend(&ed, sub, 0) < 0) childReport(fd);
-        if (!sendStatus(fd, false) || !sendBytes(fd, ed.data, ed.len)) _exit(255);
+        if (!subChildSendStatus(fd, false) || !sendBytes(fd, ed.data, ed.len)) _exit(255);
     }
     int fail = 0;
     char *map = acctMapGet(&fail, user);
     if (fail) childReport(fd);
-    bool ok = sendStatus(fd, false) && sendBytes(fd, map, map ? (int32_t)strlen(map) + 1 : 0);
+    bool ok = subChildSendStatus(fd, false) && sendBytes(fd, map, map ? (int32_t)strlen(map) + 1 : 0);
     _exit(ok ? 0 : 255);
 }
 
@@ -141,8 +95,8 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
         failed = true;
     };
     auto status = [&]() -> bool {
-        StatusBlock st;
-        if (!readStatus(fd, &st)) {
+        SubChildStatus st;
+        if (!subChildReadStatus(fd, &st)) {
             shortRead("%s: read() failed, %m");
             return false;
         }
@@ -160,7 +114,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
     };
     /* A length from the child, refused unless 0 <= len <= max. */
     auto length = [&](int32_t max, int32_t *len) -> bool {
-        if (!readAll(fd, len, sizeof *len)) {
+        if (!subChildRead(fd, len, sizeof *len)) {
             shortRead("%s: read() failed, %m");
             return false;
         }
@@ -175,7 +129,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
         int32_t len = 0;
         if (!status() || !length(TVQ_SUB_CWD_LEN, &len)) break;
         char dir[TVQ_SUB_CWD_LEN];
-        if (len > 0 && !readAll(fd, dir, (size_t)len)) {
+        if (len > 0 && !subChildRead(fd, dir, (size_t)len)) {
             shortRead("%s: read() failed, %m");
             break;
         }
@@ -195,7 +149,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
                     failed = true;
                     break;
                 }
-                if (!readAll(fd, ed.data, (size_t)len)) {
+                if (!subChildRead(fd, ed.data, (size_t)len)) {
                     free(ed.data);
                     ed.data = nullptr;
                     shortRead("%s: b_read_fix() failed, %m");
@@ -217,7 +171,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
                 failed = true;
                 break;
             }
-            if (!readAll(fd, map, (size_t)len)) {
+            if (!subChildRead(fd, map, (size_t)len)) {
                 free(map);
                 shortRead("%s: read() failed, %m");
                 break;
@@ -262,34 +216,14 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         return 0;
     }
 
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) {
-        tq_syslog(LOG_DEBUG, "%s: socketpair() failed, %m", kFn);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        tq_syslog(LOG_DEBUG, "%s: fork() failed, %m", kFn);
-        close(sv[0]);
-        close(sv[1]);
-        tvqerrno = TVQE_SYS_CALL;
-        return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        child(sv[1], req, sub, user);
-    }
-    close(sv[1]);
-    int fd = sv[0];
+    int fd = -1;
+    pid_t pid = subStartChild(&fd, kFn);
+    if (pid < 0) return -1;
+    if (pid == 0) child(fd, req, sub, user);
     int rc = readUserInfoReply(fd, req, xsend ? 1 : 0);
     int keptErrno = errno;
     close(fd);
-    int wst = 0;
-    while (waitpid(pid, &wst, 0) < 0) {
-        if (errno == EINTR) continue;
-        tq_syslog(LOG_DEBUG, "%s: waitpid() failed, %m", kFn);
+    if (!subWaitChild(pid, kFn)) {
         tvqerrno = TVQE_SYS_CALL;
         return -1;
     }

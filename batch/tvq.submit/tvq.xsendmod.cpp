@@ -341,7 +341,14 @@ void applyHosts(struct submit *req, const subParamRow *row, const char *value, i
         return;
     }
     if (stringIsToken(value, "SUB_RESET")) {
-        freeNames(&req->askedHosts, &req->numAskedHosts);
+        /* A record that does not own its strings only lets go of the
+         * caller's host list. */
+        if (mode & XSEND_MODE_OWNED) {
+            freeNames(&req->askedHosts, &req->numAskedHosts);
+        } else {
+            req->askedHosts = nullptr;
+            req->numAskedHosts = 0;
+        }
         req->options &= ~SUB_HOST;
         return;
     }
@@ -472,7 +479,12 @@ void applyOpt4Text(struct submit *req, const subParamRow *row, const char *value
     bool isEnv = isName(row, "TAV_SUB4_SUB_ENV_VARS");
     if (stringIsToken(value, "SUB_RESET")) {
         if (isClusters) {
-            freeNames(&req->askedClusters, &req->numAskedClusters);
+            if (mode & XSEND_MODE_OWNED) {
+                freeNames(&req->askedClusters, &req->numAskedClusters);
+            } else {
+                req->askedClusters = nullptr;
+                req->numAskedClusters = 0;
+            }
             req->options4 &= ~SUB4_CLUSTERS;
         } else if (!isEnv) {
             resetOption(req, 4, row->bit);

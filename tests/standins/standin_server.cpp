@@ -68,6 +68,24 @@ StandinStep closeNow() {
     return step(StandinStep::Close);
 }
 
+uint32_t getBe32(const char *p) {
+    uint32_t n;
+    memcpy(&n, p, 4);
+    return ntohl(n);
+}
+
+bool readWithin(int fd, char *buf, size_t n, int ms) {
+    size_t got = 0;
+    while (got < n) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return false;
+        ssize_t r = read(fd, buf + got, n - got);
+        if (r <= 0) return false;
+        got += (size_t)r;
+    }
+    return true;
+}
+
 std::string be32(uint32_t v) {
     std::string s(4, '\0');
     s[0] = char(v >> 24);

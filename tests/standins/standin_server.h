@@ -85,6 +85,11 @@ StandinStep waitClose();
 StandinStep closeNow();
 
 std::string be32(uint32_t v);
+/* The big-endian word at p. */
+uint32_t getBe32(const char *p);
+/* Reads exactly n bytes, each wait for more at most ms; false on end of
+ * file or time-out. */
+bool readWithin(int fd, char *buf, size_t n, int ms);
 std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1 = 0,
                      uint8_t version = 34);
 

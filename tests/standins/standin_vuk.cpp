@@ -13,6 +13,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "tests/standins/standin_server.h"
+
 namespace tqtest {
 
 namespace {
@@ -24,34 +26,15 @@ void put32(std::string &s, uint32_t v) {
     s.append(reinterpret_cast<const char *>(&n), 4);
 }
 
-uint32_t get32(const char *p) {
-    uint32_t n;
-    memcpy(&n, p, 4);
-    return ntohl(n);
-}
-
-/* Reads exactly n bytes within the bound; false on end of file or time-out. */
-bool readFull(int fd, char *buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, kWaitMs) <= 0) return false;
-        ssize_t r = read(fd, buf + got, n - got);
-        if (r <= 0) return false;
-        got += (size_t)r;
-    }
-    return true;
-}
-
 bool parse(const char *buf, size_t len, VukRequest &req) {
     if (len < 16) return false;
-    uint32_t a = get32(buf), b = get32(buf + 4);
+    uint32_t a = getBe32(buf), b = getBe32(buf + 4);
     req.opCode = (int16_t)(a >> 16);
     req.refCode = (int)(a & 0xFFFF);
     req.version = (int)(b >> 24);
     req.reserved0 = (int16_t)(b & 0xFFFF);
-    req.flags = get32(buf + 12);
-    uint32_t blen = get32(buf + 8);
+    req.flags = getBe32(buf + 12);
+    uint32_t blen = getBe32(buf + 8);
     if (blen > len - 16) blen = (uint32_t)(len - 16);
     req.body.assign(buf + 16, blen);
     return true;
@@ -325,11 +308,11 @@ void StandinVuk::run() {
             if (c < 0) continue;
             for (;;) {
                 char hdr[16];
-                if (!readFull(c, hdr, 16)) break;
-                uint32_t blen = get32(hdr + 8);
+                if (!readWithin(c, hdr, 16, kWaitMs)) break;
+                uint32_t blen = getBe32(hdr + 8);
                 if (blen > buf.size() - 16) break;
                 memcpy(buf.data(), hdr, 16);
-                if (blen > 0 && !readFull(c, buf.data() + 16, blen)) break;
+                if (blen > 0 && !readWithin(c, buf.data() + 16, blen, kWaitMs)) break;
                 VukRequest req;
                 req.tcp = true;
                 if (!parse(buf.data(), 16 + blen, req)) break;

@@ -121,4 +121,15 @@ void LogCapture::clear() {
     captured.clear();
 }
 
+PtyPair::PtyPair() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+}
+
+PtyPair::~PtyPair() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+}
+
 } // namespace tqtest

@@ -58,6 +58,17 @@ struct LogCapture {
     void clear();
 };
 
+/* A pseudo-terminal pair that is nobody's controlling terminal; both ends
+ * are closed when the object goes away (set one to -1 to keep it open). */
+struct PtyPair {
+    int master = -1;
+    int slave = -1;
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+};
+
 } // namespace tqtest
 
 #endif

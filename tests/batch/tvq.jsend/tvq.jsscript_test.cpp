@@ -250,24 +250,20 @@ TEST(ParseScript, LongLinesSurviveWhole) {
 }
 
 TEST(ParseScript, PromptsAtATerminal) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    tqtest::PtyPair pty;
+    ASSERT_GE(pty.slave, 0);
     /* Two lines and the end of input (^D) typed at the terminal. */
     const char typed[] = "#JSEND -q t\nsleep 1\n\x04";
-    ASSERT_EQ(write(master, typed, sizeof typed - 1), (ssize_t)(sizeof typed - 1));
-    FILE *in = fdopen(slave, "r");
+    ASSERT_EQ(write(pty.master, typed, sizeof typed - 1), (ssize_t)(sizeof typed - 1));
+    FILE *in = fdopen(pty.slave, "r");
     ASSERT_NE(in, nullptr);
+    pty.slave = -1; /* the stream has it now */
     tqtest::FdCapture out(1);
     int count = 0;
     char **words = nullptr;
     ASSERT_EQ(parseScript(in, &count, &words, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), 0);
     std::string printed = out.stop();
     fclose(in);
-    close(master);
     EXPECT_EQ(printed, "jsend> jsend> jsend> ");
     EXPECT_EQ(wordsOf(count, words), (std::vector<std::string>{"jsend", "-q", "t"}));
 }

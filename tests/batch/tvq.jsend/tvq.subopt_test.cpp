@@ -428,6 +428,14 @@ TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
     usageCalls = 0;
     refusal({"-a", "u1", "-pack", "jobs"});
     EXPECT_EQ(usageCalls, 1);
+    /* A pack line keeps its raw -a value on its own record, where the
+     * xsend parameter file of that job reads it. */
+    packMode = 1;
+    Record line;
+    ASSERT_EQ(parse(line, {"-a", "u1(x y) u2"}), 0);
+    packMode = 0;
+    EXPECT_STREQ(line.ext(SUBEXT_PACK_XSEND_ARG), "u1(x y) u2");
+    EXPECT_STREQ(line.ext(SUBEXT_XSEND_METHODS), "u1(x y) u2");
 }
 
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {

@@ -531,6 +531,20 @@ TEST(JobInfoColumns, GpuMessageIsTheFirstThatDescribesGpus) {
     EXPECT_EQ(none, Bytes({0, 0, 0, 0}));
 }
 
+TEST(JobInfoColumns, PendingReasonsHoldTheOneRecordThatTravels) {
+    /* the peer's count claims 2^20 records; holding room for all of them
+     * (and a count that says so) would promise records that never came */
+    Packet p({78, 75});
+    ASSERT_TRUE(p.decode(vec("cols_prinfo_bigcount")));
+    ASSERT_EQ(p.r.numPendingReasonInfo, 1);
+    ASSERT_NE(p.r.pendingReasonInfo, nullptr);
+    EXPECT_EQ(p.r.pendingReasonInfo->infoWord4, 4);
+    EXPECT_EQ(p.r.pendState, 3);
+    Bytes out;
+    ASSERT_TRUE(p.encode(out));
+    EXPECT_EQ(out, vec("cols_prinfo"));
+}
+
 TEST(JobInfoColumns, PendingReasonsTravelOnlyForTheFirstJob) {
     {
         Packet p({78, 75});

@@ -286,3 +286,52 @@ TEST_F(TextForm, HostNamesAndJobSizeLists) {
     EXPECT_EQ(cmp_params_key_jobSizeList(&b, &a), 0);
     EXPECT_EQ(cmp_params_key_jobSizeList(&a, &a), 0);
 }
+
+namespace {
+
+TEST(TextFormArrays, QueueRecordConverters) {
+    std::string accts = "3 0.5 1 2.5 4 5000000000 0.25 /grp/alice\n\n7 1 0 0 0 0 0 /grp/bob\n";
+    shareAcctInfoEnt *a = nullptr;
+    int n = -1;
+    ASSERT_EQ(shareAcctInfoEntToArray(&n, &a, 2, accts.data()), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(a[0].shares, 3);
+    EXPECT_EQ(a[0].runTime, 5000000000LL);
+    EXPECT_EQ(a[0].shareAdjustment, 0.25f);
+    EXPECT_STREQ(a[0].shareAcctPath, "/grp/alice");
+    EXPECT_STREQ(a[1].shareAcctPath, "/grp/bob");
+    for (int i = 0; i < n; i++)
+        free(a[i].shareAcctPath);
+    free(a);
+    std::string shortText = "3 0.5 1\n";
+    EXPECT_EQ(shareAcctInfoEntToArray(&n, &a, 1, shortText.data()), -1);
+
+    std::string factors = "1.5 2.5 60 fair share\n";
+    apsFactorInfo *f = nullptr;
+    ASSERT_EQ(apsFactorInfoToArray(&n, &f, 1, factors.data()), 0);
+    EXPECT_EQ(f[0].limit, 2.5f);
+    EXPECT_EQ(f[0].gracePeriod, 60);
+    EXPECT_STREQ(f[0].name, "fair share");
+    free(f[0].name);
+    free(f);
+
+    std::string maps = "fs fairshare weight\nrt run time\n";
+    apsFactorMap *m = nullptr;
+    ASSERT_EQ(apsFactorMapToArray(&n, &m, 2, maps.data()), 0);
+    EXPECT_STREQ(m[0].factor, "fs");
+    EXPECT_STREQ(m[0].subFactor, "fairshare weight");
+    EXPECT_STREQ(m[1].subFactor, "run time");
+    for (int i = 0; i < 2; i++) {
+        free(m[i].factor);
+        free(m[i].subFactor);
+    }
+    free(m);
+    std::string oneLine = "a b\n";
+    apsLongNameMap *l = nullptr;
+    EXPECT_EQ(apsLongNameMapToArray(&n, &l, 2, oneLine.data()), -1); /* too few lines */
+    EXPECT_EQ(l, nullptr);
+    EXPECT_EQ(apsLongNameMapToArray(&n, &l, 0, oneLine.data()), 0);
+    EXPECT_EQ(n, 0);
+}
+
+} // namespace

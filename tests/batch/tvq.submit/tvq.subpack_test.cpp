@@ -177,6 +177,77 @@ TEST(PackSubmit, JobsGoInOneRequestAndARefusedQueueFailsOnlyItsLine) {
     EXPECT_EQ(run.errText, "Line#3 nosuch: " + errText(18) + ". Job not submitted.\n");
 }
 
+/* The xsend programs change every pack job through the option modify
+ * file.  The jobs go out changed, and each record comes back holding the
+ * caller's own texts and host list, which the caller frees as it would
+ * have (a copy left in the record would leak, library storage left there
+ * would be freed by the caller). */
+TEST(PackSubmit, ModifiedJobsGoOutChangedAndRecordsComeBackAsTheyCame) {
+    PackEnv env;
+    env.conf.write("xsend", "", 0755);
+    env.conf.write("xsendall",
+                   "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+                   "printf 'TVQ_SUB_QUEUE=\"night\"\\nTVQ_SUB_JOB_NAME=\"renamed\"\\n"
+                   "TVQ_SUB_HOSTS=SUB_RESET\\n' > \"$TVQ_SUB_MODIFY_FILE\"\nexit 0\n",
+                   0755);
+    env.setEnv("TVQ_DEFAULT_RESREQ", "mem>1");
+    PackRun run;
+    for (const char *cmd : {"echo one", "echo two"}) {
+        Job &j = run.job(cmd);
+        j.s.askedHosts = static_cast<char **>(calloc(1, sizeof(char *)));
+        j.s.askedHosts[0] = strdup("hostA");
+        j.s.numAskedHosts = 1;
+        j.s.options |= SUB_HOST;
+    }
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    auto jobs = env.hub.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (auto &j : jobs) {
+        EXPECT_EQ(j.queue, "night");
+        EXPECT_EQ(j.jobName, "renamed");
+        EXPECT_STREQ(j.sub->req.resReq, "mem>1");
+        EXPECT_EQ(j.sub->req.numAskedHosts, 0);
+    }
+    for (auto &j : run.jobs) {
+        EXPECT_EQ(j->s.queue, nullptr);
+        EXPECT_EQ(j->s.jobName, nullptr);
+        EXPECT_EQ(j->s.resReq, nullptr);
+        EXPECT_EQ(j->s.command, j->command.data());
+        EXPECT_EQ(j->s.options, SUB_HOST);
+        ASSERT_EQ(j->s.numAskedHosts, 1);
+        EXPECT_STREQ(j->s.askedHosts[0], "hostA");
+        free(j->s.askedHosts[0]);
+        free(j->s.askedHosts);
+    }
+}
+
+/* With the integrity check on, every job of the pack carries its own
+ * framed text, and the records keep their plain ones. */
+TEST(PackSubmit, EveryJobIsSealedOnItsOwn) {
+    PackEnv env("TAV_ENABLE_EXTSCHEDULER=y\nTVQ_COMM_INTEGRITY_CHECK=y\n");
+    PackRun run;
+    std::string texts[] = {"a", "bb"};
+    for (std::string &t : texts) {
+        Job &j = run.job("echo " + t);
+        j.s.extsched = t.data();
+        j.s.options2 |= SUB2_EXTSCHED;
+    }
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    auto jobs = env.hub.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    std::string digests[2];
+    for (size_t i = 0; i < 2; i++) {
+        std::string got = jobs[i].sub->req.extsched;
+        std::string head = std::to_string(texts[i].size()) + "|" + texts[i] + "|32|";
+        ASSERT_EQ(got.rfind(head, 0), 0u) << got;
+        digests[i] = got.substr(head.size(), 32);
+        EXPECT_EQ(run.jobs[i]->s.extsched, texts[i].data());
+    }
+    EXPECT_NE(digests[0], digests[1]);
+}
+
 TEST(PackSubmit, EveryJobOfThePackForwardsTheTicketWhenAsked) {
     StandinKdc kdc(getpwuid(getuid())->pw_name);
     ASSERT_TRUE(kdc.start()) << kdc.error;

@@ -36,6 +36,8 @@
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.submit/standin.eventrec.h"
+#include "batch/tvq.submit/tvq.restart.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
@@ -173,6 +175,43 @@ TEST(Submit, JobReachesTheDaemonAndComesBackWithItsId) {
     EXPECT_EQ(job.s.command, job.command.data());
     EXPECT_EQ(job.s.options, SUB_JOB_NAME);
 }
+
+/* What the daemon receives in the external scheduler field: the plain
+ * text, or with the integrity check on the framed text with the digest and
+ * the request's own submission time; the caller's text is kept either way. */
+struct IntegrityCheck : testing::TestWithParam<bool> {};
+
+TEST_P(IntegrityCheck, FramesTheExternalSchedulerTextOnTheWireOnly) {
+    bool check = GetParam();
+    {
+        SubmitEnv e(std::string("TAV_ENABLE_EXTSCHEDULER=y\n") +
+                    (check ? "TVQ_COMM_INTEGRITY_CHECK=y\n" : ""));
+        e.setEnv("JSEND_QUIET", "1");
+        Job job;
+        std::string ext = "filter[x]";
+        job.s.extsched = ext.data();
+        job.s.options2 |= SUB2_EXTSCHED;
+        Outcome o = submitJob(job);
+        ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+        auto jobs = e.hub.jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        const submitReq &r = jobs[0].sub->req;
+        std::string got = r.extsched ? r.extsched : "";
+        if (!check) {
+            EXPECT_EQ(got, "filter[x]");
+        } else {
+            std::string when = std::to_string((long long)r.submitTime);
+            std::string head = "9|filter[x]|32|";
+            ASSERT_EQ(got.rfind(head, 0), 0u) << got;
+            std::string hex = got.substr(head.size(), 32);
+            EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << got;
+            EXPECT_EQ(got.substr(head.size() + 32), "|" + std::to_string(when.size()) + "|" + when);
+        }
+        EXPECT_EQ(job.s.extsched, ext.data());
+        EXPECT_EQ(ext, "filter[x]");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Submit, IntegrityCheck, testing::Bool());
 
 TEST(Submit, ForwardedTicketTravelsWhenAskedAndNeverStopsTheJob) {
     StandinKdc kdc(getpwuid(getuid())->pw_name);
@@ -1159,5 +1198,338 @@ TEST(Submit, SecondServerDirectoryIsMarkedOnTheCallersOwnList) {
     EXPECT_STREQ(get_pairFromSubmit_ext(e.hub.jobs()[0].sub->req.submitExt, SUBEXT_EXT_SERVERDIR), "Y");
     freeSubmitExt(&job.s.submitExt);
 }
+
+} // namespace
+
+/* ---- restart of a checkpointed job ---- */
+
+namespace {
+
+/* A checkpoint log: each line of the chklog file names the record the
+ * reader gives for it (NEW, START, EXT, or anything else for a record of
+ * another kind); the records themselves are set up by the test. */
+struct logRec logNew, logStart, logExt, logOther;
+
+struct logRec *fixtureReader(FILE *fp, int *lineNum) {
+    char line[64];
+    if (fgets(line, sizeof line, fp) == nullptr) return nullptr;
+    (*lineNum)++;
+    std::string kind(line, strcspn(line, "\n"));
+    if (kind == "NEW") return &logNew;
+    if (kind == "START") return &logStart;
+    if (kind == "EXT") return &logExt;
+    return &logOther;
+}
+
+/* A job as first submitted and started, and its checkpoint directory
+ * (dir/<job ID>/chklog). */
+struct Checkpoint {
+    TempDir dir;
+    std::string jobDir;
+    std::string queue = "night", resReq = "mem>10", cwd, jobName = "orig", command = "./crunch",
+                subHomeDir = "/home/u", empty = "", project = "proj9", post = "post.sh", notify = "notify.sh",
+                ext = "ext_opt", host = "exec1";
+    char *hosts[1];
+
+    explicit Checkpoint(const std::string &jobIdText = "1234", const std::string &lines = "NEW\nSTART\n") {
+        cwd = dir.path;
+        jobDir = dir.path + "/" + jobIdText;
+        EXPECT_EQ(mkdir(jobDir.c_str(), 0700), 0);
+        writeFile(jobDir + "/chklog", lines);
+        tvqEvStandin::eventRecReader = fixtureReader;
+        memset(&logNew, 0, sizeof logNew);
+        memset(&logStart, 0, sizeof logStart);
+        memset(&logExt, 0, sizeof logExt);
+        memset(&logOther, 0, sizeof logOther);
+        logNew.type = EVENT_JOB_NEW;
+        logStart.type = EVENT_JOB_START;
+        logExt.type = EVENT_JOB_EXT_MSG;
+        logOther.type = 3;
+        jobNewLog &n = logNew.eventLog.jobNewLog;
+        snprintf(n.queue, sizeof n.queue, "%s", queue.c_str());
+        n.options = SUB_JOB_NAME | SUB_RES_REQ | SUB_PROJECT_NAME;
+        n.numProcessors = 4;
+        n.maxNumProcessors = 8;
+        n.chkpntPeriod = 600;
+        n.resReq = resReq.data();
+        n.cwd = n.subcwd = cwd.data();
+        n.jobName = jobName.data();
+        n.command = command.data();
+        n.subHomeDir = subHomeDir.data();
+        n.projectName = project.data();
+        n.inFile = n.outFile = n.errFile = n.chkpntDir = n.inFileSpool = n.commandSpool = n.jobSpoolDir =
+            n.jobFile = n.schedHostType = n.outdir = empty.data();
+        hosts[0] = host.data();
+        logStart.eventLog.jobStartLog.jobPGid = 4321;
+        logStart.eventLog.jobStartLog.numExHosts = 1;
+        logStart.eventLog.jobStartLog.execHosts = hosts;
+        logExt.eventLog.jobExtMsgLog.desc = ext.data();
+    }
+    jobNewLog &rec() { return logNew.eventLog.jobNewLog; }
+    static void writeFile(const std::string &path, const std::string &text) {
+        FILE *f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+};
+
+/* What the parent takes from the restart child, which runs as the user
+ * and so may send anything: a transfer built here item by item, with one
+ * item replaced per case. */
+std::string text0(const std::string &t) {
+    return counted(t + '\0');
+}
+
+struct Transfer {
+    std::string ed = counted("xsend out");
+    std::string ints = i32(SUB_OTHER_FILES) + std::string(13 * 4, '\0');
+    std::string queue = text0("night");
+    std::string files = i32(1) + i32(3) + text0("in.dat") + text0("/tmp/in.dat");
+    std::string hosts = i32(0);
+    std::string start = i32(77) + text0("exec1");
+    std::string build() const {
+        std::string paths;
+        for (int i = 0; i < 8; i++)
+            paths += text0(i == 0 ? "/work" : "");
+        return std::string(TVQ_CHKDIR_LEN, '\0') + okBlock() + ed + ints + queue + text0("mem>1") + paths +
+               text0("/home/u") + text0("") + text0("a\0hidden") + text0("./run") + files +
+               text0("type1") /* schedHostType */ + text0("") + text0("") /* subcwd, outdir */ + i32(1) +
+               i32(1001) + counted("x") /* one extension pair */ + text0("") + hosts + start;
+    }
+};
+
+struct TransferCase {
+    const char *what;
+    void (*change)(Transfer &);
+    int rc;
+};
+
+TEST(RestartChild, ParentTakesOnlyWhatFitsItsLimits) {
+    const TransferCase cases[] = {
+        {"a whole transfer", nullptr, 0},
+        {"an xsend output beyond the cap", [](Transfer &t) { t.ed = i32(0x7fffffff); }, -1},
+        {"a queue longer than a queue name", [](Transfer &t) { t.queue = text0(std::string(60, 'q')); }, -1},
+        {"a negative text length", [](Transfer &t) { t.queue = i32(-4); }, -1},
+        {"a transfer-file count beyond the cap", [](Transfer &t) { t.files = i32(0x7ffffff0); }, -1},
+        {"a negative transfer-file count", [](Transfer &t) { t.files = i32(-1); }, -1},
+        {"a host count beyond the cap", [](Transfer &t) { t.hosts = text0("hf") + i32(0x7ffffff0); }, -1},
+        {"an execution host longer than a host name",
+         [](Transfer &t) { t.start = i32(1) + text0(std::string(64, 'h')); }, -1},
+        {"the stream ends early", [](Transfer &t) { t.start = i32(77) + i32(20) + "exe"; }, -1},
+    };
+    for (const TransferCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transfer t;
+        if (c.change) c.change(t);
+        std::string stream = t.build();
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        std::thread writer([&] {
+            size_t done = 0;
+            while (done < stream.size()) {
+                ssize_t k = write(sv[1], stream.data() + done, stream.size() - done);
+                if (k <= 0) break;
+                done += (size_t)k;
+            }
+            close(sv[1]);
+        });
+        restartRecord r;
+        tvqerrno = 0;
+        int rc = readRestartReply(sv[0], &r, 0);
+        int err = tvqerrno;
+        close(sv[0]);
+        writer.join();
+        EXPECT_EQ(rc, c.rc);
+        if (rc < 0) {
+            EXPECT_EQ(err, TVQE_SYS_CALL);
+            EXPECT_FALSE(r.childFailed);
+            continue;
+        }
+        EXPECT_EQ(r.queue, "night");
+        EXPECT_EQ(r.cwd, "/work");
+        EXPECT_EQ(r.jobName, "a") << "a text ends at its first zero byte";
+        ASSERT_EQ(r.xfOptions.size(), 1u);
+        EXPECT_EQ(r.xfNames[1], "/tmp/in.dat");
+        EXPECT_EQ(r.schedHostType, "type1");
+        EXPECT_EQ(r.jobPGid, 77);
+        EXPECT_EQ(r.execHost, "exec1");
+        EXPECT_EQ(std::string(ed.data, (size_t)ed.len), "xsend out");
+    }
+}
+
+TEST(RestartChild, ChildsOwnFailureComesBackWithItsNumbers) {
+    std::string stream = std::string(TVQ_CHKDIR_LEN, '\0') + i32(1) + i32(EACCES) + i32(0) + i32(17);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(write(sv[1], stream.data(), stream.size()), (ssize_t)stream.size());
+    close(sv[1]);
+    restartRecord r;
+    EXPECT_EQ(readRestartReply(sv[0], &r, 0), -1);
+    close(sv[0]);
+    EXPECT_TRUE(r.childFailed);
+    EXPECT_EQ(tvqerrno, 17);
+    EXPECT_EQ(errno, EACCES);
+}
+
+/* A restart record: the checkpoint path travels in the command field. */
+struct RestartJob : Job {
+    explicit RestartJob(const std::string &path) : Job(path.c_str()) { s.options |= SUB_RESTART; }
+};
+
+TEST(Restart, JobIsSubmittedAgainAsItsLogRecordsIt) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck;
+    ck.rec().options2 |= SUB2_JOB_GROUP;
+    std::string group = "/grp";
+    ck.rec().jobGroup = group.data();
+    ck.rec().options3 |= SUB3_POST_EXEC | SUB3_NOTIFY_CMD;
+    ck.rec().postExecCmd = ck.post.data();
+    ck.rec().notifyCmd = ck.notify.data();
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const submitReq &r = jobs[0].sub->req;
+    EXPECT_EQ(jobs[0].queue, "night") << "no queue given: the recorded one";
+    EXPECT_STREQ(r.jobName, "orig");
+    EXPECT_STREQ(r.command, "./crunch");
+    EXPECT_STREQ(r.resReq, "mem>10");
+    EXPECT_STREQ(r.chkpntDir, ck.jobDir.c_str());
+    EXPECT_STREQ(r.fromHost, "exec1");
+    EXPECT_EQ(r.restartPid, 4321);
+    EXPECT_EQ(r.numProcessors, 4);
+    EXPECT_EQ(r.maxNumProcessors, 8);
+    EXPECT_EQ(r.chkpntPeriod, 600);
+    EXPECT_STREQ(r.projectName, "proj9");
+    EXPECT_STREQ(r.jobGroup, "/grp");
+    EXPECT_STREQ(r.postExecCmd, "post.sh");
+    EXPECT_STREQ(r.notifyCmd, "notify.sh");
+    EXPECT_TRUE(r.options & SUB_RESTART);
+    EXPECT_TRUE(r.options & SUB_CHKPNT_DIR);
+    /* The caller's record is given back as it was. */
+    EXPECT_EQ(job.s.jobName, nullptr);
+    EXPECT_EQ(job.s.options, SUB_RESTART);
+}
+
+TEST(Restart, QueueGivenWithTheRestartIsKeptAndTheParentDirectoryIsSearched) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck;
+    RestartJob job(ck.dir.path);
+    job.setQueue("short");
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    auto jobs = e.hub.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].queue, "short");
+    EXPECT_STREQ(jobs[0].sub->req.chkpntDir, ck.jobDir.c_str());
+}
+
+TEST(Restart, ArrayElementIsNamedByTheIndexOfItsJobId) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck("4294967297");
+    ck.jobName = "a[1-10]";
+    ck.rec().jobName = ck.jobName.data();
+    RestartJob job(ck.jobDir);
+    ASSERT_EQ(submitJob(job).id, 1);
+    EXPECT_STREQ(e.hub.jobs()[0].sub->req.jobName, "a[1]");
+}
+
+/* The external message record is read only where the site enables
+ * external scheduler options; the log holds one either way. */
+struct RestartExtMsg : testing::TestWithParam<bool> {};
+
+TEST_P(RestartExtMsg, BecomesTheSchedulerTextOnlyWhenEnabled) {
+    bool enabled = GetParam();
+    SubmitEnv e(enabled ? "TAV_ENABLE_EXTSCHEDULER=y\n" : "");
+    e.setEnv("JSEND_QUIET", "1");
+    Checkpoint ck("1234", "NEW\nSTART\nEXT\n");
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
+    const submitReq &r = e.hub.jobs()[0].sub->req;
+    EXPECT_STREQ(r.extsched ? r.extsched : "", enabled ? "ext_opt" : "");
+    EXPECT_EQ((r.options2 & SUB2_EXTSCHED) != 0, enabled);
+}
+INSTANTIATE_TEST_SUITE_P(Restart, RestartExtMsg, testing::Bool());
+
+TEST(Restart, PreparingPassOnlyCarriesNameProcessorsAndProjectIntoTheRecord) {
+    SubmitEnv e;
+    Checkpoint ck;
+    RestartJob job(ck.jobDir);
+    struct submitReq req;
+    memset(&req, 0, sizeof req);
+    struct submitReply reply;
+    memset(&reply, 0, sizeof reply);
+    struct tavAuth auth;
+    memset(&auth, 0, sizeof auth);
+    EXPECT_EQ(sudIvidadi(&job.s, &req, &reply, &auth, 0, 1), -1);
+    EXPECT_STREQ(job.s.jobName, "orig");
+    EXPECT_STREQ(job.s.projectName, "proj9");
+    EXPECT_EQ(job.s.numProcessors, 4);
+    EXPECT_EQ(job.s.maxNumProcessors, 8);
+    EXPECT_EQ(job.s.options, SUB_RESTART | SUB_JOB_NAME | SUB_PROJECT_NAME);
+    EXPECT_EQ(e.hub.count(1), 0);
+    free(job.s.jobName);
+    free(job.s.projectName);
+}
+
+struct RestartFailure {
+    const char *what;
+    std::string lines;            /* the chklog file; "-" for none */
+    void (*change)(Checkpoint &); /* of the records, or null */
+    int err;
+};
+
+const RestartFailure kRestartFailures[] = {
+    {"no checkpoint log", "-", nullptr, 32},
+    {"first record is not a submission", "START\nNEW\n", nullptr, 32},
+    {"empty log", "", nullptr, 32},
+    {"no start record", "NEW\n", nullptr, 54},
+    {"start record without hosts", "NEW\nSTART\n",
+     [](Checkpoint &) { logStart.eventLog.jobStartLog.numExHosts = 0; }, 54},
+    {"recorded text beyond its limit", "NEW\nSTART\n",
+     [](Checkpoint &c) {
+         static std::string longFile(300, 'f');
+         c.rec().jobFile = longFile.data();
+     },
+     54},
+    {"negative processor count", "NEW\nSTART\n", [](Checkpoint &c) { c.rec().numProcessors = -2; }, 54},
+    {"log the user may not read", "NEW\nSTART\n", nullptr, 17},
+};
+
+struct RestartBroken : testing::TestWithParam<RestartFailure> {};
+
+TEST_P(RestartBroken, FailsWithItsOwnErrorAndSendsNothing) {
+    const RestartFailure &f = GetParam();
+    SubmitEnv e;
+    Checkpoint ck("1234", f.lines == "-" ? "" : f.lines);
+    std::string log = ck.jobDir + "/chklog";
+    if (f.lines == "-") unlink(log.c_str());
+    if (f.err == 17) {
+        if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+        chmod(log.c_str(), 0);
+    }
+    if (f.change) f.change(ck);
+    RestartJob job(ck.jobDir);
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, f.err) << tvq_errno2str(o.err);
+    EXPECT_EQ(e.hub.count(1), 0);
+    if (f.err == 32) {
+        EXPECT_STREQ(tvq_errno2str(o.err), "Checkpoint log is not found or is corrupted");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Restart, RestartBroken, testing::ValuesIn(kRestartFailures),
+                         [](const testing::TestParamInfo<RestartFailure> &i) {
+                             std::string n = i.param.what;
+                             for (char &c : n)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return n;
+                         });
 
 } // namespace
