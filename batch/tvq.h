@@ -41,6 +41,11 @@
 #include "batch/tvq.submit/tvq.subenv.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.require/tvq.extsched.h"
+#include "batch/tvq.require/tvq.gpureq.h"
+#include "batch/tvq.require/tvq.jobaff.h"
+#include "batch/tvq.require/tvq.netreq.h"
+#include "batch/tvq.require/tvq.stagereq.h"
+#include "batch/tvq.require/tvq.vakreq.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 

@@ -59,6 +59,16 @@ TEXT_SEEDS = {
                     b"\x03cal1@user2", b"\x0412[3]tail"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
+    # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
+    "fuzz_reqtexts": [b"\x00num=2/task:mode=exclusive_process:mps=yes,shared,nocvd:j_exclusive=no",
+                      b"\x00\"num=4:gmodel=K80-12G:gmem=16G:gtile=2:nvlink=yes:aff=no:gvendor=nvidia\"",
+                      b"\x01type=sn_all:protocol=mpi(2),lapi( 07 ),x:mode=US:usage=dedicated:instance=2",
+                      b"\x01mode=IP:usage=shared:protocol=mpi,",
+                      b"\x02\"kuz=y:step_cgroup=n:core_isolation=2:cn_mem=1024:smt=4:alloc_flags=a b\"",
+                      b"\x03storage=10,20:in=cp a b:out=cp c d",
+                      b"\x04attribute(a !b #c ~d)",
+                      b"\x04!samehost(123[4])",
+                      b"\x05gpu gpu #ssd"],
 }
 
 count = {}

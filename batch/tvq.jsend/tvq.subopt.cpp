@@ -24,6 +24,9 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.require/tvq.extsched.h"
+#include "batch/tvq.require/tvq.jobaff.h"
+#include "batch/tvq.require/tvq.netreq.h"
+#include "batch/tvq.require/tvq.stagereq.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
@@ -1391,8 +1394,27 @@ int hStage(Ctx &c, const OptRow &r) {
     if (get_pairFromSubmit_ext(c.req->submitExt, SUBEXT_STAGE))
         return say(c, "Multiple -stage options are not supported");
     if (!*c.value) return say(c, "Stage requirement must be specified");
+    int64_t least = 0, most = 0;
+    if (parseStageReq(c.value, &least, &most, nullptr, nullptr) != 0)
+        return say(c, "Stage requirement syntax is not valid");
     if (setExt(c, SUBEXT_STAGE, c.value)) return -1;
     c.req->options4 |= SUB4_STAGE;
+    return 0;
+}
+
+int hNetwork(Ctx &c, const OptRow &r) {
+    if (!gateOpen(c, r.word, r.bit)) return 0;
+    struct networkReq scratch;
+    int rc = getNetworkReqFromString(c.value, &scratch);
+    freeNetworkReq(&scratch);
+    if (rc != 0) return batchErr(c, rc, nullptr);
+    return hText(c, r);
+}
+
+/* Checked even when an earlier source already gave the requirement. */
+int hJobAff(Ctx &c, const OptRow &r) {
+    if (hExt(c, r)) return -1;
+    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0) return say(c, "%s", getJobaffReqSynErrMsg());
     return 0;
 }
 
@@ -1770,7 +1792,7 @@ const OptRow rows[] = {
     T("alloc_flags", hExt, 5, SUB5_ALLOC_FLAGS, true, MARK_OTHER, NOF, SUBEXT_ALLOC_FLAGS, 0, nullptr),
     T("notify", hNotify, 6, 0x4, false, 0, NOF, 0, 0, nullptr),
     T("jobaffn", hFlag, 6, 0x20, false, MARK_OTHER, NOF, 0, 0, nullptr),
-    T("jobaff", hExt, 6, SUB6_JOBAFF, true, MARK_OTHER, NOF, SUBEXT_JOBAFF, 0, nullptr),
+    T("jobaff", hJobAff, 6, SUB6_JOBAFF, true, MARK_OTHER, NOF, SUBEXT_JOBAFF, 0, nullptr),
     T("ar", hFlag, 3, SUB3_AUTO_RESIZABLE, true, MARK_OTHER, NOF, 0, 0, nullptr),
     T("app", hText, 3, SUB3_APP, true, MARK_OTHER, FIELD(app), 0, 60,
       "%s: Application profile name too long"),
@@ -1811,7 +1833,7 @@ const OptRow rows[] = {
     T("extsched", hExtsched, 2, SUB2_EXTSCHED, false, MARK_RUN, NOF, 0, 0, nullptr),
     T("ext", hExtsched, 2, SUB2_EXTSCHED, false, MARK_RUN, NOF, 0, 0, nullptr),
     T("smt", hSmt, 5, SUB5_SMT, true, MARK_OTHER, NOF, SUBEXT_SMT, 0, nullptr),
-    T("network", hText, 4, SUB4_NETWORK, true, MARK_OTHER, FIELD(networkReq), 0, 0, nullptr),
+    T("network", hNetwork, 4, SUB4_NETWORK, true, MARK_OTHER, FIELD(networkReq), 0, 0, nullptr),
     T("vak", hExt, 5, 0x1, true, 0, NOF, SUBEXT_VAK, 0, nullptr),
     T("kuz", hExtChoice, 5, SUB5_KUZ, true, MARK_OTHER, NOF, SUBEXT_KUZ, 0, nullptr),
     T("step_cgroup", hExtChoice, 5, SUB5_STEP_CGROUP, true, MARK_OTHER, NOF, SUBEXT_STEP_CGROUP, 0, nullptr),

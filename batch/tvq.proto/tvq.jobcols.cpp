@@ -961,7 +961,7 @@ unsigned jobInfoReplyXdrBufLen(const struct jobInfoReply *r) {
         n += 4 + (unsigned)xdrsize_pendingReasonInfo(r->pendingReasonInfo);
     if (r->estResults != nullptr) n += 32 + strSize(r->estResults->estJobAlloc);
     for (int i = 0; r->networkAlloc != nullptr && i < r->numNetworkAlloc; i++)
-        n += 12 + strSize(r->networkAlloc[i].name);
+        n += 12 + strSize(r->networkAlloc[i].networkID);
     for (int i = 0; r->hostAffinity != nullptr && i < r->numHostAffinity; i++) {
         const struct hostAffinityAlloc *ha = &r->hostAffinity[i];
         n += 20 + strSize(ha->host);

@@ -600,16 +600,16 @@ bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr) {
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, TAVHeader *) {
     if (xdrs == nullptr || na == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        FREEUP(na->name);
+        FREEUP(na->networkID);
         return TRUE;
     }
-    if (xdrs->x_op == XDR_DECODE) na->name = nullptr;
-    return xdr_int(xdrs, &na->value) && codeString(xdrs, &na->name);
+    if (xdrs->x_op == XDR_DECODE) na->networkID = nullptr;
+    return xdr_int(xdrs, &na->num_window) && codeString(xdrs, &na->networkID);
 }
 
 int xdrsize_networkAlloc(const struct networkAlloc *na) {
     if (na == nullptr) return 0;
-    return 12 + r4(na->name);
+    return 12 + r4(na->networkID);
 }
 
 bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *ta, TAVHeader *hdr) {

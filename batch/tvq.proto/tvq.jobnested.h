@@ -206,9 +206,10 @@ int xdrsize_pendingReasonInfo(const struct pendingReasonInfo *p);
 
 bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr);
 
+/* One network a running job received: its identifier and windows. */
 struct networkAlloc {
-    char *name;
-    int value;
+    char *networkID;
+    int num_window;
 };
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, TAVHeader *hdr);
 int xdrsize_networkAlloc(const struct networkAlloc *na);

@@ -221,8 +221,8 @@ char *getNetworkAllocAsString(int count, const struct networkAlloc *allocs) {
     if (allocs == nullptr) return nullptr;
     networkText = std::to_string(count);
     for (int i = 0; i < count; i++)
-        networkText += std::string(":") + (allocs[i].name != nullptr ? allocs[i].name : "") + "," +
-                       std::to_string(allocs[i].value);
+        networkText += std::string(":") + (allocs[i].networkID != nullptr ? allocs[i].networkID : "") + "," +
+                       std::to_string(allocs[i].num_window);
     return networkText.data();
 }
 
@@ -249,10 +249,10 @@ int getNetworkAllocFromString(char *text, int *count, struct networkAlloc **allo
     for (; got < n; got++) {
         size_t comma = t.find(',', at);
         if (comma == std::string::npos) break;
-        out[got].name = strdup(t.substr(at, comma - at).c_str());
-        if (out[got].name == nullptr) break;
+        out[got].networkID = strdup(t.substr(at, comma - at).c_str());
+        if (out[got].networkID == nullptr) break;
         size_t next = t.find(':', comma + 1);
-        out[got].value = atoi(
+        out[got].num_window = atoi(
             t.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1).c_str());
         if (next == std::string::npos) {
             got++;
@@ -262,7 +262,7 @@ int getNetworkAllocFromString(char *text, int *count, struct networkAlloc **allo
     }
     if (got < n) {
         for (int i = 0; i < n; i++)
-            free(out[i].name);
+            free(out[i].networkID);
         free(out);
         return -1;
     }

@@ -22,6 +22,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.pendsum.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.require/tvq.netreq.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ struct ReadState {
     std::string additionalInfo; /* the reply's text without the forced-run marker */
     char *jforceUser = nullptr;
     char emptyText[1] = "";
+    /* The network requirement of the record as text. */
+    char networkText[NETREQ_TEXTLEN] = "";
     /* Column road: the columns the record was decoded with, for its
      * release. */
     std::vector<int64_t> cols;
@@ -83,6 +86,7 @@ void releaseColumnReply() {
      * column decodes into. */
     freeSubmitReqBuffers(&cur->bill);
     memset(&cur->bill, 0, sizeof cur->bill);
+    cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
     memset(&r, 0, sizeof r);
     r.jobBill = &cur->bill;
 }
@@ -156,6 +160,7 @@ bool prepare() {
     if (cur->prepared) return true;
     memset(&cur->reply, 0, sizeof cur->reply);
     memset(&cur->bill, 0, sizeof cur->bill);
+    cur->bill.network.nInstance = -1;
     memset(&cur->ent, 0, sizeof cur->ent);
     /* The columns decode every text into heap storage of its own. */
     if (!cur->columns && allocSubmitReqBuffers(&cur->bill) < 0) {
@@ -366,8 +371,12 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
         s->zqTmpls = b.zqTmpls;
         s->zqVmActions = b.zqVmActions;
     }
-    /* The network requirement is not written back as text yet. */
-    s->networkReq = cur->emptyText;
+    /* A copy of the writer's text: its buffer is shared with every other
+     * caller, the record's text must stay until the next read. */
+    cur->networkText[0] = '\0';
+    if (atLeast(27) && (s->options4 & SUB4_NETWORK))
+        snprintf(cur->networkText, sizeof cur->networkText, "%s", getNetworkReqAsString(&b.network));
+    s->networkReq = cur->networkText;
     s->hostFile = cur->emptyText;
     if (atLeast(30)) s->dataGrp = b.dataGrp;
     if (atLeast(34)) {

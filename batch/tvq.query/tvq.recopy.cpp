@@ -10,6 +10,7 @@
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.require/tvq.netreq.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ void freeSubmitReq(struct submitReq *req) {
     req->jobFileData = req->tgtData = nullptr;
     freeRequeue(&req->requeue);
     freeSubmitExt(&req->submitExt);
-    FREEUP(req->network.protocols);
+    freeNetworkReq(&req->network);
     freeAllocHostInfo(&req->allocHosts);
     freeStinFiles(&req->stinFile, &req->nStinFile);
 }

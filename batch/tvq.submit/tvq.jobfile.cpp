@@ -11,7 +11,7 @@
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.log.h"
-#include "batch/tvq.submit/standin.subrest.h"
+#include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.submit/tvq.subenv.h"

@@ -12,7 +12,7 @@
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
 #include "base/lib/lib.words.h"
-#include "batch/tvq.submit/standin.subrec.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.extsched.h"
 #include "batch/tvq.proto/tvq.util.h"

@@ -19,6 +19,9 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.proto/tvq.util.h"
+#include "batch/tvq.require/tvq.gpureq.h"
+#include "batch/tvq.require/tvq.netreq.h"
+#include "batch/tvq.require/tvq.stagereq.h"
 #include "batch/tvq.submit/standin.xsenddeps.h"
 
 using namespace tvqXsStandin;
@@ -416,22 +419,23 @@ void applyExtValue(struct submit *req, const subParamRow *row, const char *value
         }
         case SUB4_GPU_REQ: {
             key = SUBEXT_GPU_NUM;
-            struct gpuReqStandin gpu = {};
+            struct GpuReq gpu;
+            initGpuReq(&gpu);
             ok = getGpuReqFromString(text.c_str(), &gpu) == 0;
             if (ok) {
                 const struct {
                     int key;
                     int value;
-                } nums[] = {{SUBEXT_GPU_NUM, gpu.gpuNum},
-                            {SUBEXT_GPU_UNIT, gpu.unit},
+                } nums[] = {{SUBEXT_GPU_NUM, gpu.num},
+                            {SUBEXT_GPU_UNIT, gpu.numUnit},
                             {SUBEXT_GPU_MODE, gpu.mode},
                             {SUBEXT_GPU_MPS, gpu.mps},
-                            {SUBEXT_GPU_JEXCLUSIVE, gpu.jexclusive},
-                            {SUBEXT_GPU_AFFINITY, gpu.affinity},
+                            {SUBEXT_GPU_JEXCLUSIVE, gpu.jExclusive},
+                            {SUBEXT_GPU_AFFINITY, gpu.aff},
                             {SUBEXT_GPU_BLOCK, gpu.block},
-                            {SUBEXT_GPU_PACK, gpu.pack},
-                            {SUBEXT_GPU_NVLINK, gpu.nvlink},
-                            {SUBEXT_GPU_VENDOR, gpu.vendor}};
+                            {SUBEXT_GPU_PACK, gpu.gpack},
+                            {SUBEXT_GPU_NVLINK, gpu.glink},
+                            {SUBEXT_GPU_VENDOR, gpu.gvendor}};
                 char buf[512];
                 for (const auto &n : nums) {
                     snprintf(buf, sizeof buf, "%d", n.value);
@@ -443,19 +447,18 @@ void applyExtValue(struct submit *req, const subParamRow *row, const char *value
                 } texts[] = {
                     {SUBEXT_GPU_MODEL, gpu.gmodel}, {SUBEXT_GPU_MEM, gpu.gmem}, {SUBEXT_GPU_TILE, gpu.gtile}};
                 for (const auto &t : texts)
-                    if (t.text && *t.text) add_pair2submit_ext(&req->submitExt, t.key, t.text);
-                free(gpu.gmodel);
-                free(gpu.gmem);
-                free(gpu.gtile);
+                    if (*t.text) add_pair2submit_ext(&req->submitExt, t.key, t.text);
                 setOption(req, 4, row->bit);
                 return;
             }
             break;
         }
-        case SUB4_STAGE:
+        case SUB4_STAGE: {
             key = SUBEXT_STAGE;
-            ok = parseStageReq(text.c_str()) == 0;
+            int64_t least = 0, most = 0;
+            ok = parseStageReq(text.c_str(), &least, &most, nullptr, nullptr) == 0;
             break;
+        }
         default: ok = false; break;
         }
     if (!ok) {
@@ -523,10 +526,16 @@ void applyOpt4Text(struct submit *req, const subParamRow *row, const char *value
         req->options4 |= SUB4_CLUSTERS;
         return;
     }
-    if (isName(row, "TVQ_SUB4_NETWORK") && getNetworkReqFromString(text) != 0) {
-        req->options4 &= ~SUB4_NETWORK;
-        tq_syslog(LOG_WARNING, "%s: %s", kFunc, tvq_sysmsg());
-        return;
+    if (isName(row, "TVQ_SUB4_NETWORK")) {
+        struct networkReq scratch;
+        int rc = getNetworkReqFromString(text, &scratch);
+        freeNetworkReq(&scratch);
+        if (rc != 0) {
+            req->options4 &= ~SUB4_NETWORK;
+            tvqerrno = rc;
+            tq_syslog(LOG_WARNING, "%s: %s", kFunc, tvq_sysmsg());
+            return;
+        }
     }
     if (!storeString(strField(req, row), text, mode)) return;
     if (!isEnv) setOption(req, 4, row->bit);

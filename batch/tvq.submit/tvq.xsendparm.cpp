@@ -22,7 +22,7 @@
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
-#include "batch/tvq.require/standin.gpureq.h"
+#include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.resreqmax.h"
 #include "batch/tvq.submit/tvq.subjob.h"

@@ -279,6 +279,9 @@ TEST_F(SubOpt, Refusals) {
          "\"slots\" in the select[] or order[] section of the resource requirement"},
         {{"-R", "order[a!b]"}, "Specify \"!\" at the start of the order[] section for resource requirement"},
         {{"-ptl", "0"}, "0: The specified value for PendTimeLimit must be a positive integer"},
+        {{"-stage", "storage=20,10"}, "Stage requirement syntax is not valid"},
+        {{"-network", "mode=IP:instance=2"}, "Cannot speicify instance for KOLRUN job in IP mode"},
+        {{"-jobaff", "attribute(gpu"}, "Error in the attributes string near \"(gpu\": Expecting \")\""},
         {{"-J", "a[1-2]", "-I"}, "Interactive job not supported for job arrays"},
         {{"-XF", "-r"}, "ssh X11 forwarding job cannot be rerunnable"},
         /* a host file and hosts or task counts, in either order */
@@ -457,6 +460,24 @@ TEST_F(SubOpt, MessagesStayInsideTheCallersBuffer) {
     EXPECT_EQ(usageCalls, 1);
     for (size_t i = SUBOPT_ERRMSG_LEN; i < buf2.size(); i++)
         ASSERT_EQ(buf2[i], '#') << i;
+}
+
+/* Requirement texts pass their parsers before they are kept; a job
+ * affinity text is checked even where an earlier source already gave one. */
+TEST_F(SubOpt, RequirementTextsAreCheckedBeforeTheyAreKept) {
+    Record r;
+    ASSERT_EQ(parse(r, {"-stage", "storage=10:in=cp a b", "-network", "protocol=mpi(2)", "-jobaff",
+                        "attribute(gpu !old)"}),
+              0);
+    EXPECT_STREQ(r.ext(SUBEXT_STAGE), "storage=10:in=cp a b");
+    EXPECT_EQ(r.req.options4 & (SUB4_STAGE | SUB4_NETWORK), SUB4_STAGE | SUB4_NETWORK);
+    EXPECT_STREQ(r.req.networkReq, "protocol=mpi(2)");
+    EXPECT_STREQ(r.ext(SUBEXT_JOBAFF), "attribute(gpu !old)");
+
+    tqtest::FdCapture cap(2);
+    EXPECT_EQ(masked(r, {"-jobaff", "samehost(0)"}), -1);
+    EXPECT_EQ(cap.stop(), "Error in the \"samehost\" string: The job ID was not valid \"0\"");
+    EXPECT_STREQ(r.ext(SUBEXT_JOBAFF), "attribute(gpu !old)");
 }
 
 TEST_F(SubOpt, MessagesGoToStandardErrorWithoutABuffer) {

@@ -205,8 +205,8 @@ TEST(JobInfoReply, DecodesVersion33RecordWrittenByHand) {
     EXPECT_STREQ(r.outputdir, "/od");
     EXPECT_EQ(r.isInProvisioning, 1);
     ASSERT_EQ(r.numNetworkAlloc, 1);
-    EXPECT_STREQ(r.networkAlloc[0].name, "nw");
-    EXPECT_EQ(r.networkAlloc[0].value, 5);
+    EXPECT_STREQ(r.networkAlloc[0].networkID, "nw");
+    EXPECT_EQ(r.networkAlloc[0].num_window, 5);
     ASSERT_EQ(r.nallocslot, 1);
     EXPECT_STREQ(r.allocslot[0], "s1");
     /* Nothing of version 34 travels: its fields keep their defaults. */

@@ -127,7 +127,7 @@ TEST(NestedRecords, PendingReasonsQgInfoNetworkAndAffinity) {
     struct networkAlloc na = {(char *)"ib0", 3};
     struct networkAlloc rn;
     golden3(xdr_networkAlloc, &na, &rn, "networkalloc");
-    EXPECT_STREQ(rn.name, "ib0");
+    EXPECT_STREQ(rn.networkID, "ib0");
     EXPECT_EQ(xdrsize_networkAlloc(&na), 16);
     xdr_tavfree((xdrFunc_t)xdr_networkAlloc, &rn, nullptr);
 

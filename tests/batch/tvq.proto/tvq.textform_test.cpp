@@ -134,12 +134,12 @@ TEST_F(TextForm, NetworkAllocationText) {
     ASSERT_EQ(getNetworkAllocFromString(good, &count, &got), 0);
     EXPECT_STREQ(good, "2:net1,4:net2,8");
     ASSERT_EQ(count, 2);
-    EXPECT_STREQ(got[0].name, "net1");
-    EXPECT_EQ(got[0].value, 4);
-    EXPECT_STREQ(got[1].name, "net2");
-    EXPECT_EQ(got[1].value, 8);
+    EXPECT_STREQ(got[0].networkID, "net1");
+    EXPECT_EQ(got[0].num_window, 4);
+    EXPECT_STREQ(got[1].networkID, "net2");
+    EXPECT_EQ(got[1].num_window, 8);
     for (int i = 0; i < count; i++)
-        free(got[i].name);
+        free(got[i].networkID);
     free(got);
 
     for (const char *bad : {"3:net1,4:net2,8", "net1,4", "0:net1,4", "2:net1,4net2,8", "2000000000:n,1"}) {

@@ -28,6 +28,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_hub.h"
 #include "tests/standins/standin_vuk.h"
@@ -804,6 +805,41 @@ TEST(JobQueryRead, ForcedRunMarkerIsSplitOut) {
             EXPECT_STREQ(e->jforceUser, c.user);
         else
             EXPECT_EQ(e->jforceUser, nullptr);
+    }
+}
+
+/* The record's network requirement as text, from the version that
+ * carries it and only when the job asked for one. */
+TEST(JobQueryRead, NetworkRequirementIsWrittenBackAsText) {
+    struct {
+        int version;
+        int options4;
+        const char *text;
+    } cases[] = {
+        {35, SUB4_NETWORK, "type=sn_all:protocol=mpi(2),abc:mode=US:usage=dedicated:instance=2"},
+        {35, 0, ""},
+        {26, SUB4_NETWORK, ""},
+    };
+    char protocols[] = "mpi(2),abc";
+    Streams st;
+    for (auto &c : cases) {
+        Head head(1);
+        Rec a(1);
+        a.bill.options4 = c.options4;
+        a.bill.network = {3, 2, 3, protocols};
+        st.add({packet(head.bytes(c.version), 0, c.version), packet(a.bytes(c.version), 0, c.version)});
+    }
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(st.next());
+        struct jobInfoEnt *e = tvq_readjobinfo(nullptr);
+        ASSERT_NE(e, nullptr) << tvq_sysmsg();
+        ASSERT_NE(e->submit.networkReq, nullptr);
+        EXPECT_STREQ(e->submit.networkReq, c.text);
+        /* The record keeps its text when the writer is used again. */
+        struct networkReq other = {7, 1, 1, protocols};
+        getNetworkReqAsString(&other);
+        EXPECT_STREQ(e->submit.networkReq, c.text);
     }
 }
 

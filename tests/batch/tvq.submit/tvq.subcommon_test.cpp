@@ -11,7 +11,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.unit.h"
-#include "batch/tvq.submit/standin.subrec.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.extsched.h"
 #include "tests/standins/testutil.h"

@@ -320,11 +320,13 @@ TEST(JobFile, TypedCommandAndExtensionOutput) {
 TEST(JobFile, EnvironmentSetsExtensionKeys) {
     struct Case {
         const char *vendorBefore; /* null: key absent */
+        const char *vendorName;
         const char *vendorAfter;
-    } cases[] = {{nullptr, "-1"}, {"0", "-1"}, {"2", "2"}};
+    } cases[] = {{nullptr, "nosuchvendor", "-1"}, {"0", "nosuchvendor", "-1"}, {"2", "nosuchvendor", "2"},
+                 {nullptr, "AMD", "1"},           {"-1", "nvidia", "2"},       {"1", "nvidia", "1"}};
     for (const auto &c : cases) {
         OnlyEnv env({"TVQ_CONTAINER_IMAGE=img:1", "TVQ_DOCKER_IMAGE_AFFINITY=aff", "TVQ_JOBAFF_REQ=same",
-                     "JOB_GPU_VENDOR=nosuchvendor"});
+                     std::string("JOB_GPU_VENDOR=") + c.vendorName});
         struct submit req {};
         req.command = (char *)"true";
         if (c.vendorBefore) add_pair2submit_ext(&req.submitExt, SUBEXT_GPU_VENDOR, c.vendorBefore);

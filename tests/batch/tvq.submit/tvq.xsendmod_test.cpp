@@ -250,9 +250,44 @@ TEST_F(ModifyFile, ExtensionBackedValues) {
 
 TEST_F(ModifyFile, RefusedNetworkLeavesTheFieldAlone) {
     rec.r.options4 = SUB4_NETWORK;
-    apply("TVQ_SUB4_NETWORK=\"type=sn_all\"\nTVQ_SUB_HOSTS=\"\"\n");
+    apply("TVQ_SUB4_NETWORK=\"type=sn_some\"\nTVQ_SUB_HOSTS=\"\"\n");
     EXPECT_EQ(rec.r.networkReq, nullptr);
     EXPECT_EQ(rec.r.options4 & SUB4_NETWORK, 0);
+    EXPECT_TRUE(saw("xsendModifyJobOption: Invalid type in network requirement"));
+    apply("TVQ_SUB4_NETWORK=\"type=sn_all:protocol=mpi(2)\"\n");
+    ASSERT_NE(rec.r.networkReq, nullptr);
+    EXPECT_STREQ(rec.r.networkReq, "type=sn_all:protocol=mpi(2)");
+    EXPECT_EQ(rec.r.options4 & SUB4_NETWORK, SUB4_NETWORK);
+}
+
+/* The GPU row stores the parsed fields under their keys; the stage row
+ * keeps its text; a refused text stores nothing. */
+TEST_F(ModifyFile, GpuAndStageRowsAreCheckedByTheirParsers) {
+    apply("TVQ_SUB4_GPU_REQ=\"num=2/task:mode=exclusive_process:gmodel=K80:gtile=2:gvendor=nvidia\"\n"
+          "TVQ_SUB4_STAGE=\"storage=10,20:in=cp a b\"\n");
+    EXPECT_EQ(rec.r.options4 & (SUB4_GPU_REQ | SUB4_STAGE), SUB4_GPU_REQ | SUB4_STAGE);
+    const struct {
+        int key;
+        const char *value;
+    } keys[] = {{SUBEXT_GPU_NUM, "2"},         {SUBEXT_GPU_UNIT, "131072"},
+                {SUBEXT_GPU_MODE, "3"},        {SUBEXT_GPU_MPS, "-1"},
+                {SUBEXT_GPU_JEXCLUSIVE, "-1"}, {SUBEXT_GPU_AFFINITY, "-1"},
+                {SUBEXT_GPU_BLOCK, "-1"},      {SUBEXT_GPU_PACK, "-1"},
+                {SUBEXT_GPU_NVLINK, "-1"},     {SUBEXT_GPU_VENDOR, "2"},
+                {SUBEXT_GPU_MODEL, "K80"},     {SUBEXT_GPU_TILE, "2"},
+                {SUBEXT_GPU_MEM, "<none>"},    {SUBEXT_STAGE, "storage=10,20:in=cp a b"}};
+    for (const auto &k : keys)
+        EXPECT_EQ(rec.ext(k.key), k.value) << k.key;
+
+    Record fresh;
+    std::swap(rec.r, fresh.r);
+    apply("TVQ_SUB4_GPU_REQ=\"num=3:gtile=2\"\nTVQ_SUB4_STAGE=\"storage=20,10\"\n");
+    EXPECT_EQ(rec.r.options4 & (SUB4_GPU_REQ | SUB4_STAGE), 0);
+    EXPECT_EQ(rec.ext(SUBEXT_GPU_NUM), "<none>");
+    EXPECT_EQ(rec.ext(SUBEXT_STAGE), "<none>");
+    EXPECT_TRUE(
+        saw(kBad + "\"num=3:gtile=2\") read from $TVQ_SUB_MODIFY_FILE for parameter TVQ_SUB4_GPU_REQ"));
+    EXPECT_TRUE(saw(kBad + "\"storage=20,10\") read from $TVQ_SUB_MODIFY_FILE for parameter TVQ_SUB4_STAGE"));
 }
 
 TEST_F(ModifyFile, HostAndClusterListsBelongToAnOwningRecord) {

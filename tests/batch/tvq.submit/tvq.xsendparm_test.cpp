@@ -134,6 +134,32 @@ TEST(XsendParams, ExtensionRowsHostsTransfersAndUsage) {
     EXPECT_EQ(l.back(), "TVQ_SUB_OTHER_FILES=SUB_RESET");
 }
 
+/* The GPU line is the requirement text of the record's GPU keys; keys
+ * that make no text give the plain one-GPU requirement. */
+TEST(XsendParams, GpuLineIsTheTextOfTheGpuKeys) {
+    auto gpuLine = [](const struct submit &s) {
+        for (const auto &l : lines(s))
+            if (l.compare(0, 17, "TVQ_SUB4_GPU_REQ=") == 0) return l;
+        return std::string("<none>");
+    };
+    Record r;
+    r.s.options4 = SUB4_GPU_REQ;
+    r.ext(SUBEXT_GPU_NUM, "2");
+    r.ext(SUBEXT_GPU_UNIT, "131072");
+    r.ext(SUBEXT_GPU_MODE, "3");
+    r.ext(SUBEXT_GPU_NVLINK, "1");
+    r.ext(SUBEXT_GPU_AFFINITY, "0");
+    r.ext(SUBEXT_GPU_VENDOR, "2");
+    EXPECT_EQ(gpuLine(r.s),
+              "TVQ_SUB4_GPU_REQ=\"num=2/task:mode=exclusive_process:glink=yes:aff=no:gvendor=nvidia\"");
+
+    Record bare;
+    bare.s.options4 = SUB4_GPU_REQ;
+    EXPECT_EQ(gpuLine(bare.s), "TVQ_SUB4_GPU_REQ=\"num=1:mode=shared:mps=no:j_exclusive=no\"");
+    bare.s.options4 = 0;
+    EXPECT_EQ(gpuLine(bare.s), "<none>");
+}
+
 TEST(XsendParams, ExtraArgumentsComeFromTheOptionOrThePackLine) {
     Record r;
     r.ext(SUBEXT_PACK_XSEND_ARG, "pack(1)");
