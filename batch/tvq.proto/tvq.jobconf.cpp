@@ -59,11 +59,6 @@ const xdr_structinfo_t _structinfo_job_resize_request[] = {
     XDR_FIELD_END(job_resize_request),
 };
 
-const xdr_structinfo_t _structinfo_queueKVP[] = {
-    ELEM(0, queueKVP, numkvs, xdr_prim_int),
-    ARRAY(1, queueKVP, kvs, 0, nullptr, _structinfo_keyVal_),
-    XDR_FIELD_END(queueKVP),
-};
 
 const xdr_structinfo_t _structinfo_extConInfo[] = {
     ELEM(0, extConInfo, slotUse, xdr_prim_int),
@@ -583,12 +578,6 @@ bool_t xdr_var_string4hdr(XDR *xdrs, char **s, TAVHeader *hdr) {
     if (xdrs == nullptr || s == nullptr || hdr == nullptr) return FALSE;
     if (isFree(xdrs)) return TRUE;
     return xdr_var_string2(xdrs, s);
-}
-
-/* ---- Queue key-value lists ---- */
-
-int xdrsize_queueKVP(queueKVP *kvp) {
-    return complexSize(kvp, _structinfo_queueKVP);
 }
 
 /* ---- Guaranteed resource pools ---- */

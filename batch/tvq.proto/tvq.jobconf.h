@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include "base/vuk/vukout.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.xdrcomplex.h"
@@ -272,12 +273,9 @@ bool_t xdr_var_string4hdr(XDR *xdrs, char **s, TAVHeader *hdr);
 
 /* ---- Queue key-value lists (self-describing) ---- */
 
-typedef struct queueKVP {
-    int numkvs;
-    struct keyVal *kvs;
-} queueKVP;
-extern const xdr_structinfo_t _structinfo_queueKVP[];
-int xdrsize_queueKVP(queueKVP *kvp);
+/* struct queueKVP, _structinfo_queueKVP and xdrsize_queueKVP belong to
+ * the queue records (batch/tvq.objects/tvq.xdrqueue.h). */
+typedef struct queueKVP queueKVP;
 
 /* ---- Guaranteed resource pools ---- */
 
