@@ -18,6 +18,7 @@ extern "C" krb5_error_code krb5_get_cred_via_tkt(krb5_context, krb5_creds *, krb
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.krb5names.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.rex.h"
 #include "base/lib/lib.string.h"
@@ -27,29 +28,7 @@ namespace {
 
 /* Entry points of libkrb5, in the order they are resolved; all must be
  * there for a load to count. */
-#define KRB5_ENTRIES(X)                                                                                      \
-    X(krb5_init_context)                                                                                     \
-    X(krb5_free_context)                                                                                     \
-    X(krb5_cc_close)                                                                                         \
-    X(krb5_cc_default)                                                                                       \
-    X(krb5_cc_get_principal)                                                                                 \
-    X(krb5_get_default_realm)                                                                                \
-    X(krb5_cc_retrieve_cred)                                                                                 \
-    X(krb5_free_creds)                                                                                       \
-    X(krb5_free_data)                                                                                        \
-    X(krb5_free_cred_contents)                                                                               \
-    X(krb5_build_principal_ext)                                                                              \
-    X(krb5_get_cred_via_tkt)                                                                                 \
-    X(krb5_auth_con_init)                                                                                    \
-    X(krb5_auth_con_setflags)                                                                                \
-    X(krb5_auth_con_setaddrs)                                                                                \
-    X(krb5_cc_store_cred)                                                                                    \
-    X(krb5_cc_resolve)                                                                                       \
-    X(krb5_cc_initialize)                                                                                    \
-    X(krb5_timeofday)                                                                                        \
-    X(krb5_get_credentials_renew)                                                                            \
-    X(krb5_free_principal)                                                                                   \
-    X(krb5_cc_destroy)
+#define KRB5_ENTRIES(X) TQ_KRB5_REQUIRED_ENTRIES(X)
 
 struct KrbTable {
     int loaded;

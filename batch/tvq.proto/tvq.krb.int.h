@@ -4,6 +4,7 @@
 #define TVQ_KRB_INT_H
 
 #include <krb5.h>
+#include "base/lib/lib.krb5names.h"
 
 /* Exported by the library but left out of its public header. */
 extern "C" krb5_error_code krb5_get_cred_via_tkt(krb5_context ctx, krb5_creds *tkt, krb5_flags kdcoptions,
@@ -11,29 +12,7 @@ extern "C" krb5_error_code krb5_get_cred_via_tkt(krb5_context ctx, krb5_creds *t
                                                  krb5_creds **out_cred);
 
 /* The 22 entry points a load needs, in look-up order. */
-#define TAV_KRB5_REQUIRED(X)                                                                                 \
-    X(krb5_init_context)                                                                                     \
-    X(krb5_free_context)                                                                                     \
-    X(krb5_cc_close)                                                                                         \
-    X(krb5_cc_default)                                                                                       \
-    X(krb5_cc_get_principal)                                                                                 \
-    X(krb5_get_default_realm)                                                                                \
-    X(krb5_cc_retrieve_cred)                                                                                 \
-    X(krb5_free_creds)                                                                                       \
-    X(krb5_free_data)                                                                                        \
-    X(krb5_free_cred_contents)                                                                               \
-    X(krb5_build_principal_ext)                                                                              \
-    X(krb5_get_cred_via_tkt)                                                                                 \
-    X(krb5_auth_con_init)                                                                                    \
-    X(krb5_auth_con_setflags)                                                                                \
-    X(krb5_auth_con_setaddrs)                                                                                \
-    X(krb5_cc_store_cred)                                                                                    \
-    X(krb5_cc_resolve)                                                                                       \
-    X(krb5_cc_initialize)                                                                                    \
-    X(krb5_timeofday)                                                                                        \
-    X(krb5_get_credentials_renew)                                                                            \
-    X(krb5_free_principal)                                                                                   \
-    X(krb5_cc_destroy)
+#define TAV_KRB5_REQUIRED(X) TQ_KRB5_REQUIRED_ENTRIES(X)
 
 /* The 8 that only newer features use; newCredAPI tells whether all came. */
 #define TAV_KRB5_OPTIONAL(X)                                                                                 \
