@@ -2,6 +2,7 @@
  * record is protected by a private copy, the process state around the call
  * is kept and put back, the master-name cache file is kept up to date and
  * transport errors are retried under the site's TVQ_JSEND_ERR_RETRY. */
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -209,6 +210,19 @@ int isRetryErrorType(const char *types, int errnum) {
     return 0;
 }
 
+namespace {
+
+/* The cache file's upkeep makes and removes files of its own; the reason a
+ * failed submission reports (errno behind "System call failed") must be the
+ * submission's, not the upkeep's. */
+void keepCacheFileKeepingErrno() {
+    int saved = errno;
+    upkeepCacheFile();
+    errno = saved;
+}
+
+} // namespace
+
 int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode) {
     static const char fn[] = "tvq_submit_withretry()";
     isUsedBySubmission = 1;
@@ -222,7 +236,7 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
         int retries = 0;
         char *types = nullptr;
         if (getRetryTimesAndTypes(param(TVQP_TVQ_JSEND_ERR_RETRY), &retries, &types) < 0) {
-            upkeepCacheFile();
+            keepCacheFileKeepingErrno();
             isUsedBySubmission = 0;
             return -1;
         }
@@ -266,7 +280,7 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
         }
         free(types);
     }
-    upkeepCacheFile();
+    keepCacheFileKeepingErrno();
     isUsedBySubmission = 0;
     return rc;
 }
