@@ -33,13 +33,6 @@ bool fail(const char *what) {
     return false;
 }
 
-/* Receiver-supplied buffers of the record. */
-char *submitReq::*const fixedFields[] = {
-    &submitReq::fromHost, &submitReq::jobFile,     &submitReq::inFile,       &submitReq::outFile,
-    &submitReq::errFile,  &submitReq::hostSpec,    &submitReq::chkpntDir,    &submitReq::subHomeDir,
-    &submitReq::cwd,      &submitReq::inFileSpool, &submitReq::commandSpool,
-};
-
 /* Heap strings the remote form does not carry: a decoded record holds
  * empty ones so that it can be passed on. */
 char *submitReq::*const notCarried[] = {
@@ -331,21 +324,7 @@ bool_t xdr_submitReq4Rmt_pre60(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
         releaseDecoded(req);
         return TRUE;
     }
-    if (xdrs->x_op == XDR_DECODE) {
-        releaseDecoded(req);
-        for (auto f : fixedFields) {
-            if (req->*f == nullptr) return FALSE;
-            (req->*f)[0] = '\0';
-        }
-        req->xf = nullptr;
-        req->nxf = 0;
-        req->afsTokens.num = 0;
-        req->afsTokens.tok = nullptr;
-        req->tgtData = nullptr;
-        req->tgtLen = 0;
-        req->excludeUsrGroups = nullptr;
-        req->numExcludeUsrGroups = 0;
-    }
+    if (xdrs->x_op == XDR_DECODE && !prepareDecode(req)) return FALSE;
     if (preBody(xdrs, req, hdr, set)) return TRUE;
     freeId_VarStringSet(set);
     set->setC = 0;

@@ -217,6 +217,23 @@ void releaseArrays(struct submitReq *req) {
     freeStringArray(&req->numExcludeUsrGroups, &req->excludeUsrGroups);
 }
 
+bool prepareDecode(struct submitReq *req) {
+    releaseDecoded(req);
+    for (const auto &f : fixedFields) {
+        if (req->*f.field == nullptr) return false;
+        (req->*f.field)[0] = '\0';
+    }
+    req->xf = nullptr;
+    req->nxf = 0;
+    req->afsTokens.num = 0;
+    req->afsTokens.tok = nullptr;
+    req->excludeUsrGroups = nullptr;
+    req->numExcludeUsrGroups = 0;
+    req->tgtData = nullptr;
+    req->tgtLen = 0;
+    return true;
+}
+
 bool_t xfElement(XDR *xdrs, void *xf, TAVHeader *hdr, void *ctx) {
     return xdr_xFile(xdrs, (struct xFile *)xf, hdr, ctx);
 }
@@ -629,21 +646,7 @@ bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
         releaseDecoded(req);
         return TRUE;
     }
-    if (isDec(xdrs)) {
-        releaseDecoded(req);
-        for (const auto &f : fixedFields) {
-            if (req->*f.field == nullptr) return FALSE;
-            (req->*f.field)[0] = '\0';
-        }
-        req->xf = nullptr;
-        req->nxf = 0;
-        req->afsTokens.num = 0;
-        req->afsTokens.tok = nullptr;
-        req->excludeUsrGroups = nullptr;
-        req->numExcludeUsrGroups = 0;
-        req->tgtData = nullptr;
-        req->tgtLen = 0;
-    }
+    if (isDec(xdrs) && !prepareDecode(req)) return FALSE;
     id_VarStringSet set;
     set.setC = 0;
     bool ok = codeBody(xdrs, req, hdr, &set);

@@ -24,6 +24,10 @@ void freeXf(struct submitReq *req);
 /* Every heap string and array a decode allocates (not the transfer
  * entries, AFS tokens, ticket and excluded groups: the owner's). */
 void releaseDecoded(struct submitReq *req);
+/* Before a decode: what the record holds from an earlier decode is
+ * released, every receiver buffer gets an empty text (false when one is
+ * missing), and the owner's members are cleared. */
+bool prepareDecode(struct submitReq *req);
 /* The arrays decoded so far, after a failed decode. */
 void releaseArrays(struct submitReq *req);
 /* Take a set entry's string into a heap field / a receiver buffer. */

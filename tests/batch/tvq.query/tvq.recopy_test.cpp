@@ -39,7 +39,7 @@ TEST(RecordCopies, ArrayCopiesOfNothingAreNull) {
 }
 
 TEST(RecordCopies, SubmitCopiesWhatItOwnsAndReleasesTwiceHarmlessly) {
-    char name[] = "build", queue[] = "normal", tmpl[] = "t1", outdir[] = "/o";
+    char queue[] = "normal", tmpl[] = "t1", outdir[] = "/o";
     char *hosts[] = {(char *)"h1", (char *)"h2"};
     xFile xf[] = {{(char *)"a", (char *)"b", 3}};
     submit src = {};
@@ -82,7 +82,6 @@ TEST(RecordCopies, SubmitCopiesWhatItOwnsAndReleasesTwiceHarmlessly) {
     freeSubmit(&dst);
     freeSubmit(nullptr);
     copySubmit(nullptr, &src);
-    (void)name;
 }
 
 TEST(RecordCopies, JobRecordDeepCopy) {
