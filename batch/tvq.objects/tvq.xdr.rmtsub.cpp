@@ -114,16 +114,15 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
 /* The older part's limits: the 32-bit values follow the 64-bit ones, -1
  * for a value a 32-bit word cannot hold. */
 bool rmtLimits(XDR *xdrs, struct submitReq *req) {
-    if (isEnc(xdrs))
-        for (int i = 0; i < SUBREQ_NLIMITS; i++) {
-            int64_t v = req->rLimits64[i];
-            req->rLimits[i] = v >= INT_MIN && v <= INT_MAX ? (int)v : -1;
-        }
-    int saved = caller_is_daemon;
-    caller_is_daemon = 0; /* the values are already reconciled above */
-    bool ok = limits(xdrs, req);
-    caller_is_daemon = saved;
-    return ok;
+    if (!isEnc(xdrs)) return limits(xdrs, req);
+    int n = SUBREQ_NLIMITS;
+    if (!xdr_int(xdrs, &n)) return false;
+    for (int i = 0; i < SUBREQ_NLIMITS; i++) {
+        int64_t v = req->rLimits64[i];
+        req->rLimits[i] = v >= INT_MIN && v <= INT_MAX ? (int)v : -1;
+        if (!xdr_int(xdrs, &req->rLimits[i])) return false;
+    }
+    return true;
 }
 
 /* The project name as the older part sends it: its first characters only. */

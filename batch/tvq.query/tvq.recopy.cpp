@@ -21,14 +21,6 @@ template <typename T> T *newArray(int count, const void *src) {
     return (T *)calloc((size_t)count, sizeof(T));
 }
 
-void freeStrings(char ***list, int *count) {
-    if (*list != nullptr)
-        for (int i = 0; i < *count; i++)
-            free((*list)[i]);
-    FREEUP(*list);
-    *count = 0;
-}
-
 /* putstr_ into *dst. */
 void dup(char **dst, const char *src) {
     *dst = putstr_(src);
@@ -44,7 +36,7 @@ char **copyStringArray(int count, char **src) {
     for (int i = 0; i < count; i++)
         if ((a[i] = putstr_(src[i])) == nullptr) {
             int n = i;
-            freeStrings(&a, &n);
+            free_strArray(&a, &n);
             return nullptr;
         }
     return a;
@@ -302,7 +294,7 @@ void freeSubmit(struct submit *sub) {
     FREEUP(sub->zqVmActions);
     FREEUP(sub->outdir);
     FREEUP(sub->hostFile);
-    freeStrings(&sub->askedHosts, &sub->numAskedHosts);
+    free_strArray(&sub->askedHosts, &sub->numAskedHosts);
     freeXfList(&sub->xf, &sub->nxf);
     freeSubmitExt(&sub->submitExt);
 }
@@ -388,9 +380,9 @@ void freeJobInfoEnt(struct jobInfoEnt *job) {
     FREEUP(job->subcwd);
     FREEUP(job->pendReasonCodes);
     job->numPendReasons = 0;
-    freeStrings(&job->exHosts, &job->numExHosts);
-    freeStrings(&job->auxNames, &job->numAuxNames);
-    freeStrings(&job->auxHosts1, &job->numAuxHosts1);
+    free_strArray(&job->exHosts, &job->numExHosts);
+    free_strArray(&job->auxNames, &job->numAuxNames);
+    free_strArray(&job->auxHosts1, &job->numAuxHosts1);
     FREEUP(job->loadSched);
     FREEUP(job->loadStop);
     job->numLoadIndices = 0;
@@ -409,14 +401,14 @@ void freeJobInfoEnt(struct jobInfoEnt *job) {
 void freeCompleteJobHead(struct jobInfoHead *head) {
     if (head == nullptr) return;
     FREEUP(head->jobIds);
-    freeStrings(&head->hostNames, &head->numHosts);
+    free_strArray(&head->hostNames, &head->numHosts);
     for (int c = 0; c < head->numClusters; c++) {
         if (head->remoteHosts == nullptr || head->numRemoteHosts == nullptr) break;
-        freeStrings(&head->remoteHosts[c], &head->numRemoteHosts[c]);
+        free_strArray(&head->remoteHosts[c], &head->numRemoteHosts[c]);
     }
     FREEUP(head->remoteHosts);
     FREEUP(head->numRemoteHosts);
-    freeStrings(&head->clusterNames, &head->numClusters);
+    free_strArray(&head->clusterNames, &head->numClusters);
 }
 
 void freeSubmitReq(struct submitReq *req) {
@@ -444,9 +436,9 @@ void freeSubmitReq(struct submitReq *req) {
                      &req->zqVmActions,   &req->allocHostfilePath,
                      &req->dataGrp})
         FREEUP(*p);
-    freeStrings(&req->askedHosts, &req->numAskedHosts);
-    freeStrings(&req->askedClusters, &req->numAskedClusters);
-    freeStrings(&req->excludeUsrGroups, &req->numExcludeUsrGroups);
+    free_strArray(&req->askedHosts, &req->numAskedHosts);
+    free_strArray(&req->askedClusters, &req->numAskedClusters);
+    free_strArray(&req->excludeUsrGroups, &req->numExcludeUsrGroups);
     freeXfList(&req->xf, &req->nxf);
     struct lenData file = {req->jobFileDataLen, req->jobFileData}, tgt = {req->tgtLen, req->tgtData};
     freeLenData(&file);
@@ -477,11 +469,11 @@ void freeJobInfoReply(struct jobInfoReply *reply) {
           &reply->ver29Text,       &reply->apsdetail,  &reply->ctnerimage,     &reply->ctxuser,
           &reply->ctnername})
         FREEUP(*p);
-    freeStrings(&reply->toHosts, &reply->numToHosts);
-    freeStrings(&reply->ver15Texts, &reply->numV15Texts);
-    freeStrings(&reply->ver21Names, &reply->numV21Names);
-    freeStrings(&reply->ver30Names, &reply->numV30Names);
-    freeStrings(&reply->allocslot, &reply->nallocslot);
+    free_strArray(&reply->toHosts, &reply->numToHosts);
+    free_strArray(&reply->ver15Texts, &reply->numV15Texts);
+    free_strArray(&reply->ver21Names, &reply->numV21Names);
+    free_strArray(&reply->ver30Names, &reply->numV30Names);
+    free_strArray(&reply->allocslot, &reply->nallocslot);
     if (reply->jobBill != nullptr) {
         freeSubmitReq(reply->jobBill);
         FREEUP(reply->jobBill);
