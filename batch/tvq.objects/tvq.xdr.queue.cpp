@@ -317,8 +317,11 @@ bool apsFactors(XDR *x, Q *q) {
         q->numApsFactors = 0;
         /* a factor is at least a name, three words and four names */
         q->apsFactors = (apsFactorInfo *)tq_xdrAlloc(x, n, 32, TQ_XDR_MAX_COUNT, sizeof(apsFactorInfo), 0);
-        q->apsFactorMaps = (apsFactorMap *)calloc((size_t)n, sizeof(apsFactorMap));
-        q->apsLongNames = (apsLongNameMap *)calloc((size_t)n, sizeof(apsLongNameMap));
+        /* the two map arrays only once the count has passed the check */
+        if (q->apsFactors != nullptr) {
+            q->apsFactorMaps = (apsFactorMap *)calloc((size_t)n, sizeof(apsFactorMap));
+            q->apsLongNames = (apsLongNameMap *)calloc((size_t)n, sizeof(apsLongNameMap));
+        }
         if (q->apsFactors == nullptr || q->apsFactorMaps == nullptr || q->apsLongNames == nullptr) {
             FREEUP(q->apsFactors);
             FREEUP(q->apsFactorMaps);

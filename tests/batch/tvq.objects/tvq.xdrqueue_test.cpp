@@ -414,6 +414,11 @@ TEST(QueueInfo, BrokenRepliesFailCleanly) {
     }
     queueInfoReply r;
     freeReply(&r);
+    /* a named-factor count far beyond the message is refused before any of
+     * the factor arrays is made */
+    queueInfoReply huge;
+    EXPECT_FALSE(decodeReply(golden("queue.hex", "aps_count_huge"), &huge, hdrV(34)));
+    freeReply(&huge);
     /* a name longer than its wire field fails the encode */
     f.q.queueName = f.keep(std::string(QUEUE_NAMELEN + 1, 'n'));
     queueInfoReply big = {0, 1, 1, &f.q};
