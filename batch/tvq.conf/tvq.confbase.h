@@ -8,6 +8,7 @@
 #ifndef TVQ_CONFBASE_H
 #define TVQ_CONFBASE_H
 
+#include "base/lib/lib.log.h"
 #include "base/lib/standin.clusterconf.h"
 #include "batch/tvq.conf/standin.confhandle.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
