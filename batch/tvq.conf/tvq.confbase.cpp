@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 
 #include "base/lib/lib.log.h"
@@ -117,10 +118,11 @@ bool cutLongRun(std::string &value) {
 
 } // namespace
 
-int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, int *lineNum, int requireAll,
-                     const char *sectionName) {
+namespace {
+
+int readHvaluesImpl(struct keymap *keyList, char *line, struct tqConf *conf, int *lineNum, int requireAll,
+                    const char *sectionName) {
     static const char fname[] = "readHvalues_conf";
-    if (!conf || !line) return -1;
     int localLine = 0;
     if (!lineNum) lineNum = &localLine;
     const char *sec = sectionName ? sectionName : "";
@@ -188,6 +190,20 @@ int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, in
     if (!missing) return 0;
     freekeyval(keyList);
     return -1;
+}
+
+} // namespace
+
+int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, int *lineNum, int requireAll,
+                     const char *sectionName) {
+    if (!conf || !line) return -1;
+    try {
+        return readHvaluesImpl(keyList, line, conf, lineNum, requireAll, sectionName);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "readHvalues_conf", "malloc");
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
 }
 
 struct queueInfoEnt *tvq_getQueueData(const char *queueName) {

@@ -6,6 +6,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace {
@@ -185,6 +186,13 @@ int syncupMemberList(struct groupInfoEnt *grp) {
         if (g->groupName && strcmp(g->groupName, grp->groupName) == 0) g->groupMember = grp->groupMember;
     }
     return 1;
+}
+
+void freeApsFactor(void *entry) {
+    if (!entry) return;
+    auto *f = static_cast<apsFactorInfo *>(entry);
+    free(f->name);
+    free(f);
 }
 
 struct groupInfoEnt *findGroupInfo(const char *name, int type) {

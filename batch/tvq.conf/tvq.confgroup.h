@@ -52,6 +52,10 @@ int updateLocalHostGroups(struct hostConf *conf);
 int updateLocalHGInfoEnt(struct groupInfoEnt *grp);
 int syncupMemberList(struct groupInfoEnt *grp);
 
+/* Frees an absolute-priority factor entry (apsFactorInfo) with its name; the
+ * release function of the queue reader's factor table. */
+void freeApsFactor(void *entry);
+
 /* The group lookup: the user group (type USER_GRP) or host group (any other
  * type) of that name, through the name tables when they hold every group,
  * else by scan; NULL when none. */

@@ -15,6 +15,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/standin.cucheck.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confname.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
@@ -508,71 +509,76 @@ int handleMemberAdd(struct groupInfoEnt *grp, const char *value, const char *fna
 
 struct groupInfoEnt *addUnixGrp(struct group *gr, const char *name, const char *fname, int lineNum,
                                 const char *section, int beforeLast) {
-    if (!gr || !gr->gr_name) return nullptr;
-    const char *file = fname ? fname : "";
-    const char *sec = section ? section : "";
-    if (numofugroups >= MAX_GROUPS) {
-        tq_syslog(
-            LOG_ERR,
-            "addUnixGrp: File %s at line %d: numofugroups <%d> is equal to or greater than MAX_GROUPS <%d>; "
-            "ignoring the group <%s>",
-            file, lineNum, numofugroups, MAX_GROUPS, gr->gr_name);
-        tvqerrno = TVQE_CONF_WARNING;
-        return nullptr;
-    }
-    /* The entry may live in storage that the look-ups below reuse. */
-    struct group *entry = copyUnixGrp(gr);
-    if (!entry) {
-        tvqerrno = TVQE_NO_MEM;
-        return nullptr;
-    }
-    groupInfoEnt *rec = addGroup(usergroups, name ? name : entry->gr_name, &numofugroups, beforeLast);
-    if (!rec) {
-        freeUnixGrp(entry);
-        return nullptr;
-    }
-    hTab tab;
-    h_initTab_(&tab, CONF_LOOKUP_BUCKETS);
-    bool mem = true;
-    for (int i = 0; entry->gr_mem && entry->gr_mem[i]; i++) {
-        const char *m = entry->gr_mem[i];
-        if (getpwtavuserEnh(m)) {
-            mem = mem && h_addEnt_(&tab, m, nullptr) != nullptr;
-        } else {
-            tq_syslog(LOG_ERR, "addUnixGrp: File %s%s at line %d: Bad user name <%s> in group <%s>; ignored",
-                      file, sec, lineNum, m, rec->groupName);
-            tvqerrno = TVQE_CONF_WARNING;
-        }
-    }
-    freeUnixGrp(entry);
-    if (!mem ||
-        !addMember(rec, &tab, USER_GRP, file, lineNum, sec, CONF_EXPAND_UGRP, 1, &rec->configMembers)) {
-        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "addUnixGrp: addMember failed");
-        h_freeTab_(&tab, nullptr);
-        tvqerrno = TVQE_NO_MEM;
-        return nullptr;
-    }
-    h_freeTab_(&tab, nullptr);
-    if (!rec->groupMember) {
-        removeGroup(usergroups, &numofugroups, rec);
-        tvqerrno = TVQE_CONF_WARNING;
-        return nullptr;
-    }
-    if (uConf) {
-        bool there = false;
-        for (int i = 0; i < uConf->nUgroups && uConf->ugroupList; i++)
-            if (uConf->ugroupList[i].groupName && strcmp(uConf->ugroupList[i].groupName, rec->groupName) == 0)
-                there = true;
-        if (!there) {
-            auto *list = (groupInfoEnt *)realloc(uConf->ugroupList,
-                                                 sizeof(groupInfoEnt) * (size_t)(uConf->nUgroups + 1));
-            if (list) {
-                list[uConf->nUgroups++] = *rec;
-                uConf->ugroupList = list;
+    return tvqconf::noThrow<struct groupInfoEnt *>(
+        nullptr, [&]() -> struct groupInfoEnt * {
+            if (!gr || !gr->gr_name) return nullptr;
+            const char *file = fname ? fname : "";
+            const char *sec = section ? section : "";
+            if (numofugroups >= MAX_GROUPS) {
+                tq_syslog(LOG_ERR,
+                          "addUnixGrp: File %s at line %d: numofugroups <%d> is equal to or greater than "
+                          "MAX_GROUPS <%d>; "
+                          "ignoring the group <%s>",
+                          file, lineNum, numofugroups, MAX_GROUPS, gr->gr_name);
+                tvqerrno = TVQE_CONF_WARNING;
+                return nullptr;
             }
-        }
-    }
-    return rec;
+            /* The entry may live in storage that the look-ups below reuse. */
+            struct group *entry = copyUnixGrp(gr);
+            if (!entry) {
+                tvqerrno = TVQE_NO_MEM;
+                return nullptr;
+            }
+            groupInfoEnt *rec = addGroup(usergroups, name ? name : entry->gr_name, &numofugroups, beforeLast);
+            if (!rec) {
+                freeUnixGrp(entry);
+                return nullptr;
+            }
+            hTab tab;
+            h_initTab_(&tab, CONF_LOOKUP_BUCKETS);
+            bool mem = true;
+            for (int i = 0; entry->gr_mem && entry->gr_mem[i]; i++) {
+                const char *m = entry->gr_mem[i];
+                if (getpwtavuserEnh(m)) {
+                    mem = mem && h_addEnt_(&tab, m, nullptr) != nullptr;
+                } else {
+                    tq_syslog(LOG_ERR,
+                              "addUnixGrp: File %s%s at line %d: Bad user name <%s> in group <%s>; ignored",
+                              file, sec, lineNum, m, rec->groupName);
+                    tvqerrno = TVQE_CONF_WARNING;
+                }
+            }
+            freeUnixGrp(entry);
+            if (!mem || !addMember(rec, &tab, USER_GRP, file, lineNum, sec, CONF_EXPAND_UGRP, 1,
+                                   &rec->configMembers)) {
+                if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "addUnixGrp: addMember failed");
+                h_freeTab_(&tab, nullptr);
+                tvqerrno = TVQE_NO_MEM;
+                return nullptr;
+            }
+            h_freeTab_(&tab, nullptr);
+            if (!rec->groupMember) {
+                removeGroup(usergroups, &numofugroups, rec);
+                tvqerrno = TVQE_CONF_WARNING;
+                return nullptr;
+            }
+            if (uConf) {
+                bool there = false;
+                for (int i = 0; i < uConf->nUgroups && uConf->ugroupList; i++)
+                    if (uConf->ugroupList[i].groupName &&
+                        strcmp(uConf->ugroupList[i].groupName, rec->groupName) == 0)
+                        there = true;
+                if (!there) {
+                    auto *list = (groupInfoEnt *)realloc(
+                        uConf->ugroupList, sizeof(groupInfoEnt) * (size_t)(uConf->nUgroups + 1));
+                    if (list) {
+                        list[uConf->nUgroups++] = *rec;
+                        uConf->ugroupList = list;
+                    }
+                }
+            }
+            return rec;
+        });
 }
 
 char **expandGrp(const char *name, int *count, int type) {
@@ -616,76 +622,82 @@ int isInGrp(const char *name, struct groupInfoEnt *grp, int type, int allFlag) {
 }
 
 int excludeByConf(const char *text, const char *host) {
-    if (!text || !host) return 0;
-    for (const std::string &w : blankWords(text)) {
-        if (w[0] != '~' || isRegExp(w.c_str())) continue;
-        std::string n = w.substr(1);
-        if (n == host) return 1;
-        if (findGroupInfo(n.c_str(), HOST_GRP) || findHostPart(n.c_str())) {
-            int count = 0;
-            char **members = expandGrp(n.c_str(), &count, HOST_GRP);
-            bool hit = false;
-            for (int i = 0; members && i < count; i++)
-                if (sameHost_(members[i], host)) hit = true;
-            for (int i = 0; members && i < count; i++)
-                free(members[i]);
-            free(members);
-            if (hit) return 1;
-        } else if (sameHost_(n.c_str(), host)) {
-            return 1;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!text || !host) return 0;
+        for (const std::string &w : blankWords(text)) {
+            if (w[0] != '~' || isRegExp(w.c_str())) continue;
+            std::string n = w.substr(1);
+            if (n == host) return 1;
+            if (findGroupInfo(n.c_str(), HOST_GRP) || findHostPart(n.c_str())) {
+                int count = 0;
+                char **members = expandGrp(n.c_str(), &count, HOST_GRP);
+                bool hit = false;
+                for (int i = 0; members && i < count; i++)
+                    if (sameHost_(members[i], host)) hit = true;
+                for (int i = 0; members && i < count; i++)
+                    free(members[i]);
+                free(members);
+                if (hit) return 1;
+            } else if (sameHost_(n.c_str(), host)) {
+                return 1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int isAllInGroupField(const char *word, int type, hTab *visited) {
-    if (!word) return 0;
-    if (strcmp(word, "all") == 0) return 1;
-    if (word[0] == '~') return 0;
-    groupInfoEnt *g = findGroupInfo(word, type == USER_GRP ? USER_GRP : HOST_GRP);
-    if (!g) return 0;
-    if (!visited || !h_tabReady_(visited)) {
-        LocalTab local;
-        return isAllInGroupField(word, type, &local.tab);
-    }
-    hTab *v = visited;
-    if (h_getEnt_(v, word)) return -1;
-    h_addEnt_(v, word, nullptr);
-    for (const std::string &m : blankWords(g->groupMember)) {
-        int r = isAllInGroupField(m.c_str(), type, v);
-        if (r != 0) return r;
-    }
-    if (hEnt *e = h_getEnt_(v, word)) h_delEnt_(v, e);
-    return 0;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!word) return 0;
+        if (strcmp(word, "all") == 0) return 1;
+        if (word[0] == '~') return 0;
+        groupInfoEnt *g = findGroupInfo(word, type == USER_GRP ? USER_GRP : HOST_GRP);
+        if (!g) return 0;
+        if (!visited || !h_tabReady_(visited)) {
+            LocalTab local;
+            return isAllInGroupField(word, type, &local.tab);
+        }
+        hTab *v = visited;
+        if (h_getEnt_(v, word)) return -1;
+        h_addEnt_(v, word, nullptr);
+        for (const std::string &m : blankWords(g->groupMember)) {
+            int r = isAllInGroupField(m.c_str(), type, v);
+            if (r != 0) return r;
+        }
+        if (hEnt *e = h_getEnt_(v, word)) h_delEnt_(v, e);
+        return 0;
+    });
 }
 
 int isAsteriskAllInGroupField(const char *text, int type, hTab *visited) {
-    if (!text) return 0;
-    std::vector<std::string> words = blankWords(text);
-    if (searchAsterik(text)) return 1;
-    bool allTilde = !words.empty();
-    for (const std::string &w : words)
-        if (w[0] != '~') allTilde = false;
-    if (allTilde) return 1;
-    if (!visited || !h_tabReady_(visited)) {
-        LocalTab local;
-        return isAsteriskAllInGroupField(text, type, &local.tab);
-    }
-    hTab *v = visited;
-    for (const std::string &w : words) {
-        groupInfoEnt *g = findGroupInfo(w.c_str(), type == USER_GRP ? USER_GRP : HOST_GRP);
-        if (!g) continue;
-        if (h_getEnt_(v, w.c_str())) return -1;
-        h_addEnt_(v, w.c_str(), nullptr);
-        int r = 0;
-        for (const std::string &m : blankWords(g->groupMember)) {
-            r = isAsteriskAllInGroupField(m.c_str(), type, v);
-            if (r != 0) break;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!text) return 0;
+        std::vector<std::string> words = blankWords(text);
+        if (searchAsterik(text)) return 1;
+        bool allTilde = !words.empty();
+        for (const std::string &w : words)
+            if (w[0] != '~') allTilde = false;
+        if (allTilde) return 1;
+        if (!visited || !h_tabReady_(visited)) {
+            LocalTab local;
+            return isAsteriskAllInGroupField(text, type, &local.tab);
         }
-        if (hEnt *e = h_getEnt_(v, w.c_str())) h_delEnt_(v, e);
-        if (r != 0) return r;
-    }
-    return 0;
+        hTab *v = visited;
+        for (const std::string &w : words) {
+            groupInfoEnt *g = findGroupInfo(w.c_str(), type == USER_GRP ? USER_GRP : HOST_GRP);
+            if (!g) continue;
+            if (h_getEnt_(v, w.c_str())) return -1;
+            h_addEnt_(v, w.c_str(), nullptr);
+            int r = 0;
+            for (const std::string &m : blankWords(g->groupMember)) {
+                r = isAsteriskAllInGroupField(m.c_str(), type, v);
+                if (r != 0) break;
+            }
+            if (hEnt *e = h_getEnt_(v, w.c_str())) h_delEnt_(v, e);
+            if (r != 0) return r;
+        }
+        return 0;
+    });
 }
 
 int searchAllRemoteInGroup(const char *text, int type) {

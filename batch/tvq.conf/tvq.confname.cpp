@@ -9,6 +9,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 int checkClusterName(const char *name) {
@@ -28,24 +29,26 @@ int limit_checkClusterName(const char *name) {
 }
 
 int isInGrp2(const char *name, struct groupInfoEnt *grp, int userFlag, int allFlag) {
-    if (!name || !grp || !grp->groupMember || name[0] == '~') return 0;
-    std::string members = grp->groupMember;
-    while (!members.empty() && members.back() == ' ')
-        members.pop_back();
-    if (members == "all" && allFlag == 1) return 1;
-    size_t i = 0;
-    while (i < members.size()) {
-        while (i < members.size() && members[i] == ' ')
-            i++;
-        size_t s = i;
-        while (i < members.size() && members[i] != ' ')
-            i++;
-        if (i == s) break;
-        std::string w = members.substr(s, i - s);
-        if (userFlag ? w == name : equalHost_(w.c_str(), name)) return 1;
-    }
-    if (userFlag == 1) return 0;
-    return checkClusterName(name) && strstr(grp->groupMember, "allremote") ? 2 : 0;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!name || !grp || !grp->groupMember || name[0] == '~') return 0;
+        std::string members = grp->groupMember;
+        while (!members.empty() && members.back() == ' ')
+            members.pop_back();
+        if (members == "all" && allFlag == 1) return 1;
+        size_t i = 0;
+        while (i < members.size()) {
+            while (i < members.size() && members[i] == ' ')
+                i++;
+            size_t s = i;
+            while (i < members.size() && members[i] != ' ')
+                i++;
+            if (i == s) break;
+            std::string w = members.substr(s, i - s);
+            if (userFlag ? w == name : equalHost_(w.c_str(), name)) return 1;
+        }
+        if (userFlag == 1) return 0;
+        return checkClusterName(name) && strstr(grp->groupMember, "allremote") ? 2 : 0;
+    });
 }
 
 int fillCell(struct memberCell *cell, const char *first, const char *second) {

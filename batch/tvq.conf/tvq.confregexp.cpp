@@ -14,6 +14,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confwords.h"
@@ -145,6 +146,12 @@ bool wordAlternative(const std::string &word, std::string &out) {
     return true;
 }
 
+/* Frees a handle this unit made for a "*" text; handles of the compile hook
+ * belong to the hook's owner and are left alone. */
+void discardHandle(void *h) {
+    if (h && everythingHandles().erase(h)) free(h);
+}
+
 void *convertImpl(const char *text) {
     static const char fname[] = "convertToRegExp";
     std::vector<std::string> words = blankSplit(text);
@@ -205,73 +212,75 @@ const char *toRegForRange(int a, int b) {
 }
 
 const char *rangeToRegex(int lo, int hi) {
-    static std::string out;
-    if (lo < 0 || lo > hi) return nullptr;
-    if (lo == hi) {
-        out = std::to_string(lo);
-        return out.c_str();
-    }
-    long l = lo, h = hi;
-    int D = numDigits(h);
-    /* The run of equal leading digits goes in front of the group. */
-    std::string prefix;
-    for (int i = D; i >= 1 && digitAt(l, i) == digitAt(h, i); i--)
-        prefix += (char)('0' + digitAt(h, i));
-    if (!prefix.empty()) {
-        int k = D - (int)prefix.size();
-        long base = atol(prefix.c_str()) * pow10(k);
-        l -= base;
-        h -= base;
-        D = k;
-    }
-    std::vector<std::string> alts;
-    auto nines = [](int n) {
-        std::string s;
-        for (int j = 0; j < n; j++)
-            s += "[0-9]";
-        return s;
-    };
-    for (int i = 1; i <= D - 1; i++) {
-        int d = digitAt(l, i);
-        long above = l / pow10(i);
-        if (i > 1 && d == 9) continue;
-        std::string a;
-        if (!prefix.empty()) {
-            a = std::to_string(above);
-            if ((int)a.size() < D - i) a.insert(0, (size_t)(D - i) - a.size(), '0');
-        } else if (above > 0) {
-            a = std::to_string(above);
+    return tvqconf::noThrow<const char *>(nullptr, [&]() -> const char * {
+        static std::string out;
+        if (lo < 0 || lo > hi) return nullptr;
+        if (lo == hi) {
+            out = std::to_string(lo);
+            return out.c_str();
         }
-        a += i == 1 ? toRegForRange(d, 9) : toRegForRange(d + 1, 9);
-        a += nines(i - 1);
-        alts.push_back(a);
-    }
-    for (int i = 1; i <= D - 1; i++) {
-        int d = digitAt(h, i);
-        long above = h / pow10(i);
-        if (i > 1 && d == 0) continue;
-        std::string a = std::to_string(above);
-        a += i == 1 ? toRegForRange(0, d) : toRegForRange(0, d - 1);
-        a += nines(i - 1);
-        alts.push_back(a);
-    }
-    int lead = digitAt(l, D), ulead = digitAt(h, D);
-    if (D == 1) {
-        alts.push_back("[" + std::to_string(lead) + "-" + std::to_string(ulead) + "]");
-    } else if (ulead - lead >= 2) {
-        if (lead + 1 == ulead - 1)
-            alts.push_back(std::to_string(lead + 1) + nines(D - 1));
-        else
-            alts.push_back("[" + std::to_string(lead + 1) + "-" + std::to_string(ulead - 1) + "]" +
-                           nines(D - 1));
-    }
-    out = prefix + "(";
-    for (size_t i = 0; i < alts.size(); i++) {
-        if (i) out += '|';
-        out += alts[i];
-    }
-    out += ')';
-    return out.c_str();
+        long l = lo, h = hi;
+        int D = numDigits(h);
+        /* The run of equal leading digits goes in front of the group. */
+        std::string prefix;
+        for (int i = D; i >= 1 && digitAt(l, i) == digitAt(h, i); i--)
+            prefix += (char)('0' + digitAt(h, i));
+        if (!prefix.empty()) {
+            int k = D - (int)prefix.size();
+            long base = atol(prefix.c_str()) * pow10(k);
+            l -= base;
+            h -= base;
+            D = k;
+        }
+        std::vector<std::string> alts;
+        auto nines = [](int n) {
+            std::string s;
+            for (int j = 0; j < n; j++)
+                s += "[0-9]";
+            return s;
+        };
+        for (int i = 1; i <= D - 1; i++) {
+            int d = digitAt(l, i);
+            long above = l / pow10(i);
+            if (i > 1 && d == 9) continue;
+            std::string a;
+            if (!prefix.empty()) {
+                a = std::to_string(above);
+                if ((int)a.size() < D - i) a.insert(0, (size_t)(D - i) - a.size(), '0');
+            } else if (above > 0) {
+                a = std::to_string(above);
+            }
+            a += i == 1 ? toRegForRange(d, 9) : toRegForRange(d + 1, 9);
+            a += nines(i - 1);
+            alts.push_back(a);
+        }
+        for (int i = 1; i <= D - 1; i++) {
+            int d = digitAt(h, i);
+            long above = h / pow10(i);
+            if (i > 1 && d == 0) continue;
+            std::string a = std::to_string(above);
+            a += i == 1 ? toRegForRange(0, d) : toRegForRange(0, d - 1);
+            a += nines(i - 1);
+            alts.push_back(a);
+        }
+        int lead = digitAt(l, D), ulead = digitAt(h, D);
+        if (D == 1) {
+            alts.push_back("[" + std::to_string(lead) + "-" + std::to_string(ulead) + "]");
+        } else if (ulead - lead >= 2) {
+            if (lead + 1 == ulead - 1)
+                alts.push_back(std::to_string(lead + 1) + nines(D - 1));
+            else
+                alts.push_back("[" + std::to_string(lead + 1) + "-" + std::to_string(ulead - 1) + "]" +
+                               nines(D - 1));
+        }
+        out = prefix + "(";
+        for (size_t i = 0; i < alts.size(); i++) {
+            if (i) out += '|';
+            out += alts[i];
+        }
+        out += ')';
+        return out.c_str();
+    });
 }
 
 int handleRegMember(const char *text, void **posRegExp, void **negRegExp) {
@@ -348,14 +357,16 @@ int preprocessImpl(const char *text, char **out) {
                               word.c_str(), err);
                 return 0;
             }
+            /* The array and its patterns are ours. */
             std::string joined;
             for (int i = 0; i < count; i++) {
                 if (!single[i]) continue;
-                first += single[i];
-                first += ' ';
                 joined += single[i];
                 joined += ' ';
+                free(single[i]);
             }
+            free(single);
+            first += joined;
             if (trace)
                 tq_syslog(LOG_DEBUG, "%s,%d: adjust exp host %s to %s, newexp0: %s.", fname, __LINE__,
                           word.c_str(), joined.c_str(), first.c_str());
@@ -391,6 +402,8 @@ int preprocessImpl(const char *text, char **out) {
             int saved = tvqerrno;
             tvqerrno = 0;
             int rc = handleRegMember(p.c_str(), &pos, &neg);
+            discardHandle(pos);
+            discardHandle(neg);
             int err = tvqerrno;
             if (err == 0) tvqerrno = saved;
             if (rc < 0) continue;
@@ -466,26 +479,28 @@ char *expandCU_regExp(const char *text, int itemCount) {
 }
 
 int expandHostgroup(char **out, const char *name) {
-    if (!out) return -1;
-    int count = 0;
-    char **members = expandGrp(name, &count, HOST_GRP);
-    if (!members && tvqerrno == TVQE_NO_MEM) {
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandHostgroup", "realloc");
-        return -1;
-    }
-    std::string text;
-    text.reserve(512);
-    for (int i = 0; members && i < count; i++) {
-        text += members[i];
-        text += ' ';
-    }
-    free_strArray(&members, &count);
-    char *p = strdup(text.c_str());
-    if (!p) {
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandHostgroup", "realloc");
-        tvqerrno = TVQE_NO_MEM;
-        return -1;
-    }
-    *out = p;
-    return 0;
+    return tvqconf::noThrow<int>(-1, [&]() -> int {
+        if (!out) return -1;
+        int count = 0;
+        char **members = expandGrp(name, &count, HOST_GRP);
+        if (!members && tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandHostgroup", "realloc");
+            return -1;
+        }
+        std::string text;
+        text.reserve(512);
+        for (int i = 0; members && i < count; i++) {
+            text += members[i];
+            text += ' ';
+        }
+        free_strArray(&members, &count);
+        char *p = strdup(text.c_str());
+        if (!p) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandHostgroup", "realloc");
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        *out = p;
+        return 0;
+    });
 }

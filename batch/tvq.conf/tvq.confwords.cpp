@@ -11,6 +11,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -63,92 +64,102 @@ char *adjustRec(const char *prefix, const char *range, const char *suffix, int d
 } // namespace
 
 int Str2ArrayList(const char *text, char ***array) {
-    if (array) *array = nullptr;
-    if (!text || !array) return 0;
-    std::vector<std::string_view> w = blankWords(text);
-    if (w.empty()) return 0;
-    char **a = (char **)calloc(w.size(), sizeof(char *));
-    if (!a) {
-        tvqerrno = TVQE_NO_MEM;
-        return 0;
-    }
-    for (size_t i = 0; i < w.size(); i++) {
-        a[i] = strndup(w[i].data(), w[i].size());
-        if (!a[i]) {
-            for (size_t j = 0; j < i; j++)
-                free(a[j]);
-            free(a);
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (array) *array = nullptr;
+        if (!text || !array) return 0;
+        std::vector<std::string_view> w = blankWords(text);
+        if (w.empty()) return 0;
+        char **a = (char **)calloc(w.size(), sizeof(char *));
+        if (!a) {
             tvqerrno = TVQE_NO_MEM;
             return 0;
         }
-    }
-    *array = a;
-    return (int)w.size();
+        for (size_t i = 0; i < w.size(); i++) {
+            a[i] = strndup(w[i].data(), w[i].size());
+            if (!a[i]) {
+                for (size_t j = 0; j < i; j++)
+                    free(a[j]);
+                free(a);
+                tvqerrno = TVQE_NO_MEM;
+                return 0;
+            }
+        }
+        *array = a;
+        return (int)w.size();
+    });
 }
 
 int ArrayList2Str(char **holder, char **array, int count) {
-    if (!holder) return 0;
-    std::string s;
-    for (int i = 0; array && i < count; i++) {
-        if (!array[i]) continue;
-        s += array[i];
-        s += ' ';
-    }
-    char *n = nullptr;
-    if (!s.empty() && !(n = dupOrNull(s))) return 0;
-    free(*holder);
-    *holder = n;
-    return 1;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!holder) return 0;
+        std::string s;
+        for (int i = 0; array && i < count; i++) {
+            if (!array[i]) continue;
+            s += array[i];
+            s += ' ';
+        }
+        char *n = nullptr;
+        if (!s.empty() && !(n = dupOrNull(s))) return 0;
+        free(*holder);
+        *holder = n;
+        return 1;
+    });
 }
 
 int isTokenMatch(char **array, int count, const char *token, int hostFlag) {
-    if (!array || !token || count <= 0) return -1;
-    const char *tok = token[0] == '~' ? token + 1 : token;
-    for (int i = 0; i < count; i++) {
-        if (!array[i]) continue;
-        std::string e = bareToken(array[i]);
-        if (hostFlag ? sameHost_(e.c_str(), tok) : strcmp(e.c_str(), tok) == 0) return i;
-    }
-    return -1;
+    return tvqconf::noThrow<int>(-1, [&]() -> int {
+        if (!array || !token || count <= 0) return -1;
+        const char *tok = token[0] == '~' ? token + 1 : token;
+        for (int i = 0; i < count; i++) {
+            if (!array[i]) continue;
+            std::string e = bareToken(array[i]);
+            if (hostFlag ? sameHost_(e.c_str(), tok) : strcmp(e.c_str(), tok) == 0) return i;
+        }
+        return -1;
+    });
 }
 
 int addToken2String(char **holder, const char *token, int hostFlag) {
-    if (!holder || !token) return 0;
-    char **words = nullptr;
-    int n = Str2ArrayList(*holder, &words);
-    if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
-    int idx = isTokenMatch(words, n, token, hostFlag);
-    for (int i = 0; i < n; i++)
-        free(words[i]);
-    free(words);
-    if (idx >= 0) return 1;
-    std::string s = *holder ? *holder : "";
-    if (!s.empty() && s.back() != ' ') s += ' ';
-    s += token;
-    s += ' ';
-    char *p = dupOrNull(s);
-    if (!p) return 0;
-    free(*holder);
-    *holder = p;
-    return 1;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!holder || !token) return 0;
+        char **words = nullptr;
+        int n = Str2ArrayList(*holder, &words);
+        if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
+        int idx = isTokenMatch(words, n, token, hostFlag);
+        for (int i = 0; i < n; i++)
+            free(words[i]);
+        free(words);
+        if (idx >= 0) return 1;
+        std::string s = *holder ? *holder : "";
+        if (!s.empty() && s.back() != ' ') s += ' ';
+        s += token;
+        s += ' ';
+        char *p = dupOrNull(s);
+        if (!p) return 0;
+        free(*holder);
+        *holder = p;
+        return 1;
+    });
 }
 
 int removeTokenFromString(char **holder, const char *token, int hostFlag) {
-    if (!holder || !token) return 0;
-    char **words = nullptr;
-    int n = Str2ArrayList(*holder, &words);
-    /* A failed split must not be taken for an empty list. */
-    if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
-    int idx = isTokenMatch(words, n, token, hostFlag);
-    if (idx >= 0) {
-        free(words[idx]);
-        words[idx] = nullptr;
-    }
-    int rc = ArrayList2Str(holder, words, n);
-    for (int i = 0; i < n; i++)
-        free(words[i]);
-    free(words);
-    return rc;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!holder || !token) return 0;
+        char **words = nullptr;
+        int n = Str2ArrayList(*holder, &words);
+        /* A failed split must not be taken for an empty list. */
+        if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
+        int idx = isTokenMatch(words, n, token, hostFlag);
+        if (idx >= 0) {
+            free(words[idx]);
+            words[idx] = nullptr;
+        }
+        int rc = ArrayList2Str(holder, words, n);
+        for (int i = 0; i < n; i++)
+            free(words[i]);
+        free(words);
+        return rc;
+    });
 }
 
 char *mycat(char *str, const char *text, const char *caller) {
@@ -188,29 +199,31 @@ int searchAllRemote(const char *text) {
 }
 
 char *expandMultiplePattern(const char *word, int itemCount) {
-    (void)itemCount;
-    if (!word) return nullptr;
-    const char *open = strchr(word, '[');
-    const char *close = open ? strchr(open + 1, ']') : nullptr;
-    if (!close) return nullptr;
-    std::string prefix(word, open - word), suffix(close + 1);
-    std::string_view items(open + 1, close - open - 1);
-    std::string out;
-    size_t start = 0;
-    while (start <= items.size()) {
-        size_t comma = items.find(',', start);
-        if (comma == std::string_view::npos) comma = items.size();
-        if (comma > start) {
-            out += ' ';
-            out += prefix;
-            out += '[';
-            out += items.substr(start, comma - start);
-            out += ']';
-            out += suffix;
+    return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        (void)itemCount;
+        if (!word) return nullptr;
+        const char *open = strchr(word, '[');
+        const char *close = open ? strchr(open + 1, ']') : nullptr;
+        if (!close) return nullptr;
+        std::string prefix(word, open - word), suffix(close + 1);
+        std::string_view items(open + 1, close - open - 1);
+        std::string out;
+        size_t start = 0;
+        while (start <= items.size()) {
+            size_t comma = items.find(',', start);
+            if (comma == std::string_view::npos) comma = items.size();
+            if (comma > start) {
+                out += ' ';
+                out += prefix;
+                out += '[';
+                out += items.substr(start, comma - start);
+                out += ']';
+                out += suffix;
+            }
+            start = comma + 1;
         }
-        start = comma + 1;
-    }
-    return dupOrNull(out);
+        return dupOrNull(out);
+    });
 }
 
 int split_multi_pattern(const char *word, char **out) {
@@ -271,55 +284,62 @@ bool zeroPadded(const std::string &s) {
 } // namespace
 
 int parse_range_type(const char *range) {
-    if (!range) return 0;
-    RangeEnds r = splitEnds(range);
-    if (!r.hasSep || !zeroPadded(r.lo)) return 1;
-    return r.lo.size() <= r.hi.size() ? 2 : 0;
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!range) return 0;
+        RangeEnds r = splitEnds(range);
+        if (!r.hasSep || !zeroPadded(r.lo)) return 1;
+        return r.lo.size() <= r.hi.size() ? 2 : 0;
+    });
 }
 
 int extract_leading_zeros(const char *range, char **out) {
-    if (!range || !out) return 0;
-    RangeEnds r = splitEnds(range);
-    size_t zeros = 0;
-    std::string text;
-    if (!r.hasSep) {
-        while (zeros + 1 < r.lo.size() && r.lo[zeros] == '0')
-            zeros++;
-        text = r.lo.substr(zeros);
-    } else {
-        if (zeroPadded(r.hi)) {
-            while (zeros + 1 < r.lo.size() && zeros + 1 < r.hi.size() && r.lo[zeros] == '0' &&
-                   r.hi[zeros] == '0')
+    return tvqconf::noThrow<int>(-1, [&]() -> int {
+        if (!range || !out) return 0;
+        RangeEnds r = splitEnds(range);
+        size_t zeros = 0;
+        std::string text;
+        if (!r.hasSep) {
+            while (zeros + 1 < r.lo.size() && r.lo[zeros] == '0')
                 zeros++;
+            text = r.lo.substr(zeros);
+        } else {
+            if (zeroPadded(r.hi)) {
+                while (zeros + 1 < r.lo.size() && zeros + 1 < r.hi.size() && r.lo[zeros] == '0' &&
+                       r.hi[zeros] == '0')
+                    zeros++;
+            }
+            text = r.lo.substr(zeros) + "-" + r.hi.substr(zeros);
         }
-        text = r.lo.substr(zeros) + "-" + r.hi.substr(zeros);
-    }
-    char *p = dupOrNull(text);
-    if (!p) return -1;
-    *out = p;
-    return (int)zeros;
+        char *p = dupOrNull(text);
+        if (!p) return -1;
+        *out = p;
+        return (int)zeros;
+    });
 }
 
 int split_range(const char *range, char **low, char **high) {
-    if (!range || !low || !high) return 1;
-    RangeEnds r = splitEnds(range);
-    if (!r.hasSep) return 1;
-    size_t w = r.lo.size();
-    std::string lowTop = "0" + std::string(w > 0 ? w - 1 : 0, '9');
-    std::string highBottom = "1" + std::string(w > 0 ? w - 1 : 0, '0');
-    std::string l = r.lo == lowTop ? r.lo : r.lo + "-" + lowTop;
-    std::string h = r.hi == highBottom ? r.hi : highBottom + "-" + r.hi;
-    char *lp = dupOrNull(l);
-    char *hp = lp ? dupOrNull(h) : nullptr;
-    if (!hp) {
-        free(lp);
-        return -1;
-    }
-    if (traceOn())
-        tq_syslog(LOG_DEBUG, "%s,%d, split range %s to %s and %s.", "split_range", __LINE__, range, lp, hp);
-    *low = lp;
-    *high = hp;
-    return 0;
+    return tvqconf::noThrow<int>(-1, [&]() -> int {
+        if (!range || !low || !high) return 1;
+        RangeEnds r = splitEnds(range);
+        if (!r.hasSep) return 1;
+        size_t w = r.lo.size();
+        std::string lowTop = "0" + std::string(w > 0 ? w - 1 : 0, '9');
+        std::string highBottom = "1" + std::string(w > 0 ? w - 1 : 0, '0');
+        std::string l = r.lo == lowTop ? r.lo : r.lo + "-" + lowTop;
+        std::string h = r.hi == highBottom ? r.hi : highBottom + "-" + r.hi;
+        char *lp = dupOrNull(l);
+        char *hp = lp ? dupOrNull(h) : nullptr;
+        if (!hp) {
+            free(lp);
+            return -1;
+        }
+        if (traceOn())
+            tq_syslog(LOG_DEBUG, "%s,%d, split range %s to %s and %s.", "split_range", __LINE__, range, lp,
+                      hp);
+        *low = lp;
+        *high = hp;
+        return 0;
+    });
 }
 
 namespace {
@@ -366,6 +386,8 @@ char *adjustRec(const char *prefix, const char *range, const char *suffix, int d
 } // namespace
 
 char *adjust_reg_exp(const char *prefix, const char *range, const char *suffix) {
-    if (!prefix || !range) return nullptr;
-    return adjustRec(prefix, range, suffix, 0);
+    return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        if (!prefix || !range) return nullptr;
+        return adjustRec(prefix, range, suffix, 0);
+    });
 }

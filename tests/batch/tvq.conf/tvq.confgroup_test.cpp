@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.confname.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
@@ -169,6 +170,15 @@ TEST(Groups, FreeReleasesEveryField) {
     EXPECT_EQ(g.groupName, nullptr);
     freeGroupInfo(nullptr);
     initGroupInfo(nullptr);
+
+    /* The factor table's release function, as a hash table calls it. */
+    hTab factors;
+    h_initTab_(&factors, 37);
+    auto *f = (apsFactorInfo *)calloc(1, sizeof(apsFactorInfo));
+    f->name = strdup("MEM");
+    h_addEnt_(&factors, "MEM", nullptr)->hData = (int *)f;
+    h_freeTab_(&factors, freeApsFactor);
+    freeApsFactor(nullptr);
 }
 
 TEST(Names, ClusterNames) {
