@@ -11,6 +11,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
@@ -25,20 +26,6 @@ struct Candidate {
     std::string pref;
     bool hasPref = false;
 };
-
-std::vector<std::string> blankWords(const char *text) {
-    std::vector<std::string> out;
-    const char *p = text;
-    while (*p) {
-        while (*p == ' ')
-            p++;
-        const char *s = p;
-        while (*p && *p != ' ')
-            p++;
-        if (p > s) out.emplace_back(s, p - s);
-    }
-    return out;
-}
 
 /* The Host section's hosts, or every host of the cluster file when the
  * section lists none. */
@@ -88,7 +75,7 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
     std::vector<std::string> all = allHosts();
     std::vector<std::string> members;
 
-    for (const std::string &word : blankWords(hostList)) {
+    for (const std::string &word : tvqconf::blankWords(hostList)) {
         if (word[0] != '~') {
             std::string name = word, pref;
             bool hasPref = false;
@@ -212,7 +199,7 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
     if (left == 0) return -3;
     if (removed == 0 && patterns.empty()) {
         text.clear();
-        for (const std::string &w : blankWords(hostList)) {
+        for (const std::string &w : tvqconf::blankWords(hostList)) {
             if (w[0] == '~') continue;
             if (!text.empty()) text += ' ';
             text += w;

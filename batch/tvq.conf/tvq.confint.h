@@ -3,6 +3,9 @@
 #define TVQ_CONFINT_H
 
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -18,6 +21,25 @@ template <typename R, typename F> R noThrow(R onFail, F &&body) noexcept {
         tvqerrno = TVQE_NO_MEM;
         return onFail;
     }
+}
+
+/* The words of a member list: runs of characters other than the blank
+ * (tabs stay inside words); none for NULL. */
+inline std::vector<std::string> blankWords(std::string_view text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ')
+            i++;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ')
+            i++;
+        if (i > start) out.emplace_back(text.substr(start, i - start));
+    }
+    return out;
+}
+inline std::vector<std::string> blankWords(const char *text) {
+    return text ? blankWords(std::string_view(text)) : std::vector<std::string>();
 }
 
 } // namespace tvqconf

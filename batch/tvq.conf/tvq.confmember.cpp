@@ -25,21 +25,6 @@
 
 namespace {
 
-std::vector<std::string> blankWords(const char *text) {
-    std::vector<std::string> out;
-    if (!text) return out;
-    const char *p = text;
-    while (*p) {
-        while (*p == ' ')
-            p++;
-        const char *s = p;
-        while (*p && *p != ' ')
-            p++;
-        if (p > s) out.emplace_back(s, p - s);
-    }
-    return out;
-}
-
 std::string trimmed(const char *text) {
     std::string s = text ? text : "";
     while (!s.empty() && s.back() == ' ')
@@ -159,7 +144,7 @@ Expand expandInto(const std::string &name, int type, std::set<std::string> &path
     if (!text || trimmed(text).empty()) return Expand::Empty;
     if (trimmed(text) == "all") return Expand::All;
     path.insert(name);
-    for (const std::string &w : blankWords(text)) {
+    for (const std::string &w : tvqconf::blankWords(text)) {
         if (!sameKindGroup(w.c_str(), type)) {
             out.push_back(w);
             continue;
@@ -195,7 +180,7 @@ int isInGrpRec(const char *name, groupInfoEnt *grp, int type, int allFlag, std::
         if (!findGroupInfo(name, USER_GRP) && !unixGroupOf(name)) return 1;
     }
     path.insert(grp);
-    for (const std::string &w : blankWords(grp->groupMember)) {
+    for (const std::string &w : tvqconf::blankWords(grp->groupMember)) {
         if (type == USER_GRP ? w == name : equalHost_(w.c_str(), name)) return 1;
         groupInfoEnt *sub = findGroupInfo(w.c_str(), type == USER_GRP ? USER_GRP : HOST_GRP);
         if (sub && !path.count(sub) && isInGrpRec(name, sub, type, allFlag, path)) return 1;
@@ -206,7 +191,7 @@ int isInGrpRec(const char *name, groupInfoEnt *grp, int type, int allFlag, std::
 }
 
 bool searchAllRemoteRec(const char *text, std::set<std::string> &path) {
-    for (const std::string &w : blankWords(text)) {
+    for (const std::string &w : tvqconf::blankWords(text)) {
         if (w == "allremote") return true;
         groupInfoEnt *g = findGroupInfo(w.c_str(), HOST_GRP);
         if (!g || path.count(w)) continue;
@@ -455,7 +440,7 @@ int handleMemberAdd(struct groupInfoEnt *grp, const char *value, const char *fna
                     int checkOpts, int allremote, int exclResult) {
     if (!grp || !value) return 0;
     try {
-        std::vector<std::string> words = blankWords(value);
+        std::vector<std::string> words = tvqconf::blankWords(value);
         bool hasTilde = strchr(value, '~') != nullptr;
         bool allFlag = false, starFlag = false, hasAllRemote = false;
         for (const std::string &w : words) {
@@ -624,7 +609,7 @@ int isInGrp(const char *name, struct groupInfoEnt *grp, int type, int allFlag) {
 int excludeByConf(const char *text, const char *host) {
     return tvqconf::noThrow<int>(0, [&]() -> int {
         if (!text || !host) return 0;
-        for (const std::string &w : blankWords(text)) {
+        for (const std::string &w : tvqconf::blankWords(text)) {
             if (w[0] != '~' || isRegExp(w.c_str())) continue;
             std::string n = w.substr(1);
             if (n == host) return 1;
@@ -660,7 +645,7 @@ int isAllInGroupField(const char *word, int type, hTab *visited) {
         hTab *v = visited;
         if (h_getEnt_(v, word)) return -1;
         h_addEnt_(v, word, nullptr);
-        for (const std::string &m : blankWords(g->groupMember)) {
+        for (const std::string &m : tvqconf::blankWords(g->groupMember)) {
             int r = isAllInGroupField(m.c_str(), type, v);
             if (r != 0) return r;
         }
@@ -672,7 +657,7 @@ int isAllInGroupField(const char *word, int type, hTab *visited) {
 int isAsteriskAllInGroupField(const char *text, int type, hTab *visited) {
     return tvqconf::noThrow<int>(0, [&]() -> int {
         if (!text) return 0;
-        std::vector<std::string> words = blankWords(text);
+        std::vector<std::string> words = tvqconf::blankWords(text);
         if (searchAsterik(text)) return 1;
         bool allTilde = !words.empty();
         for (const std::string &w : words)
@@ -689,7 +674,7 @@ int isAsteriskAllInGroupField(const char *text, int type, hTab *visited) {
             if (h_getEnt_(v, w.c_str())) return -1;
             h_addEnt_(v, w.c_str(), nullptr);
             int r = 0;
-            for (const std::string &m : blankWords(g->groupMember)) {
+            for (const std::string &m : tvqconf::blankWords(g->groupMember)) {
                 r = isAsteriskAllInGroupField(m.c_str(), type, v);
                 if (r != 0) break;
             }

@@ -35,17 +35,8 @@ int isInGrp2(const char *name, struct groupInfoEnt *grp, int userFlag, int allFl
         while (!members.empty() && members.back() == ' ')
             members.pop_back();
         if (members == "all" && allFlag == 1) return 1;
-        size_t i = 0;
-        while (i < members.size()) {
-            while (i < members.size() && members[i] == ' ')
-                i++;
-            size_t s = i;
-            while (i < members.size() && members[i] != ' ')
-                i++;
-            if (i == s) break;
-            std::string w = members.substr(s, i - s);
+        for (const std::string &w : tvqconf::blankWords(members.c_str()))
             if (userFlag ? w == name : equalHost_(w.c_str(), name)) return 1;
-        }
         if (userFlag == 1) return 0;
         return checkClusterName(name) && strstr(grp->groupMember, "allremote") ? 2 : 0;
     });

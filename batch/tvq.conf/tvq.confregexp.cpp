@@ -50,20 +50,6 @@ std::unordered_set<void *> &everythingHandles() {
  * billions of them. */
 constexpr int kMaxSingleRanges = 65536;
 
-std::vector<std::string> blankSplit(const std::string &text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            i++;
-        size_t s = i;
-        while (i < text.size() && text[i] != ' ')
-            i++;
-        if (i > s) out.push_back(text.substr(s, i - s));
-    }
-    return out;
-}
-
 int numDigits(long v) {
     int d = 1;
     while (v >= 10) {
@@ -154,7 +140,7 @@ void discardHandle(void *h) {
 
 void *convertImpl(const char *text) {
     static const char fname[] = "convertToRegExp";
-    std::vector<std::string> words = blankSplit(text);
+    std::vector<std::string> words = tvqconf::blankWords(text);
     for (const std::string &w : words) {
         if (w == "*") {
             void *all = calloc(1, 1);
@@ -290,7 +276,7 @@ int handleRegMember(const char *text, void **posRegExp, void **negRegExp) {
     if (!text || !posRegExp || !negRegExp) return -1;
     try {
         std::string pos, neg;
-        for (const std::string &w : blankSplit(text)) {
+        for (const std::string &w : tvqconf::blankWords(text)) {
             if (!isRegExp(w.c_str())) continue;
             bool negative = w[0] == '~';
             std::string word = negative ? w.substr(1) : w;
@@ -383,7 +369,7 @@ int preprocessImpl(const char *text, char **out) {
     }
     /* Second pass: comma lists split, refused ranges rewritten. */
     std::string result;
-    for (const std::string &word : blankSplit(first)) {
+    for (const std::string &word : tvqconf::blankWords(first)) {
         if (!isRegExp(word.c_str())) {
             result += word + " ";
             if (trace)
@@ -395,7 +381,7 @@ int preprocessImpl(const char *text, char **out) {
         split_multi_pattern(word.c_str(), &split);
         if (!split) return 0;
         if (trace) tq_syslog(LOG_DEBUG, "%s,%d: split %s to %s.", fname, __LINE__, word.c_str(), split);
-        std::vector<std::string> parts = blankSplit(split);
+        std::vector<std::string> parts = tvqconf::blankWords(split);
         free(split);
         for (const std::string &p : parts) {
             void *pos = nullptr, *neg = nullptr;

@@ -17,20 +17,6 @@
 
 namespace {
 
-std::vector<std::string_view> blankWords(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            i++;
-        size_t start = i;
-        while (i < text.size() && text[i] != ' ')
-            i++;
-        if (i > start) out.push_back(text.substr(start, i - start));
-    }
-    return out;
-}
-
 /* The element as isTokenMatch compares it. */
 std::string bareToken(const char *s) {
     std::string t = s;
@@ -67,7 +53,7 @@ int Str2ArrayList(const char *text, char ***array) {
     return tvqconf::noThrow<int>(0, [&]() -> int {
         if (array) *array = nullptr;
         if (!text || !array) return 0;
-        std::vector<std::string_view> w = blankWords(text);
+        std::vector<std::string> w = tvqconf::blankWords(text);
         if (w.empty()) return 0;
         char **a = (char **)calloc(w.size(), sizeof(char *));
         if (!a) {
@@ -124,7 +110,7 @@ int addToken2String(char **holder, const char *token, int hostFlag) {
         if (!holder || !token) return 0;
         char **words = nullptr;
         int n = Str2ArrayList(*holder, &words);
-        if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
+        if (n == 0 && *holder && !tvqconf::blankWords(*holder).empty()) return 0;
         int idx = isTokenMatch(words, n, token, hostFlag);
         for (int i = 0; i < n; i++)
             free(words[i]);
@@ -148,7 +134,7 @@ int removeTokenFromString(char **holder, const char *token, int hostFlag) {
         char **words = nullptr;
         int n = Str2ArrayList(*holder, &words);
         /* A failed split must not be taken for an empty list. */
-        if (n == 0 && *holder && !blankWords(*holder).empty()) return 0;
+        if (n == 0 && *holder && !tvqconf::blankWords(*holder).empty()) return 0;
         int idx = isTokenMatch(words, n, token, hostFlag);
         if (idx >= 0) {
             free(words[idx]);
@@ -185,7 +171,7 @@ int isRegExp(const char *word) {
 namespace {
 int hasWord(const char *text, std::string_view w) {
     if (!text) return 0;
-    for (std::string_view x : blankWords(text))
+    for (const std::string &x : tvqconf::blankWords(text))
         if (x == w) return 1;
     return 0;
 }
