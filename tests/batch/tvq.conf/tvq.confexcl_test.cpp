@@ -111,7 +111,9 @@ void *compileHook(const char *e) {
     compiled.push_back(re);
     return re;
 }
-int matchHook(void *h, const char *n) { return regexec((regex_t *)h, n, 0, nullptr, 0) == 0; }
+int matchHook(void *h, const char *n) {
+    return regexec((regex_t *)h, n, 0, nullptr, 0) == 0;
+}
 
 TEST(ExclusionPatterns, MatchedThroughTheHooks) {
     ConfWorld w({{"rack1n1", 1}, {"rack1n2", 1}, {"rack2n1", 1}, {"node5", 1}, {"node12", 1}},

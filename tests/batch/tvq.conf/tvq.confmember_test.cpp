@@ -112,6 +112,23 @@ TEST(UserMembers, AllRemoteAlwaysPrecedesAll) {
     EXPECT_STREQ(g->configMembers, "* ");
 }
 
+TEST(UserMembers, OverlongNamesAndPatternsAreNotOffered) {
+    ConfWorld w({}, {});
+    groupInfoEnt *g = w.userGroup("ug", nullptr);
+    std::string longName(512, 'u');
+    std::string value = "bob " + longName + " " + std::string(511, 'v') + " u[1-3] x*";
+    int line = 1;
+    EXPECT_EQ(handleMemberAdd(g, value.c_str(), "f", &line, USER_GRP, 0, 0, 0), 0);
+    EXPECT_EQ(wordSet(g->groupMember), (std::set<std::string>{"bob", std::string(511, 'v')}));
+    /* An exclusion result of -3 keeps nothing but the keywords. */
+    groupInfoEnt *h = w.hostGroup("hg", nullptr);
+    EXPECT_EQ(handleMemberAdd(h, "hostA hostB", "f", &line, HOST_GRP, 0, 0, -3), 0);
+    EXPECT_EQ(h->groupMember, nullptr);
+    EXPECT_EQ(handleMemberAdd(h, "all ~hostB allremote", "f", &line, HOST_GRP, 0, 1, -3), 0);
+    EXPECT_STREQ(h->groupMember, "allremote");
+    EXPECT_STREQ(h->configMembers, "allremote ");
+}
+
 TEST(UserMembers, UnixGroupsBecomeUserGroupsBeforeTheGroupBeingDefined) {
     ConfWorld w({}, {});
     tqtest::LogCapture log;
