@@ -275,16 +275,23 @@ bool appendMember(groupInfoEnt *grp, const std::string &text) {
 /* What addMember decided for one name. */
 enum class Verdict { Add, AddPartition, Skip, NoMem };
 
+/* A group listed among its own members (found, or named like it while it
+ * is not in a table yet) is logged and dropped; the same text serves user
+ * and host groups. */
+bool namesItself(groupInfoEnt *grp, groupInfoEnt *found, const std::string &name, const char *fname,
+                 int lineNum) {
+    if (found != grp && !(grp->groupName && name == grp->groupName)) return false;
+    tq_syslog(LOG_ERR, "%s: File %s at line %d: Recursive member in Unix group <%s>; ignored", "addMember",
+              fname, lineNum, name.c_str());
+    tvqerrno = TVQE_CONF_WARNING;
+    return true;
+}
+
 Verdict checkUserName(groupInfoEnt *grp, const std::string &name, const char *fname, int lineNum,
                       const char *section, int checkOpts) {
     static const char fn[] = "addMember";
     groupInfoEnt *g = findGroupInfo(name.c_str(), USER_GRP);
-    if (g == grp || (grp->groupName && name == grp->groupName)) {
-        tq_syslog(LOG_ERR, "%s: File %s at line %d: Recursive member in Unix group <%s>; ignored", fn, fname,
-                  lineNum, name.c_str());
-        tvqerrno = TVQE_CONF_WARNING;
-        return Verdict::Skip;
-    }
+    if (namesItself(grp, g, name, fname, lineNum)) return Verdict::Skip;
     if (g || getpwtavuserEnh(name.c_str())) return Verdict::Add;
     std::string lookup = name;
     if (!lookup.empty() && lookup.back() == '/') lookup.pop_back();
@@ -318,12 +325,7 @@ Verdict checkHostName(groupInfoEnt *grp, const std::string &name, const char *fn
                       const char *section, int checkOpts) {
     static const char fn[] = "addMember";
     groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
-    if (g == grp || (grp->groupName && name == grp->groupName)) {
-        tq_syslog(LOG_ERR, "%s: File %s at line %d: Recursive member in Unix group <%s>; ignored", fn, fname,
-                  lineNum, name.c_str());
-        tvqerrno = TVQE_CONF_WARNING;
-        return Verdict::Skip;
-    }
+    if (namesItself(grp, g, name, fname, lineNum)) return Verdict::Skip;
     if (g) return Verdict::Add;
     if (numofhparts > 0) return findHostPart(name.c_str()) ? Verdict::AddPartition : Verdict::Add;
     if (strchr(name.c_str(), '@') && (checkOpts & CONF_CU_SECTION)) return Verdict::Add;

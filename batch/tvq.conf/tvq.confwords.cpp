@@ -105,17 +105,33 @@ int isTokenMatch(char **array, int count, const char *token, int hostFlag) {
     });
 }
 
-int addToken2String(char **holder, const char *token, int hostFlag) {
-    return tvqconf::noThrow<int>(0, [&]() -> int {
-        if (!holder || !token) return 0;
-        char **words = nullptr;
-        int n = Str2ArrayList(*holder, &words);
-        if (n == 0 && *holder && !tvqconf::blankWords(*holder).empty()) return 0;
-        int idx = isTokenMatch(words, n, token, hostFlag);
+namespace {
+
+/* The words of a held list, released with the holder. */
+struct HeldWords {
+    char **words = nullptr;
+    int n = 0;
+    /* False when the split failed for lack of memory, which must not be
+     * taken for an empty list. */
+    bool split(const char *text) {
+        n = Str2ArrayList(text, &words);
+        return n > 0 || !text || tvqconf::blankWords(text).empty();
+    }
+    ~HeldWords() {
         for (int i = 0; i < n; i++)
             free(words[i]);
         free(words);
-        if (idx >= 0) return 1;
+    }
+};
+
+} // namespace
+
+int addToken2String(char **holder, const char *token, int hostFlag) {
+    return tvqconf::noThrow<int>(0, [&]() -> int {
+        if (!holder || !token) return 0;
+        HeldWords w;
+        if (!w.split(*holder)) return 0;
+        if (isTokenMatch(w.words, w.n, token, hostFlag) >= 0) return 1;
         std::string s = *holder ? *holder : "";
         if (!s.empty() && s.back() != ' ') s += ' ';
         s += token;
@@ -131,20 +147,14 @@ int addToken2String(char **holder, const char *token, int hostFlag) {
 int removeTokenFromString(char **holder, const char *token, int hostFlag) {
     return tvqconf::noThrow<int>(0, [&]() -> int {
         if (!holder || !token) return 0;
-        char **words = nullptr;
-        int n = Str2ArrayList(*holder, &words);
-        /* A failed split must not be taken for an empty list. */
-        if (n == 0 && *holder && !tvqconf::blankWords(*holder).empty()) return 0;
-        int idx = isTokenMatch(words, n, token, hostFlag);
+        HeldWords w;
+        if (!w.split(*holder)) return 0;
+        int idx = isTokenMatch(w.words, w.n, token, hostFlag);
         if (idx >= 0) {
-            free(words[idx]);
-            words[idx] = nullptr;
+            free(w.words[idx]);
+            w.words[idx] = nullptr;
         }
-        int rc = ArrayList2Str(holder, words, n);
-        for (int i = 0; i < n; i++)
-            free(words[i]);
-        free(words);
-        return rc;
+        return ArrayList2Str(holder, w.words, w.n);
     });
 }
 

@@ -6,6 +6,7 @@
 #ifndef TQ_TESTS_CONFWORLD_H
 #define TQ_TESTS_CONFWORLD_H
 
+#include <regex.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,6 +16,7 @@
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confmember.h"
+#include "batch/tvq.conf/tvq.confregexp.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace tqtest {
@@ -97,6 +99,46 @@ struct ConfWorld {
             partPtrs.push_back(&x);
         hostparts = partPtrs.data();
         numofhparts = (int)partPtrs.size();
+    }
+};
+
+/* POSIX regcomp and regexec installed as the readers' hooks while the
+ * object lives; the handles are freed with it.  last() is the expression
+ * text most recently handed to the compile hook. */
+struct RegexHooks {
+    static std::vector<regex_t *> &compiled() {
+        static std::vector<regex_t *> v;
+        return v;
+    }
+    static std::string &last() {
+        static std::string s;
+        return s;
+    }
+    static void *compile(const char *expression) {
+        last() = expression;
+        auto *re = new regex_t;
+        if (regcomp(re, expression, REG_EXTENDED | REG_NOSUB) != 0) {
+            delete re;
+            return nullptr;
+        }
+        compiled().push_back(re);
+        return re;
+    }
+    static int match(void *handle, const char *name) {
+        return regexec(static_cast<regex_t *>(handle), name, 0, nullptr, 0) == 0 ? 1 : 0;
+    }
+    RegexHooks() {
+        setRegCompFunc(compile);
+        setRegExecFunc(match);
+    }
+    ~RegexHooks() {
+        setRegCompFunc(nullptr);
+        setRegExecFunc(nullptr);
+        for (regex_t *re : compiled()) {
+            regfree(re);
+            delete re;
+        }
+        compiled().clear();
     }
 };
 

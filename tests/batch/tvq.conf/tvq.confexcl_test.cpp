@@ -101,25 +101,10 @@ TEST(ExclusionHosts, WithoutAHostSectionTheClusterFileCounts) {
     EXPECT_EQ(o.text, "c2h");
 }
 
-std::vector<regex_t *> compiled;
-void *compileHook(const char *e) {
-    auto *re = new regex_t;
-    if (regcomp(re, e, REG_EXTENDED | REG_NOSUB) != 0) {
-        delete re;
-        return nullptr;
-    }
-    compiled.push_back(re);
-    return re;
-}
-int matchHook(void *h, const char *n) {
-    return regexec((regex_t *)h, n, 0, nullptr, 0) == 0;
-}
-
 TEST(ExclusionPatterns, MatchedThroughTheHooks) {
     ConfWorld w({{"rack1n1", 1}, {"rack1n2", 1}, {"rack2n1", 1}, {"node5", 1}, {"node12", 1}},
                 {"rack1n1", "rack1n2", "rack2n1", "node5", "node12"});
-    setRegCompFunc(compileHook);
-    setRegExecFunc(matchHook);
+    tqtest::RegexHooks hooks;
     struct {
         const char *list;
         int rc;
@@ -136,12 +121,6 @@ TEST(ExclusionPatterns, MatchedThroughTheHooks) {
         Outcome o = resolve(c.list);
         EXPECT_EQ(o.rc, c.rc) << c.list;
         EXPECT_EQ(o.text, c.text) << c.list;
-    }
-    setRegCompFunc(nullptr);
-    setRegExecFunc(nullptr);
-    for (regex_t *re : compiled) {
-        regfree(re);
-        delete re;
     }
 }
 

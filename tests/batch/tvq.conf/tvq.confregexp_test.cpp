@@ -14,43 +14,13 @@
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
-/* Compiled handles, freed when the test ends; the last expression text. */
-std::vector<regex_t *> compiled;
-std::string lastExpression;
-
-void *compileHook(const char *expression) {
-    lastExpression = expression;
-    auto *re = new regex_t;
-    if (regcomp(re, expression, REG_EXTENDED | REG_NOSUB) != 0) {
-        delete re;
-        return nullptr;
-    }
-    compiled.push_back(re);
-    return re;
-}
-
-int matchHook(void *handle, const char *name) {
-    return regexec(static_cast<regex_t *>(handle), name, 0, nullptr, 0) == 0 ? 1 : 0;
-}
-
 struct Hooks : ::testing::Test {
-    void SetUp() override {
-        setRegCompFunc(compileHook);
-        setRegExecFunc(matchHook);
-    }
-    void TearDown() override {
-        for (regex_t *re : compiled) {
-            regfree(re);
-            delete re;
-        }
-        compiled.clear();
-        setRegCompFunc(nullptr);
-        setRegExecFunc(nullptr);
-    }
+    tqtest::RegexHooks hooks;
 };
 
 TEST(RangeToRegex, DocumentedForms) {
@@ -106,7 +76,7 @@ TEST_F(Hooks, PatternTextsAndWhatTheyMatch) {
         SCOPED_TRACE(c.text);
         void *h = convertToRegExp(c.text);
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(lastExpression, c.expression);
+        EXPECT_EQ(tqtest::RegexHooks::last(), c.expression);
         for (const char *n : c.match)
             EXPECT_EQ(checkCU_regExp(h, n), 1) << n;
         for (const char *n : c.nomatch)
@@ -148,11 +118,11 @@ TEST_F(Hooks, MemberTextSplitsIntoIncludedAndExcluded) {
     EXPECT_EQ(handleRegMember("hostA ~node[1-2]", &pos, &neg), 0);
     EXPECT_EQ(pos, nullptr); /* the plain name stays with the member list */
     ASSERT_NE(neg, nullptr);
-    EXPECT_EQ(lastExpression, "^node([1-2])($|[.].*)");
+    EXPECT_EQ(tqtest::RegexHooks::last(), "^node([1-2])($|[.].*)");
 
     EXPECT_EQ(handleRegMember("r[1,3]* ~x*", &pos, &neg), 0);
     ASSERT_NE(pos, nullptr);
-    EXPECT_EQ(lastExpression, "^r1.*|^r3.*");
+    EXPECT_EQ(tqtest::RegexHooks::last(), "^r1.*|^r3.*");
     EXPECT_EQ(checkCU_regExp(neg, "xy"), 1);
     EXPECT_EQ(checkCU_regExp(pos, "r3a"), 1);
     EXPECT_EQ(checkCU_regExp(pos, "r2a"), 0);
