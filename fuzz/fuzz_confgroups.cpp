@@ -49,13 +49,13 @@ void horizontal(const std::string &text) {
 
 void patterns(const std::string &text) {
     void *h = convertToRegExp(text.c_str());
-    if (h && !pt2RegCompFunc) free(h);
+    releaseRegExp(h);
     char *out = nullptr;
     if (preprocess_reg_exp(text.c_str(), &out)) free(out);
     void *pos = nullptr, *neg = nullptr;
     handleRegMember(text.c_str(), &pos, &neg);
-    free(pos); /* no compile hook: only "*" texts give handles */
-    free(neg);
+    releaseRegExp(pos); /* no compile hook: only "*" texts give handles */
+    releaseRegExp(neg);
     size_t open = text.find('['), close = text.find(']');
     if (open != std::string::npos && close != std::string::npos && close > open) {
         std::string prefix = text.substr(0, open), range = text.substr(open + 1, close - open - 1);

@@ -169,6 +169,7 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
         if (!re) return -1;
         for (const Candidate &c : cands)
             if (checkCU_regExp(re, c.name.c_str()) > 0) excluded.push_back(c.name);
+        releaseRegExp(re);
     }
 
     int removed = 0;

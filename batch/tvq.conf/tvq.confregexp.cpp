@@ -188,6 +188,10 @@ void *convertToRegExp(const char *text) {
     }
 }
 
+void releaseRegExp(void *handle) {
+    discardHandle(handle);
+}
+
 const char *toRegForRange(int a, int b) {
     static char buf[48];
     if (a == b)

@@ -33,6 +33,9 @@ void setHGUpdFunc(hgUpdFunc_t fn);
  * 249 when a pattern is refused or the hook does not compile it; NULL with
  * tvqerrno untouched when no compile hook is installed. */
 void *convertToRegExp(const char *text);
+/* Frees a handle that convertToRegExp made for a "*" text; handles of the
+ * compile hook are left to the code that installed it.  NULL is ignored. */
+void releaseRegExp(void *handle);
 /* Expression text for the decimal numbers lo..hi (0 <= lo <= hi), written
  * without leading zeros; storage reused by the next call.  NULL for lo < 0
  * or lo > hi. */

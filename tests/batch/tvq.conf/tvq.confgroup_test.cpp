@@ -133,9 +133,10 @@ TEST(Groups, DaemonSideUpdatesShareTheGivenRecord) {
 
     char n2[] = "hg2";
     other.groupName = n2;
+    char *b = g2->groupMember;
     EXPECT_EQ(updateLocalHGInfoEnt(&other), 1);
     EXPECT_EQ(g2->groupMember, members); /* shared, not copied */
-    g2->groupMember = strdup("b");
+    g2->groupMember = b;
 
     groupInfoEnt list[2]{};
     char m1[] = "x1", m2[] = "x2";

@@ -98,7 +98,7 @@ TEST_F(Hooks, StarHandleMatchesNothingThroughTheCheck) {
     ASSERT_NE(h, nullptr);
     EXPECT_STREQ(static_cast<char *>(h), "");
     EXPECT_EQ(checkCU_regExp(h, "hostA"), 0);
-    free(h);
+    releaseRegExp(h);
     EXPECT_EQ(checkCU_regExp(nullptr, "x"), 0);
     void *real = convertToRegExp("x*");
     EXPECT_EQ(checkCU_regExp(real, ""), 0);

@@ -17,6 +17,7 @@ namespace {
 struct Str {
     char *p = nullptr;
     explicit Str(const char *s = nullptr) : p(s ? strdup(s) : nullptr) {}
+    explicit Str(char *owned) : p(owned) {} /* takes a result the caller owns */
     ~Str() { free(p); }
     std::string s() const { return p ? p : "<null>"; }
 };
