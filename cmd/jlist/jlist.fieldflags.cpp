@@ -32,6 +32,9 @@ const int OPT2_IN_FILE_SPOOL = 0x80, OPT2_WARNING_ACTION = 0x4000;
 const int OPT3_RESIZE_CMD = 0x80000;
 const int OPT4_NETWORK = 0x200, OPT4_ORPHAN_TERM = 0x8000, OPT4_HOST_FILE = 0x10000;
 const int ACL_HIDE_CWD = 0x2;
+/* Bytes an expanded file name may grow to; replacements past it are not
+ * made, so a name full of "%J" cannot make the cell grow without bound. */
+const size_t EXPANDED_NAME_MAX = 65536;
 
 int putNumber(long long v, char *buf, int size) {
     return putText(std::to_string(v), buf, size);
@@ -74,12 +77,8 @@ int putFileName(const struct jobInfoEnt *job, const char *name, bool shown, char
     if (!shown || !name) return putEmpty(buf, size);
     const char *expand = tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue;
     if (!expand || strcasecmp(expand, "y") != 0) return putText(name, buf, size);
-    size_t limit = size > 0 ? (size_t)size : 1;
-    /* Expansion only grows the name; give a short buffer the name's own
-     * size so that the caller asks again with room for the result. */
-    if (strlen(name) + 1 > limit) return (int)strlen(name) + 1;
-    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), limit);
-    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), limit);
+    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), EXPANDED_NAME_MAX);
+    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), EXPANDED_NAME_MAX);
     return putText(s, buf, size);
 }
 
