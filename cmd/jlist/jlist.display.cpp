@@ -594,7 +594,8 @@ int getTimeLeft(char *cell, int E, int L, const struct jobInfoEnt *job) {
     /* -hms shows the time left to the second. */
     auto leftCell = [](long long seconds, const char *mark) {
         if (jlRun.timeFormatChange)
-            return tvqFormat("%02lld:%02lld:%02lld %s", seconds / 3600, seconds / 60 % 60, seconds % 60, mark);
+            return tvqFormat("%02lld:%02lld:%02lld %s", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                             mark);
         return hoursMinutes((int)seconds, mark);
     };
     std::string out = "   -   ";

@@ -180,8 +180,8 @@ int getValue_warningAction(const struct jobInfoEnt *j, char *b, int n) {
 int getValue_sourceCluster(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
     if (j->srcCluster && *j->srcCluster) return putText(j->srcCluster, b, n);
-    return putText(std::string(the_local_cluster_name, strnlen(the_local_cluster_name, JL_CLUSTERNAME_LEN)), b,
-                   n);
+    return putText(std::string(the_local_cluster_name, strnlen(the_local_cluster_name, JL_CLUSTERNAME_LEN)),
+                   b, n);
 }
 
 int getValue_srcjobid(const struct jobInfoEnt *j, char *b, int n) {
@@ -275,8 +275,8 @@ int getValue_kirnio(const struct jobInfoEnt *j, char *b, int n) {
         s += tvqFormat("POOL(%s) READ_BYTES(%.2lf) WRITE_BYTES(%.2lf) READ_OPS(%.2lf) WRITE_OPS(%.2lf) "
                        "READ_BPS(%.2lf) WRITE_BPS(%.2lf) READ_TIME_PO(%.6lf) WRITE_TIME_PO(%.6lf);",
                        p.storage_pool ? p.storage_pool : "", p.total_read_bytes, p.total_write_bytes,
-                       p.last_read_iops, p.last_write_iops, p.last_read_bps, p.last_write_bps, p.last_read_tpo,
-                       p.last_write_tpo);
+                       p.last_read_iops, p.last_write_iops, p.last_read_bps, p.last_write_bps,
+                       p.last_read_tpo, p.last_write_tpo);
     }
     return putText(s, b, n);
 }

@@ -334,7 +334,8 @@ json_object *hrusageJson(const struct jobInfoEnt *j) {
         const struct hRusage &h = j->hostRusage[i];
         std::string host = shownHostName(h.hostName);
         json_object *gpus = nullptr;
-        std::vector<std::string> usage = finished ? itemValues(h, HOST_GPU_USAGE) : std::vector<std::string>();
+        std::vector<std::string> usage =
+            finished ? itemValues(h, HOST_GPU_USAGE) : std::vector<std::string>();
         if (!usage.empty()) gpus = gpusFromUsage(usage[0]);
         for (size_t a = 0; a < alloc.size(); a++) {
             if (alloc[a].first != host && !(h.hostName && alloc[a].first == h.hostName)) continue;

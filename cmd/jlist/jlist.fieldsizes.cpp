@@ -70,8 +70,9 @@ int putLimit(flexGetValue_t self, const struct jobInfoEnt *j, int which, int thr
     int64_t v = use32 ? v32 : use64 ? v64 : 0;
     int U = jlfield::columnUnit(self);
     if (namedUnit(U))
-        return putText(tvqFormat("%g %c%s", (double)convertLongInt2FloatByUnit(v, storedUnit(), U), unitLetter(U), mark),
-                       buf, size);
+        return putText(
+            tvqFormat("%g %c%s", (double)convertLongInt2FloatByUnit(v, storedUnit(), U), unitLetter(U), mark),
+            buf, size);
     if (!use32 && !use64) return putEmpty(buf, size);
     if (unitSet()) {
         int reached = unifiedUnit;
@@ -131,7 +132,8 @@ int getValue_stacklimit(const struct jobInfoEnt *j, char *b, int n) {
 }
 int getValue_filelimit(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
-    if (j->submit.rLimits[LIMIT_FILE] >= 1) return putText(tvqFormat("%d K", j->submit.rLimits[LIMIT_FILE]), b, n);
+    if (j->submit.rLimits[LIMIT_FILE] >= 1)
+        return putText(tvqFormat("%d K", j->submit.rLimits[LIMIT_FILE]), b, n);
     if (j->submit.rLimits64[LIMIT_FILE] > 0)
         return putText(tvqFormat("%lld K", (long long)j->submit.rLimits64[LIMIT_FILE]), b, n);
     return putEmpty(b, n);

@@ -77,7 +77,8 @@ float firstHostFactor(const struct jobInfoEnt *job, bool hostSpecOnly) {
         return 1.0f;
     std::string name = hosts[0];
     name.resize(name.find('@') == std::string::npos ? name.size() : name.find('@'));
-    if (hostSpecOnly && !(job->submit.hostSpec && (name == job->submit.hostSpec || strcmp(hosts[0], job->submit.hostSpec) == 0)))
+    if (hostSpecOnly && !(job->submit.hostSpec &&
+                          (name == job->submit.hostSpec || strcmp(hosts[0], job->submit.hostSpec) == 0)))
         return 1.0f;
     float *f = jlistOps.getCpuFactor ? jlistOps.getCpuFactor(name.c_str(), 1) : nullptr;
     return f ? *f : 1.0f;
@@ -136,11 +137,13 @@ int getValue_forwardTime(const struct jobInfoEnt *j, char *b, int n) {
     return putTimeIf(j->fwdTime != 0 && j->dstCluster && *j->dstCluster, j->fwdTime, b, n);
 }
 int getValue_planStartTime(const struct jobInfoEnt *j, char *b, int n) {
-    if (!j || !(j->ext.flag & EXTJOBINFO_PLANNED) || j->ext.futureAlloc.allocStartTime < 1) return putEmpty(b, n);
+    if (!j || !(j->ext.flag & EXTJOBINFO_PLANNED) || j->ext.futureAlloc.allocStartTime < 1)
+        return putEmpty(b, n);
     time_t t = j->ext.futureAlloc.allocStartTime;
     struct tm tmv;
     char text[128];
-    if (!localtime_r(&t, &tmv) || strftime(text, sizeof text, "%a %b %d %T %Y", &tmv) == 0) return putEmpty(b, n);
+    if (!localtime_r(&t, &tmv) || strftime(text, sizeof text, "%a %b %d %T %Y", &tmv) == 0)
+        return putEmpty(b, n);
     return putText(text, b, n);
 }
 
@@ -224,9 +227,11 @@ int getValue_runtimelimit(const struct jobInfoEnt *j, char *b, int n) {
      * zero; the limit is then shown as it stands. */
     if (!(f > 0) || !isfinite(f)) f = 1.0f;
     double limit = (double)j->submit.rLimits[LIMIT_RUN] / (double)f;
-    std::string s = jlfield::clockForm() ? jlfield::clockText((long long)limit) : tvqFormat("%1.1f", limit / 60.0);
+    std::string s =
+        jlfield::clockForm() ? jlfield::clockText((long long)limit) : tvqFormat("%1.1f", limit / 60.0);
     const char *abs = get_pairFromSubmit_ext(j->submit.submitExt, EXT_ABS_RUNLIMIT);
-    if (j->submit.hostSpec && *j->submit.hostSpec && abs && strcmp(abs, "N") == 0) s += "/" + std::string(j->submit.hostSpec);
+    if (j->submit.hostSpec && *j->submit.hostSpec && abs && strcmp(abs, "N") == 0)
+        s += "/" + std::string(j->submit.hostSpec);
     return putText(s, b, n);
 }
 
@@ -241,7 +246,8 @@ int getValue_cpuUsed(const struct jobInfoEnt *j, char *b, int n) {
             double sum = 0;
             for (int i = 0; i < j->numHostRusage; i++) {
                 const struct hRusage &h = j->hostRusage[i];
-                float *hf = (h.hostName && jlistOps.tq_gethostfactor) ? jlistOps.tq_gethostfactor(h.hostName) : nullptr;
+                float *hf = (h.hostName && jlistOps.tq_gethostfactor) ? jlistOps.tq_gethostfactor(h.hostName)
+                                                                      : nullptr;
                 double scale = (double)(hf ? *hf : F) / (double)cpuFactor;
                 sum += trunc((double)h.utime * scale) + trunc((double)h.stime * scale);
             }

@@ -34,7 +34,8 @@ bool marked(const int *mask, int i) {
 }
 
 bool defined(int index, float t) {
-    double M = (index >= IDX_TMP && index <= IDX_MEM && g_hub_support_3Thost) ? 9223372036854775808.0 : 2147483648.0;
+    double M =
+        (index >= IDX_TMP && index <= IDX_MEM && g_hub_support_3Thost) ? 9223372036854775808.0 : 2147483648.0;
     return t > -M && t < M;
 }
 
@@ -151,14 +152,14 @@ void fill_load(const float *thresholds, char (*cells)[THRESHOLD_CELL_LEN], const
         moveStar(cells[i]);
 }
 
-int printThresholds(const float *sched, const float *stop, const int *schedMarks, const int *stopMarks, int nIdx,
-                    const struct tqInfo *info, int showAll) {
+int printThresholds(const float *sched, const float *stop, const int *schedMarks, const int *stopMarks,
+                    int nIdx, const struct tqInfo *info, int showAll) {
     int n = nIdx > NBUILTIN ? nIdx : NBUILTIN;
     if (n > cellCapacity) {
         free(schedCells);
         free(stopCells);
-        schedCells = static_cast<char (*)[THRESHOLD_CELL_LEN]>(calloc((size_t)n, THRESHOLD_CELL_LEN));
-        stopCells = static_cast<char (*)[THRESHOLD_CELL_LEN]>(calloc((size_t)n, THRESHOLD_CELL_LEN));
+        schedCells = static_cast<char(*)[THRESHOLD_CELL_LEN]>(calloc((size_t)n, THRESHOLD_CELL_LEN));
+        stopCells = static_cast<char(*)[THRESHOLD_CELL_LEN]>(calloc((size_t)n, THRESHOLD_CELL_LEN));
         if (!schedCells || !stopCells) {
             free(schedCells);
             free(stopCells);
@@ -231,8 +232,19 @@ int printThresholds(const float *sched, const float *stop, const int *schedMarks
 
 namespace {
 
-enum { L_CPU = 0, L_FILE = 1, L_DATA = 2, L_STACK = 3, L_CORE = 4, L_MEM = 5, L_OPEN = 6, L_SWAP = 8, L_RUN = 9,
-       L_PROC = 10, L_THREAD = 11 };
+enum {
+    L_CPU = 0,
+    L_FILE = 1,
+    L_DATA = 2,
+    L_STACK = 3,
+    L_CORE = 4,
+    L_MEM = 5,
+    L_OPEN = 6,
+    L_SWAP = 8,
+    L_RUN = 9,
+    L_PROC = 10,
+    L_THREAD = 11
+};
 
 void minutes(int seconds, const char *hostSpec, float cpuFactor) {
     double m = (double)seconds / ((double)cpuFactor * 60.0);
@@ -286,15 +298,19 @@ void prtResourceLimit(const int *rl, const int64_t *rl64, const char *hostSpec, 
     struct Row {
         const char *heading;
         int which;
-        int min32;   /* the 32-bit value counts from here */
+        int min32;     /* the 32-bit value counts from here */
         int64_t min64; /* the 64-bit value from here */
-        bool sized;  /* data, stack, core, memory, swap */
+        bool sized;    /* data, stack, core, memory, swap */
     };
     static const Row rows[] = {
-        {"FILELIMIT", L_FILE, 1, 1, false},    {"DATALIMIT", L_DATA, 1, 1, true},
-        {"STACKLIMIT", L_STACK, 1, 1, true},   {"CORELIMIT", L_CORE, 0, 0, true},
-        {"MEMLIMIT", L_MEM, 1, 1, true},       {"SWAPLIMIT", L_SWAP, 1, 1, true},
-        {"PROCESSLIMIT", L_PROC, 1, INT64_MAX, false}, {"THREADLIMIT", L_THREAD, 1, INT64_MAX, false},
+        {"FILELIMIT", L_FILE, 1, 1, false},
+        {"DATALIMIT", L_DATA, 1, 1, true},
+        {"STACKLIMIT", L_STACK, 1, 1, true},
+        {"CORELIMIT", L_CORE, 0, 0, true},
+        {"MEMLIMIT", L_MEM, 1, 1, true},
+        {"SWAPLIMIT", L_SWAP, 1, 1, true},
+        {"PROCESSLIMIT", L_PROC, 1, INT64_MAX, false},
+        {"THREADLIMIT", L_THREAD, 1, INT64_MAX, false},
         {"OPENFILELIMIT", L_OPEN, 1, INT64_MAX, false},
     };
     auto isSet = [&](const Row &r) { return rl[r.which] >= r.min32 || rl64[r.which] >= r.min64; };
@@ -366,7 +382,7 @@ void prtGpuAllocation(const struct jobInfoEnt *job, int indent) {
     static const struct {
         const char *text;
         int width;
-    } heads[] = {{"HOST", 16}, {"TASK", 4},   {"ID", 3},     {"MODEL", 12},      {"MTOTAL", 7},
+    } heads[] = {{"HOST", 16},  {"TASK", 4}, {"ID", 3},     {"MODEL", 12},      {"MTOTAL", 7},
                  {"FACTOR", 6}, {"MRSV", 7}, {"SOCKET", 6}, {"NVLINK/XGMI", 32}};
     for (const auto &h : heads)
         prtWord(h.width, h.text, 0);
@@ -403,8 +419,8 @@ void prtGpuAllocation(const struct jobInfoEnt *job, int indent) {
                 std::string factor = bd ? tvqFormat("%d.%d", bd->major_factor, bd->minor_factor) : "0.0";
                 printf(" %-16.16s %-4d %-3d %-12.12s %-7.7s %-6.6s %-7.7s %-6.6s %-32.32s\n",
                        firstLine ? (h.hostname ? h.hostname : "") : " ", task.taskid, gd->id,
-                       bd && bd->model ? bd->model : "-", gpuMemory(bd ? bd->mtotal : 0).c_str(), factor.c_str(),
-                       mrsv.c_str(), bd && bd->socketid ? bd->socketid : "-", link.c_str());
+                       bd && bd->model ? bd->model : "-", gpuMemory(bd ? bd->mtotal : 0).c_str(),
+                       factor.c_str(), mrsv.c_str(), bd && bd->socketid ? bd->socketid : "-", link.c_str());
                 firstLine = false;
             }
         }

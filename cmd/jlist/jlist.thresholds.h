@@ -20,8 +20,8 @@ struct jobInfoEnt;
  * null; thresholds beyond nIdx count as undefined).  showAll prints every
  * further index, not only those with a threshold.  0, or -1 after a
  * message when the cell storage cannot be had. */
-int printThresholds(const float *sched, const float *stop, const int *schedMarks, const int *stopMarks, int nIdx,
-                    const struct tqInfo *info, int showAll);
+int printThresholds(const float *sched, const float *stop, const int *schedMarks, const int *stopMarks,
+                    int nIdx, const struct tqInfo *info, int showAll);
 /* Formats the cells of one row (cells holds nIdx cells of
  * THRESHOLD_CELL_LEN bytes; names may be null or hold nIdx names). */
 void fill_load(const float *thresholds, char (*cells)[THRESHOLD_CELL_LEN], const int *marks, int nIdx,
@@ -33,8 +33,8 @@ void fillDefal(char *cell, const char *format, int index, float threshold);
 /* The resource-limit block: twelve limits as 32-bit and 64-bit values,
  * three task limits, two per-job host limits, the option bits (1, 8 and
  * 128: a run limit without its host; 2: a hard memory limit). */
-void prtResourceLimit(const int *rLimits, const int64_t *rLimits64, const char *hostSpec, const int *taskLimits,
-                      const int *hostLimits, int options, float cpuFactor);
+void prtResourceLimit(const int *rLimits, const int64_t *rLimits64, const char *hostSpec,
+                      const int *taskLimits, const int *hostLimits, int options, float cpuFactor);
 /* One limit in minutes; nothing for a factor of 0. */
 void prtLimit(int seconds, const char *hostSpec, float cpuFactor);
 /* The GPU allocation table of a job; indent 1 indents its title. */

@@ -101,7 +101,8 @@ void sigExt(JobBuilder &b, std::initializer_list<std::pair<const char *, const c
 
 const Case identity[] = {
     {"jobid is the low word", getValue_jobId, [](JobBuilder &b, Ext &) { b.id(77, 3); }, "77"},
-    {"longjobid is the whole id", getValue_longJobId, [](JobBuilder &b, Ext &) { b.id(77, 3); }, "12884901965"},
+    {"longjobid is the whole id", getValue_longJobId, [](JobBuilder &b, Ext &) { b.id(77, 3); },
+     "12884901965"},
     {"jobindex", getValue_jobindex, [](JobBuilder &b, Ext &) { b.id(77, 3); }, "3"},
     {"jobindex of no id", getValue_jobindex, [](JobBuilder &b, Ext &) { b.e.jobId = -1; }, "0"},
     {"srcjobid falls back to the own id", getValue_srcjobid,
@@ -110,7 +111,8 @@ const Case identity[] = {
          b.e.srcJobId = -1;
      },
      "77[3]"},
-    {"srcjobid of a forwarded job", getValue_srcjobid, [](JobBuilder &b, Ext &) { b.e.srcJobId = 500; }, "500"},
+    {"srcjobid of a forwarded job", getValue_srcjobid, [](JobBuilder &b, Ext &) { b.e.srcJobId = 500; },
+     "500"},
     {"srcjobid with both negative", getValue_srcjobid,
      [](JobBuilder &b, Ext &) {
          b.e.jobId = -1;
@@ -127,7 +129,9 @@ const Case identity[] = {
      },
      "hostA"},
     {"source_cluster falls back to the local name", getValue_sourceCluster,
-     [](JobBuilder &, Ext &) { snprintf(the_local_cluster_name, sizeof the_local_cluster_name, "%s", "here"); },
+     [](JobBuilder &, Ext &) {
+         snprintf(the_local_cluster_name, sizeof the_local_cluster_name, "%s", "here");
+     },
      "here"},
 };
 INSTANTIATE_TEST_SUITE_P(Identity, Renderers, ::testing::ValuesIn(identity));
@@ -164,8 +168,8 @@ const Case numbers[] = {
          b.e.combinedResReq = b.text("exclusive[mode=alljobs]");
      },
      "Y"},
-    {"not exclusive", getValue_exclusive, [](JobBuilder &b, Ext &) { b.e.effectiveResReq = b.text("excl cu"); },
-     "N"},
+    {"not exclusive", getValue_exclusive,
+     [](JobBuilder &b, Ext &) { b.e.effectiveResReq = b.text("excl cu"); }, "N"},
     {"orphan termination not asked", getValue_immediateOrphanTerm,
      [](JobBuilder &b, Ext &) { b.e.submit.options4 = 0x8000; }, ""},
     {"orphan termination", getValue_immediateOrphanTerm,
@@ -225,8 +229,8 @@ const Case times[] = {
      "Dec 21 10:05:30 2026"},
     {"specified start", getValue_specifiedStartTime,
      [](JobBuilder &b, Ext &) { b.e.submit.beginTime = kSubmit + 3600; }, "Dec 21 11:05"},
-    {"forward time without a cluster", getValue_forwardTime, [](JobBuilder &b, Ext &) { b.e.fwdTime = kSubmit; },
-     ""},
+    {"forward time without a cluster", getValue_forwardTime,
+     [](JobBuilder &b, Ext &) { b.e.fwdTime = kSubmit; }, ""},
     {"planned start", getValue_planStartTime,
      [](JobBuilder &b, Ext &) {
          b.e.ext.flag = 1;
@@ -240,7 +244,8 @@ const Case times[] = {
          b.e.runTime = 3725;
      },
      "01:02:05"},
-    {"negative run time", getValue_runTime, [](JobBuilder &b, Ext &) { b.e.runTime = INT_MIN; }, "0 second(s)"},
+    {"negative run time", getValue_runTime, [](JobBuilder &b, Ext &) { b.e.runTime = INT_MIN; },
+     "0 second(s)"},
     {"warning time in minutes", getValue_actionWarningTime,
      [](JobBuilder &b, Ext &) {
          b.e.submit.options2 = 0x2000;
@@ -302,8 +307,8 @@ const Case times[] = {
          b.e.runUsage.utime = 12;
      },
      ""},
-    {"run limit in minutes", getValue_runtimelimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits[9] = 3600; },
-     "60.0"},
+    {"run limit in minutes", getValue_runtimelimit,
+     [](JobBuilder &b, Ext &) { b.e.submit.rLimits[9] = 3600; }, "60.0"},
     {"run limit of a host", getValue_runtimelimit,
      [](JobBuilder &b, Ext &x) {
          b.e.submit.rLimits[9] = 3600;
@@ -422,16 +427,18 @@ const Case sizes[] = {
      "2 G"},
     {"large memory limit", getValue_memlimit,
      [](JobBuilder &b, Ext &) { b.e.submit.rLimits64[5] = 8LL * 1024 * 1024 * 1024; }, "8589934592 K"},
-    {"swap limit of 64 bits", getValue_swaplimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits64[8] = 4096; },
-     "4096 K"},
+    {"swap limit of 64 bits", getValue_swaplimit,
+     [](JobBuilder &b, Ext &) { b.e.submit.rLimits64[8] = 4096; }, "4096 K"},
     {"swap limit scaled", getValue_swaplimit,
      [](JobBuilder &b, Ext &) {
          unifiedUnit = UNIT_KB;
          b.e.submit.rLimits[8] = 1536;
      },
      "1.5 M"},
-    {"core limit 0 counts", getValue_corelimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits[4] = 0; }, "0 K"},
-    {"stack limit 0 does not", getValue_stacklimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits[3] = 0; }, ""},
+    {"core limit 0 counts", getValue_corelimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits[4] = 0; },
+     "0 K"},
+    {"stack limit 0 does not", getValue_stacklimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits[3] = 0; },
+     ""},
     {"file limit of 64 bits", getValue_filelimit, [](JobBuilder &b, Ext &) { b.e.submit.rLimits64[1] = 10; },
      "10 K"},
 };
@@ -485,13 +492,22 @@ const Case files[] = {
      },
      ""},
     {"kill reason", getValue_killReason,
-     [](JobBuilder &b, Ext &) { sigExt(b, {{"KILL_ISSUE_HOST", "h"}, {"KILL_REASON", "by admin"}}); },
+     [](JobBuilder &b, Ext &) {
+         sigExt(b, {{"KILL_ISSUE_HOST", "h"}, {"KILL_REASON", "by admin"}});
+     },
      "by admin"},
     {"suspend host missing", getValue_suspendIssueHost,
-     [](JobBuilder &b, Ext &) { sigExt(b, {{"SUSPEND_ISSUE_HOST_X", "h"}}); }, ""},
+     [](JobBuilder &b, Ext &) {
+         sigExt(b, {{"SUSPEND_ISSUE_HOST_X", "h"}});
+     },
+     ""},
     {"resize command missing", getValue_resizeNotificationCommand,
      [](JobBuilder &b, Ext &) { b.e.submit.options3 = 0x80000; }, "<NULL>"},
-    {"pids", getValue_pids, [](JobBuilder &b, Ext &) { b.pidList({11, 12}); }, "11,12"},
+    {"pids", getValue_pids,
+     [](JobBuilder &b, Ext &) {
+         b.pidList({11, 12});
+     },
+     "11,12"},
     {"asked hosts", getValue_askHosts,
      [](JobBuilder &b, Ext &) {
          static char *h[] = {(char *)"hA", nullptr, (char *)"hB"};
@@ -618,12 +634,13 @@ TEST(RendererJson, HostUsageIsAnArrayOfHostObjects) {
     json_object *obj = displayJobsWithJson(b.get(), recs.data(), n);
     ASSERT_NE(nullptr, obj);
     /* h1 has its usage text, h2 its allocation, h9 only the allocation. */
-    EXPECT_STREQ("{\"JOBID\":\"1234\",\"HRUSAGE\":["
-                 "{\"HOST_NAME\":\"h1\",\"GPU\":[{\"GPU_ID\":\"0\",\"GPU_USAGE\":{\"SM_Utilization\":\"1%,2%,3%\"}}]},"
-                 "{\"HOST_NAME\":\"h2\",\"GPU\":[{\"GPU_ID\":\"3\",\"GPU_USAGE\":{}}]},"
-                 "{\"HOST_NAME\":\"h9\",\"GPU\":[{\"GPU_ID\":\"4\",\"GPU_USAGE\":{}},"
-                 "{\"GPU_ID\":\"5\",\"GPU_USAGE\":{}}]}]}",
-                 json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PLAIN));
+    EXPECT_STREQ(
+        "{\"JOBID\":\"1234\",\"HRUSAGE\":["
+        "{\"HOST_NAME\":\"h1\",\"GPU\":[{\"GPU_ID\":\"0\",\"GPU_USAGE\":{\"SM_Utilization\":\"1%,2%,3%\"}}]},"
+        "{\"HOST_NAME\":\"h2\",\"GPU\":[{\"GPU_ID\":\"3\",\"GPU_USAGE\":{}}]},"
+        "{\"HOST_NAME\":\"h9\",\"GPU\":[{\"GPU_ID\":\"4\",\"GPU_USAGE\":{}},"
+        "{\"GPU_ID\":\"5\",\"GPU_USAGE\":{}}]}]}",
+        json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PLAIN));
     json_object_put(obj);
 }
 
@@ -635,9 +652,10 @@ TEST(RendererJson, RunningHostsCarryTheirResources) {
     char cell[8];
     ASSERT_EQ(0, getValue_hrusage(b.get(), cell, sizeof cell));
     ASSERT_NE(nullptr, json_hrusage);
-    EXPECT_STREQ("[{\"HOST_NAME\":\"h1\",\"RESOURCE\":{\"SLOT_NUM\":\"2\",\"RU_UTIME\":\"5\",\"RU_STIME\":\"1\","
-                 "\"MEM_USAGE\":\"2 Mbytes\",\"SWAP_USAGE\":\"100 Kbytes\",\"PIDS\":\"7,8\"},\"GPU\":[]}]",
-                 json_object_to_json_string_ext(json_hrusage, JSON_C_TO_STRING_PLAIN));
+    EXPECT_STREQ(
+        "[{\"HOST_NAME\":\"h1\",\"RESOURCE\":{\"SLOT_NUM\":\"2\",\"RU_UTIME\":\"5\",\"RU_STIME\":\"1\","
+        "\"MEM_USAGE\":\"2 Mbytes\",\"SWAP_USAGE\":\"100 Kbytes\",\"PIDS\":\"7,8\"},\"GPU\":[]}]",
+        json_object_to_json_string_ext(json_hrusage, JSON_C_TO_STRING_PLAIN));
     json_object_put(json_hrusage);
     json_hrusage = nullptr;
 }
