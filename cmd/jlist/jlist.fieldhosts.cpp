@@ -30,11 +30,6 @@ namespace {
 const int EXT_GPU_REQ = 1042;
 const int GPU_MODE_EXCLUSIVE_PROCESS = 3;
 
-bool shortHostList() {
-    const char *v = tvqParams[TVQP_TVQ_SHORT_HOSTLIST].paramValue;
-    return v && strcmp(v, "1") == 0;
-}
-
 std::vector<std::string> split(const std::string &s, char sep) {
     std::vector<std::string> out;
     size_t from = 0;
@@ -79,7 +74,7 @@ int getValue_allocSlot(const struct jobInfoEnt *j, char *b, int n) {
     }
     if (hosts.empty()) return putEmpty(b, n);
     std::string s;
-    if (shortHostList() && hosts.size() >= 2) {
+    if (jlfield::shortHostList() && hosts.size() >= 2) {
         std::vector<std::pair<std::string, int>> distinct;
         for (const std::string &h : hosts) {
             bool found = false;

@@ -59,6 +59,11 @@ std::string shownHostName(const char *name) {
     return h;
 }
 
+bool shortHostList() {
+    const char *v = tvqParams[TVQP_TVQ_SHORT_HOSTLIST].paramValue;
+    return v && strcmp(v, "1") == 0;
+}
+
 const char *sigExtValue(const struct jobInfoEnt *job, const char *key) {
     const struct keyVal *kv = job->ext.sigExt.kvs;
     for (int i = 0; kv && i < job->ext.sigExt.numkvs; i++) {

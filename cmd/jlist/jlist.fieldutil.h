@@ -42,6 +42,9 @@ std::string timeText(time_t t);
 /* The name without its cluster part when the grid broker asks for that. */
 std::string shownHostName(const char *name);
 
+/* TVQ_SHORT_HOSTLIST asks for compressed host lists. */
+bool shortHostList();
+
 /* The value of a key of the job's signal key-value list, or null. */
 const char *sigExtValue(const struct jobInfoEnt *job, const char *key);
 

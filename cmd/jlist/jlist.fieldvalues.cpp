@@ -220,8 +220,7 @@ int getValue_execHost(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
     std::vector<std::string> hosts = shownHosts(j);
     if (pending(j) || hosts.empty()) return putText("", b, n);
-    const char *sh = tvqParams[TVQP_TVQ_SHORT_HOSTLIST].paramValue;
-    bool shortList = sh && strcmp(sh, "1") == 0 && hosts.size() >= 2;
+    bool shortList = jlfield::shortHostList() && hosts.size() >= 2;
     std::string firstCell = hosts[0];
     if (shortList) {
         int c = 0;
