@@ -29,6 +29,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.proto/tvq.strutil.h"
+#include "cmd/jlist/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
@@ -637,10 +638,10 @@ int getDoneTime(char *cell, int E, int L, const struct jobInfoEnt *job) {
         has = true;
     } else if ((job->status & JOB_STAT_RUN) && !(job->status & STAT_WAIT)) {
         if (E > 0 && (L < 0 || E <= L)) {
-            when = job->startTime + E;
+            when = jlfield::addSeconds(job->startTime, E);
             has = true;
         } else if (L >= 1) {
-            when = job->startTime + L;
+            when = jlfield::addSeconds(job->startTime, L);
             has = true;
         }
     }

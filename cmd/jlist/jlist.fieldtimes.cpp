@@ -100,9 +100,9 @@ std::string doneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
     } else {
         if (!(job->status & JOB_STAT_RUN) || (job->status & STAT_WAIT)) return PLACEHOLDER;
         if (E > 0 && (L < 0 || E <= L))
-            T = job->startTime + E;
+            T = jlfield::addSeconds(job->startTime, E);
         else if (L > 0)
-            T = job->startTime + L;
+            T = jlfield::addSeconds(job->startTime, L);
         else
             return PLACEHOLDER;
     }

@@ -44,6 +44,12 @@ std::string durationText(long long seconds, const std::string &plain) {
     return clockForm() ? clockText(seconds) : plain;
 }
 
+time_t addSeconds(time_t t, long long seconds) {
+    time_t out;
+    if (__builtin_add_overflow(t, seconds, &out)) return seconds > 0 ? (time_t)INT64_MAX : (time_t)INT64_MIN;
+    return out;
+}
+
 std::string timeText(time_t t) {
     char buf[80];
     const char *s = i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, buf, sizeof buf);

@@ -35,6 +35,10 @@ std::string clockText(long long seconds);
 /* The clock form when it is on, else plain. */
 std::string durationText(long long seconds, const std::string &plain);
 
+/* t + seconds, held at the ends of time_t instead of overflowing (the
+ * master's times and limits are not trusted to be sane). */
+time_t addSeconds(time_t t, long long seconds);
+
 /* A point in time in the short or the year form; "" for a time the C
  * library cannot break down. */
 std::string timeText(time_t t);
