@@ -1,8 +1,8 @@
 /* Stand-in for the conditional configuration reader and its section
  * helpers: a handle over the plain lines of one file (preprocessor lines are
- * not resolved), keyword tables and the End-line test.  The issue that
- * builds the conditional reader replaces this unit, keeping these names and
- * records, and deletes it. */
+ * not resolved), keyword tables and the End-line test.  The real
+ * conditional reader replaces this unit, keeping these names and records,
+ * and deletes it. */
 #ifndef TVQ_STANDIN_CONFHANDLE_H
 #define TVQ_STANDIN_CONFHANDLE_H
 

@@ -1,7 +1,7 @@
 /* Stand-in for the compute-unit member check.  The compute-unit tables are
  * not built yet, so it refuses every member (logged, tvqerrno 98) rather
- * than pretend the member was checked.  The issue that builds the
- * compute-unit checks replaces it with the same name and deletes it. */
+ * than pretend the member was checked.  The real compute-unit checks
+ * replace it under the same name and delete it. */
 #ifndef TVQ_STANDIN_CUCHECK_H
 #define TVQ_STANDIN_CUCHECK_H
 
