@@ -15,22 +15,22 @@
 #define LIC_COL_SET 5
 
 const int LiC_ObjectActions[LiC_OBJECT_END][8] = {
-    /*                  add rm upd cre del set */
-    /* user */ {0, 0, 1, 0, 0, 1, 0, 0},
-    /* usergroup */ {1, 1, 1, 1, 1, 1, 0, 0},
-    /* host */ {0, 0, 1, 1, 0, 0, 0, 0},
-    /* hostgroup */ {1, 1, 1, 0, 0, 0, 0, 0},
-    /* hostpartition */ {0, 0, 0, 0, 0, 0, 0, 0},
-    /* queue */ {1, 1, 1, 0, 0, 0, 0, 0},
-    /* limit */ {1, 1, 1, 1, 1, 1, 0, 0},
-    /* application */ {0, 0, 0, 0, 0, 0, 0, 0},
-    /* computeunit */ {0, 0, 0, 0, 0, 0, 0, 0},
-    /* gpool */ {1, 1, 1, 0, 0, 0, 0, 0},
-    /* serviceclass */ {1, 1, 1, 1, 1, 0, 0, 0},
-    /* advance rsv */ {0, 0, 1, 1, 1, 0, 0, 0},
-    /* resourceMap */ {1, 1, 1, 1, 1, 0, 0, 0},
-    /* resource rsv */ {1, 1, 1, 1, 1, 0, 0, 0},
-    /* base host */ {1, 1, 1, 1, 1, 0, 0, 0},
+    /* addmember, rmmember, update, create, delete, set, 0, 0 */
+    {0, 0, 1, 0, 0, 1, 0, 0}, /* user */
+    {1, 1, 1, 1, 1, 1, 0, 0}, /* usergroup */
+    {0, 0, 1, 1, 0, 0, 0, 0}, /* host */
+    {1, 1, 1, 0, 0, 0, 0, 0}, /* hostgroup */
+    {0, 0, 0, 0, 0, 0, 0, 0}, /* hostpartition */
+    {1, 1, 1, 0, 0, 0, 0, 0}, /* queue */
+    {1, 1, 1, 1, 1, 1, 0, 0}, /* limit */
+    {0, 0, 0, 0, 0, 0, 0, 0}, /* application */
+    {0, 0, 0, 0, 0, 0, 0, 0}, /* computeunit */
+    {1, 1, 1, 0, 0, 0, 0, 0}, /* gpool */
+    {1, 1, 1, 1, 1, 0, 0, 0}, /* serviceclass */
+    {0, 0, 1, 1, 1, 0, 0, 0}, /* advance rsv */
+    {1, 1, 1, 1, 1, 0, 0, 0}, /* resourceMap */
+    {1, 1, 1, 1, 1, 0, 0, 0}, /* resource rsv */
+    {1, 1, 1, 1, 1, 0, 0, 0}, /* base host */
 };
 
 static const char *const objectNames[LiC_OBJECT_END] = {
