@@ -68,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         row++;
     if (table[row].key == nullptr) abort();
     table[row].val = strndup((const char *)data + 2, size - 2);
-    LiveConfReq req = {(livConfAction_t)(data[1] % LiC_ACTION_END), (livConfObject_t)k.object, (char *)"id",
-                       nullptr, nullptr, 0};
+    LiveConfReq req = {(livConfAction_t)(data[1] % LiC_ACTION_END),
+                       (livConfObject_t)k.object,
+                       (char *)"id",
+                       nullptr,
+                       nullptr,
+                       0};
     char msg[LIC_MSG_LEN] = "";
     int verdict = LiC_checkValue(table, row, &req, msg);
     if (verdict == 1 && msg[0] != '\0') abort();

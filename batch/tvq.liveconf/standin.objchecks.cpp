@@ -5,7 +5,7 @@
 
 static int notBuilt(const char *fname, const LiveConfReq *req, char *msg) {
     LiC_msglog(LOG_ERR, fname, msg, "Checks of the object <%s> are not available; request refused",
-               LiC_dumpObjectType(req ? (int)req->object_type : -1));
+               LiC_dumpObjectType(req ? LiC_reqObject(req) : -1));
     return -1;
 }
 

@@ -58,6 +58,20 @@ static const char *orEmpty(const char *s) {
     return s ? s : "";
 }
 
+int LiC_reqAction(const LiveConfReq *req) {
+    int v;
+    static_assert(sizeof(req->actions) == sizeof v, "the action travels as an int");
+    memcpy(&v, &req->actions, sizeof v);
+    return v;
+}
+
+int LiC_reqObject(const LiveConfReq *req) {
+    int v;
+    static_assert(sizeof(req->object_type) == sizeof v, "the object type travels as an int");
+    memcpy(&v, &req->object_type, sizeof v);
+    return v;
+}
+
 const char *LiC_dumpObjectType(int object) {
     if (object < 0 || object >= LiC_OBJECT_END) return "unknown";
     return objectNames[object];
@@ -89,17 +103,18 @@ int LiC_isObjectSupportAction(int object, int action) {
 
 int LiC_checkObjectActions(const LiveConfReq *req, char *msg) {
     static const char fname[] = "LiC_checkObjectActions";
-    if (req == nullptr || (int)req->actions < 0 || (int)req->actions >= LiC_ACTION_END ||
-        (int)req->object_type < 0 || (int)req->object_type >= LiC_OBJECT_END) {
+    int action = req ? LiC_reqAction(req) : -1;
+    int object = req ? LiC_reqObject(req) : -1;
+    if (action < 0 || action >= LiC_ACTION_END || object < 0 || object >= LiC_OBJECT_END) {
         if (msg != nullptr) {
             LiC_msglog(LOG_DEBUG, fname, msg, "invalid Live Reconfig Request");
             LiC_dump_liveconfigReq(req);
         }
         return 0;
     }
-    if (LiC_getObjectActions(req->object_type, req->actions)) return 1;
+    if (LiC_getObjectActions(object, action)) return 1;
     LiC_msglog(LOG_DEBUG, fname, msg, "Live reconfiguration does not support <%s> for the object <%s> ",
-               LiC_dumpActions(req->actions, req->object_type), LiC_dumpObjectType(req->object_type));
+               LiC_dumpActions(action, object), LiC_dumpObjectType(object));
     return 0;
 }
 
@@ -111,9 +126,9 @@ void LiC_dump_liveconfigReq(const LiveConfReq *req) {
         return;
     }
     tq_syslog(LOG_DEBUG, "%s: recieving a Live Reconfig request", fname);
-    tq_syslog(LOG_DEBUG, "%s: identity = %s (%s)", fname, orEmpty(req->identity),
-              LiC_dumpObjectType(req->object_type));
-    tq_syslog(LOG_DEBUG, "%s: action = %s", fname, LiC_dumpActions(req->actions, req->object_type));
+    int object = LiC_reqObject(req);
+    tq_syslog(LOG_DEBUG, "%s: identity = %s (%s)", fname, orEmpty(req->identity), LiC_dumpObjectType(object));
+    tq_syslog(LOG_DEBUG, "%s: action = %s", fname, LiC_dumpActions(LiC_reqAction(req), object));
     tq_syslog(LOG_DEBUG, "%s: key-value string = %s", fname, orEmpty(req->key_value));
     tq_syslog(LOG_DEBUG, "%s: comments string = %s", fname, orEmpty(req->comments));
     tq_syslog(LOG_DEBUG, "%s: seq number = [%d]", fname, req->seq);
@@ -123,8 +138,9 @@ LiveConfReq *LiC_copyLiveConfReq(const LiveConfReq *req) {
     if (req == nullptr) return nullptr;
     LiveConfReq *copy = (LiveConfReq *)calloc(1, sizeof(*copy));
     if (copy != nullptr) {
-        copy->actions = req->actions;
-        copy->object_type = req->object_type;
+        /* Byte copies: the numbers may lie outside the enumerations. */
+        memcpy(&copy->actions, &req->actions, sizeof copy->actions);
+        memcpy(&copy->object_type, &req->object_type, sizeof copy->object_type);
         copy->identity = putstr_(req->identity);
         copy->key_value = putstr_(req->key_value);
         copy->comments = putstr_(req->comments);

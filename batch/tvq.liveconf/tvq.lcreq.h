@@ -20,6 +20,12 @@
  * accepted. */
 extern const int LiC_ObjectActions[LiC_OBJECT_END][8];
 
+/* The action and the object type of a request as plain ints: a decoded
+ * request may carry any number, which the enumerations cannot hold, so
+ * code that judges a request reads them through these. */
+int LiC_reqAction(const LiveConfReq *req);
+int LiC_reqObject(const LiveConfReq *req);
+
 /* Printed names; "unknown" outside the enumerations.  Create on a host
  * (not a base host) prints as "add". */
 const char *LiC_dumpObjectType(int object);

@@ -26,8 +26,8 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
     const char *value = keys[row].val;
     if (value == nullptr) return -1;
 
-    int action = (int)req->actions;
-    int object = (int)req->object_type;
+    int action = LiC_reqAction(req);
+    int object = LiC_reqObject(req);
     bool memberAction = action == LiC_ACTION_ADDMEMBER || action == LiC_ACTION_RMMEMBER;
     /* A value given as "-": nothing to add or remove, anything else clears. */
     if (*value == '\0') {

@@ -12,11 +12,18 @@
 
 namespace {
 
+/* A request as it may arrive decoded: action and object type are any
+ * numbers, which the enumerations cannot always hold. */
 LiveConfReq request(int action, int object, const char *identity = "q1", const char *kv = "A=1",
                     const char *comments = "why", int seq = 7) {
-    return LiveConfReq{(livConfAction_t)action, (livConfObject_t)object,
-                       (char *)identity,        (char *)kv,
-                       (char *)comments,        seq};
+    LiveConfReq r = {};
+    memcpy(&r.actions, &action, sizeof action);
+    memcpy(&r.object_type, &object, sizeof object);
+    r.identity = (char *)identity;
+    r.key_value = (char *)kv;
+    r.comments = (char *)comments;
+    r.seq = seq;
+    return r;
 }
 
 TEST(LiveConfNames, ObjectsAndActionsPrintAsUsersWriteThem) {
@@ -205,6 +212,14 @@ TEST(LiveConfCopy, RequestCopyIsDeepAndOutsideAnyPack) {
     EXPECT_EQ(c->key_value, nullptr);
     EXPECT_EQ(c->comments, nullptr);
     LiC_freeupLiveConfReq(c); /* twice is harmless */
+    LiC_freeLiveConfReq(c);
+
+    /* Numbers outside the enumerations are copied as they are. */
+    r = request(-2, 99);
+    c = LiC_copyLiveConfReq(&r);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(LiC_reqAction(c), -2);
+    EXPECT_EQ(LiC_reqObject(c), 99);
     LiC_freeLiveConfReq(c);
 
     EXPECT_EQ(LiC_copyLiveConfReq(nullptr), nullptr);
