@@ -73,6 +73,12 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte: the key (0 MAX_JOBS, 1 user-group USER_SHARES, 2 GROUP_MEMBER, 5 FAIRSHARE, 9 DISTRIBUTION);
+    # second: the action, bit 7 scanning from a stream instead
+    "fuzz_lcvalue": [b"\x00\x02 10", b"\x01\x02[user1, 10] [default, 1]", b"\x02\x00u1 ~u2 all u1@",
+                     b"\x05\x02USER_SHARES[[others, 5] [u1, 1]]", b"\x09\x02[pool1, 40%] [pool2, 60%]",
+                     b"\x04\x00host[1-4,7] h[1 - 2][3] 3.5/4.0", b"\x03\x03u1[full] u2[full, usershares]",
+                     b"\x08\x80alpha beta\nUSER_SHARES[[g,1]] 1e3/-.5 #"],
 }
 
 count = {}
