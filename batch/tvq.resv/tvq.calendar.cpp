@@ -186,7 +186,11 @@ template <typename Keep> Days walk(long first, long last, Keep keep) {
 
 Days evalTree(Eval &ev, long first, long last, const calendarE *tree);
 
-Days getDaysOf(Eval &ev, long first, long last, const day_t *item) {
+/* The days of item in [first, last]; what lies outside the window
+ * [wfirst, wlast] is not needed, so an item that picks days one by one
+ * (no selection by position, no other calendar) only walks the part of
+ * its range inside the window. */
+Days getDaysOf(Eval &ev, long first, long last, const day_t *item, long wfirst, long wlast) {
     if (first > last) return {};
     /* an item that cannot be evaluated gives way to the next one */
     while (item && (((item->dayType == DAY_MDAY || item->dayType == DAY_WDRANGE) && !item->index) ||
@@ -195,6 +199,13 @@ Days getDaysOf(Eval &ev, long first, long last, const day_t *item) {
         item = item->next;
     if (!item) return {};
     const idx_t *ix = item->index;
+    bool oneByOne = item->dayType == DAY_MDAY || item->dayType == DAY_WDRANGE || item->dayType == DAY_ALL ||
+                    (!ix && item->dayType != DAY_CALREF);
+    if (oneByOne) {
+        first = std::max(first, wfirst);
+        last = std::min(last, wlast);
+        if (first > last) return {};
+    }
     Days days;
     switch (item->dayType) {
     case DAY_MDAY:
@@ -385,14 +396,14 @@ Days evalTerm(Eval &ev, long first, long last, const calendar_t *term) {
         if (!meets(b, first, last)) continue;
         if (!term->period) {
             for (const day_t *item = term->days; item; item = item->next)
-                addAll(out, getDaysOf(ev, b.first, b.last, item));
+                addAll(out, getDaysOf(ev, b.first, b.last, item, first, last));
             continue;
         }
         Days inB;
         for (const Bound &sub : periodBounds(b, term->period)) {
             if (!meets(sub, first, last) || !meets(sub, b.first, b.last)) continue;
             for (const day_t *item = term->days; item; item = item->next)
-                addAll(inB, getDaysOf(ev, sub.first, sub.last, item));
+                addAll(inB, getDaysOf(ev, sub.first, sub.last, item, first, last));
         }
         cut(inB, b.first, b.last);
         addAll(out, inB);
