@@ -301,13 +301,36 @@ template <typename T> void append(T **head, T *node) {
     *head = node;
 }
 
-year_t *makeYear(int type, idx_t *index) {
-    year_t *y = alloc<year_t>();
-    if (y) {
-        y->yearType = type;
-        y->index = index;
+/* A new year, period or day item of a kind with its index. */
+template <typename T, int T::*kind> T *makeItem(int type, idx_t *index) {
+    T *item = alloc<T>();
+    if (item) {
+        item->*kind = type;
+        item->index = index;
     }
-    return y;
+    return item;
+}
+
+year_t *makeYear(int type, idx_t *index) {
+    return makeItem<year_t, &year_t::yearType>(type, index);
+}
+
+period_t *makePeriod(int type, idx_t *index) {
+    return makeItem<period_t, &period_t::periodType>(type, index);
+}
+
+day_t *makeDay(int type, idx_t *index) {
+    return makeItem<day_t, &day_t::dayType>(type, index);
+}
+
+/* One item per range of a number list of months or days, each checked. */
+template <typename T>
+void itemsFromNumbers(const std::vector<Range> &ranges, T **items, T *(*make)(int, idx_t *), int type,
+                      int top, int number, const char *what) {
+    for (const Range &r : ranges) {
+        checkBounded(r, top, number, what);
+        append(items, make(type, makeIdx(r.first, r.last, 1)));
+    }
 }
 
 void yearsFromNumbers(const std::vector<Range> &ranges, year_t **years) {
@@ -369,22 +392,6 @@ bool yearList(year_t **years) {
     }
 }
 
-period_t *makePeriod(int type, idx_t *index) {
-    period_t *p = alloc<period_t>();
-    if (p) {
-        p->periodType = type;
-        p->index = index;
-    }
-    return p;
-}
-
-void periodsFromNumbers(const std::vector<Range> &ranges, period_t **periods) {
-    for (const Range &r : ranges) {
-        checkBounded(r, 12, 2, "month");
-        append(periods, makePeriod(PERIOD_MONTHNUM, makeIdx(r.first, r.last, 1)));
-    }
-}
-
 /* Month names, or week, month or quarter items. */
 bool periodWords(period_t **periods) {
     int c = P->cur.code;
@@ -422,22 +429,6 @@ bool periodWords(period_t **periods) {
         if (P->failed) return false;
         if (P->cur.code != ',') return true;
         next();
-    }
-}
-
-day_t *makeDay(int type, idx_t *index) {
-    day_t *d = alloc<day_t>();
-    if (d) {
-        d->dayType = type;
-        d->index = index;
-    }
-    return d;
-}
-
-void daysFromNumbers(const std::vector<Range> &ranges, day_t **days) {
-    for (const Range &r : ranges) {
-        checkBounded(r, 31, 3, "day");
-        append(days, makeDay(DAY_MDAY, makeIdx(r.first, r.last, 1)));
     }
 }
 
@@ -501,7 +492,7 @@ bool daySpec(day_t **days) {
     if (c == T_NUMBER) {
         std::vector<Range> ranges;
         if (!numberList(ranges)) return false;
-        daysFromNumbers(ranges, days);
+        itemsFromNumbers(ranges, days, makeDay, DAY_MDAY, 31, 3, "day");
         return !P->failed;
     }
     if (isWeekday(c)) {
@@ -584,10 +575,10 @@ calendarE *afterYears(year_t *years) {
         if (!numberList(ranges)) return nullptr;
         if (P->cur.code == ':') {
             next();
-            periodsFromNumbers(ranges, &periods);
+            itemsFromNumbers(ranges, &periods, makePeriod, PERIOD_MONTHNUM, 12, 2, "month");
             if (!daySpec(&days)) return nullptr;
         } else {
-            daysFromNumbers(ranges, &days);
+            itemsFromNumbers(ranges, &days, makeDay, DAY_MDAY, 31, 3, "day");
         }
     } else if (isMonth(c) || c == T_WEEK || c == T_MONTH || c == T_QUARTER) {
         if (!periodWords(&periods) || !expect(':') || !daySpec(&days)) return nullptr;
@@ -628,7 +619,7 @@ calendarE *term() {
             yearsFromNumbers(ranges, &years);
             return afterYears(years);
         }
-        daysFromNumbers(ranges, &days);
+        itemsFromNumbers(ranges, &days, makeDay, DAY_MDAY, 31, 3, "day");
         return P->failed ? nullptr : termNode(nullptr, nullptr, days);
     }
     if (!daySpec(&days)) return nullptr;

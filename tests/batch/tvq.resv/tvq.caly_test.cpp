@@ -124,36 +124,37 @@ TEST_F(Calendars, SyntaxErrorsAreReportedAndBuildNothing) {
     EXPECT_STREQ(yyerr, "[error 1]  line 0:  syntax error");
 }
 
+/* The tree's shape: T a term, D a date set, ! & | the operators. */
+std::string shape(const calendarE *t) {
+    switch (t->opType) {
+    case CAL_TERM: return "T";
+    case CAL_DATES: return "D";
+    case CAL_NOT: return "!" + shape(t->node.expr.leftChild);
+    case CAL_AND: return "(" + shape(t->node.expr.leftChild) + "&" + shape(t->node.expr.rightChild) + ")";
+    case CAL_OR: return "(" + shape(t->node.expr.leftChild) + "|" + shape(t->node.expr.rightChild) + ")";
+    default: return "?";
+    }
+}
+
 TEST_F(Calendars, AndOrGroupToTheRightAndNotTakesTheRest) {
     add("a");
     add("b");
     add("c");
-    calendarE *t = calCreate("a && b || c", "u");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->opType, CAL_AND);
-    EXPECT_EQ(t->node.expr.leftChild->opType, CAL_TERM);
-    EXPECT_EQ(t->node.expr.rightChild->opType, CAL_OR);
-    freeCalExpr(t);
-
-    t = calCreate("!a || b", "u");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->opType, CAL_NOT);
-    EXPECT_EQ(t->node.expr.leftChild->opType, CAL_OR);
-    freeCalExpr(t);
-
-    t = calCreate("!(a) || b", "u");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->opType, CAL_OR);
-    EXPECT_EQ(t->node.expr.leftChild->opType, CAL_NOT);
-    freeCalExpr(t);
-
-    t = calCreate("!(2024/1/1) && !a", "u");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->opType, CAL_AND);
-    EXPECT_EQ(t->node.expr.leftChild->opType, CAL_NOT);
-    EXPECT_EQ(t->node.expr.leftChild->node.expr.leftChild->opType, CAL_DATES);
-    EXPECT_EQ(t->node.expr.rightChild->opType, CAL_NOT);
-    freeCalExpr(t);
+    struct {
+        const char *text, *shape;
+    } cases[] = {
+        {"a && b || c", "(T&(T|T))"},     {"a || b && c", "(T|(T&T))"},
+        {"(a || b) && c", "((T|T)&T)"},   {"!a || b", "!(T|T)"},
+        {"!(a) || b", "(!T|T)"},          {"a && !b || c", "(T&!(T|T))"},
+        {"!(2024/1/1) && !a", "(!D&!T)"}, {"!!a", "!!T"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        calendarE *t = calCreate(c.text, "u");
+        ASSERT_NE(t, nullptr) << yyerr;
+        EXPECT_EQ(shape(t), c.shape);
+        freeCalExpr(t);
+    }
 }
 
 TEST_F(Calendars, TermsCarryTheirYearsPeriodsAndDays) {
