@@ -150,6 +150,9 @@ struct calendar *createCalRef(struct calendar *cal);
  * would never end. */
 int calExprRefersTo(const struct calendarE *tree, const struct calendar *cal);
 
+/* The value of a NUMBER token's digits; 0 when it does not fit an int. */
+int tokenToInt_(const char *digits, int *value);
+
 /* The month where fiscal years begin (0-based); 0 makes them calendar
  * years. */
 extern int FY_MONTH;

@@ -173,13 +173,10 @@ bool number(int *value) {
         fail("syntax error");
         return false;
     }
-    errno = 0;
-    long v = strtol(P->cur.text.c_str(), nullptr, 10);
-    if (errno == ERANGE || v > INT_MAX) {
+    if (!tokenToInt_(P->cur.text.c_str(), value)) {
         fail("number out of range");
         return false;
     }
-    *value = (int)v;
     next();
     return true;
 }
@@ -257,6 +254,14 @@ bool dateRest(int year, int *packed) {
 bool date(int *packed) {
     int year;
     return stepValue(&year) && dateRest(year, packed);
+}
+
+/* After an item of a list: true when a "," brings another (the comma is
+ * consumed). */
+bool anotherItem() {
+    if (P->failed || P->cur.code != ',') return false;
+    next();
+    return true;
 }
 
 struct Range {
@@ -386,9 +391,7 @@ bool yearList(year_t **years) {
             fail("syntax error");
             return false;
         }
-        if (P->failed) return false;
-        if (P->cur.code != ',') return true;
-        next();
+        if (!anotherItem()) return !P->failed;
     }
 }
 
@@ -411,9 +414,7 @@ bool periodWords(period_t **periods) {
             } else {
                 append(periods, makePeriod(m1, makeIdx(m1 + 1, m1 + 1, 1)));
             }
-            if (P->failed) return false;
-            if (P->cur.code != ',') return true;
-            next();
+            if (!anotherItem()) return !P->failed;
             if (!isMonth(P->cur.code)) {
                 fail("syntax error");
                 return false;
@@ -426,9 +427,7 @@ bool periodWords(period_t **periods) {
         idx_t *index;
         if (!optionalStep(&index)) return false;
         append(periods, makePeriod(type, index));
-        if (P->failed) return false;
-        if (P->cur.code != ',') return true;
-        next();
+        if (!anotherItem()) return !P->failed;
     }
 }
 
@@ -513,9 +512,7 @@ bool daySpec(day_t **days) {
                 if (!optionalStep(&index)) return false;
                 append(days, makeDay(w1, index));
             }
-            if (P->failed) return false;
-            if (P->cur.code != ',') return true;
-            next();
+            if (!anotherItem()) return !P->failed;
             if (!isWeekday(P->cur.code)) {
                 fail("syntax error");
                 return false;
@@ -535,9 +532,7 @@ bool daySpec(day_t **days) {
                 fail("syntax error");
                 return false;
             }
-            if (P->failed) return false;
-            if (P->cur.code != ',') return true;
-            next();
+            if (!anotherItem()) return !P->failed;
         }
     }
     fail("syntax error");
@@ -716,6 +711,14 @@ calendarE *expression() {
 }
 
 } // namespace
+
+int tokenToInt_(const char *digits, int *value) {
+    errno = 0;
+    long v = strtol(digits, nullptr, 10);
+    if (errno == ERANGE || v > INT_MAX) return 0;
+    *value = (int)v;
+    return 1;
+}
 
 int calparse(struct calendarE **tree, int mode) {
     Parser parser;

@@ -6,7 +6,6 @@
  * are refused. */
 #include "batch/tvq.resv/calendar.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -68,13 +67,10 @@ bool number(int *value) {
         fail("syntax error");
         return false;
     }
-    errno = 0;
-    long v = strtol(T->text.c_str(), nullptr, 10);
-    if (errno == ERANGE || v > INT_MAX) {
+    if (!tokenToInt_(T->text.c_str(), value)) {
         fail("number out of range");
         return false;
     }
-    *value = (int)v;
     next();
     return true;
 }
