@@ -73,6 +73,7 @@ long daysBeforeMonth(int year, int month) {
 }
 
 long serialOf(int year, int month, int day) {
+    month = std::max(0, std::min(11, month)); /* a packed date made by hand may hold anything */
     return (long)year * 365 + leapsBefore(year) + day + daysBeforeMonth(year, month);
 }
 
