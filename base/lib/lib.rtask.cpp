@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.asuser.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
@@ -92,8 +93,7 @@ void closeFrom3(int keep) {
     /* The helper's path comes from the configuration, which the
      * environment may override: never run it with privileges the user
      * does not have. */
-    if ((getegid() != getgid() && setgid(getgid()) != 0) || (geteuid() != getuid() && setuid(getuid()) != 0))
-        _exit(255);
+    if (tqBecomeRealUser() < 0) _exit(255);
     tavExecX(path.data(), argv, (tqExecFn_t)execvp);
     _exit(255);
 }
