@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <vector>
@@ -38,12 +39,11 @@ struct SigBlock {
 
 bool writeInts(std::initializer_list<int> v) {
     std::vector<int> rec(v);
-    unsigned n = (unsigned)(rec.size() * sizeof(int));
-    return b_write_fix(cli_iowell_fd[0], (const char *)rec.data(), n) == (int)n;
+    return iowellSend_(rec.data(), (unsigned)(rec.size() * sizeof(int))) == 0;
 }
 
 bool writeData(const void *data, unsigned n) {
-    return n == 0 || b_write_fix(cli_iowell_fd[0], (const char *)data, n) == (int)n;
+    return n == 0 || iowellSend_(data, n) == 0;
 }
 
 /* Waits for the helper's reply and reads it.  timeoutErr is the error of
@@ -92,6 +92,20 @@ int simple(int op, int value, int want, int special, int timeoutErr = TQE_SELECT
 }
 
 } // namespace
+
+int iowellSend_(const void *data, unsigned len) {
+    /* A helper that has gone away must not end the client with SIGPIPE:
+     * the signal would only wait, blocked, for the exchange to end. */
+    const char *p = (const char *)data;
+    while (len > 0) {
+        ssize_t n = send(cli_iowell_fd[0], p, len, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        p += n;
+        len -= (unsigned)n;
+    }
+    return 0;
+}
 
 int tq_stdinmode(int on) {
     return simple(on ? IOWELL_STDIN_ON : IOWELL_STDIN_OFF, 0, IOWELL_STDIN_OFF, 0, TQE_TIME_OUT);

@@ -44,6 +44,10 @@ extern int cli_iowell_fd[2];
 /* The helper is running and accepts control records. */
 extern int16_t iowell_ok_;
 
+/* Writes to the helper's control channel; 0, or -1 when the helper is
+ * gone. */
+int iowellSend_(const void *data, unsigned len);
+
 int tq_stdinmode(int on);
 int tq_donerex(void);
 int tq_stoprex(void);

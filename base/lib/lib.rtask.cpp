@@ -140,7 +140,7 @@ int startHelper(int options, const sigset_t *mask, bool *dropGax) {
     if (child < 0) return failIo();
     int32_t me = (int32_t)getpid();
     uint16_t port = 0;
-    if (b_write_fix(cli_iowell_fd[0], (const char *)&me, sizeof me) != (int)sizeof me ||
+    if (iowellSend_(&me, sizeof me) < 0 ||
         b_read_fix(cli_iowell_fd[0], (char *)&port, sizeof port) != (int)sizeof port) {
         waitpid(child, nullptr, 0);
         return failIo();
@@ -241,7 +241,7 @@ int tq_rtaske_(char *host, char **argv, int options, char **envp, int reqCode) {
     int32_t addr = peer.ss_family == AF_INET ? (int32_t)((struct sockaddr_in *)&peer)->sin_addr.s_addr : 0;
     int told = negate && started ? -cmd.rpid : cmd.rpid;
     int32_t rec[4] = {IOWELL_TASK, 8, told, addr};
-    if (b_write_fix(cli_iowell_fd[0], (const char *)rec, sizeof rec) != (int)sizeof rec)
+    if (iowellSend_(rec, sizeof rec) < 0)
         return lose(s, host, TQE_MSG_SYS);
 
     if (tid_register(cmd.rpid, s, taskPort, host, options & RTASK_MSGQ) < 0) return lose(s, host, TQE_MALLOC);
