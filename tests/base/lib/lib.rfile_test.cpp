@@ -22,6 +22,7 @@
 #include "base/lib/lib.iowell.h"
 #include "base/lib/lib.rex.h"
 #include "base/lib/lib.rtask.h"
+#include "base/lib/lib.xfer.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_gax.h"
 #include "tests/standins/standin_rfserver.h"
@@ -392,3 +393,52 @@ TEST_F(Remote, MountHostOfALocalPathFromTheMountTable) {
 }
 
 } // namespace
+
+/* ---- Job file transfer through the file server ---- */
+
+namespace {
+
+struct Transfer {
+    xFer xf;
+    std::vector<char> buf = std::vector<char>(XF_BUF_LEN);
+    Transfer(const std::string &src, const std::string &dst) {
+        createXfer(&xf);
+        xf.srcArg = strdup(src.c_str());
+        xf.dstArg = strdup(dst.c_str());
+        EXPECT_EQ(parseXferArg(xf.srcArg, &xf.srcUser, &xf.srcHost, &xf.srcPath), 0);
+        EXPECT_EQ(parseXferArg(xf.dstArg, &xf.dstUser, &xf.dstHost, &xf.dstPath), 0);
+    }
+    ~Transfer() { destroyXfer(&xf); }
+    int copy(int flags) { return copyFile(&xf, buf.data(), flags); }
+};
+
+} // namespace
+
+TEST_F(Remote, CopyToAndFromAnotherHost) {
+    startFiles();
+    std::string src = work.write("job.in", std::string(3 << 19, 'z') + "end", 0750);
+    std::string there = work.file("spooled");
+    {
+        Transfer t(src, "gaxhost:" + there);
+        EXPECT_STREQ(t.xf.dstHost, "gaxhost");
+        ASSERT_EQ(t.copy(XF_EXCL_CREATE), 0) << tqerrno;
+    }
+    EXPECT_EQ(readFile(there), readFile(src)) << "more than one buffer's worth";
+    struct stat st;
+    ASSERT_EQ(stat(there.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u) << "a new destination takes the source's mode";
+    EXPECT_GE(rf.count(RF_WRITE), 2);
+
+    std::string back = work.file("back");
+    {
+        Transfer t("gaxhost:" + there, back);
+        ASSERT_EQ(t.copy(0), 0) << tqerrno;
+    }
+    EXPECT_EQ(readFile(back), readFile(src));
+
+    /* Between two other hosts nothing is copied here. */
+    Transfer third("gaxhost:" + there, "gaxhost2:" + work.file("third"));
+    EXPECT_EQ(third.copy(0), -1);
+    EXPECT_EQ(tqerrno, TQE_FILE_SYS);
+    EXPECT_EQ(access(work.file("third").c_str(), F_OK), -1);
+}
