@@ -384,10 +384,11 @@ TEST_F(Remote, MountHostOfALocalPathFromTheMountTable) {
         snprintf(line, sizeof line, c.line, work.path.c_str());
         etc.write("mtab", line);
         const char *got = tq_getmnthost(file.c_str());
-        if (c.want == nullptr)
+        if (c.want == nullptr) {
             EXPECT_EQ(got, nullptr) << line;
-        else
+        } else {
             EXPECT_STREQ(got, c.want) << line;
+        }
     }
     EXPECT_EQ(tq_getmnthost(work.file("absent").c_str()), nullptr);
 }
