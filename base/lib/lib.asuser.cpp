@@ -2,10 +2,12 @@
 
 #include "base/lib/lib.log.h"
 
-tqRealUserScope::tqRealUserScope() : saved(geteuid()), switched(saved != getuid() && seteuid(getuid()) == 0) {}
+tqRealUserScope::tqRealUserScope()
+    : saved(geteuid()), switched(saved != getuid() && seteuid(getuid()) == 0) {}
 
 tqRealUserScope::~tqRealUserScope() {
-    if (switched && seteuid(saved) != 0) tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "tqRealUserScope", "seteuid");
+    if (switched && seteuid(saved) != 0)
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "tqRealUserScope", "seteuid");
 }
 
 int tqBecomeRealUser(void) {

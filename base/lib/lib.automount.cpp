@@ -229,7 +229,8 @@ int myexecv_(char *path, char **argv, struct addrinfo *host) {
         return -1;
     }
     std::string p = path;
-    if (host != nullptr && p[0] == '/' && hasOption("AMFIRST") && !hasOption("AMNEVER") && !alreadyMounted(p)) {
+    if (host != nullptr && p[0] == '/' && hasOption("AMFIRST") && !hasOption("AMNEVER") &&
+        !alreadyMounted(p)) {
         if (const char *pre = mountNet_(host)) {
             std::string full = pre + p;
             if (choose(full)) tavExecX(chosenPath, argv, (tqExecFn_t)execv);

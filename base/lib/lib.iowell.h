@@ -23,15 +23,15 @@
 
 /* Control request and reply codes. */
 enum iowellCode {
-    IOWELL_TASK = 0,         /* task record after a remote task started */
-    IOWELL_STDIN_ON = 2,     /* tq_stdinmode */
-    IOWELL_STDIN_OFF = 3,    /* also the reply to both */
-    IOWELL_SETSTDIN = 4,     /* reply 5 */
-    IOWELL_GETSTDIN = 5,     /* reply 5 with data */
-    IOWELL_DONE = 6,         /* tq_donerex, reply 6 */
-    IOWELL_STOP = 7,         /* tq_stoprex, reply 6 */
-    IOWELL_SETSTDOUT = 8,    /* reply 8 */
-    IOWELL_SYNC = 9,         /* reply 10 */
+    IOWELL_TASK = 0,      /* task record after a remote task started */
+    IOWELL_STDIN_ON = 2,  /* tq_stdinmode */
+    IOWELL_STDIN_OFF = 3, /* also the reply to both */
+    IOWELL_SETSTDIN = 4,  /* reply 5 */
+    IOWELL_GETSTDIN = 5,  /* reply 5 with data */
+    IOWELL_DONE = 6,      /* tq_donerex, reply 6 */
+    IOWELL_STOP = 7,      /* tq_stoprex, reply 6 */
+    IOWELL_SETSTDOUT = 8, /* reply 8 */
+    IOWELL_SYNC = 9,      /* reply 10 */
     IOWELL_SYNC_OK = 10
 };
 

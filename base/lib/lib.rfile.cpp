@@ -29,14 +29,78 @@ int nrh = 0;
 int maxnrh = RF_MAX_HOSTS;
 int rxFlags = 0;
 
-const int errno_map[RF_ERRNO_MAP_LEN] = {
-    0,  1,  2,  3,  4,  5,  6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,
-    18, 19, 20, 21, 22, 23, 24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  EAGAIN,
-    EINPROGRESS, EALREADY, ENOTSOCK, EDESTADDRREQ, EMSGSIZE, EPROTOTYPE, ENOPROTOOPT, EPROTONOSUPPORT,
-    ESOCKTNOSUPPORT, EOPNOTSUPP, EPFNOSUPPORT, EAFNOSUPPORT, EADDRINUSE, EADDRNOTAVAIL, ENETDOWN,
-    ENETUNREACH, ENETRESET, ECONNABORTED, ECONNRESET, ENOBUFS, EISCONN, ENOTCONN, ESHUTDOWN, ETOOMANYREFS,
-    ETIMEDOUT, ECONNREFUSED, ELOOP, ENAMETOOLONG, EHOSTDOWN, EHOSTUNREACH, ENOTEMPTY, ESTALE, EREMOTE,
-    EDEADLK, ENOLCK, ENOSYS};
+const int errno_map[RF_ERRNO_MAP_LEN] = {0,
+                                         1,
+                                         2,
+                                         3,
+                                         4,
+                                         5,
+                                         6,
+                                         7,
+                                         8,
+                                         9,
+                                         10,
+                                         11,
+                                         12,
+                                         13,
+                                         14,
+                                         15,
+                                         16,
+                                         17,
+                                         18,
+                                         19,
+                                         20,
+                                         21,
+                                         22,
+                                         23,
+                                         24,
+                                         25,
+                                         26,
+                                         27,
+                                         28,
+                                         29,
+                                         30,
+                                         31,
+                                         32,
+                                         33,
+                                         34,
+                                         EAGAIN,
+                                         EINPROGRESS,
+                                         EALREADY,
+                                         ENOTSOCK,
+                                         EDESTADDRREQ,
+                                         EMSGSIZE,
+                                         EPROTOTYPE,
+                                         ENOPROTOOPT,
+                                         EPROTONOSUPPORT,
+                                         ESOCKTNOSUPPORT,
+                                         EOPNOTSUPP,
+                                         EPFNOSUPPORT,
+                                         EAFNOSUPPORT,
+                                         EADDRINUSE,
+                                         EADDRNOTAVAIL,
+                                         ENETDOWN,
+                                         ENETUNREACH,
+                                         ENETRESET,
+                                         ECONNABORTED,
+                                         ECONNRESET,
+                                         ENOBUFS,
+                                         EISCONN,
+                                         ENOTCONN,
+                                         ESHUTDOWN,
+                                         ETOOMANYREFS,
+                                         ETIMEDOUT,
+                                         ECONNREFUSED,
+                                         ELOOP,
+                                         ENAMETOOLONG,
+                                         EHOSTDOWN,
+                                         EHOSTUNREACH,
+                                         ENOTEMPTY,
+                                         ESTALE,
+                                         EREMOTE,
+                                         EDEADLK,
+                                         ENOLCK,
+                                         ENOSYS};
 
 namespace {
 
@@ -175,7 +239,8 @@ void releaseHost(rHostEnt *e) {
 }
 
 /* A path request (stat, mount host, unlink) to the host's server. */
-int pathRequest(const char *host, const char *path, int op, TAVHeader *hdr, void *reply, xdrFunc_t codec, int recvBuf) {
+int pathRequest(const char *host, const char *path, int op, TAVHeader *hdr, void *reply, xdrFunc_t codec,
+                int recvBuf) {
     if (path == nullptr || strlen(path) >= RF_PATH_LEN) {
         tqerrno = TQE_BAD_ARGS;
         return -1;
@@ -183,8 +248,8 @@ int pathRequest(const char *host, const char *path, int op, TAVHeader *hdr, void
     rHostEnt *e = rhConnect(host);
     if (e == nullptr) return -1;
     struct stringLen s = {(char *)path, RF_PATH_LEN};
-    return exchange(e->sock, op, &s, (xdrFunc_t)xdr_stringLen2, kPathBuf + (int)strlen(path), hdr, reply, codec,
-                    recvBuf);
+    return exchange(e->sock, op, &s, (xdrFunc_t)xdr_stringLen2, kPathBuf + (int)strlen(path), hdr, reply,
+                    codec, recvBuf);
 }
 
 } // namespace
@@ -383,7 +448,8 @@ off_t tq_rlseek(int fd, off_t offset, int whence) {
     }
     rlseekReq req = {slot->rfd, whence, (int)offset};
     TAVHeader hdr;
-    if (exchange(slot->host->sock, RF_LSEEK, &req, (xdrFunc_t)xdr_rlseekReq, kHdrBuf + 16, &hdr) < 0) return -1;
+    if (exchange(slot->host->sock, RF_LSEEK, &req, (xdrFunc_t)xdr_rlseekReq, kHdrBuf + 16, &hdr) < 0)
+        return -1;
     if (hdr.opCode < 0) return remoteFailure(hdr.opCode);
     return (off_t)hdr.length;
 }
@@ -397,8 +463,8 @@ int tq_rfstat(int fd, struct stat *st) {
     }
     int rfd = slot->rfd;
     TAVHeader hdr;
-    if (exchange(slot->host->sock, RF_FSTAT, &rfd, (xdrFunc_t)xdrOneInt, kHdrBuf, &hdr, st, (xdrFunc_t)xdr_stat,
-                 kStatBuf) < 0)
+    if (exchange(slot->host->sock, RF_FSTAT, &rfd, (xdrFunc_t)xdrOneInt, kHdrBuf, &hdr, st,
+                 (xdrFunc_t)xdr_stat, kStatBuf) < 0)
         return -1;
     return hdr.opCode < 0 ? remoteFailure(hdr.opCode) : 0;
 }
@@ -415,8 +481,8 @@ int tq_rstat(const char *host, const char *path, struct stat *st) {
 
 int tq_runlink(const char *host, const char *path) {
     TAVHeader hdr;
-    if (pathRequest(host, path, RF_UNLINK, &hdr, hostname0, (xdrFunc_t)xdrHostName, kHdrBuf + RF_HOSTNAME_LEN) <
-        0)
+    if (pathRequest(host, path, RF_UNLINK, &hdr, hostname0, (xdrFunc_t)xdrHostName,
+                    kHdrBuf + RF_HOSTNAME_LEN) < 0)
         return -1;
     return hdr.opCode < 0 ? remoteFailure(hdr.opCode) : 0;
 }
@@ -424,8 +490,8 @@ int tq_runlink(const char *host, const char *path) {
 char *tq_rgetmnthost(const char *host, const char *path) {
     TAVHeader hdr;
     hostname1[0] = '\0';
-    if (pathRequest(host, path, RF_MNTHOST, &hdr, hostname1, (xdrFunc_t)xdrHostName, kHdrBuf + RF_HOSTNAME_LEN) <
-        0)
+    if (pathRequest(host, path, RF_MNTHOST, &hdr, hostname1, (xdrFunc_t)xdrHostName,
+                    kHdrBuf + RF_HOSTNAME_LEN) < 0)
         return nullptr;
     if (hdr.opCode < 0) {
         remoteFailure(hdr.opCode);

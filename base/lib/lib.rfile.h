@@ -34,9 +34,9 @@ enum rfRequest {
 
 #define RF_SERVER_NAME "_rf_Server_"
 #define RF_TABLE_STEP 256
-#define RF_MAX_HOSTS 5      /* default of maxnrh */
-#define RF_PATH_LEN 4096    /* paths of requests 4, 5 and 8 */
-#define RF_HOSTNAME_LEN 64  /* host names in replies */
+#define RF_MAX_HOSTS 5     /* default of maxnrh */
+#define RF_PATH_LEN 4096   /* paths of requests 4, 5 and 8 */
+#define RF_HOSTNAME_LEN 64 /* host names in replies */
 #define RF_ERRNO_MAP_LEN 72
 
 /* tq_rfcontrol commands. */

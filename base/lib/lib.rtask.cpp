@@ -241,8 +241,7 @@ int tq_rtaske_(char *host, char **argv, int options, char **envp, int reqCode) {
     int32_t addr = peer.ss_family == AF_INET ? (int32_t)((struct sockaddr_in *)&peer)->sin_addr.s_addr : 0;
     int told = negate && started ? -cmd.rpid : cmd.rpid;
     int32_t rec[4] = {IOWELL_TASK, 8, told, addr};
-    if (iowellSend_(rec, sizeof rec) < 0)
-        return lose(s, host, TQE_MSG_SYS);
+    if (iowellSend_(rec, sizeof rec) < 0) return lose(s, host, TQE_MSG_SYS);
 
     if (tid_register(cmd.rpid, s, taskPort, host, options & RTASK_MSGQ) < 0) return lose(s, host, TQE_MALLOC);
     return cmd.rpid;

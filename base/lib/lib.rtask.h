@@ -30,8 +30,8 @@
 
 #define REX_CWD_LEN 4096
 
-extern int rpid;          /* the last task id given; ids run 1, 2, 3 ... */
-extern uint16_t retport;  /* iowell's port, network byte order */
+extern int rpid;         /* the last task id given; ids run 1, 2, 3 ... */
+extern uint16_t retport; /* iowell's port, network byte order */
 extern char rexcwd_[REX_CWD_LEN];
 extern int reg_tq_donerex; /* tq_donerex is registered to run at exit */
 

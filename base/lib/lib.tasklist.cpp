@@ -61,7 +61,8 @@ std::vector<std::string> entries(hTab *table, bool sort) {
         if (e->hData != nullptr) s += sep + std::string((char *)e->hData);
         out.push_back(s);
     }
-    if (sort) std::sort(out.begin(), out.end(), [](const std::string &a, const std::string &b) {
+    if (sort)
+        std::sort(out.begin(), out.end(), [](const std::string &a, const std::string &b) {
             return strcmp(a.c_str(), b.c_str()) < 0;
         });
     return out;
@@ -145,7 +146,8 @@ int deletetask_(const char *task, hTab *table) {
     return 0;
 }
 
-int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
+int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote,
+                  int keepMinus) {
     FILE *fp;
     {
         tqRealUserScope as;

@@ -48,7 +48,8 @@ int tq_listrtask(char ***list, int sort);
 int inittasklists_(const char *cluster);
 /* The minus lists (or null) collect deletions of tasks not present when
  * keepMinus is set. */
-int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus);
+int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote,
+                  int keepMinus);
 int writetaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote);
 int inserttask_(const char *task, hTab *table);
 int deletetask_(const char *task, hTab *table);

@@ -69,7 +69,8 @@ int localToLocal(xFer *xf, char *buf) {
     {
         tqRealUserScope as;
         if (mystat_(xf->srcPath, &src, xf->srcAddr) < 0) return sysFail("mystat_");
-        if (mystat_(xf->dstPath, &dst, xf->dstAddr) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+        if (mystat_(xf->dstPath, &dst, xf->dstAddr) == 0 && dst.st_dev == src.st_dev &&
+            dst.st_ino == src.st_ino) {
             identical(xf->srcPath, xf->dstPath);
             return 0;
         }
@@ -101,7 +102,8 @@ int localToLocal(xFer *xf, char *buf) {
 
 /* The outcome of comparing an existing other end: 0 identical (done), 1
  * go on, -1 failed. */
-int compareEnds(xFer *xf, char *localPath, char *remotePath, struct stat *l, struct stat *r, char *remoteHost) {
+int compareEnds(xFer *xf, char *localPath, char *remotePath, struct stat *l, struct stat *r,
+                char *remoteHost) {
     int same = equivalentXferFile(xf, localPath, remotePath, l, r, remoteHost);
     if (same == 0) {
         identical(xf->srcPath, xf->dstPath);
@@ -309,7 +311,8 @@ int runRemoteShell(xFer *xf, int options, const std::vector<std::string> &rsh) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) readFailed = true;
         if (n <= 0) break;
-        if (output.size() < sizeof chunk) output.append(chunk, (size_t)n).resize(std::min(output.size(), sizeof chunk));
+        if (output.size() < sizeof chunk)
+            output.append(chunk, (size_t)n).resize(std::min(output.size(), sizeof chunk));
     }
     int readErr = errno;
     close(p[0]);
@@ -427,15 +430,16 @@ int copyFile(xFer *xf, char *buf, int flags) {
     if (srcLocal && dstLocal) return localToLocal(xf, buf);
     if (srcLocal) return localToRemote(xf, buf, flags);
     if (!dstLocal) {
-        if (logclass & LC_FILE) tq_syslog(LOG_DEBUG, "copyFile() does not support third party transfers. Using rcp");
+        if (logclass & LC_FILE)
+            tq_syslog(LOG_DEBUG, "copyFile() does not support third party transfers. Using rcp");
         tqerrno = TQE_FILE_SYS;
         return -1;
     }
     return remoteToLocal(xf, buf);
 }
 
-int equivalentXferFile(xFer *xf, char *localPath, char *remotePath, struct stat *localSt, struct stat *remoteSt,
-                       char *remoteHost) {
+int equivalentXferFile(xFer *xf, char *localPath, char *remotePath, struct stat *localSt,
+                       struct stat *remoteSt, char *remoteHost) {
     if (xf == nullptr || localPath == nullptr || remotePath == nullptr || localSt == nullptr ||
         remoteSt == nullptr || remoteHost == nullptr)
         return -1;
@@ -463,7 +467,8 @@ int equivalentXferFile(xFer *xf, char *localPath, char *remotePath, struct stat 
     std::string localMount = lm;
     const char *rm = tq_rgetmnthost(remoteHost, remotePath);
     if (rm == nullptr) return -1;
-    if (localSt->st_ino != remoteSt->st_ino || lastComponent(xf->srcPath) != lastComponent(xf->dstPath)) return 1;
+    if (localSt->st_ino != remoteSt->st_ino || lastComponent(xf->srcPath) != lastComponent(xf->dstPath))
+        return 1;
     return equalHost_(localMount.c_str(), rm) ? 0 : 1;
 }
 
@@ -473,8 +478,9 @@ int doXferRcp(xFer *xf, int options) {
     std::vector<std::string> rsh = commandOf(KEP_RSH);
     if (!(options & XF_RSH_CREATE) && !(xf->options & XF_APPEND)) return runCopyCommand(xf);
     if (logclass & LC_FILE)
-        tq_syslog(LOG_DEBUG, "%s: using %s to copy '%s' to '%s'", "doXferRcp", rsh.empty() ? "rsh" : rsh[0].c_str(),
-                  xf->srcArg != nullptr ? xf->srcArg : "", xf->dstArg != nullptr ? xf->dstArg : "");
+        tq_syslog(LOG_DEBUG, "%s: using %s to copy '%s' to '%s'", "doXferRcp",
+                  rsh.empty() ? "rsh" : rsh[0].c_str(), xf->srcArg != nullptr ? xf->srcArg : "",
+                  xf->dstArg != nullptr ? xf->dstArg : "");
     if (runRemoteShell(xf, options, rsh) == 0) return 0;
     if (!rsh.empty()) return runRemoteShell(xf, options, {});
     return -1;

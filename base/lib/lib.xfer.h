@@ -13,7 +13,7 @@
 #include <netdb.h>
 #include <sys/stat.h>
 
-#define XF_APPEND 0x400   /* xFer.options: append instead of truncating */
+#define XF_APPEND 0x400    /* xFer.options: append instead of truncating */
 #define XF_EXCL_CREATE 0x1 /* copyFile flags: create the remote file exclusively */
 #define XF_RSH_CREATE 0x1  /* doXferRcp options: create with the remote shell */
 #define XF_BUF_LEN (1 << 20)
@@ -42,8 +42,8 @@ int parseXferArg(const char *arg, char **user, char **host, char **path);
  * standard error); -1 otherwise, with tqerrno 69 or the failing call's. */
 int copyFile(xFer *xf, char *buf, int flags);
 /* 0 same file, 1 different, -1 when it cannot be told. */
-int equivalentXferFile(xFer *xf, char *localPath, char *remotePath, struct stat *localSt, struct stat *remoteSt,
-                       char *remoteHost);
+int equivalentXferFile(xFer *xf, char *localPath, char *remotePath, struct stat *localSt,
+                       struct stat *remoteSt, char *remoteHost);
 int doXferRcp(xFer *xf, int options);
 
 /* Creates the directory of a file and that directory's parent. */

@@ -36,8 +36,8 @@ bool writeAll(int fd, const std::string &s) {
 }
 
 std::string header(int opCode, uint16_t refCode, uint32_t length) {
-    return be32((uint32_t(uint16_t(int16_t(opCode))) << 16) | refCode) + be32(uint32_t(34) << 24) + be32(length) +
-           be32(0);
+    return be32((uint32_t(uint16_t(int16_t(opCode))) << 16) | refCode) + be32(uint32_t(34) << 24) +
+           be32(length) + be32(0);
 }
 
 /* Encodes one record with a library codec. */
@@ -242,8 +242,7 @@ bool StandinRfServer::serveOne(int fd) {
         out = at >= 0 ? header(0, ref, (uint32_t)at) : fails(failure ? failure : errno);
         break;
     }
-    default:
-        out = header(-errnoEncode_(ENOSYS), ref, 0);
+    default: out = header(-errnoEncode_(ENOSYS), ref, 0);
     }
     xdr_destroy(&x);
     if (named) {

@@ -65,7 +65,9 @@ struct Remote : ::testing::Test {
         gax.stop();
         rf.stop();
     }
-    void setEnv(const char *name, const char *value) { env.push_back(std::make_unique<EnvGuard>(name, value)); }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<EnvGuard>(name, value));
+    }
     std::string log() const { return work.file("iowell.log"); }
 
     void start(const std::string &extra = "") {

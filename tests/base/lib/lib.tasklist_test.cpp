@@ -31,7 +31,9 @@ struct Tasks : ::testing::Test {
         setEnv("HOME", home.path.c_str());
         envdir.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=/serv\nTAV_ENABLE_KEP=n\n");
     }
-    void setEnv(const char *name, const char *value) { env.push_back(std::make_unique<EnvGuard>(name, value)); }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<EnvGuard>(name, value));
+    }
 
     static std::vector<std::string> listed(int (*fn)(char ***, int)) {
         char **list = nullptr;

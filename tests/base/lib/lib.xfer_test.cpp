@@ -33,9 +33,9 @@ struct Xfer : ::testing::Test {
     void SetUp() override {
         tqEtcDir_ = etc.path.c_str();
         setEnv("TAV_ENVDIR", envdir.path.c_str());
-        for (const char *n : {"KEP_ENVDIR", "KEP_CONFDIR", "KEP_SERVERDIR", "TAV_CONFDIR", "TAV_SERVERDIR",
-                              "TAV_LOG_MASK", "TAV_LOGDIR", "TAV_ENABLE_KEP", "KEP_RSH", "TAV_REMOTE_COPY_CMD",
-                              "TAV_AUTH", "TAV_GAX_PORT"})
+        for (const char *n :
+             {"KEP_ENVDIR", "KEP_CONFDIR", "KEP_SERVERDIR", "TAV_CONFDIR", "TAV_SERVERDIR", "TAV_LOG_MASK",
+              "TAV_LOGDIR", "TAV_ENABLE_KEP", "KEP_RSH", "TAV_REMOTE_COPY_CMD", "TAV_AUTH", "TAV_GAX_PORT"})
             setEnv(n, nullptr);
         setEnv("VIRTUAL_HOSTNAME", "xferlocal");
         setEnv("PATH", (bin.path + ":" + getenv("PATH")).c_str());
@@ -49,7 +49,9 @@ struct Xfer : ::testing::Test {
         ASSERT_EQ(getTAVUser_(user, sizeof user), 0);
         me = user;
     }
-    void setEnv(const char *name, const char *value) { env.push_back(std::make_unique<EnvGuard>(name, value)); }
+    void setEnv(const char *name, const char *value) {
+        env.push_back(std::make_unique<EnvGuard>(name, value));
+    }
     /* The library reads its keys once; later changes go to the table. */
     static void setKey(int key, const std::string &value) {
         free(genParams_[key].paramValue);
@@ -197,7 +199,8 @@ TEST_F(Xfer, FailedRemoteShellIsReportedAndKepRshFallsBackToRsh) {
     EXPECT_EQ(err2.stop(), "rsh: permission denied\nrsh: nope\n");
 
     /* Appending uses the remote shell too, with the appending redirection. */
-    bin.write("rsh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + work.file("args") + "'\n",
+    bin.write("rsh",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + work.file("args") + "'\n",
               0755);
     setKey(KEP_RSH, "");
     t.xf.options = XF_APPEND;
@@ -208,8 +211,9 @@ TEST_F(Xfer, FailedRemoteShellIsReportedAndKepRshFallsBackToRsh) {
 TEST_F(Xfer, CopyCommandGetsBothArguments) {
     std::string src = work.write("in", "x");
     Transfer t(src, me + "@otherhost:/spool/f");
-    bin.write("mycp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + work.file("args") +
-                          "'\nexit $CP_EXIT\n",
+    bin.write("mycp",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + work.file("args") +
+                  "'\nexit $CP_EXIT\n",
               0755);
     setKey(TAV_REMOTE_COPY_CMD, bin.file("mycp") + " -q");
     setEnv("CP_EXIT", "0");
