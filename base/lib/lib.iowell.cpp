@@ -24,19 +24,6 @@ int16_t iowell_ok_ = 0;
 
 namespace {
 
-/* Signals blocked for the life of the holder. */
-struct SigBlock {
-    sigset_t old;
-    bool ok;
-    SigBlock() {
-        sigset_t all;
-        ok = blockALL_SIGS_(&all, &old) == 0;
-    }
-    ~SigBlock() {
-        if (ok) sigprocmask(SIG_SETMASK, &old, nullptr);
-    }
-};
-
 bool writeInts(std::initializer_list<int> v) {
     std::vector<int> rec(v);
     return iowellSend_(rec.data(), (unsigned)(rec.size() * sizeof(int))) == 0;
@@ -82,7 +69,7 @@ bool running() {
 /* A simple request and its reply. */
 int simple(int op, int value, int want, int special, int timeoutErr = TQE_SELECT_SYS) {
     if (!running()) return -1;
-    SigBlock blocked;
+    tqAllSigsBlocked blocked;
     if (!blocked.ok) return -1;
     if (!writeInts({op, value})) {
         tqerrno = TQE_MSG_SYS;
@@ -132,7 +119,7 @@ int tq_iowellsync(int rtid) {
 
 int tq_setstdout(int on, char *format) {
     if (!running()) return -1;
-    SigBlock blocked;
+    tqAllSigsBlocked blocked;
     if (!blocked.ok) return -1;
     int n = format != nullptr && *format != '\0' ? (int)strlen(format) + 1 : 0;
     if (!writeInts({IOWELL_SETSTDOUT, 8 + n, on, n}) || !writeData(format, (unsigned)n)) {
@@ -144,7 +131,7 @@ int tq_setstdout(int on, char *format) {
 
 int tq_setstdin(int on, int *rpidlist, int len) {
     if (!running()) return -1;
-    SigBlock blocked;
+    tqAllSigsBlocked blocked;
     if (!blocked.ok) return -1;
     if (len < 0 || len > IOWELL_MAX_STDIN || (len > 0 && rpidlist == nullptr)) {
         tqerrno = TQE_SETSTDIN_PARAM;
@@ -160,7 +147,7 @@ int tq_setstdin(int on, int *rpidlist, int len) {
 
 int tq_getstdin(int on, int *rpidlist, int room) {
     if (!running()) return -1;
-    SigBlock blocked;
+    tqAllSigsBlocked blocked;
     if (!blocked.ok) return -1;
     if (!writeInts({IOWELL_GETSTDIN, 4, on})) {
         tqerrno = TQE_MSG_SYS;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -122,8 +123,17 @@ char hostname1[RF_HOSTNAME_LEN];
 int readFix(int fd, char *buf, int len) {
     return b_read_fix(fd, buf, (unsigned)len);
 }
+/* A file server that has gone away must not end the client with SIGPIPE;
+ * the write fails instead. */
 int writeFix(int fd, char *buf, int len) {
-    return b_write_fix(fd, buf, (unsigned)len);
+    int done = 0;
+    while (done < len) {
+        ssize_t n = send(fd, buf + done, (size_t)(len - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return done;
+        done += (int)n;
+    }
+    return done;
 }
 
 bool_t xdrOneInt(XDR *xdrs, int *v, TAVHeader *) {
@@ -154,6 +164,16 @@ ftSlot *slotOf(int fd) {
         return nullptr;
     }
     return &(*ft)[(size_t)fd];
+}
+
+/* The slot of a read or write, whose buffer and count are checked too. */
+ftSlot *dataSlot(int fd, const char *buf, int len) {
+    ftSlot *slot = slotOf(fd);
+    if (slot != nullptr && (len < 0 || (len > 0 && buf == nullptr))) {
+        tqerrno = TQE_BAD_ARGS;
+        return nullptr;
+    }
+    return slot;
 }
 
 /* A negative reply code is the negated portable errno of the remote
@@ -393,18 +413,14 @@ int tq_rclose(int fd) {
 }
 
 int tq_rwrite(int fd, char *buf, int len) {
-    ftSlot *slot = slotOf(fd);
+    ftSlot *slot = dataSlot(fd, buf, len);
     if (slot == nullptr) return -1;
-    if (len < 0 || (len > 0 && buf == nullptr)) {
-        tqerrno = TQE_BAD_ARGS;
-        return -1;
-    }
     int s = slot->host->sock;
     rrdwrReq req = {slot->rfd, len};
     char out[kHdrBuf + 16];
     if (tqSendMsg_(s, RF_WRITE, 0, &req, out, sizeof out, (xdrFunc_t)xdr_rrdwrReq, writeFix, nullptr) < 0)
         return -1;
-    if (len > 0 && b_write_fix(s, buf, (unsigned)len) != len) {
+    if (len > 0 && writeFix(s, buf, len) != len) {
         tqerrno = TQE_MSG_SYS;
         return -1;
     }
@@ -417,12 +433,8 @@ int tq_rwrite(int fd, char *buf, int len) {
 }
 
 int tq_rread(int fd, char *buf, int len) {
-    ftSlot *slot = slotOf(fd);
+    ftSlot *slot = dataSlot(fd, buf, len);
     if (slot == nullptr) return -1;
-    if (len < 0 || (len > 0 && buf == nullptr)) {
-        tqerrno = TQE_BAD_ARGS;
-        return -1;
-    }
     int s = slot->host->sock;
     rrdwrReq req = {slot->rfd, len};
     TAVHeader hdr;

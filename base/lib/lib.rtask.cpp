@@ -38,20 +38,6 @@ extern char **environ;
 
 namespace {
 
-/* Signals blocked for the life of the holder; the mask before is kept
- * for the helper, which must not inherit the blocking. */
-struct SigBlock {
-    sigset_t old;
-    bool ok;
-    SigBlock() {
-        sigset_t all;
-        ok = blockALL_SIGS_(&all, &old) == 0;
-    }
-    ~SigBlock() {
-        if (ok) sigprocmask(SIG_SETMASK, &old, nullptr);
-    }
-};
-
 int gaxTimeout() {
     const char *v = genParams_[TAV_GAX_TIMEOUT].paramValue;
     int n = v != nullptr && isint_(v) ? atoi(v) : 0;
@@ -176,7 +162,7 @@ int tq_rtaske_(char *host, char **argv, int options, char **envp, int reqCode) {
     }
     int s = tq_connect(host);
     if (s < 0) return -1;
-    SigBlock blocked;
+    tqAllSigsBlocked blocked;
     if (!blocked.ok) return -1;
 
     if (connection_ok_ != nullptr && !tqBitIsSet(connection_ok_, s)) {

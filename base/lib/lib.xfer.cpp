@@ -63,6 +63,33 @@ std::string lastComponent(const char *p) {
     return s != nullptr ? s + 1 : p;
 }
 
+/* One piece of a local file; 0 at its end, -1 (logged) on failure. */
+long readLocal(int fd, char *buf) {
+    for (;;) {
+        ssize_t n = read(fd, buf, XF_BUF_LEN);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) sysFail("read");
+        return (long)n;
+    }
+}
+
+bool writeLocal(int fd, char *buf, long n) {
+    if (b_write_fix(fd, buf, (unsigned)n) == (int)n) return true;
+    tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kCopy, "write", (int)n);
+    return false;
+}
+
+/* Moves a file piece by piece: readFn gives a count (0 at the end, below
+ * 0 after logging its failure), writeFn tells (and logs) success.  0 or
+ * -1. */
+template <typename Read, typename Write> int pump(Read readFn, Write writeFn) {
+    for (;;) {
+        long n = readFn();
+        if (n == 0) return 0;
+        if (n < 0 || !writeFn(n)) return -1;
+    }
+}
+
 int localToLocal(xFer *xf, char *buf) {
     struct stat src, dst;
     int in, out;
@@ -80,21 +107,7 @@ int localToLocal(xFer *xf, char *buf) {
             return sysFail("myopen_");
         }
     }
-    int rc = 0;
-    for (;;) {
-        ssize_t n = read(in, buf, XF_BUF_LEN);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;
-        if (n < 0) {
-            rc = sysFail("read");
-            break;
-        }
-        if (b_write_fix(out, buf, (unsigned)n) != (int)n) {
-            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kCopy, "write", (int)n);
-            rc = -1;
-            break;
-        }
-    }
+    int rc = pump([&] { return readLocal(in, buf); }, [&](long n) { return writeLocal(out, buf, n); });
     close(in);
     if (close(out) != 0 && rc == 0) rc = sysFail("close");
     return rc;
@@ -140,21 +153,12 @@ int localToRemote(xFer *xf, char *buf, int flags) {
         close(in);
         return libFail("tq_ropen");
     }
-    int rc = 0;
-    for (;;) {
-        ssize_t n = read(in, buf, XF_BUF_LEN);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;
-        if (n < 0) {
-            rc = sysFail("read");
-            break;
-        }
-        if (tq_rwrite(out, buf, (int)n) != (int)n) {
-            tq_syslog(LOG_ERR, kLibWriteFailed, "copyFIle", "tq_rwrite", (int)n);
-            rc = -1;
-            break;
-        }
-    }
+    int rc = pump([&] { return readLocal(in, buf); },
+                  [&](long n) {
+                      if (tq_rwrite(out, buf, (int)n) == (int)n) return true;
+                      tq_syslog(LOG_ERR, kLibWriteFailed, "copyFIle", "tq_rwrite", (int)n);
+                      return false;
+                  });
     close(in);
     if (tq_rclose(out) < 0 && rc == 0) rc = libFail("tq_rclose");
     return rc;
@@ -184,20 +188,13 @@ int remoteToLocal(xFer *xf, char *buf) {
         tq_rclose(in);
         return sysFail("myopen_");
     }
-    int rc = 0;
-    for (;;) {
-        int n = tq_rread(in, buf, XF_BUF_LEN);
-        if (n == 0) break;
-        if (n < 0) {
-            rc = libFail("tq_rread");
-            break;
-        }
-        if (b_write_fix(out, buf, (unsigned)n) != n) {
-            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kCopy, "write", n);
-            rc = -1;
-            break;
-        }
-    }
+    int rc = pump(
+        [&] {
+            long n = tq_rread(in, buf, XF_BUF_LEN);
+            if (n < 0) libFail("tq_rread");
+            return n;
+        },
+        [&](long n) { return writeLocal(out, buf, n); });
     tq_rclose(in);
     if (close(out) != 0 && rc == 0) rc = sysFail("close");
     return rc;

@@ -27,6 +27,7 @@
 #include "tests/standins/standin_gax.h"
 #include "tests/standins/standin_rfserver.h"
 #include "tests/standins/testutil.h"
+#include "tests/base/lib/xfertest.h"
 
 using namespace tqtest;
 
@@ -398,24 +399,6 @@ TEST_F(Remote, MountHostOfALocalPathFromTheMountTable) {
 } // namespace
 
 /* ---- Job file transfer through the file server ---- */
-
-namespace {
-
-struct Transfer {
-    xFer xf;
-    std::vector<char> buf = std::vector<char>(XF_BUF_LEN);
-    Transfer(const std::string &src, const std::string &dst) {
-        createXfer(&xf);
-        xf.srcArg = strdup(src.c_str());
-        xf.dstArg = strdup(dst.c_str());
-        EXPECT_EQ(parseXferArg(xf.srcArg, &xf.srcUser, &xf.srcHost, &xf.srcPath), 0);
-        EXPECT_EQ(parseXferArg(xf.dstArg, &xf.dstUser, &xf.dstHost, &xf.dstPath), 0);
-    }
-    ~Transfer() { destroyXfer(&xf); }
-    int copy(int flags) { return copyFile(&xf, buf.data(), flags); }
-};
-
-} // namespace
 
 TEST_F(Remote, CopyToAndFromAnotherHost) {
     startFiles();

@@ -18,6 +18,7 @@
 #include "base/lib/lib.id.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/testutil.h"
+#include "tests/base/lib/xfertest.h"
 
 using namespace tqtest;
 
@@ -80,19 +81,6 @@ struct Parsed {
     }
 };
 
-struct Transfer {
-    xFer xf;
-    std::vector<char> buf = std::vector<char>(XF_BUF_LEN);
-    Transfer(const std::string &src, const std::string &dst) {
-        createXfer(&xf);
-        xf.srcArg = strdup(src.c_str());
-        xf.dstArg = strdup(dst.c_str());
-        EXPECT_EQ(parseXferArg(xf.srcArg, &xf.srcUser, &xf.srcHost, &xf.srcPath), 0);
-        EXPECT_EQ(parseXferArg(xf.dstArg, &xf.dstUser, &xf.dstHost, &xf.dstPath), 0);
-    }
-    ~Transfer() { destroyXfer(&xf); }
-};
-
 TEST_F(Xfer, TransferArgumentsNameUserHostAndPath) {
     const struct {
         const char *arg;
@@ -130,13 +118,13 @@ TEST_F(Xfer, LocalCopyTruncatesOrAppendsAndKnowsTheSameFile) {
     std::string dst = work.write("dst", "old contents");
     {
         Transfer t(src, dst);
-        EXPECT_EQ(copyFile(&t.xf, t.buf.data(), 0), 0);
+        EXPECT_EQ(t.copy(0), 0);
     }
     EXPECT_EQ(readFile(dst), "new");
     {
         Transfer t(src, dst);
         t.xf.options = XF_APPEND;
-        EXPECT_EQ(copyFile(&t.xf, t.buf.data(), 0), 0);
+        EXPECT_EQ(t.copy(0), 0);
     }
     EXPECT_EQ(readFile(dst), "newnew");
 
@@ -145,17 +133,17 @@ TEST_F(Xfer, LocalCopyTruncatesOrAppendsAndKnowsTheSameFile) {
     FdCapture err(2);
     {
         Transfer t(src, link);
-        EXPECT_EQ(copyFile(&t.xf, t.buf.data(), 0), 0);
+        EXPECT_EQ(t.copy(0), 0);
     }
     EXPECT_EQ(err.stop(), src + " and " + link + " are identical\n");
     EXPECT_EQ(readFile(src), "new") << "nothing copied onto itself";
 
     Transfer missing(work.file("absent"), dst);
-    EXPECT_EQ(copyFile(&missing.xf, missing.buf.data(), 0), -1);
+    EXPECT_EQ(missing.copy(0), -1);
     EXPECT_EQ(tqerrno, TQE_FILE_SYS);
 
     Transfer other(src, "bob@xferlocal:" + dst);
-    EXPECT_EQ(copyFile(&other.xf, other.buf.data(), 0), -1) << "no account mapping";
+    EXPECT_EQ(other.copy(0), -1) << "no account mapping";
 }
 
 /* Without the remote execution client the remote copy fails, and the
@@ -165,7 +153,7 @@ TEST_F(Xfer, RemoteShellFallbackWritesExactlyTheNamedFile) {
     std::string src = work.write("in", "payload\n");
     std::string dst = work.path + "/sp ace; touch injected; 'q'";
     Transfer t(src, me + "@otherhost:" + dst);
-    EXPECT_EQ(copyFile(&t.xf, t.buf.data(), XF_EXCL_CREATE), -1);
+    EXPECT_EQ(t.copy(XF_EXCL_CREATE), -1);
     EXPECT_EQ(tqerrno, TQE_CONN_SYS);
 
     fakeRsh("rsh", "plain-args");
