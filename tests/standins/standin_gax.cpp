@@ -20,16 +20,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-bool writeAll(int fd, const std::string &s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t w = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-        if (w <= 0) return false;
-        done += (size_t)w;
-    }
-    return true;
-}
-
 std::string header(int16_t opCode, uint16_t refCode, uint32_t length, int16_t reserved0, int32_t reserved1,
                    int version) {
     return be32((uint32_t(uint16_t(opCode)) << 16) | refCode) +

@@ -25,19 +25,8 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-bool writeAll(int fd, const std::string &s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t w = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-        if (w <= 0) return false;
-        done += (size_t)w;
-    }
-    return true;
-}
-
 std::string header(int opCode, uint16_t refCode, uint32_t length) {
-    return be32((uint32_t(uint16_t(int16_t(opCode))) << 16) | refCode) + be32(uint32_t(34) << 24) +
-           be32(length) + be32(0);
+    return header16((int16_t)opCode, refCode, length);
 }
 
 /* Encodes one record with a library codec. */

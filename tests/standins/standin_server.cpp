@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -72,6 +73,16 @@ uint32_t getBe32(const char *p) {
     uint32_t n;
     memcpy(&n, p, 4);
     return ntohl(n);
+}
+
+bool writeAll(int fd, const std::string &s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t w = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        done += (size_t)w;
+    }
+    return true;
 }
 
 bool readWithin(int fd, char *buf, size_t n, int ms) {
