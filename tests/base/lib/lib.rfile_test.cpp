@@ -96,20 +96,30 @@ struct Remote : ::testing::Test {
         return text;
     }
 
-    std::vector<gaxCmdBill> bills() {
-        std::vector<gaxCmdBill> out;
+    /* The command records GAX received, decoded (their argument vectors
+     * copied out, the decoded storage released). */
+    struct Bill {
+        gaxCmdBill rec;
+        std::vector<std::string> argv;
+    };
+    std::vector<Bill> bills() {
+        std::vector<Bill> out;
         for (const GaxRequest &r : gax.requests()) {
             if (r.opCode != GAX_RTASK) continue;
-            gaxCmdBill b;
-            memset(&b, 0, sizeof b);
+            Bill b;
+            memset(&b.rec, 0, sizeof b.rec);
             std::vector<char> buf(r.body.begin(), r.body.end());
             TAVHeader h;
             memset(&h, 0, sizeof h);
             h.version = 34;
             XDR x;
             xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
-            EXPECT_TRUE(xdr_gaxCmdBill(&x, &b, &h));
+            EXPECT_TRUE(xdr_gaxCmdBill(&x, &b.rec, &h));
             xdr_destroy(&x);
+            for (char **a = b.rec.argv; a != nullptr && *a != nullptr; a++)
+                b.argv.push_back(*a);
+            xdr_tavfree((xdrFunc_t)xdr_gaxCmdBill, &b.rec, &h);
+            b.rec.argv = nullptr;
             out.push_back(b);
         }
         return out;
@@ -138,17 +148,16 @@ TEST_F(Remote, FirstStartLaunchesTheHelperAndEveryStartTellsItTheTask) {
         << "one helper; the id is negated only by the start that launched it";
 
     ASSERT_TRUE(gax.waitFor(3));
-    std::vector<gaxCmdBill> b = bills();
+    std::vector<Bill> b = bills();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[0].rpid, 1);
-    EXPECT_EQ(b[1].rpid, 2);
-    EXPECT_EQ(b[0].retport, htons(kHelperPort));
-    EXPECT_EQ(b[0].options, 0) << "the negation bit is never sent";
-    ASSERT_NE(b[0].argv, nullptr);
-    EXPECT_STREQ(b[0].argv[1], "arg one");
+    EXPECT_EQ(b[0].rec.rpid, 1);
+    EXPECT_EQ(b[1].rec.rpid, 2);
+    EXPECT_EQ(b[0].rec.retport, htons(kHelperPort));
+    EXPECT_EQ(b[0].rec.options, 0) << "the negation bit is never sent";
+    EXPECT_EQ(b[0].argv, (std::vector<std::string>{"cmd", "arg one"}));
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_STREQ(b[0].cwd, cwd);
+    EXPECT_STREQ(b[0].rec.cwd, cwd);
     EXPECT_EQ(gax.connections(), 1);
     EXPECT_NE(tid_find(1), nullptr);
 
@@ -169,10 +178,10 @@ TEST_F(Remote, OptionsSentAreTheAdjustedOnes) {
     char *env[] = {argvOf("A=1"), nullptr};
     ASSERT_EQ(tq_rtaske((char *)"gaxhost", argv, 0, env), 2);
     ASSERT_TRUE(gax.waitFor(4));
-    std::vector<gaxCmdBill> b = bills();
+    std::vector<Bill> b = bills();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[0].options, RTASK_FORCE_PTY | RTASK_MSGQ | RTASK_STDERR);
-    EXPECT_STREQ(b[1].cwd, "/remote/wd");
+    EXPECT_EQ(b[0].rec.options, RTASK_FORCE_PTY | RTASK_MSGQ | RTASK_STDERR);
+    EXPECT_STREQ(b[1].rec.cwd, "/remote/wd");
     EXPECT_EQ(gax.count(GAX_SETTTY) + gax.count(GAX_SETTTY_ASYNC), 0);
     EXPECT_EQ(gax.count(GAX_SETENV_ASYNC), 1) << "only the start that was given an environment";
     EXPECT_EQ(logWith("task 2").substr(0, 8), "start 0\n");
