@@ -57,6 +57,10 @@ TEXT_SEEDS = {
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
+    "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
+                        b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
+                        b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
+                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
