@@ -50,18 +50,8 @@ bool_t xdrInt(XDR *x, int *v, TAVHeader *) {
 } // namespace
 
 StandinRfServer::StandinRfServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    struct sockaddr_in sin;
-    memset(&sin, 0, sizeof sin);
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof sin;
-    if (fd_ < 0 || bind(fd_, (struct sockaddr *)&sin, sizeof sin) < 0 || listen(fd_, 16) < 0 ||
-        getsockname(fd_, (struct sockaddr *)&sin, &l) < 0)
-        throw std::runtime_error("stand-in file server cannot listen");
-    port_ = ntohs(sin.sin_port);
+    fd_ = listenLoopback(&port_);
+    if (fd_ < 0) throw std::runtime_error("stand-in file server cannot listen");
 }
 
 StandinRfServer::~StandinRfServer() {
