@@ -397,27 +397,19 @@ int mergeGpuData4Job(GPUJobData *job) {
         if (LC2_ON(LC2_GPU)) tq_syslog(LOG_DEBUG, "%s: gjdata is NULL. ", "mergeGpuData4Job");
         return -1;
     }
-    hTab seen;
-    h_initTab_(&seen, 97);
-    for (int h = 0; job->hData != nullptr && h < job->num_hosts; h++) {
-        const GPUJobHostData *hd = &job->hData[h];
-        const char *host = hd->hostname != nullptr ? hd->hostname : "";
-        for (int t = 0; hd->tdata != nullptr && t < hd->num_task; t++) {
-            const GPUTaskData *td = &hd->tdata[t];
-            for (int g = 0; td->gdata != nullptr && g < td->ngpus; g++) {
-                struct gpuData *gd = td->gdata[g];
-                if (gd == nullptr) continue;
-                std::string key = std::to_string(gd->id) + "@" + host;
-                int isNew = 0;
-                hEnt *ent = h_addEnt_(&seen, key.c_str(), &isNew);
-                if (ent != nullptr && isNew)
-                    gd->ref = 1;
-                else
-                    gd->ref++;
+    /* Each entry counts the references to it, whatever count it came with:
+     * one shared by the tasks of a host ends with their number, a copy of
+     * its own with 1, so that the releases free every entry exactly once
+     * however often the counts are made. */
+    for (int pass = 0; pass < 2; pass++)
+        for (int h = 0; job->hData != nullptr && h < job->num_hosts; h++) {
+            const GPUJobHostData *hd = &job->hData[h];
+            for (int t = 0; hd->tdata != nullptr && t < hd->num_task; t++) {
+                const GPUTaskData *td = &hd->tdata[t];
+                for (int g = 0; td->gdata != nullptr && g < td->ngpus; g++)
+                    if (td->gdata[g] != nullptr) td->gdata[g]->ref = pass == 0 ? 0 : td->gdata[g]->ref + 1;
             }
         }
-    }
-    h_freeTab_(&seen, HTAB_KEEP_DATA);
     return 0;
 }
 

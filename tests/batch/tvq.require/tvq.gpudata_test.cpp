@@ -81,11 +81,16 @@ TEST(GpuData, MergeCountsHoldersPerHost) {
     fillHost(&job->hData[0], "hostA", {{shared, copyA}, {shared, copyB}});
     struct gpuData *other = newGpu(0);
     fillHost(&job->hData[1], "hostB", {{other}});
-    ASSERT_EQ(mergeGpuData4Job(job), 0);
-    EXPECT_EQ(shared->ref, 2);
-    EXPECT_EQ(copyA->ref, 1); /* separate copies: the first counts 1 ... */
-    EXPECT_EQ(copyB->ref, 1); /* ... a later one its own previous count plus one */
-    EXPECT_EQ(other->ref, 1); /* GPU 0 of another host is another GPU */
+    /* Counts the entries came with do not add up. */
+    copyB->ref = 5;
+    other->ref = 3;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(mergeGpuData4Job(job), 0);
+        EXPECT_EQ(shared->ref, 2);
+        EXPECT_EQ(copyA->ref, 1); /* separate copies of one GPU count 1 each */
+        EXPECT_EQ(copyB->ref, 1);
+        EXPECT_EQ(other->ref, 1); /* GPU 0 of another host is another GPU */
+    }
     EXPECT_EQ(mergeGpuData4Job(nullptr), -1);
     freeJob(job);
 }
