@@ -138,6 +138,25 @@ bool parsePU(sv s, AffinityPuList *pu) {
     }
 }
 
+/* Hands each run from an open character to the next close character,
+ * from position from on, to each; the number of runs, or -1 when a close
+ * is missing (logged) or each refused a run. */
+template <typename F> int eachGroup(sv s, size_t from, char open, char close, const char *fn, F each) {
+    int n = 0;
+    for (size_t o = from; (o = s.find(open, o)) != sv::npos; n++) {
+        size_t c = s.find(close, o + 1);
+        if (c == sv::npos) {
+            std::string t(s);
+            tq_syslog(LOG_ERR, "%s: cannot find the matching delimiter '%c' in the string <%s>.", fn, close,
+                      t.c_str());
+            return -1;
+        }
+        if (!each(s.substr(o + 1, c - o - 1))) return -1;
+        o = c + 1;
+    }
+    return n;
+}
+
 bool parseSubtask(sv s, AffinitySubtaskData *st) {
     const char *fn = "parseAffinityAlloc4Subtask";
     if (s.empty()) return logEmpty(fn), false;
@@ -223,25 +242,16 @@ bool parseHost(sv s, AffinityHostData *h) {
     std::string name(s.substr(semi + 1, open - semi - 1));
     if ((h->hostName = strdup(name.c_str())) == nullptr) return memFail(fn, "strdup"), false;
     int cap = 0;
-    for (; open != sv::npos; open = s.find('(', open)) {
-        size_t close = s.find(')', open + 1);
-        if (close == sv::npos) {
-            std::string t(s);
-            tq_syslog(LOG_ERR, "%s: cannot find the matching delimiter ')' in the string <%s>.", fn,
-                      t.c_str());
-            return false;
-        }
+    int n = eachGroup(s, open, '(', ')', fn, [&](sv task) {
         if (!grow(&h->tasks, &cap, h->numTasks, 8, fn)) return false;
-        AffinityTaskData *tk = &h->tasks[h->numTasks++];
-        if (!parseTask(s.substr(open + 1, close - open - 1), tk)) return false;
-        open = close + 1;
-    }
-    if (h->numTasks == 0) {
+        /* Counted first so that a half-read task is released too. */
+        return parseTask(task, &h->tasks[h->numTasks++]);
+    });
+    if (n == 0) {
         std::string t(s);
         tq_syslog(LOG_ERR, "%s: cannot find task information in the string <%s>.", fn, t.c_str());
-        return false;
     }
-    return true;
+    return n > 0;
 }
 
 bool parseResreq(sv s, AffinityResReqData *r) {
@@ -262,25 +272,15 @@ bool parseResreq(sv s, AffinityResReqData *r) {
     }
     if (semi + 1 >= s.size() || s[semi + 1] != '[') return logMissing(fn, "[", s), false;
     int cap = 0;
-    for (size_t open = semi + 1; (open = s.find('[', open)) != sv::npos;) {
-        size_t close = s.find(']', open + 1);
-        if (close == sv::npos) {
-            std::string t(s);
-            tq_syslog(LOG_ERR, "%s: cannot find the matching delimiter ']' in the string <%s>.", fn,
-                      t.c_str());
-            return false;
-        }
+    int n = eachGroup(s, semi + 1, '[', ']', fn, [&](sv host) {
         if (!grow(&r->hosts, &cap, r->numHosts, 16, fn)) return false;
-        AffinityHostData *h = &r->hosts[r->numHosts++];
-        if (!parseHost(s.substr(open + 1, close - open - 1), h)) return false;
-        open = close + 1;
-    }
-    if (r->numHosts == 0) {
+        return parseHost(host, &r->hosts[r->numHosts++]);
+    });
+    if (n == 0) {
         std::string t(s);
         tq_syslog(LOG_ERR, "%s: cannot find host affinity allocation in the string <%s>.", fn, t.c_str());
-        return false;
     }
-    return true;
+    return n > 0;
 }
 
 /* Appends one requirement group to the text. */

@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
+#include "batch/tvq.require/tvq.fanout.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
@@ -24,15 +25,6 @@ struct FreeXdr {
 
 void memFail(const char *fn, const char *object) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, "calloc", object);
-}
-
-void freePairs(int *count, struct keyVal **kvs) {
-    for (int i = 0; *kvs != nullptr && i < *count; i++) {
-        free((*kvs)[i].key);
-        free((*kvs)[i].val);
-    }
-    FREEUP(*kvs);
-    *count = 0;
 }
 
 bool copyPairs(int *dn, struct keyVal **d, int n, const struct keyVal *s) {
@@ -121,11 +113,11 @@ void freeGPUJobHostData(GPUJobHostData *host) {
             dropRef(td->gdata[g]);
         FREEUP(td->gdata);
         td->ngpus = 0;
-        freePairs(&td->numkvs, &td->kvs);
+        freeUpKeyVal(&td->numkvs, &td->kvs);
     }
     FREEUP(host->tdata);
     host->num_task = host->ngpus = 0;
-    freePairs(&host->numkvs, &host->kvs);
+    freeUpKeyVal(&host->numkvs, &host->kvs);
 }
 
 void freeGPUJobData1(GPUJobData *job) {
@@ -282,7 +274,7 @@ int copyGPUHostData(GPUHostData *dst, const GPUHostData *src) {
     }
     if (!copyPairs(&dst->numkvs, &dst->kvs, src->numkvs, src->kvs)) {
         memFail("copyGPUHostData", "kvs");
-        freePairs(&dst->numkvs, &dst->kvs);
+        freeUpKeyVal(&dst->numkvs, &dst->kvs);
         return -1;
     }
     return 0;
