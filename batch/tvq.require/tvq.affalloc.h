@@ -66,7 +66,9 @@ void freeupAffinitySubtaskData(AffinitySubtaskData *subtask);
 
 /* Appends one per-host record for every host of every requirement to the
  * job record.  0; -1 when storage ran out, the records completed so far
- * staying in the job record. */
+ * staying in the job record.  These three own the job record's per-host
+ * array: not for a record a query read hands out, whose array belongs to
+ * the query until its next read. */
 int fillAffinity4JobEntInfo(struct jobInfoEnt *jobEnt, const AffinityJobData *job);
 void freeAllHostsAffinityInfo(struct jobInfoEnt *jobEnt);
 /* Empties the records of the hosts named in job; the array goes when no

@@ -69,8 +69,10 @@ int fillGPUAllocForPersistenceLog(const char *hostName, int *numRecords, GPURusa
 /* 0 when the record's message was read into the job record, -1 when it
  * was unusable, -2 when the record has none. */
 int fillGPUAllocFromJobFinishLog(const GPURusage *record, struct jobInfoEnt *jobEnt);
-/* Replaces the job record's GPU allocation by the message's; 0 (also for
- * no message) or -1 (the job record is then unchanged). */
+/* Replaces the job record's GPU allocation by the message's, releasing
+ * the previous one (so not for a record a query read hands out, whose
+ * allocation belongs to the query); 0 (also for no message) or -1 (the job
+ * record is then unchanged). */
 int fillJobGpuAllocFromEventMsg(const char *message, struct jobInfoEnt *jobEnt);
 
 /* An MPS shared allocation; its text is "%lld:%d:%ld:%d". */
