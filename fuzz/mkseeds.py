@@ -69,6 +69,24 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte: bit 0 YAML (else JSON), bit 1 "-K job" after the file on the command line
+    "fuzz_jobdesc": [b'\x00{"io": {"o": "out", "f": ["a > b", "c"]}, "notify": {"K": true}, "command": "sleep 1"}',
+                     b'\x02{"properties": {"q": null}, "limit": {"c": 1.5}}',
+                     b"\x01io:\n  o: out\n  f:\n    - a > b\nnotify:\n  K: ~\ncommand: sleep 1\n",
+                     b"\x01resource:\n  m: [h1, h2]\n"],
+    # first byte: bit 0 extensions allowed, bit 1 the command's own template
+    "fuzz_jsdl": [b"\x01<?xml version=\"1.0\"?>\n<JobDefinition xmlns=\"http://schemas.ggf.org/jsdl/2005/11/jsdl\" "
+                  b"xmlns:p=\"http://schemas.ggf.org/jsdl/2005/11/jsdl-posix\" xmlns:t=\"urn:tav:jsdl:extension:1.0\">"
+                  b"<JobDescription><JobIdentification><JobName>j</JobName></JobIdentification>"
+                  b"<Application><p:POSIXApplication><p:Executable>/bin/sleep</p:Executable>"
+                  b"<p:Argument>1</p:Argument></p:POSIXApplication></Application>"
+                  b"<Resources><TotalCPUCount><Exact>8</Exact></TotalCPUCount>"
+                  b"<IndividualCPUCount><Exact>4</Exact></IndividualCPUCount>"
+                  b"<IndividualPhysicalMemory><LowerBoundedRange>1048576</LowerBoundedRange>"
+                  b"</IndividualPhysicalMemory></Resources>"
+                  b"<DataStaging><FileName>f</FileName><Source><URI>u</URI></Source></DataStaging>"
+                  b"</JobDescription><t:SchedulerParams><t:Queue>q</t:Queue></t:SchedulerParams>"
+                  b"</JobDefinition>\n"],
 }
 
 count = {}
