@@ -21,6 +21,7 @@
 #include "batch/tvq.jsend/tvq.optword.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.childio.h"
 
 extern int optind;
 
@@ -90,30 +91,6 @@ bool collect(const char *fileName, std::string &text) {
     return ok;
 }
 
-bool writeAll(int fd, const void *buf, size_t n) {
-    const char *p = static_cast<const char *>(buf);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
-
-bool readAll(int fd, void *buf, size_t n) {
-    char *p = static_cast<char *>(buf);
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= (size_t)r;
-    }
-    return true;
-}
-
 [[noreturn]] void child(int fd, const char *fileName) {
     if (setgid(getgid()) != 0 || setuid(getuid()) != 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseOptFile_", "setuid");
@@ -128,7 +105,7 @@ bool readAll(int fd, void *buf, size_t n) {
     }
     if (!ok) _exit(255);
     int32_t len = (int32_t)text.size();
-    bool sent = writeAll(fd, &len, sizeof len) && writeAll(fd, text.data(), text.size());
+    bool sent = subChildWrite(fd, &len, sizeof len) && subChildWrite(fd, text.data(), text.size());
     tq_syslog(LOG_DEBUG,
               sent ? "%s: Child succeeded in sending messages to parent"
                    : "%s: Child failed in sending messages to parent",
@@ -172,10 +149,10 @@ bool receive(const char *fileName, std::string &text, char *errMsg) {
         ok = false;
     }
     int32_t len = 0;
-    if (ok) ok = readAll(pair[0], &len, sizeof len) && len >= 0 && len <= OPTFILE_TEXT_MAX;
+    if (ok) ok = subChildRead(pair[0], &len, sizeof len) && len >= 0 && len <= OPTFILE_TEXT_MAX;
     if (ok && len > 0) {
         text.resize((size_t)len);
-        ok = readAll(pair[0], text.data(), (size_t)len);
+        ok = subChildRead(pair[0], text.data(), (size_t)len);
     }
     close(pair[0]);
     if (!ok) tq_syslog(LOG_DEBUG, "%s: parent malloc faild!", "parseOptFile_");

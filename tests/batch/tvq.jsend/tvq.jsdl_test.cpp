@@ -16,6 +16,7 @@
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "tests/batch/tvq.jsend/fillrun.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
 #include "tests/standins/testutil.h"
 
@@ -54,20 +55,12 @@ class Jsdl : public ::testing::Test {
         path = dir.write("job.xml", document);
         for (std::string &w : words)
             if (w == "@") w = path;
-        store.push_back(std::make_unique<std::vector<std::string>>(std::move(words)));
-        auto &s = *store.back();
-        s.insert(s.begin(), "jsend");
-        std::vector<char *> argv;
-        for (std::string &w : s)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        tqtest::FdCapture cap(2);
-        int rc = fillReq((int)s.size(), argv.data(), FILLREQ_SUBMIT, &req);
-        err = cap.stop();
+        int rc = run(req, std::move(words));
+        err = run.err;
         return rc;
     }
     tqtest::TempDir dir;
-    std::vector<std::unique_ptr<std::vector<std::string>>> store;
+    FillRun run;
     std::string path, err;
     submit req{};
 };

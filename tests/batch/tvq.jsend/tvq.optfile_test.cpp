@@ -16,6 +16,7 @@
 
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "tests/batch/tvq.jsend/fillrun.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
 #include "tests/standins/testutil.h"
 
@@ -32,16 +33,8 @@ class OptFile : public ::testing::Test {
     void TearDown() override { releaseParsed(req); }
     /* The record of a command line, before any option file. */
     int fill(std::vector<std::string> words) {
-        store.push_back(std::make_unique<std::vector<std::string>>(std::move(words)));
-        auto &s = *store.back();
-        s.insert(s.begin(), "jsend");
-        std::vector<char *> argv;
-        for (std::string &w : s)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        tqtest::FdCapture cap(2);
-        int rc = fillReq((int)s.size(), argv.data(), FILLREQ_SUBMIT, &req);
-        err = cap.stop();
+        int rc = run(req, std::move(words));
+        err = run.err;
         return rc;
     }
     submit *apply(const std::string &text, std::string *msg = nullptr) {
@@ -53,7 +46,7 @@ class OptFile : public ::testing::Test {
         return r;
     }
     tqtest::TempDir dir;
-    std::vector<std::unique_ptr<std::vector<std::string>>> store;
+    FillRun run;
     std::string err;
     submit req{};
 };

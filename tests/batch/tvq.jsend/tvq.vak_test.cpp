@@ -15,6 +15,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.util.h"
+#include "tests/batch/tvq.jsend/fillrun.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
 #include "tests/standins/testutil.h"
 
@@ -173,21 +174,14 @@ TEST_F(Vak, RequestFillerAppliesEasyMode) {
     ASSERT_EQ(tvq_catch(TVQ_BAD_JSENDARGS_NAME, ignoreUsage), 0);
     settings("Y", "8");
     tqtest::EnvGuard env("TVQ_DEFAULT_RESREQ", nullptr);
-    std::vector<std::string> words = {"jsend", "-nnodes", "2", "sleep", "1"};
-    std::vector<char *> argv;
-    for (auto &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    FillRun run;
     releaseParsed(req);
     req = submit{};
-    ASSERT_EQ(fillReq((int)words.size(), argv.data(), FILLREQ_SUBMIT, &req), 1);
+    ASSERT_EQ(run(req, {"-nnodes", "2", "sleep", "1"}), 1) << run.err;
     EXPECT_STREQ(req.resReq, "1*{select[LN]span[hosts=1]} + 16*{select[CN]span[ptile=8]}");
-    words = {"jsend", "-nnodes", "2", "-n", "4", "sleep", "1"};
-    argv.clear();
-    for (auto &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
     releaseParsed(req);
     req = submit{};
-    EXPECT_EQ(fillReq((int)words.size(), argv.data(), FILLREQ_SUBMIT, &req), -1);
+    EXPECT_EQ(run(req, {"-nnodes", "2", "-n", "4", "sleep", "1"}), -1);
+    EXPECT_EQ(run.err,
+              "You cannot specify -R/-M/-n/TVQ_DEFAULT_RESREQ when VAK Easy Mode job submission is enabled");
 }
