@@ -48,5 +48,6 @@
 #include "batch/tvq.require/tvq.vakreq.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.jsend/tvq.jsdl.h"
 
 #endif
