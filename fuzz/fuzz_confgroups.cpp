@@ -38,8 +38,10 @@ void horizontal(const std::string &text) {
     fclose(fp);
     tqConf *conf = tq_getconf(scratchFile());
     if (!conf) return;
-    keymap keys[] = {
-        {"HOSTS", nullptr, -1}, {"RES_REQ", nullptr, -1}, {"A", nullptr, -1}, {nullptr, nullptr, -1}};
+    keymap keys[] = {{(char *)"HOSTS", nullptr, -1},
+                     {(char *)"RES_REQ", nullptr, -1},
+                     {(char *)"A", nullptr, -1},
+                     {nullptr, nullptr, -1}};
     int line = 0;
     char *first = getNextLineC_conf(conf, &line, 1);
     if (first) readHvalues_conf(keys, first, conf, &line, text.size() & 1, "fuzz");

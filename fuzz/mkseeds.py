@@ -61,6 +61,12 @@ TEXT_SEEDS = {
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
                         b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n"],
+    # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
+    "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
+                      b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
+                      b"\x00\x03!(2024:jan-mar,jun:1-15) || loop || hol@u(1,*,2)",
+                      b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
+                      b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity

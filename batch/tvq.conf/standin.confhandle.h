@@ -6,14 +6,7 @@
 #ifndef TVQ_STANDIN_CONFHANDLE_H
 #define TVQ_STANDIN_CONFHANDLE_H
 
-/* One keyword row; a table ends with a row whose key is NULL.  val is a heap
- * copy owned by the table (NULL when absent, "" for a "-" value); position
- * is the column of the keyword in a vertical header, -1 when absent. */
-struct keymap {
-    const char *key;
-    char *val;
-    int position;
-};
+#include "base/lib/lib.conf.h" /* struct keymap */
 
 /* One block of raw lines of the file. */
 struct confNode {

@@ -36,10 +36,10 @@ struct Section {
 };
 
 struct Keys {
-    keymap rows[5] = {{"JOB_ACCEPT_INTERVAL", nullptr, -1},
-                      {"RES_REQ", nullptr, -1},
-                      {"DEFAULT_QUEUE", nullptr, -1},
-                      {"MBD_SLEEP_TIME", nullptr, -1},
+    keymap rows[5] = {{(char *)"JOB_ACCEPT_INTERVAL", nullptr, -1},
+                      {(char *)"RES_REQ", nullptr, -1},
+                      {(char *)"DEFAULT_QUEUE", nullptr, -1},
+                      {(char *)"MBD_SLEEP_TIME", nullptr, -1},
                       {nullptr, nullptr, -1}};
     ~Keys() { freekeyval(rows); }
     const char *val(int i) const { return rows[i].val; }
