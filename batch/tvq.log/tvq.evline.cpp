@@ -202,17 +202,18 @@ int safeHeader(const char *line, struct logRec *rec, const char **body, const He
     }
 }
 
-/* The static record of one read entry point. */
+/* The static record of one read entry point: one allocation for the
+ * process, released and zero-filled again at each call. */
 struct StaticRecord {
     struct logRec *rec = nullptr;
-    /* Releases the previous record and allocates a zero-filled one. */
     bool renew() {
-        if (rec != nullptr) {
-            freeLogRec(rec);
-            free(rec);
+        if (rec == nullptr) {
+            rec = static_cast<struct logRec *>(calloc(1, sizeof *rec));
+            return rec != nullptr;
         }
-        rec = static_cast<struct logRec *>(calloc(1, sizeof *rec));
-        return rec != nullptr;
+        freeLogRec(rec);
+        memset(rec, 0, sizeof *rec);
+        return true;
     }
 };
 
