@@ -61,21 +61,17 @@ int readExtMsg(Body &b, struct jobExternalMsgLog *log) {
 } // namespace
 
 int standinReadJobStart(const char *body, struct jobStartLog *log) {
-    try {
+    return tvqlog::guarded([&] {
         Body b(body);
         return readStart(b, log);
-    } catch (const std::bad_alloc &) {
-        return TVQE_NO_MEM;
-    }
+    });
 }
 
 int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log) {
-    try {
+    return tvqlog::guarded([&] {
         Body b(body);
         return readExtMsg(b, log);
-    } catch (const std::bad_alloc &) {
-        return TVQE_NO_MEM;
-    }
+    });
 }
 
 int standinUnreadBody(int type) {

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <new>
 #include <string>
 
 #include "batch/tvq.log/tvq.evrec.h"
@@ -26,6 +27,16 @@ namespace tvqlog {
 /* Start of the line the header parser works on, for the positions of the
  * details; null when a body reader is called on a text of its own. */
 extern const char *lineStart;
+
+/* Runs a reader; storage that runs out inside it is its error 55, never
+ * an exception out of the library. */
+template <typename F> int guarded(F &&f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        return TVQE_NO_MEM;
+    }
+}
 
 /* Sets tvqEventErrMsg to text (cut to fit). */
 void setDetail(const char *text);

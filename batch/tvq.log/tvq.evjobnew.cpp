@@ -317,18 +317,10 @@ int jobAccept(const char *body, struct jobAcceptLog *l) {
 
 int readJobNew(const char *body, struct jobNewLog *log) {
     if (log == nullptr) return TVQE_EVENT_FORMAT;
-    try {
-        return jobNew(body, log);
-    } catch (const std::bad_alloc &) {
-        return TVQE_NO_MEM;
-    }
+    return tvqlog::guarded([&] { return jobNew(body, log); });
 }
 
 int readJobAccept(const char *body, struct jobAcceptLog *log) {
     if (log == nullptr) return TVQE_EVENT_FORMAT;
-    try {
-        return jobAccept(body, log);
-    } catch (const std::bad_alloc &) {
-        return TVQE_NO_MEM;
-    }
+    return tvqlog::guarded([&] { return jobAccept(body, log); });
 }

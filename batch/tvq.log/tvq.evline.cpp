@@ -195,11 +195,7 @@ int parseHeader(const char *line, struct logRec *rec, const char **body, const H
 
 /* A header parse that cannot throw out of the library. */
 int safeHeader(const char *line, struct logRec *rec, const char **body, const HeaderTexts &texts) {
-    try {
-        return parseHeader(line, rec, body, texts);
-    } catch (const std::bad_alloc &) {
-        return TVQE_NO_MEM;
-    }
+    return tvqlog::guarded([&] { return parseHeader(line, rec, body, texts); });
 }
 
 /* The static record of one read entry point: one allocation for the
@@ -229,13 +225,42 @@ struct logRec *finish(struct logRec *rec, int err) {
     return err == 0 ? rec : nullptr;
 }
 
+/* What tells the file readers apart. */
+struct FileRead {
+    const char *fn;
+    const HeaderTexts &texts;
+    int level;       /* of the debug lines */
+    bool skipBlanks; /* the line reader hands over blank lines */
+};
+
+bool isSkipped(const FileRead &r, const char *line) {
+    return line[0] == '#' || (r.skipBlanks && line[strspn(line, " ")] == '\0');
+}
+
+/* The common start of a file read: a fresh static record, the call
+ * counted, comment lines passed over.  next(&err) gives the next line, or
+ * null with err set.  The record, or null with tvqerrno set. */
+template <typename Next>
+struct logRec *startRead(const FileRead &r, StaticRecord &sr, int *lineNum, bool haveSource, Next next) {
+    if (!sr.renew()) return finish(nullptr, TVQE_NO_MEM);
+    if (lineNum != nullptr) (*lineNum)++;
+    if (!haveSource) return finish(nullptr, TVQE_BAD_ARG);
+    const char *line;
+    do {
+        int err = TVQE_EOF;
+        line = next(&err);
+        if (line == nullptr) return finish(nullptr, err);
+    } while (isSkipped(r, line));
+    if (traceOn()) tq_syslog(r.level, "%s: line=%s", r.fn, line);
+    return sr.rec;
+}
+
 /* The header and body of a line read from a file into rec. */
-struct logRec *parseFileLine(const char *fn, const char *line, struct logRec *rec, const HeaderTexts &texts,
-                             int level) {
+struct logRec *parseFileLine(const FileRead &r, const char *line, struct logRec *rec) {
     const char *body = nullptr;
-    int err = safeHeader(line, rec, &body, texts);
+    int err = safeHeader(line, rec, &body, r.texts);
     if (err != 0) return finish(nullptr, err);
-    if (traceOn()) tq_syslog(level, "%s: log.type=%x", fn, rec->type);
+    if (traceOn()) tq_syslog(r.level, "%s: log.type=%x", r.fn, rec->type);
     readEventRecord(body, rec);
     return finish(rec, tvqerrno);
 }
@@ -246,10 +271,6 @@ bool keepRawCopy(char **rawCopy, const char *line) {
     free(*rawCopy);
     *rawCopy = strdup(line);
     return *rawCopy != nullptr;
-}
-
-bool isSkipped(const char *line) {
-    return line[0] == '#' || line[strspn(line, " ")] == '\0';
 }
 
 } // namespace
@@ -293,23 +314,21 @@ struct logRec *tvq_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine) {
 }
 
 struct logRec *tvq_geteventrec_ex_n(FILE *fp, int *lineNum, char *rawLine, size_t rawLineSize) {
-    static const char fn[] = "tvq_geteventrec_ex";
-    if (!exRecord.renew()) return finish(nullptr, TVQE_NO_MEM);
-    if (lineNum != nullptr) (*lineNum)++;
-    if (fp == nullptr) return finish(nullptr, TVQE_BAD_ARG);
-    char *line;
-    do {
+    FileRead r = {"tvq_geteventrec_ex", kPlainHeader, LOG_DEBUG2, false};
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecord, lineNum, fp != nullptr, [&](int *err) {
         line = getNextLine_(fp, 0);
-        if (line == nullptr) return finish(nullptr, tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF);
-    } while (line[0] == '#');
-    if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
     if (rawLine != nullptr && rawLineSize > 0) {
         size_t n = strlen(line);
         if (n >= rawLineSize) n = rawLineSize - 1;
         memcpy(rawLine, line, n);
         rawLine[n] = '\0';
     }
-    return parseFileLine(fn, line, exRecord.rec, kPlainHeader, LOG_DEBUG2);
+    return parseFileLine(r, line, rec);
 }
 
 struct logRec *tvq_geteventrec2(FILE *fp, int *lineNum) {
@@ -330,19 +349,17 @@ struct logRec *tvq_geteventrecord(FILE *fp, int *lineNum) {
 }
 
 struct logRec *tvq_geteventrecordEx(FILE *fp, int *lineNum, char **rawCopy) {
-    static const char fn[] = "tvq_geteventrecordEx";
-    if (!exRecordEx.renew()) return finish(nullptr, TVQE_NO_MEM);
-    if (lineNum != nullptr) (*lineNum)++;
-    if (fp == nullptr) return finish(nullptr, TVQE_BAD_ARG);
+    FileRead r = {"tvq_geteventrecordEx", kFixedHeader, LOG_DEBUG3, true};
     int lines = 0;
-    char *line;
-    do {
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecordEx, lineNum, fp != nullptr, [&](int *err) {
         line = _getNextLine_(fp, &lines, 0);
-        if (line == nullptr) return finish(nullptr, tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF);
-    } while (isSkipped(line));
-    if (traceOn()) tq_syslog(LOG_DEBUG3, "%s: line=%s", fn, line);
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
     if (!keepRawCopy(rawCopy, line)) return finish(nullptr, TVQE_NO_MEM);
-    return parseFileLine(fn, line, exRecordEx.rec, kFixedHeader, LOG_DEBUG3);
+    return parseFileLine(r, line, rec);
 }
 
 struct logRec *tvq_geteventrecord2(struct filehandler *fh, int *lineNum) {
@@ -350,23 +367,20 @@ struct logRec *tvq_geteventrecord2(struct filehandler *fh, int *lineNum) {
 }
 
 struct logRec *tvq_geteventrecordEx2(struct filehandler *fh, int *lineNum, char **rawCopy) {
-    static const char fn[] = "tvq_geteventrecordEx2";
-    if (!exRecordEx2.renew()) return finish(nullptr, TVQE_NO_MEM);
-    if (lineNum != nullptr) (*lineNum)++;
-    if (fh == nullptr) return finish(nullptr, TVQE_BAD_ARG);
+    FileRead r = {"tvq_geteventrecordEx2", kFixedHeader, LOG_DEBUG2, true};
     int lines = 0;
-    char *line;
-    do {
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecordEx2, lineNum, fh != nullptr, [&](int *err) {
         int eof = 0;
         line = _getNextLine3_(fh, &lines, 0, &eof);
         /* The end of the range is not the end of the file: a caller that
          * took it for one would lose the records behind it. */
-        if (line == nullptr)
-            return finish(nullptr, tqerrno == TQE_MALLOC ? TVQE_NO_MEM : eof ? TVQE_EOF : TVQE_READ_BOUNDARY);
-    } while (isSkipped(line));
-    if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: line=%s", fn, line);
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : eof ? TVQE_EOF : TVQE_READ_BOUNDARY;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
     if (!keepRawCopy(rawCopy, line)) return finish(nullptr, TVQE_NO_MEM);
-    return parseFileLine(fn, line, exRecordEx2.rec, kFixedHeader, LOG_DEBUG2);
+    return parseFileLine(r, line, rec);
 }
 
 int tvq_readeventrecord(const char *line, struct logRec *rec) {
