@@ -13,6 +13,7 @@ char tvqEventErrMsg[EVENT_ERRMSG_LEN];
 namespace tvqlog {
 
 const char *lineStart = nullptr;
+size_t lineLength = 0;
 
 void setDetail(const char *text) {
     snprintf(tvqEventErrMsg, sizeof tvqEventErrMsg, "%s", text ? text : "");
@@ -48,7 +49,7 @@ Body::Body(const char *text) : text_(text ? text : ""), cur_(text ? text : "") {
     base_ = text_;
     if (lineStart != nullptr) {
         uintptr_t s = (uintptr_t)lineStart, t = (uintptr_t)text_;
-        if (t >= s && t <= s + strlen(lineStart)) base_ = lineStart;
+        if (t >= s && t <= s + lineLength) base_ = lineStart;
     }
 }
 

@@ -24,9 +24,11 @@
 
 namespace tvqlog {
 
-/* Start of the line the header parser works on, for the positions of the
- * details; null when a body reader is called on a text of its own. */
+/* The line the header parser works on, for the positions of the details.
+ * Only compared with, never read: the line may be gone by the time a body
+ * reader runs on a text of its own. */
 extern const char *lineStart;
+extern size_t lineLength;
 
 /* Runs a reader; storage that runs out inside it is its error 55, never
  * an exception out of the library. */

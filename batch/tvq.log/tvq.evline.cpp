@@ -162,6 +162,7 @@ int headerFail(const char *text) {
  * *body is where the body starts.  0, or the error number. */
 int parseHeader(const char *line, struct logRec *rec, const char **body, const HeaderTexts &texts) {
     tvqlog::lineStart = line;
+    tvqlog::lineLength = line != nullptr ? strlen(line) : 0;
     setDetail("");
     if (line == nullptr || *line == '\0') return headerFail(texts.name);
     const char *p = line;

@@ -160,6 +160,23 @@ TEST(EventDetail, FailedFieldsAreNamedWithTheirPosition) {
     }
 }
 
+TEST(EventDetail, BodyReaderOnATextOfItsOwnCountsFromThatText) {
+    {
+        /* The last line parsed is gone before the body reader runs. */
+        std::string gone = kAccept;
+        struct logRec rec;
+        ASSERT_EQ(tvq_readeventrecord(gone.c_str(), &rec), 0);
+        freeLogRec(&rec);
+    }
+    tvqEventErrMsg[0] = '\0';
+    struct jobAcceptLog a;
+    memset(&a, 0, sizeof a);
+    version = 10.108f;
+    std::string body = " 12 abc";
+    EXPECT_EQ(readJobAccept(body.c_str(), &a), TVQE_EVENT_FORMAT);
+    EXPECT_STREQ(tvqEventErrMsg, " offset[1:2]: jobId remoteJid");
+}
+
 TEST(EventDetail, StaysWithinItsBufferWhateverTheKeyword) {
     /* Details append to themselves: a long keyword and a long field name
      * must not run past the text. */
