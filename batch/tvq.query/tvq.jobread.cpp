@@ -480,6 +480,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         if (atLeast(29)) {
             e->auxFloat1 = r.apsValues[0];
             e->aps = r.apsValues[1];
+            e->auxFloat2 = r.apsValues[2]; /* the adjustment, as on the classic road */
             e->auxTime4 = r.apsTime;
         }
         if (atLeast(21)) {

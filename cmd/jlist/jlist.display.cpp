@@ -23,11 +23,13 @@
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "kernel/modules/util/lib.dnscache.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.proto/tvq.strutil.h"
+#include "cmd/jlist/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
@@ -548,6 +550,16 @@ const char *Time2String(time_t t) {
     return buf;
 }
 
+int countHostnameTimes_Forextern(const char *host, char **list, int count, int mode) {
+    int n = 0;
+    for (int i = 0; host && list && i < count; i++) {
+        if (!list[i]) continue;
+        std::string entry = mode == 1 ? cutCluster(list[i]) : std::string(list[i]);
+        n += equalHost_(host, entry.c_str()) ? 1 : 0;
+    }
+    return n;
+}
+
 int canDisplayAPS(const struct jobInfoEnt *job) {
     if (isPendOrPsusp(job)) return 1;
     return (!isFinished(job) && job->numAuxNames > 0 && job->auxNames) ? 1 : 0;
@@ -580,14 +592,21 @@ void convertRunTime(const struct jobInfoEnt *job, int *estimate, int *limit) {
 
 int getTimeLeft(char *cell, int E, int L, const struct jobInfoEnt *job) {
     int R = job->runTime;
+    /* -hms shows the time left to the second. */
+    auto leftCell = [](long long seconds, const char *mark) {
+        if (jlRun.timeFormatChange)
+            return tvqFormat("%02lld:%02lld:%02lld %s", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                             mark);
+        return hoursMinutes((int)seconds, mark);
+    };
     std::string out = "   -   ";
     if (!(job->status & (JOB_STAT_PEND | JOB_STAT_PSUSP | STAT_WAIT)) && R >= 0) {
         if (R <= E && E >= 0 && (L < 0 || E < L))
-            out = hoursMinutes(E - R, "E");
+            out = leftCell((long long)E - R, "E");
         else if (R <= L && (E < 0 || E >= L))
-            out = hoursMinutes(L - R, "L");
+            out = leftCell((long long)L - R, "L");
         else if (R > E && E >= 0 && R <= L)
-            out = hoursMinutes(L - R, "X");
+            out = leftCell((long long)L - R, "X");
     }
     snprintf(cell, 64, "%s", out.c_str());
     return 0;
@@ -619,10 +638,10 @@ int getDoneTime(char *cell, int E, int L, const struct jobInfoEnt *job) {
         has = true;
     } else if ((job->status & JOB_STAT_RUN) && !(job->status & STAT_WAIT)) {
         if (E > 0 && (L < 0 || E <= L)) {
-            when = job->startTime + E;
+            when = jlfield::addSeconds(job->startTime, E);
             has = true;
         } else if (L >= 1) {
-            when = job->startTime + L;
+            when = jlfield::addSeconds(job->startTime, L);
             has = true;
         }
     }

@@ -42,6 +42,10 @@ int getTimeLeft(char *cell, int estimate, int limit, const struct jobInfoEnt *jo
 int getComPercentage(char *cell, int estimate, int limit, const struct jobInfoEnt *job);
 int getDoneTime(char *cell, int estimate, int limit, const struct jobInfoEnt *job);
 
+/* How many of the count names of list name the host; with mode 1 each
+ * entry is compared without its part from the "@" on. */
+int countHostnameTimes_Forextern(const char *host, char **list, int count, int mode);
+
 /* 1 when an APS value is shown for the job. */
 int canDisplayAPS(const struct jobInfoEnt *job);
 

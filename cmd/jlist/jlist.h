@@ -95,6 +95,13 @@ extern time_t scoutStartedTime;
 extern int displayedSSJob, displayedQmrJob;
 extern int startShowEligibleJob, startShowIneligibleJob, startShowNotPendingJob;
 extern int clusterSpecified;
+/* The column query's head, which the pending-reason column hands to the
+ * reason texts; null on the classic road. */
+struct jobInfoHead;
+extern struct jobInfoHead *tmpHeadForSingleReason;
+/* The local cluster's name (empty until a format is parsed). */
+#define JL_CLUSTERNAME_LEN 128
+extern char the_local_cluster_name[JL_CLUSTERNAME_LEN];
 
 /* Requested job IDs (after the options) and the tables built from them. */
 extern int numJids;

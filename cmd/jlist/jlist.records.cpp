@@ -163,6 +163,7 @@ int jlistColumnRoad(struct jlistRun *run) {
         jlistQueryOps.freeQueryReq(req);
         exit(-1);
     }
+    tmpHeadForSingleReason = reply->head;
     int expected = reply->head->numJobs;
     if (expected == 0) {
         tvqerrno = 1;

@@ -18,6 +18,7 @@
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
+#include "cmd/jlist/jlist.seam.h"
 
 int jlistPrepareFormat(const char *format, int noheader, struct colFmt *recs, int *fieldIndexArray,
                        struct jlistFormatAsks *asks) {
@@ -32,6 +33,8 @@ int jlistPrepareFormat(const char *format, int noheader, struct colFmt *recs, in
     }
     int n = parseFormatString(format, noheader, recs);
     if (n < 0) exit(-1);
+    const char *local = jlistOps.tq_getclustername ? jlistOps.tq_getclustername() : nullptr;
+    snprintf(the_local_cluster_name, sizeof the_local_cluster_name, "%s", local ? local : "");
     fieldIndexArray[JLIST_FIELD_JOBID] = 1;
     fieldIndexArray[JLIST_FIELD_SRCJOBID] = 1;
     fieldIndexArray[JLIST_FIELD_SRCCLUSTER] = 1;

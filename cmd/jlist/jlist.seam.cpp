@@ -39,4 +39,5 @@ struct jlistOps jlistOps = {
     jlistColumnRoad,
     jlistClassicRoad,
     jlistCounterSummary,
+    tq_gethostfactor,
 };

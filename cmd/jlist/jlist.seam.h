@@ -42,6 +42,8 @@ struct jlistOps {
     int (*columnRoad)(struct jlistRun *run);
     int (*classicRoad)(struct jlistRun *run);
     void (*counterSummary)(struct jlistRun *run);
+    /* the CPU factor of one host (the load information daemon's) */
+    float *(*tq_gethostfactor)(const char *host);
 };
 
 extern struct jlistOps jlistOps;

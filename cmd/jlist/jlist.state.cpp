@@ -1,6 +1,8 @@
 /* The process-wide state of the listing command (see jlist.h). */
 #include "cmd/jlist/jlist.h"
 
+#include "cmd/jlist/jlist.analytics.h"
+
 #include <stdlib.h>
 
 char **orig_argv = nullptr;
@@ -21,6 +23,10 @@ time_t scoutStartedTime = 0;
 int displayedSSJob = 0, displayedQmrJob = 0;
 int startShowEligibleJob = 0, startShowIneligibleJob = 0, startShowNotPendingJob = 0;
 int clusterSpecified = 0;
+struct jobInfoHead *tmpHeadForSingleReason = nullptr;
+char the_local_cluster_name[JL_CLUSTERNAME_LEN];
+struct jobEnergy *jEnergy = nullptr;
+struct jobIO *jIO = nullptr;
 
 int numJids = 0;
 int64_t *usrJids = nullptr;

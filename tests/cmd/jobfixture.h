@@ -28,6 +28,8 @@ struct JobBuilder {
     JobBuilder() {
         for (int &l : e.submit.rLimits)
             l = -1;
+        for (int64_t &l : e.submit.rLimits64)
+            l = -1;
         e.submit.runtimeEstimation = -1;
         e.jobId = 1234;
         e.user = text("alice");

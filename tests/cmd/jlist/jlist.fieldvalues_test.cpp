@@ -95,13 +95,12 @@ TEST_F(Columns, JsonRecordsUseTheCanonicalNames) {
     json_object_put(obj);
 }
 
-TEST_F(Columns, AColumnWithoutItsRendererAbandonsTheRow) {
+TEST_F(Columns, AJobWithoutPendingReasonsShowsNoneAndTheRowGoesOn) {
     JobBuilder b;
-    parse("id pend_reason", 1);
+    parse("id pend_reason user", 1);
     tqtest::FdCapture err(2);
-    std::string out = rows({&b});
-    EXPECT_EQ("1234 ", out);
-    EXPECT_NE(std::string::npos, err.stop().find("Failed to get the value of pend_reason"));
+    EXPECT_EQ("1234 - alice\n", rows({&b}));
+    EXPECT_EQ("", err.stop());
 }
 
 } // namespace
