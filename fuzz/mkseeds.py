@@ -52,6 +52,13 @@ RESTART_SEED = (b"\0" * 4096 + _i32(0) * 4 + _i32(3) + b"out" + _i32(0) * 14 + _
 
 TEXT_SEEDS = {
     "fuzz_restart": [b"\x01" + RESTART_SEED],
+    "fuzz_evlines": [b"#1024\n\"JOB_ACCEPT\" \"10.108\" 1700000000 12 4294967307 \"east\" 3 1 \"west\" 99\n"
+                     b"\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 1 \"exec1\"\n"
+                     b"\"JOB_EXT_MSG\" \"10.108\" 2 1234 0 1 1001 0 0 0 \"ext\" \"u\" 0 -1\n"
+                     b"\"JOB_NEW\" \"2.2\" 5 1 2 0 3 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
+                     b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 1 \"a\""
+                     b" \"\" \"\" \"j\" \"cmd\" 1 \"x\" \"y\" 3 \"m\" \"p\"\n"
+                     b"\"JOB_RUN_RUSAGE\" \"10.108\" 3\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
