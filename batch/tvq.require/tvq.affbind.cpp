@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.energy.h"
+#include "batch/tvq.require/tvq.fanout.h"
 #include "batch/tvq.require/tvq.parallel.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -403,4 +405,107 @@ int setGPUEnvFromAlloc(const char *taskList, int vendor) {
         p = strchr(close, '[');
     }
     return 0;
+}
+
+namespace {
+struct affBindInfo affSummary;
+struct affBindInfo tvqAffSummary;
+
+void summarise(const struct taskAffSpec &spec, struct affBindInfo *info, bool *any) {
+    if (spec.numPus < 1 || !spec.pus) return;
+    for (int i = 0; i < spec.numPus; i++) {
+        unsigned cpu = spec.pus[i];
+        if (cpu < AFF_CPU_MASK_BITS) info->cpuMask[cpu / 64] |= 1ULL << (cpu % 64);
+    }
+    if (spec.memPolicy != AFF_MEM_NONE) {
+        if (spec.numaId >= 0 && spec.numaId < AFF_NUMA_MASK_BITS)
+            info->numaMask[spec.numaId / 64] |= 1ULL << (spec.numaId % 64);
+        info->memPolicy = std::max(info->memPolicy, spec.memPolicy);
+    }
+    *any = true;
+}
+
+const char *keyValue(const struct fanoutHostSpec *spec, const char *key) {
+    for (int i = 0; spec->keyVals && i < spec->numKeyVal; i++)
+        if (spec->keyVals[i].key && strcmp(spec->keyVals[i].key, key) == 0) return spec->keyVals[i].val;
+    return nullptr;
+}
+
+int gpuEnvFrom(const struct fanoutHostSpec *spec, const char *listKey) {
+    if (!spec) return -1;
+    const char *list = keyValue(spec, listKey);
+    if (!list) return -1;
+    const char *vendor = keyValue(spec, "JOB_GPU_VENDOR");
+    return setGPUEnvFromAlloc(list, vendor ? atoi(vendor) : 0);
+}
+} // namespace
+
+struct affBindInfo *getAffInfo(int count, const struct taskAffSpec *specs) {
+    memset(&affSummary, 0, sizeof affSummary);
+    bool any = false;
+    for (int i = 0; specs && i < count; i++)
+        summarise(specs[i], &affSummary, &any);
+    if (!any) return nullptr;
+    affSummary.valid = 1;
+    return &affSummary;
+}
+
+int getCpusandNumasList(const struct affBindInfo *info, char **cpuList, char **numaList) {
+    if (cpuList) *cpuList = info ? getAffBindList(info->cpuMask, AFF_CPU_MASK_WORDS) : nullptr;
+    if (numaList)
+        *numaList = (info && info->memPolicy != AFF_MEM_NONE)
+                        ? getAffBindList(info->numaMask, AFF_NUMA_MASK_WORDS)
+                        : nullptr;
+    return 0;
+}
+
+int isAffJobfromFanoutInfo(const struct fanoutHostSpec *spec, const char *host) {
+    if (!spec || !spec->host || !host || !equalHost_(spec->host, host)) return 0;
+    return getAffInfo(spec->numTaskAffSpec, spec->taskAffSpecs) != nullptr;
+}
+
+struct affBindInfo *setTVQAffEnv(int count, const struct taskAffSpec *specs) {
+    struct affBindInfo *info = getAffInfo(count, specs);
+    if (!info) return nullptr;
+    tvqAffSummary = *info;
+    char *cpus = nullptr, *numas = nullptr;
+    getCpusandNumasList(&tvqAffSummary, &cpus, &numas);
+    setenv("TVQ_BIND_CPU_LIST", cpus ? cpus : "", 1);
+    if (tvqAffSummary.memPolicy != AFF_MEM_NONE) {
+        setenv("TVQ_BIND_MEM_LIST", numas ? numas : "", 1);
+        setenv("TVQ_BIND_MEM_POLICY",
+               tvqAffSummary.memPolicy == AFF_MEM_LOCALONLY ? "localonly" : "localprefer", 1);
+    }
+    free(cpus);
+    free(numas);
+    return &tvqAffSummary;
+}
+
+void setMPIAffEnv(int count, const struct taskAffSpec *specs) {
+    if (count < 1 || !specs) return;
+    int maxPolicy = 0, task = 0;
+    for (int i = 0; i < count; i++) {
+        struct affBindInfo *info = getAffInfo(1, &specs[i]);
+        if (!info) continue;
+        char *cpus = getAffBindList(info->cpuMask, AFF_CPU_MASK_WORDS);
+        char name[32];
+        snprintf(name, sizeof name, "RM_CPUTASK%d", ++task);
+        setenv(name, cpus ? cpus : "", 1);
+        free(cpus);
+        maxPolicy = std::max(maxPolicy, info->memPolicy);
+    }
+    if (maxPolicy != 0) setenv("RM_MEM_AFFINITY", maxPolicy == AFF_MEM_LOCALONLY ? "yes" : "no", 1);
+    long threads = (long)specs[0].threadFactorA * specs[0].threadFactorB;
+    if (!getenv("OMP_NUM_THREADS") && threads > 1) {
+        setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        setenv("TVQ_OMP_NUM_THREADS", "Y", 1);
+    }
+}
+
+int setGPUEnv4Tasks(const struct fanoutHostSpec *spec) {
+    return gpuEnvFrom(spec, "NGPUS_NEW_TASK_LIST");
+}
+
+int setGPUEnv4OrigTasks(const struct fanoutHostSpec *spec) {
+    return gpuEnvFrom(spec, "NGPUS_NEW_TASK_LIST_ORIG");
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/tvq.require/tvq.fanout.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::EnvGuard;
@@ -139,4 +140,110 @@ TEST(GpuVisibility, VendorDecidesTheVariables) {
     EXPECT_EQ(setGPUEnvFromAlloc("0:1", 0), -1);
     EXPECT_EQ(setGPUEnvFromAlloc(nullptr, 0), -1);
     EXPECT_EQ(setGPUEnvFromAlloc("x[", 0), 0);
+}
+
+namespace {
+
+struct Spec {
+    std::vector<uint16_t> pus;
+    taskAffSpec spec{};
+    Spec(std::vector<uint16_t> cpus, int policy, int numa, int a = 1, int b = 1) : pus(std::move(cpus)) {
+        spec.memPolicy = policy;
+        spec.numaId = numa;
+        spec.threadFactorA = a;
+        spec.threadFactorB = b;
+        spec.numPus = (int)pus.size();
+        spec.pus = pus.empty() ? nullptr : pus.data();
+    }
+};
+
+std::vector<taskAffSpec> specsOf(std::vector<Spec> &s) {
+    std::vector<taskAffSpec> out;
+    for (auto &x : s)
+        out.push_back(x.spec);
+    return out;
+}
+
+std::string env(const char *name) {
+    const char *v = getenv(name);
+    return v ? v : "<unset>";
+}
+
+} // namespace
+
+TEST(AffinitySummary, MasksListsAndHostTest) {
+    std::vector<Spec> s;
+    s.emplace_back(std::vector<uint16_t>{}, 2, 9); /* no CPUs: ignored wholly */
+    s.emplace_back(std::vector<uint16_t>{4, 1}, 0, 5);
+    s.emplace_back(std::vector<uint16_t>{70}, 1, 3);
+    auto specs = specsOf(s);
+    affBindInfo *info = getAffInfo((int)specs.size(), specs.data());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->valid, 1);
+    EXPECT_EQ(info->memPolicy, 1);
+    char *cpus = nullptr, *numas = nullptr;
+    getCpusandNumasList(info, &cpus, &numas);
+    EXPECT_EQ(take(cpus), "1,4,70");
+    EXPECT_EQ(take(numas), "3");
+    EXPECT_EQ(getAffInfo(1, specs.data()), nullptr);
+
+    fanoutHostSpec host{};
+    host.host = (char *)"hostA";
+    host.numTaskAffSpec = (int)specs.size();
+    host.taskAffSpecs = specs.data();
+    EXPECT_TRUE(isAffJobfromFanoutInfo(&host, "HOSTA.example.com"));
+    EXPECT_FALSE(isAffJobfromFanoutInfo(&host, "hostB"));
+    host.numTaskAffSpec = 1;
+    EXPECT_FALSE(isAffJobfromFanoutInfo(&host, "hostA"));
+}
+
+TEST(AffinityEnv, BatchAndMpiVariables) {
+    EnvGuard e1("TVQ_BIND_CPU_LIST", nullptr), e2("TVQ_BIND_MEM_LIST", nullptr),
+        e3("TVQ_BIND_MEM_POLICY", nullptr), e4("RM_CPUTASK1", nullptr), e5("RM_CPUTASK2", nullptr),
+        e6("RM_CPUTASK3", nullptr), e7("RM_MEM_AFFINITY", nullptr), e8("OMP_NUM_THREADS", nullptr),
+        e9("TVQ_OMP_NUM_THREADS", nullptr);
+    std::vector<Spec> s;
+    s.emplace_back(std::vector<uint16_t>{0, 1}, 1, 0, 2, 2);
+    s.emplace_back(std::vector<uint16_t>{}, 2, 1); /* no CPUs: no task number */
+    s.emplace_back(std::vector<uint16_t>{2, 3}, 0, 1);
+    auto specs = specsOf(s);
+    ASSERT_NE(setTVQAffEnv((int)specs.size(), specs.data()), nullptr);
+    EXPECT_EQ(env("TVQ_BIND_CPU_LIST"), "0,1,2,3");
+    EXPECT_EQ(env("TVQ_BIND_MEM_LIST"), "0");
+    EXPECT_EQ(env("TVQ_BIND_MEM_POLICY"), "localonly");
+
+    setMPIAffEnv((int)specs.size(), specs.data());
+    EXPECT_EQ(env("RM_CPUTASK1"), "0,1");
+    EXPECT_EQ(env("RM_CPUTASK2"), "2,3");
+    EXPECT_EQ(env("RM_CPUTASK3"), "<unset>");
+    EXPECT_EQ(env("RM_MEM_AFFINITY"), "yes");
+    EXPECT_EQ(env("OMP_NUM_THREADS"), "4");
+    EXPECT_EQ(env("TVQ_OMP_NUM_THREADS"), "Y");
+
+    /* A thread count already set is the user's. */
+    EnvGuard omp("OMP_NUM_THREADS", "8"), tomp("TVQ_OMP_NUM_THREADS", nullptr);
+    setMPIAffEnv((int)specs.size(), specs.data());
+    EXPECT_EQ(env("OMP_NUM_THREADS"), "8");
+    EXPECT_EQ(env("TVQ_OMP_NUM_THREADS"), "<unset>");
+}
+
+TEST(GpuVisibility, FromTheHostSpecificationPairs) {
+    EnvGuard c0("CUDA_VISIBLE_DEVICES0", nullptr), c1("CUDA_VISIBLE_DEVICES1", nullptr),
+        r0("ROCR_VISIBLE_DEVICES0", nullptr);
+    keyVal kv[] = {{(char *)"NGPUS_NEW_TASK_LIST", (char *)"[0:0,1][1:2,3]"},
+                   {(char *)"NGPUS_NEW_TASK_LIST_ORIG", (char *)"[0:5]"},
+                   {(char *)"JOB_GPU_VENDOR", (char *)"1"}};
+    fanoutHostSpec host{};
+    host.numKeyVal = 2; /* vendor absent: 0 */
+    host.keyVals = kv;
+    ASSERT_EQ(setGPUEnv4Tasks(&host), 0);
+    EXPECT_EQ(env("CUDA_VISIBLE_DEVICES1"), "2,3");
+    ASSERT_EQ(setGPUEnv4OrigTasks(&host), 0);
+    EXPECT_EQ(env("CUDA_VISIBLE_DEVICES0"), "5");
+    host.numKeyVal = 3;
+    ASSERT_EQ(setGPUEnv4Tasks(&host), 0);
+    EXPECT_EQ(env("ROCR_VISIBLE_DEVICES0"), "0,1");
+    host.numKeyVal = 0;
+    EXPECT_EQ(setGPUEnv4Tasks(&host), -1);
+    EXPECT_EQ(setGPUEnv4Tasks(nullptr), -1);
 }
