@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.split.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.energy.h"
 #include "batch/tvq.require/tvq.fanout.h"
@@ -337,16 +338,9 @@ int getLocalTaskId(int task) {
     if (!host || !hosts || task < 1) return -1;
 
     std::vector<std::pair<std::string, long>> pairs;
-    {
-        std::string text(hosts);
-        char *save = nullptr;
-        char *name = strtok_r(text.data(), " \t", &save);
-        while (name) {
-            char *count = strtok_r(nullptr, " \t", &save);
-            pairs.emplace_back(name, count ? strtol(count, nullptr, 10) : 0);
-            name = count ? strtok_r(nullptr, " \t", &save) : nullptr;
-        }
-    }
+    std::vector<std::string> words = tqSplit(hosts, " \t");
+    for (size_t i = 0; i < words.size(); i += 2)
+        pairs.emplace_back(words[i], i + 1 < words.size() ? strtol(words[i + 1].c_str(), nullptr, 10) : 0);
     if (geometry) {
         int *sizes = nullptr, *tasks = nullptr;
         int groups = processTaskGeometry(geometry, &sizes, &tasks);

@@ -26,6 +26,7 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.sock.h"
+#include "base/lib/lib.split.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
@@ -63,18 +64,9 @@ bool isAbsolute(const char *p) {
            (isascii((unsigned char)p[0]) && isalpha((unsigned char)p[0]) && p[1] == ':');
 }
 
+/* Words at white space. */
 std::vector<std::string> splitWords(const char *text) {
-    std::vector<std::string> words;
-    const char *p = text ? text : "";
-    while (*p) {
-        while (*p && isspace((unsigned char)*p))
-            p++;
-        const char *start = p;
-        while (*p && !isspace((unsigned char)*p))
-            p++;
-        if (p > start) words.emplace_back(start, p);
-    }
-    return words;
+    return tqSplit(text ? text : "", " \t\n\r\f\v");
 }
 
 /* In the child of a launcher run by root: become the job's user wholly
