@@ -110,10 +110,9 @@ int handleParallelEnv(const char *line, char *msg) {
     if (const char *p = strstr(line, "djob_setenv")) {
         p += strlen("djob_setenv");
         p += strspn(p, " \t");
-        /* putenv keeps the text it is given, so the copy is never freed. */
-        char *entry = strdup(p);
-        if (!entry || !strchr(entry, '=') || entry[0] == '=' || putenv(entry) != 0) {
-            free(entry);
+        const char *eq = strchr(p, '=');
+        std::string name = eq ? std::string(p, eq - p) : std::string();
+        if (name.empty() || setenv(name.c_str(), eq + 1, 1) != 0) {
             setMsg(msg, "%s: Invalid env setting request: %s", "handleParallelEnv", line);
             return -1;
         }
@@ -233,6 +232,7 @@ int djobCallbackTo_(const char *host, uint16_t port, int timeout) {
     for (int attempt = 0; attempt < 2; attempt++) {
         struct addrinfo *ai = attempt == 0 ? ns_getAddrinfoByName_(host) : ns_getAddrinfoByNameEx_(host, 1);
         if (!ai || !ai->ai_addr) {
+            if (ai) ns_freeaddrinfo(ai);
             tq_syslog(LOG_ERR, "%s: %s() failed.", fname, "ns_getAddrinfoByName_");
             return -1;
         }
@@ -241,6 +241,7 @@ int djobCallbackTo_(const char *host, uint16_t port, int timeout) {
         socklen_t len = ai->ai_addrlen <= sizeof addr ? ai->ai_addrlen : sizeof addr;
         memcpy(&addr, ai->ai_addr, len);
         int family = ai->ai_family;
+        ns_freeaddrinfo(ai);
         sockaddr_setport(&addr, port);
         int s = TcpCreate_(family, 0, 0);
         if (s < 0) {

@@ -20,6 +20,13 @@ using tqtest::TempDir;
 
 namespace {
 
+/* The loader keeps the pointer, so the text lives for the process. */
+void pointLoaderAt(const TempDir &dir) {
+    static std::string libDir;
+    libDir = dir.path;
+    tvqArmLibDir = libDir.c_str();
+}
+
 /* Puts a copy of the built library at dir/libarm4.so and points the loader
  * there. */
 void install(const TempDir &dir, const char *built, int mode, uid_t owner) {
@@ -31,7 +38,7 @@ void install(const TempDir &dir, const char *built, int mode, uid_t owner) {
     }
     ASSERT_EQ(chmod(dst.c_str(), mode), 0);
     ASSERT_EQ(chown(dst.c_str(), owner, (gid_t)-1), 0);
-    tvqArmLibDir = strdup(dir.path.c_str());
+    pointLoaderAt(dir);
 }
 
 armAppContext enabledApp(const char *group = "grp") {
@@ -46,7 +53,7 @@ armAppContext enabledApp(const char *group = "grp") {
 
 TEST(ArmLoad, DisabledCallsDoNothing) {
     TempDir dir;
-    tvqArmLibDir = strdup(dir.path.c_str());
+    pointLoaderAt(dir);
     armAppContext app{};
     armTranContext tran{};
     EXPECT_EQ(armInitialize(&app, "a", "t"), 1);
