@@ -6,6 +6,7 @@
 #ifndef TVQ_SMALLREQ_H
 #define TVQ_SMALLREQ_H
 
+#include "batch/tvq.objects/tvq.xdrjob.h"
 #include "batch/tvq.query/standin.smallcodecs.h"
 
 #define TVQ_OP_RUNJOB 37
