@@ -57,6 +57,16 @@ TEXT_SEEDS = {
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
+    "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
+                        b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
+                        b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
+                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n"],
+    # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
+    "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
+                      b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
+                      b"\x00\x03!(2024:jan-mar,jun:1-15) || loop || hol@u(1,*,2)",
+                      b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
+                      b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
@@ -69,6 +79,12 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte: the key (0 MAX_JOBS, 1 user-group USER_SHARES, 2 GROUP_MEMBER, 5 FAIRSHARE, 9 DISTRIBUTION);
+    # second: the action, bit 7 scanning from a stream instead
+    "fuzz_lcvalue": [b"\x00\x02 10", b"\x01\x02[user1, 10] [default, 1]", b"\x02\x00u1 ~u2 all u1@",
+                     b"\x05\x02USER_SHARES[[others, 5] [u1, 1]]", b"\x09\x02[pool1, 40%] [pool2, 60%]",
+                     b"\x04\x00host[1-4,7] h[1 - 2][3] 3.5/4.0", b"\x03\x03u1[full] u2[full, usershares]",
+                     b"\x08\x80alpha beta\nUSER_SHARES[[g,1]] 1e3/-.5 #"],
 }
 
 count = {}

@@ -9,6 +9,17 @@ struct config_param {
     char *paramValue;
 };
 
+/* One row of a keyword table of a configuration section; a table ends with
+ * a row whose key is null.  val is a heap copy owned by the table (null when
+ * absent, "" for a "-" value); position is the keyword's column in a
+ * vertical section's header (-1 when absent), or whatever else the table's
+ * owner keeps there. */
+typedef struct keymap {
+    char *key;
+    char *val;
+    int position;
+} keymap;
+
 /* Row numbers of genParams_: code reads rows by number, so the order is part
  * of the interface. */
 enum genParamsRow {

@@ -59,6 +59,7 @@
 /* Size of the class flag array (one byte per class number). */
 #define LC2_NUM_FLAGS 1024
 /* Flag numbers of classes that have no bit of their own. */
+#define LC2_LIVECONF 55
 #define LC2_KRB 59
 /* True when the class flag is in force. */
 #define LC2_ON(flag) (logclassArray != 0 && logclassArray[(flag)] == '1')

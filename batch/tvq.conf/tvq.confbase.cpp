@@ -1,0 +1,260 @@
+/* The readers' shared state, the lookup tables and the horizontal section
+ * reader. */
+#include "batch/tvq.conf/tvq.confbase.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.words.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "kernel/modules/util/lib.dnscache.h"
+
+struct userConf *uConf = nullptr;
+struct hostConf *hConf = nullptr;
+struct clusterConf cConf;
+struct sharedConf sConf;
+
+struct userInfoEnt **users = nullptr;
+int numofusers = 0, usersize = 0;
+struct hostInfoEnt **hosts = nullptr;
+int numofhosts = 0, hostsize = 0;
+struct hostPartInfoEnt **hostparts = nullptr;
+int numofhparts = 0, hpartsize = 0;
+struct groupInfoEnt *usergroups[MAX_GROUPS];
+int numofugroups = 0;
+struct groupInfoEnt *hostgroups[MAX_GROUPS];
+int numofhgroups = 0;
+char *userEquivalent[MAX_USER_EQUIVALENT];
+int numOfUserEquivalent = 0;
+struct userMap *userMapping[MAX_USER_MAPPING];
+int numOfUserMapping = 0;
+struct queueInfoEnt **queues = nullptr;
+int numofqueues = 0, queuesize = 0;
+
+hTab userInfoTab;
+hTab uAllMemberTab;
+hTab hostNameTab;
+hTab hGroupInfoTab;
+hTab hAllMemberTab;
+hTab uGroupDataTab;
+hTab hGroupExpandResultTab;
+int validUserHostCacheTab = 0;
+hTab *ugroupHT = nullptr;
+
+void freeUserInfo_(void *entry) {
+    if (!entry) return;
+    auto *u = static_cast<userInfoEnt *>(entry);
+    free(u->userName);
+    free(u);
+}
+
+void tvq_initUserHostTmpTbls(int flag) {
+    if (validUserHostCacheTab == 1) return;
+    h_initTab_(&userInfoTab, CONF_LOOKUP_BUCKETS);
+    h_initTab_(&uAllMemberTab, CONF_LOOKUP_BUCKETS);
+    h_initTab_(&hostNameTab, CONF_LOOKUP_BUCKETS);
+    h_initTab_(&hGroupInfoTab, CONF_LOOKUP_BUCKETS);
+    h_initTab_(&hAllMemberTab, CONF_LOOKUP_BUCKETS);
+    if (flag && h_tabReady_(&uGroupDataTab)) h_freeTab_(&uGroupDataTab, freeUserInfo_);
+    /* A table left from before stays as it is without the flag. */
+    if (!h_tabReady_(&uGroupDataTab)) h_initTab_(&uGroupDataTab, CONF_LOOKUP_BUCKETS);
+    validUserHostCacheTab = 1;
+    h_initTab_(&hGroupExpandResultTab, CONF_LOOKUP_BUCKETS);
+}
+
+void tvq_freeUserHostTmpTbls(void) {
+    h_freeTab_(&userInfoTab, HTAB_KEEP_DATA);
+    h_freeTab_(&hGroupInfoTab, HTAB_KEEP_DATA);
+    h_freeTab_(&uAllMemberTab, nullptr);
+    h_freeTab_(&hostNameTab, nullptr);
+    h_freeTab_(&hAllMemberTab, nullptr);
+    h_freeTab_(&hGroupExpandResultTab, nullptr);
+    validUserHostCacheTab = 0;
+}
+
+const char *curConfFile(struct tqConf *conf) {
+    if (!conf || !conf->confhandle) return "";
+    confHandle *h = conf->confhandle;
+    if (h->curNode && h->curNode->fname) return h->curNode->fname;
+    return h->fname ? h->fname : "";
+}
+
+int ingoreCheckSpecKeyValueLen(const char *keyword) {
+    static const char *const exempt[] = {"VAK_REQ",     "RES_REQ",   "RES_SELECT",           "NETWORK_REQ",
+                                         "RESUME_COND", "STOP_COND", "DEFAULT_RESREQ_ORDER", nullptr};
+    if (!keyword) return 0;
+    for (int i = 0; exempt[i]; i++) {
+        if (strcmp(keyword, exempt[i]) == 0) {
+            if (logclass & TVQ_CONF_LOGCLASS)
+                tq_syslog(LOG_DEBUG, "%s: ignore check <%s> value's size", "ingoreCheckSpecKeyValueLen",
+                          keyword);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+/* Cuts value after the 4095th character of its first run longer than the
+ * limit; true when it did. */
+bool cutLongRun(std::string &value) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find(' ', start);
+        if (end == std::string::npos) end = value.size();
+        if (end - start > MAX_SERIATE_CHARS) {
+            value.resize(start + MAX_SERIATE_CHARS + 1);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+int readHvaluesImpl(struct keymap *keyList, char *line, struct tqConf *conf, int *lineNum, int requireAll,
+                    const char *sectionName) {
+    static const char fname[] = "readHvalues_conf";
+    int localLine = 0;
+    if (!lineNum) lineNum = &localLine;
+    const char *sec = sectionName ? sectionName : "";
+
+    for (;;) {
+        /* The keyword is the first word, cut at an '=' inside it; the value
+         * begins after the first '=' of the line. */
+        char *cursor = line;
+        char *word = getNextWord_(&cursor);
+        std::string key = word ? word : "";
+        size_t eq = key.find('=');
+        if (eq != std::string::npos) key.resize(eq);
+        const char *eqInLine = strchr(line, '=');
+        if (!eqInLine) {
+            tq_syslog(LOG_ERR, "%s: %s(%d): missing '=' after keyword %s, section %s ignoring the line",
+                      fname, curConfFile(conf), *lineNum, key.c_str(), sec);
+            tvqerrno = TVQE_CONF_WARNING;
+        } else {
+            const char *v = eqInLine + 1;
+            while (*v == ' ')
+                v++;
+            if (*v == '\0') {
+                tq_syslog(LOG_ERR, "%s: %s(%d): null value after keyword %s, section %s ignoring the line",
+                          fname, curConfFile(conf), *lineNum, key.c_str(), sec);
+                tvqerrno = TVQE_CONF_WARNING;
+            } else {
+                std::string value = v;
+                if (value[0] == '(') {
+                    value.erase(0, 1);
+                    size_t close = value.rfind(')');
+                    if (close != std::string::npos) value.resize(close);
+                }
+                if (!ingoreCheckSpecKeyValueLen(key.c_str()) && cutLongRun(value)) {
+                    tq_syslog(LOG_ERR,
+                              "%s: %s(%d): the seriate characters of %s is too long, the number of seriate "
+                              "characters must be less than or equal to %d",
+                              fname, curConfFile(conf), *lineNum, key.c_str(), MAX_SERIATE_CHARS);
+                    tvqerrno = TVQE_CONF_WARNING;
+                }
+                if (putValue(keyList, key.c_str(), value.c_str()) < 0) {
+                    tq_syslog(LOG_ERR, "%s: %s(%d): bad keyword %s in section %s, ignoring the line", fname,
+                              curConfFile(conf), *lineNum, key.c_str(), sec);
+                    tvqerrno = TVQE_CONF_WARNING;
+                }
+            }
+        }
+
+        line = getNextLineC_conf(conf, lineNum, 1);
+        if (!line) {
+            tq_syslog(LOG_ERR, "%s: %s(%d): Premature EOF in section %s", fname, curConfFile(conf), *lineNum,
+                      sec);
+            return -1;
+        }
+        if (isSectionEnd(line, curConfFile(conf), lineNum, sec)) break;
+    }
+
+    if (!requireAll || !keyList || !keyList[0].key) return 0;
+    bool missing = false;
+    for (int i = 0; keyList[i].key; i++) {
+        if (keyList[i].val) continue;
+        tq_syslog(LOG_ERR, "%s: %s(%d): required keyword %s is missing in section %s, ignoring the section",
+                  fname, curConfFile(conf), *lineNum, keyList[i].key, sec);
+        missing = true;
+    }
+    if (!missing) return 0;
+    freekeyval(keyList);
+    return -1;
+}
+
+} // namespace
+
+int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, int *lineNum, int requireAll,
+                     const char *sectionName) {
+    if (!conf || !line) return -1;
+    try {
+        return readHvaluesImpl(keyList, line, conf, lineNum, requireAll, sectionName);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "readHvalues_conf", "malloc");
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+}
+
+struct queueInfoEnt *tvq_getQueueData(const char *queueName) {
+    if (!queueName || !queues) return nullptr;
+    for (int i = 0; i < numofqueues; i++)
+        if (queues[i] && queues[i]->queueName && strcmp(queues[i]->queueName, queueName) == 0)
+            return queues[i];
+    return nullptr;
+}
+
+const char *batchHostName(const char *name) {
+    if (!name) return nullptr;
+    bool useTab = validUserHostCacheTab && h_tabReady_(&hostNameTab);
+    if (useTab) {
+        hEnt *e = h_getEnt_(&hostNameTab, name);
+        if (e && e->hData) return reinterpret_cast<const char *>(e->hData);
+    }
+    for (int i = 0; hosts && i < numofhosts; i++) {
+        hostInfoEnt *h = hosts[i];
+        if (!h || !h->hostName || !equalHost_(name, h->hostName)) continue;
+        if (useTab) {
+            /* Both spellings hit next time; the table owns its copies. */
+            for (const char *k : {name, (const char *)h->hostName}) {
+                hEnt *e = h_addEnt_(&hostNameTab, k, nullptr);
+                if (e && !e->hData) e->hData = reinterpret_cast<int *>(strdup(h->hostName));
+            }
+        }
+        return h->hostName;
+    }
+    return nullptr;
+}
+
+int isBatchHost(const char *name) {
+    return batchHostName(name) != nullptr;
+}
+
+struct userInfoEnt *getWorkingUser(const char *name) {
+    if (!name || !users) return nullptr;
+    bool useTab = validUserHostCacheTab && h_tabReady_(&userInfoTab);
+    if (useTab) {
+        hEnt *e = h_getEnt_(&userInfoTab, name);
+        if (e && e->hData) return reinterpret_cast<userInfoEnt *>(e->hData);
+        if (userInfoTab.numEnts >= numofusers) return nullptr;
+    }
+    for (int i = 0; i < numofusers; i++) {
+        if (!users[i] || !users[i]->userName || strcmp(users[i]->userName, name) != 0) continue;
+        if (useTab) {
+            hEnt *e = h_addEnt_(&userInfoTab, name, nullptr);
+            if (e) e->hData = reinterpret_cast<int *>(users[i]);
+        }
+        return users[i];
+    }
+    return nullptr;
+}
