@@ -192,6 +192,7 @@ TEST(JobMessages, OldPeersGetTheUserNameFromTheUserId) {
         DecBuf dr(old);
         struct jobExternalMsgReply back = {};
         EXPECT_EQ(xdr_jobExternalMsgReply(&dr.x, &back, &v8 /* index word expected */), FALSE);
+        release(xdr_jobExternalMsgReply, &back, &v8); /* a failed decode leaves it freeable */
         TAVHeader v7 = hdrV(7);
         DecBuf dr7(old);
         EXPECT_EQ(xdr_jobExternalMsgReply(&dr7.x, &back, &v7) != 0, c.replyDecodes) << c.uid;
