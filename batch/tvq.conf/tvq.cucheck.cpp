@@ -555,29 +555,30 @@ int checkCU_exclusive(const char *fname, int *lineNum, struct queueInfoEnt *q, s
     while (*rest == ' ' || *rest == '\t')
         rest++;
     std::string type; /* between the brackets, blanks around it removed */
-    if (*rest) {
-        const char *close = *rest == '[' ? strchr(rest, ']') : nullptr;
-        if (!close) {
-            if (!typesConfigured()) return exclusiveYesNo(f, line, q, value, flagBit, key);
+    /* A malformed CU value; while no types are configured it is judged as
+     * a yes/no value instead. */
+    auto malformed = [&](const char *near, bool afterBracket) {
+        if (!typesConfigured()) return exclusiveYesNo(f, line, q, value, flagBit, key);
+        if (afterBracket)
+            tq_syslog(LOG_WARNING,
+                      "%s: File %s in section Queue ending at line %d: Error near \"%s\", no value expected "
+                      "after ']'. Ignoring line.",
+                      "checkCU_exclusive", f, line, near);
+        else
             tq_syslog(
                 LOG_WARNING,
-                "%s: File %s in section Queue ending at line %d: Error near \"%s\", Expected \"[compute unit "
-                "type]\". Ignoring line.",
-                "checkCU_exclusive", f, line, rest);
-            return refuse(-1);
-        }
+                "%s: File %s in section Queue ending at line %d: Error near \"%s\", Expected \"[compute "
+                "unit type]\". Ignoring line.",
+                "checkCU_exclusive", f, line, near);
+        return refuse(-1);
+    };
+    if (*rest) {
+        const char *close = *rest == '[' ? strchr(rest, ']') : nullptr;
+        if (!close) return malformed(rest, false);
         const char *after = close + 1;
         while (*after == ' ' || *after == '\t')
             after++;
-        if (*after) {
-            if (!typesConfigured()) return exclusiveYesNo(f, line, q, value, flagBit, key);
-            tq_syslog(
-                LOG_WARNING,
-                "%s: File %s in section Queue ending at line %d: Error near \"%s\", no value expected after "
-                "']'. Ignoring line.",
-                "checkCU_exclusive", f, line, after);
-            return refuse(-1);
-        }
+        if (*after) return malformed(after, true);
         if (!tvqconf::noThrow<bool>(false, [&] {
                 type = trim(std::string(rest + 1, close).c_str());
                 return true;
