@@ -13,6 +13,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.conf/tvq.confbase.h"
 
 namespace {
 
@@ -183,4 +184,59 @@ int isSectionEnd(char *line, const char *fname, int *lineNum, const char *sectio
         setenv("TAV_CONF_WARNING", "y", 1);
     }
     return 1;
+}
+
+namespace {
+
+/* The first word of line and where the rest begins. */
+std::string firstWord(const char *line, const char **rest) {
+    const char *p = line;
+    while (*p && isspace((unsigned char)*p))
+        p++;
+    const char *start = p;
+    while (*p && !isspace((unsigned char)*p))
+        p++;
+    std::string w(start, p);
+    while (*p && isspace((unsigned char)*p))
+        p++;
+    if (rest) *rest = p;
+    return w;
+}
+
+} // namespace
+
+char *getBeginLine_conf(struct tqConf *conf, int *lineNum, int *ignored) {
+    if (ignored) *ignored = 0;
+    if (!conf || !conf->confhandle) return nullptr;
+    char *line;
+    while ((line = getNextLineC_conf(conf, lineNum, 1)) != nullptr) {
+        const char *rest = nullptr;
+        std::string w = firstWord(line, &rest);
+        if (w.empty()) continue;
+        if (strcasecmp(w.c_str(), "begin") == 0) return line + (rest - line);
+        tq_syslog(LOG_ERR, "Line %d file %s <%s%s> is incorrect, expect 'Begin' keyword, ignored.",
+                  lineNum ? *lineNum : 0, curConfFile(conf), w.c_str(), rest);
+        if (ignored) (*ignored)++;
+    }
+    return nullptr;
+}
+
+void doSkipSection_conf(struct tqConf *conf, int *lineNum, const char *fname, const char *sectionName) {
+    if (!conf || !conf->confhandle) return;
+    const char *f = fname ? fname : "";
+    char *line;
+    while ((line = getNextLineC_conf(conf, lineNum, 1)) != nullptr) {
+        const char *rest = nullptr;
+        if (strcasecmp(firstWord(line, &rest).c_str(), "end") != 0) continue;
+        std::string name = firstWord(rest, nullptr);
+        int ln = lineNum ? *lineNum : 0;
+        if (name.empty())
+            tq_syslog(LOG_ERR, "%s(%d): Section ended without section name, ignored", f, ln);
+        else if (strcasecmp(name.c_str(), sectionName ? sectionName : "") != 0)
+            tq_syslog(LOG_ERR, "%s(%d): Section %s ended with wrong section name: %s, ignored", f, ln,
+                      sectionName ? sectionName : "", name.c_str());
+        return;
+    }
+    tq_syslog(LOG_ERR, "%s: %s(%d): Premature EOF in section %s", "doSkipSection_conf", f,
+              lineNum ? *lineNum : 0, sectionName ? sectionName : "");
 }

@@ -52,5 +52,12 @@ void freekeyval(struct keymap *keyList);
 /* 1 when the line's first word is "end" (any case), else 0; a missing or
  * different section name is logged and still ends the section. */
 int isSectionEnd(char *line, const char *fname, int *lineNum, const char *sectionName);
+/* The rest of the next line whose first word is "begin" (any case); other
+ * lines before it are reported and counted in *ignored.  NULL at the end
+ * of the file.  The line lives until the next getNextLineC_conf. */
+char *getBeginLine_conf(struct tqConf *conf, int *lineNum, int *ignored);
+/* Reads up to and including the next line whose first word is "end";
+ * reports an end of file first. */
+void doSkipSection_conf(struct tqConf *conf, int *lineNum, const char *fname, const char *sectionName);
 
 #endif

@@ -13,7 +13,7 @@
 
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
-#include "batch/tvq.conf/standin.cucheck.h"
+#include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
@@ -401,7 +401,7 @@ int addMemberImpl(groupInfoEnt *grp, hTab *memberTab, int type, const char *fnam
                            !(type == USER_GRP && getTavGroupEnh());
             if (dupTest && isInGrp2(text.c_str(), grp, type == USER_GRP, allFlag)) continue;
             if ((checkOpts & CONF_CU_SECTION) && (grp->options & GRP_OPT_CU) && !strchr(name.c_str(), '@') &&
-                !checkCU_member(grp, name.c_str(), fname, lineNum, checkOpts, 1))
+                !checkCU_member(grp, name.c_str(), fname, lineNum, CU_RECORD_MEMBER))
                 continue;
             if (appendMember(grp, text)) continue;
         }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.confregexp.h"
+#include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
@@ -251,13 +252,23 @@ TEST(HostMembers, ExclusionsKeptAsWrittenUnderTheNoExpandBit) {
 }
 
 TEST(HostMembers, ComputeUnitMembersGoThroughTheUnitCheck) {
-    ConfWorld w({{"hostA", 1}}, {"hostA"});
+    ConfWorld w({{"hostA", 1}, {"hostB", 1}}, {"hostA", "hostB"});
+    ASSERT_EQ(checkCU_param_types("enclosure", nullptr), 0);
+    initCU_info();
     groupInfoEnt *cu = w.hostGroup("cu1", nullptr);
-    cu->options |= GRP_OPT_CU;
+    groupInfoEnt *cu2 = w.hostGroup("cu2", nullptr);
+    for (groupInfoEnt *g : {cu, cu2}) {
+        g->options |= GRP_OPT_CU;
+        g->cuType = 1;
+    }
     int line = 1;
     EXPECT_EQ(handleMemberAdd(cu, "hostA u@c2", "f", &line, HOST_GRP, CONF_CU_SECTION, 0, 0), 0);
-    /* The unit check refuses hostA; a name@cluster member needs none. */
-    EXPECT_STREQ(cu->groupMember, "u@c2");
+    EXPECT_EQ(wordSet(cu->groupMember), (std::set<std::string>{"hostA", "u@c2"}));
+    /* hostA was recorded for cu1, so cu2 may not take it; a name@cluster
+     * member needs no unit check. */
+    EXPECT_EQ(handleMemberAdd(cu2, "hostA hostB", "f", &line, HOST_GRP, CONF_CU_SECTION, 0, 0), 0);
+    EXPECT_STREQ(cu2->groupMember, "hostB");
+    resetCU_info();
 }
 
 TEST(Expansion, FlattensGroupsAndPartitions) {

@@ -1,0 +1,58 @@
+/* The reader of the Parameters section of tvq.params, and the small
+ * helpers that sit beside it: the code lists of the requeue-on-setup-error
+ * key and the hook for external group members. */
+#ifndef TVQ_READPARAM_H
+#define TVQ_READPARAM_H
+
+#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.proto/tvq.params.h"
+#include "kernel/modules/util/lib.table.h"
+
+/* The one holder tvq_readparam returns; param is the record of the last
+ * read (NULL before the first). */
+typedef struct paramConf {
+    parameterInfo *param;
+} paramConf;
+
+/* Reads every Parameters section of the handle's file into a new record
+ * (later sections override earlier ones).  The holder, also when no
+ * section could be read (tvqerrno 98); tvqerrno 98 after a returned holder
+ * means something was logged.  NULL with tvqerrno 97 for a NULL handle or
+ * when memory runs out.  The record lives until the next call. */
+paramConf *tvq_readparam(struct tqConf *conf);
+
+/* Library-wide values the keys set besides the record; a new read does
+ * not reset them. */
+extern int isDefaultMinHubRefreshTime;
+extern int cleanTimeoutJobWait4PDone;
+extern int appendSyncHostStatMsgForExpress;
+int isDefMinHubRefreshTime(void);
+/* Whether the strict resource-requirement syntax is in force; starts 0. */
+extern int isNewParserEnabled;
+
+/* ---- Code lists: "n", "n-m", each optionally preceded by "~" ---- */
+
+struct codeRange {
+    int first;
+    int last;
+};
+
+/* Parses one word.  0 with the flag and range set; -1 with, when why is
+ * given, a reason text in static storage (NULL for NULL arguments). */
+int parseRequeueSetupVakApiError(char *word, int *excluded, int *first, int *last, const char **why);
+/* 1 when the code is in a range of the list and in none of its "~"
+ * ranges; 0 otherwise, also for a word that does not parse. */
+int isRequeueSetupVakApiError(const char *list, int code);
+/* Folds the table's ranges (entry data struct codeRange) into ranges that
+ * neither overlap nor touch; entries without data are dropped. */
+void mergeEntriesInTbl(hTab *tab);
+/* A new copy of a struct codeRange; NULL for NULL or no memory. */
+void *myDupData(void *range);
+
+/* The hook the group-section reader calls after reading a group's members
+ * (group name, group kind, member data); NULL until set. */
+typedef void (*xmembersFunc_t)(const char *groupName, int groupKind, void *members);
+extern xmembersFunc_t pt2XmembersDataMembersFunc;
+void setXmembersDataMembersFunc(xmembersFunc_t fn);
+
+#endif
