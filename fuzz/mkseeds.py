@@ -79,6 +79,12 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte: 0 affinity allocation, 1 fan-out text, 2 GPU allocation message, 3 MPS text
+    "fuzz_alloctext": [b"\x00{c;1;[16.70;hostA(0;/0/0/0:c:o:0;)(0;/0/1/0:c:o:0;)]}{}",
+                       b"\x01 1234 0 0 1 2 3 5 \"hostA\" 1 1 0 2 1 2 0 1 1 14 \"JOB_GPU_VENDOR\" 1 \"2\" ",
+                       b"\x02GPU_ALLOC=\"hostA{0[0:0,1][1:1,2]}hostB{1024[0:0]}\"GPU_MODELS=\"K80-12206{0[0,1]1[0]}\""
+                       b"GPU_FACTORS=\"3.7{0[0,1]}\"GPU_SOCKETS=\"0{0[0,1]}1{0[0]}\"GPU_NVLINK=\"0[0#0110,1#1010]\"",
+                       b"\x0312:3:45:6"],
     # first byte: the key (0 MAX_JOBS, 1 user-group USER_SHARES, 2 GROUP_MEMBER, 5 FAIRSHARE, 9 DISTRIBUTION);
     # second: the action, bit 7 scanning from a stream instead
     "fuzz_lcvalue": [b"\x00\x02 10", b"\x01\x02[user1, 10] [default, 1]", b"\x02\x00u1 ~u2 all u1@",
