@@ -131,15 +131,25 @@ bool isSlaCode(int code) {
     return code == TVQE_LIC_NO_SLA || (code >= TVQE_LIC_SLA_FIRST && code <= TVQE_LIC_SLA_LAST);
 }
 
-/* Settles the outcome and folds the repeated messages of the text. */
-void finish(keymap *keys, char *msg) {
+/* The result of a call that got this far: the number of messages of a
+ * refusal or a reply text (0 for 432), else result.  Then settles the
+ * outcome and folds the repeated messages of the text. */
+int finish(keymap *keys, char **text, bool counted, int result) {
+    if (counted) {
+        if (tvqerrno == TVQE_LIC_INFO)
+            result = 0;
+        else if (*text != nullptr)
+            result = countMessages(*text);
+    }
+    char *msg = *text;
     LiC_setRetErrCode(keys, msg);
-    if (msg == nullptr || *msg == '\0') return;
+    if (msg == nullptr || *msg == '\0') return result;
     LIST_T *list = nullptr;
     if (LiC_msgStr2msgList(msg, &list) == 0 && list != nullptr) {
         LiC_msgList2msgStr(list, msg);
         listDestroy(list, LiC_destoryMsgList);
     }
+    return result;
 }
 
 /* The local checks of one request (steps shared by both calls): 0 to go
@@ -217,14 +227,7 @@ int tvq_liveconfig(LiveConfReq *req, char **msg) {
             result = code == 0 ? 0 : -1;
         }
     }
-    if (counted) {
-        if (tvqerrno == TVQE_LIC_INFO)
-            result = 0;
-        else if (*msg != nullptr)
-            result = countMessages(*msg);
-    }
-    finish(keys, *msg);
-    return result;
+    return finish(keys, msg, counted, result);
 }
 
 int tvq_liveconfigPack(liveConfPackReq *pack, char **msg) {
@@ -301,14 +304,7 @@ int tvq_liveconfigPack(liveConfPackReq *pack, char **msg) {
             counted = true;
         }
     }
-    if (counted) {
-        if (tvqerrno == TVQE_LIC_INFO)
-            result = 0;
-        else if (*msg != nullptr)
-            result = countMessages(*msg);
-    }
-    finish(keys, *msg);
-    return result;
+    return finish(keys, msg, counted, result);
 }
 
 void LiC_setRetErrCode(keymap *keys, char *msg) {

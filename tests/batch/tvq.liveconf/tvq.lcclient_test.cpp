@@ -69,10 +69,20 @@ void answer(HubContext &ctx) {
     ctx.reply((int16_t)answerCode, answerWithText ? encodeText(answerText) : "");
 }
 
-std::vector<char> bodyOf(const HubRequest &req) {
+/* Decodes the request body with the codec, hands the record to use when it
+ * decoded, and frees it. */
+template <typename T, typename Use>
+void decodeThen(const HubRequest &req, bool_t (*codec)(XDR *, T *, TAVHeader *), Use use) {
     std::vector<char> body(req.body.begin(), req.body.end());
     body.resize(body.size() + 4, '\0');
-    return body;
+    TAVHeader hdr = req.hdr;
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    if (codec(&x, &rec, &hdr)) use(rec);
+    xdr_destroy(&x);
+    xdr_tavfree((xdrFunc_t)codec, &rec, &hdr);
 }
 
 void onSingle(HubContext &ctx, const HubRequest &req) {
@@ -80,15 +90,7 @@ void onSingle(HubContext &ctx, const HubRequest &req) {
         std::lock_guard<std::mutex> lock(mu);
         seenOpCode = req.hdr.opCode;
         seenAuth = req.hasAuth;
-        std::vector<char> body = bodyOf(req);
-        TAVHeader hdr = req.hdr;
-        XDR x;
-        xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-        LiveConfReq r;
-        memset(&r, 0, sizeof r);
-        if (xdr_liveConfRequest(&x, &r, &hdr)) seen.push_back(seenOf(r));
-        xdr_destroy(&x);
-        xdr_tavfree((xdrFunc_t)xdr_liveConfRequest, &r, &hdr);
+        decodeThen(req, xdr_liveConfRequest, [](LiveConfReq &r) { seen.push_back(seenOf(r)); });
     }
     answer(ctx);
 }
@@ -98,17 +100,10 @@ void onPack(HubContext &ctx, const HubRequest &req) {
         std::lock_guard<std::mutex> lock(mu);
         seenOpCode = req.hdr.opCode;
         seenAuth = req.hasAuth;
-        std::vector<char> body = bodyOf(req);
-        TAVHeader hdr = req.hdr;
-        XDR x;
-        xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-        liveConfPackReq p;
-        memset(&p, 0, sizeof p);
-        if (xdr_liveConfPackRequest(&x, &p, &hdr))
+        decodeThen(req, xdr_liveConfPackRequest, [](liveConfPackReq &p) {
             for (int i = 0; i < p.numRequests; i++)
                 seen.push_back(seenOf(p.requests[i]));
-        xdr_destroy(&x);
-        xdr_tavfree((xdrFunc_t)xdr_liveConfPackRequest, &p, &hdr);
+        });
     }
     answer(ctx);
 }
