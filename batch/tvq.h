@@ -52,6 +52,7 @@
 #include "batch/tvq.require/tvq.vakreq.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.jsend/tvq.jsdl.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcvalue.h"

@@ -10,7 +10,7 @@
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.query/standin.batchutil.h"
+#include "batch/tvq.query/tvq.energy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 

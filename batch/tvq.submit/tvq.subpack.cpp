@@ -20,6 +20,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.jobid.h"
+#include "batch/tvq.require/tvq.arm.h"
 #include "batch/tvq.submit/tvq.digest.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
@@ -221,10 +222,9 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         packAuthed = true;
     }
     if (sub->armCorrelator != nullptr) {
-        char b64[TVQ_SUB_ARM_CORRELATOR_LEN * 2];
-        if (encodeBase64(reinterpret_cast<const unsigned char *>(sub->armCorrelator),
-                         TVQ_SUB_ARM_CORRELATOR_LEN, b64, sizeof b64) > 0)
-            setenv("TAV_ARM4_PARENT", b64, 1);
+        char *b64 = nullptr;
+        if (armBase64EncodeCorrelator(sub->armCorrelator, &b64) > 0) setenv("TAV_ARM4_PARENT", b64, 1);
+        free(b64);
     }
 
     if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
