@@ -1,6 +1,6 @@
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 
-#include "batch/tvq.liveconf/standin.objchecks.h"
+#include "batch/tvq.liveconf/tvq.lcobj.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 
 /* A row of a static key table: the key, no value, the value-type mask in

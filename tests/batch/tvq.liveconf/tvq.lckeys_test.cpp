@@ -226,11 +226,11 @@ TEST(LiveConfCheckTable, ObjectChecksNeverPassARequestUnchecked) {
         keymap *keys = t[o].keyList();
         char msg[LIC_MSG_LEN] = "";
         int rc = t[o].check(&r, keys, msg, 1);
-        /* Until the object checks exist, every request is refused with a
-         * reason rather than let through. */
-        if (rc < 0) {
-            EXPECT_STRNE(msg, "") << o;
-        }
+        /* An empty table passes, except where the object cannot be changed
+         * without its key: a host group's members, a pool's distribution. */
+        bool needsKey = o == LiC_OBJECT_HOSTGROUP || o == LiC_OBJECT_GUARPOOL;
+        EXPECT_EQ(rc, needsKey ? -1 : 0) << o;
+        EXPECT_STREQ(msg, "") << o;
         LiC_freeKeyList(keys);
     }
 }
