@@ -127,6 +127,9 @@ RsvEnt *RsvEnt_newByString(const char *line);
 char *RsvReq_ToString(const struct addRsvRequest *req);
 /* qsort comparison of two string references. */
 int cmpString(const void *a, const void *b);
+/* Encode-buffer estimates of a record and of a counted vector of them. */
+int xdrsize_RsvEnt(const RsvEnt *rsv);
+int xdrsize_RsvEnt_Vector(RsvEnt *const *vec, int count);
 /* Duration of a window "begin-end"; 0 without '-'. */
 time_t RsvTimeWindow_duration(const char *window);
 

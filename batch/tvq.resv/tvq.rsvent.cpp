@@ -28,19 +28,6 @@ void freeStrings(char **v, int n) {
     free(v);
 }
 
-void freeParams(params_key_value_pair *p) {
-    for (int i = 0; p->param && i < p->num_params; i++) {
-        free(p->param[i].key);
-        free(p->param[i].value);
-        free(p->param[i].default_value);
-    }
-    free(p->param);
-    free(p->daemon_time);
-    p->param = nullptr;
-    p->daemon_time = nullptr;
-    p->num_params = 0;
-}
-
 void destroyEntry(LIST_ENTRY_T *e) {
     free(e);
 }
@@ -241,8 +228,11 @@ ReadResult readTail(LineReader &r, RsvEnt *rsv, double version, const char *fiel
         q = r.quoted(w);
         if (q == 0) return READ_BAD;
         if (q < 0) return READ_PARTIAL;
-        int rc = setUsers(rsv, splitWords(w.c_str()));
-        if (rc) return READ_NOMEM;
+        /* an empty list would leave a reservation nobody may use, and a
+         * line that cannot be read back: field 5 names its user then */
+        std::vector<std::string> names = splitWords(w.c_str());
+        if (names.empty()) names = splitWords(field5);
+        if (setUsers(rsv, names)) return READ_NOMEM;
     } else {
         if (setUsers(rsv, splitWords(field5))) return READ_NOMEM;
     }
@@ -336,7 +326,7 @@ void RsvEnt_destroy(RsvEnt *r) {
     free(r->rsvUnit);
     freeStrings(r->users, r->numUsers);
     r->numUsers = 0;
-    freeParams(&r->params);
+    free_PKVPs(&r->params);
     r->version = r->rsvId = r->userName = r->timeWindow = nullptr;
     r->description = r->nextInstance = r->rsvUnit = nullptr;
     r->users = nullptr;

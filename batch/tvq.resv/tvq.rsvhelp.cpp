@@ -97,6 +97,7 @@ int fillHosts(struct rsvInfoEnt *ent, const RsvEnt *r) {
 
 void fillJobs(struct rsvInfoEnt *ent, const RsvEnt *r, int places) {
     if (!r->jobList || places < 1) return;
+    int numHosts = ent->hosts ? ent->numHosts : 0;
     int i = 0;
     for (LIST_ENTRY_T *e = r->jobList->forw; e != (LIST_ENTRY_T *)r->jobList && i < places;
          e = e->forw, i++) {
@@ -107,7 +108,7 @@ void fillJobs(struct rsvInfoEnt *ent, const RsvEnt *r, int places) {
         ent->jobFigures[i] = jv->status;
         if (!(jv->status & JOB_HOLDS_SLOTS)) continue;
         for (int k = 0; jv->execHosts && k < jv->numExecHosts; k++) {
-            for (int h = 0; h < r->numAlloc; h++) {
+            for (int h = 0; h < numHosts; h++) {
                 if (jv->execHosts[k] && r->alloc[h].resName &&
                     strcmp(jv->execHosts[k], r->alloc[h].resName) == 0) {
                     ent->hosts[h].v[4]++;

@@ -130,6 +130,10 @@ TEST_F(RsvEntTest, OlderVersionsFillWhatTheyLackWithDefaults) {
         {"9.13 1700000000 0 r4 gina - 0 7 cr \"\" 0 0 \"slot\" \"hal gina\"", "gina hal", "cr", "slot", 7, 0,
          0},
         {"10.108 1700000000 0 r5 ian - 0 7 cr \"\" 0 0 \"\" \"ian\" 0", "ian", "cr", "", 7, 0, 0},
+        /* an empty user list falls back to field 5 */
+        {"10.108 1700000000 0 r6 jo - 0 7 cr \"\" 0 0 \"\" \"\" 0", "jo", "cr", "", 7, 0, 0},
+        /* an empty creator is two blanks in a row */
+        {"10.108 1700000000 0 r7 kim - 0 7  \"\" 0 0 \"\" \"kim\" 0", "kim", "", "", 7, 0, 0},
     };
     for (const OldLine &c : cases) {
         RsvEnt *r = RsvEnt_newByString(c.line);
