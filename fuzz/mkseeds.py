@@ -52,6 +52,13 @@ RESTART_SEED = (b"\0" * 4096 + _i32(0) * 4 + _i32(3) + b"out" + _i32(0) * 14 + _
 
 TEXT_SEEDS = {
     "fuzz_restart": [b"\x01" + RESTART_SEED],
+    "fuzz_evlines": [b"#1024\n\"JOB_ACCEPT\" \"10.108\" 1700000000 12 4294967307 \"east\" 3 1 \"west\" 99\n"
+                     b"\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 1 \"exec1\"\n"
+                     b"\"JOB_EXT_MSG\" \"10.108\" 2 1234 0 1 1001 0 0 0 \"ext\" \"u\" 0 -1\n"
+                     b"\"JOB_NEW\" \"2.2\" 5 1 2 0 3 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
+                     b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 1 \"a\""
+                     b" \"\" \"\" \"j\" \"cmd\" 1 \"x\" \"y\" 3 \"m\" \"p\"\n"
+                     b"\"JOB_RUN_RUSAGE\" \"10.108\" 3\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
@@ -85,6 +92,30 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte: 0 affinity allocation, 1 fan-out text, 2 GPU allocation message, 3 MPS text
+    "fuzz_alloctext": [b"\x00{c;1;[16.70;hostA(0;/0/0/0:c:o:0;)(0;/0/1/0:c:o:0;)]}{}",
+                       b"\x01 1234 0 0 1 2 3 5 \"hostA\" 1 1 0 2 1 2 0 1 1 14 \"JOB_GPU_VENDOR\" 1 \"2\" ",
+                       b"\x02GPU_ALLOC=\"hostA{0[0:0,1][1:1,2]}hostB{1024[0:0]}\"GPU_MODELS=\"K80-12206{0[0,1]1[0]}\""
+                       b"GPU_FACTORS=\"3.7{0[0,1]}\"GPU_SOCKETS=\"0{0[0,1]}1{0[0]}\"GPU_NVLINK=\"0[0#0110,1#1010]\"",
+                       b"\x0312:3:45:6"],
+    # first byte: bit 0 YAML (else JSON), bit 1 "-K job" after the file on the command line
+    "fuzz_jobdesc": [b'\x00{"io": {"o": "out", "f": ["a > b", "c"]}, "notify": {"K": true}, "command": "sleep 1"}',
+                     b'\x02{"properties": {"q": null}, "limit": {"c": 1.5}}',
+                     b"\x01io:\n  o: out\n  f:\n    - a > b\nnotify:\n  K: ~\ncommand: sleep 1\n",
+                     b"\x01resource:\n  m: [h1, h2]\n"],
+    # first byte: bit 0 extensions allowed, bit 1 the command's own template
+    "fuzz_jsdl": [b"\x01<?xml version=\"1.0\"?>\n<JobDefinition xmlns=\"http://schemas.ggf.org/jsdl/2005/11/jsdl\" "
+                  b"xmlns:p=\"http://schemas.ggf.org/jsdl/2005/11/jsdl-posix\" xmlns:t=\"urn:tav:jsdl:extension:1.0\">"
+                  b"<JobDescription><JobIdentification><JobName>j</JobName></JobIdentification>"
+                  b"<Application><p:POSIXApplication><p:Executable>/bin/sleep</p:Executable>"
+                  b"<p:Argument>1</p:Argument></p:POSIXApplication></Application>"
+                  b"<Resources><TotalCPUCount><Exact>8</Exact></TotalCPUCount>"
+                  b"<IndividualCPUCount><Exact>4</Exact></IndividualCPUCount>"
+                  b"<IndividualPhysicalMemory><LowerBoundedRange>1048576</LowerBoundedRange>"
+                  b"</IndividualPhysicalMemory></Resources>"
+                  b"<DataStaging><FileName>f</FileName><Source><URI>u</URI></Source></DataStaging>"
+                  b"</JobDescription><t:SchedulerParams><t:Queue>q</t:Queue></t:SchedulerParams>"
+                  b"</JobDefinition>\n"],
     # first byte: the key (0 MAX_JOBS, 1 user-group USER_SHARES, 2 GROUP_MEMBER, 5 FAIRSHARE, 9 DISTRIBUTION);
     # second: the action, bit 7 scanning from a stream instead
     "fuzz_lcvalue": [b"\x00\x02 10", b"\x01\x02[user1, 10] [default, 1]", b"\x02\x00u1 ~u2 all u1@",

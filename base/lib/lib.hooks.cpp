@@ -18,7 +18,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.sock.h"
-#include "base/lib/standin.identdeps.h"
+#include "base/lib/lib.iowell.h"
 #include "base/vuk/vukout.h"
 
 int totsockets_ = 0;

@@ -61,6 +61,7 @@
 /* Flag numbers of classes that have no bit of their own. */
 #define LC2_LIVECONF 55
 #define LC2_KRB 59
+#define LC2_GPU 77
 /* True when the class flag is in force. */
 #define LC2_ON(flag) (logclassArray != 0 && logclassArray[(flag)] == '1')
 

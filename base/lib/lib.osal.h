@@ -28,6 +28,21 @@ SIGFUNCTYPE Signal_(int sig, SIGFUNCTYPE handler);
 SIGFUNCTYPE Signal_mask(int sig, SIGFUNCTYPE handler, int sig2);
 /* Blocks every signal except SIGTRAP and SIGBUS. */
 int blockALL_SIGS_(sigset_t *set, sigset_t *oldSet);
+/* blockALL_SIGS_ for the life of the holder; old is the mask before (ok
+ * false when blocking failed). */
+struct tqAllSigsBlocked {
+    sigset_t old;
+    bool ok;
+    tqAllSigsBlocked() {
+        sigset_t all;
+        ok = blockALL_SIGS_(&all, &old) == 0;
+    }
+    ~tqAllSigsBlocked() {
+        if (ok) sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    tqAllSigsBlocked(const tqAllSigsBlocked &) = delete;
+    tqAllSigsBlocked &operator=(const tqAllSigsBlocked &) = delete;
+};
 
 /* Waits ms milliseconds when ms is above 0. */
 void millisleep_(int ms);

@@ -18,13 +18,16 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.jsend/standin.fillreqdeps.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.require/tvq.extsched.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.jsend/tvq.jsdl.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
+#include "batch/tvq.jsend/tvq.optfile.h"
+#include "batch/tvq.jsend/tvq.realuser.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.jsend/tvq.vak.h"
 
 extern int optind;
 
@@ -52,30 +55,6 @@ const char *conf(int row) {
 
 bool stdinIsTerminal() {
     return isatty(0) != 0;
-}
-
-/* A file the user named, opened with the real user's rights even when the
- * command runs with other effective rights. */
-FILE *openAsRealUser(const char *path) {
-    uid_t euid = geteuid();
-    gid_t egid = getegid();
-    bool drop = euid != getuid() || egid != getgid();
-    if (drop) {
-        if (setegid(getgid()) != 0) return nullptr;
-        if (seteuid(getuid()) != 0) {
-            if (setegid(egid) != 0) _exit(255);
-            return nullptr;
-        }
-    }
-    FILE *fp = fopen(path, "r");
-    int saved = errno;
-    if (drop) {
-        /* Failing to get the rights back would leave the process in an
-         * unknown state. */
-        if (seteuid(euid) != 0 || setegid(egid) != 0) _exit(255);
-    }
-    errno = saved;
-    return fp;
 }
 
 /* Reads the job script from a stream into the command text and the
@@ -363,6 +342,10 @@ int fillReq(int argc, char **argv, int mode, struct submit *req) {
     setCommand(req);
 
     if (directivePass(req, tmpl) != 0) return -1;
+    if (subOptFileFlag) {
+        subOptFileFlag = 0;
+        if (!parseOptFile_(subOptFileName, req, packMode ? packErrBuf : nullptr)) return -1;
+    }
 
     if (packFileName) return fail("Option -pack is not supported in job script");
     if (emptyCmd)

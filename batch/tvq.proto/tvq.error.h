@@ -8,6 +8,8 @@
 enum tvqErrorNumber {
     TVQE_NO_ERROR = 0,
     TVQE_BAD_ARG = 35,
+    TVQE_UNKNOWN_EVENT = 45, /* event log: a type keyword or number without a record */
+    TVQE_EVENT_FORMAT = 46,  /* event log: a malformed record line */
     TVQE_EOF = 47,
     TVQE_INTERNAL = 52, /* batch library internal error */
     TVQE_TQ_CALL = 53,  /* a base library call failed: the reason is in tqerrno */
@@ -16,7 +18,8 @@ enum tvqErrorNumber {
     TVQE_NO_SHAREDIR = 57,
     TVQE_PROTOCOL = 60,
     TVQE_XDR = 61,
-    TVQE_EMBED_CMD = 473, /* command refused inside a job forwarded by the grid broker */
+    TVQE_READ_BOUNDARY = 455, /* a byte-range reader met the end of its range */
+    TVQE_EMBED_CMD = 473,     /* command refused inside a job forwarded by the grid broker */
     TVQE_NERR = 870
 };
 

@@ -19,6 +19,7 @@
 #include "batch/tvq.proto/tvq.jobinfo.int.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "batch/tvq.require/tvq.gpudata.h"
 #include "batch/tvq.submit/tvq.subsize.h"
 
 namespace {
@@ -600,26 +601,9 @@ bool_t colGpuAllocPost(XDR *xdrs, Reply *r, TAVHeader *) {
 
 void freeGpuJobData(struct gpuJobData **ga) {
     if (*ga == nullptr) return;
-    XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    for (int h = 0; (*ga)->hData != nullptr && h < (*ga)->num_hosts; h++) {
-        struct gpuJobHostData *hd = &(*ga)->hData[h];
-        free(hd->hostname);
-        freeKeyVals(&hd->numkvs, &hd->kvs);
-        for (int t = 0; hd->tdata != nullptr && t < hd->num_task; t++) {
-            struct gpuTaskData *td = &hd->tdata[t];
-            freeKeyVals(&td->numkvs, &td->kvs);
-            for (int g = 0; td->gdata != nullptr && g < td->ngpus; g++)
-                if (td->gdata[g] != nullptr) {
-                    xdr_gpuData(&x, td->gdata[g], nullptr);
-                    free(td->gdata[g]);
-                }
-            free(td->gdata);
-        }
-        free(hd->tdata);
-    }
-    xdr_destroy(&x);
-    free((*ga)->hData);
+    gpuDataLock();
+    freeGPUJobData1(*ga);
+    gpuDataUnlock();
     FREEUP(*ga);
 }
 
@@ -964,9 +948,9 @@ unsigned jobInfoReplyXdrBufLen(const struct jobInfoReply *r) {
         n += 12 + strSize(r->networkAlloc[i].networkID);
     for (int i = 0; r->hostAffinity != nullptr && i < r->numHostAffinity; i++) {
         const struct hostAffinityAlloc *ha = &r->hostAffinity[i];
-        n += 20 + strSize(ha->host);
+        n += 20 + strSize(ha->hostName);
         for (int k = 0; ha->tasks != nullptr && k < ha->numTasks; k++)
-            n += 28 + strSize(ha->tasks[k].text);
+            n += 28 + strSize(ha->tasks[k].puIds);
     }
     int ext = xdrsize_complex(const_cast<struct extJobInfoEnt *>(&r->ext), _structinfo_extJobInfoEnt);
     if (ext > 0) n += (unsigned)ext;

@@ -616,23 +616,23 @@ bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *ta, TAVHeader 
     /* The free pass needs no header. */
     if (xdrs == nullptr || ta == nullptr || (hdr == nullptr && xdrs->x_op != XDR_FREE)) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        FREEUP(ta->text);
+        FREEUP(ta->puIds);
         return TRUE;
     }
-    if (xdrs->x_op == XDR_DECODE) ta->text = nullptr;
-    if (codeString(xdrs, &ta->text) && xdr_int(xdrs, &ta->taskWord) && xdr_int(xdrs, &ta->word1) &&
-        xdr_int(xdrs, &ta->word2) && xdr_int(xdrs, &ta->word3) && xdr_int(xdrs, &ta->word4))
+    if (xdrs->x_op == XDR_DECODE) ta->puIds = nullptr;
+    if (codeString(xdrs, &ta->puIds) && xdr_int(xdrs, &ta->puType) && xdr_int(xdrs, &ta->exclType) &&
+        xdr_int(xdrs, &ta->memPolicy) && xdr_int(xdrs, &ta->numaId) && xdr_int(xdrs, &ta->bindLevel))
         return TRUE;
-    if (xdrs->x_op == XDR_DECODE) FREEUP(ta->text);
+    if (xdrs->x_op == XDR_DECODE) FREEUP(ta->puIds);
     return FALSE;
 }
 
 namespace {
 
 void freeHostAffinity(struct hostAffinityAlloc *ha) {
-    FREEUP(ha->host);
+    FREEUP(ha->hostName);
     for (int i = 0; ha->tasks != nullptr && i < ha->numTasks; i++)
-        FREEUP(ha->tasks[i].text);
+        FREEUP(ha->tasks[i].puIds);
     FREEUP(ha->tasks);
     ha->numTasks = 0;
 }
@@ -647,8 +647,9 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, TAVHeader 
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (dec) ha->host = nullptr, ha->tasks = nullptr;
-    bool ok = codeString(xdrs, &ha->host) && xdr_int(xdrs, &ha->numTasks) && xdr_float(xdrs, &ha->value);
+    if (dec) ha->hostName = nullptr, ha->tasks = nullptr;
+    bool ok =
+        codeString(xdrs, &ha->hostName) && xdr_int(xdrs, &ha->numTasks) && xdr_float(xdrs, &ha->memSize);
     if (ok && dec && ha->numTasks != 0) {
         ok = ha->numTasks > 0 &&
              (ha->tasks = allocCounted<struct taskAffinityAlloc>(xdrs, ha->numTasks, 28)) != nullptr;
@@ -748,23 +749,24 @@ bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, TAVHeader *h
 
 bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData *s, TAVHeader *hdr) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &s->puType) || !xdr_int(xdrs, &s->subWord1) ||
-                                   !xdr_int(xdrs, &s->subWord2) || !xdr_int(xdrs, &s->numPUs))) {
+    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &s->puType) || !xdr_int(xdrs, &s->exclType) ||
+                                   !xdr_int(xdrs, &s->subtaskValue) || !xdr_int(xdrs, &s->numPuLists))) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_affinityAlloc4SubtaskData", "xdr_int");
         return FALSE;
     }
-    return codeLevel(xdrs, &s->numPUs, &s->pus, hdr, xdr_affinityAlloc4PU, 8, "xdr_affinityAlloc4SubtaskData",
-                     "xdr_affinityAlloc4PU", releasePU)
+    return codeLevel(xdrs, &s->numPuLists, &s->puLists, hdr, xdr_affinityAlloc4PU, 8,
+                     "xdr_affinityAlloc4SubtaskData", "xdr_affinityAlloc4PU", releasePU)
                ? TRUE
                : FALSE;
 }
 
 bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, TAVHeader *hdr) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &t->taskWord) || !xdr_int(xdrs, &t->numSubtasks))) {
+    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &t->numaId) || !xdr_int(xdrs, &t->numSubtasks))) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_affinityAlloc4TaskData", "xdr_int");
         return FALSE;
     }
+    if (xdrs->x_op == XDR_FREE) FREEUP(t->taskSparePtr);
     return codeLevel(xdrs, &t->numSubtasks, &t->subtasks, hdr, xdr_affinityAlloc4SubtaskData, 20,
                      "xdr_affinityAlloc4TaskData", "xdr_affinityAlloc4SubtaskData", releaseSubtask)
                ? TRUE
@@ -774,21 +776,22 @@ bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, T
 bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, TAVHeader *hdr) {
     if (xdrs == nullptr || h == nullptr) return FALSE;
     const char *fn = "xdr_affinityAlloc4HostData";
-    if (xdrs->x_op == XDR_DECODE) h->host = nullptr;
+    if (xdrs->x_op == XDR_DECODE) h->hostName = nullptr;
     if (xdrs->x_op != XDR_FREE) {
-        if (!codeString(xdrs, &h->host))
+        if (!codeString(xdrs, &h->hostName))
             return tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_var_string"), FALSE;
-        if (!xdr_int(xdrs, &h->numTasks) || !xdr_float(xdrs, &h->value)) {
+        if (!xdr_int(xdrs, &h->numTasks) || !xdr_float(xdrs, &h->memSize)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int");
-            if (xdrs->x_op == XDR_DECODE) FREEUP(h->host);
+            if (xdrs->x_op == XDR_DECODE) FREEUP(h->hostName);
             return FALSE;
         }
     } else {
-        FREEUP(h->host);
+        FREEUP(h->hostName);
+        h->hostSpare = 0;
     }
     if (!codeLevel(xdrs, &h->numTasks, &h->tasks, hdr, xdr_affinityAlloc4TaskData, 12, fn,
                    "xdr_affinityAlloc4TaskData", releaseTask)) {
-        if (xdrs->x_op == XDR_DECODE) FREEUP(h->host);
+        if (xdrs->x_op == XDR_DECODE) FREEUP(h->hostName);
         return FALSE;
     }
     return TRUE;
@@ -797,19 +800,20 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, T
 namespace {
 
 void releaseSubtask(struct affinityAlloc4SubtaskData *s) {
-    for (int i = 0; s->pus != nullptr && i < s->numPUs; i++)
-        releasePU(&s->pus[i]);
-    FREEUP(s->pus);
-    s->numPUs = 0;
+    for (int i = 0; s->puLists != nullptr && i < s->numPuLists; i++)
+        releasePU(&s->puLists[i]);
+    FREEUP(s->puLists);
+    s->numPuLists = 0;
 }
 void releaseTask(struct affinityAlloc4TaskData *t) {
     for (int i = 0; t->subtasks != nullptr && i < t->numSubtasks; i++)
         releaseSubtask(&t->subtasks[i]);
     FREEUP(t->subtasks);
     t->numSubtasks = 0;
+    FREEUP(t->taskSparePtr);
 }
 void releaseHost(struct affinityAlloc4HostData *h) {
-    FREEUP(h->host);
+    FREEUP(h->hostName);
     for (int i = 0; h->tasks != nullptr && i < h->numTasks; i++)
         releaseTask(&h->tasks[i]);
     FREEUP(h->tasks);
@@ -845,7 +849,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         return TRUE;
     }
     struct affinityAlloc4ResreqData *r = *req;
-    bool ok = xdr_int(xdrs, &r->reqWord1) && xdr_int(xdrs, &r->reqWord2);
+    bool ok = xdr_int(xdrs, &r->bindLevel) && xdr_int(xdrs, &r->memPolicy);
     if (!ok) tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int");
     if (ok)
         ok = codeLevel(xdrs, &r->numHosts, &r->hosts, hdr, xdr_affinityAlloc4HostData, 16, fn,
@@ -859,15 +863,15 @@ int xdrsize_affinityAlloc4ResreqData(const struct affinityAlloc4ResreqData *req)
     int n = 28;
     for (int h = 0; req->hosts != nullptr && h < req->numHosts; h++) {
         const struct affinityAlloc4HostData *hd = &req->hosts[h];
-        n += 36 + 8 + r4(hd->host);
+        n += 36 + 8 + r4(hd->hostName);
         for (int t = 0; hd->tasks != nullptr && t < hd->numTasks; t++) {
             const struct affinityAlloc4TaskData *td = &hd->tasks[t];
             n += 36;
             for (int s = 0; td->subtasks != nullptr && s < td->numSubtasks; s++) {
                 const struct affinityAlloc4SubtaskData *sd = &td->subtasks[s];
                 n += 28;
-                for (int p = 0; sd->pus != nullptr && p < sd->numPUs; p++)
-                    n += 20 + 8 * sd->pus[p].numIds;
+                for (int p = 0; sd->puLists != nullptr && p < sd->numPuLists; p++)
+                    n += 20 + 8 * sd->puLists[p].numIds;
             }
         }
     }

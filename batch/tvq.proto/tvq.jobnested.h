@@ -214,48 +214,56 @@ struct networkAlloc {
 bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, TAVHeader *hdr);
 int xdrsize_networkAlloc(const struct networkAlloc *na);
 
+/* Per-host affinity records of a job record, flattened from the
+ * allocation tree: one task record per task of the host. */
 struct taskAffinityAlloc {
-    int taskWord;
-    char *text;
-    int word1;
-    int word2;
-    int word3;
-    int word4;
+    int puType;  /* unit type code of the bound units */
+    char *puIds; /* the task's unit paths, "/%d" per id, joined by "," */
+    int exclType;
+    int memPolicy;
+    int numaId;
+    int bindLevel;
 };
 struct hostAffinityAlloc {
-    char *host;
+    char *hostName;
     int numTasks;
-    float value;
+    float memSize; /* megabytes */
     struct taskAffinityAlloc *tasks;
 };
 bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, TAVHeader *hdr);
 bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *ta, TAVHeader *hdr);
 
+/* The affinity allocation tree: requirement > host > task > subtask >
+ * unit paths.  Unit type codes: 0 none, 2 NUMA node, 3 socket, 4 core,
+ * 5 thread; memory policy codes: 0 none, 1 local only, 2 local preferred. */
 struct affinityAlloc4PU {
     int numIds;
-    uint16_t *ids;
+    uint16_t *ids; /* the path of one unit, outermost first */
 };
 struct affinityAlloc4SubtaskData {
     int puType;
-    int numPUs;
-    struct affinityAlloc4PU *pus;
-    int subWord1;
-    int subWord2;
+    int numPuLists;
+    struct affinityAlloc4PU *puLists;
+    int exclType; /* 0 none */
+    int subtaskValue;
 };
 struct affinityAlloc4TaskData {
-    int taskWord;
+    int numaId;         /* node of the memory binding, -1 none */
+    int taskSpareInt;   /* local; never sent nor written */
+    void *taskSparePtr; /* local, owned; never sent nor written */
     int numSubtasks;
     struct affinityAlloc4SubtaskData *subtasks;
 };
 struct affinityAlloc4HostData {
-    char *host;
-    float value;
+    char *hostName;
+    int64_t hostSpare; /* local; never sent nor written */
+    float memSize;     /* megabytes */
     int numTasks;
     struct affinityAlloc4TaskData *tasks;
 };
 struct affinityAlloc4ResreqData {
-    int reqWord1;
-    int reqWord2;
+    int bindLevel;
+    int memPolicy;
     int numHosts;
     struct affinityAlloc4HostData *hosts;
 };

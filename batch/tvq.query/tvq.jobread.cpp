@@ -22,6 +22,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.pendsum.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
+#include "batch/tvq.require/tvq.gpudata.h"
 #include "batch/tvq.require/tvq.netreq.h"
 
 namespace {
@@ -581,6 +582,9 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->ext = r.ext;
     bool gpu = atLeast(35) || (cur->hdr.version == 34 && (cur->hdr.reserved0 & 0x4));
     if (!gpu && !cur->columns) e->ext.gpuAlloc = nullptr;
+    /* Tasks that hold one GPU must count as its holders before the record
+     * is handed out, so that releasing it frees each GPU once. */
+    if (gpu && !cur->columns && e->ext.gpuAlloc != nullptr) mergeGpuData4Job(e->ext.gpuAlloc);
 
     condenseHostList_(he, e->exHosts, e->numExHosts);
     if (cur->columns) return true;

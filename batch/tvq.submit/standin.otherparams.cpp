@@ -43,9 +43,4 @@ int preProcessDataOption(struct submit *sub, struct submitReq *req) {
     return tvqerrno = TVQE_BAD_ARG;
 }
 
-int tq_eligible_wrap(const char *, char **resReq, const char *, int) {
-    if (resReq != nullptr) *resReq = nullptr;
-    return 0;
-}
-
 } // namespace tvqOpStandin

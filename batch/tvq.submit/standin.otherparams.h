@@ -27,16 +27,10 @@ int requeueEStructParse(struct requeueExitValue **values, const char *text, int 
  * with TVQE_BAD_ARG.  Replaced by the data requirement unit. */
 int preProcessDataOption(struct submit *sub, struct submitReq *req);
 
-/* Task list look-up of the base library (tq_eligible_wrap): no task list is
- * loaded, so no resource requirement is found (*resReq null) and the task
- * is not eligible (0).  Replaced by the task list unit. */
-int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode);
-
 } // namespace tvqOpStandin
 
 using tvqOpStandin::preProcessDataOption;
 using tvqOpStandin::requeueEStructParse;
 using tvqOpStandin::requeueEValuesCheck;
-using tvqOpStandin::tq_eligible_wrap;
 
 #endif

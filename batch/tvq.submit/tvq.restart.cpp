@@ -28,7 +28,7 @@
 #include "base/lib/lib.osal.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.xdr.h"
-#include "batch/tvq.submit/standin.eventrec.h"
+#include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.submit/standin.otherparams.h"
 #include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
@@ -183,7 +183,7 @@ struct Out {
     if (o.ok && extMsg) {
         rec = tvq_geteventrec(fp, &line);
         if (rec != nullptr && rec->type == EVENT_JOB_EXT_MSG)
-            o.text(rec->eventLog.jobExtMsgLog.desc, kPath);
+            o.text(rec->eventLog.jobExternalMsgLog.desc, kPath);
         else
             o.i32(0);
     }

@@ -21,7 +21,9 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.proto/tvq.params.h"
-#include "batch/tvq.submit/standin.spooldeps.h"
+#include "base/lib/lib.iowell.h"
+#include "base/lib/lib.rfile.h"
+#include "base/lib/lib.xfer.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "kernel/modules/util/lib.dnscache.h"
 

@@ -14,6 +14,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.tasklist.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.params.h"

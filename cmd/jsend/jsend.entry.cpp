@@ -17,6 +17,7 @@
 #include "base/lib/lib.i18n.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
+#include "cmd/jsend/jsend.desc.h"
 #include "cmd/jsend/jsend.sub.h"
 #include "cmd/jsend/standin.jsendroads.h"
 
@@ -95,7 +96,8 @@ int descriptionOptions(int *argc, char ***argv) {
         fprintf(stderr, "Failed to read the '%s' file. Ensure that the file exists and is readable.\n", path);
         return 102;
     }
-    return assembleDescriptionVector(json ? 1 : 2, path, text.data(), text.size(), argc, argv);
+    return assembleDescriptionVector(json ? JS_DESC_JSON : JS_DESC_YAML, path, text.data(), text.size(), argc,
+                                     argv);
 }
 
 } // namespace

@@ -18,9 +18,4 @@ int call_QOF(int, char **) {
     return -1;
 }
 
-int assembleDescriptionVector(int, const char *path, const char *, size_t, int *, char ***) {
-    fprintf(stderr, "jsend: job description files such as '%s' cannot be read by this build.\n", path);
-    return 103;
-}
-
 } // namespace jsendRoadsStandin

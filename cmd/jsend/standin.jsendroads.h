@@ -1,14 +1,9 @@
 /* Temporary stand-ins for the roads of jsend's entry that other units
- * build: the velmot task-line mode, the
- * web-portal client and the JSON/YAML job
- * description reader.  Each refuses its work with a message, so no road
- * claims a success it did not earn.  They live in their own namespace
- * so that they never clash with the real ones; this file and
- * standin.jsendroads.cpp go away when those units land. */
+ * build: the velmot task-line mode and the web-portal client.  Each refuses its work with a message, so no
+ * road claims a success it did not earn.  They live in their own namespace so that they never clash with the
+ * real ones; this file and standin.jsendroads.cpp go away when those units land. */
 #ifndef JSEND_STANDIN_ROADS_H
 #define JSEND_STANDIN_ROADS_H
-
-#include <stddef.h>
 
 #include "batch/tvq.jsend/tvq.cmdhelp.h"
 
@@ -18,10 +13,6 @@ namespace jsendRoadsStandin {
 int do_velmot_sub(int argc, char **argv);
 /* -1 after a message: the web-portal client is not built. */
 int call_QOF(int argc, char **argv);
-/* Turning a description into an argument vector: status 103 after a
- * message (the reader is not built). */
-int assembleDescriptionVector(int kind, const char *path, const char *text, size_t len, int *argc,
-                              char ***argv);
 
 } // namespace jsendRoadsStandin
 

@@ -20,16 +20,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-bool writeAll(int fd, const std::string &s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t w = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-        if (w <= 0) return false;
-        done += (size_t)w;
-    }
-    return true;
-}
-
 std::string header(int16_t opCode, uint16_t refCode, uint32_t length, int16_t reserved0, int32_t reserved1,
                    int version) {
     return be32((uint32_t(uint16_t(opCode)) << 16) | refCode) +
@@ -79,18 +69,8 @@ GaxTaskMsg taskEof(int rtid) {
 }
 
 StandinGax::StandinGax() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    struct sockaddr_in sin;
-    memset(&sin, 0, sizeof sin);
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof sin;
-    if (fd_ < 0 || bind(fd_, (struct sockaddr *)&sin, sizeof sin) < 0 || listen(fd_, 16) < 0 ||
-        getsockname(fd_, (struct sockaddr *)&sin, &l) < 0)
-        throw std::runtime_error("stand-in GAX cannot listen");
-    port_ = ntohs(sin.sin_port);
+    fd_ = listenLoopback(&port_);
+    if (fd_ < 0) throw std::runtime_error("stand-in GAX cannot listen");
     /* The requests the client never waits for. */
     for (int code : {3, 14, 15, 104})
         scripts_[code] = {GaxReply{.silent = true}};

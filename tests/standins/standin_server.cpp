@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -72,6 +73,35 @@ uint32_t getBe32(const char *p) {
     uint32_t n;
     memcpy(&n, p, 4);
     return ntohl(n);
+}
+
+int listenLoopback(uint16_t *port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    struct sockaddr_in sin;
+    memset(&sin, 0, sizeof sin);
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof sin;
+    if (bind(fd, (struct sockaddr *)&sin, sizeof sin) < 0 || listen(fd, 16) < 0 ||
+        getsockname(fd, (struct sockaddr *)&sin, &l) < 0) {
+        close(fd);
+        return -1;
+    }
+    *port = ntohs(sin.sin_port);
+    return fd;
+}
+
+bool writeAll(int fd, const std::string &s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t w = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        done += (size_t)w;
+    }
+    return true;
 }
 
 bool readWithin(int fd, char *buf, size_t n, int ms) {

@@ -90,6 +90,11 @@ uint32_t getBe32(const char *p);
 /* Reads exactly n bytes, each wait for more at most ms; false on end of
  * file or time-out. */
 bool readWithin(int fd, char *buf, size_t n, int ms);
+/* A TCP socket listening on 127.0.0.1 on a port the kernel chose (in
+ * *port, host byte order); -1 when it cannot be had. */
+int listenLoopback(uint16_t *port);
+/* Writes all of s (no SIGPIPE); false when the peer went away. */
+bool writeAll(int fd, const std::string &s);
 std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1 = 0,
                      uint8_t version = 34);
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/lib/standin.identdeps.h"
+#include "base/lib/lib.iowell.h"
 #include "base/vuk/vukout.h"
 #include "tests/standins/testutil.h"
 

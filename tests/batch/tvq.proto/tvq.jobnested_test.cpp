@@ -13,7 +13,6 @@ using tqtest::hdrV;
 
 namespace {
 
-
 /* Encodes rec with codec, compares with the vector, decodes the vector
  * into out and checks that all of it was read. */
 template <typename T>
@@ -135,8 +134,8 @@ TEST(NestedRecords, PendingReasonsQgInfoNetworkAndAffinity) {
     struct hostAffinityAlloc ha = {(char *)"h", 1, 0.5f, &ta};
     struct hostAffinityAlloc rh;
     golden3(xdr_hostAffinityAlloc, &ha, &rh, "hostaffinity");
-    EXPECT_STREQ(rh.tasks[0].text, "0-3");
-    EXPECT_EQ(rh.tasks[0].word4, 13);
+    EXPECT_STREQ(rh.tasks[0].puIds, "0-3");
+    EXPECT_EQ(rh.tasks[0].bindLevel, 13);
     xdr_tavfree((xdrFunc_t)xdr_hostAffinityAlloc, &rh, nullptr);
 }
 
@@ -148,14 +147,14 @@ TEST(NestedRecords, AffinityRequirementTree) {
     uint16_t id = 5;
     struct affinityAlloc4PU pu = {1, &id};
     struct affinityAlloc4SubtaskData st = {2, 1, &pu, 3, 4};
-    struct affinityAlloc4TaskData tk = {7, 1, &st};
-    struct affinityAlloc4HostData hd = {(char *)"a", 1.0f, 1, &tk};
+    struct affinityAlloc4TaskData tk = {7, 0, nullptr, 1, &st};
+    struct affinityAlloc4HostData hd = {(char *)"a", 0, 1.0f, 1, &tk};
     struct affinityAlloc4ResreqData req = {1, 2, 1, &hd};
     struct affinityAlloc4ResreqData *rp = &req, *out = nullptr;
     golden3(affinityCodec, &rp, &out, "affinity_tree");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->hosts[0].tasks[0].subtasks[0].pus[0].ids[0], 5);
-    EXPECT_STREQ(out->hosts[0].host, "a");
+    EXPECT_EQ(out->hosts[0].tasks[0].subtasks[0].puLists[0].ids[0], 5);
+    EXPECT_STREQ(out->hosts[0].hostName, "a");
     xdr_tavfree((xdrFunc_t)affinityCodec, &out, nullptr);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(xdrsize_affinityAlloc4ResreqData(&req), 28 + 36 + 8 + 0 + 36 + 28 + 20 + 8);

@@ -843,6 +843,56 @@ TEST(JobQueryRead, NetworkRequirementIsWrittenBackAsText) {
     }
 }
 
+/* A job's GPU allocation arrives from the version that carries it (34
+ * only with its feature bit), each GPU entry counting the tasks that hold
+ * it before the record is handed out. */
+TEST(JobQueryRead, GpuAllocationIsPreparedForItsHolders) {
+    struct {
+        int version;
+        int16_t reserved0;
+        bool present;
+    } cases[] = {{35, 0, true}, {34, 0x7, true}, {34, 0x3, false}, {33, 0x7, false}};
+    struct gpuData g0 = {}, g1 = {};
+    g0.id = 0;
+    g1.id = 1;
+    struct gpuData *t0[] = {&g0, &g1}, *t1[] = {&g1};
+    struct gpuTaskData tasks[2] = {};
+    tasks[0] = {0, 2, t0, 0, nullptr};
+    tasks[1] = {1, 1, t1, 0, nullptr};
+    struct gpuJobHostData host = {};
+    host.hostname = const_cast<char *>("hostA");
+    host.num_task = 2;
+    host.tdata = tasks;
+    struct gpuJobData alloc = {1, &host};
+    Streams st;
+    for (auto &c : cases) {
+        Head head(1);
+        Rec a(1);
+        a.r.ext.gpuAlloc = &alloc;
+        st.add({packet(head.bytes(c.version), 0, c.version),
+                packet(a.bytes(c.version, c.reserved0), 0, c.version, 0, c.reserved0)});
+    }
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " bits " + std::to_string(c.reserved0));
+        ASSERT_TRUE(st.next());
+        struct jobInfoEnt *e = tvq_readjobinfo(nullptr);
+        ASSERT_NE(e, nullptr) << tvq_sysmsg();
+        if (!c.present) {
+            EXPECT_EQ(e->ext.gpuAlloc, nullptr);
+            continue;
+        }
+        ASSERT_NE(e->ext.gpuAlloc, nullptr);
+        ASSERT_EQ(e->ext.gpuAlloc->num_hosts, 1);
+        const struct gpuJobHostData *h = &e->ext.gpuAlloc->hData[0];
+        ASSERT_EQ(h->num_task, 2);
+        /* The sender's counts were 0.  GPU 1 stays one entry held by both
+         * tasks. */
+        EXPECT_EQ(h->tdata[0].gdata[0]->ref, 1);
+        ASSERT_EQ(h->tdata[0].gdata[1], h->tdata[1].gdata[0]);
+        EXPECT_EQ(h->tdata[1].gdata[0]->ref, 2);
+    }
+}
+
 TEST(JobQueryRead, ResourceRequirementDashTakesTheLastTextOfItsApplication) {
     Streams st;
     Head head(3);

@@ -494,3 +494,24 @@ TEST(OtherParams, RequeueValuesAndDataRequirementNeedTheirParsers) {
 }
 
 } // namespace
+
+/* Without a requirement of its own the job takes the one the task list
+ * gives its program; a requirement given wins. */
+TEST(OtherParams, TaskListRequirementWhenNoneIsGiven) {
+    tqtest::TempDir envdir, conf, home;
+    EnvGuard e1("TAV_ENVDIR", envdir.path.c_str()), e2("HOME", home.path.c_str()), e3("TAV_CONFDIR", nullptr),
+        e4("TAV_TRS", nullptr), e5("TAV_ENABLE_KEP", nullptr);
+    envdir.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=/serv\nTAV_ENABLE_KEP=n\n");
+    conf.write("tav.task", "Begin RemoteTasks\n\"sleep/type==any\"\nEnd RemoteTasks\n");
+    Fixture f;
+    f.cmd = "/bin/sleep 10";
+    f.s.command = f.cmd.data();
+    ASSERT_EQ(f.run(), 0) << tvqerrno;
+    EXPECT_STREQ(f.req.resReq, "type==any");
+
+    char mine[] = "mem>1";
+    f.s.options |= SUB_RES_REQ;
+    f.s.resReq = mine;
+    ASSERT_EQ(f.run(), 0) << tvqerrno;
+    EXPECT_STREQ(f.req.resReq, "mem>1");
+}

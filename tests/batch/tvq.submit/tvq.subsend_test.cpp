@@ -36,8 +36,9 @@
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
-#include "batch/tvq.submit/standin.eventrec.h"
+#include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.submit/tvq.restart.h"
+#include "tests/standins/evlines.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
@@ -1205,21 +1206,11 @@ TEST(Submit, SecondServerDirectoryIsMarkedOnTheCallersOwnList) {
 
 namespace {
 
-/* A checkpoint log: each line of the chklog file names the record the
- * reader gives for it (NEW, START, EXT, or anything else for a record of
- * another kind); the records themselves are set up by the test. */
+/* A checkpoint log: each line of `lines` names the record written for it
+ * (NEW, START, EXT, or anything else for a record of another kind); the
+ * records themselves are set up by the test and written as record lines
+ * when the restart is built (Checkpoint::writeLog). */
 struct logRec logNew, logStart, logExt, logOther;
-
-struct logRec *fixtureReader(FILE *fp, int *lineNum) {
-    char line[64];
-    if (fgets(line, sizeof line, fp) == nullptr) return nullptr;
-    (*lineNum)++;
-    std::string kind(line, strcspn(line, "\n"));
-    if (kind == "NEW") return &logNew;
-    if (kind == "START") return &logStart;
-    if (kind == "EXT") return &logExt;
-    return &logOther;
-}
 
 /* A job as first submitted and started, and its checkpoint directory
  * (dir/<job ID>/chklog). */
@@ -1231,12 +1222,14 @@ struct Checkpoint {
                 ext = "ext_opt", host = "exec1";
     char *hosts[1];
 
-    explicit Checkpoint(const std::string &jobIdText = "1234", const std::string &lines = "NEW\nSTART\n") {
+    std::string lines;
+
+    explicit Checkpoint(const std::string &jobIdText = "1234", const std::string &kinds = "NEW\nSTART\n")
+        : lines(kinds) {
         cwd = dir.path;
         jobDir = dir.path + "/" + jobIdText;
         EXPECT_EQ(mkdir(jobDir.c_str(), 0700), 0);
-        writeFile(jobDir + "/chklog", lines);
-        tvqEvStandin::eventRecReader = fixtureReader;
+        writeFile(jobDir + "/chklog", "");
         memset(&logNew, 0, sizeof logNew);
         memset(&logStart, 0, sizeof logStart);
         memset(&logExt, 0, sizeof logExt);
@@ -1248,6 +1241,9 @@ struct Checkpoint {
         jobNewLog &n = logNew.eventLog.jobNewLog;
         snprintf(n.queue, sizeof n.queue, "%s", queue.c_str());
         n.options = SUB_JOB_NAME | SUB_RES_REQ | SUB_PROJECT_NAME;
+        for (int64_t &l : n.rLimits)
+            l = -1;
+        n.userPriority = n.SLArunLimit = n.runtimeEstimation = n.migThreshold = -1;
         n.numProcessors = 4;
         n.maxNumProcessors = 8;
         n.chkpntPeriod = 600;
@@ -1263,9 +1259,33 @@ struct Checkpoint {
         logStart.eventLog.jobStartLog.jobPGid = 4321;
         logStart.eventLog.jobStartLog.numExHosts = 1;
         logStart.eventLog.jobStartLog.execHosts = hosts;
-        logExt.eventLog.jobExtMsgLog.desc = ext.data();
+        logExt.eventLog.jobExternalMsgLog.desc = ext.data();
     }
     jobNewLog &rec() { return logNew.eventLog.jobNewLog; }
+    /* The records as lines, into a log that is still there and writable
+     * (a test may have removed it or taken its permissions away). */
+    void writeLog() const {
+        std::string path = jobDir + "/chklog";
+        int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) return;
+        std::string text;
+        size_t at = 0;
+        while (at < lines.size()) {
+            size_t nl = lines.find('\n', at);
+            std::string kind = lines.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? lines.size() : nl + 1;
+            if (kind == "NEW")
+                text += jobNewLine(logNew.eventLog.jobNewLog);
+            else if (kind == "START")
+                text += jobStartLine(logStart.eventLog.jobStartLog);
+            else if (kind == "EXT")
+                text += jobExtMsgLine(logExt.eventLog.jobExternalMsgLog);
+            else
+                text += "\"JOB_STATUS\" \"10.108\" 1700000300 1234 64 0 0\n";
+        }
+        EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+        close(fd);
+    }
     static void writeFile(const std::string &path, const std::string &text) {
         FILE *f = fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -1374,7 +1394,10 @@ TEST(RestartChild, ChildsOwnFailureComesBackWithItsNumbers) {
 
 /* A restart record: the checkpoint path travels in the command field. */
 struct RestartJob : Job {
-    explicit RestartJob(const std::string &path) : Job(path.c_str()) { s.options |= SUB_RESTART; }
+    RestartJob(const Checkpoint &ck, const std::string &path) : Job(path.c_str()) {
+        s.options |= SUB_RESTART;
+        ck.writeLog();
+    }
 };
 
 TEST(Restart, JobIsSubmittedAgainAsItsLogRecordsIt) {
@@ -1387,7 +1410,7 @@ TEST(Restart, JobIsSubmittedAgainAsItsLogRecordsIt) {
     ck.rec().options3 |= SUB3_POST_EXEC | SUB3_NOTIFY_CMD;
     ck.rec().postExecCmd = ck.post.data();
     ck.rec().notifyCmd = ck.notify.data();
-    RestartJob job(ck.jobDir);
+    RestartJob job(ck, ck.jobDir);
     Outcome o = submitJob(job);
     ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
     auto jobs = e.hub.jobs();
@@ -1418,7 +1441,7 @@ TEST(Restart, QueueGivenWithTheRestartIsKeptAndTheParentDirectoryIsSearched) {
     SubmitEnv e;
     e.setEnv("JSEND_QUIET", "1");
     Checkpoint ck;
-    RestartJob job(ck.dir.path);
+    RestartJob job(ck, ck.dir.path);
     job.setQueue("short");
     Outcome o = submitJob(job);
     ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
@@ -1434,7 +1457,7 @@ TEST(Restart, ArrayElementIsNamedByTheIndexOfItsJobId) {
     Checkpoint ck("4294967297");
     ck.jobName = "a[1-10]";
     ck.rec().jobName = ck.jobName.data();
-    RestartJob job(ck.jobDir);
+    RestartJob job(ck, ck.jobDir);
     ASSERT_EQ(submitJob(job).id, 1);
     EXPECT_STREQ(e.hub.jobs()[0].sub->req.jobName, "a[1]");
 }
@@ -1448,7 +1471,7 @@ TEST_P(RestartExtMsg, BecomesTheSchedulerTextOnlyWhenEnabled) {
     SubmitEnv e(enabled ? "TAV_ENABLE_EXTSCHEDULER=y\n" : "");
     e.setEnv("JSEND_QUIET", "1");
     Checkpoint ck("1234", "NEW\nSTART\nEXT\n");
-    RestartJob job(ck.jobDir);
+    RestartJob job(ck, ck.jobDir);
     Outcome o = submitJob(job);
     ASSERT_EQ(o.id, 1) << tvq_errno2str(o.err) << " " << o.errText;
     const submitReq &r = e.hub.jobs()[0].sub->req;
@@ -1460,7 +1483,7 @@ INSTANTIATE_TEST_SUITE_P(Restart, RestartExtMsg, testing::Bool());
 TEST(Restart, PreparingPassOnlyCarriesNameProcessorsAndProjectIntoTheRecord) {
     SubmitEnv e;
     Checkpoint ck;
-    RestartJob job(ck.jobDir);
+    RestartJob job(ck, ck.jobDir);
     struct submitReq req;
     memset(&req, 0, sizeof req);
     struct submitReply reply;
@@ -1515,7 +1538,7 @@ TEST_P(RestartBroken, FailsWithItsOwnErrorAndSendsNothing) {
         chmod(log.c_str(), 0);
     }
     if (f.change) f.change(ck);
-    RestartJob job(ck.jobDir);
+    RestartJob job(ck, ck.jobDir);
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, -1);
     EXPECT_EQ(o.err, f.err) << tvq_errno2str(o.err);

@@ -170,3 +170,21 @@ TEST(JsendEntry, VersionBannerEndsTheRunWhereverItStands) {
         EXPECT_EQ(0u, banner.find("jsend: TAV batch submission client, release ")) << banner;
     }
 }
+
+TEST(JsendEntry, DescriptionFileGivesTheJobItsCommandAndOptions) {
+    tqtest::TempDir dir;
+    std::string json = dir.write("job.json", R"({"io": {"o": "out.txt"}, "command": "sleep 10"})");
+    std::string yaml = dir.write("job.yaml", "io:\n  o: out.txt\ncommand: sleep 10\n");
+    MainRun r = runMain({"jsend", "-json", json.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = runMain({"jsend", "-yaml", yaml.c_str(), "echo", "hi"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(submitted.size(), 2u);
+    EXPECT_EQ(submitted[0], "sleep 10");
+    EXPECT_EQ(submitted[1], "echo hi");
+    std::string bad = dir.write("bad.json", R"({"q": "night"})");
+    r = runMain({"jsend", "-json", bad.c_str()});
+    EXPECT_EQ(r.status, 115);
+    EXPECT_EQ(r.err, "Specify a category with 'properties' for the 'q' option.\n");
+    EXPECT_EQ(submitted.size(), 2u);
+}

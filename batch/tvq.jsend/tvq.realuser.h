@@ -1,0 +1,14 @@
+/* Files a user names on the submission command: the command may run with
+ * other effective rights than the user who submits, so such a file is
+ * opened with the real user's rights and never with the command's own. */
+#ifndef TVQ_REALUSER_H
+#define TVQ_REALUSER_H
+
+#include <stdio.h>
+
+/* fopen(path, "r") with the real user and group IDs as effective ones for
+ * the duration of the call; errno is that of the open.  Null on failure.
+ * A process that cannot get its rights back ends with status 255. */
+FILE *openAsRealUser(const char *path);
+
+#endif

@@ -1,0 +1,81 @@
+/* Stand-ins of the body readers not built yet; see standin.evbodies.h. */
+#include "batch/tvq.log/standin.evbodies.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+
+#include <new>
+
+#include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.proto/tvq.error.h"
+
+using tvqlog::Body;
+
+namespace {
+
+/* "N*name": a run of one host that only the full reader expands. */
+bool isHostRun(const char *name) {
+    const char *p = name;
+    while (isdigit((unsigned char)*p))
+        p++;
+    return p != name && *p == '*';
+}
+
+int readStart(Body &b, struct jobStartLog *log) {
+    const char *first = "First 6 fields: jobId jStatus jobPid jobPGid hostFactor numExHosts";
+    int n;
+    b.startScan();
+    bool ok = b.i32(&log->jobId, first) && b.i32(&log->jStatus, first, 1) && b.i32(&log->jobPid, first, 2) &&
+              b.i32(&log->jobPGid, first, 3) && b.f32(&log->hostFactor, first, 4);
+    b.endScan();
+    if (!ok || !b.count(&n, first, 2)) return b.err();
+    if (n == 0) {
+        tvqlog::appendDetail(": numExHosts 0");
+        return TVQE_EVENT_FORMAT;
+    }
+    if (!b.array(&log->execHosts, n)) return b.err();
+    log->numExHosts = n;
+    for (int i = 0; i < n; i++) {
+        if (!b.dup(&log->execHosts[i], "execHosts")) return b.err();
+        if (isHostRun(log->execHosts[i])) {
+            tvqlog::appendDetail(": execHosts[%d] is a host run", i);
+            return TVQE_EVENT_FORMAT;
+        }
+    }
+    return 0;
+}
+
+int readExtMsg(Body &b, struct jobExternalMsgLog *log) {
+    const char *names = "First 7 fields: jobId idx msgIdx userId dataSize postTime dataStatus";
+    int64_t size;
+    b.startScan();
+    bool ok = b.i32(&log->jobId, names) && b.i32(&log->idx, names, 1) && b.i32(&log->msgIdx, names, 2) &&
+              b.i32(&log->userId, names, 3) && b.i64(&size, names, 4) && b.time32(&log->postTime, names, 5) &&
+              b.i32(&log->dataStatus, names, 6);
+    b.endScan();
+    if (!ok || !b.dup(&log->desc, "desc")) return b.err();
+    log->dataSize = (long)size;
+    return 0;
+}
+
+} // namespace
+
+int standinReadJobStart(const char *body, struct jobStartLog *log) {
+    return tvqlog::guarded([&] {
+        Body b(body);
+        return readStart(b, log);
+    });
+}
+
+int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log) {
+    return tvqlog::guarded([&] {
+        Body b(body);
+        return readExtMsg(b, log);
+    });
+}
+
+int standinUnreadBody(int type) {
+    (void)type;
+    tvqlog::appendDetail(": no reader for this record type yet");
+    return TVQE_UNKNOWN_EVENT;
+}

@@ -1,0 +1,24 @@
+/* Temporary stand-ins for the body readers of the record types whose
+ * bodies are not built yet.
+ *
+ * A checkpoint log holds a job's start and may hold an external message
+ * after its submission; restarting the job needs only the leading fields
+ * of those two bodies, so their stand-ins decode those fields and leave
+ * every later field of the line unread and zero.  Host names written as
+ * runs ("N*host") are refused rather than taken as names.  Every other
+ * type without a reader is refused with tvqerrno 45 and a detail that
+ * says so: no record is made up.  This file goes away as the real
+ * readers land. */
+#ifndef TVQ_STANDIN_EVBODIES_H
+#define TVQ_STANDIN_EVBODIES_H
+
+#include "batch/tvq.log/tvq.evrec.h"
+
+/* jobId, jStatus, jobPid, jobPGid, hostFactor and the execution hosts. */
+int standinReadJobStart(const char *body, struct jobStartLog *log);
+/* jobId, idx, msgIdx, userId, dataSize, postTime, dataStatus and desc. */
+int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log);
+/* The refusal of a type whose body has no reader yet: 45. */
+int standinUnreadBody(int type);
+
+#endif

@@ -1,0 +1,108 @@
+/* The cursor that every body reader walks a record line with.  It never
+ * steps past the end of the text, trusts no count it reads (a count above
+ * what the rest of the line can hold fails the record), and on a failure
+ * appends its detail to tvqEventErrMsg in the forms
+ *
+ *     "<detail> offset[<position>:<converted + 1>]: <names>"
+ *     "<detail> offset[<position>:1]: <string field>"
+ *     "<detail>: <string field>"            (nothing left to read)
+ *
+ * where the position is 1-based from the start of the line being parsed. */
+#ifndef TVQ_EVBODY_INT_H
+#define TVQ_EVBODY_INT_H
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
+#include <new>
+#include <string>
+
+#include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.error.h"
+
+namespace tvqlog {
+
+/* The line the header parser works on, for the positions of the details.
+ * Only compared with, never read: the line may be gone by the time a body
+ * reader runs on a text of its own. */
+extern const char *lineStart;
+extern size_t lineLength;
+
+/* Runs a reader; storage that runs out inside it is its error 55, never
+ * an exception out of the library. */
+template <typename F> int guarded(F &&f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        return TVQE_NO_MEM;
+    }
+}
+
+/* Sets tvqEventErrMsg to text (cut to fit). */
+void setDetail(const char *text);
+/* Appends to tvqEventErrMsg, building the text in a buffer of its own. */
+void appendDetail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* 0 or -1 with *out set to a fresh copy (tvqerrno untouched). */
+int dupText(char **out, const std::string &text);
+
+class Body {
+  public:
+    explicit Body(const char *text);
+
+    /* The next decimal integer after blanks; false (46, detail with the
+     * names and the number of values scanned so far) when there is none. */
+    bool i32(int *v, const char *names, int scanned = 0);
+    bool i64(int64_t *v, const char *names, int scanned = 0);
+    bool u64(uint64_t *v, const char *names, int scanned = 0);
+    bool time32(time_t *v, const char *names, int scanned = 0);
+    bool f32(float *v, const char *names, int scanned = 0);
+    /* Several integers read as one scan: a failure names them all, at the
+     * position where the scan started. */
+    bool ints(std::initializer_list<int *> vs, const char *names);
+    /* Between these, failures report the position where the scan began. */
+    void startScan() { groupStart_ = cur_; }
+    void endScan() { groupStart_ = nullptr; }
+    /* A quoted string into out (quotes undoubled), then one separator
+     * character stepped over. */
+    bool str(std::string *out, const char *name);
+    /* The same into a new heap copy (55 when memory runs out). */
+    bool dup(char **out, const char *name);
+    /* Into an inline array of size bytes: longer texts fail with 46. */
+    bool fixed(char *out, size_t size, const char *name);
+    /* A count of list elements: negative, or more than the rest of the line
+     * can hold at minElem characters an element, fails with 46. */
+    bool count(int *v, const char *names, int minElem);
+    /* An array of n zeroed elements, or false with 55. */
+    template <typename T> bool array(T **out, int n) {
+        *out = nullptr;
+        if (n <= 0) return true;
+        *out = static_cast<T *>(calloc((size_t)n, sizeof(T)));
+        if (*out == nullptr) return fail(TVQE_NO_MEM);
+        return true;
+    }
+
+    bool fail(int err) {
+        if (err_ == 0) err_ = err;
+        return false;
+    }
+    int err() const { return err_; }
+    bool atEnd() const { return *cur_ == '\0'; }
+
+  private:
+    bool number(const char *names, int scanned, char **end, bool isFloat);
+    int position(const char *at) const;
+    bool badNumber(const char *start, int scanned, const char *names);
+
+    const char *text_;
+    const char *base_;
+    const char *cur_;
+    const char *groupStart_ = nullptr;
+    int err_ = 0;
+};
+
+} // namespace tvqlog
+
+#endif

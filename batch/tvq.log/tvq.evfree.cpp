@@ -1,0 +1,247 @@
+/* Release and deep copy of event records, for the members the readers
+ * fill so far.  A record of a type whose member is not here owns nothing
+ * and is not copied. */
+#include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.copy.h"
+#include "batch/tvq.proto/tvq.error.h"
+
+namespace {
+
+void freeStr(char **s) {
+    free(*s);
+    *s = nullptr;
+}
+
+void freeList(char ***list, int *num) {
+    if (*list != nullptr)
+        for (int i = 0; i < *num; i++)
+            free((*list)[i]);
+    free(*list);
+    *list = nullptr;
+    *num = 0;
+}
+
+void freeStartLog(struct jobStartLog *l) {
+    freeList(&l->execHosts, &l->numExHosts);
+}
+
+/* Copies of one record's owned storage; any failure is remembered and the
+ * copy goes on, so whatever was copied is owned by the destination. */
+struct Copier {
+    bool ok = true;
+    void str(char **dst, const char *src, bool emptyWhenMissing = false) {
+        *dst = nullptr;
+        if (src == nullptr && !emptyWhenMissing) return;
+        *dst = strdup(src ? src : "");
+        if (*dst == nullptr) ok = false;
+    }
+    void list(char ***dst, int *dstNum, char *const *src, int num) {
+        *dst = nullptr;
+        *dstNum = 0;
+        if (src == nullptr || num <= 0) return;
+        *dst = static_cast<char **>(calloc((size_t)num, sizeof(char *)));
+        if (*dst == nullptr) {
+            ok = false;
+            return;
+        }
+        *dstNum = num;
+        for (int i = 0; i < num; i++)
+            str(&(*dst)[i], src[i]);
+    }
+};
+
+void copyJobNew(Copier &c, struct jobNewLog *d, const struct jobNewLog *s) {
+    *d = *s;
+    char **strs[] = {
+        &d->resReq,         &d->cwd,           &d->chkpntDir,      &d->inFile,      &d->outFile,
+        &d->errFile,        &d->subHomeDir,    &d->jobFile,        &d->dependCond,  &d->preExecCmd,
+        &d->jobName,        &d->command,       &d->mailUser,       &d->projectName, &d->schedHostType,
+        &d->loginShell,     &d->timeEvent,     &d->userGroup,      &d->exceptList,  &d->inFileSpool,
+        &d->commandSpool,   &d->jobSpoolDir,   &d->rsvId,          &d->jobGroup,    &d->sla,
+        &d->extsched,       &d->warningAction, &d->licenseProject, &d->app,         &d->postExecCmd,
+        &d->requeueEValues, &d->notifyCmd,     &d->jobDescription, &d->srcCluster,  &d->dstCluster,
+        &d->flow_id,        &d->subcwd,        &d->outdir,         &d->zqTmpls,     &d->zqVmActions};
+    for (char **p : strs) {
+        const char *src = *p;
+        c.str(p, src);
+    }
+    for (char **p : {&d->protocols, &d->allocHostfilePath, &d->dataGrp}) {
+        const char *src = *p;
+        c.str(p, src, true);
+    }
+    c.list(&d->askedHosts, &d->numAskedHosts, s->askedHosts, s->numAskedHosts);
+    c.list(&d->askedClusters, &d->numAskedClusters, s->askedClusters, s->numAskedClusters);
+    c.list(&d->excludeUsrGroups, &d->numExcludeUsrGroups, s->excludeUsrGroups, s->numExcludeUsrGroups);
+    d->xf = nullptr;
+    d->nxf = 0;
+    if (s->nxf > 0 && s->xf != nullptr) {
+        d->xf = static_cast<struct xFile *>(calloc((size_t)s->nxf, sizeof *d->xf));
+        if (d->xf == nullptr) {
+            c.ok = false;
+        } else {
+            d->nxf = s->nxf;
+            for (int i = 0; i < s->nxf; i++) {
+                d->xf[i].options = s->xf[i].options;
+                c.str(&d->xf[i].subFn, s->xf[i].subFn);
+                c.str(&d->xf[i].execFn, s->xf[i].execFn);
+            }
+        }
+    }
+    d->submitExt = copySubmitExt(s->submitExt);
+    if (s->submitExt != nullptr && d->submitExt == nullptr) c.ok = false;
+    d->allocHosts = nullptr;
+    copyAllocHostInfo(&d->allocHosts, s->allocHosts);
+    if (s->allocHosts != nullptr && s->allocHosts->num > 0 && d->allocHosts == nullptr) c.ok = false;
+    d->stinFile = nullptr;
+    d->nStinFile = 0;
+    copyStageinFile(&d->stinFile, s->stinFile, s->nStinFile);
+    if (d->stinFile != nullptr)
+        d->nStinFile = s->nStinFile;
+    else if (s->nStinFile > 0 && s->stinFile != nullptr)
+        c.ok = false;
+}
+
+bool isHeaderOnly(int type) {
+    switch (type) {
+    case EVENT_JOB_RUN_RUSAGE:
+    case EVENT_METRIC_LOG:
+    case EVENT_JOB_FINISH2:
+    case EVENT_JOB_STARTLIMIT:
+    case EVENT_JOB_STATUS2:
+    case EVENT_JOB_PENDING_REASONS: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void free_jobNewLog(struct jobNewLog *l) {
+    if (l == nullptr) return;
+    char **strs[] = {&l->resReq,
+                     &l->cwd,
+                     &l->chkpntDir,
+                     &l->inFile,
+                     &l->outFile,
+                     &l->errFile,
+                     &l->subHomeDir,
+                     &l->jobFile,
+                     &l->dependCond,
+                     &l->preExecCmd,
+                     &l->jobName,
+                     &l->command,
+                     &l->mailUser,
+                     &l->projectName,
+                     &l->schedHostType,
+                     &l->loginShell,
+                     &l->timeEvent,
+                     &l->userGroup,
+                     &l->exceptList,
+                     &l->inFileSpool,
+                     &l->commandSpool,
+                     &l->jobSpoolDir,
+                     &l->rsvId,
+                     &l->jobGroup,
+                     &l->sla,
+                     &l->extsched,
+                     &l->warningAction,
+                     &l->licenseProject,
+                     &l->app,
+                     &l->postExecCmd,
+                     &l->requeueEValues,
+                     &l->notifyCmd,
+                     &l->jobDescription,
+                     &l->srcCluster,
+                     &l->dstCluster,
+                     &l->flow_id,
+                     &l->subcwd,
+                     &l->outdir,
+                     &l->zqTmpls,
+                     &l->zqVmActions,
+                     &l->protocols,
+                     &l->allocHostfilePath,
+                     &l->dataGrp};
+    for (char **p : strs)
+        freeStr(p);
+    freeList(&l->askedHosts, &l->numAskedHosts);
+    freeList(&l->askedClusters, &l->numAskedClusters);
+    freeList(&l->excludeUsrGroups, &l->numExcludeUsrGroups);
+    if (l->xf != nullptr)
+        for (int i = 0; i < l->nxf; i++) {
+            free(l->xf[i].subFn);
+            free(l->xf[i].execFn);
+        }
+    free(l->xf);
+    l->xf = nullptr;
+    l->nxf = 0;
+    freeSubmitExt(&l->submitExt);
+    freeAllocHostInfo(&l->allocHosts);
+    if (l->stinFile != nullptr)
+        for (int i = 0; i < l->nStinFile; i++) {
+            free(l->stinFile[i].host);
+            free(l->stinFile[i].name);
+            free(l->stinFile[i].hash);
+        }
+    free(l->stinFile);
+    l->stinFile = nullptr;
+    l->nStinFile = 0;
+}
+
+void freeLogRec(struct logRec *rec) {
+    if (rec == nullptr) return;
+    union eventLog *m = &rec->eventLog;
+    switch (rec->type) {
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_MODIFY: free_jobNewLog(&m->jobNewLog); break;
+    case EVENT_JOB_START:
+    case EVENT_PRE_EXEC_START:
+    case EVENT_JOB_ROUTE: freeStartLog(&m->jobStartLog); break;
+    case EVENT_JOB_ACCEPT:
+        freeStr(&m->jobAcceptLog.cluster);
+        freeStr(&m->jobAcceptLog.dstCluster);
+        break;
+    case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
+    default: break;
+    }
+}
+
+int cpEventRecord(struct logRec *dst, const struct logRec *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    int t = src->type;
+    bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
+                   t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
+                   t == EVENT_JOB_EXT_MSG;
+    if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
+    memcpy(dst->version, src->version, sizeof dst->version);
+    dst->type = t;
+    dst->eventTime = src->eventTime;
+    if (!members) return 0;
+    Copier c;
+    const union eventLog *s = &src->eventLog;
+    union eventLog *d = &dst->eventLog;
+    switch (t) {
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_MODIFY: copyJobNew(c, &d->jobNewLog, &s->jobNewLog); break;
+    case EVENT_JOB_ACCEPT:
+        d->jobAcceptLog = s->jobAcceptLog;
+        c.str(&d->jobAcceptLog.cluster, s->jobAcceptLog.cluster);
+        c.str(&d->jobAcceptLog.dstCluster, s->jobAcceptLog.dstCluster);
+        break;
+    case EVENT_JOB_EXT_MSG:
+        d->jobExternalMsgLog = s->jobExternalMsgLog;
+        c.str(&d->jobExternalMsgLog.desc, s->jobExternalMsgLog.desc);
+        break;
+    default:
+        d->jobStartLog = s->jobStartLog;
+        c.list(&d->jobStartLog.execHosts, &d->jobStartLog.numExHosts, s->jobStartLog.execHosts,
+               s->jobStartLog.numExHosts);
+        break;
+    }
+    if (c.ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
+}

@@ -1,0 +1,509 @@
+/* Record lines of the event and accounting logs: the type table, the
+ * version gates, the header parser, the read entry points and the type
+ * dispatch. */
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <string>
+
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.lines.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.profile.h"
+#include "batch/tvq.log/standin.evbodies.h"
+#include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.error.h"
+
+using tvqlog::setDetail;
+
+namespace {
+
+struct EventType {
+    const char *name; /* null: the number has no keyword */
+    bool job;         /* the record carries a job ID */
+};
+
+/* Indexed by type number. */
+const EventType kTypes[EVENT_LAST_TYPE + 1] = {
+    /*  0 */ {nullptr, false},
+    /*  1 */ {"JOB_NEW", true},
+    /*  2 */ {"JOB_START", true},
+    /*  3 */ {"JOB_STATUS", true},
+    /*  4 */ {"JOB_SWITCH", true},
+    /*  5 */ {"JOB_MOVE", true},
+    /*  6 */ {"QUEUE_CTRL", false},
+    /*  7 */ {"HOST_CTRL", false},
+    /*  8 */ {"HUB_DIE", false},
+    /*  9 */ {"UNFULFILL", false},
+    /* 10 */ {"JOB_FINISH", true},
+    /* 11 */ {"LOAD_INDEX", false},
+    /* 12 */ {"CHKPNT", true},
+    /* 13 */ {"MIG", true},
+    /* 14 */ {"PRE_EXEC_START", true},
+    /* 15 */ {"HUB_START", false},
+    /* 16 */ {"JOB_ROUTE", true},
+    /* 17 */ {"JOB_MODIFY", true},
+    /* 18 */ {"JOB_SIGNAL", true},
+    /* 19 */ {"CAL_NEW", false},
+    /* 20 */ {"CAL_MODIFY", false},
+    /* 21 */ {"CAL_DELETE", false},
+    /* 22 */ {"JOB_FORWARD", true},
+    /* 23 */ {"JOB_ACCEPT", true},
+    /* 24 */ {"JOB_STAT_ACK", true},
+    /* 25 */ {"JOB_EXECUTE", true},
+    /* 26 */ {"JOB_MSG", true},
+    /* 27 */ {"JOB_MSG_ACK", true},
+    /* 28 */ {"JOB_REQUEUE", true},
+    /* 29 */ {"JOB_OCCUPY_REQ", true},
+    /* 30 */ {"JOB_VACATED", true},
+    /* 31 */ {nullptr, false},
+    /* 32 */ {"JOB_SIGACT", true},
+    /* 33 */ {nullptr, false},
+    /* 34 */ {"SPOKE_JOB_STATUS", true},
+    /* 35 */ {"JOB_START_ACCEPT", true},
+    /* 36 */ {"CAL_UNDELETE", false},
+    /* 37 */ {"JOB_CLEAN", true},
+    /* 38 */ {"JOB_EXCEPTION", true},
+    /* 39 */ {"GRP_ADD", false},
+    /* 40 */ {"GRP_MOD", false},
+    /* 41 */ {"GRP_CTRL", false},
+    /* 42 */ {"JOB_FORCE", true},
+    /* 43 */ {"LOG_SWITCH", false},
+    /* 44 */ {"JOB_MODIFY2", true},
+    /* 45 */ {"GRP_STATUS", false},
+    /* 46 */ {"JOB_ATTR_SET", true},
+    /* 47 */ {"JOB_EXT_MSG", true},
+    /* 48 */ {"JOB_ATTA_DATA", true},
+    /* 49 */ {"JOB_CHUNK", false},
+    /* 50 */ {"SPOKE_UNREPORTED_STATUS", false},
+    /* 51 */ {"EVENT_ADRSV_FINISH", false},
+    /* 52 */ {"EVENT_HGHOST_CTRL", false},
+    /* 53 */ {"CPUPROFILE_STATUS", false},
+    /* 54 */ {nullptr, false},
+    /* 55 */ {"JOB_RUN_RUSAGE", false},
+    /* 56 */ {nullptr, false},
+    /* 57 */ {nullptr, false},
+    /* 58 */ {"METRIC_LOG", false},
+    /* 59 */ {"TASK_FINISH", true},
+    /* 60 */ {"JOB_RESIZE_NOTIFY_START", true},
+    /* 61 */ {"JOB_RESIZE_NOTIFY_ACCEPT", true},
+    /* 62 */ {"JOB_RESIZE_NOTIFY_DONE", true},
+    /* 63 */ {"JOB_RESIZE_RELEASE", true},
+    /* 64 */ {"JOB_RESIZE_CANCEL", true},
+    /* 65 */ {"JOB_RESIZE", true},
+    /* 66 */ {nullptr, false},
+    /* 67 */ {nullptr, false},
+    /* 68 */ {"JOB_FINISH2", true},
+    /* 69 */ {"JOB_STARTLIMIT", true},
+    /* 70 */ {"JOB_STATUS2", true},
+    /* 71 */ {"JOB_PENDING_REASONS", true},
+    /* 72 */ {"JOB_SWITCH2", true},
+    /* 73 */ {"JOB_ACCEPTACK", true},
+    /* 74 */ {"JOB_PROVISION_START", true},
+    /* 75 */ {"JOB_PROVISION_END", true},
+    /* 76 */ {"JOB_FANOUT_INFO", true},
+    /* 77 */ {"HOST_POWER_STATUS", false},
+    /* 78 */ {"JOB_PROV_HOST", true},
+    /* 79 */ {"MIG_TIMEOUT", true},
+    /* 80 */ {"SPOKE_ASYNC_JOB_STATUS_REQ", false},
+    /* 81 */ {"SPOKE_ASYNC_JOB_STATUS_REPLY", false},
+    /* 82 */ {"SPOKE_JOB_START_ACCEPT", false},
+    /* 83 */ {"JOB_RESIZE_REQUEST", true},
+    /* 84 */ {"JOB_DATA_STAGE", true},
+    /* 85 */ {"HOST_CLOSURE_LOCK_ID_CTRL", false},
+    /* 86 */ {"ATTR_CREATE", false},
+    /* 87 */ {"ATTR_DELETE", false},
+    /* 88 */ {"ATTR_INFO", false},
+};
+
+/* How a header parser reports a bad header in the detail text.  Each
+ * field is the fixed text for one kind of failure, or null to leave the
+ * detail cleared. */
+struct HeaderTexts {
+    const char *name, *versionText, *versionValue, *time;
+    bool lateValueCheck; /* the version's value is tested after the time */
+};
+const HeaderTexts kPlainHeader = {nullptr, nullptr, nullptr, nullptr, false};
+const HeaderTexts kFixedHeader = {"bad eventName", "bad eventVersion", "bad eventVersion",
+                                  "bad eventTimeStamp", false};
+const HeaderTexts kNewJobHeader = {nullptr, nullptr, "bad eventVersion", "bad eventTimeStamp", false};
+const HeaderTexts kCallerLineHeader = {nullptr, nullptr, nullptr, nullptr, true};
+
+/* Reads one quoted header field at *p (skipping up to its opening quote);
+ * false for a missing or unterminated string. */
+bool headerString(const char **p, std::string *out) {
+    const char *q = strchr(*p, '"');
+    if (q == nullptr) return false;
+    out->clear();
+    for (const char *c = q + 1; *c != '\0'; c++) {
+        if (*c != '"') {
+            out->push_back(*c);
+        } else if (c[1] == '"') {
+            out->push_back('"');
+            c++;
+        } else {
+            *p = c + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+int headerFail(const char *text) {
+    if (text != nullptr) setDetail(text);
+    return TVQE_EVENT_FORMAT;
+}
+
+/* Parses the header of line into rec: type, version text and value, time;
+ * *body is where the body starts.  0, or the error number. */
+int parseHeader(const char *line, struct logRec *rec, const char **body, const HeaderTexts &texts) {
+    tvqlog::lineStart = line;
+    tvqlog::lineLength = line != nullptr ? strlen(line) : 0;
+    setDetail("");
+    if (line == nullptr || *line == '\0') return headerFail(texts.name);
+    const char *p = line;
+    std::string name, ver;
+    if (!headerString(&p, &name) || name.size() > EVENT_TYPE_MAXLEN) return headerFail(texts.name);
+    if (*p == '\0' || p[1] == '\0') return headerFail(texts.name);
+    p++;
+    if (!headerString(&p, &ver) || ver.size() > EVENT_VERSION_MAXLEN || ver.empty())
+        return headerFail(texts.versionText);
+    memcpy(rec->version, ver.c_str(), ver.size() + 1);
+    version = (float)strtod(rec->version, nullptr);
+    if (!texts.lateValueCheck && !(version > 0.0f)) return headerFail(texts.versionValue);
+    if (*p == '\0' || p[1] == '\0') return headerFail(texts.versionText);
+    p++;
+    char *end;
+    const char *digits = p;
+    while (*digits == ' ' || *digits == '\t')
+        digits++;
+    if (*digits == '-' || *digits == '+') digits++;
+    if (*digits < '0' || *digits > '9') return headerFail(texts.time);
+    long long t = strtoll(p, &end, 10);
+    rec->eventTime = (int64_t)(int32_t)(uint32_t)(unsigned long long)t;
+    snprintf(tvqEventErrMsg, sizeof tvqEventErrMsg, "%s %d", name.c_str(), (int)rec->eventTime);
+    if (texts.lateValueCheck && !(version > 0.0f)) return TVQE_EVENT_FORMAT;
+    int kind;
+    rec->type = getEventTypeAndKind(name.c_str(), &kind);
+    if (rec->type < 0) return TVQE_UNKNOWN_EVENT;
+    *body = *end != '\0' ? end + 1 : end;
+    return 0;
+}
+
+/* A header parse that cannot throw out of the library. */
+int safeHeader(const char *line, struct logRec *rec, const char **body, const HeaderTexts &texts) {
+    return tvqlog::guarded([&] { return parseHeader(line, rec, body, texts); });
+}
+
+/* The static record of one read entry point: one allocation for the
+ * process, released and zero-filled again at each call. */
+struct StaticRecord {
+    struct logRec *rec = nullptr;
+    bool renew() {
+        if (rec == nullptr) {
+            rec = static_cast<struct logRec *>(calloc(1, sizeof *rec));
+            return rec != nullptr;
+        }
+        freeLogRec(rec);
+        memset(rec, 0, sizeof *rec);
+        return true;
+    }
+};
+
+StaticRecord exRecord, exRecordEx, exRecordEx2, byLineRecord, newJobRecord;
+
+bool traceOn() {
+    return (logclass & LC_TRACE) != 0;
+}
+
+/* Ends a read: the record, or null with tvqerrno set. */
+struct logRec *finish(struct logRec *rec, int err) {
+    tvqerrno = err;
+    return err == 0 ? rec : nullptr;
+}
+
+/* What tells the file readers apart. */
+struct FileRead {
+    const char *fn;
+    const HeaderTexts &texts;
+    int level;       /* of the debug lines */
+    bool skipBlanks; /* the line reader hands over blank lines */
+};
+
+bool isSkipped(const FileRead &r, const char *line) {
+    return line[0] == '#' || (r.skipBlanks && line[strspn(line, " ")] == '\0');
+}
+
+/* The common start of a file read: a fresh static record, the call
+ * counted, comment lines passed over.  next(&err) gives the next line, or
+ * null with err set.  The record, or null with tvqerrno set. */
+template <typename Next>
+struct logRec *startRead(const FileRead &r, StaticRecord &sr, int *lineNum, bool haveSource, Next next) {
+    if (!sr.renew()) return finish(nullptr, TVQE_NO_MEM);
+    if (lineNum != nullptr) (*lineNum)++;
+    if (!haveSource) return finish(nullptr, TVQE_BAD_ARG);
+    const char *line;
+    do {
+        int err = TVQE_EOF;
+        line = next(&err);
+        if (line == nullptr) return finish(nullptr, err);
+    } while (isSkipped(r, line));
+    if (traceOn()) tq_syslog(r.level, "%s: line=%s", r.fn, line);
+    return sr.rec;
+}
+
+/* The header and body of a line read from a file into rec. */
+struct logRec *parseFileLine(const FileRead &r, const char *line, struct logRec *rec) {
+    const char *body = nullptr;
+    int err = safeHeader(line, rec, &body, r.texts);
+    if (err != 0) return finish(nullptr, err);
+    if (traceOn()) tq_syslog(r.level, "%s: log.type=%x", r.fn, rec->type);
+    readEventRecord(body, rec);
+    return finish(rec, tvqerrno);
+}
+
+/* Puts a heap copy of line into *rawCopy, freeing what it held. */
+bool keepRawCopy(char **rawCopy, const char *line) {
+    if (rawCopy == nullptr) return true;
+    free(*rawCopy);
+    *rawCopy = strdup(line);
+    return *rawCopy != nullptr;
+}
+
+} // namespace
+
+int getEventKind(int type) {
+    return type >= 1 && type <= EVENT_LAST_TYPE && kTypes[type].job ? 1 : 0;
+}
+
+const char *getEventTypeName(int type) {
+    return type >= 1 && type <= EVENT_LAST_TYPE ? kTypes[type].name : nullptr;
+}
+
+int getEventTypeAndKind(const char *name, int *kind) {
+    if (kind != nullptr) *kind = 0;
+    for (int t = 1; name != nullptr && t <= EVENT_LAST_TYPE; t++) {
+        if (kTypes[t].name != nullptr && strcmp(kTypes[t].name, name) == 0) {
+            if (kind != nullptr) *kind = getEventKind(t);
+            return t;
+        }
+    }
+    tvqerrno = TVQE_UNKNOWN_EVENT;
+    return -1;
+}
+
+int versionAtLeast(double t) {
+    double v = (double)version;
+    return fabs(v - t) <= fabs(v) * 0.00001 || v > t;
+}
+
+int versionAbove(double t) {
+    double v = (double)version;
+    return fabs(v - t) > fabs(v) * 0.00001 && v > t;
+}
+
+struct logRec *tvq_geteventrec(FILE *fp, int *lineNum) {
+    return tvq_geteventrec_ex_n(fp, lineNum, nullptr, 0);
+}
+
+struct logRec *tvq_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine) {
+    return tvq_geteventrec_ex_n(fp, lineNum, rawLine, (size_t)-1);
+}
+
+struct logRec *tvq_geteventrec_ex_n(FILE *fp, int *lineNum, char *rawLine, size_t rawLineSize) {
+    FileRead r = {"tvq_geteventrec_ex", kPlainHeader, LOG_DEBUG2, false};
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecord, lineNum, fp != nullptr, [&](int *err) {
+        line = getNextLine_(fp, 0);
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
+    if (rawLine != nullptr && rawLineSize > 0) {
+        size_t n = strlen(line);
+        if (n >= rawLineSize) n = rawLineSize - 1;
+        memcpy(rawLine, line, n);
+        rawLine[n] = '\0';
+    }
+    return parseFileLine(r, line, rec);
+}
+
+struct logRec *tvq_geteventrec2(FILE *fp, int *lineNum) {
+    struct logRec *rec = tvq_geteventrec(fp, lineNum);
+    if (rec == nullptr) return nullptr;
+    struct logRec *copy = static_cast<struct logRec *>(calloc(1, sizeof *copy));
+    if (copy == nullptr) return finish(nullptr, TVQE_NO_MEM);
+    int rc = cpEventRecord(copy, rec);
+    if (rc == 0) return copy;
+    freeLogRec(copy);
+    free(copy);
+    if (rc == TVQE_NO_MEM) tvqerrno = TVQE_NO_MEM;
+    return nullptr;
+}
+
+struct logRec *tvq_geteventrecord(FILE *fp, int *lineNum) {
+    return tvq_geteventrecordEx(fp, lineNum, nullptr);
+}
+
+struct logRec *tvq_geteventrecordEx(FILE *fp, int *lineNum, char **rawCopy) {
+    FileRead r = {"tvq_geteventrecordEx", kFixedHeader, LOG_DEBUG3, true};
+    int lines = 0;
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecordEx, lineNum, fp != nullptr, [&](int *err) {
+        line = _getNextLine_(fp, &lines, 0);
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
+    if (!keepRawCopy(rawCopy, line)) return finish(nullptr, TVQE_NO_MEM);
+    return parseFileLine(r, line, rec);
+}
+
+struct logRec *tvq_geteventrecord2(struct filehandler *fh, int *lineNum) {
+    return tvq_geteventrecordEx2(fh, lineNum, nullptr);
+}
+
+struct logRec *tvq_geteventrecordEx2(struct filehandler *fh, int *lineNum, char **rawCopy) {
+    FileRead r = {"tvq_geteventrecordEx2", kFixedHeader, LOG_DEBUG2, true};
+    int lines = 0;
+    char *line = nullptr;
+    struct logRec *rec = startRead(r, exRecordEx2, lineNum, fh != nullptr, [&](int *err) {
+        int eof = 0;
+        line = _getNextLine3_(fh, &lines, 0, &eof);
+        /* The end of the range is not the end of the file: a caller that
+         * took it for one would lose the records behind it. */
+        if (line == nullptr) *err = tqerrno == TQE_MALLOC ? TVQE_NO_MEM : eof ? TVQE_EOF : TVQE_READ_BOUNDARY;
+        return line;
+    });
+    if (rec == nullptr) return nullptr;
+    if (!keepRawCopy(rawCopy, line)) return finish(nullptr, TVQE_NO_MEM);
+    return parseFileLine(r, line, rec);
+}
+
+int tvq_readeventrecord(const char *line, struct logRec *rec) {
+    static const char fn[] = "tvq_readeventrecord";
+    if (line == nullptr || rec == nullptr) {
+        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: line or logRec is NULL", fn);
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    memset(rec, 0, sizeof *rec);
+    const char *body = nullptr;
+    int err = safeHeader(line, rec, &body, kCallerLineHeader);
+    if (err != 0) {
+        tvqerrno = err;
+        return -1;
+    }
+    tvqerrno = 0;
+    readEventRecord(body, rec);
+    if (tvqerrno == 0) return 0;
+    if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+    return -1;
+}
+
+int tvq_geteventrecbyline(const char *line, struct logRec *rec) {
+    static const char fn[] = "tvq_geteventrecbyline";
+    if (!byLineRecord.renew()) {
+        tq_syslog(LOG_ERR, "%s: fail to allocate memory for event record struct", fn);
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    if (rec == nullptr || line == nullptr) {
+        tvqerrno = TVQE_BAD_ARG;
+        return -1;
+    }
+    if (line[0] == '#') {
+        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+        tvqerrno = TVQE_EVENT_FORMAT;
+        return -1;
+    }
+    if (tvq_readeventrecord(line, byLineRecord.rec) != 0) return -1;
+    *rec = *byLineRecord.rec;
+    return 0;
+}
+
+struct logRec *tvq_getnewjob_from_string(const char *line) {
+    static const char fn[] = "tvq_getnewjob_from_string";
+    if (!newJobRecord.renew()) return finish(nullptr, TVQE_NO_MEM);
+    struct logRec *rec = newJobRecord.rec;
+    const char *body = nullptr;
+    int err = safeHeader(line, rec, &body, kNewJobHeader);
+    if (err != 0) return finish(nullptr, err);
+    if (traceOn()) tq_syslog(LOG_DEBUG3, "%s: log.type=%x, Event Sting = %s", fn, rec->type, line);
+    int rc;
+    const char *reader;
+    if (rec->type == EVENT_JOB_NEW) {
+        reader = "readJobNew";
+        rc = readJobNew(body, &rec->eventLog.jobNewLog);
+    } else if (rec->type == EVENT_JOB_ACCEPT) {
+        reader = "readJobAccept";
+        rc = readJobAccept(body, &rec->eventLog.jobAcceptLog);
+    } else {
+        tq_syslog(LOG_ERR, "%s: Unsupported Job Event in Child HUB%d", fn, rec->type);
+        return nullptr;
+    }
+    if (rc != 0) {
+        if (traceOn()) tq_syslog(LOG_DEBUG3, "%s: %s() failed, %m.", fn, reader);
+        return finish(nullptr, rc);
+    }
+    return finish(rec, 0);
+}
+
+time_t tvq_getAcctFileTime(const char *path) {
+    static const char fn[] = "tvq_getAcctFileTime";
+    if (path == nullptr) return -1;
+    if (tvqerrno == TVQE_EOF) tvqerrno = 0;
+    FILE *fp = fopen(path, "r");
+    if (fp == nullptr) return -1;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0) {
+        fclose(fp);
+        return -1;
+    }
+    int lineNum = 0;
+    for (;;) {
+        struct logRec *rec = tvq_geteventrec(fp, &lineNum);
+        if (rec != nullptr) {
+            fclose(fp);
+            return (time_t)rec->eventTime;
+        }
+        /* Memory that ran out does not come back line by line: stop rather
+         * than spin on the same failure. */
+        if (tvqerrno == TVQE_EOF || tvqerrno == TVQE_NO_MEM) break;
+        if (logclass & LC_EXEC)
+            tq_syslog(LOG_DEBUG, "%s: Error in reading event file <%s> at line <%d>\n", fn, path, lineNum);
+    }
+    fclose(fp);
+    return tvqerrno == TVQE_EOF && st.st_size == 0 ? st.st_mtime : (time_t)-1;
+}
+
+void readEventRecord(const char *body, struct logRec *rec) {
+    if (rec == nullptr || rec->type > EVENT_LAST_TYPE) return;
+    union eventLog *m = &rec->eventLog;
+    int rc;
+    switch (rec->type) {
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_MODIFY: rc = readJobNew(body, &m->jobNewLog); break;
+    case EVENT_JOB_ACCEPT: rc = readJobAccept(body, &m->jobAcceptLog); break;
+    case EVENT_JOB_START:
+    case EVENT_PRE_EXEC_START:
+    case EVENT_JOB_ROUTE: rc = standinReadJobStart(body, &m->jobStartLog); break;
+    case EVENT_JOB_EXT_MSG: rc = standinReadJobExternalMsg(body, &m->jobExternalMsgLog); break;
+    case EVENT_JOB_MODIFY2:
+        /* Modifications are the slow records of a big log: time them. */
+        rc = tq_timedCall("readJobMod", 1, [&] { return standinUnreadBody(rec->type); });
+        break;
+    case EVENT_JOB_RUN_RUSAGE:
+    case EVENT_METRIC_LOG:
+    case EVENT_JOB_FINISH2:
+    case EVENT_JOB_STARTLIMIT:
+    case EVENT_JOB_STATUS2:
+    case EVENT_JOB_PENDING_REASONS: rc = 0; break;
+    default: rc = standinUnreadBody(rec->type); break;
+    }
+    tvqerrno = rc;
+}

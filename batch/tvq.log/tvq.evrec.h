@@ -1,0 +1,289 @@
+/* Event and accounting log records: one versioned record per text line,
+ *
+ *     "TYPE" "VERSION" TIME BODY...
+ *
+ * shared by the event log, the accounting file and a job's checkpoint log.
+ * This header holds the in-memory record logRec, the type numbers, the
+ * version gates, the line readers and the type dispatch.
+ *
+ * Every read entry point that returns a record keeps a static record of its
+ * own, valid until that entry point runs again; tvq_geteventrec2 hands out
+ * a deep copy instead.  The readers share the globals version,
+ * tvqEventErrMsg and the line cursor: one read at a time. */
+#ifndef TVQ_EVREC_H
+#define TVQ_EVREC_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+
+#include "base/lib/lib.region.h"
+#include "batch/tvq.proto/tvq.ext.h"
+#include "batch/tvq.proto/tvq.jobrec.h"
+
+/* Type numbers of the records.  31, 33, 54, 56, 57, 66 and 67 have no
+ * keyword; METRIC_LOG is known to the readers only. */
+enum {
+    EVENT_JOB_NEW = 1,
+    EVENT_JOB_START = 2,
+    EVENT_JOB_STATUS = 3,
+    EVENT_JOB_SWITCH = 4,
+    EVENT_JOB_MOVE = 5,
+    EVENT_QUEUE_CTRL = 6,
+    EVENT_HOST_CTRL = 7,
+    EVENT_HUB_DIE = 8,
+    EVENT_UNFULFILL = 9,
+    EVENT_JOB_FINISH = 10,
+    EVENT_LOAD_INDEX = 11,
+    EVENT_CHKPNT = 12,
+    EVENT_MIG = 13,
+    EVENT_PRE_EXEC_START = 14,
+    EVENT_HUB_START = 15,
+    EVENT_JOB_ROUTE = 16,
+    EVENT_JOB_MODIFY = 17,
+    EVENT_JOB_SIGNAL = 18,
+    EVENT_CAL_NEW = 19,
+    EVENT_CAL_MODIFY = 20,
+    EVENT_CAL_DELETE = 21,
+    EVENT_JOB_FORWARD = 22,
+    EVENT_JOB_ACCEPT = 23,
+    EVENT_STATUS_ACK = 24,
+    EVENT_JOB_EXECUTE = 25,
+    EVENT_JOB_MSG = 26,
+    EVENT_JOB_MSG_ACK = 27,
+    EVENT_JOB_REQUEUE = 28,
+    EVENT_JOB_OCCUPY_REQ = 29,
+    EVENT_JOB_VACATED = 30,
+    EVENT_JOB_SIGACT = 32,
+    EVENT_SPOKE_JOB_STATUS = 34,
+    EVENT_JOB_START_ACCEPT = 35,
+    EVENT_CAL_UNDELETE = 36,
+    EVENT_JOB_CLEAN = 37,
+    EVENT_JOB_EXCEPTION = 38,
+    EVENT_JGRP_ADD = 39,
+    EVENT_JGRP_MOD = 40,
+    EVENT_JGRP_CTRL = 41,
+    EVENT_JOB_FORCE = 42,
+    EVENT_LOG_SWITCH = 43,
+    EVENT_JOB_MODIFY2 = 44,
+    EVENT_JGRP_STATUS = 45,
+    EVENT_JOB_ATTR_SET = 46,
+    EVENT_JOB_EXT_MSG = 47,
+    EVENT_JOB_ATTA_DATA = 48,
+    EVENT_JOB_CHUNK = 49,
+    EVENT_SPOKE_UNREPORTED_STATUS = 50,
+    EVENT_ADRSV_FINISH = 51,
+    EVENT_HGHOST_CTRL = 52,
+    EVENT_CPUPROFILE_STATUS = 53,
+    EVENT_JOB_RUN_RUSAGE = 55,
+    EVENT_METRIC_LOG = 58,
+    EVENT_TASK_FINISH = 59,
+    EVENT_JOB_RESIZE_NOTIFY_START = 60,
+    EVENT_JOB_RESIZE_NOTIFY_ACCEPT = 61,
+    EVENT_JOB_RESIZE_NOTIFY_DONE = 62,
+    EVENT_JOB_RESIZE_RELEASE = 63,
+    EVENT_JOB_RESIZE_CANCEL = 64,
+    EVENT_JOB_RESIZE = 65,
+    EVENT_JOB_FINISH2 = 68,
+    EVENT_JOB_STARTLIMIT = 69,
+    EVENT_JOB_STATUS2 = 70,
+    EVENT_JOB_PENDING_REASONS = 71,
+    EVENT_JOB_SWITCH2 = 72,
+    EVENT_JOB_ACCEPTACK = 73,
+    EVENT_JOB_PROVISION_START = 74,
+    EVENT_JOB_PROVISION_END = 75,
+    EVENT_JOB_FANOUT_INFO = 76,
+    EVENT_HOST_POWER_STATUS = 77,
+    EVENT_JOB_PROV_HOST = 78,
+    EVENT_MIG_TIMEOUT = 79,
+    EVENT_SPOKE_ASYNC_JOB_STATUS_REQ = 80,
+    EVENT_SPOKE_ASYNC_JOB_STATUS_REPLY = 81,
+    EVENT_SPOKE_JOB_START_ACCEPT = 82,
+    EVENT_JOB_RESIZE_REQUEST = 83,
+    EVENT_JOB_DATA_STAGE = 84,
+    EVENT_HOST_CLOSURE_LOCK_ID_CTRL = 85,
+    EVENT_ATTR_CREATE = 86,
+    EVENT_ATTR_DELETE = 87,
+    EVENT_ATTR_INFO = 88,
+    EVENT_LAST_TYPE = 88
+};
+
+/* Longest type keyword and version text on a line. */
+#define EVENT_TYPE_MAXLEN 59
+#define EVENT_VERSION_MAXLEN 11
+/* The newest record version the readers know. */
+#define EVENT_NEWEST_VERSION "10.108"
+
+#define EVENT_USERNAME_LEN 60
+#define EVENT_QUEUE_LEN 60
+#define EVENT_HOSTNAME_LEN 64
+
+/* JOB_NEW and JOB_MODIFY.  Strings the line carries are owned copies;
+ * userName, hostSpec, queue and fromHost are inline.  A string whose option
+ * bit is clear stays null; one of an older record version than its field
+ * holds "". */
+struct jobNewLog {
+    int jobId, userId;
+    int options, options2, options3, options4;
+    int numProcessors, maxNumProcessors;
+    time_t subTime, beginTime, termTime;
+    int sigValue, chkpntPeriod, restartPid;
+    char userName[EVENT_USERNAME_LEN];
+    int64_t rLimits[12]; /* in the order of the TVQ_RLIMIT_* indices */
+    char hostSpec[EVENT_HOSTNAME_LEN];
+    float hostFactor;
+    int umask;
+    char queue[EVENT_QUEUE_LEN];
+    char *resReq;
+    char fromHost[EVENT_HOSTNAME_LEN];
+    char *cwd, *chkpntDir, *inFile, *outFile, *errFile, *subHomeDir, *jobFile;
+    int numAskedHosts;
+    char **askedHosts;
+    char *dependCond, *preExecCmd, *jobName, *command;
+    int nxf;
+    struct xFile *xf;
+    char *mailUser, *projectName;
+    int iowellPort;
+    char *schedHostType, *loginShell, *timeEvent, *userGroup, *exceptList;
+    int idx;
+    char *inFileSpool, *commandSpool, *jobSpoolDir;
+    int userPriority;
+    char *rsvId, *jobGroup, *sla, *extsched, *warningAction;
+    int warningTimePeriod, SLArunLimit;
+    char *licenseProject, *app, *postExecCmd;
+    int runtimeEstimation;
+    char *requeueEValues;
+    int initChkpntPeriod, migThreshold;
+    char *notifyCmd, *jobDescription;
+    submit_ext *submitExt;
+    int numAskedClusters;
+    char **askedClusters;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    char *flow_id, *subcwd, *outdir, *zqTmpls, *zqVmActions;
+    int networkOpt, nInstance, nProtocol;
+    char *protocols, *allocHostfilePath;
+    allocHostInfo *allocHosts; /* null when the line lists no host */
+    int nStinFile;
+    struct stinfile *stinFile;
+    char *dataGrp;
+    int numExcludeUsrGroups;
+    char **excludeUsrGroups;
+};
+
+/* JOB_ACCEPT: a job taken over from another cluster. */
+struct jobAcceptLog {
+    int jobId;
+    int64_t remoteJid;
+    char *cluster;
+    int idx, jobRmtAttr;
+    char *dstCluster;
+    int64_t dstJobId;
+};
+
+/* JOB_START, PRE_EXEC_START and JOB_ROUTE: only the leading fields are
+ * decoded so far (see standin.evbodies.h); the rest stays zero. */
+struct jobStartLog {
+    int jobId, jStatus, jobPid, jobPGid;
+    float hostFactor;
+    int numExHosts;
+    char **execHosts;
+};
+
+/* JOB_EXT_MSG: only the leading fields are decoded so far (see
+ * standin.evbodies.h); the rest stays zero. */
+struct jobExternalMsgLog {
+    int jobId, idx, msgIdx, userId;
+    long dataSize;
+    time_t postTime;
+    int dataStatus;
+    char *desc;
+};
+
+union eventLog {
+    struct jobNewLog jobNewLog;
+    struct jobStartLog jobStartLog;
+    struct jobAcceptLog jobAcceptLog;
+    struct jobExternalMsgLog jobExternalMsgLog;
+};
+
+struct logRec {
+    char version[EVENT_VERSION_MAXLEN + 1];
+    int type;
+    int64_t eventTime;
+    union eventLog eventLog;
+};
+
+/* Value of the version text of the line being parsed; body readers test it
+ * through the gates below, never the text. */
+extern float version;
+/* Detail of the last line parsed: "TYPE TIME", plus what failed. */
+#define EVENT_ERRMSG_LEN 1024
+extern char tvqEventErrMsg[EVENT_ERRMSG_LEN];
+
+/* The version of the line passes "at least t" / "above t", within a
+ * relative tolerance of 0.00001 of the version. */
+int versionAtLeast(double t);
+int versionAbove(double t);
+
+/* Type number of an exact keyword, kind set to getEventKind of it; -1 with
+ * kind 0 and tvqerrno 45 for any other text. */
+int getEventTypeAndKind(const char *name, int *kind);
+/* 1 for the job events (those carrying a job ID), else 0. */
+int getEventKind(int type);
+/* Keyword of a type number, or null for a number without one. */
+const char *getEventTypeName(int type);
+
+/* File readers.  Each call adds 1 to *lineNum, skips '#' lines, and returns
+ * the record (static, see above) or null with tvqerrno 47 at the end, 45
+ * for an unknown type, 46 for a bad line (detail in tvqEventErrMsg), 55
+ * when memory runs out, or the body reader's error.  A bad line is consumed;
+ * the file stays open. */
+struct logRec *tvq_geteventrec(FILE *fp, int *lineNum);
+/* rawLine, when given, receives the line; it must hold rawLineSize bytes
+ * (the line is cut to fit). */
+struct logRec *tvq_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine);
+struct logRec *tvq_geteventrec_ex_n(FILE *fp, int *lineNum, char *rawLine, size_t rawLineSize);
+/* A deep copy that the caller releases with freeLogRec and free; null when
+ * the type is not copied (tvqerrno unchanged) or memory runs out (55). */
+struct logRec *tvq_geteventrec2(FILE *fp, int *lineNum);
+/* Lines of any length; bad headers leave "bad eventName", "bad
+ * eventVersion" or "bad eventTimeStamp" in tvqEventErrMsg.  *rawCopy, when
+ * rawCopy is given, is replaced by a heap copy of the line. */
+struct logRec *tvq_geteventrecord(FILE *fp, int *lineNum);
+struct logRec *tvq_geteventrecordEx(FILE *fp, int *lineNum, char **rawCopy);
+/* The same over a byte range of a file: 455 when the range ends first. */
+struct logRec *tvq_geteventrecord2(struct filehandler *fh, int *lineNum);
+struct logRec *tvq_geteventrecordEx2(struct filehandler *fh, int *lineNum, char **rawCopy);
+
+/* One line the caller holds, into a record the caller owns (it must own no
+ * storage yet); 0 or -1. */
+int tvq_readeventrecord(const char *line, struct logRec *rec);
+/* One line into the static record, then a shallow copy into rec: what it
+ * points to stays valid until the next call.  0 or -1. */
+int tvq_geteventrecbyline(const char *line, struct logRec *rec);
+/* A JOB_NEW or JOB_ACCEPT line; null for any other. */
+struct logRec *tvq_getnewjob_from_string(const char *line);
+/* Event time of the first good record of a file, the modification time of
+ * an empty file, or -1. */
+time_t tvq_getAcctFileTime(const char *path);
+
+/* Parses body (the text after the header) into the member of rec->type;
+ * the result (0 or an error number) is left in tvqerrno. */
+void readEventRecord(const char *body, struct logRec *rec);
+
+/* Body readers: 0, 46 (detail appended to tvqEventErrMsg) or 55.  The
+ * caller sets version first and hands a zero-filled member. */
+int readJobNew(const char *body, struct jobNewLog *log);
+int readJobAccept(const char *body, struct jobAcceptLog *log);
+
+/* Releases what the member of rec owns, by type, leaving null pointers. */
+void freeLogRec(struct logRec *rec);
+void free_jobNewLog(struct jobNewLog *log);
+/* Deep copy into a zeroed dst: 0; -1 for a missing argument or a type that
+ * is not copied; 55 (also tvqerrno) when memory runs out. */
+int cpEventRecord(struct logRec *dst, const struct logRec *src);
+
+#endif

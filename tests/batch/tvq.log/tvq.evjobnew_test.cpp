@@ -1,0 +1,325 @@
+/* The JOB_NEW body reader, and a checkpoint log read record by record. */
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.util.h"
+#include "tests/standins/evlines.h"
+#include "tests/standins/testutil.h"
+
+using namespace tqtest;
+
+namespace {
+
+/* A JOB_NEW line of the newest version, one row of fields a line. */
+const std::string kJobNew =
+    "\"JOB_NEW\" \"10.108\" 1700000000"
+    " 1234 1001 33554432 4 1700000000 1700000100 1700009999 0 600 0"
+    " \"alice\""
+    " -1 1024 2048 -1 -1 -1 -1 -1 -1 3600 -1" /* FSIZE, DATA in bytes; RUN */
+    " \"hostS\" 1.50 18 \"night\" \"mem>10\""
+    " \"hostA\" \"/work\" \"/chk\" \"in\" \"out\" \"err\" \"/home/u\" \"1700000000.1234\""
+    " 2 \"hostB\" \"hostC\"" /* asked hosts */
+    " \"done(1)\" \"pre.sh\" \"say \"\"hi\"\"\" \"./crunch\""
+    " 1 \"in.dat\" \"/tmp/in.dat\" 3"           /* transfer files */
+    " \"a@b\" \"proj9\""                        /* mail user, project */
+    " 8 \"type1\" \"/bin/sh\" \"\" \"ug\" \"\"" /* max processors ... exceptList */
+    " 286720 5"                                 /* options2: group, warning action+time */
+    " \"\" \"\" \"\" 50"                        /* spools, user priority */
+    " \"/grp\" 77 \"SIGUSR1\" 120 -1"           /* group, THREAD, warning, SLA limit */
+    " 17 \"app1\" \"post.sh\" 300 \"1 2\" 10 20 \"notify.sh\" \"desc\""
+    " 2 1001 \"x\" 1086 \"-1 8388608 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"" /* extensions */
+    " 10489984"                                                        /* options4 */
+    " 1 \"c2\""                                                        /* asked clusters */
+    " \"src\" 4294967297 \"dst\" 8589934594"
+    " \"flow\" \"/sub\" \"/outd\" \"\" \"\""
+    " 1 2 3 \"tcp\""
+    " \"/hosts\" 2 \"h1\" 4 \"h2\" 8"
+    " 1 1 \"dh\" \"/data/f\" \"abc\" 5000000000 1700000000" /* stage-in file */
+    " \"dgrp\""
+    " 1 \"ex1\"";
+
+TEST(JobNewBody, NewestLineFillsEveryField) {
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord(kJobNew.c_str(), &rec), 0) << tvqEventErrMsg;
+    ASSERT_EQ(rec.type, EVENT_JOB_NEW);
+    const jobNewLog &n = rec.eventLog.jobNewLog;
+    EXPECT_EQ(n.jobId, 1234);
+    EXPECT_EQ(n.userId, 1001);
+    EXPECT_EQ(n.numProcessors, 4);
+    EXPECT_EQ(n.termTime, 1700009999);
+    EXPECT_EQ(n.chkpntPeriod, 600);
+    EXPECT_STREQ(n.userName, "alice");
+    EXPECT_STREQ(n.hostSpec, "hostS");
+    EXPECT_FLOAT_EQ(n.hostFactor, 1.5f);
+    EXPECT_EQ(n.umask, 18);
+    EXPECT_STREQ(n.queue, "night");
+    EXPECT_STREQ(n.fromHost, "hostA");
+    EXPECT_STREQ(n.jobFile, "1700000000.1234");
+    ASSERT_EQ(n.numAskedHosts, 2);
+    EXPECT_STREQ(n.askedHosts[1], "hostC");
+    EXPECT_STREQ(n.jobName, "say \"hi\"");
+    ASSERT_EQ(n.nxf, 1);
+    EXPECT_STREQ(n.xf[0].execFn, "/tmp/in.dat");
+    EXPECT_EQ(n.xf[0].options, 3);
+    EXPECT_STREQ(n.projectName, "proj9");
+    EXPECT_EQ(n.maxNumProcessors, 8);
+    EXPECT_STREQ(n.loginShell, "/bin/sh");
+    EXPECT_STREQ(n.userGroup, "ug");
+    EXPECT_EQ(n.options2, 286720);
+    EXPECT_EQ(n.idx, 5);
+    EXPECT_EQ(n.userPriority, 50);
+    EXPECT_EQ(n.rsvId, nullptr) << "its option bit is clear";
+    EXPECT_STREQ(n.jobGroup, "/grp");
+    EXPECT_STREQ(n.warningAction, "SIGUSR1");
+    EXPECT_EQ(n.warningTimePeriod, 120);
+    EXPECT_EQ(n.SLArunLimit, -1);
+    EXPECT_EQ(n.options3, 17);
+    EXPECT_STREQ(n.app, "app1");
+    EXPECT_EQ(n.runtimeEstimation, 300);
+    EXPECT_STREQ(n.requeueEValues, "1 2");
+    EXPECT_EQ(n.migThreshold, 20);
+    EXPECT_STREQ(n.jobDescription, "desc");
+    ASSERT_NE(n.submitExt, nullptr);
+    EXPECT_STREQ(get_pairFromSubmit_ext(n.submitExt, 1001), "x");
+    EXPECT_EQ(n.options4, 10489984);
+    ASSERT_EQ(n.numAskedClusters, 1);
+    EXPECT_STREQ(n.askedClusters[0], "c2");
+    EXPECT_EQ(n.srcJobId, 4294967297LL);
+    EXPECT_EQ(n.dstJobId, 8589934594LL);
+    EXPECT_STREQ(n.subcwd, "/sub");
+    EXPECT_EQ(n.nProtocol, 3);
+    EXPECT_STREQ(n.protocols, "tcp");
+    EXPECT_STREQ(n.allocHostfilePath, "/hosts");
+    ASSERT_NE(n.allocHosts, nullptr);
+    ASSERT_EQ(n.allocHosts->num, 2);
+    EXPECT_STREQ(n.allocHosts->hosts[1], "h2");
+    EXPECT_EQ(n.allocHosts->slots[1], 8);
+    ASSERT_EQ(n.nStinFile, 1);
+    EXPECT_EQ(n.stinFile[0].size, 5000000000ULL);
+    EXPECT_STREQ(n.stinFile[0].hash, "abc");
+    EXPECT_STREQ(n.dataGrp, "dgrp");
+    ASSERT_EQ(n.numExcludeUsrGroups, 1);
+    EXPECT_STREQ(n.excludeUsrGroups[0], "ex1");
+    /* Limits: FSIZE from the 64-bit extension; DATA from the line, brought
+     * back from bytes; the rest as the line has them. */
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_FSIZE], 8388608);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_DATA], 2);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_RUN], 3600);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_THREAD], 77);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_CPU], -1);
+    freeLogRec(&rec);
+}
+
+TEST(JobNewBody, OldRecordGetsTheDefaultsOfLaterFields) {
+    const std::string line =
+        "\"JOB_NEW\" \"2.2\" 5 1 2 0 3 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
+        " \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 0 \"\" \"\""
+        " \"j\" \"cmd\" 0 \"m\" \"p\"";
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0) << tvqEventErrMsg;
+    const jobNewLog &n = rec.eventLog.jobNewLog;
+    EXPECT_STREQ(n.mailUser, "m");
+    EXPECT_EQ(n.maxNumProcessors, 3) << "as many as the least";
+    EXPECT_EQ(n.userPriority, -1);
+    EXPECT_EQ(n.migThreshold, -1);
+    EXPECT_EQ(n.runtimeEstimation, -1);
+    EXPECT_EQ(n.warningTimePeriod, -1);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_THREAD], -1);
+    EXPECT_STREQ(n.subcwd, "/c") << "the submission directory";
+    EXPECT_STREQ(n.schedHostType, "");
+    EXPECT_STREQ(n.jobGroup, "") << "older than its field";
+    EXPECT_STREQ(n.srcCluster, "");
+    EXPECT_EQ(n.protocols, nullptr);
+    EXPECT_EQ(n.submitExt, nullptr);
+    freeLogRec(&rec);
+}
+
+/* A record built in memory, written as a line by the test writer. */
+struct Built {
+    struct logRec rec;
+    std::string host = "h", cwd = "/c", ext1062 = std::string(80, 'P'), cluster = "far";
+    char *clusters[1];
+    Built() {
+        memset(&rec, 0, sizeof rec);
+        jobNewLog &n = rec.eventLog.jobNewLog;
+        for (int64_t &l : n.rLimits)
+            l = -1;
+        n.numProcessors = n.maxNumProcessors = 1;
+        n.cwd = cwd.data();
+        clusters[0] = cluster.data();
+    }
+    jobNewLog &n() { return rec.eventLog.jobNewLog; }
+};
+
+TEST(JobNewBody, BothPortPlacesAndTheLongProjectComeBack) {
+    Built b;
+    b.n().options = 0x04000000 | (int)0x80000000u;
+    b.n().options2 = 0x4;
+    b.n().iowellPort = 4242;
+    b.n().rLimits[TVQ_RLIMIT_DATA] = 2048;
+    submit_ext *ext = nullptr;
+    ASSERT_EQ(add_pair2submit_ext(&ext, 1062, b.ext1062.c_str()), 0);
+    b.n().submitExt = ext;
+    b.n().projectName = (char *)"PPP";
+    std::string line = jobNewLine(b.n());
+    freeSubmitExt(&ext);
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0) << tvqEventErrMsg;
+    EXPECT_EQ(rec.eventLog.jobNewLog.iowellPort, 4242);
+    EXPECT_STREQ(rec.eventLog.jobNewLog.projectName, b.ext1062.c_str());
+    EXPECT_EQ(rec.eventLog.jobNewLog.rLimits[TVQ_RLIMIT_DATA], 2048) << "the job's limits are not in bytes";
+    freeLogRec(&rec);
+}
+
+TEST(JobNewBody, VersionEightThreeTakesNoOptions4) {
+    Built b;
+    b.n().options4 = 0x80;
+    b.n().numAskedClusters = 1;
+    b.n().askedClusters = b.clusters;
+    std::string line = jobNewLine(b.n());
+    line.replace(line.find("\"10.108\""), 8, "\"8.3\"");
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0) << tvqEventErrMsg;
+    EXPECT_EQ(rec.eventLog.jobNewLog.options4, 0);
+    EXPECT_EQ(rec.eventLog.jobNewLog.numAskedClusters, 0);
+    freeLogRec(&rec);
+
+    line.replace(line.find("\"8.3\""), 5, "\"8.31\"");
+    ASSERT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0) << tvqEventErrMsg;
+    EXPECT_EQ(rec.eventLog.jobNewLog.options4, 0x80);
+    ASSERT_EQ(rec.eventLog.jobNewLog.numAskedClusters, 1);
+    EXPECT_STREQ(rec.eventLog.jobNewLog.askedClusters[0], "far");
+    freeLogRec(&rec);
+}
+
+/* The first rows of a line, up to the job name. */
+const std::string kHead =
+    "\"JOB_NEW\" \"10.108\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
+    " \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\"";
+
+TEST(JobNewBody, HostileLinesFailWithoutTrustingTheirCounts) {
+    struct Case {
+        const char *what;
+        std::string line;
+        const char *detail; /* a piece of tvqEventErrMsg */
+    };
+    const Case cases[] = {
+        {"asked-host count beyond the line", kHead + " 2000000000 \"a\"", "numAskedHosts"},
+        {"negative asked-host count", kHead + " -3 \"a\"", "numAskedHosts"},
+        {"file count beyond the line", kHead + " 0 \"\" \"\" \"j\" \"c\" 1000000", "nxf"},
+        {"a file entry without its options", kHead + " 0 \"\" \"\" \"j\" \"c\" 1 \"a\" \"b\"",
+         "xf[0].options"},
+        {"user name longer than its field",
+         "\"JOB_NEW\" \"10.108\" 5 1 2 0 1 5 0 0 0 0 0 \"" + std::string(60, 'u') + "\" -1", "userName"},
+        {"queue longer than its field",
+         "\"JOB_NEW\" \"10.108\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"\" 1.00 22 "
+         "\"" +
+             std::string(60, 'q') + "\"",
+         "queue"},
+        {"line ends inside the first fields", "\"JOB_NEW\" \"10.108\" 5 1 2 0", "First 10 fields"},
+        {"a string left open", kHead + " 0 \"dep", "dependCond"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct logRec rec;
+        EXPECT_EQ(tvq_readeventrecord(c.line.c_str(), &rec), -1);
+        EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+        EXPECT_NE(strstr(tvqEventErrMsg, c.detail), nullptr) << tvqEventErrMsg;
+        freeLogRec(&rec);
+    }
+}
+
+TEST(JobNewBody, DeepCopyIsIndependentAndFillsMissingTexts) {
+    TempDir dir;
+    std::string path = dir.write("chklog", kJobNew + "\n" + kJobNew + "\n");
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0;
+    struct logRec *copy = tvq_geteventrec2(fp, &lineNum);
+    ASSERT_NE(copy, nullptr);
+    struct logRec *next = tvq_geteventrec(fp, &lineNum);
+    ASSERT_NE(next, nullptr);
+    fclose(fp);
+    const jobNewLog &c = copy->eventLog.jobNewLog;
+    EXPECT_NE(c.jobName, next->eventLog.jobNewLog.jobName);
+    EXPECT_STREQ(c.jobName, "say \"hi\"");
+    EXPECT_STREQ(c.askedHosts[0], "hostB");
+    EXPECT_STREQ(c.xf[0].subFn, "in.dat");
+    EXPECT_STREQ(get_pairFromSubmit_ext(c.submitExt, 1001), "x");
+    EXPECT_STREQ(c.allocHosts->hosts[0], "h1");
+    EXPECT_STREQ(c.stinFile[0].name, "/data/f");
+    EXPECT_STREQ(c.excludeUsrGroups[0], "ex1");
+    freeLogRec(copy);
+    free(copy);
+
+    /* An old record has no protocols: the copy holds an empty text. */
+    struct logRec old, dup;
+    ASSERT_EQ(
+        tvq_readeventrecord("\"JOB_NEW\" \"1.0\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 "
+                            "-1 -1 \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 0 "
+                            "\"\" \"\" \"j\" \"c\" 0",
+                            &old),
+        0)
+        << tvqEventErrMsg;
+    memset(&dup, 0, sizeof dup);
+    ASSERT_EQ(cpEventRecord(&dup, &old), 0);
+    EXPECT_STREQ(dup.eventLog.jobNewLog.protocols, "");
+    EXPECT_STREQ(dup.eventLog.jobNewLog.command, "c");
+    freeLogRec(&old);
+    freeLogRec(&dup);
+}
+
+TEST(CheckpointLog, SubmissionStartAndMessageReadInOrder) {
+    const std::string start = "\"JOB_START\" \"10.108\" 1700000100 1234 4 5000 4321 1.0 2 \"exec1\" \"exec2\""
+                              " \"\" \"\" 0 \"\" 0 \"\" 2147483647 0";
+    const std::string msg = "\"JOB_EXT_MSG\" \"10.108\" 1700000200 1234 0 1 1001 0 1700000150 0"
+                            " \"ext_opt\" \"alice\" 0 -1";
+    TempDir dir;
+    std::string path = dir.write("chklog", kJobNew + "\n" + start + "\n" + msg + "\n");
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0;
+    struct logRec *r = tvq_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_JOB_NEW);
+    EXPECT_EQ(r->eventLog.jobNewLog.jobId, 1234);
+    r = tvq_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_JOB_START);
+    EXPECT_EQ(r->eventLog.jobStartLog.jobPGid, 4321);
+    ASSERT_EQ(r->eventLog.jobStartLog.numExHosts, 2);
+    EXPECT_STREQ(r->eventLog.jobStartLog.execHosts[0], "exec1");
+    r = tvq_geteventrec(fp, &lineNum);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_JOB_EXT_MSG);
+    EXPECT_STREQ(r->eventLog.jobExternalMsgLog.desc, "ext_opt");
+    EXPECT_EQ(r->eventLog.jobExternalMsgLog.postTime, 1700000150);
+    EXPECT_EQ(tvq_geteventrec(fp, &lineNum), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EOF);
+    EXPECT_EQ(lineNum, 4);
+    fclose(fp);
+}
+
+TEST(CheckpointLog, StartRecordsTheLeadingReaderCannotTakeAreRefused) {
+    const char *lines[] = {
+        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 0",             /* no execution host */
+        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 1 \"4*hostA\"", /* a run of hosts */
+        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 900000 \"a\"",  /* count beyond the line */
+        "\"JOB_START\" \"10.108\" 1 1234 4",
+    };
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        struct logRec rec;
+        EXPECT_EQ(tvq_readeventrecord(line, &rec), -1);
+        EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+        freeLogRec(&rec);
+    }
+}
+
+} // namespace
