@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "batch/tvq.resv/rsvent.h"
+#include "tests/batch/tvq.jsend/fakeclock.h"
 
 namespace fakemisc {
 
@@ -78,6 +80,16 @@ inline void install() {
     f.userLimit = flimit;
     f.getQueue = fqueue;
     RsvMod_init(&f);
+}
+
+/* The setting every reservation test starts from: UTC, the program clock
+ * fixed on Wednesday 2024-03-13 10:00:20, and the helper table installed. */
+inline void setUp() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    tqtest::installFakeClock();
+    tqtest::fakeClockAt(2024, 3, 13, 10, 0);
+    install();
 }
 
 /* A new reservation for tests, with the given ID and users. */

@@ -11,7 +11,6 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/rsvent.h"
-#include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {
@@ -21,13 +20,7 @@ using fakemisc::release;
 
 class RsvEntTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-        tqtest::installFakeClock();
-        tqtest::fakeClockAt(2024, 3, 13, 10, 0); /* a Wednesday */
-        fakemisc::install();
-    }
+    void SetUp() override { fakemisc::setUp(); }
 };
 
 std::string users(const RsvEnt *r) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.resv/rsvent.h"
-#include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {
@@ -18,11 +17,7 @@ namespace {
 class RsvReports : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-        tqtest::installFakeClock();
-        tqtest::fakeClockAt(2024, 3, 13, 10, 0);
-        fakemisc::install();
+        fakemisc::setUp();
         h_initTab_(&table.idTab, 37);
         now = time(nullptr);
     }

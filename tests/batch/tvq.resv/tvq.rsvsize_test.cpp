@@ -2,6 +2,7 @@
  * out by hand from the size rules for a small record and its growth. */
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <gtest/gtest.h>
 
