@@ -338,6 +338,32 @@ int xfileStringToArray(int *count, struct xFile **array, int num, char *text) {
         });
 }
 
+int extMsgStringToArray(int64_t jobId, int *count, struct jobExternalMsgReply **array, int num, char *text) {
+    return toArray(
+        count, array, num, text, '\n',
+        [jobId](char *item, struct jobExternalMsgReply *r) {
+            int used = 0;
+            long size = 0, post = 0;
+            struct jobExternalMsg *m = &r->msg;
+            if (sscanf(item, "%d %d %ld %ld %d %n", &m->msgIdx, &m->userId, &size, &post, &m->dataStatus,
+                       &used) != 5)
+                return false;
+            r->jobId = jobId;
+            m->dataSize = size;
+            m->postTime = (time_t)post;
+            const char *p = restAfter(item, used);
+            std::string word = firstWord(&p);
+            if (word.empty()) return false;
+            m->userName = strdup(word.c_str());
+            m->desc = strdup(p);
+            return m->userName != nullptr && m->desc != nullptr;
+        },
+        [](struct jobExternalMsgReply *r) {
+            free(r->msg.userName);
+            free(r->msg.desc);
+        });
+}
+
 int reserveItemStringToArray(int *count, struct reserveItem **array, int num, char *text) {
     return toArray(
         count, array, num, text, '\n',

@@ -11,6 +11,7 @@
 #include "batch/tvq.proto/tvq.jobnested.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.objects/tvq.xdrjob.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 
 /* "GB[time=<t>:cluster=<name>]"; a new text, null for a null cluster. */
@@ -50,6 +51,9 @@ int pidInfoStringToArray(int *count, struct pidInfo **array, int num, char *text
 int requeueValuesStringToArray(int *count, struct requeueExitValue **array, int num, char *text);
 /* One line "options subFn execFn" per entry. */
 int xfileStringToArray(int *count, struct xFile **array, int num, char *text);
+/* One line "msgIdx userId dataSize postTime dataStatus word description"
+ * per message of job jobId; the word becomes the entry's msg.userName. */
+int extMsgStringToArray(int64_t jobId, int *count, struct jobExternalMsgReply **array, int num, char *text);
 /* One line "k v1 .. vk option name" per entry. */
 int reserveItemStringToArray(int *count, struct reserveItem **array, int num, char *text);
 /* One line "shares priority starts cpu reserved runTime adjustment path"

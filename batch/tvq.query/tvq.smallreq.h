@@ -1,12 +1,12 @@
 /* Three one-shot requests to the master batch daemon (a forced run, a job
  * diagnosis, and the running jobs of queues with their usage; none keeps
  * its connection), and the pending reason summary of a selection (built
- * with the classic query, tvq.jobquery.cpp).  Not gathered in tvq.h while
- * their records are stand-ins. */
+ * with the classic query, tvq.jobquery.cpp). */
 #ifndef TVQ_SMALLREQ_H
 #define TVQ_SMALLREQ_H
 
-#include "batch/tvq.query/standin.smallcodecs.h"
+#include "batch/tvq.objects/tvq.xdrjob.h"
+#include "batch/tvq.proto/tvq.jobmisc.h"
 
 #define TVQ_OP_RUNJOB 37
 #define TVQ_OP_JOBEXTSCH 80

@@ -193,6 +193,9 @@ int jlist_main(int argc, char **argv);
 /* Why nothing was found for the project, job group, service class or
  * licence project (printed on the standard error; nothing without any). */
 void jlistNothingFound(const struct jlistRun *run);
+/* The query selection of the run: requested IDs, names and both option
+ * words. */
+void jlistFillQueryInfo(const struct jlistRun *run, struct queryInfo *qi);
 /* The JSON document with "JOBS" = jobs, when JSON output is on. */
 void jlistPrintJson(const struct jlistRun *run, int jobs);
 /* Whether the caller may see the record of user (the privacy filter). */

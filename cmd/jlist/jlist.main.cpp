@@ -23,7 +23,6 @@
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/standin.jlistdeps.h"
-#include "cmd/jlist/standin.jlistroads.h"
 
 namespace {
 
@@ -163,27 +162,6 @@ void checkLengths(const struct jlistRun *run) {
     (void)cmd;
 }
 
-void fillQueryInfo(const struct jlistRun *run, struct queryInfo *qi) {
-    memset(qi, 0, sizeof *qi);
-    qi->jobListNum = numJids;
-    qi->jobList = usrJids;
-    qi->options = (int)run->options;
-    qi->userName = run->user;
-    qi->jobName = run->jobName;
-    qi->queueName = run->queue;
-    qi->hostName = run->host;
-    qi->appName = run->app;
-    qi->jobGroupName = run->jobGroup;
-    qi->projectName = run->project;
-    qi->licenseProjectName = run->licenseProject;
-    qi->serviceClassName = run->sla;
-    qi->jobDescription = run->jobDescription;
-    qi->sourceClusterName = run->idClusterNames;
-    qi->rusageParam = run->rusage;
-    qi->options2 = (int)run->options2;
-    qi->rsvId = run->rsvId;
-}
-
 void reportJob(const struct jlistRun *run, int64_t jobId, const char *cluster) {
     jobInfoErr(jobId, run->jobName, run->user, run->queue, run->host, (int)run->options, run->app,
                run->jobDescription, cluster, (int)run->options2, run->rusage, (char **)&run->rsvId);
@@ -208,7 +186,7 @@ void releaseJobFile(struct jobQueryJobFile *jf) {
         usage(run->cmd);
     }
     struct queryInfo qi;
-    fillQueryInfo(run, &qi);
+    jlistFillQueryInfo(run, &qi);
     tvqerrno = 0;
     struct jobQueryJobFile *jf = jlistOps.tvq_queryjob_jobfile(&qi);
     if (!jf || tvqerrno == 1) {
@@ -252,6 +230,27 @@ const char *fwdWord(const struct jlistRun *run) {
 }
 
 } // namespace
+
+void jlistFillQueryInfo(const struct jlistRun *run, struct queryInfo *qi) {
+    memset(qi, 0, sizeof *qi);
+    qi->jobListNum = numJids;
+    qi->jobList = usrJids;
+    qi->options = (int)run->options;
+    qi->userName = run->user;
+    qi->jobName = run->jobName;
+    qi->queueName = run->queue;
+    qi->hostName = run->host;
+    qi->appName = run->app;
+    qi->jobGroupName = run->jobGroup;
+    qi->projectName = run->project;
+    qi->licenseProjectName = run->licenseProject;
+    qi->serviceClassName = run->sla;
+    qi->jobDescription = run->jobDescription;
+    qi->sourceClusterName = run->idClusterNames;
+    qi->rusageParam = run->rusage;
+    qi->options2 = (int)run->options2;
+    qi->rsvId = run->rsvId;
+}
 
 void jlistPrintJson(const struct jlistRun *run, int jobs) {
     if (!jsonWanted(run)) return;

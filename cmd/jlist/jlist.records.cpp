@@ -23,6 +23,7 @@
 #include "cmd/jlist/jlist.roads.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
+#include "cmd/jlist/jlist.summary.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/standin.jlist25deps.h"
 
@@ -205,11 +206,7 @@ int jlistColumnRoad(struct jlistRun *run) {
 }
 
 int jlistClassicRoad(struct jlistRun *run) {
-    if (run->kind == JL_KIND_PSUM) {
-        fprintf(stderr, "%s: the pending reason summary is not available in this build yet.\n",
-                run->cmd ? run->cmd : "jlist");
-        exit(-1);
-    }
+    if (run->kind == JL_KIND_PSUM) jlistPendingSummary(run);
     struct jobSelection sel;
     if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {
         /* only storage can run out here */
@@ -283,9 +280,13 @@ int jlistClassicRoad(struct jlistRun *run) {
                 continue;
             }
         }
-        if (run->groupRecordMode || run->portalMode == JL_PORTAL_MODE || run->kind == JL_KIND_LONG) {
-            /* The group lines, the portal records and the long report are
-             * printed by units of their own, not in this build yet. */
+        if (run->groupRecordMode && jlistGroupRecord(run, job)) {
+            run->displayed++;
+            continue;
+        }
+        if (run->portalMode == JL_PORTAL_MODE || run->kind == JL_KIND_LONG) {
+            /* The portal records and the long report are printed by units
+             * of their own, not in this build yet. */
             fprintf(stderr, "%s: this form of the listing is not available in this build yet.\n",
                     run->cmd ? run->cmd : "jlist");
             exit(-1);

@@ -11,7 +11,8 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/standin.jlistdeps.h"
 #include "cmd/jlist/jlist.roads.h"
-#include "cmd/jlist/standin.jlistroads.h"
+#include "batch/tvq.query/tvq.smallreq.h"
+#include "cmd/jlist/jlist.summary.h"
 
 /* Whether the master tracks eligible pending time (TRACK_ELIGIBLE_PENDINFO
  * of the batch parameters): 1 or 0, -1 when it cannot be asked. */
@@ -40,4 +41,6 @@ struct jlistOps jlistOps = {
     jlistClassicRoad,
     jlistCounterSummary,
     tq_gethostfactor,
+    tvq_queryjobcounters,
+    tvq_jobpendingsummary,
 };

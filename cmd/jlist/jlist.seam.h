@@ -15,6 +15,7 @@ struct tqInfo;
 struct jlistRun;
 struct queryInfo;
 struct jobQueryJobFile;
+struct jobSelection;
 
 struct jlistOps {
     /* start-up */
@@ -44,6 +45,9 @@ struct jlistOps {
     void (*counterSummary)(struct jlistRun *run);
     /* the CPU factor of one host (the load information daemon's) */
     float *(*tq_gethostfactor)(const char *host);
+    /* the slot counters by job state and the pending reason summary */
+    int *(*tvq_queryjobcounters)(struct queryInfo *qi);
+    struct jobPendingSummary *(*tvq_jobpendingsummary)(struct jobSelection *sel);
 };
 
 extern struct jlistOps jlistOps;

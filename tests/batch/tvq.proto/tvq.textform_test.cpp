@@ -246,6 +246,46 @@ TEST_F(TextForm, RecordLinesConvertOrFailWhole) {
     EXPECT_EQ(reserveItemStringToArray(&n, &ri, 1, huge.data()), -1);
 }
 
+TEST(TextFormArrays, JobMessageLines) {
+    /* every entry gets the given job ID; the word after the numbers is one
+     * field and the description the whole rest of the line, blanks kept */
+    std::string lines = "1 500 2048 1700000000 2  bob progress at 50 %s\n\n2 0 0 0 0 alice \n";
+    int n = -1;
+    struct jobExternalMsgReply *m = nullptr;
+    int64_t id = (int64_t)4 << 32 | 1234;
+    ASSERT_EQ(extMsgStringToArray(id, &n, &m, 2, lines.data()), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(m[0].jobId, id);
+    EXPECT_EQ(m[1].jobId, id);
+    EXPECT_EQ(m[0].msg.msgIdx, 1);
+    EXPECT_EQ(m[0].msg.userId, 500);
+    EXPECT_EQ(m[0].msg.dataSize, 2048);
+    EXPECT_EQ(m[0].msg.postTime, 1700000000);
+    EXPECT_EQ(m[0].msg.dataStatus, 2);
+    EXPECT_STREQ(m[0].msg.userName, "bob");
+    EXPECT_STREQ(m[0].msg.desc, "progress at 50 %s");
+    EXPECT_STREQ(m[1].msg.userName, "alice");
+    EXPECT_STREQ(m[1].msg.desc, "");
+    for (int i = 0; i < n; i++) {
+        free(m[i].msg.userName);
+        free(m[i].msg.desc);
+    }
+    free(m);
+
+    /* four numbers, no word, or too few lines: nothing is kept (the
+     * sanitizer build sees what the failed entries would leak) */
+    const char *bad[] = {"1 2 3 4 bob rest\n", "1 2 3 4 5\n", "1 2 3 4 5 bob rest\n"};
+    int want[] = {1, 1, 2};
+    for (int k = 0; k < 3; k++) {
+        std::string t = bad[k];
+        m = nullptr;
+        EXPECT_EQ(extMsgStringToArray(id, &n, &m, want[k], t.data()), -1) << bad[k];
+        EXPECT_EQ(m, nullptr);
+    }
+    EXPECT_EQ(extMsgStringToArray(id, &n, &m, 0, nullptr), 0);
+    EXPECT_EQ(n, 0);
+}
+
 TEST_F(TextForm, BuiltInResourcesJoinTheTable) {
     struct tqInfo info;
     memset(&info, 0, sizeof info);

@@ -105,7 +105,7 @@ HubHandlerRegistrar extsch(TVQ_OP_JOBEXTSCH, [](HubContext &ctx, const HubReques
         if (decodeBody(req, &r, xdr_jobExtschInfoReq))
             for (int i = 0; i < r.numQueues; i++)
                 seenQueues.push_back(r.queues[i]);
-        xdr_tavfree((xdrFunc_t)xdr_jobExtschInfoReq, &r, nullptr);
+        free_jobExtschInfoReq(&r);
     }
     answer(ctx);
 });
