@@ -77,15 +77,6 @@ bool emptyDefault(char **s) {
 
 } // namespace
 
-void tvq_freeRsvExecCmd(struct rsvExecCmd **cmd) {
-    if (!cmd || !*cmd) return;
-    free((*cmd)->cmd);
-    for (int i = 0; (*cmd)->actions && i < (*cmd)->numActions; i++)
-        free((*cmd)->actions[i].value);
-    free((*cmd)->actions);
-    FREEUP(*cmd);
-}
-
 bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
     if (!xdrs || !pp) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
@@ -119,9 +110,10 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
         if (!ok || a.flag == 0) continue;
         if (dec) {
             /* only the start and end events carry a value */
-            if (a.event != 1 && a.event != 2)
+            if (a.event != 1 && a.event != 2) {
+                a.flag = 0; /* so that the record can still be freed */
                 ok = false;
-            else if (!(a.value = (int *)calloc(1, sizeof(int))))
+            } else if (!(a.value = (int *)calloc(1, sizeof(int))))
                 ok = false;
         }
         if (ok) {

@@ -102,7 +102,9 @@ struct rsvPolicyReply {
 /* Takes the address of the record pointer: NULL (or a NULL command) is the
  * single integer 0. */
 bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **cmd, TAVHeader *hdr);
-void tvq_freeRsvExecCmd(struct rsvExecCmd **cmd);
+/* Frees the record and sets *cmd to NULL; 0.  An entry with a shift whose
+ * event is neither 1 nor 2 stops it with -1, the record left allocated. */
+int tvq_freeRsvExecCmd(struct rsvExecCmd **cmd);
 bool_t xdr_addRsvRequest(XDR *xdrs, struct addRsvRequest *req, TAVHeader *hdr);
 bool_t xdr_rmRsvRequest(XDR *xdrs, struct rmRsvRequest *req, TAVHeader *hdr);
 bool_t xdr_hostRsvInfoEnt(XDR *xdrs, struct hostRsvInfoEnt *ent, TAVHeader *hdr);
