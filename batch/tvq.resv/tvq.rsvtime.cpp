@@ -107,6 +107,9 @@ time_t Rsv_timeToOccurFromGivenTime(const char *text, time_t ref, int mode) {
     int H = (int)hour;
     int M = (int)((hour - (float)H) * 60 + 0.5);
     struct tm now = localOf(ref);
+    /* A reference time from a hostile or damaged window can lie beyond the
+     * years a packed date holds: no occurrence can be worked out there. */
+    if (now.tm_year < 1 - 1900 || now.tm_year > 214747 - 1900) return -1;
     int W = now.tm_wday == 0 ? 7 : now.tm_wday;
     bool before = now.tm_hour < H || (now.tm_hour == H && now.tm_min < M);
     bool atOrBefore = now.tm_hour < H || (now.tm_hour == H && now.tm_min <= M);
@@ -139,7 +142,11 @@ time_t RsvTimeWindow_duration(const char *window) {
     std::string b, e;
     if (!splitSides(window, '-', b, e)) return 0;
     time_t begin = Rsv_time2occur(b.c_str(), 1);
-    return Rsv_timeToOccurFromGivenTime(e.c_str(), begin, 1) - begin;
+    time_t span;
+    /* Sides given as raw numbers can be anything: a span that does not fit
+     * is no span. */
+    if (__builtin_sub_overflow(Rsv_timeToOccurFromGivenTime(e.c_str(), begin, 1), begin, &span)) return 0;
+    return span;
 }
 
 void RsvTime_toWeek(time_t t, struct rsvWeek *week) {

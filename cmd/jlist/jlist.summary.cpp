@@ -24,7 +24,6 @@
 
 namespace {
 
-const int kCounters = 8;
 enum { C_RUN, C_SSUSP, C_USUSP, C_UNKNOWN, C_PEND, C_FWDPEND, C_PROV, C_PSUSP };
 
 /* Replaces every from by to (both of one length) in s. */

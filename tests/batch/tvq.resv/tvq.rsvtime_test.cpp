@@ -63,6 +63,8 @@ TEST_F(RsvTime, SideOccurrenceInEachMode) {
     EXPECT_EQ(Rsv_time2occur("11:00", 1), local(2024, 3, 13, 11, 0));
     /* a Sunday reference counts as day 7 */
     EXPECT_EQ(Rsv_timeToOccurFromGivenTime("1:8:00", local(2024, 3, 17, 12, 0), 1), local(2024, 3, 18, 8, 0));
+    /* a reference beyond the years a date can hold has no occurrence */
+    EXPECT_EQ(Rsv_timeToOccurFromGivenTime("8:00", (time_t)6919000000000000LL, 1), -1);
 }
 
 TEST_F(RsvTime, NewWindowChecks) {
