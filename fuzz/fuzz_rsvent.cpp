@@ -1,12 +1,10 @@
 /* Reservation texts read from files and users: the first byte picks the
  * reader (0 a status-file line, 1 the exec option, 2 a time window), the
  * rest is the text.  A status line that reads is written and read again,
- * and (for a line without control characters) the second reading must give
- * the same line. */
+ * and the second reading must give the same line. */
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 
 #include "batch/tvq.resv/rsvent.h"
@@ -27,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         char *line = RsvEnt_ToString(r);
         RsvEnt *again = line ? RsvEnt_newByString(line) : nullptr;
         char *line2 = again ? RsvEnt_ToString(again) : nullptr;
-        /* Control characters inside a field (a carriage return the word
-         * reader takes for a blank) need not survive the round trip; any
-         * other line that reads must write a line that reads the same. */
-        bool plain = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0x20; });
-        if (plain && line && (!line2 || strcmp(line, line2) != 0)) abort();
+        if (line && (!line2 || strcmp(line, line2) != 0)) abort();
         free(line);
         free(line2);
         RsvEnt_destroy(again);

@@ -6,6 +6,7 @@
  * as long as the line itself. */
 #include "batch/tvq.resv/rsvent.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,7 +65,9 @@ std::vector<std::string> splitWords(const char *s) {
     std::vector<std::string> out;
     std::string cur;
     for (; s && *s; s++) {
-        if (*s == ' ' || *s == '\t') {
+        /* Any blank the word reader skips ends a name, or a name holding a
+         * carriage return would be written where a plain word must stand. */
+        if (isspace((unsigned char)*s)) {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
         } else {

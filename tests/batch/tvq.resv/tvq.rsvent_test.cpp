@@ -222,6 +222,26 @@ TEST_F(RsvEntTest, LongCreatorIsCutToItsField) {
     release(r);
 }
 
+TEST_F(RsvEntTest, AnyBlankInTheUserListSeparatesNames) {
+    /* a carriage return kept inside a name would be written as the line's
+     * plain user word, which the reader then skips as a blank */
+    RsvEnt *r = RsvEnt_newByString("10.108 1 0 r a - 0 0 cr \"\" 0 0 \"\" \"\rbob\vcarol\" 0");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->numUsers, 2);
+    EXPECT_STREQ(r->users[0], "bob");
+    EXPECT_STREQ(r->users[1], "carol");
+    char *line = RsvEnt_ToString(r);
+    ASSERT_NE(line, nullptr);
+    RsvEnt *back = RsvEnt_newByString(line);
+    ASSERT_NE(back, nullptr);
+    char *again = RsvEnt_ToString(back);
+    EXPECT_STREQ(again, line);
+    free(again);
+    free(line);
+    release(back);
+    release(r);
+}
+
 TEST_F(RsvEntTest, UserListChanges) {
     RsvEnt *r = make("r1", "bo", "");
     EXPECT_EQ(RsvEnt_setUser(nullptr, nullptr, nullptr, nullptr), 35);
