@@ -6,7 +6,6 @@
  * as long as the line itself. */
 #include "batch/tvq.resv/rsvent.h"
 
-#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +17,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.split.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/rsvent.int.h"
 
@@ -61,21 +61,10 @@ int setUsers(RsvEnt *rsv, const std::vector<std::string> &names) {
     return 0;
 }
 
+/* Any blank the word reader skips ends a name, or a name holding a carriage
+ * return would be written where a plain word must stand. */
 std::vector<std::string> splitWords(const char *s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (; s && *s; s++) {
-        /* Any blank the word reader skips ends a name, or a name holding a
-         * carriage return would be written where a plain word must stand. */
-        if (isspace((unsigned char)*s)) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += *s;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+    return tqSplit(s ? s : "", " \t\n\v\f\r");
 }
 
 /* How many reservations of the table other than rsv list the name; those
