@@ -477,6 +477,13 @@ void tq_freeconf(tqConf *conf) {
 char *readNextLine(tqConf *conf, int *lineNum) {
     if (!conf || !conf->confhandle) return nullptr;
     confHandle *h = conf->confhandle;
+    if (h->curNode == h->rootNode && h->lineCount == 0 && h->ptrStack) {
+        /* Back at the start: a reader rewound before the end of a pass.
+         * The walk never returns to the root by itself, so drop what that
+         * pass had entered; otherwise its marks would skip branches. */
+        while (confNode *entered = popStack(h->ptrStack))
+            entered->tag &= ~3;
+    }
     for (;;) {
         confNode *node = h->curNode;
         if (!node) {

@@ -55,8 +55,9 @@ struct confHandle {
 };
 
 /* To read a handle again from its start, set confhandle->curNode back to
- * rootNode and lineCount to 0; a pass that ran to the end of the file
- * leaves the walk stack empty and every walk mark cleared. */
+ * rootNode and lineCount to 0.  A pass that ran to the end of the file
+ * leaves the walk stack empty and every walk mark cleared; after a pass
+ * cut short, the next readNextLine clears them. */
 struct tqConf {
     struct confHandle *confhandle;
     int numConds;

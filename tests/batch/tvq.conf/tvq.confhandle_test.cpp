@@ -96,6 +96,26 @@ TEST(ConfHandle, YieldsTheLinesOutsideBlocksAndOfElseBranches) {
     }
 }
 
+TEST(ConfHandle, RewindingInTheMiddleOfAPass) {
+    /* A reader that stops inside nested blocks and starts again must not
+     * have the entered blocks skipped on the new pass. */
+    const char *texts[] = {"#if A\na\n#else\n#if B\nb\n#else\nc\n#endif\nd\n#endif\ne\n",
+                           "x\n#if A\n#else\ny\n#endif\n"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        Conf f(text);
+        ASSERT_NE(f.conf, nullptr);
+        Lines all = f.raw();
+        for (size_t stop = 1; stop <= all.size(); stop++) {
+            f.rewind();
+            for (size_t i = 0; i < stop; i++)
+                ASSERT_NE(readNextLine(f.conf, nullptr), nullptr);
+            f.rewind();
+            EXPECT_EQ(f.raw(), all) << "rewound after " << stop;
+        }
+    }
+}
+
 TEST(ConfHandle, AnEmptyFileHasNoRoot) {
     Conf f("");
     ASSERT_NE(f.conf, nullptr);
