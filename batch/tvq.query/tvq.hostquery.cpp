@@ -129,7 +129,8 @@ bool askClusters(char **clusters, int numClusters, int options, xdrFunc_t decode
 /* ---- Hosts ---- */
 
 /* The summary of the last host query, released at the next one. */
-std::vector<struct hostGroupStat> hostStats;
+/* Never destroyed: the records stay valid to the end of the process. */
+std::vector<struct hostGroupStat> &hostStats = *new std::vector<struct hostGroupStat>;
 struct hostDataReply hostReply;
 struct infoReq hostInfoReq;
 int lastHostResult = 0;
