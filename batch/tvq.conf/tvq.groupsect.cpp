@@ -103,13 +103,16 @@ bool hasWord(const std::string &text, const char *word) {
  * (or, for user groups, its administrators). */
 bool listedByEarlierGroup(Section &s, const std::string &name) {
     hTab *allMembers = s.kind == USER_GRP ? &uAllMemberTab : &hAllMemberTab;
-    if (validUserHostCacheTab && h_tabReady_(allMembers) && h_getEnt_(allMembers, name.c_str())) return true;
+    /* Every member of an accepted group is in the table while it is in use. */
+    bool useTab = validUserHostCacheTab && h_tabReady_(allMembers);
+    if (useTab && h_getEnt_(allMembers, name.c_str())) return true;
     for (int i = 0; i < *s.count; i++) {
         groupInfoEnt *g = s.table[i];
         if (!g) continue;
-        for (const std::string &w : tvqconf::blankWords(g->groupMember))
-            if (w == name) return true;
-        if (s.kind != USER_GRP) continue;
+        if (!useTab)
+            for (const std::string &w : tvqconf::blankWords(g->groupMember))
+                if (w == name) return true;
+        if (s.kind != USER_GRP || !g->groupAdmin) continue;
         for (const std::string &w : tvqconf::blankWords(g->groupAdmin))
             if (w.substr(0, w.find('[')) == name) return true;
     }
