@@ -429,6 +429,11 @@ void emptyUgroupNames() {
 /* Flat copies of the working records into the result. */
 bool buildResult() {
     static const char func[] = "tvq_readuser_ex";
+    /* UNIX groups taken over during the read were already appended; the
+     * working table holds them too. */
+    free(uConf->ugroupList);
+    uConf->ugroupList = nullptr;
+    uConf->nUgroups = 0;
     if (numofugroups > 0) {
         uConf->ugroupList = (groupInfoEnt *)calloc((size_t)numofugroups, sizeof(groupInfoEnt));
         if (!uConf->ugroupList) return noMem(func, "calloc", (size_t)numofugroups * sizeof(groupInfoEnt));

@@ -29,25 +29,31 @@ TEST(GroupAdmins, RightsAndNames) {
         {"root[full]", 1, "root[full]", nullptr},
         {"root[full,usershares]", 1, "root[full,usershares]", nullptr},
         {"root[full,owner]", 1, "root",
-         "checkAdminString: File tvq.users at line 9: GROUP_ADMIN rights <owner> in <root[full,owner]> for GROUP "
+         "checkAdminString: File tvq.users at line 9: GROUP_ADMIN rights <owner> in <root[full,owner]> for "
+         "GROUP "
          "<ug> is not valid. GROUP_ADMIN rights ignored."},
         {"root[ ]", 1, "root",
-         "GROUP_ADMIN rights <[ ]> in <root[ ]> for GROUP <ug> is not valid syntax. GROUP_ADMIN rights ignored."},
+         "GROUP_ADMIN rights <[ ]> in <root[ ]> for GROUP <ug> is not valid syntax. GROUP_ADMIN rights "
+         "ignored."},
         {"[full]root", 0, nullptr,
-         "checkAdminString: File tvq.users at line 9: Format error. GROUP_ADMIN rights of <[full]root> for GROUP <ug> "
+         "checkAdminString: File tvq.users at line 9: Format error. GROUP_ADMIN rights of <[full]root> for "
+         "GROUP <ug> "
          "ignored."},
         {"root[full]x", 0, nullptr, "Format error"},
         {"root[full", 0, nullptr, "Format error"},
         {"daemon", 1, "daemon", nullptr},
         {"ghost9", 1, "ghost9",
-         "tvq_addAdminMember: File tvq.users at line 9: The user or user group  <ghost9> in group <ug> is unknown. If "
-         "it is a Windows user or belongs to another domain, include the domain name in all caps: DOMAIN/user."},
+         "tvq_addAdminMember: File tvq.users at line 9: The user or user group  <ghost9> in group <ug> is "
+         "unknown. If "
+         "it is a Windows user or belongs to another domain, include the domain name in all caps: "
+         "DOMAIN/user."},
         {"staff", 1, "staff", nullptr}, /* a UNIX group */
         {"others", 0, nullptr,
          "Reserved word <others> is not permitted in GROUP_ADMIN of group <ug>; It will be ignored."},
         {"default", 0, nullptr, "Reserved word <default>"},
         {"all", 0, nullptr,
-         "Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group <ug>; It will be "
+         "Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group <ug>; It will "
+         "be "
          "ignored."},
         {"x!", 0, nullptr, "The use of xmembers is not supported as a group administrator."},
         {"ug", 1, "ug", nullptr}, /* the group itself, whose members are not everyone */
@@ -78,8 +84,9 @@ TEST(GroupAdmins, DuplicatesAndTheGroupOfEveryone) {
     EXPECT_EQ(tvq_addAdminMember(g, "root[full]", "f", 1, 0, nullptr), 1);
     EXPECT_EQ(tvq_addAdminMember(g, "sub", "f", 1, 0, nullptr), 1);
     EXPECT_EQ(tvq_addAdminMember(g, "root[usershares]", "f", 1, 0, nullptr), 0);
-    EXPECT_TRUE(log.has("You specified user <root> more than once in the GROUP_ADMIN field for group <ug>. The "
-                        "duplicate will be ignored."));
+    EXPECT_TRUE(
+        log.has("You specified user <root> more than once in the GROUP_ADMIN field for group <ug>. The "
+                "duplicate will be ignored."));
     EXPECT_EQ(tvq_addAdminMember(g, "sub", "f", 1, 0, nullptr), 0);
     EXPECT_TRUE(log.has("You specified group <sub> more than once"));
     EXPECT_STREQ(g->groupAdmin, "root[full] sub");
@@ -87,8 +94,9 @@ TEST(GroupAdmins, DuplicatesAndTheGroupOfEveryone) {
     /* A group of everyone cannot name itself. */
     groupInfoEnt *all = w.userGroup("everyone", "all");
     EXPECT_EQ(tvq_addAdminMember(all, "everyone", "f", 1, 0, nullptr), 0);
-    EXPECT_TRUE(log.has("Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group "
-                        "<everyone>"));
+    EXPECT_TRUE(
+        log.has("Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group "
+                "<everyone>"));
     EXPECT_EQ(all->groupAdmin, nullptr);
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 using tqtest::LogCapture;
 
-const char kGeneral[] = "must have no space around =. The value should be inside '' and the value should not contain "
-                        "a comma (,), single quotes (') or double quotes (\"). Parameter ENV_VARS ignored.";
+const char kGeneral[] =
+    "must have no space around =. The value should be inside '' and the value should not contain "
+    "a comma (,), single quotes (') or double quotes (\"). Parameter ENV_VARS ignored.";
 
 struct PairCase {
     const char *item;
@@ -65,13 +66,16 @@ TEST(EnvVars, Values) {
         {"\" A='1' , , B='2' \"", 0, "\"A='1',B='2'\"", nullptr},
         {"\"A='1',B ='x y'\"", -1, nullptr, kGeneral},
         {"\"A='1',TVQ_JOBID='7'\"", 0, "\"A='1'\"",
-         "checkEnvVars: The value for ENV_VARS <\"A='1',TVQ_JOBID='7'\"> in the application profile <prof> is not "
+         "checkEnvVars: The value for ENV_VARS <\"A='1',TVQ_JOBID='7'\"> in the application profile <prof> "
+         "is not "
          "valid. Ignoring TAV internal/local specific environment variable TVQ_JOBID='7'"},
-        {"\"Tvq_JobId='7'\"", 0, nullptr, "The value for ENV_VARS is empty in the application profile <prof>."},
+        {"\"Tvq_JobId='7'\"", 0, nullptr,
+         "The value for ENV_VARS is empty in the application profile <prof>."},
         {"\"A=1\"", -1, nullptr, kGeneral},
         {"A='1'", -1, nullptr, "is not defined inside \"\"."},
-        {"\"A='\"1'\"", -1, nullptr, "The value for ENV_VARS  <\"A='\"1'\"> in the application profile <prof> "
-                                     "contains too many \"."},
+        {"\"A='\"1'\"", -1, nullptr,
+         "The value for ENV_VARS  <\"A='\"1'\"> in the application profile <prof> "
+         "contains too many \"."},
         {"", 0, nullptr, nullptr},
     };
     for (const ValueCase &c : cases) {
@@ -98,8 +102,9 @@ TEST(EnvVars, BlankValueIsRewrittenToAnEmptyOne) {
     EXPECT_EQ(checkEnvVars(value.data(), "prof", &cleaned), 0);
     EXPECT_STREQ(value.c_str(), "\"\"");
     EXPECT_EQ(cleaned, nullptr);
-    EXPECT_TRUE(log.has("The value for ENV_VARS is empty in the application profile <prof>. Parameter ENV_VARS "
-                        "ignored."));
+    EXPECT_TRUE(
+        log.has("The value for ENV_VARS is empty in the application profile <prof>. Parameter ENV_VARS "
+                "ignored."));
     EXPECT_EQ(tvqerrno, 98);
 }
 

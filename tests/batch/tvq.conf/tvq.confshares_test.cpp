@@ -63,7 +63,8 @@ TEST(ShareLists, GrammarAndKeywords) {
         /* an entry without its ',' is skipped when a later one has one */
         {"[userA 11] [userB, 5]", 0, "userB:5", "<[userA 11]> - expecting ','"},
         {"[userA, 0] [userB, 5]", 0, "userB:5",
-         "tvq_parseShares: File tvq.users UserGroup at line 12: Share value <0> is not a positive integer between 1 "
+         "tvq_parseShares: File tvq.users UserGroup at line 12: Share value <0> is not a positive integer "
+         "between 1 "
          "and 2147483646; ignored"},
         {"[userA, abc] [userB, 5]", 0, "userB:5", "Share value <abc>"},
         {"[userA, 2147483647]", 0, "", "Share value <2147483647>"},
@@ -78,7 +79,8 @@ TEST(ShareLists, GrammarAndKeywords) {
          "<others> or <default> is multiply defined; ignoring <[default, 3]>"},
         {"[default@, 5] [others, 3] [userA, 1]", 0, "default@:5 userA:1", "multiply defined"},
         {"[others, 5] [default, 3]", SHARES_LOOSE, "others:5 default:3", nullptr},
-        {"[userA, 1] [userA, 2]", 0, "userA:1", "User name <userA> cannot be specified more than once; ignoring line."},
+        {"[userA, 1] [userA, 2]", 0, "userA:1",
+         "User name <userA> cannot be specified more than once; ignoring line."},
         {overlong.c_str(), 0, "userB:2", "in USER_SHARES cannot be longer than 511 characters"},
         {longEntry.c_str(), 0, "", cutEntry.c_str()},
         {"[userA, 1] [userB, 2]", SHARES_TEST_ONLY, "", nullptr},
@@ -108,8 +110,9 @@ TEST(ShareLists, EmptyListIsTheDefaultAccount) {
         EXPECT_EQ(parse(text, 0), "default:1");
         EXPECT_EQ(defaultShareAcct, 1);
     }
-    EXPECT_TRUE(log.has("File tvq.users Line 12: USER_SHARES not specified. All users are eligible and possess the "
-                        "same amount of shares"));
+    EXPECT_TRUE(
+        log.has("File tvq.users Line 12: USER_SHARES not specified. All users are eligible and possess the "
+                "same amount of shares"));
 }
 
 TEST(ShareLists, CheckModeStopsAtTheFirstComplaintAndFillsTheReply) {
@@ -135,9 +138,11 @@ TEST(ShareLists, NamesAreLookedUpWithAnyOption) {
         LogCapture log;
         char msg[4096] = "";
         EXPECT_EQ(parse("[ghost1, 3] [root, 2]", 0x1, msg), "ghost1:3 root:2");
-        EXPECT_TRUE(log.has("File tvq.users at line 12: Unknown name <ghost1> in [user, share]; May be a Windows "
-                            "user or of another domain."));
-        EXPECT_STREQ(msg, "Unknown name <ghost1> in [user, share]; May be a Windows user or of another domain.");
+        EXPECT_TRUE(
+            log.has("File tvq.users at line 12: Unknown name <ghost1> in [user, share]; May be a Windows "
+                    "user or of another domain."));
+        EXPECT_STREQ(msg,
+                     "Unknown name <ghost1> in [user, share]; May be a Windows user or of another domain.");
     }
     {
         LogCapture log;
@@ -160,7 +165,8 @@ TEST(ShareLists, GroupEntriesExpandIntoMembers) {
         {"[grpA@, 2]", 0x1, "grpA@:2", nullptr},
         {"[grpA, 4]", SHARES_EXPAND, "grpA:4", nullptr},
         {"[nosuchgroup@, 2]", SHARES_EXPAND | SHARES_QUIET_UNKNOWN, "nosuchgroup:2",
-         "Name <nosuchgroup@> in [user, share] is not a user group name. To use the \"@\" syntax for user shares, you "
+         "Name <nosuchgroup@> in [user, share] is not a user group name. To use the \"@\" syntax for user "
+         "shares, you "
          "must specify a user group name."},
         {"[othergroup@, 2]", SHARES_EXPAND | SHARES_QUIET_UNKNOWN | SHARES_LOOSE, "othergroup@:2",
          "Name <othergroup@> in [user, share] is not a user group name"},
@@ -217,7 +223,8 @@ TEST(UserGroupShares, StoresEntriesAndRefusesTheGroupItself) {
 
     LogCapture log;
     EXPECT_EQ(doUserShares(g, "[grpA, 1] [root, 2]", &line, 0x1), 0);
-    EXPECT_TRUE(log.has("doUserGroupShares(): Recursive user group(grpA) reference in user share definition,ignored."));
+    EXPECT_TRUE(log.has(
+        "doUserGroupShares(): Recursive user group(grpA) reference in user share definition,ignored."));
     EXPECT_EQ(g->numUserShares, 0);
     EXPECT_EQ(g->userShares, nullptr);
     EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);

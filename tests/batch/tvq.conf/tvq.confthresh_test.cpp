@@ -63,15 +63,19 @@ TEST(LoadThresholds, ValuesBoundsAndSwaps) {
     const ThreshCase cases[] = {
         {"r1m", "2.5/4.0", 2.5f, 4.0f, nullptr},
         {"r1m", "4.0/2.5", 2.5f, 4.0f,
-         "getThresh: File tvq.hosts in section Host ending at line 30: For load index <r1m>, loadStop <2.50> is lower "
+         "getThresh: File tvq.hosts in section Host ending at line 30: For load index <r1m>, loadStop <2.50> "
+         "is lower "
          "than loadSched <4.00>; swapped"},
-        {"it", "10/20", 20.0f, 10.0f, "For load index <it>, loadStop <20.00> is higher than loadSched <10.00>; swapped"},
-        {"ut", "70", 0.7f, k31, "tvq.hosts  in section Host ending at line 30: For load index <ut>, loadSched <70.00> "
-                                "is greater than 1; assuming < 70.0%>"},
+        {"it", "10/20", 20.0f, 10.0f,
+         "For load index <it>, loadStop <20.00> is higher than loadSched <10.00>; swapped"},
+        {"ut", "70", 0.7f, k31,
+         "tvq.hosts  in section Host ending at line 30: For load index <ut>, loadSched <70.00> "
+         "is greater than 1; assuming < 70.0%>"},
         {"ut", "70/90", 0.7f, 0.9f, "loadStop <90.00> is greater than 1; assuming < 90.0%>"},
         {"mem", "3e12", 3e12f, -k63, nullptr},
         {"r1m", "3e12", k31, k31,
-         "Value <3e12> of loadSched <r1m> is not a float number between -2147483648.0 and 2147483648.0; ignored"},
+         "Value <3e12> of loadSched <r1m> is not a float number between -2147483648.0 and 2147483648.0; "
+         "ignored"},
         {"it", "abc/5", -k31, 5.0f, "Value <abc> of loadSched <it>"},
         {"r1m", "1/x", 1.0f, k31, "Value <x> of loadStop <r1m> is not a float number"},
         {"swp", "1/x", 1.0f, -k63, "Value <x> of loadStop <swp>"},
@@ -138,15 +142,18 @@ TEST(Affinity, StoredFormsAndErrorKinds) {
         {"", "", nullptr},
         {"CPU_LIST=\"0-3,8\"", "0-3,8", nullptr},
         {"CPU_LIST=\"0, 2\"", "0,2", nullptr},
-        {"CPU_LIST=\"0 2\"",
-         "", "File tvq.hosts section Host at line 30: CPU_LIST format is incorrect in AFFINITY column <CPU_LIST=\"0 2\">. "
-             "Ignored."},
+        {"CPU_LIST=\"0 2\"", "",
+         "File tvq.hosts section Host at line 30: CPU_LIST format is incorrect in AFFINITY column "
+         "<CPU_LIST=\"0 2\">. "
+         "Ignored."},
         {"CPU_LIST=\"0-3", "", "CPU_LIST format is incorrect"},
         {"CPU_LIST=\"3-1\"", "", "CPU_LIST format is incorrect"},
         {"cpu_list=\"1\"", "", "Incorrect keyword <cpu_list=\"1\"> for AFFINITY. Ignored."},
-        {"Y N", "", "error in AFFINITY column <Y N>. Multiple specifiers are not valid for AFFINITY. Ignored."},
-        {"CPU_LIST=\"70000\"", "", "error in AFFINITY column <CPU_LIST=\"70000\">. The CPU list must be between 0 and "
-                                   "65535. Ignored."},
+        {"Y N", "",
+         "error in AFFINITY column <Y N>. Multiple specifiers are not valid for AFFINITY. Ignored."},
+        {"CPU_LIST=\"70000\"", "",
+         "error in AFFINITY column <CPU_LIST=\"70000\">. The CPU list must be between 0 and "
+         "65535. Ignored."},
         {"X", "", "Incorrect keyword <X> for AFFINITY."},
         {"CPU_LIST=\"1\" Y", "", "Multiple specifiers"},
         /* the first error ends the reading */
@@ -176,9 +183,9 @@ TEST(CpuLists, CheckAndExpand) {
         const char *text;
         int result;
     } checks[] = {
-        {"1-3,5", 0}, {"", 0},     {"0", 0},       {"65535", 0},   {"65536", -2},  {"1-99999999999", -2},
-        {"3-1", -1},  {"1,", -1},  {",1", -1},     {"-1", -1},     {"1,,2", -1},   {"1--2", -1},
-        {"1-2-3", -1}, {"a", -1},  {"1 2", -1},    {nullptr, -1},
+        {"1-3,5", 0},  {"", 0},    {"0", 0},    {"65535", 0},  {"65536", -2}, {"1-99999999999", -2},
+        {"3-1", -1},   {"1,", -1}, {",1", -1},  {"-1", -1},    {"1,,2", -1},  {"1--2", -1},
+        {"1-2-3", -1}, {"a", -1},  {"1 2", -1}, {nullptr, -1},
     };
     for (auto &c : checks)
         EXPECT_EQ(validateCpulist(c.text, nullptr, nullptr), c.result) << (c.text ? c.text : "(null)");

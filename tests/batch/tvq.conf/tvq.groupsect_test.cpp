@@ -31,14 +31,19 @@ struct File {
     tqConf *conf = nullptr;
     int line = 0;
     File(const std::string &section, const std::string &body) {
-        std::string path = dir.write(section == "UserGroup" ? "tvq.users" : "tvq.hosts", "Begin " + section + "\n" + body);
+        std::string path =
+            dir.write(section == "UserGroup" ? "tvq.users" : "tvq.hosts", "Begin " + section + "\n" + body);
         conf = tq_getconf(path.c_str());
         int ignored = 0;
         if (conf) getBeginLine_conf(conf, &line, &ignored);
     }
     ~File() { tq_freeconf(conf); }
-    int users(int options = 0) { return do_Groups(usergroups, conf, "tvq.users", &line, &numofugroups, options); }
-    int hosts(int options = 0) { return do_Groups(hostgroups, conf, "tvq.hosts", &line, &numofhgroups, options); }
+    int users(int options = 0) {
+        return do_Groups(usergroups, conf, "tvq.users", &line, &numofugroups, options);
+    }
+    int hosts(int options = 0) {
+        return do_Groups(hostgroups, conf, "tvq.hosts", &line, &numofhgroups, options);
+    }
 };
 
 std::string names(groupInfoEnt **table, int count) {
@@ -80,14 +85,16 @@ TEST(GroupSections, RowsRefusedByName) {
                         "/ (root)\n"
                         "g2/ (root)\n"
                         "g1 (root)\n" +
-                            longName + " (root)\n"
-                                       "g3 x y\n"
-                                       "End UserGroup\n");
+                            longName +
+                            " (root)\n"
+                            "g3 x y\n"
+                            "End UserGroup\n");
     LogCapture log;
     EXPECT_EQ(f.users(0x1), 1);
     EXPECT_EQ(names(usergroups, numofugroups), "g1 g2/");
     for (const char *piece : {
-             "line 4: Group name <all> conflicts with reserved word <all/default/others/allremote>; ignoring line",
+             "line 4: Group name <all> conflicts with reserved word <all/default/others/allremote>; ignoring "
+             "line",
              "line 5: Group name <root> conflicts with user login name; ignoring line",
              "line 6: User group name <a/b> cannot contain '/' except at the end of the name. Ignoring line.",
              "line 7: User group name </> cannot contain '/'",
@@ -112,9 +119,10 @@ TEST(GroupSections, AGroupMustBeDefinedBeforeTheGroupsThatNameIt) {
     LogCapture log;
     EXPECT_EQ(f.users(), 1);
     EXPECT_EQ(names(usergroups, numofugroups), "inner outer late top");
-    EXPECT_TRUE(log.has("line 7: You specified a user group with the same name as a group member that may be an "
-                        "unknown user account or windows user account. This user group will be ignored until you "
-                        "changed the name of user group <daemon> to resolve this problem. \n"));
+    EXPECT_TRUE(
+        log.has("line 7: You specified a user group with the same name as a group member that may be an "
+                "unknown user account or windows user account. This user group will be ignored until you "
+                "changed the name of user group <daemon> to resolve this problem. \n"));
 }
 
 TEST(GroupSections, MembersFromXmembers) {
@@ -124,10 +132,12 @@ TEST(GroupSections, MembersFromXmembers) {
     genParams_[TAV_SERVERDIR].paramValue = strdup(server.path.c_str());
     static std::string hooked;
     setXmembersDataMembersFunc([](const char *group, int kind, void *members) {
-        hooked += std::string(group) + "/" + std::to_string(kind) + "=" + static_cast<const char *>(members) + ";";
+        hooked +=
+            std::string(group) + "/" + std::to_string(kind) + "=" + static_cast<const char *>(members) + ";";
     });
     /* prints "root" then "daemon" for dyn, nothing for empty */
-    server.write("xmembers", "#!/bin/sh\n[ \"$1 $2\" = \"-u dyn\" ] && printf 'root\\ndaemon\\n'\nexit 0\n", 0755);
+    server.write("xmembers", "#!/bin/sh\n[ \"$1 $2\" = \"-u dyn\" ] && printf 'root\\ndaemon\\n'\nexit 0\n",
+                 0755);
     File f("UserGroup", "GROUP_NAME GROUP_MEMBER\n"
                         "dyn !\n"
                         "empty !\n"
@@ -154,8 +164,9 @@ TEST(GroupSections, TheGroupLimit) {
     LogCapture log;
     EXPECT_EQ(f.users(), 1);
     EXPECT_EQ(numofugroups, MAX_GROUPS);
-    EXPECT_TRUE(log.has("line 4099: The number of configured groups reaches the limit <4096>; ignoring the rest of "
-                        "groups defined"));
+    EXPECT_TRUE(
+        log.has("line 4099: The number of configured groups reaches the limit <4096>; ignoring the rest of "
+                "groups defined"));
     EXPECT_FALSE(log.has("line 4100"));
 }
 
@@ -185,8 +196,9 @@ TEST(GroupSections, SharesAdminsPolicyAndPriority) {
     /* The row ended at FS_POLICY: its PRIORITY was not read. */
     EXPECT_EQ(usergroups[1]->priority, 0);
     EXPECT_EQ(usergroups[2]->priority, 2147483647);
-    EXPECT_TRUE(log.has("line 5: The value (<abc>) for key PRIORITY must be an integer between 0 and 2147483646. "
-                        "Ignoring key..."));
+    EXPECT_TRUE(
+        log.has("line 5: The value (<abc>) for key PRIORITY must be an integer between 0 and 2147483646. "
+                "Ignoring key..."));
     /* A share list naming the group itself leaves it without shares. */
     EXPECT_EQ(usergroups[3]->numUserShares, 0);
     EXPECT_EQ(usergroups[3]->groupAdmin, nullptr);
@@ -224,15 +236,17 @@ TEST(HostGroupSections, ExclusionsCondenseAndAdministrators) {
     EXPECT_STREQ(hg1->configMembers, "hostA hostB ~hostA ");
     EXPECT_TRUE(hg1->options & GRP_OPT_CONDENSE);
     EXPECT_EQ(haveCondHostGroup(), 1);
-    EXPECT_TRUE(log.has("do_Groups: 'hg2': 'hostA ~hostA' The result is that all the hosts are to be excluded."));
+    EXPECT_TRUE(
+        log.has("do_Groups: 'hg2': 'hostA ~hostA' The result is that all the hosts are to be excluded."));
     EXPECT_TRUE(log.has("line 4: No valid member in group <hg2>; ignoring line"));
     EXPECT_TRUE(log.has("line 5: Invalid value <true> for key CONDENSE; ignored."));
 
     groupInfoEnt *hg4 = hostgroups[1], *hg5 = hostgroups[2];
     EXPECT_TRUE(hg4->options & GRP_OPT_CONDENSE_NO);
-    EXPECT_TRUE(log.has("tvq.hosts at line 6: You defined the keyword \"all\" as the group member for "
-                        "group <hg4>. For security reasons, you cannot assign an administrator when a group is "
-                        "defined with \"all\". The administrative privileges for this group will be ignored."));
+    EXPECT_TRUE(
+        log.has("tvq.hosts at line 6: You defined the keyword \"all\" as the group member for "
+                "group <hg4>. For security reasons, you cannot assign an administrator when a group is "
+                "defined with \"all\". The administrative privileges for this group will be ignored."));
     EXPECT_TRUE(log.has("do_Groups: FILE " + f.dir.file("tvq.hosts") + " at line 6: You defined"));
     EXPECT_EQ(hg4->groupAdmin, nullptr);
     EXPECT_EQ(hg4->priority, 0); /* the row ended before PRIORITY */
@@ -240,7 +254,8 @@ TEST(HostGroupSections, ExclusionsCondenseAndAdministrators) {
     EXPECT_TRUE(log.has("group member for group <hg5>"));
     EXPECT_STREQ(hostgroups[3]->groupAdmin, "root[full]");
     EXPECT_EQ(hostgroups[4]->groupAdmin, nullptr);
-    EXPECT_TRUE(log.has("You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN in group <hg7>."));
+    EXPECT_TRUE(
+        log.has("You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN in group <hg7>."));
     EXPECT_TRUE(log.has("line 10: Group name <hostB> conflicts with host name; ignoring line"));
     EXPECT_TRUE(log.has("line 11:  Invalid character <[> is used in group name <hg[1]>. Ignoring line."));
 }
