@@ -1,36 +1,18 @@
 #include "batch/tvq.conf/standin.sections.h"
 
-#include <ctype.h>
 #include <strings.h>
 
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.split.h"
 #include "batch/tvq.conf/standin.confhandle.h"
-
-namespace {
-
-std::vector<std::string> splitWords(const char *line) {
-    std::vector<std::string> out;
-    const char *p = line ? line : "";
-    while (*p) {
-        while (*p && isspace((unsigned char)*p))
-            p++;
-        const char *s = p;
-        while (*p && !isspace((unsigned char)*p))
-            p++;
-        if (p > s) out.emplace_back(s, (size_t)(p - s));
-    }
-    return out;
-}
-
-} // namespace
 
 int keyMatch(struct keymap *keyList, const char *line, int exact) {
     if (!keyList || !keyList[0].key) return 0;
     for (int i = 0; keyList[i].key; i++)
         keyList[i].position = -1;
-    std::vector<std::string> ws = splitWords(line);
+    std::vector<std::string> ws = tqSplit(line ? line : "", " \t\n\r\f\v");
     for (size_t col = 0; col < ws.size(); col++) {
         int row = -1;
         for (int i = 0; keyList[i].key; i++)
@@ -49,7 +31,7 @@ int mapValues(struct keymap *keyList, const char *line) {
     int columns = 0;
     for (int i = 0; keyList[i].key; i++)
         if (keyList[i].position != -1) columns++;
-    std::vector<std::string> ws = splitWords(line);
+    std::vector<std::string> ws = tqSplit(line ? line : "", " \t\n\r\f\v");
     std::vector<std::string> values;
     for (size_t i = 0; i < ws.size(); i++) {
         if (ws[i][0] != '(') {

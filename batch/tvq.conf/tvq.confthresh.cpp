@@ -13,6 +13,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.split.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -62,56 +63,45 @@ void getThresh(struct tqInfo *info, struct keymap *keys, float *loadSched, float
         std::string schedText = value.substr(0, slash);
         std::string stopText = slash == std::string::npos ? "" : value.substr(slash + 1);
 
-        bool schedGiven = false;
-        if (!schedText.empty()) {
-            float v = my_atof(schedText.c_str(), bound, -bound);
+        /* One threshold text: false when it is not a number within the
+         * bounds; a negative one is taken with a warning. */
+        auto parse = [&](const std::string &text, const char *which, float *out) {
+            float v = my_atof(text.c_str(), bound, -bound);
             if (v == bound) {
                 tq_syslog(
                     LOG_ERR,
-                    "%s: File %s%s at line %d: Value <%s> of loadSched <%s> is not a float number between "
-                    "%1.1f and %1.1f; ignored",
-                    func, file, sec, line, schedText.c_str(), index, (double)-bound, (double)bound);
+                    "%s: File %s%s at line %d: Value <%s> of %s <%s> is not a float number between %1.1f and "
+                    "%1.1f; ignored",
+                    func, file, sec, line, text.c_str(), which, index, (double)-bound, (double)bound);
                 tvqerrno = TVQE_CONF_WARNING;
-            } else {
-                if (v < 0) {
-                    tq_syslog(
-                        LOG_WARNING,
-                        "%s: File %s%s at line %d: Warning: Value <%s> of loadSched <%s> is not a positive "
-                        "number",
-                        func, file, sec, line, schedText.c_str(), index);
-                    tvqerrno = TVQE_CONF_WARNING;
-                }
-                if (i == THRESH_UT_INDEX && v > 1.0f && v < kBound32) {
-                    tq_syslog(LOG_WARNING,
-                              "%s: File %s %s at line %d: For load index <%s>, loadSched <%2.2f> is greater "
-                              "than 1; "
-                              "assuming <%5.1f%%>",
-                              func, file, sec, line, index, (double)v, (double)v);
-                    tvqerrno = TVQE_CONF_WARNING;
-                    v /= 100.0f;
-                }
-                loadSched[i] = v;
-                schedGiven = true;
+                return false;
             }
+            if (v < 0) {
+                tq_syslog(LOG_WARNING,
+                          "%s: File %s%s at line %d: Warning: Value <%s> of %s <%s> is not a positive number",
+                          func, file, sec, line, text.c_str(), which, index);
+                tvqerrno = TVQE_CONF_WARNING;
+            }
+            *out = v;
+            return true;
+        };
+
+        bool schedGiven = false;
+        float v = 0;
+        if (!schedText.empty() && parse(schedText, "loadSched", &v)) {
+            if (i == THRESH_UT_INDEX && v > 1.0f && v < kBound32) {
+                tq_syslog(
+                    LOG_WARNING,
+                    "%s: File %s %s at line %d: For load index <%s>, loadSched <%2.2f> is greater than 1; "
+                    "assuming <%5.1f%%>",
+                    func, file, sec, line, index, (double)v, (double)v);
+                tvqerrno = TVQE_CONF_WARNING;
+                v /= 100.0f;
+            }
+            loadSched[i] = v;
+            schedGiven = true;
         }
-        if (stopText.empty()) continue;
-        float v = my_atof(stopText.c_str(), bound, -bound);
-        if (v == bound) {
-            tq_syslog(
-                LOG_ERR,
-                "%s: File %s%s at line %d: Value <%s> of loadStop <%s> is not a float number between %1.1f "
-                "and %1.1f; ignored",
-                func, file, sec, line, stopText.c_str(), index, (double)-bound, (double)bound);
-            tvqerrno = TVQE_CONF_WARNING;
-            continue;
-        }
-        if (v < 0) {
-            tq_syslog(
-                LOG_WARNING,
-                "%s: File %s%s at line %d: Warning: Value <%s> of loadStop <%s> is not a positive number",
-                func, file, sec, line, stopText.c_str(), index);
-            tvqerrno = TVQE_CONF_WARNING;
-        }
+        if (stopText.empty() || !parse(stopText, "loadStop", &v)) continue;
         if (i == THRESH_UT_INDEX && v > 1.0f && loadSched[i] < kBound32) {
             tq_syslog(
                 LOG_WARNING,
@@ -146,20 +136,6 @@ void getThresh(struct tqInfo *info, struct keymap *keys, float *loadSched, float
 }
 
 namespace {
-
-std::vector<std::string> words(const char *text) {
-    std::vector<std::string> out;
-    const char *p = text;
-    while (*p) {
-        while (*p && isspace((unsigned char)*p))
-            p++;
-        const char *start = p;
-        while (*p && !isspace((unsigned char)*p))
-            p++;
-        if (p > start) out.emplace_back(start, (size_t)(p - start));
-    }
-    return out;
-}
 
 struct Range {
     unsigned first, last;
@@ -246,7 +222,7 @@ char *validateAffinityColumn(const char *value, const char *fname, int *lineNum,
     int kind = 0, specifiers = 0;
     std::string badWord;
     try {
-        std::vector<std::string> ws = words(value);
+        std::vector<std::string> ws = tqSplit(value, " \t\n\r\f\v");
         for (size_t i = 0; i < ws.size() && kind == 0; i++) {
             const std::string &w = ws[i];
             if (strcasecmp(w.c_str(), "Y") == 0 || strcasecmp(w.c_str(), "N") == 0) {

@@ -448,6 +448,20 @@ bool setText(char **field, const std::string &text) {
     return true;
 }
 
+/* A group whose members reach a keyword standing for every host cannot
+ * have administrators: they would administer the whole cluster. */
+bool refuseAdmins(const char *file, int line, const std::string &group, const char *keyword, bool *endRow) {
+    tq_syslog(
+        LOG_WARNING,
+        "%s: FILE %s at line %d: You defined the keyword \"%s\" as the group member for group <%s>. For "
+        "security reasons, you cannot assign an administrator when a group is defined with \"%s\". The "
+        "administrative privileges for this group will be ignored.",
+        kFunc, file, line, keyword, group.c_str(), keyword);
+    tvqerrno = TVQE_CONF_WARNING;
+    *endRow = true;
+    return true;
+}
+
 /* GROUP_ADMIN: false stops the section. */
 bool admins(Section &s, Row &r, keymap *keys, groupInfoEnt *grp, bool *endRow) {
     const char *file = s.file();
@@ -460,30 +474,10 @@ bool admins(Section &s, Row &r, keymap *keys, groupInfoEnt *grp, bool *endRow) {
             if (!reachesAll && isAllInGroupField(w.c_str(), HOST_GRP, nullptr) != 0) reachesAll = true;
         if (!reachesAll && isAsteriskAllInGroupField(grp->groupMember, HOST_GRP, nullptr) != 0)
             reachesAll = true;
-        if (reachesAll) {
-            tq_syslog(
-                LOG_WARNING,
-                "%s: FILE %s at line %d: You defined the keyword \"all\" as the group member for group <%s>. "
-                "For security reasons, you cannot assign an administrator when a group is defined with "
-                "\"all\". "
-                "The administrative privileges for this group will be ignored.",
-                kFunc, file, line, r.name.c_str());
-            tvqerrno = TVQE_CONF_WARNING;
-            *endRow = true;
-            return true;
-        }
+        if (reachesAll) return refuseAdmins(file, line, r.name, "all", endRow);
     }
-    if (hasMembers && *value && s.kind != USER_GRP && searchAllRemoteInGroup(grp->groupMember, HOST_GRP)) {
-        tq_syslog(LOG_WARNING,
-                  "%s: FILE %s at line %d: You defined the keyword \"allremote\" as the group member for "
-                  "group <%s>. "
-                  "For security reasons, you cannot assign an administrator when a group is defined with "
-                  "\"allremote\". The administrative privileges for this group will be ignored.",
-                  kFunc, file, line, r.name.c_str());
-        tvqerrno = TVQE_CONF_WARNING;
-        *endRow = true;
-        return true;
-    }
+    if (hasMembers && *value && s.kind != USER_GRP && searchAllRemoteInGroup(grp->groupMember, HOST_GRP))
+        return refuseAdmins(file, line, r.name, "allremote", endRow);
     if (strchr(value, '*')) {
         tq_syslog(
             LOG_WARNING,
@@ -650,17 +644,7 @@ bool fillRecord(Section &s, Row &r, keymap *keys, groupInfoEnt *grp, bool *refus
     }
 
     const char *priority = val(keys, PRIORITY);
-    if (*priority) {
-        grp->priority = my_atoi(priority, CONF_INFINIT_INT, -1);
-        if (grp->priority == CONF_INFINIT_INT) {
-            tq_syslog(
-                LOG_ERR,
-                "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
-                "Ignoring key...",
-                kFunc, file, line, priority, keys[PRIORITY].key, CONF_INFINIT_INT - 1);
-            tvqerrno = TVQE_CONF_WARNING;
-        }
-    }
+    if (*priority) grp->priority = confPriorityValue(kFunc, file, line, priority, keys[PRIORITY].key);
     return true;
 }
 
@@ -816,6 +800,18 @@ int do_Groups(struct groupInfoEnt **table, struct tqConf *conf, const char *fnam
               {}};
     s.name = s.cu ? "ComputeUnit" : s.kind == USER_GRP ? "usergroup" : "hostgroup";
     return tvqconf::noThrow(0, [&] { return groups(s); });
+}
+
+int confPriorityValue(const char *func, const char *file, int line, const char *value, const char *key) {
+    int n = my_atoi(value, CONF_INFINIT_INT, -1);
+    if (n == TQ_ATOI_FAIL) {
+        tq_syslog(LOG_ERR,
+                  "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
+                  "Ignoring key...",
+                  func, file, line, value, key, CONF_INFINIT_INT - 1);
+        tvqerrno = TVQE_CONF_WARNING;
+    }
+    return n;
 }
 
 int haveCondHostGroup(void) {

@@ -19,6 +19,10 @@ struct groupInfoEnt;
 int do_Groups(struct groupInfoEnt **table, struct tqConf *conf, const char *fname, int *lineNum, int *count,
               int options);
 
+/* The PRIORITY value of a group or user row: 0 to 2147483646, else
+ * 2147483647 after a message under func (tvqerrno 98). */
+int confPriorityValue(const char *func, const char *file, int line, const char *value, const char *key);
+
 /* 1 once a host group asked to be shown condensed. */
 int haveCondHostGroup(void);
 

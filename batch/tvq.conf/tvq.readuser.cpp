@@ -88,17 +88,8 @@ Limits readLimits(keymap *keys, const char *file, int line) {
         }
     }
     if (const char *v = keys[U_PRIORITY].val; v && *v) {
-        int n = my_atoi(v, CONF_INFINIT_INT, -1);
-        if (n == TQ_ATOI_FAIL) {
-            tq_syslog(
-                LOG_ERR,
-                "%s: File %s at line %d: The value (<%s>) for key %s must be an integer between 0 and %d. "
-                "Ignoring key...",
-                func, file, line, v, keys[U_PRIORITY].key, CONF_INFINIT_INT - 1);
-            tvqerrno = TVQE_CONF_WARNING;
-        } else {
-            l.priority = n;
-        }
+        int n = confPriorityValue(func, file, line, v, keys[U_PRIORITY].key);
+        if (n != TQ_ATOI_FAIL) l.priority = n;
     }
     return l;
 }
