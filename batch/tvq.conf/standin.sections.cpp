@@ -8,7 +8,7 @@
 #include "base/lib/lib.split.h"
 #include "batch/tvq.conf/standin.confhandle.h"
 
-int keyMatch(struct keymap *keyList, const char *line, int exact) {
+int keyMatch(struct keymap *keyList, char *line, int exact) {
     if (!keyList || !keyList[0].key) return 0;
     for (int i = 0; keyList[i].key; i++)
         keyList[i].position = -1;
@@ -25,7 +25,7 @@ int keyMatch(struct keymap *keyList, const char *line, int exact) {
     return 1;
 }
 
-int mapValues(struct keymap *keyList, const char *line) {
+int mapValues(struct keymap *keyList, char *line) {
     if (!keyList) return -1;
     freekeyval(keyList);
     int columns = 0;

@@ -10,9 +10,9 @@
 
 /* Gives each header word its column; 0 for a word that is no key, a
  * repeated keyword, or (exact) a key missing from the header; else 1. */
-int keyMatch(struct keymap *keyList, const char *line, int exact);
+int keyMatch(struct keymap *keyList, char *line, int exact);
 /* Frees the table's values and stores the row's values by column; -1 (all
  * values freed) when they do not fill the columns exactly. */
-int mapValues(struct keymap *keyList, const char *line);
+int mapValues(struct keymap *keyList, char *line);
 
 #endif
