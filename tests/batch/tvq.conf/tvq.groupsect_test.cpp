@@ -1,6 +1,7 @@
 /* The group sections: rows refused by name, members from xmembers, the
- * cycle guard, the group limit, exclusions, CONDENSE, GROUP_ADMIN with its
- * security refusals, FS_POLICY and PRIORITY. */
+ * cycle guard, the group limit, exclusions, patterns, compute units,
+ * CONDENSE, GROUP_ADMIN with its security refusals, FS_POLICY and
+ * PRIORITY. */
 #include "batch/tvq.conf/tvq.groupsect.h"
 
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include "base/lib/lib.conf.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
@@ -258,6 +260,69 @@ TEST(HostGroupSections, ExclusionsCondenseAndAdministrators) {
         log.has("You cannot use an asterisk (*) wildcard character in the GROUP_ADMIN in group <hg7>."));
     EXPECT_TRUE(log.has("line 10: Group name <hostB> conflicts with host name; ignoring line"));
     EXPECT_TRUE(log.has("line 11:  Invalid character <[> is used in group name <hg[1]>. Ignoring line."));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostGroupSections, PatternGroupsKeepTheirExpressions) {
+    ConfWorld w({{"rack1n1", 1}, {"rack1n2", 1}, {"node5", 1}}, {"rack1n1", "rack1n2", "node5"});
+    tqtest::RegexHooks hooks;
+    File f("HostGroup", "GROUP_NAME GROUP_MEMBER\n"
+                        "racks (rack1*)\n"
+                        "mixed (node5 racks)\n"
+                        "End HostGroup\n");
+    LogCapture log;
+    EXPECT_EQ(f.hosts(0x1), 1);
+    ASSERT_EQ(names(hostgroups, numofhgroups), "racks mixed");
+    groupInfoEnt *racks = hostgroups[0], *mixed = hostgroups[1];
+    /* The pattern matches at dispatch time: no member list of its own. */
+    EXPECT_STREQ(racks->groupMember, "");
+    EXPECT_NE(racks->regExp, nullptr);
+    EXPECT_TRUE(racks->options & GRP_OPT_REGEXP);
+    EXPECT_STREQ(racks->configMembers, "rack1*");
+    /* A group naming a pattern group depends on patterns as well. */
+    EXPECT_TRUE(mixed->options & GRP_OPT_REGEXP);
+    EXPECT_EQ(mixed->regExp, nullptr);
+}
+
+TEST(ComputeUnitSections, TypesNamesAndMembers) {
+    ConfWorld w({{"hostA", 1}, {"hostB", 1}, {"hostC", 1}}, {"hostA", "hostB", "hostC"});
+    resetCU_info();
+    const char *body = "NAME MEMBER TYPE\n"
+                       "enc1 (hostA hostB) enclosure\n"
+                       "enc2 (hostC) nosuchtype\n"
+                       "enc3 (hostC) -\n"
+                       "e@3 (hostC) enclosure\n"
+                       "End ComputeUnit\n";
+    {
+        File f("ComputeUnit", body);
+        LogCapture log;
+        EXPECT_EQ(f.hosts(0x1 | CONF_CU_SECTION), 0);
+        EXPECT_TRUE(
+            log.has("You must define COMPUTE_UNIT_TYPES in tvq.params before you can specify a ComputeUnit "
+                    "section in tvq.hosts. ComputeUnit section ignored."));
+        EXPECT_EQ(numofhgroups, 0);
+    }
+    ASSERT_EQ(checkCU_param_types("enclosure rack", nullptr), 0);
+    initCU_info();
+    File f("ComputeUnit", body);
+    LogCapture log;
+    EXPECT_EQ(f.hosts(0x1 | CONF_CU_SECTION), 1);
+    ASSERT_EQ(names(hostgroups, numofhgroups), "enc1");
+    EXPECT_TRUE(hostgroups[0]->options & GRP_OPT_CU);
+    EXPECT_EQ(hostgroups[0]->cuType, 1);
+    EXPECT_EQ(isA_CU("enc1"), 1);
+    EXPECT_TRUE(
+        log.has("line 4: The type <nosuchtype> in the ComputeUnit section is not found in COMPUTE_UNIT_TYPES "
+                "(tvq.params). Ignoring line."));
+    EXPECT_TRUE(
+        log.has("line 5: The type column in the ComputeUnit section is not specified. Ignoring line."));
+    EXPECT_TRUE(
+        log.has("line 6: The compute unit name <e@3> is not valid. No special characters are allowed. "
+                "Ignoring line."));
+    resetCU_info();
 }
 
 } // namespace
