@@ -153,14 +153,14 @@ Normalisation chooseNormalisation(struct jobInfoEnt *job, float cpuFactorTo) {
 void normaliseCpuTimes(struct jobInfoEnt *job, float hostFactor, float cpuFactorTo) {
     if (cpuFactorTo <= 0 || job->cpuFactor <= 0) return;
     if (job->numHostRusage > 0 && job->hostRusage) {
-        int64_t total = 0;
+        double total = 0;
         for (int i = 0; i < job->numHostRusage; i++) {
             struct hRusage &h = job->hostRusage[i];
             float *f = h.hostName ? jlistOps.tq_gethostfactor(h.hostName) : nullptr;
             float scale = (f ? *f : hostFactor) / cpuFactorTo;
-            h.utime = (int64_t)((float)h.utime * scale);
-            h.stime = (int64_t)((float)h.stime * scale);
-            total += h.utime + h.stime;
+            h.utime = truncated((float)h.utime * scale);
+            h.stime = truncated((float)h.stime * scale);
+            total += (double)h.utime + (double)h.stime;
         }
         job->cpuFactor = (float)total;
         return;

@@ -111,12 +111,13 @@ std::string reservedItemLine(const struct jobInfoEnt *job, const struct reserveI
     int n = item.values ? item.numValues : 0;
     std::string s;
     if (item.option) {
-        s = tvqFormat("%s: Reserved <%ld> %s", when.c_str(), n > 0 ? (long)item.values[0] : 0L, name);
+        s = tvqFormat("%s: Reserved <%ld> %s", when.c_str(), n > 0 ? (long)truncated(item.values[0]) : 0L,
+                      name);
     } else {
         float sum = 0;
         int nonZero = 0;
         for (int i = 0; i < n; i++) {
-            sum = (float)(long)(sum + item.values[i]);
+            sum = (float)truncated(sum + item.values[i]);
             if (item.values[i] != 0) nonZero++;
         }
         const char *where = nonZero > 1 ? "on host(s)" : "on host";
@@ -124,18 +125,19 @@ std::string reservedItemLine(const struct jobInfoEnt *job, const struct reserveI
                    tmp = strcmp(name, "tmp") == 0;
         const bool unit = limitUnitSet() && (mem || swp);
         if (mem && unit)
-            s = tvqFormat("%s: Reserved <%ld> %s memory %s", when.c_str(), (long)sum, limitUnitName(), where);
+            s = tvqFormat("%s: Reserved <%ld> %s memory %s", when.c_str(), (long)truncated(sum),
+                          limitUnitName(), where);
         else if (mem)
-            s = tvqFormat("%s: Reserved <%ld> MB memory %s", when.c_str(), (long)sum, where);
+            s = tvqFormat("%s: Reserved <%ld> MB memory %s", when.c_str(), (long)truncated(sum), where);
         else if (swp && unit)
-            s = tvqFormat("%s: Reserved <%ld> %s %s %s", when.c_str(), (long)sum, limitUnitName(), name,
-                          where);
+            s = tvqFormat("%s: Reserved <%ld> %s %s %s", when.c_str(), (long)truncated(sum), limitUnitName(),
+                          name, where);
         else if (swp || tmp)
-            s = tvqFormat("%s: Reserved <%ld> MB %s %s", when.c_str(), (long)sum, name, where);
+            s = tvqFormat("%s: Reserved <%ld> MB %s %s", when.c_str(), (long)truncated(sum), name, where);
         else
-            s = tvqFormat("%s: Reserved <%ld> %s %s", when.c_str(), (long)sum, name, where);
+            s = tvqFormat("%s: Reserved <%ld> %s %s", when.c_str(), (long)truncated(sum), name, where);
         for (int i = 0; i < n && i < (int)runs.size(); i++) {
-            long amount = (long)item.values[i];
+            long amount = (long)truncated(item.values[i]);
             if (amount < 1) continue;
             const char *host = runs[(size_t)i].first.c_str();
             if (unit)

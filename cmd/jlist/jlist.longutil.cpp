@@ -110,6 +110,13 @@ time_t resizeTime(const struct jobInfoEnt *job) {
 HostList reservedHosts(const struct jobInfoEnt *job) {
     return {job->allocHosts, job->allocHosts ? job->numAllocHosts : 0};
 }
+int64_t truncated(double value) {
+    if (value != value) return 0;
+    if (value >= 9.2233720368547758e18) return INT64_MAX;
+    if (value <= -9.2233720368547758e18) return INT64_MIN;
+    return (int64_t)value;
+}
+
 bool resized(const struct jobInfoEnt *job) {
     return resizedRunHosts(job).count > 0 && resizeTime(job) > 0;
 }

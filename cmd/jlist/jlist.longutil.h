@@ -4,6 +4,7 @@
 #ifndef CMD_JLIST_LONGUTIL_H
 #define CMD_JLIST_LONGUTIL_H
 
+#include <stdint.h>
 #include <time.h>
 
 #include <string>
@@ -58,6 +59,10 @@ time_t resizeTime(const struct jobInfoEnt *job);
 HostList reservedHosts(const struct jobInfoEnt *job);
 /* The job runs on a resized allocation (running hosts and a resize time). */
 bool resized(const struct jobInfoEnt *job);
+
+/* A figure of the master truncated to a whole number, held at the ends of
+ * the range (and 0 for no number) instead of overflowing. */
+int64_t truncated(double value);
 
 /* A text that is set and not empty. */
 inline bool set(const char *s) {

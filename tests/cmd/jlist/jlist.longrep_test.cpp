@@ -232,6 +232,74 @@ TEST_F(LongReport, StateWordsAndArrayElementNames) {
               capture([&] { prtHeader_ex(&element.e, 0, 0, 1); }));
 }
 
+TEST_F(LongReport, HeaderPiecesInTheirOrder) {
+    struct Case {
+        const char *what;
+        void (*build)(LongJob &);
+        const char *middle; /* between the user piece and the command piece */
+    } cases[] = {
+        {"names of the job's groups",
+         [](LongJob &b) {
+             b.e.submit.rsvId = b.text("r1");
+             b.e.submit.app = b.text("app1");
+             b.e.submit.sla = b.text("gold");
+             b.e.submit.userGroup = b.text("ug");
+         },
+         " Reservation <r1>, Project <default>, Application <app1>, Service Class <gold>, User Group <ug>,"},
+        {"charged user groups without a user group",
+         [](LongJob &b) {
+             b.e.submit.excludeUsrGroups = b.list(3, {"g1", "", "g2"});
+             b.e.submit.numExcludeUsrGroups = 3;
+             b.e.submit.options |= 0x400000;
+         },
+         " Project <default>, User Group <~g1 ~g2> Mail <>,"},
+        {"interactive pseudo-terminal shell",
+         [](LongJob &b) { b.e.submit.options |= 0x4000000 | 0x8000000 | 0x10000000; },
+         " Project <default>, Interactive pseudo-terminal shell mode,"},
+        {"frequencies of a running job",
+         [](LongJob &b) {
+             b.ext(1012, "2000000")
+                 .ext(1013, "2400000")
+                 .ext(1016, "tag1")
+                 .ext(1017, "2400000")
+                 .ext(1015, "eco");
+         },
+         " Project <default>, Specified CPU Frequency <2.00 GHz>, Combined CPU Frequency <2.40 GHz(auto)>, "
+         "Energy "
+         "policy tag <eco>,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LongJob b;
+        c.build(b);
+        std::string out = capture([&] { prtHeader_ex(&b.e, 0, 0, 0); });
+        EXPECT_EQ(std::string("\nJob <1234>, Job Name <sleep>, User <alice>,") + c.middle +
+                      " Command <sleep 100>",
+                  out);
+    }
+}
+
+TEST_F(LongReport, TimeEventLines) {
+    struct Case {
+        time_t last, next;
+        int remain;
+        const char *text;
+    } cases[] = {
+        {0, 0, 0, ""},
+        {0, kSubmit + 60, 0, " Last time event <none>\n Next time event <Mon Dec 21 10:06:30 2026>\n"},
+        {kSubmit, 0, 90,
+         " Last time event <Mon Dec 21 10:05:30 2026>\n Remain <1.50> minutes\n Next time event <none>\n"},
+    };
+    for (const Case &c : cases) {
+        LongJob b;
+        b.e.submit.timeEvent = b.text("ev1");
+        b.e.auxTime1 = c.last;
+        b.e.auxTime2 = c.next;
+        b.e.auxInt1 = c.remain;
+        EXPECT_EQ(c.text, capture([&] { prtTimeEvent(&b.e); }));
+    }
+}
+
 TEST_F(LongReport, StartLineWording) {
     struct Case {
         const char *what;
@@ -543,6 +611,15 @@ TEST_F(LongReport, ReservationLines) {
               "Mon Dec 21 10:06:00: Reserved <150> MB tmp on host(s) <100MB*h1> <50MB*h2>;\n"
               "Mon Dec 21 10:06:00: Reserved <2> GB memory on host <2GB*h1>;\n"
               "Mon Dec 21 10:06:00: Reserved <3> lic;\n",
+              capture([&] { prtJobReserv(&b.e); }));
+}
+
+TEST_F(LongReport, ReservedAmountsBeyondTheRangeAreHeldAtItsEnd) {
+    LongJob b;
+    b.reserved({"h1"}).item("lic", {1e30f}, 1).item("ngpu", {-1e30f});
+    EXPECT_EQ("Mon Dec 21 10:06:00: Reserved <1> job slot on host <h1>;\n"
+              "Mon Dec 21 10:06:00: Reserved <9223372036854775807> lic;\n"
+              "Mon Dec 21 10:06:00: Reserved <-9223372036854775808> ngpu on host;\n",
               capture([&] { prtJobReserv(&b.e); }));
 }
 
