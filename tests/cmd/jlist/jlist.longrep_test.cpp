@@ -440,6 +440,13 @@ TEST_F(LongReport, CpuTimesAreNormalisedToTheAskedFactor) {
     EXPECT_FLOAT_EQ(17.0f, b.e.cpuFactor);
 }
 
+/* An input file that is both named and spooled. */
+void bothInputs(LongJob &b) {
+    b.e.submit.options |= 0x8;
+    b.e.submit.options2 |= 0x80;
+    b.e.submit.inFile = b.text("in");
+}
+
 TEST_F(LongReport, FileNamesAndCopies) {
     struct Case {
         const char *what;
@@ -447,20 +454,9 @@ TEST_F(LongReport, FileNamesAndCopies) {
         void (*build)(LongJob &);
         const char *pieces;
     } cases[] = {
-        {"input and spooled input", "n",
-         [](LongJob &b) {
-             b.e.submit.options |= 0x8;
-             b.e.submit.options2 |= 0x80;
-             b.e.submit.inFile = b.text("in");
-         },
+        {"input and spooled input", "n", bothInputs,
          ", CWD <$HOME>, Input File <in>, Input File(Spooled) <in>"},
-        {"expanded input is shown once", "Y",
-         [](LongJob &b) {
-             b.e.submit.options |= 0x8;
-             b.e.submit.options2 |= 0x80;
-             b.e.submit.inFile = b.text("in");
-         },
-         ", CWD <$HOME>, Input File <in>"},
+        {"expanded input is shown once", "Y", bothInputs, ", CWD <$HOME>, Input File <in>"},
         {"job ID and index expanded", "y",
          [](LongJob &b) {
              b.id(1234, 7);
