@@ -79,3 +79,8 @@ int standinUnreadBody(int type) {
     tvqlog::appendDetail(": no reader for this record type yet");
     return TVQE_UNKNOWN_EVENT;
 }
+
+int standinUnwrittenBody(int type) {
+    (void)type;
+    return TVQE_UNKNOWN_EVENT;
+}

@@ -1,5 +1,5 @@
-/* Temporary stand-ins for the body readers of the record types whose
- * bodies are not built yet.
+/* Temporary stand-ins for the body readers and writers of the record
+ * types whose bodies are not built yet.
  *
  * A checkpoint log holds a job's start and may hold an external message
  * after its submission; restarting the job needs only the leading fields
@@ -20,5 +20,8 @@ int standinReadJobStart(const char *body, struct jobStartLog *log);
 int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log);
 /* The refusal of a type whose body has no reader yet: 45. */
 int standinUnreadBody(int type);
+/* The refusal of a type whose body has no writer yet: 45, and the record
+ * writer writes nothing of the line. */
+int standinUnwrittenBody(int type);
 
 #endif

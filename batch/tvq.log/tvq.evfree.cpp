@@ -205,7 +205,7 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
     case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
-    default: break;
+    default: freeSmallLogRec(rec); break;
     }
 }
 
