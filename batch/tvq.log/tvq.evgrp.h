@@ -27,7 +27,8 @@ int writeStatusAck(FILE *fp, const struct statusAckLog *log);
 int readStatusAck(const char *body, struct statusAckLog *log);
 
 /* GRP_ADD and GRP_MOD.  GRP_MOD carries extraInt2 and new_owner_name when
- * delOptions has TVQ_JGRP_NEW_OWNER and the record is at least 10.1. */
+ * delOptions has TVQ_JGRP_NEW_OWNER and the record is at least 10.1 (the
+ * global version, which tvq_puteventrec sets from the record). */
 #define TVQ_JGRP_NEW_OWNER 0x4
 int writeJgrpNew(FILE *fp, const struct jgrpNewLog *log);
 int writeJgrpMod(FILE *fp, const struct jgrpNewLog *log);

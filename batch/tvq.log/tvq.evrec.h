@@ -385,6 +385,8 @@ int readJobAccept(const char *body, struct jobAcceptLog *log);
 void freeLogRec(struct logRec *rec);
 /* The same for the small, multi-cluster and job group members. */
 void freeSmallLogRec(struct logRec *rec);
+/* cpEventRecord of those members; -1 for a type that is not one of them. */
+int cpSmallLogRec(struct logRec *dst, const struct logRec *src);
 void free_jobNewLog(struct jobNewLog *log);
 /* Deep copy into a zeroed dst: 0; -1 for a missing argument or a type that
  * is not copied; 55 (also tvqerrno) when memory runs out. */

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "batch/tvq.log/tvq.evbody.int.h"
@@ -214,6 +215,92 @@ int writeJobFanoutInfo(FILE *fp, const struct fanoutInfoEntry *log) {
     free(buf);
     if (rc < 0) return TVQE_SYS_CALL;
     return Out(fp).end();
+}
+
+int copyArrayRange(struct arrayIndexRange *dst, const struct arrayIndexRange *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    *dst = {};
+    if (src->indexRangeCnt <= 0) return 0;
+    size_t n = (size_t)src->indexRangeCnt;
+    int *block = static_cast<int *>(malloc(n * 3 * sizeof(int)));
+    if (block == nullptr) return TVQE_NO_MEM;
+    memcpy(block, src->indexRangeStart, n * sizeof(int));
+    memcpy(block + n, src->indexRangeEnd, n * sizeof(int));
+    memcpy(block + 2 * n, src->indexRangeStep, n * sizeof(int));
+    *dst = {src->indexRangeCnt, block, block + n, block + 2 * n};
+    return 0;
+}
+
+namespace {
+
+/* Replaces each text pointer by a copy of its own; false when one could
+ * not be made (the others are still copied, so the record owns them). */
+bool dupTexts(std::initializer_list<char **> texts) {
+    bool ok = true;
+    for (char **p : texts)
+        if (*p != nullptr && (*p = strdup(*p)) == nullptr) ok = false;
+    return ok;
+}
+
+} // namespace
+
+int cpSmallLogRec(struct logRec *dst, const struct logRec *src) {
+    const union eventLog *s = &src->eventLog;
+    union eventLog *d = &dst->eventLog;
+    int t = src->type;
+    switch (t) {
+    case EVENT_STATUS_ACK:
+    case EVENT_JOB_CLEAN:
+    case EVENT_JOB_EXCEPTION:
+    case EVENT_JGRP_ADD:
+    case EVENT_JGRP_MOD:
+    case EVENT_JGRP_CTRL:
+    case EVENT_JGRP_STATUS:
+    case EVENT_JOB_ATTR_SET:
+    case EVENT_JOB_ACCEPTACK:
+    case EVENT_JOB_FANOUT_INFO:
+    case EVENT_MIG_TIMEOUT: break;
+    default: return -1;
+    }
+    memcpy(dst->version, src->version, sizeof dst->version);
+    dst->type = t;
+    dst->eventTime = src->eventTime;
+    bool ok = true;
+    switch (t) {
+    case EVENT_STATUS_ACK:
+        d->statusAckLog = s->statusAckLog;
+        ok = dupTexts({&d->statusAckLog.srcCluster, &d->statusAckLog.dstCluster});
+        break;
+    case EVENT_JOB_ACCEPTACK:
+        d->jobAcceptAckLog = s->jobAcceptAckLog;
+        ok = dupTexts({&d->jobAcceptAckLog.srcCluster, &d->jobAcceptAckLog.dstCluster});
+        break;
+    case EVENT_JOB_CLEAN:
+        d->jobCleanLog = s->jobCleanLog;
+        ok = copyArrayRange(&d->jobCleanLog.indexRange, &s->jobCleanLog.indexRange) == 0;
+        break;
+    case EVENT_JGRP_ADD:
+    case EVENT_JGRP_MOD: {
+        struct jgrpNewLog *g = &d->jgrpNewLog;
+        *g = s->jgrpNewLog;
+        ok = dupTexts({&g->depCond, &g->timeEvent, &g->groupSpec, &g->descSpec, &g->sla});
+        break;
+    }
+    case EVENT_JGRP_CTRL:
+        d->jgrpCtrlLog = s->jgrpCtrlLog;
+        ok = dupTexts({&d->jgrpCtrlLog.groupSpec});
+        break;
+    case EVENT_JGRP_STATUS:
+        d->jgrpStatusLog = s->jgrpStatusLog;
+        ok = dupTexts({&d->jgrpStatusLog.groupSpec});
+        break;
+    case EVENT_JOB_EXCEPTION: d->jobExceptionLog = s->jobExceptionLog; break;
+    case EVENT_JOB_ATTR_SET: d->jobAttrSetLog = s->jobAttrSetLog; break;
+    default: break; /* the header alone */
+    }
+    if (ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
 }
 
 void freeSmallLogRec(struct logRec *rec) {

@@ -19,6 +19,9 @@
  * 0, 46 or 55. */
 int readArrayRange(const char *text, struct arrayIndexRange *range, int *consumed);
 void freeArrayRange(struct arrayIndexRange *range);
+/* A copy of src into dst with a block of its own: 0, -1 for a missing
+ * argument, 55 when storage runs out. */
+int copyArrayRange(struct arrayIndexRange *dst, const struct arrayIndexRange *src);
 /* Writes " %d" count, then " %d %d %d" per range.  0 or 54. */
 int writeArrayRange(FILE *fp, const struct arrayIndexRange *range);
 

@@ -199,6 +199,22 @@ TEST(EventWriter, RecordsWriteTheirGoldenLineAndReadBackTheSame) {
         EXPECT_EQ(back.rec.eventTime, 1700000000);
         /* Every field came back: the record writes the same line again. */
         EXPECT_EQ(put(&back.rec).text, c.line);
+
+        /* A deep copy outlives the record it was made from; the records
+         * that are no job events and own nothing are not copied, and a
+         * time-out copies its header only. */
+        struct logRec copy;
+        memset(&copy, 0, sizeof copy);
+        bool copied = c.type != EVENT_LOG_SWITCH && c.type != EVENT_SPOKE_ASYNC_JOB_STATUS_REPLY;
+        EXPECT_EQ(cpEventRecord(&copy, &back.rec), copied ? 0 : -1);
+        freeLogRec(&back.rec);
+        if (copied && c.type != EVENT_MIG_TIMEOUT) {
+            EXPECT_EQ(put(&copy).text, c.line);
+        }
+        if (c.type == EVENT_MIG_TIMEOUT) {
+            EXPECT_EQ(copy.eventLog.jobMigTimeoutLog.jobId, 0);
+        }
+        freeLogRec(&copy);
     }
 }
 
