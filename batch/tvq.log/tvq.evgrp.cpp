@@ -258,11 +258,20 @@ int readNewRmtJobCtrlRecordFromLine(const char **cursor, struct rmtJobCtrlRecord
     return atCursor(cursor, [&](Body &b) { return rmtNew(b, rec); });
 }
 
-int writeJobAcceptAck(FILE *fp, const struct jobAcceptAckLog *log) {
+namespace {
+
+/* Both acknowledgements: three numbers, then the cluster-qualified IDs. */
+template <typename Log> int writeAck(FILE *fp, const Log *log, int a, int b, int c) {
     Out o(fp);
-    o.i32(log->jobId).i32(log->idx).i32(log->jobRmtAttr);
+    o.i32(a).i32(b).i32(c);
     o.str(log->srcCluster).i64(log->srcJobId).str(log->dstCluster).i64(log->dstJobId);
     return o.end();
+}
+
+} // namespace
+
+int writeJobAcceptAck(FILE *fp, const struct jobAcceptAckLog *log) {
+    return writeAck(fp, log, log->jobId, log->idx, log->jobRmtAttr);
 }
 
 int readJobAcceptAck(const char *body, struct jobAcceptAckLog *log) {
@@ -270,10 +279,7 @@ int readJobAcceptAck(const char *body, struct jobAcceptAckLog *log) {
 }
 
 int writeStatusAck(FILE *fp, const struct statusAckLog *log) {
-    Out o(fp);
-    o.i32(log->jobId).i32(log->statusNum).i32(log->idx);
-    o.str(log->srcCluster).i64(log->srcJobId).str(log->dstCluster).i64(log->dstJobId);
-    return o.end();
+    return writeAck(fp, log, log->jobId, log->statusNum, log->idx);
 }
 
 int readStatusAck(const char *body, struct statusAckLog *log) {

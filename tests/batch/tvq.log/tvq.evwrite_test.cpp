@@ -492,6 +492,23 @@ TEST(ArrayRange, CountsAndRangesThatDoNotScan) {
     freeArrayRange(&r);
 }
 
+struct BadRecord {
+    const char *text, *detail;
+};
+
+/* Each text fails to read as a record, naming the field in the detail. */
+template <typename Rec, size_t N>
+void expectBad(const BadRecord (&cases)[N], int (*reader)(const char **, Rec *), int (*release)(Rec *)) {
+    for (const auto &c : cases) {
+        tvqEventErrMsg[0] = '\0';
+        const char *p = c.text;
+        Rec r = {};
+        EXPECT_EQ(reader(&p, &r), TVQE_EVENT_FORMAT) << c.text;
+        EXPECT_NE(strstr(tvqEventErrMsg, c.detail), nullptr) << c.text << ": " << tvqEventErrMsg;
+        release(&r);
+    }
+}
+
 TEST(RemoteJobControl, OldFormWritesAndReadsAtACursor) {
     int64_t succ[] = {4294967307LL, 12};
     int64_t fail[] = {13};
@@ -521,9 +538,7 @@ TEST(RemoteJobControl, OldFormWritesAndReadsAtACursor) {
     freeRmtJobCtrlRecord(&a);
     freeRmtJobCtrlRecord(&b);
 
-    struct {
-        const char *text, *detail;
-    } bad[] = {
+    const BadRecord bad[] = {
         {"", "rmtCluster"},
         {" \"c\"", "rmtJobCtrlId"},
         {" \"c\" \"i\" x", "numSuccJobId"},
@@ -531,14 +546,7 @@ TEST(RemoteJobControl, OldFormWritesAndReadsAtACursor) {
         {" \"c\" \"i\" 2 1 x", "succJobIdArray[1]"},
         {" \"c\" \"i\" 0 1 13 x", "failJobIdArray[0] failReason[0]"},
     };
-    for (auto c : bad) {
-        tvqEventErrMsg[0] = '\0';
-        const char *p = c.text;
-        struct rmtJobCtrlRecord r = {};
-        EXPECT_EQ(readRmtJobCtrlRecordFromLine(&p, &r), TVQE_EVENT_FORMAT) << c.text;
-        EXPECT_NE(strstr(tvqEventErrMsg, c.detail), nullptr) << c.text << ": " << tvqEventErrMsg;
-        freeRmtJobCtrlRecord(&r);
-    }
+    expectBad(bad, readRmtJobCtrlRecordFromLine, freeRmtJobCtrlRecord);
 }
 
 TEST(RemoteJobControl, NewFormCarriesArrayRanges) {
@@ -567,23 +575,14 @@ TEST(RemoteJobControl, NewFormCarriesArrayRanges) {
     EXPECT_EQ(*cursor, '\0');
     freeRmtJobCtrlRecord2(&r);
 
-    struct {
-        const char *text, *detail;
-    } bad[] = {
+    const BadRecord bad[] = {
         {" \"c\" \"i\" 1 76 x",
          "outRecord->succJobIdArray[0].baseID outRecord->succJobIdArray[0].arrayIndex.indexRangeCnt"},
         {" \"c\" \"i\" 1 76 1 1 2 x", "outRecord->succJobIdArray[0].arrayIndex.indexRangeStart[0]"},
         {" \"c\" \"i\" 0 1 77 0 x", "failReason[0]"},
         {" \"c\" \"i\" 0 1 77 50 1 1 1", "outRecord->failJobIdArray[0]"},
     };
-    for (auto c : bad) {
-        tvqEventErrMsg[0] = '\0';
-        const char *p = c.text;
-        struct rmtJobCtrlRecord2 b = {};
-        EXPECT_EQ(readNewRmtJobCtrlRecordFromLine(&p, &b), TVQE_EVENT_FORMAT) << c.text;
-        EXPECT_NE(strstr(tvqEventErrMsg, c.detail), nullptr) << c.text << ": " << tvqEventErrMsg;
-        freeRmtJobCtrlRecord2(&b);
-    }
+    expectBad(bad, readNewRmtJobCtrlRecordFromLine, freeRmtJobCtrlRecord2);
 
     /* A count with no array behind it cannot be written. */
     struct rmtJobCtrlRecord2 hollow = {east, empty, 2, nullptr, 0, nullptr, nullptr};
