@@ -5,10 +5,10 @@
  * after its submission; restarting the job needs only the leading fields
  * of those two bodies, so their stand-ins decode those fields and leave
  * every later field of the line unread and zero.  Host names written as
- * runs ("N*host") are refused rather than taken as names.  Every other
- * type without a reader is refused with tvqerrno 45 and a detail that
- * says so: no record is made up.  This file goes away as the real
- * readers land. */
+ * runs ("N*host") are expanded.  Every other type without a reader is
+ * refused with tvqerrno 45 and a detail that says so, and every type
+ * without a writer is refused the same way: no record is made up.  This
+ * file goes away as the real readers and writers land. */
 #ifndef TVQ_STANDIN_EVBODIES_H
 #define TVQ_STANDIN_EVBODIES_H
 
