@@ -198,13 +198,17 @@ template <typename F> int read(const char *body, F &&f) {
     });
 }
 
+/* Both forms of a remote job control record: a count above 0 needs the
+ * arrays it counts. */
+template <typename Rec> bool writable(FILE *fp, const Rec *rec) {
+    return fp != nullptr && rec != nullptr && (rec->numSuccJobId <= 0 || rec->succJobIdArray != nullptr) &&
+           (rec->numFailJobId <= 0 || (rec->failJobIdArray != nullptr && rec->failReason != nullptr));
+}
+
 } // namespace
 
 int writeRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord *rec) {
-    if (fp == nullptr || rec == nullptr) return TVQE_SYS_CALL;
-    if ((rec->numSuccJobId > 0 && rec->succJobIdArray == nullptr) ||
-        (rec->numFailJobId > 0 && (rec->failJobIdArray == nullptr || rec->failReason == nullptr)))
-        return TVQE_SYS_CALL;
+    if (!writable(fp, rec)) return TVQE_SYS_CALL;
     Out o(fp);
     o.str(rec->rmtCluster).str(rec->rmtJobCtrlId).i32(rec->numSuccJobId);
     for (int i = 0; i < rec->numSuccJobId; i++)
@@ -232,10 +236,7 @@ void writeArrayJob(Out &o, const struct jobArrayID *j) {
 } // namespace
 
 int writeNewRmtJobCtrlRecord2File(FILE *fp, const struct rmtJobCtrlRecord2 *rec) {
-    if (fp == nullptr || rec == nullptr) return TVQE_SYS_CALL;
-    if ((rec->numSuccJobId > 0 && rec->succJobIdArray == nullptr) ||
-        (rec->numFailJobId > 0 && (rec->failJobIdArray == nullptr || rec->failReason == nullptr)))
-        return TVQE_SYS_CALL;
+    if (!writable(fp, rec)) return TVQE_SYS_CALL;
     Out o(fp);
     o.str(rec->rmtCluster).str(rec->rmtJobCtrlId).i32(rec->numSuccJobId);
     for (int i = 0; i < rec->numSuccJobId; i++)
