@@ -86,31 +86,27 @@ void getThresh(struct tqInfo *info, struct keymap *keys, float *loadSched, float
             return true;
         };
 
+        /* A CPU utilisation above 1 was meant as a percentage.  (The
+         * scheduling form of the message has a blank before the section.) */
+        auto percent = [&](const char *which, float *v, bool blank) {
+            std::string where = std::string(file) + (blank ? " " : "") + sec;
+            tq_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: For load index <%s>, %s <%2.2f> is greater than 1; assuming "
+                      "<%5.1f%%>",
+                      func, where.c_str(), line, index, which, (double)*v, (double)*v);
+            tvqerrno = TVQE_CONF_WARNING;
+            *v /= 100.0f;
+        };
+
         bool schedGiven = false;
         float v = 0;
         if (!schedText.empty() && parse(schedText, "loadSched", &v)) {
-            if (i == THRESH_UT_INDEX && v > 1.0f && v < kBound32) {
-                tq_syslog(
-                    LOG_WARNING,
-                    "%s: File %s %s at line %d: For load index <%s>, loadSched <%2.2f> is greater than 1; "
-                    "assuming <%5.1f%%>",
-                    func, file, sec, line, index, (double)v, (double)v);
-                tvqerrno = TVQE_CONF_WARNING;
-                v /= 100.0f;
-            }
+            if (i == THRESH_UT_INDEX && v > 1.0f && v < kBound32) percent("loadSched", &v, true);
             loadSched[i] = v;
             schedGiven = true;
         }
         if (stopText.empty() || !parse(stopText, "loadStop", &v)) continue;
-        if (i == THRESH_UT_INDEX && v > 1.0f && loadSched[i] < kBound32) {
-            tq_syslog(
-                LOG_WARNING,
-                "%s: File %s%s at line %d: For load index <%s>, loadStop <%2.2f> is greater than 1; assuming "
-                "<%5.1f%%>",
-                func, file, sec, line, index, (double)v, (double)v);
-            tvqerrno = TVQE_CONF_WARNING;
-            v /= 100.0f;
-        }
+        if (i == THRESH_UT_INDEX && v > 1.0f && loadSched[i] < kBound32) percent("loadStop", &v, false);
         loadStop[i] = v;
         /* Only two given thresholds can be in the wrong order: a missing
          * scheduling threshold must not take the suspending one's value. */
