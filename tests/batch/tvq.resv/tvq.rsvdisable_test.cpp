@@ -4,6 +4,7 @@
  * 2024-03-13 10:00:20 UTC. */
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 #include <utility>

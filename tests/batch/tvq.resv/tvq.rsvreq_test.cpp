@@ -151,7 +151,7 @@ void setParam(int row, const char *value) {
     tvqParams[row].paramValue = value ? strdup(value) : nullptr;
 }
 
-struct RsvRequests : ::testing::Test {
+struct RsvClient : ::testing::Test {
     StandinJhubd hub{"normal"};
     EnvGuard tries{"TVQ_NTRIES", "1"};
     time_t now = 0;
@@ -226,7 +226,7 @@ struct Add {
     }
 };
 
-TEST_F(RsvRequests, AddSendsTheRequestAndCopiesTheNewId) {
+TEST_F(RsvClient, AddSendsTheRequestAndCopiesTheNewId) {
     answer(0, encodedText("alice#3"));
     Add a(RSV_OPT_USER, window(3600, 7200));
     a.hostNames = {"h1", std::string(60, 'x') + "[1-9]"};
@@ -256,7 +256,7 @@ TEST_F(RsvRequests, AddSendsTheRequestAndCopiesTheNewId) {
     EXPECT_EQ(sent(), 2);
 }
 
-TEST_F(RsvRequests, AddRefusesBadRequestsAndSendsNothing) {
+TEST_F(RsvClient, AddRefusesBadRequestsAndSendsNothing) {
     const std::string longHost(64, 'h');
     struct {
         const char *what;
@@ -344,7 +344,7 @@ TEST_F(RsvRequests, AddRefusesBadRequestsAndSendsNothing) {
     EXPECT_EQ(fullAuths, 0);
 }
 
-TEST_F(RsvRequests, AddAcceptsNamesAndHostlessReservations) {
+TEST_F(RsvClient, AddAcceptsNamesAndHostlessReservations) {
     answer(0, encodedText("ab_c-1"));
     char id[TVQ_RSVID_MAXLEN + 1] = "";
     Add named(RSV_OPT_USER | RSV_OPT_NAMED, window(60, 60));
@@ -359,7 +359,7 @@ TEST_F(RsvRequests, AddAcceptsNamesAndHostlessReservations) {
     EXPECT_EQ(sent(), 3);
 }
 
-TEST_F(RsvRequests, AddReportsTheMastersAnswer) {
+TEST_F(RsvClient, AddReportsTheMastersAnswer) {
     struct {
         int16_t code;
         std::string body;
@@ -392,7 +392,7 @@ TEST_F(RsvRequests, AddReportsTheMastersAnswer) {
     EXPECT_EQ(strlen(id), (size_t)TVQ_RSVID_MAXLEN);
 }
 
-TEST_F(RsvRequests, Remove) {
+TEST_F(RsvClient, Remove) {
     EXPECT_EQ(tvq_removereservation(), -1);
     EXPECT_EQ(tvqerrno, 35);
     rmRsvRequest none = {};
@@ -440,7 +440,7 @@ std::string infoReply() {
     return encoded(xdr_rsvInfoReply, &reply);
 }
 
-TEST_F(RsvRequests, InfoCopiesAllOrTheOneAsked) {
+TEST_F(RsvClient, InfoCopiesAllOrTheOneAsked) {
     answer(0, infoReply());
     int count = -1;
     rsvInfoEnt *all = tvq_reservationinfo(nullptr, &count);
@@ -495,7 +495,7 @@ TEST_F(RsvRequests, InfoCopiesAllOrTheOneAsked) {
     EXPECT_EQ(sent(), sentBefore);
 }
 
-TEST_F(RsvRequests, QueriesAuthenticateFullyOnlyWhenTheKeySaysSo) {
+TEST_F(RsvClient, QueriesAuthenticateFullyOnlyWhenTheKeySaysSo) {
     rsvInfoReply empty = {0, 0, nullptr};
     answer(0, encoded(xdr_rsvInfoReply, &empty));
     struct {
@@ -526,7 +526,7 @@ std::string policyReply(int index, std::vector<std::vector<const char *>> ents) 
     return encoded(xdr_rsvPolicyReply, &r);
 }
 
-TEST_F(RsvRequests, PolicyChecksNamesAndReturnsTheLibrarysEntries) {
+TEST_F(RsvClient, PolicyChecksNamesAndReturnsTheLibrarysEntries) {
     std::string longName(60, 'p');
     char *names[] = {(char *)"p1", longName.data(), nullptr};
     int n = 2, ents = 7;
@@ -534,8 +534,9 @@ TEST_F(RsvRequests, PolicyChecksNamesAndReturnsTheLibrarysEntries) {
     EXPECT_EQ(tvqerrno, 208);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(ents, 0);
+    char *missing[] = {(char *)"p1", (char *)"p2", nullptr};
     n = 3;
-    EXPECT_EQ(tvq_reservationPolicy(&n, names, &ents, 0), nullptr); /* a missing name */
+    EXPECT_EQ(tvq_reservationPolicy(&n, missing, &ents, 0), nullptr);
     EXPECT_EQ(tvqerrno, 208);
     EXPECT_EQ(n, 2);
     for (int bad : {-1, 1}) {
@@ -602,7 +603,7 @@ struct Mod {
     }
 };
 
-TEST_F(RsvRequests, ModifyRefusesBadCombinationsAndSendsNothing) {
+TEST_F(RsvClient, ModifyRefusesBadCombinationsAndSendsNothing) {
     struct {
         const char *what;
         int options;
@@ -675,7 +676,7 @@ TEST_F(RsvRequests, ModifyRefusesBadCombinationsAndSendsNothing) {
     EXPECT_EQ(sent(), 0);
 }
 
-TEST_F(RsvRequests, ModifySendsItsTextsFilledIn) {
+TEST_F(RsvClient, ModifySendsItsTextsFilledIn) {
     Mod q(0x1000);
     q.set(&q.m.s2, "5-9");
     q.m.req.count1 = 0;
