@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +22,8 @@
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "batch/tvq.resv/rsvent.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
-#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -45,21 +45,10 @@ std::string str(const char *s) {
     return s ? s : "(null)";
 }
 
+/* The fields of the body, or "undecodable". */
 template <typename T, typename Show>
 void decodeThen(const HubRequest &req, bool_t (*codec)(XDR *, T *, TAVHeader *), Show show) {
-    std::vector<char> body(req.body.begin(), req.body.end());
-    body.resize(body.size() + 4, '\0');
-    TAVHeader hdr = req.hdr;
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-    T rec;
-    memset(&rec, 0, sizeof rec);
-    if (codec(&x, &rec, &hdr))
-        show(rec);
-    else
-        seen.fields = {"undecodable"};
-    xdr_destroy(&x);
-    xdr_tavfree((xdrFunc_t)codec, &rec, &hdr);
+    if (!decodeHubBody(req, codec, show)) seen.fields = {"undecodable"};
 }
 
 std::vector<std::string> addFields(const addRsvRequest &r) {
@@ -128,15 +117,6 @@ std::string encodedText(const std::string &text) {
     return encoded(xdrText, &s);
 }
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-
 int fullAuths = 0;
 int countingAuth(struct tavAuth *auth, char *, xcredparams *) {
     fullAuths++;
@@ -153,7 +133,7 @@ void setParam(int row, const char *value) {
 
 struct RsvClient : ::testing::Test {
     StandinJhubd hub{"normal"};
-    EnvGuard tries{"TVQ_NTRIES", "1"};
+    std::unique_ptr<HubClient> client;
     time_t now = 0;
     void SetUp() override {
         setenv("TZ", "UTC", 1);
@@ -161,15 +141,9 @@ struct RsvClient : ::testing::Test {
         installFakeClock();
         fakeClockAt(2024, 3, 13, 10, 0);
         now = time(nullptr);
-        fakeResolverInstall(now);
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
+        client = std::make_unique<HubClient>(hub, now);
+        setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()).c_str());
         tvqGetAuth_ = countingAuth;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        for (int row : {TVQP_TVQ_HUB_PORT, TVQP_TVQ_QUERY_PORT})
-            setParam(row, std::to_string(hub.port()).c_str());
         for (int op : {TVQ_OP_ADDRSV, TVQ_OP_RMRSV, TVQ_OP_RSVINFO, TVQ_OP_RSVPOLICY, TVQ_OP_MODRSV})
             hub.on(op, record);
         hub.start();
