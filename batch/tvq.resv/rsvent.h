@@ -241,9 +241,10 @@ int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons
 struct rsvDisabledDuration *createNextDisableDuration(const RsvEnt *rsv);
 /* Adds the period to the reservation's list, merging it with the periods
  * it overlaps or touches, with the reservation's cells released before and
- * reserved again after.  On success the list owns the period; on 325 (it
- * lies inside a disabled period) and 55 it is freed.  0, or -1 with
- * tvqerrno. */
+ * reserved again after.  0, or -1 with tvqerrno: 325 when the period lies
+ * inside a disabled one.  The period stays the caller's only when the call
+ * refuses its arguments (52) or cannot release the cells; otherwise the
+ * call takes it over (filed in the list, merged, or freed). */
 int RsvTimeTbl_addDurationToDisabledList(RsvTimeTbl *table, RsvEnt *rsv, struct rsvDisabledDuration *period);
 /* Drops, in every reservation of the ID table, the periods that ended
  * before the Sunday that began last week. */
