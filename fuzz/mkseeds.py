@@ -92,12 +92,13 @@ TEXT_SEEDS = {
                       b"\x00\x03!(2024:jan-mar,jun:1-15) || loop || hol@u(1,*,2)",
                       b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
                       b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
-    # first byte: 0 reservation status line, 1 exec option, 2 time window
+    # first byte: 0 reservation status line, 1 exec option, 2 time window, 3 disable texts
     "fuzz_rsvent": [b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
                     b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
                     b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
-                    b"\x021700000000-1700003600"],
+                    b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
+                    b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
