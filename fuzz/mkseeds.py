@@ -141,6 +141,18 @@ TEXT_SEEDS = {
                      b"\x05\x02USER_SHARES[[others, 5] [u1, 1]]", b"\x09\x02[pool1, 40%] [pool2, 60%]",
                      b"\x04\x00host[1-4,7] h[1 - 2][3] 3.5/4.0", b"\x03\x03u1[full] u2[full, usershares]",
                      b"\x08\x80alpha beta\nUSER_SHARES[[g,1]] 1e3/-.5 #"],
+    # first byte: the piece (0 tvq.users, 1 shares, 2 ENV_VARS, 3 AFFINITY, 4 thresholds, 5 admins);
+    # second: the options word
+    "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
+                       b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
+                       b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"
+                       b"End User\nBegin UserMap\nLOCAL REMOTE DIRECTION\nroot root@c1 export\nEnd UserMap\n",
+                       b"\x01\x02[grpA@, 2] [root, 7] [others, 1] [default, 3]",
+                       b"\x01\x21[userA,10][userB 5]",
+                       b"\x02\x00\"A='1', B='x y',TVQ_JOBID='2'\"",
+                       b"\x03\x00CPU_LIST=\"0-3, 8\" Y",
+                       b"\x04\x002.5/4 1 - 70/90 x 1/2 3 10/20 3e12 - 5",
+                       b"\x05\x03root[full,usershares] ug [x] all daemon[ ]"],
 }
 
 count = {}
