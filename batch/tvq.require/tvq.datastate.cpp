@@ -763,13 +763,16 @@ int readFileState(dataSpecInfo &d, const std::string &output, char *errText, siz
 }
 
 int judgeCheckLine(const char *line, int folderMode) {
-    bool dir = strstr(line, "directory") != nullptr;
+    /* "directory" names the type only when the line does not say that the
+     * path is missing or that a part of it is not a folder. */
     bool none = strstr(line, "No such file or directory") != nullptr;
-    if (folderMode && dir && !none) return 0;
+    bool notDir = strstr(line, "Not a directory") != nullptr;
+    bool dir = strstr(line, "directory") != nullptr && !none && !notDir;
+    if (folderMode && dir) return 0;
     if (strcmp(line, "FILE_EXISTS") == 0) return 0;
     if (strstr(line, "broken symbolic link") != nullptr) return -2;
     if (folderMode) return (strstr(line, "Not a directory") != nullptr || !none) ? -3 : -1;
-    return (dir && !none) ? -4 : -1;
+    return dir ? -4 : -1;
 }
 
 int sshCheckFile(const char *host, const char *path, int folderMode) {

@@ -294,6 +294,54 @@ TEST_F(SubOpt, Refusals) {
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
 }
 
+/* The GPU requirement travels as the fields of its parsed record; a lone
+ * "-" asks for the cluster's default. */
+TEST_F(SubOpt, GpuRequirementIsStoredAsItsFields) {
+    struct Case {
+        const char *value;
+        std::vector<std::pair<int, const char *>> keys; /* nullptr: absent */
+    } cases[] = {
+        {"num=2:mode=exclusive_process:gmodel=TeslaV100:nvlink=yes",
+         {{SUBEXT_GPU_NUM, "2"},
+          {SUBEXT_GPU_MODE, "3"},
+          {SUBEXT_GPU_MODEL, "TeslaV100"},
+          {SUBEXT_GPU_MEM, ""},
+          {SUBEXT_GPU_TILE, ""},
+          {SUBEXT_GPU_NVLINK, "1"}}},
+        {"num=1/host",
+         {{SUBEXT_GPU_NUM, "1"}, {SUBEXT_GPU_MODE, "4"}, {SUBEXT_GPU_UNIT, "196608"}, {SUBEXT_GPU_NVLINK, nullptr}}},
+        {"-",
+         {{SUBEXT_GPU_NUM, "-1"},
+          {SUBEXT_GPU_MODE, "4"},
+          {SUBEXT_GPU_MPS, "-1"},
+          {SUBEXT_GPU_JEXCLUSIVE, "-1"},
+          {SUBEXT_GPU_AFFINITY, "-1"},
+          {SUBEXT_GPU_UNIT, "0"}}},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, {"-gpu", c.value}), 0) << c.value;
+        EXPECT_TRUE(r.req.options4 & SUB4_GPU_REQ) << c.value;
+        for (auto &[key, want] : c.keys) {
+            if (want == nullptr) {
+                EXPECT_EQ(r.ext(key), nullptr) << c.value << " key " << key;
+            } else {
+                ASSERT_NE(r.ext(key), nullptr) << c.value << " key " << key;
+                EXPECT_STREQ(r.ext(key), want) << c.value << " key " << key;
+            }
+        }
+    }
+    EXPECT_EQ(refusal({"-gpu", "num=x"}), "GPU num not valid in gpu requirement");
+    EXPECT_EQ(refusal({"-gpu", "mode=odd"}), "Invalid mode in gpu requirement");
+    /* the newer syntax moves the model and the other settings elsewhere */
+    tvqParams[TVQP_TVQ_GPU_NEW_SYNTAX].paramValue = const_cast<char *>("Y");
+    EXPECT_EQ(refusal({"-gpu", "num=1:gmodel=TeslaV100"}), "Invalid GPU requirement");
+    EXPECT_EQ(refusal({"-gpu", "num=1:aff=no"}), "Invalid GPU requirement");
+    Record r;
+    EXPECT_EQ(parse(r, {"-gpu", "num=1:mode=shared"}), 0);
+    EXPECT_STREQ(r.ext(SUBEXT_GPU_MODE), "0");
+}
+
 TEST_F(SubOpt, RusageNamesEndingInSlotsAreAccepted) {
     Record r;
     ASSERT_EQ(parse(r, {"-R", " mem>1 rusage[myslots=1] "}), 0);

@@ -481,6 +481,135 @@ TEST_F(DataReq, DanglingLinkInsideAFolder) {
     EXPECT_NE(printed.find("dangling"), std::string::npos) << printed;
 }
 
+/* ---- what the tools print ---- */
+
+TEST(DataToolOutput, FolderWalkDiagnostics) {
+    struct Case {
+        const char *output;
+        int rc;
+        const char *text;
+    } cases[] = {
+        {"", 0, ""},
+        {"some noise\n", 0, ""},
+        {"find: '/d/x': Permission denied\n", 771, "'/d/x': Permission denied"},
+        {"tail: cannot open '/d/l' for reading: No such file or directory\n", 772,
+         "cannot open '/d/l' for reading: No such file or directory"},
+        {"x: Permission denied\nCannot access /d/y\n", 771, "x: Permission denied"},
+        {"/d/l: broken symbolic link to /nowhere\n", 769, "/d/l: broken symbolic link to /nowhere"},
+        {"Cannot access /d/locked\nfind: later\n", 772, "Cannot access /d/locked"},
+    };
+    for (const Case &c : cases) {
+        char text[256] = "";
+        EXPECT_EQ(checkSymbolicLinks(c.output, text, sizeof text), c.rc) << c.output;
+        EXPECT_STREQ(text, c.text) << c.output;
+    }
+}
+
+TEST(DataToolOutput, FolderState) {
+    const std::string digest = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        std::string output;
+        int rc;
+        std::string text; /* "(kept)" when the text is left alone */
+    } cases[] = {
+        {digest + "  -\n4096\t/d\n1700000000\n", 0, "(kept)"},
+        {"FAIL\n", 694, "(kept)"},
+        {"abc  -\n1\n2\n", 694, "Bad output format:abc  -"},
+        {digest + "\n1\n2\n", 694, "Bad output format:" + digest},
+        {digest + "  -\nx1\n2\n", 694, "Bad output format:x1"},
+        {digest + "  -\n1\n\n", 694, "Bad output format:"},
+        {"ssh: connect to host b: refused\n", 694, "ssh: connect to host b: refused"},
+        {digest + "  -\ndu: cannot read\n1\n2\n", 694, "du: cannot read"},
+    };
+    for (const Case &c : cases) {
+        dataSpecInfo d;
+        d.host = "hostb";
+        d.path = "/d";
+        d.pathType = DATA_PATH_FOLDER;
+        char text[256] = "(kept)";
+        EXPECT_EQ(readFolderState(d, c.output, text, sizeof text), c.rc) << c.output;
+        EXPECT_EQ(std::string(text), c.text) << c.output;
+        if (c.rc == 0) {
+            ASSERT_EQ(d.stinfiles.size(), 1u);
+            EXPECT_STREQ(d.stinfiles[0].name, "/d/"); /* a folder keeps its slash */
+            EXPECT_STREQ(d.stinfiles[0].hash, digest.c_str());
+            EXPECT_EQ(d.stinfiles[0].size, 4096u);
+            EXPECT_EQ(d.stinfiles[0].modifyTime, 1700000000);
+        }
+    }
+}
+
+TEST(DataToolOutput, FileStateLines) {
+    struct Case {
+        std::string output;
+        int pathType;
+        int rc;
+        size_t records;
+        std::string text, printed;
+    } cases[] = {
+        {"FILE_EXISTS /d/a 3 /d/a1233100 100 regular file\n"
+         "FILE_EXISTS \"/d/b\" 4 \"/d/b 1\" 101 regular empty file\n",
+         0, 0, 2, "", ""},
+        {"FILE_EXISTS /d/a$ 3 s 100 regular file\n", 0, 0, 0, "",
+         "File </d/a$> contains incorrect character(s). Ignoring.\nDirectory </d/a> contains no files. Ignoring.\n"},
+        {"FILE_EXISTS /d/a 3 s 100 symbolic link\n", 0, 714, 0, "/d/a", ""},
+        {"FILE_EXISTS /d/l 3 s 100 symbolic link\nFILE_EXISTS /d/f 1 s 1 regular file\n", 2, 0, 1, "",
+         "File </d/l> is a symbolic link. Ignoring.\n"},
+        {"NO /d/sub 3 s 100 directory\n", 1, 703, 0, "/d/sub", ""},
+        {"NO /d/sub 3 s 100 directory\n", 2, 0, 0, "", "Directory </d/a> contains no files. Ignoring.\n"},
+        {"FILE_EXISTS /d/p 0 s 100 fifo\n", 0, 717, 0, "Unsupported file type:/d/p fifo", ""},
+        {"NO /d/a 3 s 100 regular file\n", 0, 703, 0, "/d/a", ""},
+        {"FILE_EXISTS /d/a x s 100 regular file\n", 0, 52, 0, "Bad output format:FILE_EXISTS /d/a x s 100 regular file",
+         ""},
+        {"FILE_EXISTS\n", 0, 52, 0, "Bad output format:FILE_EXISTS", ""},
+    };
+    for (const Case &c : cases) {
+        dataSpecInfo d;
+        d.host = "hostb";
+        d.path = c.pathType == DATA_PATH_FILE ? "/d/a" : "/d/a*";
+        d.pathType = c.pathType;
+        char text[256] = "";
+        tqtest::FdCapture cap(2);
+        int rc = readFileState(d, c.output, text, sizeof text);
+        std::string printed = cap.stop();
+        EXPECT_EQ(rc, c.rc) << c.output;
+        EXPECT_EQ(d.stinfiles.size(), c.records) << c.output;
+        EXPECT_EQ(std::string(text), c.text) << c.output;
+        EXPECT_EQ(printed, c.printed) << c.output;
+    }
+    dataSpecInfo d;
+    d.host = "hostb";
+    ASSERT_EQ(readFileState(d, "FILE_EXISTS \"/d/b\" 4 \"/d/b 1\" 101 regular file\n", nullptr, 0), 0);
+    ASSERT_EQ(d.stinfiles.size(), 1u);
+    EXPECT_STREQ(d.stinfiles[0].host, "hostb");
+    EXPECT_STREQ(d.stinfiles[0].name, "/d/b");
+    EXPECT_STREQ(d.stinfiles[0].hash, "/d/b 1");
+    EXPECT_EQ(d.stinfiles[0].size, 4u);
+    EXPECT_EQ(d.stinfiles[0].modifyTime, 101);
+}
+
+TEST(DataToolOutput, UsabilityCheckLines) {
+    struct Case {
+        const char *line;
+        int folderMode;
+        int rc;
+    } cases[] = {
+        {"FILE_EXISTS", 0, 0},
+        {"FILE_EXISTS", 1, 0},
+        {"/d: directory", 1, 0},
+        {"/d: directory", 0, -4},
+        {"/l: broken symbolic link to /x", 0, -2},
+        {"/l: broken symbolic link to /x", 1, -2},
+        {"/f: ASCII text", 1, -3},
+        {"/f/: Not a directory", 1, -3},
+        {"/m: cannot open `/m' (No such file or directory)", 1, -1},
+        {"/m: cannot open `/m' (No such file or directory)", 0, -1},
+        {"/f: ASCII text", 0, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(judgeCheckLine(c.line, c.folderMode), c.rc) << c.line << " " << c.folderMode;
+}
+
 /* ---- other hosts ---- */
 
 TEST_F(DataReq, RemoteFilesThroughTheRemoteShell) {
