@@ -1447,8 +1447,8 @@ int hGpu(Ctx &c, const OptRow &r) {
         setExt(c, SUBEXT_GPU_MEM, g.gmem) || setExt(c, SUBEXT_GPU_TILE, g.gtile))
         return -1;
     if (g.glink > 0 && num(SUBEXT_GPU_NVLINK, g.glink)) return -1;
-    if (num(SUBEXT_GPU_AFFINITY, g.aff) || num(SUBEXT_GPU_UNIT, g.numUnit) || num(SUBEXT_GPU_BLOCK, g.block) ||
-        num(SUBEXT_GPU_PACK, g.gpack) || num(SUBEXT_GPU_VENDOR, g.gvendor))
+    if (num(SUBEXT_GPU_AFFINITY, g.aff) || num(SUBEXT_GPU_UNIT, g.numUnit) ||
+        num(SUBEXT_GPU_BLOCK, g.block) || num(SUBEXT_GPU_PACK, g.gpack) || num(SUBEXT_GPU_VENDOR, g.gvendor))
         return -1;
     c.req->options4 |= SUB4_GPU_REQ;
     return 0;

@@ -551,7 +551,8 @@ TEST(DataToolOutput, FileStateLines) {
          "FILE_EXISTS \"/d/b\" 4 \"/d/b 1\" 101 regular empty file\n",
          0, 0, 2, "", ""},
         {"FILE_EXISTS /d/a$ 3 s 100 regular file\n", 0, 0, 0, "",
-         "File </d/a$> contains incorrect character(s). Ignoring.\nDirectory </d/a> contains no files. Ignoring.\n"},
+         "File </d/a$> contains incorrect character(s). Ignoring.\nDirectory </d/a> contains no files. "
+         "Ignoring.\n"},
         {"FILE_EXISTS /d/a 3 s 100 symbolic link\n", 0, 714, 0, "/d/a", ""},
         {"FILE_EXISTS /d/l 3 s 100 symbolic link\nFILE_EXISTS /d/f 1 s 1 regular file\n", 2, 0, 1, "",
          "File </d/l> is a symbolic link. Ignoring.\n"},
@@ -559,8 +560,8 @@ TEST(DataToolOutput, FileStateLines) {
         {"NO /d/sub 3 s 100 directory\n", 2, 0, 0, "", "Directory </d/a> contains no files. Ignoring.\n"},
         {"FILE_EXISTS /d/p 0 s 100 fifo\n", 0, 717, 0, "Unsupported file type:/d/p fifo", ""},
         {"NO /d/a 3 s 100 regular file\n", 0, 703, 0, "/d/a", ""},
-        {"FILE_EXISTS /d/a x s 100 regular file\n", 0, 52, 0, "Bad output format:FILE_EXISTS /d/a x s 100 regular file",
-         ""},
+        {"FILE_EXISTS /d/a x s 100 regular file\n", 0, 52, 0,
+         "Bad output format:FILE_EXISTS /d/a x s 100 regular file", ""},
         {"FILE_EXISTS\n", 0, 52, 0, "Bad output format:FILE_EXISTS", ""},
     };
     for (const Case &c : cases) {
