@@ -113,9 +113,6 @@ int judgeCheckLine(const char *line, int folderMode);
  * broken link, -3 not a folder (folder mode), -4 a folder (file mode). */
 int sshCheckFile(const char *host, const char *path, int folderMode);
 
-/* The path as one word for a POSIX shell: in single quotes, a single
- * quote inside written as '\''. */
-std::string shellQuote(const std::string &s);
 /* True when the name holds a character other than letters, digits, "-",
  * ".", "/", ":" and "_". */
 bool containsIllegalDASPathChar(const char *name);

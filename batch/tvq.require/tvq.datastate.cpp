@@ -27,6 +27,7 @@
 #include "base/lib/lib.asuser.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.progwait.h"
+#include "base/lib/lib.split.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/md5.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -69,16 +70,7 @@ const char *param(int key) {
 }
 
 std::vector<std::string> splitBlanks(const char *text) {
-    std::vector<std::string> out;
-    std::string s = text != nullptr ? text : "";
-    size_t p = 0;
-    while ((p = s.find_first_not_of(" \t", p)) != std::string::npos) {
-        size_t e = s.find_first_of(" \t", p);
-        if (e == std::string::npos) e = s.size();
-        out.push_back(s.substr(p, e - p));
-        p = e;
-    }
-    return out;
+    return tqSplit(text != nullptr ? text : "", " \t");
 }
 
 std::string withoutStar(const std::string &p) {
@@ -194,7 +186,7 @@ bool runRemote(const std::string &host, const std::string &cmd, ErrTo err, std::
 std::string quoteWords(const std::vector<std::string> &words) {
     std::string s;
     for (const auto &w : words)
-        s += (s.empty() ? "" : " ") + shellQuote(w);
+        s += (s.empty() ? "" : " ") + tqShellQuote(w);
     return s;
 }
 
@@ -472,7 +464,7 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
             list.push_back("-print0");
             std::vector<std::string> du = o.du;
             du.push_back(path);
-            std::string q = shellQuote(path);
+            std::string q = tqShellQuote(path);
             std::string run2 = "if test -r " + q + " -a -d " + q + " -a -x " + q + "; then " +
                                quoteWords(list) + " | xargs -0 -r " + quoteWords(statusCommand()) +
                                " | md5sum; " + quoteWords(du) + "; stat -L --format %Y " + q +
@@ -484,8 +476,8 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
         }
     } else {
         d.pathType = DATA_PATH_FILE;
-        std::string cmd = "printf 'FILE_EXISTS '; stat -L --format=" + shellQuote(FILE_FORMAT) + " " +
-                          shellQuote(path) + " 2>/dev/null";
+        std::string cmd = "printf 'FILE_EXISTS '; stat -L --format=" + tqShellQuote(FILE_FORMAT) + " " +
+                          tqShellQuote(path) + " 2>/dev/null";
         if (!runRemote(d.host, cmd, ERR_DISCARD, out, &st))
             e = E_START;
         else
@@ -531,18 +523,26 @@ bool timeStamp(stinfile &s) {
     return replaceHash(s, hexDigest(h));
 }
 
-} // namespace
-
-std::string shellQuote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
+/* A staging record of the entry's host; size and time are decimal digits. */
+int addRecord(dataSpecInfo &d, const std::string &name, const std::string &hash, const std::string &size,
+              const std::string &mtime) {
+    stinfile s{};
+    s.host = strdup(d.host.c_str());
+    s.name = strdup(name.c_str());
+    s.hash = strdup(hash.c_str());
+    s.size = strtoull(size.c_str(), nullptr, 10);
+    s.modifyTime = (time_t)strtoll(mtime.c_str(), nullptr, 10);
+    if (!s.host || !s.name || !s.hash) {
+        free(s.host);
+        free(s.name);
+        free(s.hash);
+        return TVQE_NO_MEM;
     }
-    return q + "'";
+    d.stinfiles.push_back(s);
+    return 0;
 }
+
+} // namespace
 
 bool containsIllegalDASPathChar(const char *name) {
     if (name == nullptr) return false;
@@ -676,20 +676,7 @@ int readFolderState(dataSpecInfo &d, const std::string &output, char *errText, s
     }
     std::string path = d.path;
     if (d.pathType == DATA_PATH_FOLDER && (path.empty() || path.back() != '/')) path += "/";
-    stinfile s{};
-    s.host = strdup(d.host.c_str());
-    s.name = strdup(path.c_str());
-    s.hash = strdup(w0[0].c_str());
-    s.size = strtoull(size.c_str(), nullptr, 10);
-    s.modifyTime = (time_t)strtoll(mtime.c_str(), nullptr, 10);
-    if (!s.host || !s.name || !s.hash) {
-        free(s.host);
-        free(s.name);
-        free(s.hash);
-        return TVQE_NO_MEM;
-    }
-    d.stinfiles.push_back(s);
-    return 0;
+    return addRecord(d, path, w0[0], size, mtime);
 }
 
 int readFileState(dataSpecInfo &d, const std::string &output, char *errText, size_t errLen) {
@@ -739,19 +726,7 @@ int readFileState(dataSpecInfo &d, const std::string &output, char *errText, siz
             setText(errText, errLen, name);
             return E_ACCESS;
         }
-        stinfile s{};
-        s.host = strdup(d.host.c_str());
-        s.name = strdup(name.c_str());
-        s.hash = strdup(sig.c_str());
-        s.size = strtoull(size.c_str(), nullptr, 10);
-        s.modifyTime = (time_t)strtoll(mtime.c_str(), nullptr, 10);
-        if (!s.host || !s.name || !s.hash) {
-            free(s.host);
-            free(s.name);
-            free(s.hash);
-            return TVQE_NO_MEM;
-        }
-        d.stinfiles.push_back(s);
+        if (int rc = addRecord(d, name, sig, size, mtime)) return rc;
     }
     if (d.stinfiles.size() == before) {
         if (!d.path.empty())
@@ -778,12 +753,12 @@ int judgeCheckLine(const char *line, int folderMode) {
 int sshCheckFile(const char *host, const char *path, int folderMode) {
     if (host == nullptr || path == nullptr) return -1;
     try {
-        std::string p = path, q = shellQuote(p);
+        std::string p = path, q = tqShellQuote(p);
         std::string cmd;
         if (folderMode) {
             std::string bare = !p.empty() && p.back() == '/' && p.size() > 1 ? p.substr(0, p.size() - 1) : p;
             cmd = "if test -d " + q + " -a -r " + q + " -a -x " + q + "; then echo FILE_EXISTS; else file " +
-                  shellQuote(bare) + "; fi 2>&1";
+                  tqShellQuote(bare) + "; fi 2>&1";
         } else {
             cmd = "if test -f " + q + " -a -r " + q + "; then echo FILE_EXISTS; else file " + q + "; fi 2>&1";
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.split.h"
 #include "base/lib/md5.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
@@ -161,11 +162,11 @@ TEST(DataPaths, SlashesCollapseInPlace) {
 }
 
 TEST(DataPaths, ShellQuotingKeepsEveryByte) {
-    EXPECT_EQ(shellQuote("a'b"), "'a'\\''b'");
-    EXPECT_EQ(shellQuote(""), "''");
+    EXPECT_EQ(tqShellQuote("a'b"), "'a'\\''b'");
+    EXPECT_EQ(tqShellQuote(""), "''");
     /* what the shell makes of it is the text itself */
     std::string odd = "x'y \"$HOME\" `z` \\";
-    EXPECT_EQ(shell("printf %s " + shellQuote(odd)), odd);
+    EXPECT_EQ(shell("printf %s " + tqShellQuote(odd)), odd);
 }
 
 TEST_F(DataReq, HostPartsAreKnownHostsOnly) {
