@@ -407,11 +407,13 @@ TEST_F(DataReq, LocalFileSignatures) {
     EXPECT_EQ(recs[1].hash, md5hex("usersig"));
     EXPECT_EQ(recs[1].size, 2 * 1024 * 1024);
 
-    /* a site signature command replaces the state signature */
-    std::string sig = bin.write("sig", "#!/bin/sh\necho \"site-$1\"\n", 0755);
+    /* a site signature command replaces the state signature; like every
+     * tool it runs with the locale whose messages are matched */
+    std::string sig = bin.write("sig", "#!/bin/sh\necho \"site-$LC_ALL-$1\"\n", 0755);
     param(TVQP_TVQ_DATA_SIGNATURE_CMD, sig.c_str());
+    tqtest::EnvGuard locale("LC_ALL", "C");
     ASSERT_EQ(run(file), 0);
-    EXPECT_EQ(recs[0].hash, md5hex("site-" + file));
+    EXPECT_EQ(recs[0].hash, md5hex("site-en_US.UTF-8-" + file));
     std::string failing = bin.write("nosig", "#!/bin/sh\nexit 3\n", 0755);
     param(TVQP_TVQ_DATA_SIGNATURE_CMD, failing.c_str());
     std::string printed;
