@@ -688,8 +688,13 @@ TEST_F(DataReq, MountedFoldersOfTheDataHost) {
     std::string mnt = data.file("mnt");
     mkdir(mnt.c_str(), 0755);
     data.write("mnt/f", "abcd");
-    etc.write("mtab", "/dev/sda1 / ext4 rw 0 0\nhostc:/export " + data.path +
-                          " nfs rw 0 0\nhostb://export//data " + mnt + " nfs rw 0 0\n");
+    /* a mount of /export/dat at .../dec holds nothing of /export/data,
+     * though .../deca/f exists */
+    mkdir(data.file("deca").c_str(), 0755);
+    data.write("deca/f", "wrong one");
+    std::string decoy = data.file("dec");
+    etc.write("mtab", "/dev/sda1 / ext4 rw 0 0\nhostb:/export/dat " + decoy + " nfs rw 0 0\nhostc:/export " +
+                          data.path + " nfs rw 0 0\nhostb://export//data " + mnt + " nfs rw 0 0\n");
     ASSERT_EQ(run("hostb:/export/data/f"), 0);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].host, "hosta");
