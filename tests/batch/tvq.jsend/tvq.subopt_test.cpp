@@ -396,8 +396,8 @@ TEST_F(SubOpt, RequirementExtensionOptionsStoreKeysAndBits) {
     }
 
     Record r;
-    ASSERT_EQ(parse(r, {"-data", "/a", "-data", "tag:b", "-datagrp", "  grp ", "-env", "all, X=1", "-zq_vmaction",
-                        "act", "-zq_tmpl", "t1 t2"}),
+    ASSERT_EQ(parse(r, {"-data", "/a", "-data", "tag:b", "-datagrp", "  grp ", "-env", "all, X=1",
+                        "-zq_vmaction", "act", "-zq_tmpl", "t1 t2"}),
               0);
     EXPECT_STREQ(r.req.dataReq, "/a tag:b");
     EXPECT_STREQ(r.req.dataGrp, "grp");
@@ -412,12 +412,14 @@ TEST_F(SubOpt, RequirementExtensionOptionsStoreKeysAndBits) {
     EXPECT_EQ(none.req.options4 & 0x3, 0x1);
     EXPECT_EQ(none.req.zqTmpls, nullptr);
 
-    EXPECT_EQ(refusal({"-ptl", "35791395"}),
-              "35791395: The specified value for PendTimeLimit is too large. PendTimeLimit cannot be greater than "
-              "35791394 minutes");
+    EXPECT_EQ(
+        refusal({"-ptl", "35791395"}),
+        "35791395: The specified value for PendTimeLimit is too large. PendTimeLimit cannot be greater than "
+        "35791394 minutes");
     EXPECT_EQ(refusal({"-eptl", "x"}), "x: Invalid specified value for EligiblePendTimeLimit");
     EXPECT_EQ(refusal({"-datagrp", "   "}), "Data group <   > is not valid. Specify an existing group");
-    EXPECT_EQ(refusal({"-zq_livemigvm", "maybe"}), "zq_livemigvm maybe is not valid. Valid values are y|yes|n|no.");
+    EXPECT_EQ(refusal({"-zq_livemigvm", "maybe"}),
+              "zq_livemigvm maybe is not valid. Valid values are y|yes|n|no.");
     EXPECT_EQ(refusal({"-smt", "-1"}), "-smt: This value must be a positive integer");
 }
 
