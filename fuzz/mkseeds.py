@@ -111,6 +111,16 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte % 12: 0-3 requeue check in contexts 0-3, 4-7 requeue parse,
+    # 8 file state lines, 9 folder run, 10 walk diagnostics (path type from
+    # byte / 12), 11 path and tag names
+    "fuzz_datastate": [b"\x02EXCLUDE(4 5) 6 all ~1 ~0", b"\x00all all 4 x", b"\x03all 0 99 ~5",
+                       b"\x06EXCLUDE(1 2) all ~3 300", b"\x07 1 2",
+                       b"\x08FILE_EXISTS \"/d/b\" 4 \"/d/b 1\" 101 regular file\nNO /d/s 3 s 1 directory\n",
+                       b"\x14FILE_EXISTS /d/l 3 s 100 symbolic link\n",
+                       b"\x090123456789abcdef0123456789abcdef  -\n4096\t/d\n1700000000\n", b"\x09FAIL\n",
+                       b"\x0afind: '/d/x': Permission denied\nCannot access /d/y\ntail: x\n",
+                       b"\x0b//a///b/*", b"\x0ba@b"],
     # first byte: 0 affinity allocation, 1 fan-out text, 2 GPU allocation message, 3 MPS text
     "fuzz_alloctext": [b"\x00{c;1;[16.70;hostA(0;/0/0/0:c:o:0;)(0;/0/1/0:c:o:0;)]}{}",
                        b"\x01 1234 0 0 1 2 3 5 \"hostA\" 1 1 0 2 1 2 0 1 1 14 \"JOB_GPU_VENDOR\" 1 \"2\" ",
