@@ -80,6 +80,12 @@ TEXT_SEEDS = {
                     b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
                     b"\x021700000000-1700003600"],
+    "fuzz_params": [b"Begin Parameters\nHUB_SLEEP_TIME = 10\nJOB_ACCEPT_INTERVAL = 5m\nPREEMPT_FOR = busy MINI_JOB\n"
+                    b"DB_SELECT_LOAD = 2 r15s ut mem\nHUB_REFRESH_TIME = 60 500\nJOB_SCHEDULING_INTERVAL = 5ms 9 x\n"
+                    b"NO_PREEMPT_RUN_TIME = 30%\nACCT_ARCHIVE_TIME = 7:5:1\nHUB_QUERY_CPUS = 0,1;2\n"
+                    b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
+                    b"Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
+                    b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
