@@ -35,15 +35,21 @@ void storeFail(const paramCtx *ctx, const paramKey *row) {
     if (row->fail != PARAM_KEEP) storeInt(ctx, row, row->fail);
 }
 
+} // namespace
+
+bool paramIntRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, int lo, long *v) {
+    if (paramIntIn(value, lo, kMaxPositive, v)) return true;
+    paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive integer between %d and %d; ignored", value,
+                 row->key, lo, kMaxPositive);
+    return false;
+}
+
+namespace {
+
 /* The integer rules: lo..kMaxPositive, nothing else in the value. */
 int ruleInt(paramCtx *ctx, const paramKey *row, const char *value, int lo) {
     long v = 0;
-    if (!paramIntIn(value, lo, kMaxPositive, &v)) {
-        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive integer between %d and %d; ignored",
-                     value, row->key, lo, kMaxPositive);
-        return PARAM_KEY_OK;
-    }
-    storeInt(ctx, row, v);
+    if (paramIntRuleValue(ctx, row, value, lo, &v)) storeInt(ctx, row, v);
     return PARAM_KEY_OK;
 }
 
@@ -171,28 +177,28 @@ int paramRuleRange(struct paramCtx *ctx, const struct paramKey *row, const char 
     return PARAM_KEY_OK;
 }
 
-int paramRuleYN(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+namespace {
+/* The flag rules: 1 for y and 0 for n in either case; otherwise the given
+ * message (filled with the value, the key and the key) and fail. */
+int ruleFlag(paramCtx *ctx, const paramKey *row, const char *value, const char *message, int fail) {
     int yn = yesNo(value);
     if (yn >= 0) {
         storeInt(ctx, row, yn);
         return PARAM_KEY_OK;
     }
-    if (row->message) paramMessage(ctx, row->level, row->message, value, row->key, row->key);
-    storeFail(ctx, row);
+    if (message) paramMessage(ctx, row->level, message, value, row->key, row->key);
+    if (fail != PARAM_KEEP) storeInt(ctx, row, fail);
     return PARAM_KEY_OK;
+}
+} // namespace
+
+int paramRuleYN(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    return ruleFlag(ctx, row, value, row->message, row->fail);
 }
 
 int paramRuleYF(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    int yn = yesNo(value);
-    if (yn >= 0) {
-        storeInt(ctx, row, yn);
-        return PARAM_KEY_OK;
-    }
-    paramMessage(ctx, row->level,
-                 ownOr(row, "unrecognizable value <%s> for the keyword %s; feature disabled"), value,
-                 row->key);
-    storeInt(ctx, row, 0);
-    return PARAM_KEY_OK;
+    return ruleFlag(ctx, row, value,
+                    ownOr(row, "unrecognizable value <%s> for the keyword %s; feature disabled"), 0);
 }
 
 int paramRuleY(struct paramCtx *ctx, const struct paramKey *row, const char *value) {

@@ -114,6 +114,9 @@ const char *paramSectionValue(const struct paramCtx *ctx, const char *key);
 /* The field a row names, by kind. */
 int *paramIntField(const struct paramCtx *ctx, const struct paramKey *row);
 char **paramStrField(const struct paramCtx *ctx, const struct paramKey *row);
+/* The value of rule P (lo 1) or P0 (lo 0) in *v; false after the rule's
+ * message, for keys that do more with a value the rule accepts. */
+bool paramIntRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, int lo, long *v);
 /* Whole text a decimal integer lo..hi; the value in *v. */
 bool paramIntIn(const char *text, long lo, long hi, long *v);
 

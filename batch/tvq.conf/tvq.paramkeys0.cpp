@@ -144,9 +144,10 @@ int paramHistHours(struct paramCtx *ctx, const struct paramKey *row, const char 
 }
 
 int paramXnoticeChkIntvl(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    paramRuleP(ctx, row, value);
-    if (paramIntIn(value, 1, kMaxPositive, nullptr))
-        tq_syslog(LOG_DEBUG, "%s: XNOTICE_CHK_INTVL is %d", kFunc, *paramIntField(ctx, row));
+    long v = 0;
+    if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
+    *paramIntField(ctx, row) = (int)v;
+    tq_syslog(LOG_DEBUG, "%s: XNOTICE_CHK_INTVL is %d", kFunc, *paramIntField(ctx, row));
     return PARAM_KEY_OK;
 }
 
@@ -178,7 +179,7 @@ int paramPreemptFor(struct paramCtx *ctx, const struct paramKey *row, const char
 
 int paramFyStart(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     long v = 0;
-    if (!paramIntIn(value, 1, kMaxPositive, &v)) return paramRuleP(ctx, row, value);
+    if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
     if (v > 12) {
         paramMessage(ctx, LOG_ERR, "Value <%s> of %s is out of bound (1-12); ignored", value, row->key);
         return PARAM_KEY_OK;
@@ -190,7 +191,7 @@ int paramFyStart(struct paramCtx *ctx, const struct paramKey *row, const char *v
 
 int paramDbLoadIntval(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     long v = 0;
-    if (!paramIntIn(value, 1, kMaxPositive, &v)) return paramRuleP(ctx, row, value);
+    if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
     if (v < 15) {
         paramMessage(ctx, LOG_ERR, "Value <%s> of %s is less than 15 minutes; 15 minutes is used", value,
                      row->key);
@@ -317,7 +318,7 @@ int paramHubRefreshTime(struct paramCtx *ctx, const struct paramKey *row, const 
 
 int paramNoqRusageUpdateInterval(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     long v = 0;
-    if (!paramIntIn(value, 0, kMaxPositive, &v)) return paramRuleP0(ctx, row, value);
+    if (!paramIntRuleValue(ctx, row, value, 0, &v)) return PARAM_KEY_OK;
     /* 0 turns the updates off: the longest interval. */
     *paramIntField(ctx, row) = v == 0 ? CONF_INFINIT_INT : (int)v;
     return PARAM_KEY_OK;
@@ -382,7 +383,7 @@ int paramMaxJobid(struct paramCtx *ctx, const struct paramKey *row, const char *
 
 int paramChunkJobDuration(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     long v = 0;
-    if (!paramIntIn(value, 1, kMaxPositive, &v)) return paramRuleP(ctx, row, value);
+    if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
     *paramIntField(ctx, row) = v > kMaxChunkMinutes ? kMaxPositive : (int)(v * 60);
     return PARAM_KEY_OK;
 }
@@ -483,7 +484,8 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
 }
 
 int paramRuleImpossible(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    if (!paramIntIn(value, 1, kMaxPositive, nullptr)) return paramRuleP(ctx, row, value);
+    long v = 0;
+    if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
     tq_syslog(LOG_ERR, "%s: File%s in section Parameters ending at line %d: Impossible cases <%d>.", kFunc,
               fileOf(ctx), ctx->lineNum, (int)(row - paramKeys));
     tvqerrno = TVQE_CONF_WARNING;
