@@ -111,6 +111,16 @@ void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...) {
     tvqerrno = TVQE_CONF_WARNING;
 }
 
+void paramWholeMessage(int level, const char *fmt, ...) {
+    char text[8192];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    tq_syslog(level, "%s", text);
+    tvqerrno = TVQE_CONF_WARNING;
+}
+
 int paramOutOfMemory(size_t len) {
     tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "do_Param", "malloc", (int)len);
     tvqerrno = TVQE_NO_MEM;

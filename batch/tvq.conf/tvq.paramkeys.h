@@ -102,6 +102,9 @@ int paramRuleO(struct paramCtx *ctx, const struct paramKey *row, const char *val
  * Parameters ending at line %d: " at the given level, and sets tvqerrno 98. */
 void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
+/* Logs a message that carries its own head at the given level, and sets
+ * tvqerrno 98. */
+void paramWholeMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* The malloc message of a value that could not be copied; tvqerrno 55 and
  * PARAM_SECTION_FAILS, so that the read ends. */
 int paramOutOfMemory(size_t len);

@@ -92,9 +92,9 @@ int paramNoKey(struct paramCtx *, const struct paramKey *, const char *) {
 }
 
 int paramTvqManager(struct paramCtx *, const struct paramKey *row, const char *value) {
-    tq_syslog(row->level, "%s: Ignore TVQ_MANAGER value <%s>; use MANAGERS  defined in cluster file instead",
-              kFunc, value);
-    tvqerrno = TVQE_CONF_WARNING;
+    paramWholeMessage(row->level,
+                      "%s: Ignore TVQ_MANAGER value <%s>; use MANAGERS  defined in cluster file instead",
+                      kFunc, value);
     return PARAM_KEY_OK;
 }
 
@@ -241,8 +241,8 @@ int directoryKey(paramCtx *ctx, const paramKey *row, const char *value, bool att
         return PARAM_KEY_OK;
     }
     free(copy);
-    tq_syslog(LOG_ERR, attachments ? "%s: Invalid JOB_ATTA_DIR!." : "%s: Invalid JOB_SPOOL_DIR!", kFunc);
-    tvqerrno = TVQE_CONF_WARNING;
+    paramWholeMessage(LOG_ERR, attachments ? "%s: Invalid JOB_ATTA_DIR!." : "%s: Invalid JOB_SPOOL_DIR!",
+                      kFunc);
     return PARAM_KEY_OK;
 }
 
@@ -290,12 +290,11 @@ int paramHubRefreshTime(struct paramCtx *ctx, const struct paramKey *row, const 
             interval = (int)v;
         } else {
             interval = paramIntIn(words[0].c_str(), hi + 1, INT32_MAX, nullptr) ? hi : lo;
-            tq_syslog(
+            paramWholeMessage(
                 LOG_WARNING,
                 "%s: File%s in section Parameters ending at line %d: HUB_REFRESH_TIME value %s is not valid. "
                 "Specify an integer between %d and %d. Using value %d.",
                 kFunc, fileOf(ctx), ctx->lineNum, words[0].c_str(), lo, hi, interval);
-            tvqerrno = TVQE_CONF_WARNING;
         }
         if (words.size() < 2) return PARAM_KEY_OK;
         int &minimum = intField(ctx, row->offset2);
@@ -305,13 +304,12 @@ int paramHubRefreshTime(struct paramCtx *ctx, const struct paramKey *row, const 
             return PARAM_KEY_OK;
         }
         minimum = paramIntIn(words[1].c_str(), minHi + 1, INT32_MAX, nullptr) ? minHi : 10;
-        tq_syslog(
+        paramWholeMessage(
             LOG_ERR,
             "%s: File%s in section Parameters ending at line %d: minimum HUB_REFRESH_TIME value %s is not "
             "valid. Specify an integer between %d and %d or let minimum HUB_REFRESH_TIME use a system "
             "generated default value.",
             kFunc, fileOf(ctx), ctx->lineNum, words[1].c_str(), 0, minHi);
-        tvqerrno = TVQE_CONF_WARNING;
         return PARAM_KEY_OK;
     });
 }
@@ -342,11 +340,11 @@ int paramSlotResourceReserve(struct paramCtx *ctx, const struct paramKey *row, c
 
 int paramResourceReservePerSlot(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     if (paramSectionValue(ctx, "SLOT_RESOURCE_RESERVE")) {
-        tq_syslog(LOG_WARNING,
-                  "%s: SLOT_RESOURCE_RESERVE and RESOURCE_RESERVE_PER_SLOT are both set in tvq.params. "
-                  "SLOT_RESOURCE_RESERVE is obsolete; parameter ignored. Using RESOURCE_RESERVE_PER_SLOT.",
-                  kFunc);
-        tvqerrno = TVQE_CONF_WARNING;
+        paramWholeMessage(
+            LOG_WARNING,
+            "%s: SLOT_RESOURCE_RESERVE and RESOURCE_RESERVE_PER_SLOT are both set in tvq.params. "
+            "SLOT_RESOURCE_RESERVE is obsolete; parameter ignored. Using RESOURCE_RESERVE_PER_SLOT.",
+            kFunc);
     }
     tq_syslog(LOG_INFO,
               "%s: RESOURCE_RESERVE_PER_SLOT is obsolete, please use RESOURCE_RESERVE_PER_TASK instead.",
@@ -371,12 +369,11 @@ int paramMaxJobid(struct paramCtx *ctx, const struct paramKey *row, const char *
         maxJobid = (int)v;
         return PARAM_KEY_OK;
     }
-    tq_syslog(
+    paramWholeMessage(
         LOG_ERR,
         "%s: File%s in section Parameters ending at line %d: maxJobId value %s not in [%d, %d], use default "
         "value %d;",
         kFunc, fileOf(ctx), ctx->lineNum, value, row->low, kMaxPositive, row->low);
-    tvqerrno = TVQE_CONF_WARNING;
     maxJobid = row->low;
     return PARAM_KEY_OK;
 }
@@ -486,9 +483,8 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
 int paramRuleImpossible(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     long v = 0;
     if (!paramIntRuleValue(ctx, row, value, 1, &v)) return PARAM_KEY_OK;
-    tq_syslog(LOG_ERR, "%s: File%s in section Parameters ending at line %d: Impossible cases <%d>.", kFunc,
-              fileOf(ctx), ctx->lineNum, (int)(row - paramKeys));
-    tvqerrno = TVQE_CONF_WARNING;
+    paramWholeMessage(LOG_ERR, "%s: File%s in section Parameters ending at line %d: Impossible cases <%d>.",
+                      kFunc, fileOf(ctx), ctx->lineNum, (int)(row - paramKeys));
     return PARAM_KEY_OK;
 }
 
@@ -653,12 +649,11 @@ int paramDefaultSlaVelocity(struct paramCtx *ctx, const struct paramKey *row, co
         *paramIntField(ctx, row) = (int)v;
         return PARAM_KEY_OK;
     }
-    tq_syslog(
+    paramWholeMessage(
         row->level,
         "\t%s: File %s in section Parameters ending at line %d: invalid value of DEFAULT_SLA_VELOCITY %s, "
         "value must be greater than 0",
         kFunc, fileOf(ctx), ctx->lineNum, value);
-    tvqerrno = TVQE_CONF_WARNING;
     *paramIntField(ctx, row) = row->fail;
     return PARAM_KEY_OK;
 }
@@ -669,11 +664,11 @@ int paramGlobalExitRate(struct paramCtx *ctx, const struct paramKey *row, const 
         *reinterpret_cast<float *>(reinterpret_cast<char *>(ctx->p) + row->offset) = (float)v;
         return PARAM_KEY_OK;
     }
-    tq_syslog(LOG_ERR,
-              "%s: File %s at line %d: Invalid value <%s> for key <%s>; no global job exit rate threshold is "
-              "assumed",
-              kFunc, fileOf(ctx), ctx->lineNum, value, row->key);
-    tvqerrno = TVQE_CONF_WARNING;
+    paramWholeMessage(
+        LOG_ERR,
+        "%s: File %s at line %d: Invalid value <%s> for key <%s>; no global job exit rate threshold is "
+        "assumed",
+        kFunc, fileOf(ctx), ctx->lineNum, value, row->key);
     return PARAM_KEY_OK;
 }
 
@@ -704,10 +699,10 @@ int paramExitRateType(struct paramCtx *ctx, const struct paramKey *row, const ch
         }
         std::string result;
         if (list.empty()) {
-            tq_syslog(LOG_ERR,
-                      "%s: File %s: No valid exit rate type defined. Using the default type <JOBEXIT_NONTAV>",
-                      kFunc, fileOf(ctx));
-            tvqerrno = TVQE_CONF_WARNING;
+            paramWholeMessage(
+                LOG_ERR,
+                "%s: File %s: No valid exit rate type defined. Using the default type <JOBEXIT_NONTAV>",
+                kFunc, fileOf(ctx));
             result = nonTav;
         }
         for (const std::string &name : tvqconf::blankWords(list)) {
