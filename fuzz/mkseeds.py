@@ -59,11 +59,29 @@ TEXT_SEEDS = {
                      b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 1 \"a\""
                      b" \"\" \"\" \"j\" \"cmd\" 1 \"x\" \"y\" 3 \"m\" \"p\"\n"
                      b"\"JOB_RUN_RUSAGE\" \"10.108\" 3\n"],
+    "fuzz_evwrite": [b"\"JOB_CLEAN\" \"10.1\" 5 7 0 2 1 5 1 10 20 2\n"
+                     b"\"JOB_EXCEPTION\" \"10.108\" 5 12 4 8 9 -3 2\n"
+                     b"\"GRP_CTRL\" \"10.108\" 5 1001 2 3 \"/proj/\"\"a\"\"\" \"alice\"\n"
+                     b"\"GRP_STATUS\" \"10.108\" 5 \"/g\" 1 0\n"
+                     b"\"LOG_SWITCH\" \"10.108\" 5 4242 \n"
+                     b"\"JOB_ATTR_SET\" \"10.108\" 5 5 1 1001 6881 \n"
+                     b"\"MIG_TIMEOUT\" \"10.108\" 5 77 4\n"
+                     b"\"SPOKE_ASYNC_JOB_STATUS_REPLY\" \"10.108\" 5 9 0 2 31 -1\n"
+                     b"\"JOB_STAT_ACK\" \"3.0\" 5 15 4\n"
+                     b"\"JOB_ACCEPTACK\" \"10.108\" 5 15 0 1 \"east\" 15 \"west\" 99\n"
+                     b"\"GRP_ADD\" \"7.01\" 5 1 2 0 \"/g\" \"d\" \"u\" \"\" \"\" 1 2 \"gold\"\n"
+                     b"\"GRP_MOD\" \"10.1\" 5 1 2 4 \"/g\" \"\" \"u\" \"\" \"\" 0 0 \"\" 1 1 7 \"bob\"\n"
+                     b"\"JOB_FANOUT_INFO\" \"10.108\" 5 1234 0 0 1 2 3 5 \"hostA\" 1 1 0 2 1 2 0 3 1 3 \"k v\" 1 \"2\" \n"
+                     b"h1 3*h1 2*h2 0*h x*y\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
+    "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
+                 b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
+                 b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
+                 b' "queues": [{"qname": "q", "qadmin": "b x"}], "clusterAdmins": {"nAdmin": 1, "tqAdmins": ["b"]}}'],
     "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
@@ -80,12 +98,13 @@ TEXT_SEEDS = {
                       b"\x00\x03!(2024:jan-mar,jun:1-15) || loop || hol@u(1,*,2)",
                       b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
                       b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
-    # first byte: 0 reservation status line, 1 exec option, 2 time window
+    # first byte: 0 reservation status line, 1 exec option, 2 time window, 3 disable texts
     "fuzz_rsvent": [b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
-                        b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
-                        b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
-                        b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
-                        b"\x021700000000-1700003600"],
+                    b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
+                    b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
+                    b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
+                    b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
+                    b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
