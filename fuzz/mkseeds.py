@@ -85,7 +85,13 @@ TEXT_SEEDS = {
     "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
-                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n"],
+                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n",
+                        b"\x04Begin Parameters\nHUB_SLEEP_TIME = 10\nJOB_ACCEPT_INTERVAL = 5m\nPREEMPT_FOR = busy MINI_JOB\n"
+                        b"DB_SELECT_LOAD = 2 r15s ut mem\nHUB_REFRESH_TIME = 60 500\nJOB_SCHEDULING_INTERVAL = 5ms 9 x\n"
+                        b"NO_PREEMPT_RUN_TIME = 30%\nACCT_ARCHIVE_TIME = 7:5:1\nHUB_QUERY_CPUS = 0,1;2\n"
+                        b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
+                        b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
+                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",

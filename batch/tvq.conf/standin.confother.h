@@ -1,0 +1,28 @@
+/* Stand-in for the pieces of the readers of tvq.queues, tvq.users and
+ * tvq.hosts that the Parameters section reader uses: the spool-directory
+ * form checks and the list of cluster administrators.  The unit that
+ * builds those readers replaces this one, keeping these names, and deletes
+ * it. */
+#ifndef TVQ_STANDIN_CONFOTHER_H
+#define TVQ_STANDIN_CONFOTHER_H
+
+#include <sys/types.h>
+
+/* 0 when path has an acceptable spool-directory form: empty, absolute, a
+ * "%" pattern, a drive path (X:) or a network path (\\), or a unix path, a
+ * "|" and a windows path whose halves are acceptable; -1 otherwise, also
+ * for a text longer than 4094 characters or with more than one "|".
+ * Leading white space is removed in place when the path holds no "|". */
+int checkSpoolDir(char *path);
+/* 1 when checkSpoolDir accepts path and it names an existing directory,
+ * else 0.  A trailing "/" or "\" is cut in place first. */
+int checkJobAttaDir(char *path);
+
+/* The cluster administrators' user IDs, NULL when none are known. */
+extern uid_t *adminIDarray;
+extern int numAdminIds;
+/* Replaces the list with a copy of ids (count 0: no list); -1 when the copy
+ * cannot be made (the list is then empty). */
+int setAdminIds(const uid_t *ids, int count);
+
+#endif
