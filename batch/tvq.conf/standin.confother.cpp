@@ -1,13 +1,10 @@
-/* Stand-in for the spool-directory checks and the administrators' list. */
+/* Stand-in for the spool-directory checks. */
 #include "batch/tvq.conf/standin.confother.h"
 
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-
-uid_t *adminIDarray = nullptr;
-int numAdminIds = 0;
 
 namespace {
 
@@ -54,16 +51,4 @@ int checkJobAttaDir(char *path) {
     if (checkSpoolDir(path) != 0) return 0;
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
-}
-
-int setAdminIds(const uid_t *ids, int count) {
-    free(adminIDarray);
-    adminIDarray = nullptr;
-    numAdminIds = 0;
-    if (!ids || count <= 0) return 0;
-    adminIDarray = static_cast<uid_t *>(malloc(sizeof(uid_t) * (size_t)count));
-    if (!adminIDarray) return -1;
-    memcpy(adminIDarray, ids, sizeof(uid_t) * (size_t)count);
-    numAdminIds = count;
-    return 0;
 }

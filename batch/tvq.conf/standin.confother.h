@@ -1,6 +1,6 @@
 /* Stand-in for the pieces of the readers of tvq.queues, tvq.users and
  * tvq.hosts that the Parameters section reader uses: the spool-directory
- * form checks and the list of cluster administrators.  The unit that
+ * form checks.  The unit that
  * builds those readers replaces this one, keeping these names, and deletes
  * it. */
 #ifndef TVQ_STANDIN_CONFOTHER_H
@@ -17,12 +17,5 @@ int checkSpoolDir(char *path);
 /* 1 when checkSpoolDir accepts path and it names an existing directory,
  * else 0.  A trailing "/" or "\" is cut in place first. */
 int checkJobAttaDir(char *path);
-
-/* The cluster administrators' user IDs, NULL when none are known. */
-extern uid_t *adminIDarray;
-extern int numAdminIds;
-/* Replaces the list with a copy of ids (count 0: no list); -1 when the copy
- * cannot be made (the list is then empty). */
-int setAdminIds(const uid_t *ids, int count);
 
 #endif

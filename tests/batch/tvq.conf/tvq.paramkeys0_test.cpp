@@ -18,6 +18,7 @@
 #include "batch/tvq.conf/standin.confother.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.readparam.h"
+#include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/batch/tvq.conf/paramfile.h"
@@ -902,14 +903,19 @@ TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
              {STR_IS(eventStreamFile, "/nonexistent-dir/stream")},
              {},
              0});
-    uid_t me = getuid();
-    uid_t other = me + 1;
-    ASSERT_EQ(setAdminIds(&other, 1), 0);
+    int me = (int)getuid();
+    int other = me + 1;
+    struct clusterInfo admins;
+    memset(&admins, 0, sizeof admins);
+    admins.nAdmins = 1;
+    admins.adminIds = &other;
+    ASSERT_EQ(setAdminIds(&admins), 0);
     runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
              {STR_IS(eventStreamFile, "/nonexistent-dir/stream")},
              {},
              0});
-    ASSERT_EQ(setAdminIds(&me, 1), 0);
+    admins.adminIds = &me;
+    ASSERT_EQ(setAdminIds(&admins), 0);
     runCase({"EVENT_STREAM_FILE = " + inDir, {STR_IS(eventStreamFile, inDir.c_str())}, {}, 0});
     runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
              {STR_IS(eventStreamFile, nullptr)},
@@ -924,7 +930,7 @@ TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
          {{"EVENT_STREAM_FILE <" + d.path + "> is a directory; ignored. Default stream file location used",
            LOG_ERR}},
          TVQE_CONF_WARNING});
-    setAdminIds(nullptr, 0);
+    setAdminIds(nullptr);
 }
 
 TEST(ParamKeys, ExecutionClusterIgnoresMaxJobid) {
