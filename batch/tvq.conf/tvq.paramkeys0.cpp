@@ -18,10 +18,10 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/standin.confother.h"
-#include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.readparam.h"
+#include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
@@ -549,7 +549,7 @@ int paramEventStreamFile(struct paramCtx *ctx, const struct paramKey *row, const
     if (rc != PARAM_KEY_OK) return rc;
     /* Only the administrator who runs the daemons checks the path: for
      * anyone else it names a place they need not be able to write. */
-    if (!adminIDarray || numAdminIDs < 1 || (int)getuid() != adminIDarray[0]) return PARAM_KEY_OK;
+    if (!adminIDarray || numAdminIDs < 1 || getuid() != (uid_t)adminIDarray[0]) return PARAM_KEY_OK;
     return withCopies(value, [&]() -> int {
         std::string dir(value);
         size_t slash = dir.rfind('/');
