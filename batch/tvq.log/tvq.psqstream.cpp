@@ -267,6 +267,12 @@ char *curlBlock(const char *fn, const char *body, int *size) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    if (debugpsq) {
+        std::string shown =
+            std::string(httpHeader) + "Content-Length: " + std::to_string(strlen(body)) + "\r\n\r\n" + body;
+        echo(shown.data(), shown.size());
+        fputc('\n', stderr);
+    }
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -331,7 +337,21 @@ char *inScroll_id(const char *id) {
     if (second == nullptr) return nullptr;
     std::string text(vistrelReq, static_cast<size_t>(second - vistrelReq) + 1);
     text += "\n\t\t\"scroll_id\":\t\"";
-    text += id;
+    /* The id comes from the service: escaped, so that it stays one JSON
+     * string whatever it holds. */
+    for (const char *c = id; *c; c++) {
+        unsigned char u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\') {
+            text += '\\';
+            text += *c;
+        } else if (u < 0x20) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\u%04x", u);
+            text += esc;
+        } else {
+            text += *c;
+        }
+    }
     text += "\",";
     text += second + 1;
     char *copy = strdup(text.c_str());

@@ -102,6 +102,10 @@ TEST(ScrollId, GoesIntoTheSecondObjectOfTheQuery) {
     char query[] = "{\"query\": {\"match_all\": {}}}";
     vistrelReq = query;
     EXPECT_STREQ(inScroll_id("abc"), "{\"query\": {\n\t\t\"scroll_id\":\t\"abc\",\"match_all\": {}}}");
+    /* a hostile id stays one string of the query */
+    EXPECT_STREQ(
+        inScroll_id("a\",\"size\":1,\"x\\\n"),
+        "{\"query\": {\n\t\t\"scroll_id\":\t\"a\\\",\\\"size\\\":1,\\\"x\\\\\\u000a\",\"match_all\": {}}}");
     char single[] = "{\"size\": 10}";
     vistrelReq = single;
     EXPECT_EQ(inScroll_id("abc"), nullptr);
