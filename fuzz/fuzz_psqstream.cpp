@@ -51,9 +51,13 @@ void stream(const std::string &text) {
     }
     psqGetDataFunc = nextBlock;
     int lineNum = 0;
-    std::vector<char> raw(text.size() + 1);
+    char raw[64];
     for (size_t i = 0; i <= text.size() + 1; i++)
-        if (tvq_geteventrecPSQ(-1, &lineNum, raw.data()) == nullptr && blocks.empty()) break;
+        if (tvq_geteventrecPSQ_n(-1, &lineNum, raw, sizeof raw) == nullptr && blocks.empty()) break;
+    /* What an unfinished stream keeps is released, so the next input
+     * starts afresh. */
+    while (getNextLinePSQ(-1) != nullptr) {
+    }
     char query[] = "{\"a\": {\"b\": 1}}";
     vistrelReq = query;
     std::string id = text.substr(0, 200);

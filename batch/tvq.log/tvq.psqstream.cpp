@@ -433,6 +433,10 @@ char *getNextLinePSQ(int ch) {
 }
 
 struct logRec *tvq_geteventrecPSQ(int ch, int *lineNum, char *rawLine) {
+    return tvq_geteventrecPSQ_n(ch, lineNum, rawLine, (size_t)-1);
+}
+
+struct logRec *tvq_geteventrecPSQ_n(int ch, int *lineNum, char *rawLine, size_t rawLineSize) {
     if (streamRecord == nullptr) {
         streamRecord = static_cast<struct logRec *>(calloc(1, sizeof *streamRecord));
         if (streamRecord == nullptr) {
@@ -452,7 +456,12 @@ struct logRec *tvq_geteventrecPSQ(int ch, int *lineNum, char *rawLine) {
             return nullptr;
         }
     } while (line[0] == '#');
-    if (rawLine != nullptr) strcpy(rawLine, line);
+    if (rawLine != nullptr && rawLineSize > 0) {
+        size_t n = strlen(line);
+        if (n >= rawLineSize) n = rawLineSize - 1;
+        memcpy(rawLine, line, n);
+        rawLine[n] = '\0';
+    }
     if (tvq_readeventrecord(line, streamRecord) != 0) return nullptr;
     return streamRecord;
 }

@@ -11,6 +11,8 @@
 #ifndef TVQ_LOG_PSQSTREAM_H
 #define TVQ_LOG_PSQSTREAM_H
 
+#include <stddef.h>
+
 #include "batch/tvq.log/tvq.evrec.h"
 
 /* The query: a JSON text whose second '{' opens the object that receives
@@ -66,5 +68,7 @@ char *getNextLinePSQ(int ch);
  * call, or null with tvqerrno 47 at the end of the stream, or the parse
  * error of the line. */
 struct logRec *tvq_geteventrecPSQ(int ch, int *lineNum, char *rawLine);
+/* The same with the size of rawLine: a longer line is cut to fit. */
+struct logRec *tvq_geteventrecPSQ_n(int ch, int *lineNum, char *rawLine, size_t rawLineSize);
 
 #endif

@@ -273,9 +273,11 @@ TEST_F(Installed, RecordsOfTheStream) {
     EXPECT_EQ(r->eventLog.jobAcceptLog.jobId, 12);
     EXPECT_STREQ(r->eventLog.jobAcceptLog.cluster, "east");
     EXPECT_EQ(raw, kAccept);
-    r = tvq_geteventrecPSQ(-1, &lineNum, nullptr);
+    char small[12];
+    r = tvq_geteventrecPSQ_n(-1, &lineNum, small, sizeof small);
     ASSERT_NE(r, nullptr) << tvqerrno;
     EXPECT_EQ(r->eventLog.jobAcceptLog.jobId, 13);
+    EXPECT_EQ(small, kAccept2.substr(0, sizeof small - 1));
     EXPECT_EQ(tvq_geteventrecPSQ(-1, &lineNum, nullptr), nullptr);
     EXPECT_EQ(tvqerrno, TVQE_EOF);
     EXPECT_EQ(lineNum, 3);
