@@ -714,3 +714,50 @@ void freeCompleteQueueInfoReply(struct queueInfoReply *reply) {
     FREEUP(reply->queues);
     reply->numQueues = 0;
 }
+
+/* ---- Provisioning records ---- */
+
+namespace {
+
+/* The codecs' own free pass knows every member, whatever the version the
+ * record came with; run it with a header of this library's version. */
+template <typename R> void releaseBy(bool_t (*codec)(XDR *, R *, TAVHeader *), R *rec) {
+    if (rec == nullptr) return;
+    TAVHeader hdr;
+    initTAVHeader_(&hdr);
+    xdr_tavfree((xdrFunc_t)codec, rec, &hdr);
+}
+
+} // namespace
+
+void freeQgHostInfoEnt(struct qgHostInfoEnt *ent) {
+    releaseBy(xdr_qgHostInfoEnt, ent);
+}
+
+void freeQgHostDataReply(struct qgHostDataReply *reply) {
+    releaseBy(xdr_qgHostDataReply, reply);
+}
+
+void freeQgActionInfoEnt(struct qgActionInfoEnt *ent) {
+    releaseBy(xdr_qgActionInfoEnt, ent);
+}
+
+void freeQgProvisionInfoEnt(struct qgProvisionInfoEnt *ent) {
+    releaseBy(xdr_qgProvisionInfoEnt, ent);
+}
+
+void freeQgProvisionReply(struct qgProvisionReply *reply) {
+    releaseBy(xdr_qgProvisionReply, reply);
+}
+
+void freeQgTemplateInfoEnt(struct qgTemplateInfoEnt *ent) {
+    releaseBy(xdr_qgTemplateInfoEnt, ent);
+}
+
+void freeQgTemplateDataReply(struct qgTemplateDataReply *reply) {
+    releaseBy(xdr_qgTemplateDataReply, reply);
+}
+
+void freeQgParameterDataReply(struct qgParameterDataReply *reply) {
+    releaseBy(xdr_qgParameterDataReply, reply);
+}

@@ -19,6 +19,7 @@
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.proto/tvq.jobctrl.h"
 #include "batch/tvq.proto/tvq.jobinfo.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.query/tvq.jobquery.h"
@@ -74,5 +75,18 @@ struct queueKVP copyKeyValPairInfo(int count, const struct keyVal *src);
 void freeInfoReq(struct infoReq *req);
 void freeHostDataReply(struct hostDataReply *reply);
 void freeCompleteQueueInfoReply(struct queueInfoReply *reply);
+
+/* ---- Provisioning records ---- */
+
+/* Each releases every text, list and nested record and leaves the record
+ * zeroed, so a second release frees nothing. */
+void freeQgHostInfoEnt(struct qgHostInfoEnt *ent);
+void freeQgHostDataReply(struct qgHostDataReply *reply);
+void freeQgActionInfoEnt(struct qgActionInfoEnt *ent);
+void freeQgProvisionInfoEnt(struct qgProvisionInfoEnt *ent);
+void freeQgProvisionReply(struct qgProvisionReply *reply);
+void freeQgTemplateInfoEnt(struct qgTemplateInfoEnt *ent);
+void freeQgTemplateDataReply(struct qgTemplateDataReply *reply);
+void freeQgParameterDataReply(struct qgParameterDataReply *reply);
 
 #endif

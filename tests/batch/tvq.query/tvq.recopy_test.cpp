@@ -284,3 +284,65 @@ TEST(RecordCopies, HostAndQueueRecords) {
 }
 
 } // namespace
+
+namespace {
+
+/* Provisioning records built on the heap the way a decode leaves them;
+ * a release frees every member (the leak checker watches) and a second
+ * release frees nothing. */
+TEST(RecordCopies, ProvisioningRecordReleases) {
+    qgProvisionReply pr = {};
+    pr.numEntries = 1;
+    pr.entries = (qgProvisionInfoEnt *)calloc(1, sizeof(qgProvisionInfoEnt));
+    qgProvisionInfoEnt &pe = pr.entries[0];
+    pe.s1 = strdup("p1");
+    pe.s2 = strdup("p2");
+    pe.s3 = strdup("p3");
+    pe.hosts = strings({"h1", "h2"});
+    pe.numHosts = 2;
+    pe.actions = (qgActionInfoEnt *)calloc(2, sizeof(qgActionInfoEnt));
+    pe.numActions = 2;
+    pe.actions[1].s5 = strdup("a5");
+    pe.actions[1].s9 = strdup("a9");
+    pr.strings = strings({"x"});
+    pr.numStrings = 1;
+    freeQgProvisionReply(&pr);
+    EXPECT_EQ(pr.entries, nullptr);
+    EXPECT_EQ(pr.numEntries, 0);
+    freeQgProvisionReply(&pr);
+
+    qgHostDataReply hr = {};
+    hr.numHosts = 1;
+    hr.hosts = (qgHostInfoEnt *)calloc(1, sizeof(qgHostInfoEnt));
+    hr.hosts[0].s[0] = strdup("host");
+    hr.hosts[0].s[QGHOST_NSTRINGS - 1] = strdup("last");
+    hr.hosts[0].jobIds = (int64_t *)calloc(3, sizeof(int64_t));
+    hr.hosts[0].numJobs = 3;
+    hr.hosts[0].names = strings({"n"});
+    hr.hosts[0].numNames = 1;
+    freeQgHostDataReply(&hr);
+    EXPECT_EQ(hr.hosts, nullptr);
+    freeQgHostDataReply(&hr);
+
+    qgTemplateDataReply tr = {};
+    tr.numTemplates = 1;
+    tr.templates = (qgTemplateInfoEnt *)calloc(1, sizeof(qgTemplateInfoEnt));
+    tr.templates[0].s[2] = strdup("t");
+    tr.templates[0].list1 = strings({"a"});
+    tr.templates[0].numList1 = 1;
+    tr.templates[0].list2 = strings({"b", "c"});
+    tr.templates[0].numList2 = 2;
+    freeQgTemplateDataReply(&tr);
+    EXPECT_EQ(tr.templates, nullptr);
+    freeQgTemplateDataReply(&tr);
+
+    qgParameterDataReply par = {};
+    par.s[0] = strdup("p");
+    par.s[QGPARAM_NSTRINGS - 1] = strdup("late");
+    freeQgParameterDataReply(&par);
+    EXPECT_EQ(par.s[0], nullptr);
+    freeQgParameterDataReply(&par);
+    freeQgActionInfoEnt(nullptr);
+}
+
+} // namespace
