@@ -56,5 +56,6 @@
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcvalue.h"
+#include "batch/tvq.resv/tvq.rsvreq.h"
 
 #endif

@@ -3,8 +3,12 @@
  * message header, tvq_readjobinfo_cond decodes the full job record and
  * turns it into the job entry it returns.  The input's first byte picks
  * the peer's version, the second its option bits, the third whether the
- * head asked for host groups (so that host names are condensed); the rest
- * is the packet body.  Everything the read kept is released afterwards. */
+ * head asked for host groups (so that host names are condensed, bit 0x1)
+ * and the report's settings (short host lists 0x2, task wording 0x4,
+ * unwrapped lines 0x8); the rest
+ * is the packet body.  A record that decodes is printed as the long job
+ * report (to a null output), whose paragraphs read every part of it.
+ * Everything the read kept is released afterwards. */
 #include <arpa/inet.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +21,11 @@
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.jobquery.int.h"
+#include "base/vuk/vukout.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
+#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/jlist.seam.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {
@@ -27,6 +36,12 @@ std::string header(const TAVHeader &h, size_t len) {
     uint32_t words[4] = {0, htonl((uint32_t)h.version << 24 | ((uint32_t)(uint16_t)h.reserved0)),
                          htonl((uint32_t)len), 0};
     return std::string(reinterpret_cast<const char *>(words), sizeof words);
+}
+
+/* The report's cluster information, without a load information daemon. */
+struct tqInfo *noDaemonInfo() {
+    static struct tqInfo info;
+    return &info;
 }
 
 } // namespace
@@ -73,7 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     int more = 0;
-    (void)tvq_readjobinfo_cond(&more, &he);
+    struct jobInfoEnt *job = tvq_readjobinfo_cond(&more, &he);
+    if (job) {
+        static FILE *sink = freopen("/dev/null", "w", stdout);
+        (void)sink;
+        jlistOps.tq_info = noDaemonInfo;
+        static char one[] = "1", yes[] = "Y";
+        tvqParams[TVQP_TVQ_SHORT_HOSTLIST].paramValue = (in.body[0] & 0x2) ? one : nullptr;
+        tvqParams[TVQP_TVQ_ENABLE_HPC_ALLOCATION].paramValue = (in.body[0] & 0x4) ? yes : nullptr;
+        unFormatSig = (in.body[0] & 0x8) ? 1 : 0;
+        displayLong(job, nullptr, 0, 0, 0, -1.0f);
+    }
     tvq_closejobinfo();
     resetJobReadState_();
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/lib/lib.channel.h"
+#include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.log/tvq.psqstream.h"
 

@@ -1,13 +1,64 @@
 /* Reservation texts read from files and users: the first byte picks the
- * reader (0 a status-file line, 1 the exec option, 2 a time window), the
- * rest is the text.  A status line that reads is written and read again,
- * and the second reading must give the same line. */
+ * reader (0 a status-file line, 1 the exec option, 2 a time window, 3 disable
+ * texts separated by ','), the rest is the text.  A status line that reads
+ * is written and read again, and the second reading must give the same
+ * line.  Disable texts are added to one reservation, whose periods must
+ * stay in date order with a free day between any two; the numeric form of
+ * a text must read back as itself. */
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.resv/calendar.h"
 #include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvreq.h"
+
+namespace {
+
+int packedDay(const struct tmDay &d) {
+    return dateToInt(d.year, d.mon, d.mday);
+}
+
+void disableTexts(const std::string &all) {
+    RsvEnt *r = RsvEnt_new(RSV_OPT_RECURRING, "u", "8:00-17:00");
+    if (!r) return;
+    RsvTimeTbl table{};
+    size_t from = 0;
+    for (int n = 0; n < 8 && from <= all.size(); n++) {
+        size_t comma = all.find(',', from);
+        std::string text = all.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        from = comma == std::string::npos ? all.size() + 1 : comma + 1;
+        char *first = nullptr, *last = nullptr, *numeric = nullptr;
+        int rc = tvq_getdisableddates(text.c_str(), &first, &last, &numeric);
+        if ((rc < 0) != (numeric == nullptr) || (rc > 0 && (!first || !last))) abort();
+        if (rc > 0) {
+            char *f2 = nullptr, *l2 = nullptr, *n2 = nullptr;
+            if (tvq_getdisableddates(numeric, &f2, &l2, &n2) != rc || strcmp(numeric, n2) != 0) abort();
+            free(f2);
+            free(l2);
+            free(n2);
+        }
+        free(first);
+        free(last);
+        free(numeric);
+        struct rsvDisabledDuration *d = createRsvDisableDuration(text.c_str(), n % 2);
+        if (d && RsvTimeTbl_addDurationToDisabledList(&table, r, d) < 0 && tvqerrno != 325) abort();
+    }
+    int prev = 0;
+    for (LIST_ENTRY_T *e = r->disabledDurations ? r->disabledDurations->forw : nullptr;
+         e && e != (LIST_ENTRY_T *)r->disabledDurations; e = e->forw) {
+        auto *p = (struct rsvDisabledDuration *)e;
+        if (packedDay(p->first) > packedDay(p->last)) abort();
+        if (prev && nextDays(prev, 1) >= packedDay(p->first)) abort();
+        prev = packedDay(p->last);
+    }
+    RsvEnt_destroy(r);
+    free(r);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
@@ -18,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)ready;
     std::string text((const char *)data + 1, size - 1);
     text.resize(strlen(text.c_str()));
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         RsvEnt *r = RsvEnt_newByString(text.c_str());
         if (!r) break;
@@ -43,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         break;
     }
+    case 3: disableTexts(text); break;
     default:
         isValidTimeWindow(text.c_str(), 0);
         isValidTimeWindow(text.c_str(), 1);

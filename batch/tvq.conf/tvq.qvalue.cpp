@@ -1,4 +1,4 @@
-/* Word reader, exit values, slot reservation, dispatch order relaxation and
+/* Exit values, slot reservation, dispatch order relaxation and
  * CPU frequency of a queue (see tvq.qvalue.h). */
 #include <ctype.h>
 #include <stdlib.h>
@@ -11,9 +11,10 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.submit/standin.otherparams.h"
+#include "batch/tvq.require/tvq.requeue.h"
 
 namespace {
 
@@ -42,26 +43,10 @@ std::string trimmed(const std::string &s) {
 
 } // namespace
 
-char *a_getNextWord_(char **line) {
-    char *word = getNextWord_(line);
-    if (word == nullptr) return nullptr;
-    /* getNextWord_ leaves the cursor right after the characters it copied. */
-    size_t len = strlen(word);
-    char *start = *line - len;
-    if (char *open = strchr(word, '(')) {
-        *line = start + (strrchr(word, '(') - word) + 1;
-        open[1] = '\0';
-    } else if (char *close = strchr(word, ')'); close != nullptr && close != word) {
-        *line = start + (strrchr(word, ')') - word);
-        *close = '\0';
-    }
-    return word;
-}
-
 int checkRequeEValues(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum) {
     if (qp == nullptr) return 0;
     char *result = nullptr;
-    int rc = requeueEValuesCheck(&result, value, fname, qp->queueName, lineNum ? *lineNum : 0, 0);
+    int rc = requeueEValuesCheck(&result, value, fname, qp->queueName, lineNum ? *lineNum : 0, RQ_CTX_QUEUE);
     free(qp->requeueExitValues);
     qp->requeueExitValues = result;
     return rc == -1 ? 0 : 1;

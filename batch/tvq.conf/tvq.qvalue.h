@@ -48,10 +48,6 @@ char *parseWarningAction(const char *text);
  * from 0 while the sum fits an int) in seconds; -1 for anything else. */
 int parseWarningPeriod(const char *text);
 
-/* The next blank-separated word, with '(' and ')' split off: EXCLUDE(1 2)
- * reads as EXCLUDE(, 1, 2 and ).  Static storage, valid until the next
- * call; null at the end. */
-char *a_getNextWord_(char **line);
 /* The requeue exit values of a queue into qp->requeueExitValues: 1 when
  * accepted, 0 when not. */
 int checkRequeEValues(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum);

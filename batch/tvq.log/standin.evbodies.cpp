@@ -1,25 +1,17 @@
 /* Stand-ins of the body readers not built yet; see standin.evbodies.h. */
 #include "batch/tvq.log/standin.evbodies.h"
 
-#include <ctype.h>
 #include <stdlib.h>
 
 #include <new>
 
 #include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.log/tvq.evhosts.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::Body;
 
 namespace {
-
-/* "N*name": a run of one host that only the full reader expands. */
-bool isHostRun(const char *name) {
-    const char *p = name;
-    while (isdigit((unsigned char)*p))
-        p++;
-    return p != name && *p == '*';
-}
 
 int readStart(Body &b, struct jobStartLog *log) {
     const char *first = "First 6 fields: jobId jStatus jobPid jobPGid hostFactor numExHosts";
@@ -35,14 +27,9 @@ int readStart(Body &b, struct jobStartLog *log) {
     }
     if (!b.array(&log->execHosts, n)) return b.err();
     log->numExHosts = n;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++)
         if (!b.dup(&log->execHosts[i], "execHosts")) return b.err();
-        if (isHostRun(log->execHosts[i])) {
-            tvqlog::appendDetail(": execHosts[%d] is a host run", i);
-            return TVQE_EVENT_FORMAT;
-        }
-    }
-    return 0;
+    return uncompressHostList(&log->numExHosts, &log->execHosts);
 }
 
 int readExtMsg(Body &b, struct jobExternalMsgLog *log) {
@@ -77,5 +64,10 @@ int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log) {
 int standinUnreadBody(int type) {
     (void)type;
     tvqlog::appendDetail(": no reader for this record type yet");
+    return TVQE_UNKNOWN_EVENT;
+}
+
+int standinUnwrittenBody(int type) {
+    (void)type;
     return TVQE_UNKNOWN_EVENT;
 }

@@ -1,14 +1,14 @@
-/* Temporary stand-ins for the body readers of the record types whose
- * bodies are not built yet.
+/* Temporary stand-ins for the body readers and writers of the record
+ * types whose bodies are not built yet.
  *
  * A checkpoint log holds a job's start and may hold an external message
  * after its submission; restarting the job needs only the leading fields
  * of those two bodies, so their stand-ins decode those fields and leave
  * every later field of the line unread and zero.  Host names written as
- * runs ("N*host") are refused rather than taken as names.  Every other
- * type without a reader is refused with tvqerrno 45 and a detail that
- * says so: no record is made up.  This file goes away as the real
- * readers land. */
+ * runs ("N*host") are expanded.  Every other type without a reader is
+ * refused with tvqerrno 45 and a detail that says so, and every type
+ * without a writer is refused the same way: no record is made up.  This
+ * file goes away as the real readers and writers land. */
 #ifndef TVQ_STANDIN_EVBODIES_H
 #define TVQ_STANDIN_EVBODIES_H
 
@@ -20,5 +20,8 @@ int standinReadJobStart(const char *body, struct jobStartLog *log);
 int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log);
 /* The refusal of a type whose body has no reader yet: 45. */
 int standinUnreadBody(int type);
+/* The refusal of a type whose body has no writer yet: 45, and the record
+ * writer writes nothing of the line. */
+int standinUnwrittenBody(int type);
 
 #endif

@@ -160,11 +160,11 @@ bool Body::dup(char **out, const char *name) {
     return true;
 }
 
-bool Body::fixed(char *out, size_t size, const char *name) {
+bool Body::fixed(char *out, size_t size, const char *name, bool nonEmpty) {
     std::string s;
     const char *start = cur_;
     if (!str(&s, name)) return false;
-    if (s.size() >= size) {
+    if (s.size() >= size || (nonEmpty && s.empty())) {
         appendDetail(" offset[%d:1]: %s", position(start), name);
         return fail(TVQE_EVENT_FORMAT);
     }

@@ -70,8 +70,9 @@ class Body {
     bool str(std::string *out, const char *name);
     /* The same into a new heap copy (55 when memory runs out). */
     bool dup(char **out, const char *name);
-    /* Into an inline array of size bytes: longer texts fail with 46. */
-    bool fixed(char *out, size_t size, const char *name);
+    /* Into an inline array of size bytes: longer texts fail with 46, and
+     * so does an empty one when nonEmpty is set. */
+    bool fixed(char *out, size_t size, const char *name, bool nonEmpty = false);
     /* A count of list elements: negative, or more than the rest of the line
      * can hold at minElem characters an element, fails with 46. */
     bool count(int *v, const char *names, int minElem);
@@ -90,6 +91,8 @@ class Body {
     }
     int err() const { return err_; }
     bool atEnd() const { return *cur_ == '\0'; }
+    /* The text not read yet. */
+    const char *rest() const { return cur_; }
 
   private:
     bool number(const char *names, int scanned, char **end, bool isFloat);

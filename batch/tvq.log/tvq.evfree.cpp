@@ -205,12 +205,14 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
     case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
-    default: break;
+    default: freeSmallLogRec(rec); break;
     }
 }
 
 int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (dst == nullptr || src == nullptr) return -1;
+    int small = cpSmallLogRec(dst, src);
+    if (small != -1) return small;
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||

@@ -15,7 +15,9 @@
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.log/standin.evbodies.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evsmall.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::setDetail;
@@ -493,6 +495,19 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_PRE_EXEC_START:
     case EVENT_JOB_ROUTE: rc = standinReadJobStart(body, &m->jobStartLog); break;
     case EVENT_JOB_EXT_MSG: rc = standinReadJobExternalMsg(body, &m->jobExternalMsgLog); break;
+    case EVENT_STATUS_ACK: rc = readStatusAck(body, &m->statusAckLog); break;
+    case EVENT_JOB_ACCEPTACK: rc = readJobAcceptAck(body, &m->jobAcceptAckLog); break;
+    case EVENT_JGRP_ADD: rc = readJgrpNew(body, &m->jgrpNewLog); break;
+    case EVENT_JGRP_MOD: rc = readJgrpMod(body, &m->jgrpModLog); break;
+    case EVENT_JOB_CLEAN:
+    case EVENT_JOB_EXCEPTION:
+    case EVENT_JGRP_CTRL:
+    case EVENT_JGRP_STATUS:
+    case EVENT_LOG_SWITCH:
+    case EVENT_JOB_ATTR_SET:
+    case EVENT_MIG_TIMEOUT:
+    case EVENT_SPOKE_ASYNC_JOB_STATUS_REPLY:
+    case EVENT_JOB_FANOUT_INFO: rc = readSmallRecord(body, rec); break;
     case EVENT_JOB_MODIFY2:
         /* Modifications are the slow records of a big log: time them. */
         rc = tq_timedCall("readJobMod", 1, [&] { return standinUnreadBody(rec->type); });

@@ -20,6 +20,7 @@
 #include "base/lib/lib.region.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
+#include "batch/tvq.require/tvq.fanout.h"
 
 /* Type numbers of the records.  31, 33, 54, 56, 57, 66 and 67 have no
  * keyword; METRIC_LOG is known to the readers only. */
@@ -202,11 +203,112 @@ struct jobExternalMsgLog {
     char *desc;
 };
 
+/* A job array's index ranges: count and three parallel arrays of that
+ * length, held in one allocation that starts at indexRangeStart. */
+struct arrayIndexRange {
+    int indexRangeCnt;
+    int *indexRangeStart;
+    int *indexRangeEnd;
+    int *indexRangeStep;
+};
+
+/* JOB_CLEAN. */
+struct jobCleanLog {
+    int jobId, idx;
+    struct arrayIndexRange indexRange; /* empty before 10.1 */
+};
+
+/* JOB_EXCEPTION. */
+struct jobExceptionLog {
+    int jobId, exceptMask, actMask;
+    time_t timeEvent;
+    int exceptInfo, idx;
+};
+
+/* GRP_CTRL. */
+struct jgrpCtrlLog {
+    int userId;
+    char userName[EVENT_USERNAME_LEN];
+    char *groupSpec;
+    int options, ctrlOp;
+};
+
+/* GRP_STATUS. */
+struct jgrpStatusLog {
+    char *groupSpec;
+    int status, oldStatus;
+};
+
+/* LOG_SWITCH. */
+struct logSwitchLog {
+    int lastJobId;
+};
+
+/* JOB_ATTR_SET. */
+struct jobAttrSetLog {
+    int jobId, idx, uid, port;
+};
+
+/* MIG_TIMEOUT. */
+struct jobMigTimeoutLog {
+    int jobId, idx;
+};
+
+/* SPOKE_ASYNC_JOB_STATUS_REPLY. */
+struct spokeAsyncJobStatusReplyLog {
+    int jobId, idx, reqType, seqno, replycode;
+};
+
+/* JOB_ACCEPTACK: a job taken over by another cluster, with both IDs. */
+struct jobAcceptAckLog {
+    int jobId, idx, jobRmtAttr;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+};
+
+/* JOB_STAT_ACK. */
+struct statusAckLog {
+    int jobId, statusNum, idx;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+};
+
+/* GRP_ADD and GRP_MOD share this layout; extraInt2 and new_owner_name are
+ * carried by GRP_MOD only. */
+struct jgrpNewLog {
+    int userId;
+    time_t submitTime;
+    char userName[EVENT_USERNAME_LEN];
+    char *depCond, *timeEvent, *groupSpec, *descSpec;
+    int delOptions, delOptions2, fromOrvane;
+    char *sla;
+    int maxJLimit, extraInt1;
+    int extraInt2;
+    char new_owner_name[EVENT_USERNAME_LEN];
+};
+
 union eventLog {
     struct jobNewLog jobNewLog;
     struct jobStartLog jobStartLog;
     struct jobAcceptLog jobAcceptLog;
     struct jobExternalMsgLog jobExternalMsgLog;
+    struct statusAckLog statusAckLog;
+    struct jobCleanLog jobCleanLog;
+    struct jobExceptionLog jobExceptionLog;
+    struct jgrpNewLog jgrpNewLog;
+    struct jgrpNewLog jgrpModLog;
+    struct jgrpCtrlLog jgrpCtrlLog;
+    struct logSwitchLog logSwitchLog;
+    struct jgrpStatusLog jgrpStatusLog;
+    struct jobAttrSetLog jobAttrSetLog;
+    struct jobAcceptAckLog jobAcceptAckLog;
+    struct fanoutInfoEntry jobFanoutInfoLog;
+    struct jobMigTimeoutLog jobMigTimeoutLog;
+    struct spokeAsyncJobStatusReplyLog spokeAsyncJobStatusReplyLog;
 };
 
 struct logRec {
@@ -281,6 +383,10 @@ int readJobAccept(const char *body, struct jobAcceptLog *log);
 
 /* Releases what the member of rec owns, by type, leaving null pointers. */
 void freeLogRec(struct logRec *rec);
+/* The same for the small, multi-cluster and job group members. */
+void freeSmallLogRec(struct logRec *rec);
+/* cpEventRecord of those members; -1 for a type that is not one of them. */
+int cpSmallLogRec(struct logRec *dst, const struct logRec *src);
 void free_jobNewLog(struct jobNewLog *log);
 /* Deep copy into a zeroed dst: 0; -1 for a missing argument or a type that
  * is not copied; 55 (also tvqerrno) when memory runs out. */

@@ -59,7 +59,6 @@ const xdr_structinfo_t _structinfo_job_resize_request[] = {
     XDR_FIELD_END(job_resize_request),
 };
 
-
 const xdr_structinfo_t _structinfo_extConInfo[] = {
     ELEM(0, extConInfo, slotUse, xdr_prim_int),
     ELEM(1, extConInfo, memUse, xdr_prim_int),
@@ -386,9 +385,8 @@ int xdrsize_modRsvRequest(const struct modRsvRequest *req) {
 
 bool_t xdr_tmDay(XDR *xdrs, struct tmDay *day, TAVHeader *hdr) {
     if (!begin(xdrs, day, hdr)) return FALSE;
-    bool ok = true;
-    for (int &v : day->v)
-        ok = ok && xdr_int(xdrs, &v);
+    bool ok = xdr_int(xdrs, &day->mday) && xdr_int(xdrs, &day->wday) && xdr_int(xdrs, &day->mon) &&
+              xdr_int(xdrs, &day->year);
     return end(xdrs, day, hdr, ok, xdr_tmDay);
 }
 

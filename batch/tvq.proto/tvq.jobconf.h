@@ -121,8 +121,12 @@ struct modRsvRequest {
     struct addRsvRequest req;
 };
 
+/* A calendar day, as the reservation engine keeps it and sends it. */
 struct tmDay {
-    int v[4];
+    int mday; /* 1-31 */
+    int wday; /* 0 Sunday - 6 Saturday */
+    int mon;  /* 0-11 */
+    int year; /* full year */
 };
 
 bool_t xdr_modRsvRequestOnly(XDR *xdrs, struct modRsvRequest *req, TAVHeader *hdr);

@@ -36,7 +36,6 @@ const int kHostUnavail = 0x40;
 const int kHostNoCount = 0x80;
 const int kHostClosedBits = 0x4171e;
 const int kHostClosedExtra = 0x800000;
-const int kHostOkBit = 0x100000;
 /* A group's flag bit: its hosts are summarised. */
 const int kGroupSummarised = 0x2;
 
@@ -152,7 +151,7 @@ int effectiveStatus(int st) {
     if (st & kHostUnreach) return kHostUnreach;
     if (st & kHostBusy) return kHostBusy;
     if (st & (kHostClosedBits | kHostClosedExtra)) return st;
-    return 0; /* kHostOkBit alone is ok too */
+    return 0; /* bit 0x100000 alone is ok too */
 }
 
 void countHost(struct hostGroupStat &s, int st) {

@@ -27,7 +27,9 @@
 
 namespace {
 
-const char kForceMark[] = "JFORCEJOB[";
+/* The master carries the forced-run information inside the additional
+ * information text of a job record. */
+const char kForceMark[] = "DADERAR[";
 
 /* What the reads keep between calls. */
 struct ReadState {

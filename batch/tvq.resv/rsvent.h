@@ -17,6 +17,7 @@
 #include "base/lib/lib.confparams.h"
 #include "base/lib/list.h"
 #include "batch/tvq.objects/tvq.xdrresv.h"
+#include "batch/tvq.proto/tvq.jobconf.h" /* struct tmDay */
 #include "kernel/modules/util/lib.table.h"
 
 #define RSV_VERSION "10.108"
@@ -48,13 +49,6 @@ int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out);
 struct rsvExecCmd *tvq_dupRsvExecCmd(const struct rsvExecCmd *cmd);
 
 /* ---- The record ---- */
-
-struct tmDay {
-    int mday; /* 1-31 */
-    int wday; /* 0 Sunday - 6 Saturday */
-    int mon;  /* 0-11 */
-    int year; /* full year */
-};
 
 /* One disabled period, both days inclusive; entries of disabledDurations. */
 struct rsvDisabledDuration {
@@ -232,5 +226,31 @@ void RsvEnt_setNextInstance(RsvEnt *rsv, time_t begin, time_t end);
 /* New texts in *text (the old one freed); 0, or 55. */
 int setCalendarTimeDuration(time_t begin, time_t end, char **text);
 int setCalendarDayDuration(const struct tmDay *first, const struct tmDay *last, char **text);
+
+/* ---- Disabled durations ---- */
+
+/* A disable text is a first date, optionally '-' and a last date, both in
+ * the same form: day, month:day or year:month:day (a missing year or month
+ * is the current one).  With future set, a date before today is refused
+ * (334).  Malformed or impossible dates give 320. */
+struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int future);
+/* One date of colons ':' into *day; 0, or -1 with tvqerrno set. */
+int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons, int future);
+/* A period covering the next instance of a recurring reservation (52 for
+ * one that is not, or has no window). */
+struct rsvDisabledDuration *createNextDisableDuration(const RsvEnt *rsv);
+/* Adds the period to the reservation's list, merging it with the periods
+ * it overlaps or touches, with the reservation's cells released before and
+ * reserved again after.  0, or -1 with tvqerrno: 325 when the period lies
+ * inside a disabled one.  The period stays the caller's only when the call
+ * refuses its arguments (52) or cannot release the cells; otherwise the
+ * call takes it over (filed in the list, merged, or freed). */
+int RsvTimeTbl_addDurationToDisabledList(RsvTimeTbl *table, RsvEnt *rsv, struct rsvDisabledDuration *period);
+/* Drops, in every reservation of the ID table, the periods that ended
+ * before the Sunday that began last week. */
+void RsvTimeTbl_cleanDisabledDurations(hTab *idTab);
+/* flags[i] = 1 when the instance beginning on day first + i is disabled. */
+void getDisabledDaysInWeek(const struct tmDay *first, const RsvEnt *rsv, int flags[7]);
+/* tvq_getdisableddates (tvq.rsvreq.h) reads disable texts for printing. */
 
 #endif

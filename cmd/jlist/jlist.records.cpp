@@ -17,9 +17,11 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
@@ -219,6 +221,7 @@ int jlistClassicRoad(struct jlistRun *run) {
     freeSubmitExt(&sel.ext);
 
     struct jobInfoHead *head = (reply && !run->condensed) ? reply->head : nullptr;
+    const time_t scoutStarted = head ? head->ext.planTime : 0;
     if (!reply || !reply->head) {
         reportAll(run, run->options & ~OPT_NOT_FOUND_MASK, run->options2 & ~OPT2_MR);
         jlistPrintJson(run, jsonJobs(run));
@@ -284,12 +287,22 @@ int jlistClassicRoad(struct jlistRun *run) {
             run->displayed++;
             continue;
         }
-        if (run->portalMode == JL_PORTAL_MODE || run->kind == JL_KIND_LONG) {
-            /* The portal records and the long report are printed by units
-             * of their own, not in this build yet. */
+        if (run->portalMode == JL_PORTAL_MODE) {
+            /* The portal records are printed by a unit of their own, not
+             * in this build yet. */
             fprintf(stderr, "%s: this form of the listing is not available in this build yet.\n",
                     run->cmd ? run->cmd : "jlist");
             exit(-1);
+        }
+        if (run->kind == JL_KIND_LONG) {
+            if (run->displayed > 0) prtLine((std::string(78, '-') + "\n").c_str());
+            /* the energy and file-system I/O answers of the analytics
+             * service are not fetched in this build: jEnergy and jIO stay
+             * null and their sections print nothing */
+            displayLong(job, (run->options & OPT_PEND) ? head : nullptr, trackEligiblePendInfo, reasonLevel,
+                        scoutStarted, cpuFactor);
+            run->displayed++;
+            continue;
         }
         if (pei_) jlistPeiBefore(&pei, job, run->displayed, run->options2);
         displayJobs(job, head, reply, run->options, run->kind, run->options2);
@@ -298,5 +311,6 @@ int jlistClassicRoad(struct jlistRun *run) {
     if (pei_ && run->portalMode != JL_PORTAL_MODE) {
         jlistPeiAfter(&pei, run->options2);
     }
+    if (run->kind == JL_KIND_LONG) prtLine("\n");
     return 0;
 }

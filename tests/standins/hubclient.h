@@ -11,7 +11,10 @@
 #ifndef TQ_TESTS_HUBCLIENT_H
 #define TQ_TESTS_HUBCLIENT_H
 
+#include <string.h>
 #include <time.h>
+
+#include <vector>
 
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
@@ -22,6 +25,25 @@ struct HubClient {
     EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     explicit HubClient(const StandinJhubd &hub, time_t clock = time(nullptr));
 };
+
+/* Decodes a request's body with the codec (under the request's header),
+ * hands the record to use when it decoded, and frees it; whether it
+ * decoded. */
+template <typename T, typename Use>
+bool decodeHubBody(const HubRequest &req, bool_t (*codec)(XDR *, T *, TAVHeader *), Use use) {
+    std::vector<char> body(req.body.begin(), req.body.end());
+    body.resize(body.size() + 4, '\0');
+    TAVHeader hdr = req.hdr;
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    bool ok = codec(&x, &rec, &hdr);
+    if (ok) use(rec);
+    xdr_destroy(&x);
+    xdr_tavfree((xdrFunc_t)codec, &rec, &hdr);
+    return ok;
+}
 
 } // namespace tqtest
 

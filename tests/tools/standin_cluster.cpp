@@ -120,6 +120,16 @@ int main(int argc, char **argv) {
     vuk->on(VUK_GET_CLUSNAME, name);
     vuk->on(VUK_GET_MASTINFO, master);
     vuk->on(VUK_PING, tqtest::VukReply());
+    /* the cluster information: no shared resources, one host type and one
+     * host model of CPU factor 1 */
+    tqtest::VukReply info;
+    float factor = 1.0f;
+    uint32_t factorBits;
+    memcpy(&factorBits, &factor, sizeof factorBits);
+    info.body = tqtest::xdrInt(0) + tqtest::xdrInt(1) + tqtest::xdrString("linux") + tqtest::xdrInt(1) +
+                tqtest::xdrString("m1") + tqtest::xdrInt(0) + tqtest::xdrInt(11) +
+                tqtest::xdrInt((int32_t)factorBits) + tqtest::xdrString("x86_64") + tqtest::xdrInt(1);
+    vuk->on(VUK_GET_INFO, info);
 
     std::string share = dir + "/share", tmp = dir + "/tmp";
     mkdir(share.c_str(), 0755);

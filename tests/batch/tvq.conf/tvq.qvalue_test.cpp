@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/standins/testutil.h"
@@ -172,6 +173,17 @@ TEST(WordReader, ParenthesesComeOffTheWords) {
     EXPECT_EQ(words(") a"), (V{")", "a"}));
     EXPECT_EQ(words("f(x)"), (V{"f(", "x", ")"}));
     EXPECT_EQ(words("  "), V{});
+}
+
+TEST(RequeueExitValues, TheCheckedTextGoesIntoTheQueue) {
+    Queue q;
+    int line = 4;
+    EXPECT_EQ(checkRequeEValues(&q.q, "1 2", "tvq.queues", &line), 1);
+    ASSERT_NE(q.q.requeueExitValues, nullptr);
+    EXPECT_NE(strstr(q.q.requeueExitValues, "2"), nullptr) << q.q.requeueExitValues;
+    LogCapture log;
+    EXPECT_EQ(checkRequeEValues(&q.q, "x", "tvq.queues", &line), 0);
+    EXPECT_NE(log.text(), "");
 }
 
 TEST(SuccessExitValues, AcceptedWordsAndMessagesPerMode) {

@@ -18,6 +18,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
@@ -69,28 +70,12 @@ void answer(HubContext &ctx) {
     ctx.reply((int16_t)answerCode, answerWithText ? encodeText(answerText) : "");
 }
 
-/* Decodes the request body with the codec, hands the record to use when it
- * decoded, and frees it. */
-template <typename T, typename Use>
-void decodeThen(const HubRequest &req, bool_t (*codec)(XDR *, T *, TAVHeader *), Use use) {
-    std::vector<char> body(req.body.begin(), req.body.end());
-    body.resize(body.size() + 4, '\0');
-    TAVHeader hdr = req.hdr;
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-    T rec;
-    memset(&rec, 0, sizeof rec);
-    if (codec(&x, &rec, &hdr)) use(rec);
-    xdr_destroy(&x);
-    xdr_tavfree((xdrFunc_t)codec, &rec, &hdr);
-}
-
 void onSingle(HubContext &ctx, const HubRequest &req) {
     {
         std::lock_guard<std::mutex> lock(mu);
         seenOpCode = req.hdr.opCode;
         seenAuth = req.hasAuth;
-        decodeThen(req, xdr_liveConfRequest, [](LiveConfReq &r) { seen.push_back(seenOf(r)); });
+        decodeHubBody(req, xdr_liveConfRequest, [](LiveConfReq &r) { seen.push_back(seenOf(r)); });
     }
     answer(ctx);
 }
@@ -100,7 +85,7 @@ void onPack(HubContext &ctx, const HubRequest &req) {
         std::lock_guard<std::mutex> lock(mu);
         seenOpCode = req.hdr.opCode;
         seenAuth = req.hasAuth;
-        decodeThen(req, xdr_liveConfPackRequest, [](liveConfPackReq &p) {
+        decodeHubBody(req, xdr_liveConfPackRequest, [](liveConfPackReq &p) {
             for (int i = 0; i < p.numRequests; i++)
                 seen.push_back(seenOf(p.requests[i]));
         });

@@ -306,11 +306,23 @@ TEST(CheckpointLog, SubmissionStartAndMessageReadInOrder) {
     fclose(fp);
 }
 
+TEST(CheckpointLog, StartHostsWrittenAsRunsExpandInTheirOrder) {
+    struct logRec rec;
+    ASSERT_EQ(
+        tvq_readeventrecord("\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 2 \"first\" \"3*hostA\"", &rec),
+        0)
+        << tvqEventErrMsg;
+    const struct jobStartLog &s = rec.eventLog.jobStartLog;
+    ASSERT_EQ(s.numExHosts, 4);
+    EXPECT_STREQ(s.execHosts[0], "first");
+    EXPECT_STREQ(s.execHosts[3], "hostA");
+    freeLogRec(&rec);
+}
+
 TEST(CheckpointLog, StartRecordsTheLeadingReaderCannotTakeAreRefused) {
     const char *lines[] = {
-        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 0",             /* no execution host */
-        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 1 \"4*hostA\"", /* a run of hosts */
-        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 900000 \"a\"",  /* count beyond the line */
+        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 0",            /* no execution host */
+        "\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 900000 \"a\"", /* count beyond the line */
         "\"JOB_START\" \"10.108\" 1 1234 4",
     };
     for (const char *line : lines) {

@@ -779,10 +779,12 @@ TEST(JobQueryRead, ForcedRunMarkerIsSplitOut) {
         int64_t when;
         const char *user;
     } cases[] = {
-        {"before JFORCEJOB[time=1700000000:user=adm] after", 35, "before  after", 1700000000, "adm"},
-        {"JFORCEJOB[user=ops]", 35, "", 0, "ops"},
+        {"before DADERAR[time=1700000000:user=adm] after", 35, "before  after", 1700000000, "adm"},
+        {"DADERAR[user=ops]", 35, "", 0, "ops"},
         {"plain", 35, "plain", 0, nullptr},
-        {"JFORCEJOB[time=5:user=x]", 12, nullptr, 0, nullptr}, /* no such text before version 13 */
+        /* another bracketed word is the job's own text */
+        {"JFORCEJOB[time=5:user=x]", 35, "JFORCEJOB[time=5:user=x]", 0, nullptr},
+        {"DADERAR[time=5:user=x]", 12, nullptr, 0, nullptr}, /* no such text before version 13 */
     };
     Streams st;
     for (auto &c : cases) {
@@ -799,7 +801,7 @@ TEST(JobQueryRead, ForcedRunMarkerIsSplitOut) {
         if (c.left)
             EXPECT_STREQ(e->additionalInfo, c.left);
         else
-            EXPECT_TRUE(e->additionalInfo == nullptr || strstr(e->additionalInfo, "JFORCEJOB") == nullptr);
+            EXPECT_TRUE(e->additionalInfo == nullptr || strstr(e->additionalInfo, "DADERAR") == nullptr);
         EXPECT_EQ(e->jforceTime, c.when);
         if (c.user)
             EXPECT_STREQ(e->jforceUser, c.user);

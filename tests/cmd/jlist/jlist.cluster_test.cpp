@@ -110,6 +110,21 @@ TEST_F(OneJob, DefaultListingShowsTheSubmittedJob) {
     expectTable(r.out);
 }
 
+TEST_F(OneJob, LongReportOfTheSubmittedJob) {
+    struct passwd *pw = getpwuid(getuid());
+    ASSERT_NE(nullptr, pw);
+    for (const char *form : {"-l", "-UF"}) {
+        SCOPED_TRACE(form);
+        CmdRun r = runCmd(cluster, "jlist", {form, "1"});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(0u, r.out.find(std::string("\nJob <1>, User <") + pw->pw_name + ">, ")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("Status <PEND>, Queue <normal>,")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(": Submitted from host <")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("Command <sleep")) << r.out;
+        EXPECT_EQ("\n", r.out.substr(r.out.size() - 1));
+    }
+}
+
 TEST_F(OneJob, SuspendedListingShowsWhyAHeldJobWaits) {
     CmdRun held = runCmd(cluster, "jsend", {"-H", "-q", "normal", "sleep", "10"});
     ASSERT_EQ(0, held.status) << held.err;

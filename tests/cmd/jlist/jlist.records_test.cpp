@@ -19,6 +19,9 @@
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.seam.h"
+#include "batch/tvq.query/tvq.cmdhelpers.h"
+#include "base/vuk/vukout.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
 
@@ -222,6 +225,34 @@ TEST_F(Records, ForwardedListingsDropFinishedJobs) {
     EXPECT_EQ(std::string::npos, text.find("\n1 "));
     EXPECT_NE(std::string::npos, text.find("\n2 "));
     EXPECT_EQ(1, jlRun.displayed);
+}
+
+struct tqInfo *emptyClusterInfo() {
+    static struct tqInfo info;
+    return &info;
+}
+
+TEST_F(Records, LongReportsAreSeparatedByOneRuleAndEndWithAnEmptyLine) {
+    jlistOps.tq_info = emptyClusterInfo;
+    add().id(1);
+    add().id(2).user("bob");
+    add().id(3);
+    char users[] = "root carol";
+    jlRun.secureUsers = users; /* alice is not listed: bob's report is not shown, nor its rule */
+    jlRun.kind = JL_KIND_LONG;
+    unFormatSig = 1;
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+    std::string text = out.stop();
+    const std::string rule = std::string(78, '-') + "\n";
+    size_t first = text.find(rule);
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, text.find(rule, first + 1));
+    EXPECT_EQ(0u, text.find("\nJob <1>, "));
+    EXPECT_EQ(first + rule.size(), text.find("\nJob <3>, "));
+    EXPECT_EQ(std::string::npos, text.find("bob"));
+    EXPECT_EQ("\n\n", text.substr(text.size() - 2));
+    EXPECT_EQ(2, jlRun.displayed);
 }
 
 TEST_F(Records, AColumnFetchThatFailsBeforeTheLastRecordIsAnError) {

@@ -1,0 +1,171 @@
+/* Host lists of event records: runs on the way out, expansion on the way
+ * in (see tvq.evhosts.h). */
+#include "batch/tvq.log/tvq.evhosts.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.i18n.h"
+#include "base/lib/lib.number.h"
+#include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evwrite.h"
+#include "batch/tvq.log/tvq.evwrite.int.h"
+#include "batch/tvq.proto/tvq.error.h"
+
+namespace {
+
+void freeNames(std::vector<char *> &names) {
+    for (char *n : names)
+        free(n);
+    names.clear();
+}
+
+/* A heap array holding names, which it takes over; null when storage runs
+ * out (names are then freed). */
+char **toArray(std::vector<char *> &names, size_t size) {
+    char **a = static_cast<char **>(calloc(size > 0 ? size : 1, sizeof(char *)));
+    if (a == nullptr) {
+        freeNames(names);
+        return nullptr;
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        a[i] = names[i];
+    names.clear();
+    return a;
+}
+
+/* Appends a copy of text, n times; false when storage runs out. */
+bool appendCopies(std::vector<char *> &out, const char *text, int64_t n) {
+    for (int64_t i = 0; i < n; i++) {
+        char *c = strdup(text);
+        if (c == nullptr) return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+/* The repeat count of an entry written as a run, with the name after its
+ * asterisk; 0 when the entry is a plain name. */
+int64_t runOf(const char *entry, const char **name) {
+    std::string head(entry, strnlen(entry, EVENT_HOSTRUN_MAXLEN));
+    const char *star = zfc_strchr(head.c_str(), '*');
+    if (star == nullptr || star == head.c_str() || star[1] == '\0') return 0;
+    std::string prefix(head.c_str(), (size_t)(star - head.c_str()));
+    if (!islongint_(prefix.c_str())) return 0;
+    int64_t n = atoi64_(prefix.c_str());
+    if (n <= 0) return 0;
+    *name = entry + (star - head.c_str()) + 1;
+    return n;
+}
+
+int compressInto(int num, char **names, std::vector<char *> &out) {
+    /* Only neighbours merge: the list must read back in its own order. */
+    std::vector<std::pair<const char *, int64_t>> runs;
+    for (int i = 0; i < num; i++) {
+        if (names[i] == nullptr) continue;
+        if (!runs.empty() && strcmp(runs.back().first, names[i]) == 0)
+            runs.back().second++;
+        else
+            runs.emplace_back(names[i], 1);
+    }
+    if (runs.size() == (size_t)num) return 0;
+    for (const auto &r : runs) {
+        std::string run = std::to_string(r.second) + "*" + r.first;
+        bool ok;
+        if (r.second == 1)
+            ok = appendCopies(out, r.first, 1);
+        else if (run.size() > EVENT_HOSTRUN_MAXLEN)
+            ok = appendCopies(out, r.first, r.second);
+        else
+            ok = appendCopies(out, run.c_str(), 1);
+        if (!ok) return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int compressHostList(int num, char **names, int *outNum, char ***outNames) {
+    if (num < 0 || (num > 0 && names == nullptr) || outNum == nullptr || outNames == nullptr) return -1;
+    *outNum = 0;
+    *outNames = nullptr;
+    if (num == 0 || (tvqlog::hpcExtension() & TVQ_HPC_SHORT_EVENTFILE) == 0) return 0;
+    std::vector<char *> out;
+    int rc;
+    try {
+        rc = compressInto(num, names, out);
+    } catch (const std::bad_alloc &) {
+        rc = -1;
+    }
+    if (rc != 0) {
+        freeNames(out);
+        return -1;
+    }
+    if (out.empty()) return 0;
+    size_t n = out.size();
+    char **a = toArray(out, n);
+    if (a == nullptr) return -1;
+    *outNum = (int)n;
+    *outNames = a;
+    return 0;
+}
+
+int writeHostList(FILE *fp, int num, char **names) {
+    if (fp == nullptr || num < 0 || (num > 0 && names == nullptr)) return -1;
+    int cnum = 0;
+    char **cnames = nullptr;
+    (void)compressHostList(num, names, &cnum, &cnames);
+    int n = cnames != nullptr ? cnum : num;
+    char **list = cnames != nullptr ? cnames : names;
+    int rc = fprintf(fp, " %d", n) < 0 ? -1 : 0;
+    for (int i = 0; rc == 0 && i < n; i++)
+        rc = tvqlog::putQuoted(fp, list[i]);
+    if (cnames != nullptr) {
+        for (int i = 0; i < cnum; i++)
+            free(cnames[i]);
+        free(cnames);
+    }
+    return rc;
+}
+
+int uncompressHostList(int *num, char ***names) {
+    if (num == nullptr || *num < 0 || names == nullptr || (*num > 0 && *names == nullptr))
+        return TVQE_BAD_ARG;
+    if (*num == 0) return 0;
+    if (!versionAbove(5.1)) return 0;
+    std::vector<char *> out;
+    bool ok = true;
+    try {
+        out.reserve((size_t)*num);
+        for (int i = 0; ok && i < *num; i++) {
+            const char *entry = (*names)[i];
+            if (entry == nullptr) continue;
+            const char *name = entry;
+            int64_t n = runOf(entry, &name);
+            if (n == 0) n = 1;
+            if (n > (int64_t)EVENT_HOSTLIST_MAX - (int64_t)out.size()) ok = false;
+            ok = ok && appendCopies(out, name, n);
+        }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (!ok) {
+        freeNames(out);
+        return TVQE_NO_MEM;
+    }
+    /* Null entries of the read list leave null slots at the end, so the
+     * count never shrinks below what was read. */
+    size_t size = out.size() > (size_t)*num ? out.size() : (size_t)*num;
+    char **a = toArray(out, size);
+    if (a == nullptr) return TVQE_NO_MEM;
+    for (int i = 0; i < *num; i++)
+        free((*names)[i]);
+    free(*names);
+    *names = a;
+    *num = (int)size;
+    return 0;
+}

@@ -1,0 +1,45 @@
+/* The small records: JOB_CLEAN, JOB_EXCEPTION, GRP_CTRL, GRP_STATUS,
+ * LOG_SWITCH, JOB_ATTR_SET, MIG_TIMEOUT, SPOKE_ASYNC_JOB_STATUS_REPLY and
+ * JOB_FANOUT_INFO, and the job array index ranges some of them carry.
+ *
+ * Readers take the body text (after the header) and a zeroed member and
+ * return 0, 46 (detail appended to tvqEventErrMsg) or 55; writers append
+ * the body and its newline to the line and return 0 or 54. */
+#ifndef TVQ_EVSMALL_H
+#define TVQ_EVSMALL_H
+
+#include <stdio.h>
+
+#include "batch/tvq.log/tvq.evrec.h"
+
+/* Reads " %d" count and that many " %d %d %d" ranges from text into one
+ * allocation; *consumed (when given) is the number of characters read.
+ * An unscannable count or range reads as 0; a count the rest of the text
+ * cannot hold fails with 46, since it would only size an allocation.
+ * 0, 46 or 55. */
+int readArrayRange(const char *text, struct arrayIndexRange *range, int *consumed);
+void freeArrayRange(struct arrayIndexRange *range);
+/* A copy of src into dst with a block of its own: 0, -1 for a missing
+ * argument, 55 when storage runs out. */
+int copyArrayRange(struct arrayIndexRange *dst, const struct arrayIndexRange *src);
+/* Writes " %d" count, then " %d %d %d" per range.  0 or 54. */
+int writeArrayRange(FILE *fp, const struct arrayIndexRange *range);
+
+/* Reads the body of one of the types above into rec's member; 45 for any
+ * other type. */
+int readSmallRecord(const char *body, struct logRec *rec);
+int readJgrpStatus(const char *body, struct jgrpStatusLog *log);
+
+int writeJobClean(FILE *fp, const struct jobCleanLog *log);
+int writeJobException(FILE *fp, const struct jobExceptionLog *log);
+int writeJgrpCtrl(FILE *fp, const struct jgrpCtrlLog *log);
+int writeJgrpStatus(FILE *fp, const struct jgrpStatusLog *log);
+int writeLogSwitch(FILE *fp, const struct logSwitchLog *log);
+int writeJobAttrSet(FILE *fp, const struct jobAttrSetLog *log);
+int writeMigTimeout(FILE *fp, const struct jobMigTimeoutLog *log);
+int writeSpokeAsyncJobStatusReply(FILE *fp, const struct spokeAsyncJobStatusReplyLog *log);
+/* The fan-out text, with any line end inside its strings written as a
+ * blank (their lengths stay right). */
+int writeJobFanoutInfo(FILE *fp, const struct fanoutInfoEntry *log);
+
+#endif
