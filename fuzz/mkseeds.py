@@ -86,6 +86,11 @@ TEXT_SEEDS = {
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
+    # first byte: bits 0-3 make the first conditions true, bit 4 Shift-JIS
+    "fuzz_confhandle": [b"\x05#define M A\nx\n#if M\nBegin Queue\nNAME = (a b) \\\n  c # x\nEnd Queue\n"
+                        b"#elif B\n#if C\ny\n#endif\n#else\nz\\ w\n#endif\n",
+                        b"\x10Begin Host\nNAME MAX USERS\nh1 1 (a b)\nh2 - \x95\\\nEnd\n#include \"/x\"\n"
+                        b"Begin Bad\nbegin Other\nend Queue\n"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'

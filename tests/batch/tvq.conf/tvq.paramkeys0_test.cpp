@@ -905,16 +905,17 @@ TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
              0});
     int me = (int)getuid();
     int other = me + 1;
-    clusterInfo info{};
-    info.nAdmins = 1;
-    info.adminIds = &other;
-    ASSERT_EQ(setAdminIds(&info), 0);
+    struct clusterInfo admins;
+    memset(&admins, 0, sizeof admins);
+    admins.nAdmins = 1;
+    admins.adminIds = &other;
+    ASSERT_EQ(setAdminIds(&admins), 0);
     runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
              {STR_IS(eventStreamFile, "/nonexistent-dir/stream")},
              {},
              0});
-    info.adminIds = &me;
-    ASSERT_EQ(setAdminIds(&info), 0);
+    admins.adminIds = &me;
+    ASSERT_EQ(setAdminIds(&admins), 0);
     runCase({"EVENT_STREAM_FILE = " + inDir, {STR_IS(eventStreamFile, inDir.c_str())}, {}, 0});
     runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
              {STR_IS(eventStreamFile, nullptr)},
