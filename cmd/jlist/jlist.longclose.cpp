@@ -60,10 +60,8 @@ std::string memItem(const char *lead, const char *name, int64_t kb) {
 std::string poolText(const struct guarPoolForJob &p, bool *known) {
     *known = true;
     switch (p.type) {
-    case 1:
-        return tvqFormat("%d Slots", p.slots);
-    case 2:
-        return tvqFormat("%d Hosts", p.numRsrc);
+    case 1: return tvqFormat("%d Slots", p.slots);
+    case 2: return tvqFormat("%d Hosts", p.numRsrc);
     case 4:
         if (p.mem <= 0) return tvqFormat("%d Slots, %d Mem", p.slots, 0);
         {
@@ -72,9 +70,7 @@ std::string poolText(const struct guarPoolForJob &p, bool *known) {
             converMem(p.mem, &v, &letter);
             return tvqFormat("%d Slots, %g%c Mem", p.slots, (double)v, letter);
         }
-    default:
-        *known = false;
-        return "";
+    default: *known = false; return "";
     }
 }
 
@@ -244,7 +240,8 @@ void prtExternalMsg(struct jobInfoEnt *job) {
         const struct jobExternalMsg *m = job->externalMsg[i];
         if (!m) continue;
         std::string text = orEmpty(m->desc);
-        if (strcmp(orEmpty(m->userName), "_system_") == 0 && text.find("GPU_ALLOC") != std::string::npos) continue;
+        if (strcmp(orEmpty(m->userName), "_system_") == 0 && text.find("GPU_ALLOC") != std::string::npos)
+            continue;
         size_t marker = text.find(kGpuMarker);
         if (marker != std::string::npos) text.resize(marker);
         time_t posted = m->postTime;
@@ -300,8 +297,8 @@ void prtWrappedSections(struct jobInfoEnt *job, struct tqInfo *info, int schedPa
     pendingTime(job, trackEligiblePend);
     if (tvqMode_ & 0x1) {
         title("SCHEDULING PARAMETERS");
-        if (printThresholds(job->loadSched, job->loadStop, nullptr, nullptr, job->numLoadIndices, info, schedParams) <
-            0)
+        if (printThresholds(job->loadSched, job->loadStop, nullptr, nullptr, job->numLoadIndices, info,
+                            schedParams) < 0)
             exit(-1);
     }
     exceptionStatus(job);
@@ -360,9 +357,10 @@ void prtAllocPlanner(struct jobInfoEnt *job) {
     const auto &fa = job->ext.futureAlloc;
     if (!(job->ext.flag & 0x1) || fa.allocPriority == 0 || !(job->status & JOB_STAT_PEND)) return;
     const std::string finish = fa.allocFinishTime == 2147483647 ? "-" : localTime(fa.allocFinishTime);
-    put(tvqFormat("\n PLANNED ALLOCATION (Created: %s):\n Rank:        %d\n Start time:  %s\n Finish time: %s\n",
-                  localTime(scoutStartedTime).c_str(), fa.allocPriority, localTime(fa.allocStartTime).c_str(),
-                  finish.c_str()));
+    put(tvqFormat(
+        "\n PLANNED ALLOCATION (Created: %s):\n Rank:        %d\n Start time:  %s\n Finish time: %s\n",
+        localTime(scoutStartedTime).c_str(), fa.allocPriority, localTime(fa.allocStartTime).c_str(),
+        finish.c_str()));
     if (!(job->submit.options4 & (int)0x80000000) || fa.allocNumRsrc < 1 || !fa.allocRsrc) return;
     put(" Resources:\n");
     const char *unitParam = tvqParams[TVQP_TAV_UNIT_FOR_LIMITS].paramValue;

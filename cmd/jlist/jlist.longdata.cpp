@@ -26,16 +26,11 @@ const char *orEmpty(const char *s) {
 
 const char *bindingName(int kind) {
     switch (kind) {
-    case 2:
-        return "numa";
-    case 3:
-        return "socket";
-    case 4:
-        return "core";
-    case 5:
-        return "thread";
-    default:
-        return "-";
+    case 2: return "numa";
+    case 3: return "socket";
+    case 4: return "core";
+    case 5: return "thread";
+    default: return "-";
     }
 }
 
@@ -63,8 +58,10 @@ void prtJobAffinity(struct jobInfoEnt *job, int longForm, int showClusterNames, 
     put(lead + "AFFINITY:");
     put("\n");
     put(lead + std::string(20, ' ') + "CPU BINDING" + std::string(26, ' ') + "MEMORY BINDING\n");
-    put(lead + std::string(20, ' ') + std::string(24, '-') + std::string(13, ' ') + std::string(20, '-') + "\n");
-    put(lead + "HOST" + std::string(16, ' ') + "TYPE   LEVEL  EXCL   IDS" + std::string(13, ' ') + "POL   NUMA SIZE\n");
+    put(lead + std::string(20, ' ') + std::string(24, '-') + std::string(13, ' ') + std::string(20, '-') +
+        "\n");
+    put(lead + "HOST" + std::string(16, ' ') + "TYPE   LEVEL  EXCL   IDS" + std::string(13, ' ') +
+        "POL   NUMA SIZE\n");
     for (int h = 0; h < job->numAffinityAlloc; h++) {
         const struct hostAffinityAlloc &a = job->affinityAlloc[h];
         if (!set(a.hostName) && a.numTasks < 1) continue;
@@ -76,12 +73,13 @@ void prtJobAffinity(struct jobInfoEnt *job, int longForm, int showClusterNames, 
             if (!set(task.puIds)) continue;
             const std::string ids = task.puIds;
             const size_t comma = ids.find(',');
-            std::string line = tvqFormat("%-19s %-6s %-6s %-6s %-14s  ", host.c_str(), bindingName(task.puType),
-                                         bindingName(task.bindLevel), bindingName(task.exclType),
-                                         ids.substr(0, comma).c_str());
+            std::string line = tvqFormat("%-19s %-6s %-6s %-6s %-14s  ", host.c_str(),
+                                         bindingName(task.puType), bindingName(task.bindLevel),
+                                         bindingName(task.exclType), ids.substr(0, comma).c_str());
             line += tvqFormat("%-5s ", policyName(task.memPolicy));
-            line += (unsigned)task.numaId == 0xffffffffu ? tvqFormat("%-4s ", "-")
-                                                          : tvqFormat("%-4s ", tvqFormat("%d", task.numaId).c_str());
+            line += (unsigned)task.numaId == 0xffffffffu
+                        ? tvqFormat("%-4s ", "-")
+                        : tvqFormat("%-4s ", tvqFormat("%d", task.numaId).c_str());
             if (task.memPolicy == 0) {
                 line += "-";
             } else if (limitUnitSet()) {
@@ -96,7 +94,8 @@ void prtJobAffinity(struct jobInfoEnt *job, int longForm, int showClusterNames, 
             size_t from = comma;
             while (from != std::string::npos) {
                 size_t next = ids.find(',', from + 1);
-                std::string id = ids.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
+                std::string id =
+                    ids.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
                 put(lead + tvqFormat("%-19s %-6s %-6s %-6s %-14s", "", "", "", "", id.c_str()) + "\n");
                 from = next;
             }
@@ -144,7 +143,8 @@ void prtJobDataStagingInfo(const struct stinfile *entries, int count, int header
             put(tvqFormat("\n %s: ", "FILE"));
             put(f.host ? tvqFormat("%s%-s:%-s", "", f.host, f.name) : std::string(f.name));
             put(tvqFormat("\n %s: ", "SIZE") + sizeText(f));
-            put(tvqFormat("\n %s: ", "MODIFIED") + (f.modifyTime < 1 ? std::string("-") : stamp(f.modifyTime)));
+            put(tvqFormat("\n %s: ", "MODIFIED") +
+                (f.modifyTime < 1 ? std::string("-") : stamp(f.modifyTime)));
             put("\n");
         }
         return;
@@ -174,8 +174,8 @@ void prtJobDataStagingInfo(const struct stinfile *entries, int count, int header
             fflush(stdout);
             printf(" %-52s %-12s %-12s\n", file.c_str(), sizeText(f).c_str(), when.c_str());
         } else {
-            put(tvqFormat(" %-52.52s %-12.12s %-12.12s\n", leftCut(file, 52).c_str(), leftCut(sizeText(f), 12).c_str(),
-                          when.c_str()));
+            put(tvqFormat(" %-52.52s %-12.12s %-12.12s\n", leftCut(file, 52).c_str(),
+                          leftCut(sizeText(f), 12).c_str(), when.c_str()));
         }
     }
     put("\n");

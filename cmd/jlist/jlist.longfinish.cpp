@@ -128,10 +128,14 @@ void processList(const struct jRusage &u, const std::string &indent) {
     }
 }
 
-const char *const kHiddenHostKeys[] = {"HOST_ENERGY_CONSUMPTION", "HOST_UNHALTED_CORE_CYCLES",
-                                       "HOST_INSTRUCTIONS_RETIRED", "HOST_UNC_LLC_MISS_READ",
-                                       "HOST_UNC_QMC_WRITES_FULL_ANY", "HOST_GFLOPS",
-                                       "HOST_GPU_USAGE", "DCGM_STATUS"};
+const char *const kHiddenHostKeys[] = {"HOST_ENERGY_CONSUMPTION",
+                                       "HOST_UNHALTED_CORE_CYCLES",
+                                       "HOST_INSTRUCTIONS_RETIRED",
+                                       "HOST_UNC_LLC_MISS_READ",
+                                       "HOST_UNC_QMC_WRITES_FULL_ANY",
+                                       "HOST_GFLOPS",
+                                       "HOST_GPU_USAGE",
+                                       "DCGM_STATUS"};
 
 bool hiddenHostKey(const char *key, bool shortForm) {
     if (shortForm && strcmp(key, "PIDs") == 0) return true;
@@ -176,7 +180,8 @@ void hostEntries(const struct jobInfoEnt *job, const std::string &indent) {
 
 const char *hostKey(const struct hRusage &r, const char *key) {
     for (int k = 0; r.pkvps.param && k < r.pkvps.num_params; k++)
-        if (r.pkvps.param[k].key && strcmp(r.pkvps.param[k].key, key) == 0) return orEmpty(r.pkvps.param[k].value);
+        if (r.pkvps.param[k].key && strcmp(r.pkvps.param[k].key, key) == 0)
+            return orEmpty(r.pkvps.param[k].value);
     return nullptr;
 }
 
@@ -248,7 +253,8 @@ void outcome(struct jobInfoEnt *job) {
             if (uf)
                 put(tvqFormat(" HOST: %s; CPU_TIME: %ld seconds; ", orEmpty(r.hostName), cpu));
             else
-                put(tvqFormat("%s HOST: %s; CPU_TIME: %ld seconds\n", indent.c_str(), orEmpty(r.hostName), cpu));
+                put(tvqFormat("%s HOST: %s; CPU_TIME: %ld seconds\n", indent.c_str(), orEmpty(r.hostName),
+                              cpu));
             const char *gpu = bShowGPU ? hostKey(r, HOST_GPU_USAGE) : nullptr;
             if (gpu) {
                 prtGPUInfo(indent.c_str(), gpu, &energy);
@@ -260,15 +266,16 @@ void outcome(struct jobInfoEnt *job) {
         if (energy < 0.1)
             put(uf ? "GPU Energy Consumed: -;\n" : "GPU Energy Consumed: -\n");
         else
-            put(tvqFormat(uf ? "GPU Energy Consumed: %f Joules;\n" : "GPU Energy Consumed: %f Joules\n", energy));
+            put(tvqFormat(uf ? "GPU Energy Consumed: %f Joules;\n" : "GPU Energy Consumed: %f Joules\n",
+                          energy));
     }
     if (job->status == 0x20 && info != -1) {
         const char *reason = killReason(job);
         if (info != 0) {
             const char *text = jlExitStandin::exitInfo2Str(info);
             if (reason)
-                put(tvqFormat("%s: %s; %s; kill reason: %s.\n", endStamp.c_str(), "Completed <exit>", orEmpty(text),
-                              reason));
+                put(tvqFormat("%s: %s; %s; kill reason: %s.\n", endStamp.c_str(), "Completed <exit>",
+                              orEmpty(text), reason));
             else
                 put(tvqFormat("%s: %s; %s.\n", endStamp.c_str(), "Completed <exit>", orEmpty(text)));
         } else if (reason) {
@@ -304,7 +311,8 @@ void pendingReasons(struct jobInfoEnt *job, struct jobInfoHead *head, int reason
 void suspendingReasons(struct jobInfoEnt *job, struct loadIndexLog *ld) {
     wrapped([&] {
         put(" SUSPENDING REASONS:\n");
-        if (job->suspReasons) put(orEmpty(tvq_suspreason_ex(job->suspReasons, job->suspSubReasons, job->detailReason, ld)));
+        if (job->suspReasons)
+            put(orEmpty(tvq_suspreason_ex(job->suspReasons, job->suspSubReasons, job->detailReason, ld)));
     });
     hvWaitingSentence(job);
 }
@@ -327,7 +335,8 @@ void prtJobRusage(struct jobInfoEnt *job) {
         }
         return;
     }
-    if (u.utime <= 0 && u.stime <= 0 && u.mem <= 0 && u.swap <= 0 && npgids == 0 && npids == 0 && u.nthreads < 1)
+    if (u.utime <= 0 && u.stime <= 0 && u.mem <= 0 && u.swap <= 0 && npgids == 0 && npids == 0 &&
+        u.nthreads < 1)
         return;
     put(when + ": Resource usage collected." + end);
     if (u.utime >= 1 || u.stime > 0)
@@ -345,8 +354,12 @@ void prtJobRusage(struct jobInfoEnt *job) {
         swapShown = true;
     }
     if (u.nthreads >= 1)
-        put(tvqFormat("%sNTHREAD: %d%s%s", (uf ? "; " : (memShown || swapShown) ? ";  " : indent).c_str(), u.nthreads,
-                      sep.c_str(), end.c_str()));
+        put(tvqFormat("%sNTHREAD: %d%s%s",
+                      (uf                        ? "; "
+                       : (memShown || swapShown) ? ";  "
+                                                 : indent)
+                          .c_str(),
+                      u.nthreads, sep.c_str(), end.c_str()));
     else if (!uf && (u.mem >= 1 || u.swap >= 1))
         put("\n");
     if (npgids >= 1 && (paramYes(TVQP_TVQ_JLIST_DISPLAY_OLD_PGIDLIST) || sameHostEverywhere(job)))
@@ -390,7 +403,8 @@ void prtGPUInfo(const char *indent, const char *usage, double *energy) {
         size_t from = 0;
         while (from < text.size()) {
             size_t semi = text.find(';', from);
-            std::string entry = text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+            std::string entry =
+                text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
             size_t hash = entry.find('#');
             item(first, entry.substr(0, hash));
             if (hash != std::string::npos) {

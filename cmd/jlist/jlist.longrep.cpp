@@ -282,8 +282,8 @@ void prtTimeEvent(struct jobInfoEnt *job) {
         put(tvqFormat("\n %s\n", "Next time event <none>"));
 }
 
-void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int trackEligiblePend, int reasonLvl, time_t scoutStarted,
-                 float cpuFactorTo) try {
+void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int trackEligiblePend, int reasonLvl,
+                 time_t scoutStarted, float cpuFactorTo) try {
     if (!job) return;
     firstCall();
     const bool cutSuffixes = !bShowClusterName && isServGridBroker;
@@ -348,8 +348,7 @@ void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int trackElig
         prtArrayCounters(job);
         return;
     }
-    tq_timedCall("prtJobFinish", 1,
-                 [&] { prtJobFinish(job, head, reportClusterInfo, reasonLvl); });
+    tq_timedCall("prtJobFinish", 1, [&] { prtJobFinish(job, head, reportClusterInfo, reasonLvl); });
     prtEstimatedRuntime(job, norm.host, limitOptions, norm.factor);
     if (bShowEstResults) prtEstResults(job);
 

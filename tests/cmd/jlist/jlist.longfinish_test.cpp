@@ -148,7 +148,8 @@ TEST_F(LongTail, ZombieAndExitLines) {
     zombie.e.suspReasons = 0x2;
     zombie.e.exitInfo = 0;
     zombie.e.finishTime = kSubmit + 3600;
-    EXPECT_EQ(std::string(kEnd) + ": Termination request issued; the job will be killed once the host is ok;\n",
+    EXPECT_EQ(std::string(kEnd) +
+                  ": Termination request issued; the job will be killed once the host is ok;\n",
               finish(zombie, 1));
 
     struct Case {
@@ -198,9 +199,9 @@ TEST_F(LongTail, PerHostCpuTimesAndGpuEnergy) {
     b.host("h2", 1, 0);
     const std::string pad(strlen(kEnd) + 1, ' ');
     EXPECT_EQ(std::string(kEnd) + ": Done successfully. The CPU time used is 10.0 seconds.\n" + pad +
-                  " HOST: h1; CPU_TIME: 5 seconds\n" + pad + "    gpu0\n" + pad + "        Total Execution Time: 5s\n" +
-                  pad + "        Energy Consumed: 12.5\n\n\n" + pad + " HOST: h2; CPU_TIME: 1 seconds\n" +
-                  "GPU Energy Consumed: 12.500000 Joules\n\n",
+                  " HOST: h1; CPU_TIME: 5 seconds\n" + pad + "    gpu0\n" + pad +
+                  "        Total Execution Time: 5s\n" + pad + "        Energy Consumed: 12.5\n\n\n" + pad +
+                  " HOST: h2; CPU_TIME: 1 seconds\n" + "GPU Energy Consumed: 12.500000 Joules\n\n",
               finish(b));
 
     double sum = 0;
@@ -231,7 +232,8 @@ TEST_F(LongTail, UsageBlockFigures) {
     } cases[] = {
         {"memory 0 still shown", 0, -1, 0, "                     MEM: 0 Kbytes"},
         {"no memory item", -1, 2048, 0, "                     SWAP: 2 Mbytes\n"},
-        {"truncating megabytes", 1536, 10, 4, "                     MEM: 1 Mbytes;  SWAP: 10 Kbytes;  NTHREAD: 4\n"},
+        {"truncating megabytes", 1536, 10, 4,
+         "                     MEM: 1 Mbytes;  SWAP: 10 Kbytes;  NTHREAD: 4\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,7 +291,8 @@ TEST_F(LongTail, MemorySectionAndItsLeads) {
         const char *text;
     } cases[] = {
         {"finished without CPU time", JOB_STAT_DONE, 0, 100, 50, ""},
-        {"running", JOB_STAT_RUN, 0, 100, 50, "\n MEMORY USAGE:\n MAX MEM: 100 Kbytes;  AVG MEM: 50 Kbytes\n"},
+        {"running", JOB_STAT_RUN, 0, 100, 50,
+         "\n MEMORY USAGE:\n MAX MEM: 100 Kbytes;  AVG MEM: 50 Kbytes\n"},
         {"average only", JOB_STAT_RUN, 0, 0, 50, "\n MEMORY USAGE:\n AVG MEM: 50 Kbytes\n"},
         {"rounded megabytes", JOB_STAT_DONE, 3, 1536, 0, "\n MEMORY USAGE:\n MAX MEM: 2 Mbytes\n"},
     };
@@ -322,7 +325,8 @@ TEST_F(LongTail, WrappedSections) {
              b.e.auxTime4 = kSubmit;
          },
          "\n RESIZE REQUEST:\n Mon Dec 21 10:05:30: 1 Processor Requested;\n"},
-        {"resize of a finished job", [](Job &b) {
+        {"resize of a finished job",
+         [](Job &b) {
              b.status(JOB_STAT_EXIT);
              b.e.auxInt3 = 1;
              b.e.auxInt4 = 4;
@@ -331,11 +335,13 @@ TEST_F(LongTail, WrappedSections) {
          ""},
         {"exception words", [](Job &b) { b.e.exceptMask = 0x86; },
          "\n EXCEPTION STATUS:  overrun  underrun  idle \n"},
-        {"pending times", [](Job &b) {
+        {"pending times",
+         [](Job &b) {
              b.e.pendTime = 100;
              b.e.ineligiblePendTime = 30;
          },
-         "\n PENDING TIME DETAILS:\n Eligible pending time (seconds):\t70\n Ineligible pending time (seconds):\t30\n"},
+         "\n PENDING TIME DETAILS:\n Eligible pending time (seconds):\t70\n Ineligible pending time "
+         "(seconds):\t30\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -475,12 +481,14 @@ TEST_F(LongTail, AffinityTable) {
     b.e.affinityAlloc = &host;
     b.e.numAffinityAlloc = 1;
     std::string wrapped = capture([&] { prtJobAffinity(&b.e, 1, 0, 0); });
-    EXPECT_NE(std::string::npos,
-              wrapped.find("\n " + std::string(19, 'n') + " core   core   core   0" + std::string(15, ' ') +
-                           "local 0    512.0MB\n"))
+    EXPECT_NE(std::string::npos, wrapped.find("\n " + std::string(19, 'n') + " core   core   core   0" +
+                                              std::string(15, ' ') + "local 0    512.0MB\n"))
         << wrapped;
-    EXPECT_NE(std::string::npos, wrapped.find("\n " + std::string(41, ' ') + "1" + std::string(13, ' ') + "\n")) << wrapped;
-    EXPECT_NE(std::string::npos, wrapped.find(std::string(41, ' ') + "2" + std::string(13, ' ') + "\n")) << wrapped;
+    EXPECT_NE(std::string::npos,
+              wrapped.find("\n " + std::string(41, ' ') + "1" + std::string(13, ' ') + "\n"))
+        << wrapped;
+    EXPECT_NE(std::string::npos, wrapped.find(std::string(41, ' ') + "2" + std::string(13, ' ') + "\n"))
+        << wrapped;
     std::string flat = capture([&] { prtJobAffinity(&b.e, 1, 0, 1); }, 1);
     EXPECT_NE(std::string::npos, flat.find(" " + name + " core")) << flat;
 }
