@@ -9,12 +9,13 @@
 
 #include <string>
 
+#include "batch/tvq.log/tvq.psqstream.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.seam.h"
 
-char *vistrelReq = nullptr;
-char *vistrelUrl = nullptr;
+/* vistrelReq and vistrelUrl belong to the event stream reader, which
+ * shares them with the energy request. */
 char *vistrelIOReq = nullptr;
 
 namespace {
