@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -116,7 +117,8 @@ bool Body::f32(float *v, const char *names, int scanned) {
     if (!number(names, scanned, &start, true)) return false;
     char *end;
     float x = strtof(start, &end);
-    if (end == start) return badNumber(cur_, scanned, names);
+    /* A value out of range would be written as a text no reader takes. */
+    if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
     *v = x;
     cur_ = end;
     return true;
@@ -127,7 +129,7 @@ bool Body::f64(double *v, const char *names, int scanned) {
     if (!number(names, scanned, &start, true)) return false;
     char *end;
     double x = strtod(start, &end);
-    if (end == start) return badNumber(cur_, scanned, names);
+    if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
     *v = x;
     cur_ = end;
     return true;
