@@ -81,10 +81,11 @@ bool networks(Body &b, int *num, struct networkAlloc **na) {
     *num = 0;
     if (!b.count(&n, "num_network", kMinString + kMinInt)) return false;
     if (!b.array(na, n)) return false;
+    /* The release goes by the count; zeroed entries release cleanly. */
+    *num = n;
     for (int i = 0; i < n; i++) {
         std::string name = "networkID[" + std::to_string(i) + "]";
         if (!b.dup(&(*na)[i].networkID, name.c_str())) return false;
-        *num = i + 1;
         if (!b.i32(&(*na)[i].num_window, "num_window")) return false;
     }
     return true;
