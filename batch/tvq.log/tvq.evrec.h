@@ -184,6 +184,24 @@ struct jobAcceptLog {
     int64_t dstJobId;
 };
 
+/* JOB_START_ACCEPT: the execution host has started the job. */
+struct jobStartAcceptLog {
+    int jobId, jobPid, jobPGid, idx;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int nextStatusNo;
+};
+
+/* SPOKE_JOB_START_ACCEPT: the execution-host daemon's own record of it;
+ * the two extension values are carried unchanged. */
+struct spokeJobStartAcceptLog {
+    int jobId, jobPid, jobPGid, idx;
+    int extValue1;
+    int64_t extValue2;
+};
+
 /* JOB_START, PRE_EXEC_START and JOB_ROUTE: only the leading fields are
  * decoded so far (see standin.evbodies.h); the rest stays zero. */
 struct jobStartLog {
@@ -295,6 +313,8 @@ union eventLog {
     struct jobNewLog jobNewLog;
     struct jobStartLog jobStartLog;
     struct jobAcceptLog jobAcceptLog;
+    struct jobStartAcceptLog jobStartAcceptLog;
+    struct spokeJobStartAcceptLog spokeJobStartAcceptLog;
     struct jobExternalMsgLog jobExternalMsgLog;
     struct statusAckLog statusAckLog;
     struct jobCleanLog jobCleanLog;
