@@ -492,6 +492,7 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_NEW:
     case EVENT_JOB_MODIFY: rc = readJobNew(body, &m->jobNewLog); break;
     case EVENT_JOB_ACCEPT: rc = readJobAccept(body, &m->jobAcceptLog); break;
+    case EVENT_JOB_EXECUTE: rc = readJobExecute(body, &m->jobExecuteLog); break;
     case EVENT_JOB_START_ACCEPT: rc = readJobStartAccept(body, &m->jobStartAcceptLog); break;
     case EVENT_SPOKE_JOB_START_ACCEPT: rc = readSpokeJobStartAccept(body, &m->spokeJobStartAcceptLog); break;
     case EVENT_JOB_START:

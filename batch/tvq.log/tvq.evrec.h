@@ -194,6 +194,26 @@ struct jobStartAcceptLog {
     int nextStatusNo;
 };
 
+/* JOB_EXECUTE: the job's execution environment on its first host.  A
+ * text of an older record version than its field holds "". */
+struct jobExecuteLog {
+    int jobId, execUid, jobPGid;
+    char *execCwd, *execHome, *execUsername;
+    int jobPid, idx;
+    char *additionalInfo;
+    int SLAscaledRunLimit;
+    char *execRusage;
+    int position, duration4PreemptBackfill;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    char *outdir;
+    int nextStatusNo;
+    int numStorageInfo;
+    char **storageInfo;
+};
+
 /* SPOKE_JOB_START_ACCEPT: the execution-host daemon's own record of it;
  * the two extension values are carried unchanged. */
 struct spokeJobStartAcceptLog {
@@ -314,6 +334,7 @@ union eventLog {
     struct jobStartLog jobStartLog;
     struct jobAcceptLog jobAcceptLog;
     struct jobStartAcceptLog jobStartAcceptLog;
+    struct jobExecuteLog jobExecuteLog;
     struct spokeJobStartAcceptLog spokeJobStartAcceptLog;
     struct jobExternalMsgLog jobExternalMsgLog;
     struct statusAckLog statusAckLog;

@@ -1,6 +1,7 @@
 /* Records of a job's states: its acceptance from another cluster
- * (JOB_ACCEPT, read by readJobAccept) and the start acknowledged by the
- * execution host (JOB_START_ACCEPT, SPOKE_JOB_START_ACCEPT).
+ * (JOB_ACCEPT, read by readJobAccept), the start acknowledged by the
+ * execution host (JOB_START_ACCEPT, SPOKE_JOB_START_ACCEPT) and its
+ * execution environment (JOB_EXECUTE).
  *
  * Readers take the body text (after the header) and a zeroed member and
  * return 0, 46 (detail appended to tvqEventErrMsg) or 55; writers append
@@ -20,6 +21,12 @@ int writeJobStartAccept(FILE *fp, const struct jobStartAcceptLog *log);
 /* Older records: idx 0, both clusters "" and their job IDs 0, and
  * nextStatusNo -1. */
 int readJobStartAccept(const char *body, struct jobStartAcceptLog *log);
+
+/* An absent storage entry goes out as "".  Older records: jobPid and idx
+ * 0, SLAscaledRunLimit -1, position 0, duration4PreemptBackfill
+ * 2147483647, nextStatusNo -1, the texts "" and no storage entries. */
+int writeJobExecute(FILE *fp, const struct jobExecuteLog *log);
+int readJobExecute(const char *body, struct jobExecuteLog *log);
 
 /* extValue2 goes out as its low 32 bits. */
 int writeSpokeJobStartAccept(FILE *fp, const struct spokeJobStartAcceptLog *log);

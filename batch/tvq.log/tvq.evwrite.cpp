@@ -49,6 +49,8 @@ BodyWriter bodyWriter(int type) {
         };
     case EVENT_JOB_ACCEPT:
         return [](FILE *fp, const union eventLog *m) { return writeJobAccept(fp, &m->jobAcceptLog); };
+    case EVENT_JOB_EXECUTE:
+        return [](FILE *fp, const union eventLog *m) { return writeJobExecute(fp, &m->jobExecuteLog); };
     case EVENT_JOB_START_ACCEPT:
         return
             [](FILE *fp, const union eventLog *m) { return writeJobStartAccept(fp, &m->jobStartAcceptLog); };

@@ -85,6 +85,33 @@ TEST(JobStateRecords, WriteTheirGoldenLineAndReadBackTheSame) {
              EXPECT_EQ(l.dstJobId, 9);
              EXPECT_EQ(l.nextStatusNo, 17);
          }},
+        {"execution environment, with an absent storage entry",
+         [](union eventLog *m) {
+             static char cwd[] = "/w", home[] = "/home/a", user[] = "alice", info[] = "", ru[] = "mem=1",
+                         out[] = "/o", disk[] = "ssd";
+             static char *storage[] = {disk, nullptr};
+             m->jobExecuteLog = {12, 1001, 4000, cwd, home, user, 4001, 2, info, 600,    ru,
+                                 3,  90,   east, 7,   west, 8,    out,  5, 2,    storage};
+         },
+         EVENT_JOB_EXECUTE,
+         "\"JOB_EXECUTE\" \"10.108\" 1700000000 12 1001 4000 \"/w\" \"/home/a\" \"alice\" 4001 2 \"\" 600"
+         " \"mem=1\" 3 90 \"east\" 7 \"we\"\"st\" 8 \"/o\" 5 2 \"ssd\" \"\"\n",
+         [](const union eventLog &m) {
+             const jobExecuteLog &l = m.jobExecuteLog;
+             EXPECT_EQ(l.execUid, 1001);
+             EXPECT_STREQ(l.execUsername, "alice");
+             EXPECT_EQ(l.jobPid, 4001);
+             EXPECT_EQ(l.SLAscaledRunLimit, 600);
+             EXPECT_STREQ(l.execRusage, "mem=1");
+             EXPECT_EQ(l.position, 3);
+             EXPECT_EQ(l.duration4PreemptBackfill, 90);
+             EXPECT_EQ(l.dstJobId, 8);
+             EXPECT_STREQ(l.outdir, "/o");
+             EXPECT_EQ(l.nextStatusNo, 5);
+             ASSERT_EQ(l.numStorageInfo, 2);
+             EXPECT_STREQ(l.storageInfo[0], "ssd");
+             EXPECT_STREQ(l.storageInfo[1], "");
+         }},
         {"start accepted on the execution host",
          [](union eventLog *m) { m->spokeJobStartAcceptLog = {12, 4001, 4000, 2, -7, 99}; },
          EVENT_SPOKE_JOB_START_ACCEPT,
@@ -150,6 +177,12 @@ TEST(JobStateRecords, StartAcceptanceReadersFollowTheVersion) {
         {"\"SPOKE_JOB_START_ACCEPT\" \"10.1\" 5 1 2 3", TVQE_EVENT_FORMAT, "idx", 0, 0, 0, 0, nullptr},
         {"\"SPOKE_JOB_START_ACCEPT\" \"10.1\" 5 1 x 3 4", TVQE_EVENT_FORMAT,
          "First 3 fields: jobId jobPid jobPGid", 0, 0, 0, 0, nullptr},
+        /* The execution environment of an old record. */
+        {"\"JOB_EXECUTE\" \"6.0\" 5 1 2 3 \"/c\" \"/h\" \"u\" 4 5 \"i\" 600", 0, nullptr, 5, 0, 0, -1, ""},
+        {"\"JOB_EXECUTE\" \"10.1\" 5 1 2 3 \"/c\" \"/h\" \"u\" 4 5 \"\" 1 \"\" 0 9 \"\" 0 \"\" 0 \"\" 1 99",
+         TVQE_EVENT_FORMAT, "numStorageInfo", 0, 0, 0, 0, nullptr},
+        {"\"JOB_EXECUTE\" \"3.0\" 5 1 2 3 \"/c\" \"/h\"", TVQE_EVENT_FORMAT, "execUsername", 0, 0, 0, 0,
+         nullptr},
         /* The batch daemon's record. */
         {"\"JOB_START_ACCEPT\" \"3.0\" 5 1 2 3", 0, nullptr, 0, 0, 0, -1, ""},
         {"\"JOB_START_ACCEPT\" \"9.0\" 5 1 2 3 4", 0, nullptr, 4, 0, 0, -1, ""},
@@ -170,7 +203,17 @@ TEST(JobStateRecords, StartAcceptanceReadersFollowTheVersion) {
             continue;
         }
         ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
-        if (r.rec.type == EVENT_SPOKE_JOB_START_ACCEPT) {
+        if (r.rec.type == EVENT_JOB_EXECUTE) {
+            const jobExecuteLog &l = r.rec.eventLog.jobExecuteLog;
+            EXPECT_EQ(l.jobPGid, 3);
+            EXPECT_EQ(l.idx, c.idx);
+            EXPECT_EQ(l.SLAscaledRunLimit, 600);
+            EXPECT_STREQ(l.execRusage, "");
+            EXPECT_EQ(l.duration4PreemptBackfill, 2147483647);
+            EXPECT_EQ(l.nextStatusNo, c.next);
+            EXPECT_STREQ(l.srcCluster, c.src);
+            EXPECT_EQ(l.numStorageInfo, 0);
+        } else if (r.rec.type == EVENT_SPOKE_JOB_START_ACCEPT) {
             const spokeJobStartAcceptLog &l = r.rec.eventLog.spokeJobStartAcceptLog;
             EXPECT_EQ(l.jobPGid, 3);
             EXPECT_EQ(l.idx, c.idx);
