@@ -1,7 +1,8 @@
 /* The shared pieces of the batch configuration readers over arbitrary
  * text.  The first byte picks the piece: 0 a horizontal section read from
  * a file, 1 the pattern conversions and rewrites, 2 group members and
- * expansion, 3 host lists with exclusions.  Groups the input creates are
+ * expansion, 3 host lists with exclusions, 4 a whole tvq.params file
+ * through the Parameters reader.  Groups the input creates are
  * released after each run, so LeakSanitizer sees what the pieces leave. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.confwords.h"
+#include "batch/tvq.conf/tvq.readparam.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
@@ -31,12 +33,17 @@ const char *scratchFile() {
     return path.c_str();
 }
 
-void horizontal(const std::string &text) {
+/* The text as the scratch file, opened as a configuration handle. */
+tqConf *openScratch(const std::string &text) {
     FILE *fp = fopen(scratchFile(), "w");
-    if (!fp) return;
+    if (!fp) return nullptr;
     fwrite(text.data(), 1, text.size(), fp);
     fclose(fp);
-    tqConf *conf = tq_getconf(scratchFile());
+    return tq_getconf(scratchFile());
+}
+
+void horizontal(const std::string &text) {
+    tqConf *conf = openScratch(text);
     if (!conf) return;
     keymap keys[] = {{(char *)"HOSTS", nullptr, -1},
                      {(char *)"RES_REQ", nullptr, -1},
@@ -119,6 +126,15 @@ void groups(const std::string &text, bool exclusions) {
         removeGroup(hostgroups, &numofhgroups, hostgroups[numofhgroups - 1]);
 }
 
+/* Every key's conversion over whatever values the file gives; the record
+ * of one run is freed by the next read. */
+void params(const std::string &text) {
+    tqConf *conf = openScratch(text);
+    if (!conf) return;
+    (void)tvq_readparam(conf);
+    tq_freeconf(conf);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -126,11 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ns_setIgnoreHostNameCheck();
     std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
     std::string cstr = text.substr(0, text.find('\0'));
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: horizontal(text); break;
     case 1: patterns(cstr); break;
     case 2: groups(cstr, false); break;
-    default: groups(cstr, true); break;
+    case 3: groups(cstr, true); break;
+    default: params(text); break;
     }
     return 0;
 }

@@ -100,7 +100,13 @@ TEXT_SEEDS = {
     "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
-                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n"],
+                        b"\x03hg hostA hostB\nug all ~hg\nq hostA+2 ~hostA! ~ ~rack*\n",
+                        b"\x04Begin Parameters\nHUB_SLEEP_TIME = 10\nJOB_ACCEPT_INTERVAL = 5m\nPREEMPT_FOR = busy MINI_JOB\n"
+                        b"DB_SELECT_LOAD = 2 r15s ut mem\nHUB_REFRESH_TIME = 60 500\nJOB_SCHEDULING_INTERVAL = 5ms 9 x\n"
+                        b"NO_PREEMPT_RUN_TIME = 30%\nACCT_ARCHIVE_TIME = 7:5:1\nHUB_QUERY_CPUS = 0,1;2\n"
+                        b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
+                        b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
+                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
@@ -126,6 +132,16 @@ TEXT_SEEDS = {
                       b"\x04attribute(a !b #c ~d)",
                       b"\x04!samehost(123[4])",
                       b"\x05gpu gpu #ssd"],
+    # first byte % 12: 0-3 requeue check in contexts 0-3, 4-7 requeue parse,
+    # 8 file state lines, 9 folder run, 10 walk diagnostics (path type from
+    # byte / 12), 11 path and tag names
+    "fuzz_datastate": [b"\x02EXCLUDE(4 5) 6 all ~1 ~0", b"\x00all all 4 x", b"\x03all 0 99 ~5",
+                       b"\x06EXCLUDE(1 2) all ~3 300", b"\x07 1 2",
+                       b"\x08FILE_EXISTS \"/d/b\" 4 \"/d/b 1\" 101 regular file\nNO /d/s 3 s 1 directory\n",
+                       b"\x14FILE_EXISTS /d/l 3 s 100 symbolic link\n",
+                       b"\x090123456789abcdef0123456789abcdef  -\n4096\t/d\n1700000000\n", b"\x09FAIL\n",
+                       b"\x0afind: '/d/x': Permission denied\nCannot access /d/y\ntail: x\n",
+                       b"\x0b//a///b/*", b"\x0ba@b"],
     # first byte: 0 affinity allocation, 1 fan-out text, 2 GPU allocation message, 3 MPS text
     "fuzz_alloctext": [b"\x00{c;1;[16.70;hostA(0;/0/0/0:c:o:0;)(0;/0/1/0:c:o:0;)]}{}",
                        b"\x01 1234 0 0 1 2 3 5 \"hostA\" 1 1 0 2 1 2 0 1 1 14 \"JOB_GPU_VENDOR\" 1 \"2\" ",
@@ -156,6 +172,18 @@ TEXT_SEEDS = {
                      b"\x05\x02USER_SHARES[[others, 5] [u1, 1]]", b"\x09\x02[pool1, 40%] [pool2, 60%]",
                      b"\x04\x00host[1-4,7] h[1 - 2][3] 3.5/4.0", b"\x03\x03u1[full] u2[full, usershares]",
                      b"\x08\x80alpha beta\nUSER_SHARES[[g,1]] 1e3/-.5 #"],
+    # first byte: the piece (0 tvq.users, 1 shares, 2 ENV_VARS, 3 AFFINITY, 4 thresholds, 5 admins);
+    # second: the options word
+    "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
+                       b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
+                       b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"
+                       b"End User\nBegin UserMap\nLOCAL REMOTE DIRECTION\nroot root@c1 export\nEnd UserMap\n",
+                       b"\x01\x02[grpA@, 2] [root, 7] [others, 1] [default, 3]",
+                       b"\x01\x21[userA,10][userB 5]",
+                       b"\x02\x00\"A='1', B='x y',TVQ_JOBID='2'\"",
+                       b"\x03\x00CPU_LIST=\"0-3, 8\" Y",
+                       b"\x04\x002.5/4 1 - 70/90 x 1/2 3 10/20 3e12 - 5",
+                       b"\x05\x03root[full,usershares] ug [x] all daemon[ ]"],
 }
 
 count = {}

@@ -1,5 +1,5 @@
-/* Splitting a text at runs of separator characters (C++ callers inside the
- * libraries). */
+/* Splitting a text at runs of separator characters, and quoting one as a
+ * single word for a POSIX shell (C++ callers inside the libraries). */
 #ifndef TQ_LIB_SPLIT_H
 #define TQ_LIB_SPLIT_H
 
@@ -17,6 +17,20 @@ inline std::vector<std::string> tqSplit(const std::string &text, const char *sep
         i = j + 1;
     }
     return out;
+}
+
+/* The text as one shell word: in single quotes, each single quote of the
+ * text closed, escaped and reopened ('\''), so that a remote shell hands
+ * it on unchanged. */
+inline std::string tqShellQuote(const std::string &text) {
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
 }
 
 #endif

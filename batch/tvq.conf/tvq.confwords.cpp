@@ -387,3 +387,27 @@ char *adjust_reg_exp(const char *prefix, const char *range, const char *suffix) 
         return adjustRec(prefix, range, suffix, 0);
     });
 }
+
+char *a_getNextWord_(char **line) {
+    static std::string word;
+    if (line == nullptr || *line == nullptr) return nullptr;
+    char *p = *line;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        p++;
+    if (*p == '\0') {
+        *line = p;
+        return nullptr;
+    }
+    char *q = p;
+    while (*q && !strchr(" \t\n\r\f\v", *q)) {
+        if (*q == '(') {
+            q++;
+            break;
+        }
+        if (*q == ')' && q != p) break;
+        q++;
+    }
+    word.assign(p, (size_t)(q - p));
+    *line = q;
+    return word.data();
+}

@@ -7,12 +7,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.paramkeys0.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -20,39 +22,83 @@ namespace {
 
 const int kMaxPositive = 2147483646;
 
-template <typename T> T &field(parameterInfo *p, const paramKey *row) {
-    return *reinterpret_cast<T *>(reinterpret_cast<char *>(p) + row->offset);
+template <typename T> T &field(parameterInfo *p, size_t offset) {
+    return *reinterpret_cast<T *>(reinterpret_cast<char *>(p) + offset);
 }
 
-/* The integer rules: lo..kMaxPositive, nothing else in the value. */
-int ruleInt(paramCtx *ctx, const paramKey *row, const char *value, int lo) {
-    long v = 0;
-    if (isint_(value)) v = strtol(value, nullptr, 10);
-    if (!isint_(value) || v < lo || v > kMaxPositive) {
-        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive integer between %d and %d; ignored",
-                     value, row->key, lo, kMaxPositive);
-        return PARAM_KEY_OK;
-    }
-    if (row->kind == PK_INT) field<int>(ctx->p, row) = (int)v;
-    return PARAM_KEY_OK;
+void storeInt(const paramCtx *ctx, const paramKey *row, long v) {
+    if (row->kind == PK_INT) field<int>(ctx->p, row->offset) = (int)v;
+    if (row->kind == PK_INT64) field<int64_t>(ctx->p, row->offset) = v;
+}
+
+void storeFail(const paramCtx *ctx, const paramKey *row) {
+    if (row->fail != PARAM_KEEP) storeInt(ctx, row, row->fail);
 }
 
 } // namespace
 
-#define PARAM_ROW(key, rule, kind, member, def)                                                              \
-    { key, rule, kind, offsetof(parameterInfo, member), def }
+bool paramIntRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, int lo, long *v) {
+    if (paramIntIn(value, lo, kMaxPositive, v)) return true;
+    paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive integer between %d and %d; ignored", value,
+                 row->key, lo, kMaxPositive);
+    return false;
+}
 
-/* Rows in keyword-table order; keys are added here as their conversions
- * are built. */
+namespace {
+
+/* The integer rules: lo..kMaxPositive, nothing else in the value. */
+int ruleInt(paramCtx *ctx, const paramKey *row, const char *value, int lo) {
+    long v = 0;
+    if (paramIntRuleValue(ctx, row, value, lo, &v)) storeInt(ctx, row, v);
+    return PARAM_KEY_OK;
+}
+
+/* A row's own message, or the rule's when the row has none.  The texts of
+ * the table are ours, never the file's, so they may serve as formats. */
+const char *ownOr(const paramKey *row, const char *ruleText) {
+    return row->message ? row->message : ruleText;
+}
+
+int yesNo(const char *value) {
+    if (strcasecmp(value, "y") == 0) return 1;
+    if (strcasecmp(value, "n") == 0) return 0;
+    return -1;
+}
+
+} // namespace
+
+/* Rows in keyword-table order: a key's place is its index. */
 const struct paramKey paramKeys[] = {
-    PARAM_ROW("DEFAULT_QUEUE", paramRuleS, PK_STR, defaultQueue, 0),
-    PARAM_ROW("HUB_SLEEP_TIME", paramRuleP, PK_INT, hubSleepTime, CONF_INFINIT_INT),
-    PARAM_ROW("RUN_JOB_FACTOR", paramRuleF, PK_FLOAT, runJobFactor, CONF_INFINIT_FLOAT),
-    PARAM_ROW("JOB_DEP_LAST_SUB", paramRuleP0, PK_INT, jobDepLastSub, 0),
-    PARAM_ROW("MAX_USER_PRIORITY", paramRuleP, PK_INT, maxUserPriority, -1),
+#include "batch/tvq.conf/tvq.paramkeys0.inc"
+    /* Index 130 on. */
     PARAM_ROW("FWD_PEND_JOB_FACTOR", paramRuleF, PK_FLOAT, fwdPendJobFactor, CONF_INFINIT_FLOAT),
 };
 const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
+
+bool paramIntIn(const char *text, long lo, long hi, long *v) {
+    if (!text || !isint_(text)) return false;
+    long n = strtol(text, nullptr, 10);
+    if (n < lo || n > hi) return false;
+    if (v) *v = n;
+    return true;
+}
+
+int *paramIntField(const struct paramCtx *ctx, const struct paramKey *row) {
+    return &field<int>(ctx->p, row->offset);
+}
+
+char **paramStrField(const struct paramCtx *ctx, const struct paramKey *row) {
+    return &field<char *>(ctx->p, row->offset);
+}
+
+const char *paramSectionValue(const struct paramCtx *ctx, const char *key) {
+    for (int i = 0; i < numParamKeys; i++) {
+        if (strcmp(paramKeys[i].key, key) != 0) continue;
+        const char *v = ctx->keys ? ctx->keys[i].val : nullptr;
+        return v && *v ? v : nullptr;
+    }
+    return nullptr;
+}
 
 void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...) {
     char text[8192];
@@ -65,16 +111,32 @@ void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...) {
     tvqerrno = TVQE_CONF_WARNING;
 }
 
+void paramWholeMessage(int level, const char *fmt, ...) {
+    char text[8192];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    tq_syslog(level, "%s", text);
+    tvqerrno = TVQE_CONF_WARNING;
+}
+
+int paramOutOfMemory(size_t len) {
+    tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "do_Param", "malloc", (int)len);
+    tvqerrno = TVQE_NO_MEM;
+    return PARAM_SECTION_FAILS;
+}
+
+bool paramSetString(char **fieldp, const char *text) {
+    char *copy = nullptr;
+    if (text && !(copy = strdup(text))) return false;
+    free(*fieldp);
+    *fieldp = copy;
+    return true;
+}
+
 int paramRuleS(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    char *copy = strdup(value);
-    if (!copy) {
-        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "do_Param", "malloc", (int)strlen(value) + 1);
-        tvqerrno = TVQE_NO_MEM;
-        return PARAM_SECTION_FAILS;
-    }
-    char *&slot = field<char *>(ctx->p, row);
-    free(slot);
-    slot = copy;
+    if (!paramSetString(paramStrField(ctx, row), value)) return paramOutOfMemory(strlen(value) + 1);
     return PARAM_KEY_OK;
 }
 
@@ -86,26 +148,107 @@ int paramRuleP0(struct paramCtx *ctx, const struct paramKey *row, const char *va
     return ruleInt(ctx, row, value, 0);
 }
 
+int paramRulePB(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    long v = 0;
+    if (paramIntIn(value, 1, row->high, &v)) {
+        storeInt(ctx, row, v);
+        return PARAM_KEY_OK;
+    }
+    paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive integer between 1 and %d; ignored", value,
+                 row->key, row->high);
+    storeFail(ctx, row);
+    return PARAM_KEY_OK;
+}
+
+int paramRuleI0(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    long v = 0;
+    if (paramIntIn(value, 0, kMaxPositive, &v)) {
+        storeInt(ctx, row, v);
+        return PARAM_KEY_OK;
+    }
+    if (row->message)
+        paramMessage(ctx, row->level, row->message, value, row->key);
+    else
+        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not an integer between 0 and %d; ignored", value,
+                     row->key, kMaxPositive);
+    storeFail(ctx, row);
+    return PARAM_KEY_OK;
+}
+
+int paramRuleRange(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    long v = 0;
+    if (paramIntIn(value, row->low, row->high, &v)) {
+        storeInt(ctx, row, v);
+        return PARAM_KEY_OK;
+    }
+    if (row->message)
+        paramMessage(ctx, row->level, row->message, value, row->key, row->low, row->high, row->fail);
+    storeFail(ctx, row);
+    return PARAM_KEY_OK;
+}
+
+namespace {
+/* The flag rules: 1 for y and 0 for n in either case; otherwise the given
+ * message (filled with the value, the key and the key) and fail. */
+int ruleFlag(paramCtx *ctx, const paramKey *row, const char *value, const char *message, int fail) {
+    int yn = yesNo(value);
+    if (yn >= 0) {
+        storeInt(ctx, row, yn);
+        return PARAM_KEY_OK;
+    }
+    if (message) paramMessage(ctx, row->level, message, value, row->key, row->key);
+    if (fail != PARAM_KEEP) storeInt(ctx, row, fail);
+    return PARAM_KEY_OK;
+}
+} // namespace
+
+int paramRuleYN(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    return ruleFlag(ctx, row, value, row->message, row->fail);
+}
+
+int paramRuleYF(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    return ruleFlag(ctx, row, value,
+                    ownOr(row, "unrecognizable value <%s> for the keyword %s; feature disabled"), 0);
+}
+
+int paramRuleY(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    storeInt(ctx, row, strcasecmp(value, "y") == 0 ? 1 : 0);
+    return PARAM_KEY_OK;
+}
+
+int paramRuleO(struct paramCtx *ctx, const struct paramKey *row, const char *) {
+    paramMessage(ctx, row->level, ownOr(row, "%s is obsolete. This parameter will be ignored."), row->key);
+    storeFail(ctx, row);
+    return PARAM_KEY_OK;
+}
+
 int paramRuleF(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     double v = isanumber_(value) ? strtod(value, nullptr) : -1.0;
     if (!isanumber_(value) || v <= -0.001 || v >= 2147483648.0) {
         paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
         return PARAM_KEY_OK;
     }
-    if (row->kind == PK_FLOAT) field<float>(ctx->p, row) = (float)v;
+    if (row->kind == PK_FLOAT) field<float>(ctx->p, row->offset) = (float)v;
     return PARAM_KEY_OK;
 }
+
+namespace {
+void setDefault(parameterInfo *p, enum paramKind kind, size_t offset, double def) {
+    switch (kind) {
+    case PK_INT: field<int>(p, offset) = (int)def; break;
+    case PK_FLOAT: field<float>(p, offset) = (float)def; break;
+    case PK_INT64: field<int64_t>(p, offset) = (int64_t)def; break;
+    case PK_STR: field<char *>(p, offset) = nullptr; break;
+    case PK_NONE: break;
+    }
+}
+} // namespace
 
 void setParamDefaults(parameterInfo *p) {
     for (int i = 0; i < numParamKeys; i++) {
         const paramKey *row = &paramKeys[i];
-        switch (row->kind) {
-        case PK_INT: field<int>(p, row) = (int)row->def; break;
-        case PK_FLOAT: field<float>(p, row) = (float)row->def; break;
-        case PK_INT64: field<int64_t>(p, row) = (int64_t)row->def; break;
-        case PK_STR: field<char *>(p, row) = nullptr; break;
-        case PK_NONE: break;
-        }
+        setDefault(p, row->kind, row->offset, row->def);
+        setDefault(p, row->kind2, row->offset2, row->def2);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.require/tvq.extsched.h"
+#include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.require/tvq.jobaff.h"
 #include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.require/tvq.stagereq.h"
@@ -1418,11 +1419,39 @@ int hJobAff(Ctx &c, const OptRow &r) {
     return 0;
 }
 
+/* Under the newer GPU syntax the model, tile, memory, link and affinity
+ * settings belong to other options, so a -gpu value may not name them. */
+bool usesMovedGpuKeywords(const GpuReq &g) {
+    return g.gmodel[0] || g.gtile[0] || g.gmem[0] || g.glink > 0 || g.aff >= 0;
+}
+
 int hGpu(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    /* The GPU requirement reader is not in the tree yet: refuse rather than
-     * send a job without the GPUs it asked for. */
-    return batchErr(c, TVQE_BAD_ARG, c.value);
+    GpuReq g;
+    initGpuReq(&g);
+    int rc = getGpuReqFromString(c.value, &g);
+    const char *newSyntax = tvqParams[TVQP_TVQ_GPU_NEW_SYNTAX].paramValue;
+    if (newSyntax && strcasecmp(newSyntax, "y") == 0 && usesMovedGpuKeywords(g))
+        return batchErr(c, GPUREQ_E_SYNTAX, c.value);
+    if (strcmp(c.value, "-") == 0) {
+        /* "-" asks for the cluster's default GPU requirement. */
+        g.num = -1;
+        g.mode = 4;
+        g.mps = g.jExclusive = g.aff = -1;
+    } else if (rc != 0) {
+        return batchErr(c, rc, c.value);
+    }
+    auto num = [&](int key, int v) { return setExt(c, key, std::to_string(v).c_str()); };
+    if (num(SUBEXT_GPU_NUM, g.num) || num(SUBEXT_GPU_MODE, g.mode) || num(SUBEXT_GPU_MPS, g.mps) ||
+        num(SUBEXT_GPU_JEXCLUSIVE, g.jExclusive) || setExt(c, SUBEXT_GPU_MODEL, g.gmodel) ||
+        setExt(c, SUBEXT_GPU_MEM, g.gmem) || setExt(c, SUBEXT_GPU_TILE, g.gtile))
+        return -1;
+    if (g.glink > 0 && num(SUBEXT_GPU_NVLINK, g.glink)) return -1;
+    if (num(SUBEXT_GPU_AFFINITY, g.aff) || num(SUBEXT_GPU_UNIT, g.numUnit) ||
+        num(SUBEXT_GPU_BLOCK, g.block) || num(SUBEXT_GPU_PACK, g.gpack) || num(SUBEXT_GPU_VENDOR, g.gvendor))
+        return -1;
+    c.req->options4 |= SUB4_GPU_REQ;
+    return 0;
 }
 
 /* CPU frequency with unit GHz (default), MHz or KHz, in kHz; -1 when bad. */

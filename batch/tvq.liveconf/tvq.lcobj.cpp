@@ -16,7 +16,7 @@
 #include "base/lib/lib.error.h"
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confwords.h"
-#include "batch/tvq.liveconf/standin.shares.h"
+#include "batch/tvq.conf/tvq.confshares.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 
 #define MAX_INT_VALUE 2147483646

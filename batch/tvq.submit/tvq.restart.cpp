@@ -29,7 +29,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.log/tvq.evrec.h"
-#include "batch/tvq.submit/standin.otherparams.h"
+#include "batch/tvq.require/tvq.requeue.h"
 #include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "batch/tvq.submit/tvq.subjob.h"

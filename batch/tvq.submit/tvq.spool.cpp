@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.split.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.id.h"
@@ -177,23 +178,10 @@ int copyRemote(const char *src, const char *host, const char *target) {
     return rc;
 }
 
-/* A text as one word for the remote shell: in single quotes, each single
- * quote of the text closed, escaped and reopened. */
-std::string shellQuote(const std::string &s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
 /* The removal on another host by the remote shell, from an argument
  * vector; 0 only when the remote command reports success. */
 int removeRemoteByShell(const char *host, const char *path) {
-    std::string cmd = "rm -rf " + shellQuote(path);
+    std::string cmd = "rm -rf " + tqShellQuote(path);
     pid_t pid = fork();
     if (pid < 0) {
         if (logclass & LC_FILE) tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "removeSpoolFile", "fork");

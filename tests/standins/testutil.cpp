@@ -97,14 +97,17 @@ FdCapture::~FdCapture() {
 
 namespace {
 std::string captured;
-void captureLine(int, const char *msg) {
+std::vector<std::pair<int, std::string>> capturedLines;
+void captureLine(int priority, const char *msg) {
     captured += msg;
     captured += "\n";
+    capturedLines.emplace_back(priority, msg);
 }
 } // namespace
 
 LogCapture::LogCapture() {
     captured.clear();
+    capturedLines.clear();
     tq_setSyslogSink(captureLine);
     tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
 }
@@ -119,6 +122,13 @@ const std::string &LogCapture::text() const {
 
 void LogCapture::clear() {
     captured.clear();
+    capturedLines.clear();
+}
+
+int LogCapture::level(const std::string &piece) const {
+    for (const auto &[priority, line] : capturedLines)
+        if (line.find(piece) != std::string::npos) return priority;
+    return -1;
 }
 
 PtyPair::PtyPair() {

@@ -55,6 +55,8 @@ struct LogCapture {
     /* The lines so far, each followed by a newline. */
     const std::string &text() const;
     bool has(const std::string &piece) const { return text().find(piece) != std::string::npos; }
+    /* The level of the first line holding piece; -1 when none does. */
+    int level(const std::string &piece) const;
     void clear();
 };
 

@@ -14,24 +14,12 @@
 #include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.paramkeys.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.conf/paramfile.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
-struct ParamFile {
-    tqtest::TempDir dir;
-    std::string path;
-    tqConf *conf = nullptr;
-    explicit ParamFile(const std::string &text) {
-        path = dir.write("tvq.params", text);
-        conf = tq_getconf(path.c_str());
-    }
-    ~ParamFile() { tq_freeconf(conf); }
-    parameterInfo *read() {
-        paramConf *pc = tvq_readparam(conf);
-        return pc ? pc->param : nullptr;
-    }
-};
+using tqtest::ParamFile;
 
 TEST(ReadParam, LaterSectionsOverrideEarlierOnes) {
     ParamFile f("Begin Parameters\n"

@@ -294,6 +294,135 @@ TEST_F(SubOpt, Refusals) {
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
 }
 
+/* The GPU requirement travels as the fields of its parsed record; a lone
+ * "-" asks for the cluster's default. */
+TEST_F(SubOpt, GpuRequirementIsStoredAsItsFields) {
+    struct Case {
+        const char *value;
+        std::vector<std::pair<int, const char *>> keys; /* nullptr: absent */
+    } cases[] = {
+        {"num=2:mode=exclusive_process:gmodel=TeslaV100:nvlink=yes",
+         {{SUBEXT_GPU_NUM, "2"},
+          {SUBEXT_GPU_MODE, "3"},
+          {SUBEXT_GPU_MODEL, "TeslaV100"},
+          {SUBEXT_GPU_MEM, ""},
+          {SUBEXT_GPU_TILE, ""},
+          {SUBEXT_GPU_NVLINK, "1"}}},
+        {"num=1/host",
+         {{SUBEXT_GPU_NUM, "1"},
+          {SUBEXT_GPU_MODE, "4"},
+          {SUBEXT_GPU_UNIT, "196608"},
+          {SUBEXT_GPU_NVLINK, nullptr}}},
+        {"-",
+         {{SUBEXT_GPU_NUM, "-1"},
+          {SUBEXT_GPU_MODE, "4"},
+          {SUBEXT_GPU_MPS, "-1"},
+          {SUBEXT_GPU_JEXCLUSIVE, "-1"},
+          {SUBEXT_GPU_AFFINITY, "-1"},
+          {SUBEXT_GPU_UNIT, "0"}}},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, {"-gpu", c.value}), 0) << c.value;
+        EXPECT_TRUE(r.req.options4 & SUB4_GPU_REQ) << c.value;
+        for (auto &[key, want] : c.keys) {
+            if (want == nullptr) {
+                EXPECT_EQ(r.ext(key), nullptr) << c.value << " key " << key;
+            } else {
+                ASSERT_NE(r.ext(key), nullptr) << c.value << " key " << key;
+                EXPECT_STREQ(r.ext(key), want) << c.value << " key " << key;
+            }
+        }
+    }
+    EXPECT_EQ(refusal({"-gpu", "num=x"}), "GPU num not valid in gpu requirement");
+    EXPECT_EQ(refusal({"-gpu", "mode=odd"}), "Invalid mode in gpu requirement");
+    /* the newer syntax moves the model and the other settings elsewhere */
+    tvqParams[TVQP_TVQ_GPU_NEW_SYNTAX].paramValue = const_cast<char *>("Y");
+    EXPECT_EQ(refusal({"-gpu", "num=1:gmodel=TeslaV100"}), "Invalid GPU requirement");
+    EXPECT_EQ(refusal({"-gpu", "num=1:aff=no"}), "Invalid GPU requirement");
+    Record r;
+    EXPECT_EQ(parse(r, {"-gpu", "num=1:mode=shared"}), 0);
+    EXPECT_STREQ(r.ext(SUBEXT_GPU_MODE), "0");
+}
+
+/* The requirement extension options: where each value goes and which bit
+ * of which option word it sets (0x1000 of options2 marks all but the few
+ * that set no marker). */
+TEST_F(SubOpt, RequirementExtensionOptionsStoreKeysAndBits) {
+    struct Case {
+        std::vector<std::string> words;
+        int key; /* extension key of the value, or 0 */
+        const char *value;
+        int word;
+        unsigned bit;
+        bool marker;
+    } cases[] = {
+        {{"-datachk"}, 1093, "Y", 0, 0, false},
+        {{"-stage", "storage=10"}, 1063, "storage=10", 4, 0x40000000, true},
+        {{"-jobaff", "attribute(a)"}, 1104, "attribute(a)", 6, 0x10, true},
+        {{"-ptl", "1:30"}, 1030, "5400", 4, 0x2000000, true},
+        {{"-eptl", "10"}, 1031, "600", 4, 0x4000000, true},
+        {{"-zq_mtype", "PM"}, 0, nullptr, 4, 0x8, true},
+        {{"-zq_mtype", "any"}, 0, nullptr, 4, 0x20, true},
+        {{"-zq_chkpntvm", "x"}, 1010, "x", 4, 0x400, true},
+        {{"-zq_livemigvm", "YES"}, 0, nullptr, 4, 0x80000, true},
+        {{"-zq_livemigvm", "n"}, 0, nullptr, 4, 0x100000, true},
+        {{"-vak", "kuz=y"}, 1046, "kuz=y", 5, 0x1, false},
+        {{"-kuz", "D"}, 1049, "D", 5, 0x8, true},
+        {{"-core_isolation", "0"}, 1047, "0", 5, 0x2, true},
+        {{"-cn_mem", "10"}, 1048, "10", 5, 0x4, true},
+        {{"-step_cgroup", "n"}, 1050, "n", 5, 0x10, true},
+        {{"-alloc_flags", "x y"}, 1051, "x y", 5, 0x20, true},
+        {{"-smt", "4"}, 1084, "4", 5, 0x80, true},
+        {{"-nnodes", "2", "-nnodes", "3"}, 1054, "2", 5, 0x40, false},
+        {{"-ln_slots", "3"}, 1055, "3", 0, 0, false},
+        {{"-ln_mem", "5"}, 1056, "5", 0, 0, false},
+        {{"-cn_cu", "cu[2]"}, 1057, "cu[2]", 0, 0, false},
+        {{"-rcacct", "acc"}, 1110, "acc", 6, 0x40, true},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0) << c.words[0];
+        if (c.key) {
+            ASSERT_NE(r.ext(c.key), nullptr) << c.words[0];
+            EXPECT_STREQ(r.ext(c.key), c.value) << c.words[0];
+        }
+        unsigned w = c.word == 4   ? (unsigned)r.req.options4
+                     : c.word == 5 ? getvalue4key(r.req.submitExt, SUBEXT_OPTIONS5)
+                     : c.word == 6 ? getvalue4key(r.req.submitExt, SUBEXT_OPTIONS6)
+                                   : 0;
+        EXPECT_EQ(w & c.bit, c.bit) << c.words[0];
+        EXPECT_EQ((r.req.options2 & 0x1000) != 0, c.marker) << c.words[0];
+    }
+
+    Record r;
+    ASSERT_EQ(parse(r, {"-data", "/a", "-data", "tag:b", "-datagrp", "  grp ", "-env", "all, X=1",
+                        "-zq_vmaction", "act", "-zq_tmpl", "t1 t2"}),
+              0);
+    EXPECT_STREQ(r.req.dataReq, "/a tag:b");
+    EXPECT_STREQ(r.req.dataGrp, "grp");
+    EXPECT_STREQ(r.req.subEnvVars, "all, X=1");
+    EXPECT_STREQ(r.req.zqVmActions, "act");
+    EXPECT_STREQ(r.req.zqTmpls, "t1 t2");
+    EXPECT_EQ((unsigned)r.req.options4 & (0x200000 | 0x800000 | 0x40000 | 0x10 | 0x2),
+              0x200000u | 0x800000 | 0x40000 | 0x10 | 0x2);
+    /* "none" asks for no template, and keeps what names them out */
+    Record none;
+    ASSERT_EQ(parse(none, {"-zq_tmpl", "NONE none", "-zq_tmpl", "t1"}), 0);
+    EXPECT_EQ(none.req.options4 & 0x3, 0x1);
+    EXPECT_EQ(none.req.zqTmpls, nullptr);
+
+    EXPECT_EQ(
+        refusal({"-ptl", "35791395"}),
+        "35791395: The specified value for PendTimeLimit is too large. PendTimeLimit cannot be greater than "
+        "35791394 minutes");
+    EXPECT_EQ(refusal({"-eptl", "x"}), "x: Invalid specified value for EligiblePendTimeLimit");
+    EXPECT_EQ(refusal({"-datagrp", "   "}), "Data group <   > is not valid. Specify an existing group");
+    EXPECT_EQ(refusal({"-zq_livemigvm", "maybe"}),
+              "zq_livemigvm maybe is not valid. Valid values are y|yes|n|no.");
+    EXPECT_EQ(refusal({"-smt", "-1"}), "-smt: This value must be a positive integer");
+}
+
 TEST_F(SubOpt, RusageNamesEndingInSlotsAreAccepted) {
     Record r;
     ASSERT_EQ(parse(r, {"-R", " mem>1 rusage[myslots=1] "}), 0);

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Q,
              UPD,
              {{"FAIRSHARE", "USER_SHARES[[u1, 0]]"}},
-             " <obj1>: Share value of user <u1> isn't a positive integer between 1 and 2147483646"},
+             "Share value <0> is not a positive integer between 1 and 2147483646; ignored"},
         Case{GP, UPD, {{"DISTRIBUTION", "[c1, 60%] [c2, 10]"}}, ""},
         Case{GP, UPD, {{"DISTRIBUTION", "[c1, 150%]"}}, "<c1,150%> in <DISTRIBUTION> cannot exceed 100%"},
         Case{GP, UPD, {{"DISTRIBUTION", "[c1 60]"}}, "<c160> in <DISTRIBUTION> is missing a comma"},

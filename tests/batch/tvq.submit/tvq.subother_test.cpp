@@ -479,18 +479,42 @@ TEST(OtherParams, CopiedFieldsAndOwnStrings) {
     EXPECT_STREQ(f.req.apsString, "");
 }
 
-TEST(OtherParams, RequeueValuesAndDataRequirementNeedTheirParsers) {
+/* The checked requeue text and its entries, and the staging records of a
+ * data requirement, reach the request. */
+TEST(OtherParams, RequeueValuesAndDataRequirement) {
     Fixture f;
     f.s.options3 |= SUB3_JOB_REQUEUE;
-    f.s.requeueEValues = (char *)"1 2";
+    f.s.requeueEValues = (char *)"EXCLUDE(1)  2";
+    ASSERT_EQ(f.run(), 0) << tvqerrno;
+    EXPECT_STREQ(f.req.requeueEValues, "EXCLUDE( 1 ) 2");
+    ASSERT_EQ(f.req.requeue.numReqValues, 3);
+    EXPECT_EQ(f.req.requeue.reqValues[0].kind, 1);
+    EXPECT_EQ(f.req.requeue.reqValues[1].value, 2);
+    EXPECT_EQ(f.req.requeue.reqValues[2].kind, 255);
+    free(f.req.requeueEValues);
+    free(f.req.requeue.reqValues);
+
+    f.s.requeueEValues = (char *)"all 5";
     EXPECT_EQ(f.run(), -1);
+    EXPECT_EQ(tvqerrno, 301);
     EXPECT_EQ(f.req.requeueEValues, nullptr); /* nothing left for the caller to free */
     EXPECT_EQ(f.req.requeue.reqValues, nullptr);
 
     Fixture d;
     d.s.options4 |= SUB4_DATA_REQ;
     d.s.dataReq = (char *)"/tmp/a";
+    ASSERT_EQ(d.run(), 0) << tvqerrno;
+    ASSERT_EQ(d.req.nStinFile, 1);
+    EXPECT_STREQ(d.req.stinFile[0].name, "/tmp/a");
+    EXPECT_EQ(d.req.stinFile[0].size, ~(uint64_t)0);
+    free(d.req.stinFile[0].host);
+    free(d.req.stinFile[0].name);
+    free(d.req.stinFile[0].hash);
+    free(d.req.stinFile);
+
+    d.s.dataReq = (char *)"relative";
     EXPECT_EQ(d.run(), -1);
+    EXPECT_EQ(tvqerrno, 708);
 }
 
 } // namespace
