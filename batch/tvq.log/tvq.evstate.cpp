@@ -12,19 +12,12 @@
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::Body;
+using tvqlog::optionalInt;
 using tvqlog::Out;
 
 namespace {
 
 const char *const kFirst3 = "First 3 fields: jobId jobPid jobPGid";
-
-/* A number that may be missing: false, with the detail text as it was. */
-bool optionalInt(Body &b, int *v) {
-    std::string detail = tvqEventErrMsg;
-    if (b.i32(v, "")) return true;
-    tvqlog::setDetail(detail.c_str());
-    return false;
-}
 
 int startAccept(Body &b, struct jobStartAcceptLog *l) {
     l->nextStatusNo = -1;
