@@ -220,4 +220,11 @@ bool Body::count(int *v, const char *names, int minElem) {
     return true;
 }
 
+bool optionalInt(Body &b, int *v) {
+    std::string detail = tvqEventErrMsg;
+    if (b.i32(v, "")) return true;
+    setDetail(detail.c_str());
+    return false;
+}
+
 } // namespace tvqlog

@@ -115,6 +115,9 @@ class Body {
     int err_ = 0;
 };
 
+/* A number that may be missing: false, with tvqEventErrMsg as it was. */
+bool optionalInt(Body &b, int *v);
+
 } // namespace tvqlog
 
 #endif

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -203,7 +204,9 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
     case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
-    default: freeSmallLogRec(rec); break;
+    default:
+        if (freeStateLogRec(rec) != 0) freeSmallLogRec(rec);
+        break;
     }
 }
 
@@ -211,6 +214,8 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (dst == nullptr || src == nullptr) return -1;
     int small = cpSmallLogRec(dst, src);
     if (small != -1) return small;
+    int state = cpStateLogRec(dst, src);
+    if (state != -1) return state;
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||

@@ -11,6 +11,7 @@
 
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.log/tvq.evjobopt.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
@@ -23,21 +24,7 @@ namespace {
 constexpr int kExtProjectName = 1062;
 constexpr int kExtLimits64 = 1086;
 
-/* Option bits that put a field on the line. */
-constexpr int kOptIowellPort = 0x04000000;
-constexpr int kOptNoLimitScaling = (int)0x80000000u;
-constexpr int kOpt2IowellPort = 0x4;
-constexpr int kOpt2RsvId = 0x8000;
-constexpr int kOpt2JobGroup = 0x40000;
-constexpr int kOpt2Sla = 0x80000;
-constexpr int kOpt2Extsched = 0x100000;
-constexpr int kOpt2WarningAction = 0x4000;
-constexpr int kOpt2WarningTime = 0x2000;
-constexpr int kOpt2LicenseProject = 0x200000;
-constexpr int kOpt4AskedClusters = 0x80;
-constexpr int kOpt4StageIn = 0x200000;
-constexpr int kOpt4DataGroup = 0x800000;
-constexpr int kOpt4ExcludeGroups = 0x1000;
+using namespace tvqlog::jobopt;
 
 /* Shortest text of one list element on a line: a quoted string "" or a
  * one-digit number. */

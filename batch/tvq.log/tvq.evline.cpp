@@ -14,6 +14,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.log/standin.evbodies.h"
+#include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
@@ -491,6 +492,9 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_NEW:
     case EVENT_JOB_MODIFY: rc = readJobNew(body, &m->jobNewLog); break;
     case EVENT_JOB_ACCEPT: rc = readJobAccept(body, &m->jobAcceptLog); break;
+    case EVENT_JOB_EXECUTE: rc = readJobExecute(body, &m->jobExecuteLog); break;
+    case EVENT_JOB_START_ACCEPT: rc = readJobStartAccept(body, &m->jobStartAcceptLog); break;
+    case EVENT_SPOKE_JOB_START_ACCEPT: rc = readSpokeJobStartAccept(body, &m->spokeJobStartAcceptLog); break;
     case EVENT_JOB_START:
     case EVENT_PRE_EXEC_START:
     case EVENT_JOB_ROUTE: rc = readJobStart(body, &m->jobStartLog); break;

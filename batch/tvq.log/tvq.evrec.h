@@ -185,6 +185,44 @@ struct jobAcceptLog {
     int64_t dstJobId;
 };
 
+/* JOB_START_ACCEPT: the execution host has started the job. */
+struct jobStartAcceptLog {
+    int jobId, jobPid, jobPGid, idx;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    int nextStatusNo;
+};
+
+/* JOB_EXECUTE: the job's execution environment on its first host.  A
+ * text of an older record version than its field holds "". */
+struct jobExecuteLog {
+    int jobId, execUid, jobPGid;
+    char *execCwd, *execHome, *execUsername;
+    int jobPid, idx;
+    char *additionalInfo;
+    int SLAscaledRunLimit;
+    char *execRusage;
+    int position, duration4PreemptBackfill;
+    char *srcCluster;
+    int64_t srcJobId;
+    char *dstCluster;
+    int64_t dstJobId;
+    char *outdir;
+    int nextStatusNo;
+    int numStorageInfo;
+    char **storageInfo;
+};
+
+/* SPOKE_JOB_START_ACCEPT: the execution-host daemon's own record of it;
+ * the two extension values are carried unchanged. */
+struct spokeJobStartAcceptLog {
+    int jobId, jobPid, jobPGid, idx;
+    int extValue1;
+    int64_t extValue2;
+};
+
 /* JOB_EXT_MSG: only the leading fields are decoded so far (see
  * standin.evbodies.h); the rest stays zero. */
 struct jobExternalMsgLog {
@@ -289,6 +327,9 @@ union eventLog {
     struct jobFinishLog jobFinishLog;
     struct taskFinishLog taskFinishLog;
     struct jobAcceptLog jobAcceptLog;
+    struct jobStartAcceptLog jobStartAcceptLog;
+    struct jobExecuteLog jobExecuteLog;
+    struct spokeJobStartAcceptLog spokeJobStartAcceptLog;
     struct jobExternalMsgLog jobExternalMsgLog;
     struct statusAckLog statusAckLog;
     struct jobCleanLog jobCleanLog;

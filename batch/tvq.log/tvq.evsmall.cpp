@@ -13,20 +13,13 @@
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::Body;
+using tvqlog::optionalInt;
 using tvqlog::Out;
 
 namespace {
 
 /* Shortest text of one range on a line: " 1 1 1". */
 constexpr size_t kRangeChars = 6;
-
-/* A number that may be missing: false, with the detail text as it was. */
-bool optionalInt(Body &b, int *v) {
-    std::string detail = tvqEventErrMsg;
-    if (b.i32(v, "")) return true;
-    tvqlog::setDetail(detail.c_str());
-    return false;
-}
 
 int arrayRange(Body &b, struct arrayIndexRange *r) {
     *r = {};

@@ -10,6 +10,8 @@
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evhosts.h"
 #include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evstate.h"
+#include "batch/tvq.log/tvq.evsubmit.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -46,6 +48,24 @@ BodyWriter bodyWriter(int type) {
         return [](FILE *fp, const union eventLog *m) { return writeJobFinish(fp, &m->jobFinishLog); };
     case EVENT_TASK_FINISH:
         return [](FILE *fp, const union eventLog *m) { return writeTaskFinish(fp, &m->taskFinishLog); };
+    case EVENT_JOB_NEW:
+    case EVENT_JOB_MODIFY:
+        /* This writer strips newlines from the record's texts in place; the
+         * record itself is the caller's and not const. */
+        return [](FILE *fp, const union eventLog *m) {
+            return writeJobNew(fp, &const_cast<union eventLog *>(m)->jobNewLog);
+        };
+    case EVENT_JOB_ACCEPT:
+        return [](FILE *fp, const union eventLog *m) { return writeJobAccept(fp, &m->jobAcceptLog); };
+    case EVENT_JOB_EXECUTE:
+        return [](FILE *fp, const union eventLog *m) { return writeJobExecute(fp, &m->jobExecuteLog); };
+    case EVENT_JOB_START_ACCEPT:
+        return
+            [](FILE *fp, const union eventLog *m) { return writeJobStartAccept(fp, &m->jobStartAcceptLog); };
+    case EVENT_SPOKE_JOB_START_ACCEPT:
+        return [](FILE *fp, const union eventLog *m) {
+            return writeSpokeJobStartAccept(fp, &m->spokeJobStartAcceptLog);
+        };
     case EVENT_STATUS_ACK:
         return [](FILE *fp, const union eventLog *m) { return writeStatusAck(fp, &m->statusAckLog); };
     case EVENT_JOB_CLEAN:

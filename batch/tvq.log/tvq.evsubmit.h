@@ -1,0 +1,25 @@
+/* Writer of the JOB_NEW / JOB_MODIFY body: the whole submission, in the
+ * field order its reader (readJobNew) walks.
+ *
+ * The limits go out as 32-bit values: 2147483648 or more is written as -1,
+ * and while the configured limit unit is unchecked or undefined and the
+ * job's options lack bit 0x80000000, the size limits are written in bytes
+ * of the reader's unit (times 1024).  Values too long for the fixed fields
+ * travel in the submission extension list.
+ *
+ * The resource requirement, dependency, pre- and post-execution commands,
+ * command, mail user, time event, requeue exit values, flow id and
+ * protocols lose their newlines in place before they are written.
+ *
+ * 0, or 54 at the first failed write or absent text the line must carry
+ * (the part of the line already written stays). */
+#ifndef TVQ_EVSUBMIT_H
+#define TVQ_EVSUBMIT_H
+
+#include <stdio.h>
+
+#include "batch/tvq.log/tvq.evrec.h"
+
+int writeJobNew(FILE *fp, struct jobNewLog *log);
+
+#endif
