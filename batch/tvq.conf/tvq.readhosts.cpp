@@ -17,7 +17,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.error.h"
-#include "batch/tvq.conf/standin.sections.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confexcl.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -718,27 +718,13 @@ struct hostConf *failRead() {
 }
 
 bool buildResult() {
-    if (numofhosts > 0) {
-        hConf->hostRecList = (hostInfoEnt *)calloc((size_t)numofhosts, sizeof(hostInfoEnt));
-        if (!hConf->hostRecList) return noMem(kReader, "calloc", (size_t)numofhosts * sizeof(hostInfoEnt));
-        for (int i = 0; i < numofhosts; i++)
-            hConf->hostRecList[i] = *hosts[i];
-        hConf->nHosts = numofhosts;
-    }
-    if (numofhgroups > 0) {
-        hConf->hgroupList = (groupInfoEnt *)calloc((size_t)numofhgroups, sizeof(groupInfoEnt));
-        if (!hConf->hgroupList) return noMem(kReader, "calloc", (size_t)numofhgroups * sizeof(groupInfoEnt));
-        for (int i = 0; i < numofhgroups; i++)
-            hConf->hgroupList[i] = *hostgroups[i];
-        hConf->nHgroups = numofhgroups;
-    }
-    if (numofhparts > 0) {
-        hConf->hpartList = (hostPartInfoEnt *)calloc((size_t)numofhparts, sizeof(hostPartInfoEnt));
-        if (!hConf->hpartList) return noMem(kReader, "calloc", (size_t)numofhparts * sizeof(hostPartInfoEnt));
-        for (int i = 0; i < numofhparts; i++)
-            hConf->hpartList[i] = *hostparts[i];
-        hConf->nHparts = numofhparts;
-    }
+    using tvqconf::flatCopy;
+    if (!flatCopy(hosts, numofhosts, &hConf->hostRecList, &hConf->nHosts))
+        return noMem(kReader, "calloc", (size_t)numofhosts * sizeof(hostInfoEnt));
+    if (!flatCopy(hostgroups, numofhgroups, &hConf->hgroupList, &hConf->nHgroups))
+        return noMem(kReader, "calloc", (size_t)numofhgroups * sizeof(groupInfoEnt));
+    if (!flatCopy(hostparts, numofhparts, &hConf->hpartList, &hConf->nHparts))
+        return noMem(kReader, "calloc", (size_t)numofhparts * sizeof(hostPartInfoEnt));
     return true;
 }
 

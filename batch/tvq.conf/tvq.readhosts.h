@@ -5,7 +5,7 @@
 #define TVQ_READHOSTS_H
 
 #include "base/lib/standin.clusterconf.h"
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 
 /* hostInfoEnt.attr bit of a host that is a virtual node. */
