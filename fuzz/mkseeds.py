@@ -83,6 +83,8 @@ TEXT_SEEDS = {
                      b"h1 3*h1 2*h2 0*h x*y\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
+    "fuzz_gpuusage": [b"\x00gpu0#Total Execution Time: 5s!Energy Consumed: 12.5;gpu1#Energy Consumed: x",
+                      b"\x010,1,2-", b"\x02-", b"\x03#!;;#Energy Consumed: 1e308!Energy"],
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
