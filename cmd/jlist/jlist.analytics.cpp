@@ -13,8 +13,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.seam.h"
 
-char *vistrelReq = nullptr;
-char *vistrelUrl = nullptr;
+/* vistrelReq and vistrelUrl belong to the library's analytics stream. */
 char *vistrelIOReq = nullptr;
 
 namespace {

@@ -22,7 +22,7 @@
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.longutil.h"
-#include "cmd/jlist/standin.exitinfo.h"
+#include "batch/tvq.log/tvq.exitinfo.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 using namespace jllong;
@@ -272,7 +272,7 @@ void outcome(struct jobInfoEnt *job) {
     if (job->status == 0x20 && info != -1) {
         const char *reason = killReason(job);
         if (info != 0) {
-            const char *text = jlExitStandin::exitInfo2Str(info);
+            const char *text = exitInfo2Str(info);
             if (reason)
                 put(tvqFormat("%s: %s; %s; kill reason: %s.\n", endStamp.c_str(), "Completed <exit>",
                               orEmpty(text), reason));
