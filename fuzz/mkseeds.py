@@ -209,6 +209,16 @@ TEXT_SEEDS = {
                      b"\x08\x80alpha beta\nUSER_SHARES[[g,1]] 1e3/-.5 #"],
     # first byte: the piece (0 tvq.users, 1 shares, 2 ENV_VARS, 3 AFFINITY, 4 thresholds, 5 admins);
     # second: the options word
+    # first byte: the piece (0 tvq.hosts checked, 1 plain, 2 REMOVE_HUNG_JOBS_FOR, 3 PLAN, 4 command and cwd)
+    "fuzz_confhosts": [b"\x00Begin Host\nHOST_NAME MXJ JL/U MIG EXIT_RATE DISPATCH_WINDOW AFFINITY r1m\n"
+                       b"default 4 2 30 1.5 (8:00-18:00) Y 0.5/1\nhost[1-3] ! () () () () () ()\nx86 6 - - - - N -\n"
+                       b"End Host\nBegin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg (hostA host1)\nEnd HostGroup\n"
+                       b"Begin HostPartition\nHPART_NAME = p1\nHOSTS = all ~hostA\nUSER_SHARES = [default, 2]\n"
+                       b"End HostPartition\n",
+                       b"\x01Begin Host\nHOST_NAME MXJ\nnosuch 3\ndefault -\nEnd Host\n",
+                       b"\x02runlimit,wait_time=3:host_unavail",
+                       b"\x03delay[5] max_jobs[2] rsched_time[0]",
+                       b"\x04 \"/bin/cmd a\" |C:\\x"],
     "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
                        b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
                        b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"

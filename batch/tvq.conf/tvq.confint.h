@@ -2,6 +2,8 @@
 #ifndef TVQ_CONFINT_H
 #define TVQ_CONFINT_H
 
+#include <stdlib.h>
+
 #include <new>
 #include <string>
 #include <string_view>
@@ -40,6 +42,20 @@ inline std::vector<std::string> blankWords(std::string_view text) {
 }
 inline std::vector<std::string> blankWords(const char *text) {
     return text ? blankWords(std::string_view(text)) : std::vector<std::string>();
+}
+
+/* Flat copies of n working records into a new array *to (the records'
+ * strings and arrays pass over without being copied).  false when the
+ * array could not be allocated; *to and *count stay untouched then. */
+template <typename T> bool flatCopy(T *const *from, int n, T **to, int *count) {
+    if (n <= 0) return true;
+    T *a = static_cast<T *>(calloc((size_t)n, sizeof(T)));
+    if (!a) return false;
+    for (int i = 0; i < n; i++)
+        a[i] = *from[i];
+    *to = a;
+    *count = n;
+    return true;
 }
 
 } // namespace tvqconf

@@ -427,28 +427,14 @@ bool buildResult() {
     free(uConf->ugroupList);
     uConf->ugroupList = nullptr;
     uConf->nUgroups = 0;
-    if (numofugroups > 0) {
-        uConf->ugroupList = (groupInfoEnt *)calloc((size_t)numofugroups, sizeof(groupInfoEnt));
-        if (!uConf->ugroupList) return noMem(func, "calloc", (size_t)numofugroups * sizeof(groupInfoEnt));
-        for (int i = 0; i < numofugroups; i++)
-            uConf->ugroupList[i] = *usergroups[i];
-        uConf->nUgroups = numofugroups;
-    }
+    using tvqconf::flatCopy;
+    if (!flatCopy(usergroups, numofugroups, &uConf->ugroupList, &uConf->nUgroups))
+        return noMem(func, "calloc", (size_t)numofugroups * sizeof(groupInfoEnt));
     emptyUgroupNames();
-    if (numofusers > 0) {
-        uConf->userList = (userInfoEnt *)calloc((size_t)numofusers, sizeof(userInfoEnt));
-        if (!uConf->userList) return noMem(func, "calloc", (size_t)numofusers * sizeof(userInfoEnt));
-        for (int i = 0; i < numofusers; i++)
-            uConf->userList[i] = *users[i];
-        uConf->nUsers = numofusers;
-    }
-    if (numOfUserMapping > 0) {
-        uConf->mappingList = (userMap *)calloc((size_t)numOfUserMapping, sizeof(userMap));
-        if (!uConf->mappingList) return noMem(func, "calloc", (size_t)numOfUserMapping * sizeof(userMap));
-        for (int i = 0; i < numOfUserMapping; i++)
-            uConf->mappingList[i] = *userMapping[i];
-        uConf->nUserMapping = numOfUserMapping;
-    }
+    if (!flatCopy(users, numofusers, &uConf->userList, &uConf->nUsers))
+        return noMem(func, "calloc", (size_t)numofusers * sizeof(userInfoEnt));
+    if (!flatCopy(userMapping, numOfUserMapping, &uConf->mappingList, &uConf->nUserMapping))
+        return noMem(func, "calloc", (size_t)numOfUserMapping * sizeof(userMap));
     return true;
 }
 

@@ -1,0 +1,25 @@
+/* Value checks of single keywords of the parameters and queues files. */
+#ifndef TVQ_PARAMCHECK_H
+#define TVQ_PARAMCHECK_H
+
+/* Settings of REMOVE_HUNG_JOBS_FOR once applied (waits in minutes). */
+extern int forceKillRunLimit;
+extern int forceKillRunLimitTimeout;
+extern int removeJobHostUnavailable;
+extern int removeJobHostUnavailableTimeout;
+
+/* A new copy of a command value without surrounding white space and one
+ * pair of enclosing double quotes; NULL for NULL or exhausted memory. */
+char *dupStringCommand(const char *value);
+/* REMOVE_HUNG_JOBS_FOR: 0 valid, 35 for a NULL, empty or oversized value,
+ * 98 for bad syntax.  apply non-zero also sets the four settings. */
+int parseRemoveHungJob(const char *value, int apply);
+/* PLAN: 1 enabled, 0 disabled, -1 invalid.  The outputs start at -1, -1
+ * and 2147483647. */
+int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *reschedTime);
+/* DEFAULT_JOB_CWD and DEFAULT_JOB_OUTDIR ("unix|windows" allowed): 0 valid,
+ * -1 invalid.  Leading white space of a value without '|' is removed in
+ * place. */
+int checkJobCwdDir(char *value, const char *keyword);
+
+#endif

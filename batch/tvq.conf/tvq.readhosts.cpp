@@ -1,0 +1,1088 @@
+/* The hosts file reader. */
+#include "batch/tvq.conf/tvq.readhosts.h"
+
+#include <ctype.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.number.h"
+#include "base/lib/lib.error.h"
+#include "batch/tvq.conf/tvq.confsect.h"
+#include "batch/tvq.conf/tvq.confexcl.h"
+#include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.confint.h"
+#include "batch/tvq.conf/tvq.confregexp.h"
+#include "batch/tvq.conf/tvq.confshares.h"
+#include "batch/tvq.conf/tvq.confthresh.h"
+#include "batch/tvq.conf/tvq.groupsect.h"
+#include "batch/tvq.conf/tvq.readuser.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.query/tvq.hostpat.h"
+#include "kernel/modules/util/lib.dnscache.h"
+
+char *batch_hosts_pattern = nullptr;
+char *re_hosts_pattern = nullptr;
+struct defHostLimits tvq_defHostLimits = {0, CONF_INFINIT_INT, CONF_INFINIT_FLOAT};
+
+namespace {
+
+const char kReader[] = "tvq_readhost";
+const char kHosts[] = "do_Hosts";
+const char kPart[] = "do_hPartition";
+
+/* The default row's record, kept between sections of one file. */
+hostInfoEnt *defaultHost = nullptr;
+bool needToAddVNode = false;
+
+const char *const kBuiltinIndices[THRESH_BUILTIN_INDICES] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
+                                                             "ls",   "it",  "tmp",  "swp", "mem"};
+const char *const kHostKeys[] = {"HOST_NAME", "MXJ",       "RUN_WINDOW",      "MIG",     "CHKPNT",
+                                 "JL/U",      "EXIT_RATE", "DISPATCH_WINDOW", "AFFINITY"};
+enum HCol { H_NAME, H_MXJ, H_RUNWIN, H_MIG, H_CHKPNT, H_JLU, H_EXITRATE, H_DISPWIN, H_AFFINITY, H_NCOLS };
+
+void warn(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void warn(int level, const char *fmt, ...) {
+    char buf[8192];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    tq_syslog(level, "%s", buf);
+    tvqerrno = TVQE_CONF_WARNING;
+}
+
+bool noMem(const char *func, const char *call, size_t size) {
+    tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", func, call, (int)size);
+    tvqerrno = TVQE_NO_MEM;
+    return false;
+}
+
+std::string lower(std::string s) {
+    for (char &c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+/* The Host section's key table: one column per load index, then the host
+ * columns.  The names live in the section's own storage. */
+struct HostKeys {
+    std::vector<std::string> names;
+    std::vector<keymap> keys;
+    int nIdx = 0;
+    explicit HostKeys(const tqInfo *info) {
+        nIdx = info->numIndx;
+        for (int i = 0; i < nIdx; i++) {
+            if (info->resTable && i < info->nRes)
+                names.emplace_back(info->resTable[i].name);
+            else
+                names.emplace_back(i < THRESH_BUILTIN_INDICES ? kBuiltinIndices[i] : "");
+        }
+        for (const char *k : kHostKeys)
+            names.emplace_back(k);
+        for (std::string &n : names)
+            keys.push_back({n.data(), nullptr, -1});
+        keys.push_back({nullptr, nullptr, -1});
+    }
+    keymap &col(HCol c) { return keys[(size_t)nIdx + c]; }
+    const char *val(HCol c) {
+        const char *v = col(c).val;
+        return v && *v ? v : nullptr;
+    }
+};
+
+bool isType(const tqInfo *info, const std::string &name) {
+    for (int i = 0; i < info->nTypes && i < TQ_MAXTYPES; i++)
+        if (name == info->hostTypes[i]) return true;
+    return false;
+}
+bool isModel(const tqInfo *info, const std::string &name) {
+    for (int i = 0; i < info->nModels && i < TQ_MAXMODELS; i++)
+        if (name == info->hostModels[i]) return true;
+    return false;
+}
+float modelFactor(const tqInfo *info, const char *model) {
+    for (int i = 0; model && i < info->nModels && i < TQ_MAXMODELS; i++)
+        if (strcmp(model, info->hostModels[i]) == 0) return info->cpuFactor[i];
+    return CONF_INFINIT_FLOAT;
+}
+
+/* Server hosts of the cluster file whose type (kind HOST_ROW_TYPE) or
+ * model equals name. */
+std::vector<hostInfo *> serversOf(const std::string &name, int kind) {
+    std::vector<hostInfo *> out;
+    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++) {
+        hostInfo *h = &cConf.hosts[i];
+        if (h->isServer != 1) continue;
+        const char *v = kind == HOST_ROW_MODEL ? h->hostModel : h->hostType;
+        if (v && name == v) out.push_back(h);
+    }
+    return out;
+}
+
+hostInfo *clusterHost(const char *name) {
+    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
+        if (equalHost_(cConf.hosts[i].hostName, name)) return &cConf.hosts[i];
+    return nullptr;
+}
+
+/* An integer column from 0 to max, else the unset value after msg. */
+int intColumn(const char *v, int max, const char *msg, const char *file, int line, const char *key) {
+    if (!v) return CONF_INFINIT_INT;
+    int n = my_atoi(v, max + 1, -1);
+    if (n == TQ_ATOI_FAIL) {
+        warn(LOG_ERR, msg, kHosts, file, line, v, key);
+        return CONF_INFINIT_INT;
+    }
+    return n;
+}
+
+/* The row's values into h; false when memory ran out. */
+bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int *lineNum, int kind,
+               bool isDefault, const std::string &rowName) {
+    const int line = *lineNum;
+    if (const char *v = k.val(H_MXJ)) {
+        if (strcmp(v, "!") == 0)
+            h->maxJobs = -1;
+        else
+            h->maxJobs = intColumn(v, CONF_INFINIT_INT - 1,
+                                   "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
+                                   line, k.col(H_MXJ).key);
+    }
+    h->userJobLimit = intColumn(k.val(H_JLU), CONF_INFINIT_INT - 1,
+                                "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
+                                line, k.col(H_JLU).key);
+    /* A dispatch window replaces a run window of the same row. */
+    const char *win = k.val(H_DISPWIN) ? k.val(H_DISPWIN) : k.val(H_RUNWIN);
+    if (win && !(h->windows = strdup(win))) return noMem(kHosts, "malloc", strlen(win) + 1);
+    if (const char *v = k.val(H_CHKPNT)) {
+        if (strcmp(v, "C") == 0)
+            h->chkpntSig = -2;
+        else
+            warn(LOG_ERR, "%s: File %s at line %d: Invalid value <%s> for key <%s>", kHosts, file, line, v,
+                 k.col(H_CHKPNT).key);
+    }
+    h->mig = intColumn(k.val(H_MIG), HOST_MAX_MIG,
+                       "%s: File %s at line %d: Invalid value <%s> for key <%s>; no MIG threshold is assumed",
+                       file, line, k.col(H_MIG).key);
+    if (const char *v = k.val(H_EXITRATE)) {
+        char *end = nullptr;
+        double d = strtod(v, &end);
+        if (end == v || *end || !(d > 0.0) || d >= 2147483648.0)
+            warn(LOG_ERR,
+                 "%s: File %s at line %d: Invalid value <%s> for key <%s>; no job exit rate threshold is "
+                 "assumed",
+                 kHosts, file, line, v, k.col(H_EXITRATE).key);
+        else
+            h->exitRate = (float)d;
+    }
+    if (const char *v = k.val(H_AFFINITY)) {
+        tqerrno = 0;
+        h->affinity = validateAffinityColumn(v, file, lineNum, " in section Host ending");
+        if (!h->affinity) return noMem(kHosts, "malloc", strlen(v) + 1);
+        if (tqerrno == TQE_CONF_SYNTAX) {
+            tqerrno = 0;
+            tvqerrno = TVQE_CONF_WARNING;
+        }
+    }
+    (void)kind;
+    (void)rowName;
+    if (isDefault) {
+        tvq_defHostLimits.isSet = 1;
+        tvq_defHostLimits.userJobLimit = h->userJobLimit;
+        tvq_defHostLimits.exitRate = h->exitRate;
+    }
+    const int n = info->numIndx;
+    if (n > 0) {
+        h->loadSched = (float *)calloc((size_t)n, sizeof(float));
+        h->loadStop = (float *)calloc((size_t)n, sizeof(float));
+        if (!h->loadSched || !h->loadStop) return noMem(kHosts, "calloc", (size_t)n * sizeof(float));
+        getThresh(info, k.keys.data(), h->loadSched, h->loadStop, file, lineNum, " in section Host ending");
+    }
+    h->nIdx = n;
+    return true;
+}
+
+struct Target {
+    hostInfo *cluster;
+    bool redefine;
+};
+
+/* Header checks; false skips the section. */
+bool sectionStart(tqConf *conf, const char *file, int *lineNum, HostKeys &k) {
+    char *line = getNextLineC_conf(conf, lineNum, 1);
+    if (!line) {
+        warn(LOG_ERR, "%s: File %s at line %d, premature EOF", kHosts, file, *lineNum);
+        return false;
+    }
+    if (isSectionEnd(line, file, lineNum, "host")) {
+        warn(LOG_WARNING, "%s: File %s at line %d: Empty %s section", kHosts, file, *lineNum, "host");
+        return false;
+    }
+    const char *msg = nullptr;
+    if (strchr(line, '='))
+        msg = "%s: File %s at line %d: Horizontal Host section not implemented yet; use vertical format; "
+              "section "
+              "ignored";
+    else if (!keyMatch(k.keys.data(), line, 0))
+        msg = "%s: File %s at line %d: Keyword line format error for Host section; ignoring section";
+    else if (k.col(H_NAME).position < 0)
+        msg = "%s: File %s at line %d: Hostname required for Host section; ignoring section";
+    if (msg) {
+        warn(LOG_ERR, msg, kHosts, file, *lineNum);
+        doSkipSection_conf(conf, lineNum, file, "host");
+        tvqerrno = TVQE_CONF_WARNING;
+        return false;
+    }
+    return true;
+}
+
+bool appendPattern(const std::string &text) {
+    size_t old = batch_hosts_pattern ? strlen(batch_hosts_pattern) : 0;
+    char *p = (char *)realloc(batch_hosts_pattern, old + text.size() + 2);
+    if (!p) return noMem(kHosts, "realloc", old + text.size() + 2);
+    memcpy(p + old, text.data(), text.size());
+    p[old + text.size()] = ' ';
+    p[old + text.size() + 1] = '\0';
+    batch_hosts_pattern = p;
+    return true;
+}
+
+/* The host names of a range row, also noted in batch_hosts_pattern; an
+ * empty list after a logged error. */
+bool expandRange(const std::string &name, const char *file, int line, std::vector<std::string> *out) {
+    int count = 0, result = 0;
+    char **list = nullptr;
+    if (expandCondensedHosts_r(name.c_str(), &count, INT_MAX, &result, &list) < 0 || count <= 0) {
+        warn(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", kHosts,
+             file, line, name.c_str());
+        for (int i = 0; list && i < count; i++)
+            free(list[i]);
+        free(list);
+        return true;
+    }
+    for (int i = 0; i < count; i++) {
+        out->emplace_back(list[i]);
+        free(list[i]);
+    }
+    free(list);
+    size_t brackets = 0;
+    for (char c : name)
+        brackets += c == '[';
+    if (brackets > 2) {
+        int n = 0;
+        char **singles = multi_range_to_single_range(name.c_str(), &n, INT_MAX, &result);
+        for (int i = 0; singles && i < n; i++)
+            if (!appendPattern(singles[i])) return false;
+        if (singles) return true;
+    }
+    return appendPattern(name);
+}
+
+int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int options) {
+    const char *file = fname ? fname : curConfFile(conf);
+    HostKeys k(info);
+    needToAddVNode = false;
+    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
+        if (isVNode(&cConf.hosts[i])) needToAddVNode = true;
+    if (!sectionStart(conf, file, lineNum, k)) return 0;
+
+    std::set<std::string> used, explicitHosts;
+    int result = 1;
+    for (;;) {
+        char *line = getNextLineC_conf(conf, lineNum, 1);
+        if (!line) {
+            warn(LOG_ERR, "%s: File %s at line %d, premature EOF", kHosts, file, *lineNum);
+            break;
+        }
+        if (isSectionEnd(line, file, lineNum, "host")) break;
+        if (mapValues(k.keys.data(), line) < 0) {
+            warn(LOG_ERR, "%s: File %s at line %d: Values do not match keys in Host section; ignoring line",
+                 kHosts, file, *lineNum);
+            continue;
+        }
+        const char *nameVal = k.val(H_NAME);
+        if (!nameVal) continue;
+        const std::string rowName = nameVal;
+        const bool isDefault = rowName == "default";
+        int kind = 0;
+        std::vector<std::string> names;      /* official names of the row */
+        std::vector<hostInfo *> kindTargets; /* servers of a type or model row */
+        if (isDefault) {
+            if (!used.insert("default").second) {
+                warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line",
+                     kHosts, file, *lineNum, rowName.c_str());
+                continue;
+            }
+            names.push_back(rowName);
+        } else {
+            std::vector<std::string> written;
+            if (rowName.find('[') != std::string::npos) {
+                if (!expandRange(rowName, file, *lineNum, &written)) {
+                    result = 0;
+                    break;
+                }
+            } else {
+                written.push_back(rowName);
+            }
+            for (const std::string &w : written) {
+                std::string official = w;
+                int wkind = 0;
+                if (isModel(info, w))
+                    wkind = HOST_ROW_MODEL;
+                else if (isType(info, w))
+                    wkind = HOST_ROW_TYPE;
+                if (!wkind || !ns_getIgnoreHostNameCheck()) {
+                    char buf[TQ_MAXHOSTNAMELEN + 1];
+                    const char *res = ns_getHostNameByName_(w.c_str(), buf, (int)sizeof buf);
+                    if (res) {
+                        official = res;
+                        wkind = 0;
+                    } else if (options && !wkind) {
+                        warn(LOG_ERR,
+                             "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line",
+                             kHosts, file, *lineNum, w.c_str());
+                        continue;
+                    }
+                }
+                if (!used.insert(lower(official)).second) {
+                    warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line",
+                         kHosts, file, *lineNum, official.c_str());
+                    continue;
+                }
+                if (wkind && options) {
+                    kind = wkind;
+                    for (hostInfo *h : serversOf(w, wkind))
+                        kindTargets.push_back(h);
+                }
+                names.push_back(official);
+            }
+            if (names.empty()) continue;
+        }
+
+        hostInfoEnt rec;
+        memset(&rec, 0, sizeof rec);
+        initHostInfo(&rec);
+        struct Guard {
+            hostInfoEnt *h;
+            ~Guard() { freeHostInfo(h); }
+        } guard{&rec};
+        if (!rowValues(k, &rec, info, file, lineNum, kind, isDefault, rowName)) {
+            result = 0;
+            break;
+        }
+
+        std::vector<Target> targets;
+        if (!options) {
+            targets.push_back({nullptr, true});
+        } else if (isDefault || needToAddVNode) {
+            for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
+                if (cConf.hosts[i].isServer == 1) targets.push_back({&cConf.hosts[i], false});
+            needToAddVNode = false;
+        } else if (kind) {
+            for (hostInfo *h : kindTargets)
+                if (!explicitHosts.count(lower(h->hostName))) targets.push_back({h, true});
+        } else {
+            for (const std::string &n : names) {
+                hostInfo *h = clusterHost(n.c_str());
+                if (!h) {
+                    warn(LOG_ERR, "%s: File %s at line %d: Can't find the information of host <%s>", kHosts,
+                         file, *lineNum, n.c_str());
+                } else if (h->isServer != 1) {
+                    warn(LOG_ERR, "%s: File %s at line %d: Host <%s> is not a server;ignoring", kHosts, file,
+                         *lineNum, n.c_str());
+                } else {
+                    targets.push_back({h, true});
+                    explicitHosts.insert(lower(h->hostName));
+                }
+            }
+        }
+
+        if (isDefault) {
+            if ((options & CONF_NEXT_HOST_SECTION) && defaultHost) {
+                warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line",
+                     kHosts, file, *lineNum, rowName.c_str());
+                continue;
+            }
+            if (assignHostDefaultValue(&rec, 1) < 0) {
+                result = 0;
+                break;
+            }
+        }
+
+        bool failed = false;
+        for (const Target &t : targets) {
+            char *own = rec.hostName;
+            std::string name = t.cluster ? t.cluster->hostName : names[0];
+            rec.hostName = name.data();
+            float factor = rec.cpuFactor;
+            if (t.cluster) rec.cpuFactor = modelFactor(info, t.cluster->hostModel);
+            int ok = addHost(&rec, t.cluster, t.redefine ? 1 : 0);
+            rec.hostName = own;
+            rec.cpuFactor = factor;
+            if (!ok) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed) {
+            result = 0;
+            break;
+        }
+    }
+    freekeyval(k.keys.data());
+    return result;
+}
+
+/* HOSTS of a partition as member words: batch hosts (their own names),
+ * host groups, "all" and "others"; other words are reported and dropped.
+ * NULL when no word remains or memory ran out (tvqerrno 55). */
+char *partitionMembers(const char *hostsText, const char *file, int line) {
+    std::string out;
+    std::set<std::string> seen;
+    for (const std::string &w : tvqconf::blankWords(hostsText)) {
+        std::string name = w;
+        std::string pref;
+        size_t plus = w.find('+');
+        if (plus != std::string::npos && plus > 0) {
+            name = w.substr(0, plus);
+            pref = w.substr(plus);
+        }
+        std::string member;
+        if (name == "all" || name == "others")
+            member = name;
+        else if (const char *own = batchHostName(name.c_str()))
+            member = own;
+        else if (findGroupInfo(name.c_str(), HOST_GRP))
+            member = name;
+        if (member.empty()) {
+            warn(LOG_WARNING, "%s: File %s at line %d: Host <%s> is not used by the batch system; ignored",
+                 kPart, file, line, name.c_str());
+            continue;
+        }
+        if (!seen.insert(lower(member)).second) continue;
+        if (!out.empty()) out += ' ';
+        out += member + pref;
+    }
+    if (out.empty()) return nullptr;
+    char *r = strdup(out.c_str());
+    if (!r) noMem(kPart, "malloc", out.size() + 1);
+    return r;
+}
+
+bool addHpart(const char *name, char *partHosts, char **names, int *shares, int n) {
+    if (numofhparts >= hpartsize) {
+        int size = hpartsize > 0 ? hpartsize * 2 : 5;
+        auto **grown = (hostPartInfoEnt **)realloc(hostparts, (size_t)size * sizeof(hostPartInfoEnt *));
+        if (!grown) return noMem("addHpart", "realloc", (size_t)size * sizeof(hostPartInfoEnt *));
+        hostparts = grown;
+        hpartsize = size;
+    }
+    auto *p = (hostPartInfoEnt *)calloc(1, sizeof(hostPartInfoEnt));
+    auto *u = (hostPartUserInfo *)calloc((size_t)n, sizeof(hostPartUserInfo));
+    if (!p || !u) {
+        free(p);
+        free(u);
+        return noMem("addHpart", "calloc", (size_t)n * sizeof(hostPartUserInfo));
+    }
+    snprintf(p->hostPart, sizeof p->hostPart, "%s", name);
+    p->hostList = partHosts;
+    p->numUsers = n;
+    p->users = u;
+    for (int i = 0; i < n; i++) {
+        u[i].user = names[i];
+        u[i].v2 = shares[i];
+    }
+    hostparts[numofhparts++] = p;
+    return true;
+}
+
+int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
+    const char *file = fname ? fname : curConfFile(conf);
+    char *line = getNextLineC_conf(conf, lineNum, 1);
+    if (!line) {
+        warn(LOG_ERR, "%s: File %s at line %d, premature EOF", kPart, file, *lineNum);
+        return 0;
+    }
+    if (isSectionEnd(line, file, lineNum, "hostpartition")) {
+        warn(LOG_WARNING, "%s: File %s at line %d: Empty %s section", kPart, file, *lineNum, "hostpartition");
+        return 0;
+    }
+    if (!strchr(line, '=')) {
+        warn(LOG_ERR,
+             "%s: File %s at line %d: Vertical format not supported; use horizontal format; section ignored",
+             kPart, file, *lineNum);
+        return 0;
+    }
+    keymap keys[] = {{(char *)"HPART_NAME", nullptr, -1},
+                     {(char *)"HOSTS", nullptr, -1},
+                     {(char *)"USER_SHARES", nullptr, -1},
+                     {nullptr, nullptr, -1}};
+    struct Keys {
+        keymap *k;
+        ~Keys() { freekeyval(k); }
+    } holder{keys};
+    if (readHvalues_conf(keys, line, conf, lineNum, 0, "hostpartition") < 0) {
+        warn(LOG_ERR,
+             "%s: File <%s> in section <HostPartition> ending at line <%d>: Incorrect section; ignored",
+             kPart, file, *lineNum);
+        return 0;
+    }
+    const int at = *lineNum;
+    const char *name = keys[0].val && *keys[0].val ? keys[0].val : nullptr;
+    if (!name) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name is not given; "
+             "ignoring "
+             "section",
+             kPart, file, at);
+        return 0;
+    }
+    if (strpbrk(name, " \t")) {
+        warn(LOG_ERR,
+             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> has a "
+             "space; "
+             "ignoring section",
+             kPart, file, at, name);
+        return 0;
+    }
+    if (!strcmp(name, "all") || !strcmp(name, "default") || !strcmp(name, "others")) {
+        warn(LOG_ERR,
+             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> "
+             "conflicts "
+             "whith reserved word <all/default/others>; ignoring section",
+             kPart, file, at, name);
+        return 0;
+    }
+    if (const char *bad = strpbrk(name, "[]")) {
+        warn(LOG_ERR,
+             "%s: File %s at line %d:  Invalid character <%c> is used in partation name <%s>. Ignoring line.",
+             kPart, file, at, *bad, name);
+        return 0;
+    }
+    if (isBatchHost(name) || findGroupInfo(name, HOST_GRP)) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> conflicts "
+             "with host "
+             "name or other group name; ignoring section",
+             kPart, file, at, name);
+        return 0;
+    }
+    if (strlen(name) > HPART_MAX_NAME) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> too long; "
+             "ignoring "
+             "section",
+             kPart, file, at, name);
+        return 0;
+    }
+    for (int i = 0; i < numofhparts; i++)
+        if (strcmp(hostparts[i]->hostPart, name) == 0) {
+            warn(LOG_ERR,
+                 "%s: File %s at line %d: Host partition name <%s> multiply specified; ignoring line", kPart,
+                 file, at, name);
+            return 0;
+        }
+    if (numofhgroups + numofhparts >= MAX_GROUPS) {
+        warn(LOG_ERR,
+             "%s: File %s at line %d: Number of host group and host partition  <%d> is equal to or greater "
+             "than "
+             "MAX_GROUPS <%d>; ignoring host partition <%s>",
+             kPart, file, at, numofhgroups + numofhparts, MAX_GROUPS, name);
+        return 0;
+    }
+
+    std::string hostsText = keys[1].val && *keys[1].val ? keys[1].val : "all";
+    if (hostsText.find('~') != std::string::npos && !(options & CONF_NO_EXPAND)) {
+        char *resolved = nullptr;
+        tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is '%s'", name,
+                  hostsText.c_str());
+        int rc = resolveBatchNegHosts(hostsText.c_str(), &resolved, 0, nullptr);
+        if (rc == -1) {
+            tvqerrno = TVQE_NO_MEM;
+            return 0;
+        }
+        if (rc < 0) {
+            if (rc == -3)
+                tq_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.",
+                          kPart, name, hostsText.c_str());
+            warn(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", kPart,
+                 file, at, name);
+            return 0;
+        }
+        std::string r = resolved ? resolved : "";
+        free(resolved);
+        tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is replaced with '%s'",
+                  name, r.c_str());
+        if (rc == 0)
+            warn(LOG_WARNING,
+                 "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'", kPart,
+                 file, at, r.c_str());
+        hostsText = r;
+    }
+
+    char *partHosts = nullptr;
+    bool allWord = false;
+    for (const std::string &w : tvqconf::blankWords(hostsText))
+        allWord = allWord || w == "all";
+    if (allWord && hostsText.find('~') == std::string::npos) {
+        if (numofhparts > 0) {
+            warn(
+                LOG_ERR,
+                "%s: File %s in section HostPartition ending at line %d: Hosts are repeatedly used; ignoring "
+                "section",
+                kPart, file, at);
+            return 0;
+        }
+        partHosts = strdup(hostsText.c_str());
+        if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
+    } else {
+        partHosts = partitionMembers(hostsText.c_str(), file, at);
+        if (!partHosts && tvqerrno == TVQE_NO_MEM) return 0;
+    }
+
+    const char *sharesText = keys[2].val;
+    if (sharesText) {
+        const char *p = sharesText;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (*p != '[') {
+            free(partHosts);
+            warn(LOG_ERR,
+                 "%s: File %s in section HostPartition ending at line %d: USER_SHARES syntax not valid. <%s> "
+                 "in "
+                 "USER_SHARES has missing or mismatched square brackets; ignoring section",
+                 kPart, file, at, sharesText);
+            return 0;
+        }
+    }
+    char **names = nullptr;
+    int *shares = nullptr;
+    int lineCopy = at;
+    int n = tvq_parseShares(sharesText ? sharesText : "", file, &lineCopy, &names, &shares,
+                            " in section Hostpartition ending", nullptr, options);
+    if (n < 0) {
+        free(partHosts);
+        return 0;
+    }
+    if (n == 0 || !partHosts) {
+        for (int i = 0; i < n; i++)
+            free(names[i]);
+        free(names);
+        free(shares);
+        free(partHosts);
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: No valid host and/or user are defined; "
+             "ignoring section",
+             kPart, file, at);
+        return 0;
+    }
+    bool ok = addHpart(name, partHosts, names, shares, n);
+    if (!ok) {
+        for (int i = 0; i < n; i++)
+            free(names[i]);
+        free(partHosts);
+    }
+    free(names);
+    free(shares);
+    return ok ? 1 : 0;
+}
+
+void freeHpart(hostPartInfoEnt *p, int deep) {
+    if (deep == 1) {
+        for (int i = 0; p->users && i < p->numUsers; i++)
+            free(p->users[i].user);
+        free(p->users);
+        free(p->hostList);
+        p->users = nullptr;
+        p->hostList = nullptr;
+    }
+}
+
+/* The working records' contents now belong to the result: a failed read
+ * frees them through the working tables. */
+struct hostConf *failRead() {
+    tvqerrno = TVQE_CONF_FATAL;
+    freeWorkHost(1);
+    if (hConf) freeHConf(hConf, 0);
+    return nullptr;
+}
+
+bool buildResult() {
+    using tvqconf::flatCopy;
+    if (!flatCopy(hosts, numofhosts, &hConf->hostRecList, &hConf->nHosts))
+        return noMem(kReader, "calloc", (size_t)numofhosts * sizeof(hostInfoEnt));
+    if (!flatCopy(hostgroups, numofhgroups, &hConf->hgroupList, &hConf->nHgroups))
+        return noMem(kReader, "calloc", (size_t)numofhgroups * sizeof(groupInfoEnt));
+    if (!flatCopy(hostparts, numofhparts, &hConf->hpartList, &hConf->nHparts))
+        return noMem(kReader, "calloc", (size_t)numofhparts * sizeof(hostPartInfoEnt));
+    return true;
+}
+
+/* The range texts of the Host sections become one pattern text. */
+void compileHostPattern(const char *file, int lineNum) {
+    int saved = tvqerrno;
+    free(re_hosts_pattern);
+    re_hosts_pattern = nullptr;
+    if (batch_hosts_pattern && *batch_hosts_pattern) {
+        void *pos = nullptr, *neg = nullptr;
+        tvqerrno = 0;
+        int rc = handleRegMember(batch_hosts_pattern, &pos, &neg);
+        std::string text = batch_hosts_pattern;
+        if (rc == 0 && !pos && tvqerrno == TVQE_BAD_REGEXP) {
+            char *rewritten = nullptr;
+            if (preprocess_reg_exp(batch_hosts_pattern, &rewritten) == 1 && rewritten) {
+                text = rewritten;
+                free(rewritten);
+                tvqerrno = 0;
+                rc = handleRegMember(text.c_str(), &pos, &neg);
+            }
+        }
+        if (rc == 0 && pos) {
+            re_hosts_pattern = strdup(text.c_str());
+        } else {
+            tq_syslog(LOG_WARNING, "%s: File %s at line %d: Invalid regular expression <%s>; ignoring line",
+                      kReader, file, lineNum, batch_hosts_pattern);
+            tvqerrno = TVQE_CONF_WARNING;
+        }
+    }
+    free(batch_hosts_pattern);
+    batch_hosts_pattern = nullptr;
+    if (tvqerrno == 0) tvqerrno = saved;
+}
+
+struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf *cc) {
+    tvqerrno = 0;
+    sConf = sharedConf{};
+    assignHostDefaultValue(nullptr, 1);
+    tvq_defHostLimits = {0, CONF_INFINIT_INT, CONF_INFINIT_FLOAT};
+    if (!info) {
+        tq_syslog(LOG_ERR, "%s: %s is Null", kReader, "tqinfo");
+        tvqerrno = TVQE_CONF_FATAL;
+        return nullptr;
+    }
+    if (options && !cc) {
+        tq_syslog(LOG_ERR, "%s: %s is Null", kReader, "clusterConf");
+        tvqerrno = TVQE_CONF_FATAL;
+        return nullptr;
+    }
+    if (options && !uConf) {
+        tq_syslog(LOG_NOTICE, "%s: default user will be used.", kReader);
+        if (setDefaultUser() < 0) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", kReader, "setDefaultUser");
+            return nullptr;
+        }
+    }
+    /* Load indices lead the resource table, as the threshold columns
+     * expect. */
+    tqInfo copy = *info;
+    std::vector<resItem> res;
+    for (int pass = 0; pass < 2 && info->resTable; pass++)
+        for (int i = 0; i < info->nRes; i++)
+            if (((info->resTable[i].flags & 0x2) != 0) == (pass == 0)) res.push_back(info->resTable[i]);
+    copy.resTable = res.empty() ? nullptr : res.data();
+    if (cc) cConf = *cc;
+    if (!conf) {
+        tq_syslog(LOG_ERR, "%s: %s is Null", kReader, "conf");
+        tvqerrno = TVQE_CONF_FATAL;
+        return nullptr;
+    }
+    if (!conf->confhandle) {
+        tq_syslog(LOG_ERR, "%s: %s is Null", kReader, "confhandle");
+        tvqerrno = TVQE_CONF_FATAL;
+        return nullptr;
+    }
+    if (!hConf) {
+        hConf = (hostConf *)calloc(1, sizeof(hostConf));
+        if (!hConf) {
+            noMem("handleHostMem", "calloc", sizeof(hostConf));
+            tvqerrno = TVQE_CONF_FATAL;
+            return nullptr;
+        }
+    } else {
+        freeHConf(hConf, 1);
+    }
+    freeWorkHost(0);
+    conf->confhandle->curNode = conf->confhandle->rootNode;
+    conf->confhandle->lineCount = 0;
+
+    int lineNum = 0;
+    int hostSections = 0;
+    bool hostRead = false;
+    for (;;) {
+        int ignored = 0;
+        char *begin = getBeginLine_conf(conf, &lineNum, &ignored);
+        if (ignored > 0) tvqerrno = TVQE_CONF_WARNING;
+        if (!begin) break;
+        const char *file = curConfFile(conf);
+        std::vector<std::string> ws = tvqconf::blankWords(begin);
+        std::string section = ws.empty() ? "" : ws[0];
+        int rc = 1;
+        if (section.empty()) {
+            tq_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
+                      kReader, file, lineNum);
+            doSkipSection_conf(conf, &lineNum, file, "unknown");
+            tvqerrno = TVQE_CONF_WARNING;
+        } else if (strcasecmp(section.c_str(), "host") == 0) {
+            int opts = hostSections++ ? options | CONF_NEXT_HOST_SECTION : options;
+            rc = doHosts(conf, file, &lineNum, &copy, opts);
+            if (rc) hostRead = true;
+        } else if (strcasecmp(section.c_str(), "hostgroup") == 0) {
+            rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options);
+        } else if (strcasecmp(section.c_str(), "computeunit") == 0) {
+            rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options | CONF_CU_SECTION);
+        } else if (strcasecmp(section.c_str(), "hostpartition") == 0) {
+            rc = doHPartition(conf, file, &lineNum, options);
+        } else {
+            tq_syslog(LOG_ERR, "%s: File %s at line %d: Invalid section name <%s>; ignoring section", kReader,
+                      file, lineNum, section.c_str());
+            doSkipSection_conf(conf, &lineNum, file, section.c_str());
+            tvqerrno = TVQE_CONF_WARNING;
+        }
+        if (rc == 0 && tvqerrno == TVQE_NO_MEM) return failRead();
+    }
+    if (!hostRead) {
+        tq_syslog(LOG_ERR, "%s: Host section missing or invalid.", kReader);
+        tvqerrno = TVQE_CONF_WARNING;
+    }
+    if (!buildResult()) return failRead();
+    compileHostPattern(curConfFile(conf), lineNum);
+    return hConf;
+}
+
+} // namespace
+
+struct hostConf *tvq_readhost(struct tqConf *conf, struct tqInfo *info, int options, struct clusterConf *cc) {
+    try {
+        return readHosts(conf, info, options, cc);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kReader, "malloc");
+        return failRead();
+    }
+}
+
+int do_Hosts(struct tqConf *conf, const char *fname, int *lineNum, struct tqInfo *info, int options) {
+    if (!conf || !lineNum || !info) return 0;
+    return tvqconf::noThrow(0, [&] { return doHosts(conf, fname, lineNum, info, options); });
+}
+
+int do_hPartition(struct tqConf *conf, const char *fname, int *lineNum, int options) {
+    if (!conf || !lineNum) return 0;
+    return tvqconf::noThrow(0, [&] { return doHPartition(conf, fname, lineNum, options); });
+}
+
+void initHostInfo(struct hostInfoEnt *h) {
+    if (!h) return;
+    h->hostName = nullptr;
+    h->hStatus = CONF_INFINIT_INT;
+    h->busySched = h->busyStop = nullptr;
+    h->cpuFactor = CONF_INFINIT_FLOAT;
+    h->nIdx = 0;
+    h->load = h->loadSched = h->loadStop = nullptr;
+    h->windows = nullptr;
+    h->userJobLimit = h->maxJobs = h->numJobs = h->numRUN = h->numSSUSP = h->numUSUSP = h->mig = h->attr =
+        h->chkpntSig = CONF_INFINIT_INT;
+    h->exitRate = CONF_INFINIT_FLOAT;
+    h->numNetwork = 0;
+    h->networkInfoArray = nullptr;
+    h->affinity = nullptr;
+}
+
+int copyHostInfo(struct hostInfoEnt *dst, const struct hostInfoEnt *src) {
+    if (!dst || !src) return -1;
+    *dst = *src;
+    dst->hostName = strdup(src->hostName ? src->hostName : "");
+    dst->windows = src->windows ? strdup(src->windows) : nullptr;
+    dst->affinity = src->affinity ? strdup(src->affinity) : nullptr;
+    dst->load = nullptr;
+    dst->busySched = dst->busyStop = nullptr;
+    dst->loadSched = dst->loadStop = nullptr;
+    bool ok = dst->hostName && (!src->windows || dst->windows) && (!src->affinity || dst->affinity);
+    if (ok && src->nIdx > 0 && src->loadSched && src->loadStop) {
+        size_t bytes = (size_t)src->nIdx * sizeof(float);
+        dst->loadSched = (float *)malloc(bytes);
+        dst->loadStop = (float *)malloc(bytes);
+        ok = dst->loadSched && dst->loadStop;
+        if (ok) {
+            memcpy(dst->loadSched, src->loadSched, bytes);
+            memcpy(dst->loadStop, src->loadStop, bytes);
+        }
+    }
+    if (!ok) {
+        free(dst->hostName);
+        free(dst->windows);
+        free(dst->affinity);
+        free(dst->loadSched);
+        free(dst->loadStop);
+        dst->hostName = dst->windows = dst->affinity = nullptr;
+        dst->loadSched = dst->loadStop = nullptr;
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "copyHostInfo", "malloc");
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    return 0;
+}
+
+void freeHostInfo(struct hostInfoEnt *h) {
+    if (!h) return;
+    free(h->hostName);
+    free(h->loadSched);
+    free(h->loadStop);
+    free(h->windows);
+    free(h->load);
+    for (int i = 0; h->networkInfoArray && i < h->numNetwork; i++)
+        freeNetworkInfoEnt(&h->networkInfoArray[i]);
+    free(h->networkInfoArray);
+    free(h->affinity);
+    h->hostName = h->windows = h->affinity = nullptr;
+    h->loadSched = h->loadStop = h->load = nullptr;
+    h->networkInfoArray = nullptr;
+}
+
+int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine) {
+    static const char func[] = "addHost";
+    if (!h) return 0;
+    const char *name = h->hostName ? h->hostName : cluster ? cluster->hostName : nullptr;
+    const bool vnode = cluster && isVNode(cluster);
+    int slot = -1;
+    for (int i = 0; name && i < numofhosts; i++)
+        if (hosts[i]->hostName && equalHost_(hosts[i]->hostName, name)) {
+            slot = i;
+            break;
+        }
+    hostInfoEnt *rec = nullptr;
+    if (slot >= 0) {
+        rec = hosts[slot];
+        if (vnode) rec->attr |= HOST_ATTR_VNODE;
+        if (!redefine) return 1;
+        freeHostInfo(rec);
+    } else {
+        if (numofhosts >= hostsize) {
+            int size = hostsize > 0 ? hostsize * 2 : 5;
+            auto **grown = (hostInfoEnt **)realloc(hosts, (size_t)size * sizeof(hostInfoEnt *));
+            if (!grown) return noMem(func, "realloc", (size_t)size * sizeof(hostInfoEnt *));
+            hosts = grown;
+            hostsize = size;
+        }
+        rec = (hostInfoEnt *)calloc(1, sizeof(hostInfoEnt));
+        if (!rec) return noMem(func, "malloc", sizeof(hostInfoEnt));
+    }
+    initHostInfo(rec);
+    if (copyHostInfo(rec, h) < 0) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "copyHostInfo");
+        if (slot >= 0) {
+            /* The slot keeps a record with a name so later lookups stay safe. */
+            rec->hostName = strdup(name);
+        } else {
+            free(rec);
+        }
+        return 0;
+    }
+    if (vnode) {
+        rec->attr |= HOST_ATTR_VNODE;
+        rec->maxJobs = -1;
+    }
+    if (slot < 0) hosts[numofhosts++] = rec;
+    if (validUserHostCacheTab && h_tabReady_(&hostNameTab) && rec->hostName &&
+        !h_getEnt_(&hostNameTab, rec->hostName)) {
+        hEnt *e = h_addEnt_(&hostNameTab, rec->hostName, nullptr);
+        if (e) e->hData = (int *)strdup(rec->hostName);
+    }
+    return 1;
+}
+
+void freeHConf(struct hostConf *hc, int deep) {
+    if (!hc) return;
+    if (deep == 1) {
+        for (int i = 0; hc->hostRecList && i < hc->nHosts; i++)
+            freeHostInfo(&hc->hostRecList[i]);
+        for (int i = 0; hc->hgroupList && i < hc->nHgroups; i++)
+            freeGroupInfo(&hc->hgroupList[i]);
+        for (int i = 0; hc->hpartList && i < hc->nHparts; i++)
+            freeHpart(&hc->hpartList[i], 1);
+    }
+    free(hc->hostRecList);
+    free(hc->hgroupList);
+    free(hc->hpartList);
+    hc->hostRecList = nullptr;
+    hc->hgroupList = nullptr;
+    hc->hpartList = nullptr;
+    hc->nHosts = hc->nHgroups = hc->nHparts = 0;
+    free(re_hosts_pattern);
+    re_hosts_pattern = nullptr;
+}
+
+void freeWorkHost(int deep) {
+    for (int i = 0; hosts && i < numofhosts; i++) {
+        if (deep == 1) freeHostInfo(hosts[i]);
+        free(hosts[i]);
+    }
+    free(hosts);
+    hosts = nullptr;
+    numofhosts = hostsize = 0;
+    for (int i = 0; hostparts && i < numofhparts; i++) {
+        freeHpart(hostparts[i], deep);
+        free(hostparts[i]);
+    }
+    free(hostparts);
+    hostparts = nullptr;
+    numofhparts = hpartsize = 0;
+    for (int i = 0; i < MAX_GROUPS; i++) {
+        if (i < numofhgroups && hostgroups[i]) {
+            if (deep == 1) freeGroupInfo(hostgroups[i]);
+            free(hostgroups[i]);
+        }
+        hostgroups[i] = nullptr;
+    }
+    numofhgroups = 0;
+    free(batch_hosts_pattern);
+    batch_hosts_pattern = nullptr;
+}
+
+int defHostIsSet(void) {
+    return tvq_defHostLimits.isSet;
+}
+
+int getUJLfromDefHost(void) {
+    return tvq_defHostLimits.isSet ? tvq_defHostLimits.userJobLimit : -1;
+}
+
+float getMaxJERfromDefHost(void) {
+    return tvq_defHostLimits.exitRate;
+}
+
+int assignHostDefaultValue(struct hostInfoEnt *h, int keep) {
+    if (!keep) {
+        if (!defaultHost) return -1;
+        if (!h) return 0;
+        return copyHostInfo(h, defaultHost);
+    }
+    if (defaultHost) {
+        freeHostInfo(defaultHost);
+    } else if (h) {
+        defaultHost = (hostInfoEnt *)calloc(1, sizeof(hostInfoEnt));
+        if (!defaultHost) return noMem("addHost", "malloc", sizeof(hostInfoEnt)) ? 0 : -1;
+    }
+    if (!h) {
+        free(defaultHost);
+        defaultHost = nullptr;
+        return 0;
+    }
+    initHostInfo(defaultHost);
+    if (copyHostInfo(defaultHost, h) < 0) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "assignHostDefaultValue", "copyHostInfo");
+        free(defaultHost);
+        defaultHost = nullptr;
+        return -1;
+    }
+    return 0;
+}

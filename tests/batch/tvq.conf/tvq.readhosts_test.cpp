@@ -1,0 +1,344 @@
+/* The hosts file reader: Host section rows (default, type, model, ranges,
+ * explicit hosts) and their redefinition rules, column values, virtual
+ * nodes, HostPartition checks, and the file-level results. */
+#include "batch/tvq.conf/tvq.readhosts.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batch/tvq.conf/tvq.readuser.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "kernel/modules/util/lib.dnscache.h"
+#include "tests/batch/tvq.conf/confworld.h"
+#include "tests/standins/testutil.h"
+
+namespace {
+
+using tqtest::LogCapture;
+using tqtest::TempDir;
+
+struct ClusterHost {
+    const char *name;
+    const char *type;
+    const char *model;
+    char server;
+    int vnode;
+};
+
+/* A cluster of hosts with types and models, one resource-less load-index
+ * table, and the reader's results released at the end. */
+struct Reader {
+    tqInfo info{};
+    std::vector<hostInfo> cluster;
+    clusterConf cc{};
+    clusterInfo cinfo{};
+    TempDir dir;
+    tqConf *conf = nullptr;
+
+    explicit Reader(const std::vector<ClusterHost> &hostsOfCluster = {{"hostA", "linux", "x86", 1, 0},
+                                                                      {"hostB", "linux", "x86", 1, 0},
+                                                                      {"hostC", "aix", "power", 1, 0},
+                                                                      {"client1", "linux", "x86", 2, 0}}) {
+        ns_setIgnoreHostNameCheck();
+        info.nTypes = 2;
+        strcpy(info.hostTypes[0], "linux");
+        strcpy(info.hostTypes[1], "aix");
+        info.nModels = 2;
+        strcpy(info.hostModels[0], "x86");
+        strcpy(info.hostModels[1], "power");
+        info.cpuFactor[0] = 2.5f;
+        info.cpuFactor[1] = 7.0f;
+        info.numIndx = 11;
+        for (const ClusterHost &c : hostsOfCluster) {
+            hostInfo h{};
+            strcpy(h.hostName, c.name);
+            h.hostType = (char *)c.type;
+            h.hostModel = (char *)c.model;
+            h.isServer = c.server;
+            h.isVNode = c.vnode;
+            cluster.push_back(h);
+        }
+        strcpy(cinfo.clusterName, "c1");
+        cc.clinfo = &cinfo;
+        cc.numHosts = (int)cluster.size();
+        cc.hosts = cluster.data();
+    }
+    hostConf *read(const std::string &text, int options = 1) {
+        tq_freeconf(conf);
+        conf = tq_getconf(dir.write("tvq.hosts", text).c_str());
+        return tvq_readhost(conf, &info, options, &cc);
+    }
+    ~Reader() {
+        freeWorkHost(1);
+        if (hConf) freeHConf(hConf, 0);
+        free(hConf);
+        hConf = nullptr;
+        freeWorkUser(1);
+        if (uConf) freeUConf(uConf, 0);
+        free(uConf);
+        uConf = nullptr;
+        assignHostDefaultValue(nullptr, 1);
+        tq_freeconf(conf);
+        cConf = clusterConf{};
+    }
+};
+
+const std::string kHeader = "Begin Host\nHOST_NAME MXJ JL/U r1m\n";
+
+/* name -> MXJ of every host of the result. */
+std::map<std::string, int> slots(const hostConf *hc) {
+    std::map<std::string, int> m;
+    for (int i = 0; hc && i < hc->nHosts; i++)
+        m[hc->hostRecList[i].hostName] = hc->hostRecList[i].maxJobs;
+    return m;
+}
+
+const hostInfoEnt *find(const hostConf *hc, const char *name) {
+    for (int i = 0; hc && i < hc->nHosts; i++)
+        if (strcmp(hc->hostRecList[i].hostName, name) == 0) return &hc->hostRecList[i];
+    return nullptr;
+}
+
+TEST(HostSection, DefaultTypeAndExplicitRows) {
+    struct Case {
+        const char *what;
+        const char *rows;
+        std::map<std::string, int> want;
+    } cases[] = {
+        {"default covers every server host", "default 4 () ()\n", {{"hostA", 4}, {"hostB", 4}, {"hostC", 4}}},
+        {"a later explicit row redefines one host",
+         "default 4 () ()\nhostB 8 () ()\n",
+         {{"hostA", 4}, {"hostB", 8}, {"hostC", 4}}},
+        {"a type row redefines the hosts of the type",
+         "default 4 () ()\nlinux 6 () ()\n",
+         {{"hostA", 6}, {"hostB", 6}, {"hostC", 4}}},
+        {"a model row after an explicit row leaves that host alone",
+         "hostA 1 () ()\nx86 6 () ()\n",
+         {{"hostA", 1}, {"hostB", 6}}},
+        {"MXJ ! is -1", "hostC ! () ()\n", {{"hostC", -1}}},
+        {"the second row for a host is dropped", "hostA 2 () ()\nhostA 3 () ()\n", {{"hostA", 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reader r;
+        hostConf *hc = r.read(kHeader + c.rows + "End Host\n");
+        ASSERT_NE(hc, nullptr);
+        EXPECT_EQ(slots(hc), c.want);
+    }
+}
+
+TEST(HostSection, CpuFactorAndDefaultLimits) {
+    Reader r;
+    hostConf *hc = r.read(kHeader + "default 4 3 ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    EXPECT_FLOAT_EQ(find(hc, "hostA")->cpuFactor, 2.5f);
+    EXPECT_FLOAT_EQ(find(hc, "hostC")->cpuFactor, 7.0f);
+    EXPECT_EQ(find(hc, "hostA")->userJobLimit, 3);
+    EXPECT_EQ(find(hc, "client1"), nullptr);
+    EXPECT_EQ(defHostIsSet(), 1);
+    EXPECT_EQ(getUJLfromDefHost(), 3);
+}
+
+TEST(HostSection, ColumnValues) {
+    Reader r;
+    LogCapture log;
+    hostConf *hc = r.read("Begin Host\n"
+                          "HOST_NAME MXJ MIG CHKPNT EXIT_RATE RUN_WINDOW DISPATCH_WINDOW r1m\n"
+                          "hostA 2147483646 35791393 C 2.5 (8:00-18:00) (20:00-6:00) 0.7/1.5\n"
+                          "hostB 2147483647 35791394 X 0 () () ()\n"
+                          "End Host\n");
+    ASSERT_NE(hc, nullptr);
+    const hostInfoEnt *a = find(hc, "hostA"), *b = find(hc, "hostB");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->maxJobs, 2147483646);
+    EXPECT_EQ(a->mig, 35791393);
+    EXPECT_EQ(a->chkpntSig, -2);
+    EXPECT_FLOAT_EQ(a->exitRate, 2.5f);
+    ASSERT_NE(a->windows, nullptr);
+    EXPECT_STREQ(a->windows, "20:00-6:00");
+    ASSERT_EQ(a->nIdx, 11);
+    EXPECT_FLOAT_EQ(a->loadSched[1], 0.7f);
+    EXPECT_FLOAT_EQ(a->loadStop[1], 1.5f);
+
+    EXPECT_EQ(b->maxJobs, 2147483647);
+    EXPECT_EQ(b->mig, 2147483647);
+    EXPECT_EQ(b->chkpntSig, 2147483647);
+    EXPECT_FLOAT_EQ(b->exitRate, 2147483648.0f);
+    EXPECT_TRUE(log.has("Invalid value <2147483647> for key <MXJ>; ignored."));
+    EXPECT_TRUE(log.has("Invalid value <35791394> for key <MIG>; no MIG threshold is assumed"));
+    EXPECT_TRUE(log.has("Invalid value <X> for key <CHKPNT>"));
+    EXPECT_TRUE(log.has("Invalid value <0> for key <EXIT_RATE>; no job exit rate threshold is assumed"));
+    EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+}
+
+TEST(HostSection, RangesAndUnknownHosts) {
+    tqtest::RegexHooks regex;
+    Reader r(
+        {{"host1", "linux", "x86", 1, 0}, {"host3", "linux", "x86", 1, 0}, {"cl", "linux", "x86", 2, 0}});
+    LogCapture log;
+    hostConf *hc = r.read(kHeader + "host[1-3] 5 () ()\ncl 1 () ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"host1", 5}, {"host3", 5}}));
+    EXPECT_TRUE(log.has("Can't find the information of host <host2>"));
+    EXPECT_TRUE(log.has("Host <cl> is not a server;ignoring"));
+    /* The range is kept as a pattern for names that join the cluster later. */
+    ASSERT_NE(re_hosts_pattern, nullptr);
+    EXPECT_NE(std::string(re_hosts_pattern).find("host"), std::string::npos);
+    EXPECT_EQ(batch_hosts_pattern, nullptr);
+}
+
+TEST(HostSection, VirtualNodes) {
+    Reader r({{"hostA", "linux", "x86", 1, 0}, {"vn1", "linux", "x86", 1, 1}});
+    hostConf *hc = r.read(kHeader + "hostA 3 () ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    /* Without a default row the first row covers every server host. */
+    const hostInfoEnt *a = find(hc, "hostA"), *v = find(hc, "vn1");
+    ASSERT_TRUE(a && v);
+    EXPECT_EQ(a->maxJobs, 3);
+    EXPECT_EQ(v->maxJobs, -1);
+    EXPECT_TRUE(v->attr & HOST_ATTR_VNODE);
+}
+
+TEST(HostSection, PlainReadKeepsNamesAsWritten) {
+    Reader r;
+    hostConf *hc = r.read(kHeader + "default 4 () ()\nnosuch 2 () ()\nEnd Host\n", 0);
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"default", 4}, {"nosuch", 2}}));
+    EXPECT_FLOAT_EQ(find(hc, "nosuch")->cpuFactor, 2147483648.0f);
+}
+
+TEST(HostSection, HeaderErrorsSkipTheSection) {
+    struct Case {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"Begin Host\nEnd Host\n", "Empty host section"},
+        {"Begin Host\nMXJ r1m\nhostA 1 ()\nEnd Host\n", "Hostname required for Host section"},
+        {"Begin Host\nHOST_NAME NOSUCH\nhostA 1\nEnd Host\n", "Keyword line format error for Host section"},
+        {"Begin Host\nHOST_NAME MXJ\nhostA 1\n", "premature EOF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Reader r;
+        LogCapture log;
+        hostConf *hc = r.read(c.text);
+        ASSERT_NE(hc, nullptr);
+        EXPECT_TRUE(log.has(c.message)) << log.text();
+        EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+    }
+}
+
+TEST(HostSection, SecondSectionMayNotRedefineDefault) {
+    Reader r;
+    LogCapture log;
+    hostConf *hc = r.read(kHeader + "default 4 () ()\nEnd Host\n" + kHeader + "default 9 () ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    EXPECT_TRUE(log.has("Host name <default> multiply specified; ignoring line"));
+    EXPECT_EQ(find(hc, "hostA")->maxJobs, 4);
+}
+
+TEST(HostsConfFile, FileLevelChecks) {
+    Reader r;
+    {
+        LogCapture log;
+        hostConf *hc = r.read("Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg1 (hostA)\nEnd HostGroup\n"
+                              "Begin Nosuch\nEnd Nosuch\n");
+        ASSERT_NE(hc, nullptr);
+        EXPECT_TRUE(log.has("tvq_readhost: Host section missing or invalid."));
+        EXPECT_TRUE(log.has("Invalid section name <Nosuch>; ignoring section"));
+        EXPECT_EQ(hc->nHgroups, 1);
+    }
+    EXPECT_EQ(tvq_readhost(nullptr, &r.info, 0, &r.cc), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_CONF_FATAL);
+    EXPECT_EQ(tvq_readhost(r.conf, nullptr, 0, &r.cc), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_CONF_FATAL);
+    EXPECT_EQ(tvq_readhost(r.conf, &r.info, 1, nullptr), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_CONF_FATAL);
+}
+
+TEST(HostsConfFile, RereadReplacesTheResult) {
+    Reader r;
+    hostConf *first = r.read(kHeader + "hostA 1 () ()\nhostB 1 () ()\nEnd Host\n");
+    ASSERT_NE(first, nullptr);
+    hostConf *second = r.read(kHeader + "hostC 2 () ()\nEnd Host\n");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(slots(second), (std::map<std::string, int>{{"hostC", 2}}));
+}
+
+const std::string kHosts = kHeader + "hostA 1 () ()\nhostB 1 () ()\nhostC 1 () ()\nEnd Host\n";
+
+std::string partition(const std::string &name, const char *hostsValue, const char *shares = nullptr) {
+    std::string s = "Begin HostPartition\nHPART_NAME = " + name + "\n";
+    if (hostsValue) s += std::string("HOSTS = ") + hostsValue + "\n";
+    if (shares) s += std::string("USER_SHARES = ") + shares + "\n";
+    return s + "End HostPartition\n";
+}
+
+TEST(HostPartition, Accepted) {
+    Reader r;
+    hostConf *hc = r.read(kHosts + partition("p1", "all") +
+                          partition(std::string(59, 'x'), "hostA hostB", "[default, 3]"));
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHparts, 2);
+    EXPECT_STREQ(hc->hpartList[0].hostList, "all");
+    ASSERT_EQ(hc->hpartList[0].numUsers, 1);
+    /* No USER_SHARES: one entry for "default" with one share. */
+    EXPECT_STREQ(hc->hpartList[0].users[0].user, "default");
+    EXPECT_EQ(hc->hpartList[0].users[0].v2, 1);
+    EXPECT_STREQ(hc->hpartList[1].hostList, "hostA hostB");
+    EXPECT_EQ(hc->hpartList[1].users[0].v2, 3);
+}
+
+TEST(HostPartition, Refused) {
+    struct Case {
+        std::string sections;
+        const char *message;
+    } cases[] = {
+        {partition("p1", "hostA") + partition("p2", "all"), "Hosts are repeatedly used; ignoring section"},
+        {partition("hostA", "hostB"), "conflicts with host name or other group name"},
+        {partition("others", "hostB"), "conflicts whith reserved word <all/default/others>"},
+        {partition(std::string(60, 'x'), "hostB"), "too long; ignoring section"},
+        {partition("p[1]", "hostB"), ":  Invalid character <[> is used in partation name <p[1]>"},
+        {partition("p1", "hostA") + partition("p1", "hostB"), "Host partition name <p1> multiply specified"},
+        {partition("p1", "all ~hostA ~hostB ~hostC"), "No valid member in group <p1>"},
+        {partition("p1", "hostA", "default, 2"), "has missing or mismatched square brackets"},
+        {"Begin HostPartition\nHPART_NAME HOSTS\nEnd HostPartition\n", "Vertical format not supported"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        Reader r;
+        LogCapture log;
+        hostConf *hc = r.read(kHosts + c.sections);
+        ASSERT_NE(hc, nullptr);
+        EXPECT_TRUE(log.has(c.message)) << log.text();
+        EXPECT_LE(hc->nHparts, 1);
+    }
+}
+
+TEST(HostRecord, CopyIsDeep) {
+    hostInfoEnt src;
+    memset(&src, 0, sizeof src);
+    initHostInfo(&src);
+    float sched[2] = {1, 2}, stop[2] = {3, 4};
+    src.hostName = (char *)"h";
+    src.windows = (char *)"8:00-9:00";
+    src.nIdx = 2;
+    src.loadSched = sched;
+    src.loadStop = stop;
+    hostInfoEnt dst;
+    ASSERT_EQ(copyHostInfo(&dst, &src), 0);
+    EXPECT_NE(dst.hostName, src.hostName);
+    EXPECT_STREQ(dst.windows, "8:00-9:00");
+    EXPECT_NE(dst.loadStop, stop);
+    EXPECT_FLOAT_EQ(dst.loadStop[1], 4);
+    freeHostInfo(&dst);
+    EXPECT_EQ(dst.hostName, nullptr);
+}
+
+} // namespace
