@@ -105,4 +105,14 @@ void setRsvInactive(RsvTimeTbl *table, RsvEnt *rsv);
 void RsvTimeTbl_checkEntries(RsvTimeTbl *table);
 void RsvTimeTbl_checkHost(RsvTimeTbl *table, const char *host);
 
+/* ---- Modification ---- */
+
+void RsvEnt_cleanModOptFlag(RsvEnt *rsv);
+/* Releases the reservation's cells and checks the new window on each of
+ * its hosts; with apply set reserves them over the new window (the record's
+ * own window is the caller's to change).  On a failure the released cells
+ * are not given back: the caller reserves again or applies the change.
+ * 0, or -1 with tvqerrno 23, 52, 55, 190 or 661. */
+int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *table, RsvEnt *rsv, const char *window, int apply);
+
 #endif

@@ -282,4 +282,49 @@ TEST_F(RsvTbl, OverReservationWarnsOncePerCheck) {
     tq_closelog();
 }
 
+TEST_F(RsvTbl, MovingAWindowChecksEveryHost) {
+    /* a host-unit reservation holds h1 whole from 10:00 to 11:00 */
+    RsvEnt *whole = fakemisc::make("w#1", "u", "10:00-11:00");
+    whole->options = RSV_OPT_RECURRING;
+    whole->rsvUnit = strdup("host");
+    fakemisc::setAlloc(whole, {{"h1", 4, 0, 0}});
+    RsvTimeTbl_restoreEntry(t, whole);
+    for (const char *unit : {"", "host"}) {
+        std::string id = std::string("m") + unit + "#1";
+        RsvEnt *r = fakemisc::make(id.c_str(), "u", "8:00-9:00");
+        r->options = RSV_OPT_RECURRING;
+        r->rsvUnit = strdup(unit);
+        fakemisc::setAlloc(r, {{"h1", *unit ? 4 : 2, 0, 0}});
+        RsvTimeTbl_restoreEntry(t, r);
+        tvqerrno = 0;
+        EXPECT_EQ(Rsv_chkupdRsv4NewTimeWindow(t, r, "10:30-11:30", 1), -1);
+        EXPECT_EQ(tvqerrno, *unit ? 661 : 190) << unit;
+        RsvTimeTbl_restoreEntry(t, r); /* the caller puts the cells back */
+        EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "8:00-9:00", 1, nullptr), *unit ? 0 : 2) << unit;
+
+        ASSERT_EQ(Rsv_chkupdRsv4NewTimeWindow(t, r, "12:00-13:00", 1), 0) << unit;
+        EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "8:00-9:00", 1, nullptr), 4) << unit;
+        EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "12:00-13:00", 1, nullptr), *unit ? 0 : 2) << unit;
+        free(r->timeWindow);
+        r->timeWindow = strdup("12:00-13:00");
+        ASSERT_EQ(RsvTimeTbl_removeEntry(t, id.c_str()), 0);
+        EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "12:00-13:00", 1, nullptr), 4) << unit;
+    }
+    /* the host's slot count changed since the reservation was made */
+    fakemisc::hosts["h2"].maxJobs = 3;
+    RsvEnt *h = fakemisc::make("h#1", "u", "8:00-9:00");
+    h->options = RSV_OPT_RECURRING;
+    h->rsvUnit = strdup("host");
+    fakemisc::setAlloc(h, {{"h2", 2, 0, 0}});
+    RsvTimeTbl_restoreEntry(t, h);
+    h->alloc[0].count = 2;
+    ASSERT_EQ(Rsv_chkupdRsv4NewTimeWindow(t, h, "14:00-15:00", 1), 0);
+    EXPECT_EQ(h->alloc[0].count, 3);
+    EXPECT_EQ(h->modFlags & RSV_MOD_REALLOC, RSV_MOD_REALLOC);
+    RsvEnt_cleanModOptFlag(h);
+    EXPECT_EQ(h->modFlags, 0);
+    EXPECT_EQ(Rsv_chkupdRsv4NewTimeWindow(t, nullptr, "1:00-2:00", 0), -1);
+    EXPECT_EQ(tvqerrno, 52);
+}
+
 } // namespace
