@@ -59,6 +59,14 @@ TEXT_SEEDS = {
                      b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 1 \"a\""
                      b" \"\" \"\" \"j\" \"cmd\" 1 \"x\" \"y\" 3 \"m\" \"p\"\n"
                      b"\"JOB_RUN_RUSAGE\" \"10.108\" 3\n"],
+    # first byte: 0 one HTTP reply, 1 stream blocks split at \x01, 2 queue value parsers
+    "fuzz_psqstream": [b"\x00HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+                       b"\x00HTTP/1.1 404 Not Found\r\nConnection: Close\r\nContent-Length: 0\r\n\r\n",
+                       b"\x01scroll_id=X\nrecord_number=1\n\"JOB_ACCEPT\" \"10.108\" 1700000000 12 4294967307"
+                       b" \"east\" 3 1 \"west\" 99\n\x01record_number=0\n",
+                       b"\x02SUSPEND[kill -STOP] RESUME[CHKPNT]", b"\x02MAX_RESERVE_TIME[5] BACKFILL",
+                       b"\x02share[x]ALLOC_REUSE_DURATION[5 10]", b"\x02EXCLUDE(1 2) 3) 255 0",
+                       b"\x02800 MHz", b"\x0235791393", b"\x021:30"],
     "fuzz_evwrite": [b"\"JOB_CLEAN\" \"10.1\" 5 7 0 2 1 5 1 10 20 2\n"
                      b"\"JOB_EXCEPTION\" \"10.108\" 5 12 4 8 9 -3 2\n"
                      b"\"GRP_CTRL\" \"10.108\" 5 1001 2 3 \"/proj/\"\"a\"\"\" \"alice\"\n"
@@ -78,6 +86,11 @@ TEXT_SEEDS = {
     "fuzz_jobids": [b"\x001234[1-10:2,15]%3", b"\x005[2-]", b"\x001234567890123456[1]", b"\x007[1-x]",
                     b"\x01dir[x]/job[1-10]", b"\x01job[1-]", b"\x02/* c */ 'q' Jan .. 1.5 \r\x80",
                     b"\x03cal1@user2", b"\x0412[3]tail"],
+    # first byte: bits 0-3 make the first conditions true, bit 4 Shift-JIS
+    "fuzz_confhandle": [b"\x05#define M A\nx\n#if M\nBegin Queue\nNAME = (a b) \\\n  c # x\nEnd Queue\n"
+                        b"#elif B\n#if C\ny\n#endif\n#else\nz\\ w\n#endif\n",
+                        b"\x10Begin Host\nNAME MAX USERS\nh1 1 (a b)\nh2 - \x95\\\nEnd\n#include \"/x\"\n"
+                        b"Begin Bad\nbegin Other\nend Queue\n"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'

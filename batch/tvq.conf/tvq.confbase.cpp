@@ -128,46 +128,32 @@ int readHvaluesImpl(struct keymap *keyList, char *line, struct tqConf *conf, int
     const char *sec = sectionName ? sectionName : "";
 
     for (;;) {
-        /* The keyword is the first word, cut at an '=' inside it; the value
-         * begins after the first '=' of the line. */
-        char *cursor = line;
-        char *word = getNextWord_(&cursor);
-        std::string key = word ? word : "";
-        size_t eq = key.find('=');
-        if (eq != std::string::npos) key.resize(eq);
-        const char *eqInLine = strchr(line, '=');
-        if (!eqInLine) {
+        std::string key, value;
+        switch (tvqconf::horizontalLine(line, key, value)) {
+        case tvqconf::HL_NO_EQUAL:
             tq_syslog(LOG_ERR, "%s: %s(%d): missing '=' after keyword %s, section %s ignoring the line",
                       fname, curConfFile(conf), *lineNum, key.c_str(), sec);
             tvqerrno = TVQE_CONF_WARNING;
-        } else {
-            const char *v = eqInLine + 1;
-            while (*v == ' ')
-                v++;
-            if (*v == '\0') {
-                tq_syslog(LOG_ERR, "%s: %s(%d): null value after keyword %s, section %s ignoring the line",
-                          fname, curConfFile(conf), *lineNum, key.c_str(), sec);
+            break;
+        case tvqconf::HL_NO_VALUE:
+            tq_syslog(LOG_ERR, "%s: %s(%d): null value after keyword %s, section %s ignoring the line", fname,
+                      curConfFile(conf), *lineNum, key.c_str(), sec);
+            tvqerrno = TVQE_CONF_WARNING;
+            break;
+        case tvqconf::HL_VALUE:
+            if (!ingoreCheckSpecKeyValueLen(key.c_str()) && cutLongRun(value)) {
+                tq_syslog(LOG_ERR,
+                          "%s: %s(%d): the seriate characters of %s is too long, the number of seriate "
+                          "characters must be less than or equal to %d",
+                          fname, curConfFile(conf), *lineNum, key.c_str(), MAX_SERIATE_CHARS);
                 tvqerrno = TVQE_CONF_WARNING;
-            } else {
-                std::string value = v;
-                if (value[0] == '(') {
-                    value.erase(0, 1);
-                    size_t close = value.rfind(')');
-                    if (close != std::string::npos) value.resize(close);
-                }
-                if (!ingoreCheckSpecKeyValueLen(key.c_str()) && cutLongRun(value)) {
-                    tq_syslog(LOG_ERR,
-                              "%s: %s(%d): the seriate characters of %s is too long, the number of seriate "
-                              "characters must be less than or equal to %d",
-                              fname, curConfFile(conf), *lineNum, key.c_str(), MAX_SERIATE_CHARS);
-                    tvqerrno = TVQE_CONF_WARNING;
-                }
-                if (putValue(keyList, key.c_str(), value.c_str()) < 0) {
-                    tq_syslog(LOG_ERR, "%s: %s(%d): bad keyword %s in section %s, ignoring the line", fname,
-                              curConfFile(conf), *lineNum, key.c_str(), sec);
-                    tvqerrno = TVQE_CONF_WARNING;
-                }
             }
+            if (putValue(keyList, key.c_str(), value.c_str()) < 0) {
+                tq_syslog(LOG_ERR, "%s: %s(%d): bad keyword %s in section %s, ignoring the line", fname,
+                          curConfFile(conf), *lineNum, key.c_str(), sec);
+                tvqerrno = TVQE_CONF_WARNING;
+            }
+            break;
         }
 
         line = getNextLineC_conf(conf, lineNum, 1);

@@ -10,7 +10,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/standin.clusterconf.h"
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"

@@ -15,7 +15,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.xprog.h"
-#include "batch/tvq.conf/standin.sections.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confadmin.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confexcl.h"

@@ -3,7 +3,7 @@
 #ifndef TVQ_GROUPSECT_H
 #define TVQ_GROUPSECT_H
 
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 
 struct groupInfoEnt;
 

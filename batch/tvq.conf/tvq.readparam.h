@@ -4,7 +4,7 @@
 #ifndef TVQ_READPARAM_H
 #define TVQ_READPARAM_H
 
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.proto/tvq.params.h"
 #include "kernel/modules/util/lib.table.h"
 

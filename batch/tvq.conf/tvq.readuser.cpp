@@ -16,7 +16,7 @@
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
-#include "batch/tvq.conf/standin.sections.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confmember.h"

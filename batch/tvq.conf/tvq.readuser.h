@@ -5,7 +5,7 @@
 #define TVQ_READUSER_H
 
 #include "base/lib/standin.clusterconf.h"
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 
 /* Longest user name of the User section. */

@@ -20,6 +20,7 @@
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.unit.h"
 #include "base/vuk/vukout.h"
+#include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.jsend/tvq.cmdhelp.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
@@ -508,23 +509,13 @@ int hTime(Ctx &c, const OptRow &r) {
     return 0;
 }
 
-/* minutes, or hours:minutes, in seconds; -1 when bad or too big. */
-long long warningPeriod(const char *text) {
-    const char *colon = strchr(text, ':');
-    std::string h = colon ? std::string(text, (size_t)(colon - text)) : "0";
-    std::string m = colon ? colon + 1 : text;
-    if (!isdigitstr_(h.c_str()) || !isdigitstr_(m.c_str()) || h.size() > 9 || m.size() > 9) return -1;
-    long long s = atoll(h.c_str()) * 3600 + atoll(m.c_str()) * 60;
-    return s > 2147483647LL ? -1 : s;
-}
-
 int hWarnTime(Ctx &c, const OptRow &) {
-    long long s = warningPeriod(c.value);
+    int s = parseWarningPeriod(c.value);
     if (s < 1) {
         tvqerrno = 187;
         return say(c, "%s: %s", c.value, tvq_sysmsg());
     }
-    c.req->warningTimePeriod = (int)s;
+    c.req->warningTimePeriod = s;
     c.req->options2 |= SUB2_WARNING_TIME_PERIOD;
     return 0;
 }
@@ -1454,38 +1445,17 @@ int hGpu(Ctx &c, const OptRow &r) {
     return 0;
 }
 
-/* CPU frequency with unit GHz (default), MHz or KHz, in kHz; -1 when bad. */
-long long frequencyKHz(const char *text) {
-    char *end = nullptr;
-    double v = strtod(text, &end);
-    if (end == text || v <= 0) return -1;
-    double scale = 1e6;
-    if (*end) {
-        if (strcasecmp(end, "GHz") == 0)
-            scale = 1e6;
-        else if (strcasecmp(end, "MHz") == 0)
-            scale = 1e3;
-        else if (strcasecmp(end, "KHz") == 0)
-            scale = 1;
-        else
-            return -1;
-    }
-    double k = v * scale;
-    if (k < 1 || k > 1e9) return -1;
-    return (long long)k;
-}
-
 int hFreq(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    long long k = frequencyKHz(c.value);
-    if (k < 0)
+    int k = 0;
+    if (cpuFrequencyCheck(c.value, &k) != 0)
         return say(
             c,
             "CPU frequency <%s> is not valid. CPU frequency must be between 1KHz and 1000GHz and include a "
             "supported unit (KHz, MHz or GHz - unit is GHz if not specified)",
             c.value);
     char buf[24];
-    snprintf(buf, sizeof buf, "%lld", k);
+    snprintf(buf, sizeof buf, "%d", k);
     if (setExt(c, SUBEXT_FREQUENCY, buf)) return -1;
     c.req->options4 |= SUB4_FREQUENCY;
     return 0;

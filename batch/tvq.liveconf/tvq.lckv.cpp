@@ -11,7 +11,7 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.unit.h"
 #include "base/lib/lib.words.h"
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.liveconf/tvq.lcvalue.h"
@@ -29,12 +29,6 @@ const char *const WS = " \t\n\r\f\v";
 std::string strip(const std::string &s) {
     size_t b = s.find_first_not_of(WS), e = s.find_last_not_of(WS);
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-int rowOfCase(const keymap *keys, const char *key) {
-    for (int i = 0; keys && keys[i].key; i++)
-        if (strcasecmp(keys[i].key, key) == 0) return i;
-    return -1;
 }
 
 int rowOf(const keymap *keys, const char *key) {
@@ -103,7 +97,7 @@ int checkKeywordsActions(LiveConfReq *req, keymap *keys, const int *matrix, int 
 
 int LiC_isDefinedKey(keymap *keys, const char *key) {
     if (keys == nullptr || key == nullptr) return 0;
-    int r = rowOfCase(keys, key);
+    int r = LiC_checkKeywords(keys, key);
     return r >= 0 && keys[r].val != nullptr;
 }
 
@@ -142,7 +136,7 @@ void LiC_readKeyValueString(keymap *keys, char *key_value, char *msg) {
             if (eq != std::string::npos) return fault("Key-value string missing keyword ");
             continue;
         }
-        if (rowOfCase(keys, key.c_str()) < 0)
+        if (LiC_checkKeywords(keys, key.c_str()) < 0)
             return fault("Key-value string contains unknown keyword <" + key + ">");
         if (eq == std::string::npos) return fault("Key-value string missing '=' after keyword <" + key + ">");
         if (piece.find('=', eq + 1) != std::string::npos)

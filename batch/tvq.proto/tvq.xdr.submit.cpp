@@ -223,13 +223,10 @@ bool prepareDecode(struct submitReq *req) {
         if (req->*f.field == nullptr) return false;
         (req->*f.field)[0] = '\0';
     }
-    req->xf = nullptr;
-    req->nxf = 0;
-    req->afsTokens.num = 0;
-    req->afsTokens.tok = nullptr;
-    req->excludeUsrGroups = nullptr;
-    req->numExcludeUsrGroups = 0;
-    req->tgtData = nullptr;
+    /* The arrays of the previous decode into this record go too: a record
+     * reused from job to job would otherwise lose them at every job. */
+    releaseArrays(req);
+    FREEUP(req->tgtData);
     req->tgtLen = 0;
     return true;
 }

@@ -65,6 +65,12 @@ struct Conn {
     }
 };
 
+/* The master's reply body, released when the call is done with it. */
+struct ReplyBody {
+    char *p = nullptr;
+    ~ReplyBody() { FREEUP(p); }
+};
+
 bool hasJob(const struct jobExternalMsgReq *req) {
     return req->jobId >= 1 || (req->jobName != nullptr && req->jobName[0] != '\0');
 }
@@ -144,13 +150,10 @@ int tvq_readjobmsg(struct jobExternalMsgReq *req, struct jobExternalMsgReply *re
                        (xdrFunc_t)xdr_jobExternalMsgReq, req, (size_t)xdrsize_jobExternalMsgReq(req) + 64,
                        &auth, buf, &len, &hdr, TVQE_NO_MEM))
         return -1;
-    char *data = nullptr;
+    ReplyBody body;
+    char *&data = body.p;
     Conn conn;
     int rc = callmaster(nullptr, buf.data(), len, &data, &hdr, &conn.ch, nullptr, nullptr);
-    struct Body {
-        char **p;
-        ~Body() { FREEUP(*p); }
-    } body{&data};
     if (rc < 0) return -1;
     tvqerrno = (int16_t)hdr.opCode;
     if (tvqerrno != 0) return -1;
@@ -296,12 +299,9 @@ int tvq_guaranteedResourcePoolInfo(struct guaranteedResourcePoolInfoReq *req,
     if (!encodeRequest(TVQ_OP_GUAR_POOL_INFO, (xdrFunc_t)xdr_guaranteedResourcePoolInfoReq, req, room, &auth,
                        buf, &len, &hdr, TVQE_TQ_CALL))
         return -1;
-    char *data = nullptr;
+    ReplyBody body;
+    char *&data = body.p;
     int rc = callmaster(nullptr, buf.data(), len, &data, &hdr, nullptr, nullptr, nullptr);
-    struct Body {
-        char **p;
-        ~Body() { FREEUP(*p); }
-    } body{&data};
     if (rc < 0) return -1;
     tvqerrno = (int16_t)hdr.opCode;
     if (tvqerrno == 0 && data != nullptr && rc > 0) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/lib/keplib.h"
+#include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
@@ -22,9 +23,6 @@
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.require/tvq.stagereq.h"
-#include "batch/tvq.submit/standin.xsenddeps.h"
-
-using namespace tvqXsStandin;
 
 namespace {
 

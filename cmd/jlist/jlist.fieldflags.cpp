@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "batch/tvq.log/tvq.exitinfo.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.query/tvq.jobid.h"
@@ -18,7 +19,6 @@
 #include "cmd/jlist/jlist.fields.h"
 #include "cmd/jlist/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/standin.exitinfo.h"
 
 using jlfield::putEmpty;
 using jlfield::putText;
@@ -205,7 +205,7 @@ int getValue_exitCode(const struct jobInfoEnt *j, char *b, int n) {
 }
 int getValue_exitReason(const struct jobInfoEnt *j, char *b, int n) {
     if (!j || j->status != JOB_STAT_EXIT || j->exitInfo == 0 || j->exitInfo == -1) return putEmpty(b, n);
-    return putText(jlExitStandin::exitInfo2Str(j->exitInfo), b, n);
+    return putText(exitInfo2Str(j->exitInfo), b, n);
 }
 int getValue_killReason(const struct jobInfoEnt *j, char *b, int n) {
     return putSigExt(j, "KILL_REASON", b, n);

@@ -10,6 +10,7 @@
 #include "base/lib/keplib.h"
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.h"
+#include "batch/tvq.log/tvq.psqstream.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.help.h"
 #include "cmd/jlist/jlist.seam.h"

@@ -4,8 +4,6 @@
 
 #include <stdio.h>
 
-int debugpsq = 0;
-
 namespace jlStandin {
 
 int call_QOF(int, char **argv, const char *) {

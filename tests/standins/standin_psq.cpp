@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,8 +69,15 @@ void StandinPsq::run() {
 void StandinPsq::answer(int c) {
     std::string got;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!stopping_ && got.find("\r\n\r\n") == std::string::npos && got.size() < 65536 &&
-           std::chrono::steady_clock::now() < until) {
+    /* The head, then as much body as it announces. */
+    auto complete = [&got] {
+        size_t end = got.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        size_t cl = got.find("Content-Length: ");
+        if (cl == std::string::npos || cl > end) return true;
+        return got.size() >= end + 4 + strtoul(got.c_str() + cl + 16, nullptr, 10);
+    };
+    while (!stopping_ && !complete() && got.size() < 65536 && std::chrono::steady_clock::now() < until) {
         struct pollfd p = {c, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
         char buf[1024];

@@ -1,6 +1,7 @@
 /* A loopback stand-in of the analytics service: listens on 127.0.0.1 on a
  * port the kernel chooses and answers each HTTP request (read up to its
- * blank line) with "200 OK" and a fixed JSON body.  Every wait is bounded
+ * blank line, and the body its Content-Length announces) with "200 OK" and
+ * a fixed body.  Every wait is bounded
  * (a second per poll, ten seconds per request), and stop() ends the thread
  * at once. */
 #ifndef TQ_TESTS_STANDIN_PSQ_H

@@ -294,6 +294,21 @@ TEST_F(SubOpt, Refusals) {
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
 }
 
+TEST_F(SubOpt, FrequencyAndWarningTimeTakeTheQueueValueSyntax) {
+    Record r;
+    ASSERT_EQ(parse(r, {"-freq", "800 MHz", "-wt", "1:75"}), 0);
+    EXPECT_STREQ(r.ext(SUBEXT_FREQUENCY), "800000");
+    EXPECT_EQ(r.req.options4 & SUB4_FREQUENCY, SUB4_FREQUENCY);
+    EXPECT_EQ(r.req.warningTimePeriod, 8100);
+    const std::string freqRefused =
+        "CPU frequency <2ghz> is not valid. CPU frequency must be between 1KHz and "
+        "1000GHz and include a supported unit (KHz, MHz or GHz - unit is GHz if not "
+        "specified)";
+    EXPECT_EQ(refusal({"-freq", "2ghz"}), freqRefused);
+    /* no hours is no period */
+    EXPECT_EQ(refusal({"-wt", "0:30"}).rfind("0:30: ", 0), 0u);
+}
+
 /* The GPU requirement travels as the fields of its parsed record; a lone
  * "-" asks for the cluster's default. */
 TEST_F(SubOpt, GpuRequirementIsStoredAsItsFields) {

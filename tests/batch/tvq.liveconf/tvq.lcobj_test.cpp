@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/tvq.conf/standin.confhandle.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 

@@ -667,6 +667,23 @@ TEST(SubmitReq, DecodingAgainReleasesTheEarlierRecord) {
     }
 }
 
+/* A record the job reader reuses from job to job is decoded into again
+ * without its owner's release in between: the transfer files, tokens and
+ * group lists of the earlier job go with the next decode (the sanitizer
+ * build reports a leak otherwise). */
+TEST(SubmitReq, DecodingIntoAReusedRecordReleasesItsArrays) {
+    Req rich = richRequest();
+    rich.xf = {{"a.dat", "b.dat", 3}, {"c.dat", "d.dat", 1}};
+    auto bytes = rich.write(35);
+    DecRecord d;
+    TAVHeader h = hdrV(35);
+    for (int i = 0; i < 3; i++) {
+        DecBuf b(bytes);
+        ASSERT_TRUE(xdr_submitReq(&b.x, &d.r, &h));
+        expectSame(d.r, rich);
+    }
+}
+
 /* AFS tokens decoded into a request belong to its owner, who releases them
  * with the buffers; a decode that fails after them releases them at once
  * (the sanitizer build reports what either would leak). */
