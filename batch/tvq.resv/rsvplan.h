@@ -79,6 +79,8 @@ void Rsv_updateAlloc4HostAR(RsvTimeTbl *table, const RsvEnt *rsv, struct ResAllo
  * is kept.  0, or -1 with tvqerrno 55. */
 int Rsv_mapOnHost(RsvTimeTbl *table, const RsvEnt *rsv, const char *host, ResCellFunc f, int count,
                   int create);
+/* 1 when whole hosts are reserved: not a system reservation, unit "host". */
+int Rsv_isHostUnit(int options, const char *unit);
 /* The host's slot count: maxJobs, or the second count when unlimited. */
 int Rsv_hostSlots(const struct rsvHostView *host);
 

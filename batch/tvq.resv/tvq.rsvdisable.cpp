@@ -67,14 +67,10 @@ struct rsvDisabledDuration *periodOf(LIST_ENTRY_T *e) {
     return reinterpret_cast<struct rsvDisabledDuration *>(e);
 }
 
-bool hostUnit(const RsvEnt *r) {
-    return !(r->options & RSV_OPT_SYSTEM) && r->rsvUnit && strcasecmp(r->rsvUnit, "host") == 0;
-}
-
 /* Releases (or reserves again) the reservation's cells on every host it
  * holds. */
 int applyCells(RsvTimeTbl *t, const RsvEnt *r, bool release) {
-    bool excl = hostUnit(r);
+    bool excl = Rsv_isHostUnit(r->options, r->rsvUnit);
     ResCellFunc f = excl ? (release ? ResPlannerEnt_deallocExcl : ResPlannerEnt_allocExcl)
                          : (release ? ResPlannerEnt_decr : ResPlannerEnt_incr);
     /* Only hosts that already have planners hold cells to change. */

@@ -19,10 +19,6 @@ int fail(int code) {
     return -1;
 }
 
-bool hostUnit(const RsvEnt *r) {
-    return !(r->options & RSV_OPT_SYSTEM) && r->rsvUnit && strcasecmp(r->rsvUnit, "host") == 0;
-}
-
 /* Applies f with n over window on host, making planners as needed. */
 int mapWindow(RsvTimeTbl *t, const RsvEnt *r, const char *host, const char *window, ResCellFunc f, int n) {
     ResPlannerList *list = RsvTimeTbl_getPlannerList(t, host);
@@ -40,7 +36,7 @@ void RsvEnt_cleanModOptFlag(RsvEnt *rsv) {
 int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *t, RsvEnt *r, const char *window, int apply) {
     const char *fn = "Rsv_chkupdRsv4NewTimeWindow";
     if (!t || !r || !window) return fail(TVQE_INTERNAL);
-    bool excl = hostUnit(r);
+    bool excl = Rsv_isHostUnit(r->options, r->rsvUnit);
     bool recurring = r->options & RSV_OPT_RECURRING;
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
     const char *id = r->rsvId ? r->rsvId : "";

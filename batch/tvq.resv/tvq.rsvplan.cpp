@@ -87,10 +87,6 @@ ResPlanner *newPlanner(const char *host, const struct rsvWeek *week) {
     return p;
 }
 
-bool hostUnitOf(int options, const char *unit) {
-    return !(options & RSV_OPT_SYSTEM) && unit && strcasecmp(unit, "host") == 0;
-}
-
 /* The weeks of a one-time window "begin-end"; false when it is not one. */
 bool epochWindow(const char *window, time_t &b, time_t &e) {
     const char *dash = window ? strchr(window, '-') : nullptr;
@@ -130,6 +126,10 @@ void ResPlannerEnt_getStatus(ResPlannerEnt *cell, void *counts) {
         c[0]++;
     else
         c[1]++;
+}
+
+int Rsv_isHostUnit(int options, const char *unit) {
+    return !(options & RSV_OPT_SYSTEM) && unit && strcasecmp(unit, "host") == 0;
 }
 
 int Rsv_hostSlots(const struct rsvHostView *h) {
@@ -335,7 +335,7 @@ int RsvTimeTbl_getReservableAlloc(RsvTimeTbl *t, const struct addRsvRequest *q, 
         tvqerrno = TVQE_NO_MEM;
         return -1;
     }
-    bool hostUnit = r ? hostUnitOf(r->options, r->rsvUnit) : hostUnitOf(q->options, q->v11);
+    bool hostUnit = r ? Rsv_isHostUnit(r->options, r->rsvUnit) : Rsv_isHostUnit(q->options, q->v11);
     bool system = q->options & RSV_OPT_SYSTEM;
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
     int kept = 0, total = 0;

@@ -27,10 +27,6 @@ const int ID_MAX = 521;
 
 hTab rsvIdTbl;
 
-bool hostUnit(int options, const char *unit) {
-    return !(options & RSV_OPT_SYSTEM) && unit && strcasecmp(unit, "host") == 0;
-}
-
 RsvEnt *rsvOf(hEnt *e) {
     return e ? (RsvEnt *)e->hData : nullptr;
 }
@@ -48,7 +44,7 @@ void destroyRsv(RsvEnt *r) {
 
 /* Releases or reserves the reservation's cells on every host it holds. */
 void applyAll(RsvTimeTbl *t, const RsvEnt *r, bool release, bool create) {
-    bool excl = hostUnit(r->options, r->rsvUnit);
+    bool excl = Rsv_isHostUnit(r->options, r->rsvUnit);
     for (int i = 0; r->alloc && i < r->numAlloc; i++) {
         ResCellFunc f = excl ? (release ? ResPlannerEnt_deallocExcl : ResPlannerEnt_allocExcl)
                              : (release ? ResPlannerEnt_decr : ResPlannerEnt_incr);
@@ -159,7 +155,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
         return nullptr;
     }
     bool system = q->options & RSV_OPT_SYSTEM;
-    bool unitHost = hostUnit(q->options, q->v11);
+    bool unitHost = Rsv_isHostUnit(q->options, q->v11);
     bool withHosts = !(q->options & RSV_OPT_NO_HOSTS);
     int minProcs = q->count1, maxProcs = q->count2;
     struct ResAlloc *cand = nullptr;
@@ -275,7 +271,7 @@ void RsvTimeTbl_restoreEntry(RsvTimeTbl *t, RsvEnt *r) {
         return;
     }
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
-    if (hostUnit(r->options, r->rsvUnit) && mf && mf->getHost) {
+    if (Rsv_isHostUnit(r->options, r->rsvUnit) && mf && mf->getHost) {
         for (int i = 0; r->alloc && i < r->numAlloc; i++) {
             struct ResAlloc &a = r->alloc[i];
             struct rsvHostView *h = mf->getHost(a.resName);

@@ -161,20 +161,6 @@ TEST_F(RsvPlan, OneTimeWindowsUseTheDatedPlannersOfTheirWeeks) {
     EXPECT_EQ(l->numEnts, 3);
 }
 
-addRsvRequest request(std::vector<const char *> &hosts, const char *window, int min, int max,
-                      const char *unit = "", int options = 0x1) {
-    addRsvRequest q{};
-    q.options = options;
-    q.name = (char *)"u";
-    q.count1 = min;
-    q.count2 = max;
-    q.numHosts = (int)hosts.size();
-    q.hosts = (char **)hosts.data();
-    q.timeWindow = (char *)window;
-    q.v11 = (char *)unit;
-    return q;
-}
-
 TEST_F(RsvPlan, ReservableAllocation) {
     RsvEnt *busy = fakemisc::make("busy#1", "u", "8:00-9:00");
     busy->options = RSV_OPT_RECURRING;
@@ -195,7 +181,7 @@ TEST_F(RsvPlan, ReservableAllocation) {
         {"10:00-11:00", "HOST", 0x1 | RSV_OPT_RECURRING, 1, 3, {{"h1", 4}, {"h2", 2}, {"big", 16}}},
     };
     for (auto &c : cases) {
-        addRsvRequest q = request(hosts, c.window, c.min, 0, c.unit, c.options);
+        addRsvRequest q = fakemisc::request(hosts, c.window, c.min, 0, c.unit, c.options);
         int n = -1;
         ResAlloc *a = nullptr;
         EXPECT_EQ(RsvTimeTbl_getReservableAlloc(t, &q, &n, &a, nullptr), c.total)
@@ -212,7 +198,7 @@ TEST_F(RsvPlan, ReservableAllocation) {
     EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", next.c_str(), 0, nullptr), 1);
     EXPECT_EQ(RsvTimeTbl_getPlannerList(t, "h1")->numEnts, 1);
 
-    addRsvRequest sys = request(hosts, "8:30-10:00", 0, 0, "", RSV_OPT_SYSTEM | RSV_OPT_RECURRING);
+    addRsvRequest sys = fakemisc::request(hosts, "8:30-10:00", 0, 0, "", RSV_OPT_SYSTEM | RSV_OPT_RECURRING);
     int n = 0;
     ResAlloc *a = nullptr;
     tvqerrno = 0;

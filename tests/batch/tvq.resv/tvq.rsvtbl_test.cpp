@@ -55,16 +55,7 @@ class RsvTbl : public ::testing::Test {
     std::vector<const char *> hosts = {"h1", "h2"};
 
     addRsvRequest request(int options, int min, int max, const char *unit = "") {
-        addRsvRequest q{};
-        q.options = options;
-        q.name = (char *)"u";
-        q.count1 = min;
-        q.count2 = max;
-        q.numHosts = (int)hosts.size();
-        q.hosts = (char **)hosts.data();
-        q.timeWindow = (char *)"8:00-9:00";
-        q.v11 = (char *)unit;
-        return q;
+        return fakemisc::request(hosts, "8:00-9:00", min, max, unit, options);
     }
 };
 
