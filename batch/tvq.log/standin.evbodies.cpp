@@ -6,31 +6,11 @@
 #include <new>
 
 #include "batch/tvq.log/tvq.evbody.int.h"
-#include "batch/tvq.log/tvq.evhosts.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::Body;
 
 namespace {
-
-int readStart(Body &b, struct jobStartLog *log) {
-    const char *first = "First 6 fields: jobId jStatus jobPid jobPGid hostFactor numExHosts";
-    int n;
-    b.startScan();
-    bool ok = b.i32(&log->jobId, first) && b.i32(&log->jStatus, first, 1) && b.i32(&log->jobPid, first, 2) &&
-              b.i32(&log->jobPGid, first, 3) && b.f32(&log->hostFactor, first, 4);
-    b.endScan();
-    if (!ok || !b.count(&n, first, 2)) return b.err();
-    if (n == 0) {
-        tvqlog::appendDetail(": numExHosts 0");
-        return TVQE_EVENT_FORMAT;
-    }
-    if (!b.array(&log->execHosts, n)) return b.err();
-    log->numExHosts = n;
-    for (int i = 0; i < n; i++)
-        if (!b.dup(&log->execHosts[i], "execHosts")) return b.err();
-    return uncompressHostList(&log->numExHosts, &log->execHosts);
-}
 
 int readExtMsg(Body &b, struct jobExternalMsgLog *log) {
     const char *names = "First 7 fields: jobId idx msgIdx userId dataSize postTime dataStatus";
@@ -46,13 +26,6 @@ int readExtMsg(Body &b, struct jobExternalMsgLog *log) {
 }
 
 } // namespace
-
-int standinReadJobStart(const char *body, struct jobStartLog *log) {
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return readStart(b, log);
-    });
-}
 
 int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log) {
     return tvqlog::guarded([&] {

@@ -1,11 +1,10 @@
 /* Temporary stand-ins for the body readers and writers of the record
  * types whose bodies are not built yet.
  *
- * A checkpoint log holds a job's start and may hold an external message
- * after its submission; restarting the job needs only the leading fields
- * of those two bodies, so their stand-ins decode those fields and leave
- * every later field of the line unread and zero.  Host names written as
- * runs ("N*host") are expanded.  Every other type without a reader is
+ * A checkpoint log may hold an external message after a job's
+ * submission; restarting the job needs only the leading fields of that
+ * body, so its stand-in decodes those fields and leaves every later field
+ * of the line unread and zero.  Every other type without a reader is
  * refused with tvqerrno 45 and a detail that says so, and every type
  * without a writer is refused the same way: no record is made up.  This
  * file goes away as the real readers and writers land. */
@@ -14,8 +13,6 @@
 
 #include "batch/tvq.log/tvq.evrec.h"
 
-/* jobId, jStatus, jobPid, jobPGid, hostFactor and the execution hosts. */
-int standinReadJobStart(const char *body, struct jobStartLog *log);
 /* jobId, idx, msgIdx, userId, dataSize, postTime, dataStatus and desc. */
 int standinReadJobExternalMsg(const char *body, struct jobExternalMsgLog *log);
 /* The refusal of a type whose body has no reader yet: 45. */

@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -116,9 +117,34 @@ bool Body::f32(float *v, const char *names, int scanned) {
     if (!number(names, scanned, &start, true)) return false;
     char *end;
     float x = strtof(start, &end);
-    if (end == start) return badNumber(cur_, scanned, names);
+    /* A value out of range would be written as a text no reader takes. */
+    if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
     *v = x;
     cur_ = end;
+    return true;
+}
+
+bool Body::f64(double *v, const char *names, int scanned) {
+    char *start;
+    if (!number(names, scanned, &start, true)) return false;
+    char *end;
+    double x = strtod(start, &end);
+    if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
+    *v = x;
+    cur_ = end;
+    return true;
+}
+
+bool Body::word(std::string *out, size_t max, const char *names, int scanned) {
+    const char *p = cur_;
+    while (*p != '\0' && isspace((unsigned char)*p))
+        p++;
+    const char *e = p;
+    while (*e != '\0' && !isspace((unsigned char)*e))
+        e++;
+    if (e == p || (size_t)(e - p) > max) return badNumber(cur_, scanned, names);
+    out->assign(p, (size_t)(e - p));
+    cur_ = e;
     return true;
 }
 

@@ -59,6 +59,15 @@ class Body {
     bool u64(uint64_t *v, const char *names, int scanned = 0);
     bool time32(time_t *v, const char *names, int scanned = 0);
     bool f32(float *v, const char *names, int scanned = 0);
+    bool f64(double *v, const char *names, int scanned = 0);
+    /* The text up to the next blank, after blanks; false (46) when the
+     * line has ended or the word is longer than max characters. */
+    bool word(std::string *out, size_t max, const char *names, int scanned = 0);
+    /* Steps over n characters a reader of its own has consumed. */
+    void skip(size_t n) { cur_ += strnlen(cur_, n); }
+    /* A failure of a field group read outside the cursor: the detail
+     * names it at the current position. */
+    bool failAt(int scanned, const char *names) { return badNumber(cur_, scanned, names); }
     /* Several integers read as one scan: a failure names them all, at the
      * position where the scan started. */
     bool ints(std::initializer_list<int *> vs, const char *names);

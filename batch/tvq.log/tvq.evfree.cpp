@@ -26,10 +26,6 @@ void freeList(char ***list, int *num) {
     *num = 0;
 }
 
-void freeStartLog(struct jobStartLog *l) {
-    freeList(&l->execHosts, &l->numExHosts);
-}
-
 /* Copies of one record's owned storage; any failure is remembered and the
  * copy goes on, so whatever was copied is owned by the destination. */
 struct Copier {
@@ -199,7 +195,9 @@ void freeLogRec(struct logRec *rec) {
     case EVENT_JOB_MODIFY: free_jobNewLog(&m->jobNewLog); break;
     case EVENT_JOB_START:
     case EVENT_PRE_EXEC_START:
-    case EVENT_JOB_ROUTE: freeStartLog(&m->jobStartLog); break;
+    case EVENT_JOB_ROUTE: free_jobStartLog(&m->jobStartLog); break;
+    case EVENT_JOB_FINISH: free_jobFinishLog(&m->jobFinishLog); break;
+    case EVENT_TASK_FINISH: free_taskFinishLog(&m->taskFinishLog); break;
     case EVENT_JOB_ACCEPT:
         freeStr(&m->jobAcceptLog.cluster);
         freeStr(&m->jobAcceptLog.dstCluster);
@@ -216,7 +214,7 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
-                   t == EVENT_JOB_EXT_MSG;
+                   t == EVENT_JOB_EXT_MSG || t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
     if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
     memcpy(dst->version, src->version, sizeof dst->version);
     dst->type = t;
@@ -237,10 +235,14 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         d->jobExternalMsgLog = s->jobExternalMsgLog;
         c.str(&d->jobExternalMsgLog.desc, s->jobExternalMsgLog.desc);
         break;
+    case EVENT_JOB_FINISH:
+        if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;
+        break;
+    case EVENT_TASK_FINISH:
+        if (cp_taskFinishLog(&d->taskFinishLog, &s->taskFinishLog) != 0) c.ok = false;
+        break;
     default:
-        d->jobStartLog = s->jobStartLog;
-        c.list(&d->jobStartLog.execHosts, &d->jobStartLog.numExHosts, s->jobStartLog.execHosts,
-               s->jobStartLog.numExHosts);
+        if (cp_jobStartLog(&d->jobStartLog, &s->jobStartLog) != 0) c.ok = false;
         break;
     }
     if (c.ok) return 0;

@@ -493,7 +493,9 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_ACCEPT: rc = readJobAccept(body, &m->jobAcceptLog); break;
     case EVENT_JOB_START:
     case EVENT_PRE_EXEC_START:
-    case EVENT_JOB_ROUTE: rc = standinReadJobStart(body, &m->jobStartLog); break;
+    case EVENT_JOB_ROUTE: rc = readJobStart(body, &m->jobStartLog); break;
+    case EVENT_JOB_FINISH: rc = readJobFinish(body, &m->jobFinishLog, (time_t)rec->eventTime); break;
+    case EVENT_TASK_FINISH: rc = readTaskFinish(body, &m->taskFinishLog, (time_t)rec->eventTime); break;
     case EVENT_JOB_EXT_MSG: rc = standinReadJobExternalMsg(body, &m->jobExternalMsgLog); break;
     case EVENT_STATUS_ACK: rc = readStatusAck(body, &m->statusAckLog); break;
     case EVENT_JOB_ACCEPTACK: rc = readJobAcceptAck(body, &m->jobAcceptAckLog); break;

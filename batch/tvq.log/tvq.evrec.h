@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include "base/lib/lib.region.h"
+#include "batch/tvq.log/tvq.evstart.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.require/tvq.fanout.h"
@@ -184,15 +185,6 @@ struct jobAcceptLog {
     int64_t dstJobId;
 };
 
-/* JOB_START, PRE_EXEC_START and JOB_ROUTE: only the leading fields are
- * decoded so far (see standin.evbodies.h); the rest stays zero. */
-struct jobStartLog {
-    int jobId, jStatus, jobPid, jobPGid;
-    float hostFactor;
-    int numExHosts;
-    char **execHosts;
-};
-
 /* JOB_EXT_MSG: only the leading fields are decoded so far (see
  * standin.evbodies.h); the rest stays zero. */
 struct jobExternalMsgLog {
@@ -294,6 +286,8 @@ struct jgrpNewLog {
 union eventLog {
     struct jobNewLog jobNewLog;
     struct jobStartLog jobStartLog;
+    struct jobFinishLog jobFinishLog;
+    struct taskFinishLog taskFinishLog;
     struct jobAcceptLog jobAcceptLog;
     struct jobExternalMsgLog jobExternalMsgLog;
     struct statusAckLog statusAckLog;

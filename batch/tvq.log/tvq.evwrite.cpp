@@ -38,6 +38,14 @@ using BodyWriter = int (*)(FILE *, const union eventLog *);
 /* The body writer of a type, or null when it has none yet. */
 BodyWriter bodyWriter(int type) {
     switch (type) {
+    case EVENT_JOB_START:
+    case EVENT_PRE_EXEC_START:
+    case EVENT_JOB_ROUTE:
+        return [](FILE *fp, const union eventLog *m) { return writeJobStart_ex(fp, &m->jobStartLog, 1); };
+    case EVENT_JOB_FINISH:
+        return [](FILE *fp, const union eventLog *m) { return writeJobFinish(fp, &m->jobFinishLog); };
+    case EVENT_TASK_FINISH:
+        return [](FILE *fp, const union eventLog *m) { return writeTaskFinish(fp, &m->taskFinishLog); };
     case EVENT_STATUS_ACK:
         return [](FILE *fp, const union eventLog *m) { return writeStatusAck(fp, &m->statusAckLog); };
     case EVENT_JOB_CLEAN:

@@ -37,4 +37,34 @@ struct jobIO {
 extern struct jobEnergy *jEnergy;
 extern struct jobIO *jIO;
 
+/* ---- Requests and answers ---- */
+
+struct jobInfoEnt;
+
+/* The prepared request: in plain mode vistrelReq (energy) and vistrelIOReq
+ * (I/O) hold the whole HTTP text; in HTTPS mode vistrelReq holds the JSON
+ * body and vistrelUrl the service URL with the request path. */
+extern char *vistrelReq;
+extern char *vistrelUrl;
+extern char *vistrelIOReq;
+
+/* Prepare the energy, resp. I/O, request of the job for host:port (url
+ * empty) or for the HTTPS url.  0, or -1 without a local cluster name,
+ * for a job that never started (energy) or has no submission time (I/O),
+ * or without storage.  Each call replaces the request of its kind; in
+ * HTTPS mode the I/O request takes vistrelReq and vistrelUrl over without
+ * freeing them, so its caller sets the energy request aside first and
+ * puts it back after the exchange. */
+int createJEnergyJsonReq(struct jobInfoEnt *job, const char *host, int port, const char *url);
+int createJIOJsonReq(struct jobInfoEnt *job, const char *host, int port, const char *url);
+
+/* The service's answer body as a new record, or null when it is no JSON
+ * or storage runs out.  Elements that name a job other than jobId (when
+ * given) are skipped; of the rest the last one's values, resp. pools, are
+ * kept, and the I/O totals run over all of them. */
+struct jobEnergy *jEnergyFromReply(const char *body, const char *jobId);
+struct jobIO *jIOFromReply(const char *body, const char *jobId);
+/* Frees the pool names, the pools and the record; nothing for null. */
+void freeupKIRNIO(struct jobIO *io);
+
 #endif

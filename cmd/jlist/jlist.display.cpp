@@ -31,13 +31,14 @@
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "cmd/jlist/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
-#include "cmd/jlist/standin.jlist25deps.h"
-
-using jl25::printDataStaging;
 
 namespace {
+
+const int kExtStageReq = 1063; /* the stage requirement text */
 
 const unsigned OPT_PEND = 0x4, OPT_SUSP = 0x8, OPT_FWD = 0x40000, OPT_APS = 0x1000000, OPT_WL = 0x4000000,
                OPT_WF = 0x8000000, OPT_WP = 0x10000000, OPT_SS = 0x20000000;
@@ -871,9 +872,11 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
 
     if (bShowData) {
         if ((unsigned)job->submit.options4 & SUB4_DATA_REQ)
-            printDataStaging(job, wide ? 2 : 0);
+            prtJobDataStagingInfo(job->stinFiles, job->numStinFiles, 1, wide ? 2 : 0);
         else
             prtLine("\n");
+        if ((unsigned)job->submit.options4 & SUB4_STAGE)
+            prtJobStageReq(jllong::extValue(job, kExtStageReq), 1, wide ? 2 : 0);
     }
 } catch (const std::bad_alloc &) {
     outOfMemory("displayJobs", "malloc");

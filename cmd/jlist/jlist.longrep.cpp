@@ -24,7 +24,6 @@
 #include "cmd/jlist/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "cmd/jlist/jlist.thresholds.h"
-#include "cmd/jlist/standin.longrep2.h"
 
 using namespace jllong;
 
@@ -283,8 +282,8 @@ void prtTimeEvent(struct jobInfoEnt *job) {
         put(tvqFormat("\n %s\n", "Next time event <none>"));
 }
 
-void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int, int reasonLvl, time_t scoutStarted,
-                 float cpuFactorTo) try {
+void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int trackEligiblePend, int reasonLvl,
+                 time_t scoutStarted, float cpuFactorTo) try {
     if (!job) return;
     firstCall();
     const bool cutSuffixes = !bShowClusterName && isServGridBroker;
@@ -349,31 +348,30 @@ void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int, int reas
         prtArrayCounters(job);
         return;
     }
-    tq_timedCall("prtJobFinish", 1,
-                 [&] { jlLongStandin::prtJobFinish(job, head, reportClusterInfo, reasonLvl); });
+    tq_timedCall("prtJobFinish", 1, [&] { prtJobFinish(job, head, reportClusterInfo, reasonLvl); });
     prtEstimatedRuntime(job, norm.host, limitOptions, norm.factor);
-    if (bShowEstResults) jlLongStandin::prtEstResults(job);
+    if (bShowEstResults) prtEstResults(job);
 
     /* these sections are always wrapped, also under -UF */
     const int unformatted = unFormatSig;
     unFormatSig = 0;
-    jlLongStandin::prtWrappedSections(job, reportClusterInfo, schedParams);
+    prtWrappedSections(job, reportClusterInfo, schedParams, trackEligiblePend);
     unFormatSig = unformatted;
 
-    jlLongStandin::prtResReq(job);
-    if (bShowAffinity) jlLongStandin::prtJobAffinity(job);
-    if (bShowAllocFile) jlLongStandin::prtJobAllocFile(job);
+    prtResReq(job);
+    if (bShowAffinity) prtJobAffinity(job, 1, bShowClusterName, unFormatSig);
+    if (bShowAllocFile) prtJobAllocFile(job, 1);
     if (bShowData) {
-        if (job->submit.options4 & 0x200000) jlLongStandin::prtJobDataStagingInfo(job);
+        if (job->submit.options4 & 0x200000) prtJobDataStagingInfo(job->stinFiles, job->numStinFiles, 1, 1);
         put("\n");
-        if (job->submit.options4 & 0x40000000) jlLongStandin::prtJobStageReq(extValue(job, kExtStage));
+        if (job->submit.options4 & 0x40000000) prtJobStageReq(extValue(job, kExtStage), 1, 1);
     }
-    jlLongStandin::prtPendTimeLimit(job);
-    jlLongStandin::prtGPUReq(job);
+    prtPendTimeLimit(job);
+    prtGPUReq(job);
     if (bShowGPU) prtGpuAllocation(job, 1);
     if (scoutStarted != 0) scoutStartedTime = scoutStarted;
-    jlLongStandin::prtAllocPlanner(job);
-    jlLongStandin::prtKubeInfo(job);
+    prtAllocPlanner(job);
+    prtKubeInfo(job);
 } catch (const std::bad_alloc &) {
     /* a report cut short would read as a complete one */
     fflush(stdout);

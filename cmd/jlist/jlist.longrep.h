@@ -88,4 +88,48 @@ void prtJobResizeInfo(int kind, const char *timeText, const struct jobResizeLine
 void prtJobResizeHosts(int count, char **hosts);
 void prtSlotReleaseInfo(const struct jobResizeLine *release);
 
+/* ---- Finish and usage ---- */
+
+/* Pending reasons, the usage block and suspending reasons, or the outcome
+ * of a finished job; head and reasonLvl are those of displayLong. */
+struct tqInfo;
+void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct tqInfo *info, int reasonLvl);
+/* The resource-usage block of an unfinished job. */
+void prtJobRusage(struct jobInfoEnt *job);
+/* The GPU lines of one host's usage text; the energy they name is added to
+ * *energy.  Nothing when an argument is null. */
+void prtGPUInfo(const char *indent, const char *usage, double *energy);
+
+/* ---- Closing sections ---- */
+
+void prtEstResults(struct jobInfoEnt *job);
+/* The sections the report always prints wrapped, in their order: resize
+ * request, memory usage, guaranteed resource usage, energy, file-system
+ * I/O, pending time (with trackEligiblePend), scheduling parameters
+ * (schedParams shows every further load index), exception status and
+ * external messages.  A failed threshold table ends the process with -1. */
+void prtWrappedSections(struct jobInfoEnt *job, struct tqInfo *info, int schedParams, int trackEligiblePend);
+/* MAX MEM and AVG MEM; mode 1 starts with a blank. */
+void prtMemoryUtilization(struct jobInfoEnt *job, int mode);
+/* Mode 1 the titled section, mode 0 the pieces of the start line. */
+void prtGSLAUtilization(struct jobInfoEnt *job, int mode);
+void prtExternalMsg(struct jobInfoEnt *job);
+void prtResReq(struct jobInfoEnt *job);
+void prtPendTimeLimit(struct jobInfoEnt *job);
+void prtGPUReq(struct jobInfoEnt *job);
+void prtAllocPlanner(struct jobInfoEnt *job);
+void prtKubeInfo(struct jobInfoEnt *job);
+
+/* ---- Affinity, host file and data ---- */
+
+/* longForm starts every line with a blank; host names keep "@cluster"
+ * with showClusterNames and are cut to 19 characters unless unformatted. */
+void prtJobAffinity(struct jobInfoEnt *job, int longForm, int showClusterNames, int unformatted);
+void prtJobAllocFile(struct jobInfoEnt *job, int longForm);
+/* Mode 1 the long report's form, mode 2 unwrapped (the wide table), any
+ * other mode the table form with texts cut from the left. */
+struct stinfile;
+void prtJobDataStagingInfo(const struct stinfile *entries, int count, int header, int mode);
+void prtJobStageReq(const char *stageReq, int header, int mode);
+
 #endif

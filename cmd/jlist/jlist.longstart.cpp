@@ -14,7 +14,6 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.longutil.h"
-#include "cmd/jlist/standin.longrep2.h"
 
 using namespace jllong;
 
@@ -368,7 +367,7 @@ void prtJobStart(struct jobInfoEnt *job, int mode, int jobPid, int prefixFlag) {
         if (mode != 1) {
             if (set(job->effectiveResReq))
                 put(tvqFormat(", %s <%s>", "Effective RES_REQ", job->effectiveResReq));
-            if (job->ext.isLoaningGSLA) jlLongStandin::prtGSLAUtilization(job, 0);
+            if (job->ext.isLoaningGSLA) prtGSLAUtilization(job, 0);
         }
         if (job->networkAlloc && job->numNetworkAlloc >= 1) {
             std::string n = tvqFormat(", %s", "KOL Network ID");

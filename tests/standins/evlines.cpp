@@ -96,8 +96,8 @@ std::string jobStartLine(const struct jobStartLog &s, int eventTime) {
                     num(s.jobPGid) + " 1.0" + num(s.numExHosts);
     for (int i = 0; i < s.numExHosts; i++)
         l += evQuoted(s.execHosts[i]);
-    /* The fields behind the hosts, as a 2.2 writer leaves them. */
-    return l + " \"\" \"\"\n";
+    /* The fields behind the hosts, all empty or at their defaults. */
+    return l + " \"\" \"\" 0 \"\" 0 \"\" 2147483647 0 \"\" \"\" 0 \"\" 0 0 \"\" -1 0 0 0 0 0 0 0 0 0 0 0\n";
 }
 
 std::string jobExtMsgLine(const struct jobExternalMsgLog &m, int eventTime) {

@@ -1,6 +1,7 @@
 /* Record lines of a checkpoint log, written by hand for tests from the
  * fields of a record: a JOB_NEW body of the newest version in line order,
- * and the leading fields of JOB_START and JOB_EXT_MSG. */
+ * a JOB_START body with the fields behind the hosts at their defaults,
+ * and the leading fields of JOB_EXT_MSG. */
 #ifndef TQ_TESTS_EVLINES_H
 #define TQ_TESTS_EVLINES_H
 

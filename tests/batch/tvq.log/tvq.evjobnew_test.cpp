@@ -276,8 +276,9 @@ TEST(JobNewBody, DeepCopyIsIndependentAndFillsMissingTexts) {
 }
 
 TEST(CheckpointLog, SubmissionStartAndMessageReadInOrder) {
-    const std::string start = "\"JOB_START\" \"10.108\" 1700000100 1234 4 5000 4321 1.0 2 \"exec1\" \"exec2\""
-                              " \"\" \"\" 0 \"\" 0 \"\" 2147483647 0";
+    const std::string start =
+        "\"JOB_START\" \"10.108\" 1700000100 1234 4 5000 4321 1.0 2 \"exec1\" \"exec2\""
+        " \"\" \"\" 0 \"\" 0 \"\" 2147483647 0 \"\" \"\" 0 \"\" 0 0 \"\" -1 0 0 0 0 0 0 0 0 0 0 0";
     const std::string msg = "\"JOB_EXT_MSG\" \"10.108\" 1700000200 1234 0 1 1001 0 1700000150 0"
                             " \"ext_opt\" \"alice\" 0 -1";
     TempDir dir;
@@ -309,7 +310,9 @@ TEST(CheckpointLog, SubmissionStartAndMessageReadInOrder) {
 TEST(CheckpointLog, StartHostsWrittenAsRunsExpandInTheirOrder) {
     struct logRec rec;
     ASSERT_EQ(
-        tvq_readeventrecord("\"JOB_START\" \"10.108\" 1 1234 4 5000 4321 1.0 2 \"first\" \"3*hostA\"", &rec),
+        tvq_readeventrecord(
+            "\"JOB_START\" \"7.0\" 1 1234 4 5000 4321 1.0 2 \"first\" \"3*hostA\" \"\" \"\" 0 \"\" 0 \"\" 5",
+            &rec),
         0)
         << tvqEventErrMsg;
     const struct jobStartLog &s = rec.eventLog.jobStartLog;

@@ -165,6 +165,16 @@ void runningJob(LongJob &b) {
     b.e.execHome = b.text("/home/alice");
     b.e.execCwd = b.text("/home/alice/work/run1");
     b.e.submit.rLimits[9] = 7200;
+    b.e.usageUpdateTime = kSubmit + 600;
+    b.e.runUsage.utime = 40;
+    b.e.runUsage.stime = 2;
+    b.e.runUsage.mem = 2048;
+    b.e.runUsage.swap = 4096;
+    b.e.runUsage.nthreads = 3;
+    b.e.idleFactor = -1;
+    b.pidList({4321, 4322});
+    b.e.maxMem = 3000;
+    b.e.avgMem = 1500;
 }
 
 void forwardedJob(LongJob &b) {

@@ -1,0 +1,143 @@
+/* The analytics service's energy and I/O requests, byte for byte, and the
+ * reading of its answers. */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "cmd/jlist/jlist.analytics.h"
+#include "cmd/jlist/jlist.seam.h"
+#include "tests/cmd/jobfixture.h"
+
+using jobfixture::JobBuilder;
+using jobfixture::kSubmit;
+
+namespace {
+
+char *clusterName() {
+    static char name[] = "c1";
+    return name;
+}
+char *noClusterName() {
+    return nullptr;
+}
+
+struct Analytics : ::testing::Test {
+    void SetUp() override { jlistOps.tq_getclustername = clusterName; }
+};
+
+std::string http(const char *path, const std::string &body) {
+    return std::string("POST ") + path +
+           " HTTP/1.1\r\nAccept: */*\r\nHost: psq1:8080\r\nUser-Agent: tav jlist <0.1>\r\n"
+           "Content-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(Analytics, EnergyRequestIsExactAndCutsHostNames) {
+    JobBuilder b;
+    b.id(42).hosts({"h1.example.org", "h2@east", "h3.x@y", "plain"});
+    b.e.startTime = 1000;
+    b.e.finishTime = 0;
+    ASSERT_EQ(0, createJEnergyJsonReq(&b.e, "psq1", 8080, ""));
+    const std::string body = "{\n\t\"reqEnergy\":\t{\n\t\t\"cluster\":\t\"c1\",\n\t\t\"jobs\":\t[{\n"
+                             "\t\t\t\t\"job_id\":\t\"42\",\n"
+                             "\t\t\t\t\"host_name\":\t[\"h1\", \"h2\", \"h3\", \"plain\"],\n"
+                             "\t\t\t\t\"start_time\":\t1000\n\t\t\t}]\n\t}\n}";
+    EXPECT_EQ(http("/orvane/ws/vistrel/api/10.1/jlist", body), vistrelReq);
+
+    b.e.finishTime = 2000;
+    ASSERT_EQ(0, createJEnergyJsonReq(&b.e, "psq1", 8080, "https://psq1:8443"));
+    EXPECT_NE(nullptr, strstr(vistrelReq, "\"end_time\":\t2000")) << vistrelReq;
+    EXPECT_EQ(0, strncmp(vistrelReq, "{", 1));
+    EXPECT_STREQ("https://psq1:8443/orvane/ws/vistrel/api/10.1/jlist", vistrelUrl);
+}
+
+TEST_F(Analytics, RequestsThatCannotBeMade) {
+    JobBuilder pending;
+    pending.status(0x1).hosts({});
+    EXPECT_EQ(-1, createJEnergyJsonReq(&pending.e, "psq1", 8080, "")); /* never started */
+    EXPECT_EQ(-1, createJEnergyJsonReq(nullptr, "psq1", 8080, ""));
+    JobBuilder unsent;
+    unsent.e.submitTime = 0;
+    EXPECT_EQ(-1, createJIOJsonReq(&unsent.e, "psq1", 8080, ""));
+    jlistOps.tq_getclustername = noClusterName;
+    JobBuilder b;
+    b.e.startTime = 1000;
+    EXPECT_EQ(-1, createJEnergyJsonReq(&b.e, "psq1", 8080, ""));
+    EXPECT_EQ(-1, createJIOJsonReq(&b.e, "psq1", 8080, ""));
+}
+
+TEST_F(Analytics, IORequestAsksForTheMinuteOfSubmission) {
+    JobBuilder b;
+    b.id(7, 3);
+    b.e.submitTime = 1797847237; /* 10:00:37 */
+    ASSERT_EQ(0, createJIOJsonReq(&b.e, "psq1", 8080, ""));
+    const std::string body = "{\n\t\"reqIO\":\t{\n\t\t\"cluster\":\t\"c1\",\n\t\t\"type\":\t[\"kirn\"],\n"
+                             "\t\t\"jobs\":\t[{\n\t\t\t\t\"job_id\":\t\"7[3]\",\n"
+                             "\t\t\t\t\"submit_time_utc\":\t1797847200\n\t\t\t}]\n\t}\n}";
+    EXPECT_EQ(http("/orvane/ws/vistrel/api/10.1/jlist/io", body), vistrelIOReq);
+}
+
+TEST_F(Analytics, EnergyAnswers) {
+    struct Case {
+        const char *what, *body, *asked;
+        bool record;
+        const char *id;
+        double joules;
+    } cases[] = {
+        {"not JSON", "<html>", "1", false, "", 0},
+        {"two elements, the second kept",
+         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"1","total_energy":9.5}]}})",
+         "1", true, "1", 9.5},
+        {"another job's figure is not taken",
+         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"2","total_energy":9}]}})", "1",
+         true, "1", 5},
+        {"no jobs", R"({"other":1})", "1", true, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct jobEnergy *e = jEnergyFromReply(c.body, c.asked);
+        ASSERT_EQ(c.record, e != nullptr);
+        if (!e) continue;
+        EXPECT_STREQ(c.id, e->jobId);
+        EXPECT_DOUBLE_EQ(c.joules, e->totalEnergy);
+        free(e);
+    }
+    const std::string longId(200, '9');
+    std::string body = R"({"respEnergy":{"jobs":[{"job_id":")" + longId + R"("}]}})";
+    struct jobEnergy *e = jEnergyFromReply(body.c_str(), nullptr);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(std::string(127, '9'), e->jobId);
+    free(e);
+}
+
+TEST_F(Analytics, IOAnswers) {
+    struct jobIO *none = jIOFromReply(R"({"x":{}})", "1");
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0, none->numPools);
+    EXPECT_EQ(nullptr, none->pools);
+    EXPECT_EQ(0, none->totalRead);
+    freeupKIRNIO(none);
+
+    const char *body = R"({"respIO":{"jobs":[
+        {"kirn":[{"storage_pool":"a","total_read_bytes":100,"total_write_bytes":1}]},
+        {"job_id":"2","kirn":[{"storage_pool":"z","total_read_bytes":1000}]},
+        {"kirn":[{"storage_pool":"b","total_read_bytes":10,"total_write_bytes":2,"last_read_iops":3,
+                  "last_write_tpo":4},{"storage_pool":"c"}]}]}})";
+    struct jobIO *io = jIOFromReply(body, "1");
+    ASSERT_NE(nullptr, io);
+    EXPECT_DOUBLE_EQ(110, io->totalRead);
+    EXPECT_DOUBLE_EQ(3, io->totalWritten);
+    ASSERT_EQ(2, io->numPools);
+    EXPECT_STREQ("b", io->pools[0].storage_pool);
+    EXPECT_DOUBLE_EQ(3, io->pools[0].last_read_iops);
+    EXPECT_DOUBLE_EQ(4, io->pools[0].last_write_tpo);
+    EXPECT_DOUBLE_EQ(0, io->pools[1].total_read_bytes);
+    freeupKIRNIO(io);
+    freeupKIRNIO(nullptr);
+    EXPECT_EQ(nullptr, jIOFromReply("{", "1"));
+}
+
+} // namespace
