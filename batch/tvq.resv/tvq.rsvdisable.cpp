@@ -16,8 +16,8 @@
 #include "batch/tvq.resv/calendar.h"
 #include "batch/tvq.resv/rsvent.h"
 #include "batch/tvq.resv/rsvent.int.h"
+#include "batch/tvq.resv/rsvplan.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
-#include "batch/tvq.resv/standin.rsvcells.h"
 
 namespace {
 
@@ -67,18 +67,15 @@ struct rsvDisabledDuration *periodOf(LIST_ENTRY_T *e) {
     return reinterpret_cast<struct rsvDisabledDuration *>(e);
 }
 
-bool hostUnit(const RsvEnt *r) {
-    return !(r->options & RSV_OPT_SYSTEM) && r->rsvUnit && strcasecmp(r->rsvUnit, "host") == 0;
-}
-
 /* Releases (or reserves again) the reservation's cells on every host it
  * holds. */
 int applyCells(RsvTimeTbl *t, const RsvEnt *r, bool release) {
-    bool excl = hostUnit(r);
-    int op = excl ? (release ? RSV_CELL_DEALLOC_EXCL : RSV_CELL_ALLOC_EXCL)
-                  : (release ? RSV_CELL_DECR : RSV_CELL_INCR);
+    bool excl = Rsv_isHostUnit(r->options, r->rsvUnit);
+    ResCellFunc f = excl ? (release ? ResPlannerEnt_deallocExcl : ResPlannerEnt_allocExcl)
+                         : (release ? ResPlannerEnt_decr : ResPlannerEnt_incr);
+    /* Only hosts that already have planners hold cells to change. */
     for (int i = 0; r->alloc && i < r->numAlloc; i++)
-        if (rsvApplyHostCells_(t, r, r->alloc[i].resName, op, r->alloc[i].count) < 0) return -1;
+        if (Rsv_mapOnHost(t, r, r->alloc[i].resName, f, r->alloc[i].count, 0) < 0) return -1;
     return 0;
 }
 

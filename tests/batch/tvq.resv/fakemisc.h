@@ -118,6 +118,22 @@ inline void setAlloc(RsvEnt *r, std::vector<AllocRow> rows) {
         r->alloc[i] = {strdup(rows[i].host), rows[i].count, rows[i].used, rows[i].susp};
 }
 
+/* A reservation request of user u for the hosts over window; the texts
+ * stay the caller's. */
+inline addRsvRequest request(std::vector<const char *> &hosts, const char *window, int min, int max,
+                             const char *unit = "", int options = 0x1) {
+    addRsvRequest q{};
+    q.options = options;
+    q.name = (char *)"u";
+    q.count1 = min;
+    q.count2 = max;
+    q.numHosts = (int)hosts.size();
+    q.hosts = (char **)hosts.data();
+    q.timeWindow = (char *)window;
+    q.v11 = (char *)unit;
+    return q;
+}
+
 } // namespace fakemisc
 
 #endif

@@ -14,7 +14,7 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/rsvent.h"
-#include "batch/tvq.resv/standin.rsvcells.h"
+#include "batch/tvq.resv/rsvplan.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
@@ -180,58 +180,34 @@ TEST_F(RsvDisable, AddingRefusesWhatIsMissingOrNotRecurring) {
     fakemisc::release(r);
 }
 
-struct CellCall {
-    std::string host;
-    int op, count;
-    size_t periods; /* of the reservation when the call came */
-};
-std::vector<CellCall> cellCalls;
-
-int recordCells(RsvTimeTbl *, const RsvEnt *r, const char *host, int op, int count) {
-    cellCalls.push_back({host, op, count, periods(r).size()});
-    return 0;
-}
-
-TEST_F(RsvDisable, CellsAreReleasedUnderTheOldListAndReservedUnderTheNew) {
-    rsvApplyHostCells_ = recordCells;
-    struct {
-        const char *unit;
-        int release, reserve;
-    } units[] = {{"", RSV_CELL_DECR, RSV_CELL_INCR}, {"HOST", RSV_CELL_DEALLOC_EXCL, RSV_CELL_ALLOC_EXCL}};
-    for (auto &u : units) {
-        RsvEnt *r = recurring({}, u.unit);
-        cellCalls.clear();
-        RsvTimeTbl t{};
-        ASSERT_EQ(RsvTimeTbl_addDurationToDisabledList(&t, r, createRsvDisableDuration("20", 0)), 0);
-        ASSERT_EQ(cellCalls.size(), 4u) << u.unit;
-        for (size_t i = 0; i < 4; i++) {
-            EXPECT_EQ(cellCalls[i].host, i % 2 ? "h2" : "h1");
-            EXPECT_EQ(cellCalls[i].count, i % 2 ? 2 : 4);
-            EXPECT_EQ(cellCalls[i].op, i < 2 ? u.release : u.reserve) << u.unit << " " << i;
-            EXPECT_EQ(cellCalls[i].periods, i < 2 ? 0u : 1u);
-        }
-        /* a refused period still gives the cells back */
-        cellCalls.clear();
-        EXPECT_EQ(RsvTimeTbl_addDurationToDisabledList(&t, r, createRsvDisableDuration("20", 0)), -1);
+TEST_F(RsvDisable, DisablingADayFreesThatDayOfTheDatedPlannersOnly) {
+    for (const char *unit : {"", "HOST"}) {
+        RsvTimeTbl *t = RsvTimeTbl_new(nullptr);
+        RsvEnt *r = recurring({}, unit);
+        RsvTimeTbl_restoreEntry(t, r);
+        ResPlannerList *list = RsvTimeTbl_getPlannerList(t, "h1");
+        /* a dated planner for this week, holding r from the start */
+        std::string now =
+            std::to_string(local(2024, 3, 13, 12, 0)) + "-" + std::to_string(local(2024, 3, 13, 13, 0));
+        int most = 0;
+        ASSERT_EQ(
+            ResPlannerList_map(list, t, "h1", now.c_str(), 0, ResPlannerEnt_getMaxRsv, &most, 1, nullptr), 0);
+        EXPECT_EQ(most, 4) << unit;
+        ASSERT_EQ(list->numEnts, 2);
+        auto *recur = (ResPlanner *)list->forw, *dated = (ResPlanner *)list->forw->forw;
+        ASSERT_EQ(RsvTimeTbl_addDurationToDisabledList(t, r, createRsvDisableDuration("14", 0)), 0);
+        EXPECT_EQ(dated->cells[4][50].numReserved, 0) << unit; /* Thursday 8:20 */
+        EXPECT_EQ(dated->cells[3][50].numReserved, 4) << unit;
+        EXPECT_EQ(dated->cells[5][101].numReserved, 4) << unit;
+        EXPECT_EQ(recur->cells[4][50].numReserved, 4) << unit;
+        EXPECT_EQ(dated->cells[3][50].exclusive, *unit ? 1 : 0);
+        /* a refused period leaves the cells as they were */
+        EXPECT_EQ(RsvTimeTbl_addDurationToDisabledList(t, r, createRsvDisableDuration("14", 0)), -1);
         EXPECT_EQ(tvqerrno, 325);
-        ASSERT_EQ(cellCalls.size(), 4u);
-        EXPECT_EQ(cellCalls[3].op, u.reserve);
-        fakemisc::release(r);
+        EXPECT_EQ(dated->cells[3][50].numReserved, 4);
+        EXPECT_EQ(dated->cells[4][50].numReserved, 0);
+        RsvTimeTbl_free(t);
     }
-}
-
-TEST_F(RsvDisable, TheStandInCannotChangePlannersItDoesNotHave) {
-    RsvEnt *r = recurring({});
-    RsvTimeTbl t{};
-    h_initTab_(&t.hostTab, 37);
-    h_addEnt_(&t.hostTab, "h2", nullptr);
-    rsvDisabledDuration *d = createRsvDisableDuration("20", 0);
-    EXPECT_EQ(RsvTimeTbl_addDurationToDisabledList(&t, r, d), -1);
-    EXPECT_EQ(tvqerrno, 52);
-    EXPECT_EQ(r->disabledDurations, nullptr);
-    free(d);
-    h_freeTab_(&t.hostTab, HTAB_KEEP_DATA);
-    fakemisc::release(r);
 }
 
 TEST_F(RsvDisable, NextInstancePeriod) {
