@@ -122,7 +122,7 @@ void thresholds(const std::string &text) {
         free(keys[i].val);
 }
 
-void admins(const std::string &text, int live) {
+void adminLine(const std::string &text, int live) {
     groupInfoEnt *g = addGroup(usergroups, "ug", &numofugroups, 0);
     if (!g) return;
     g->groupMember = strdup(live & 2 ? "all" : "root");
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 2: envVars(cstr); break;
     case 3: affinity(cstr); break;
     case 4: thresholds(cstr); break;
-    default: admins(cstr, options); break;
+    default: adminLine(cstr, options); break;
     }
     return 0;
 }
