@@ -19,6 +19,7 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 
 namespace {
 
@@ -479,4 +480,26 @@ int checkTAVUDPPortRangeParam(const char *text) {
     if (!isint_(low.c_str()) || !isint_(high.c_str())) return 0;
     long lo = strtol(low.c_str(), nullptr, 10), hi = strtol(high.c_str(), nullptr, 10);
     return lo >= 1024 && lo <= hi && hi <= 65535 ? 1 : 0;
+}
+
+bool tvqconf::nextSectionName(struct tqConf *conf, int *lineNum, const char *reader, std::string *name,
+                              const char **file) {
+    for (;;) {
+        int ignored = 0;
+        char *begin = getBeginLine_conf(conf, lineNum, &ignored);
+        if (ignored > 0) tvqerrno = TVQE_CONF_WARNING;
+        if (!begin) return false;
+        *file = curConfFile(conf);
+        bool ok = noThrow(false, [&] {
+            std::vector<std::string> words = blankWords(begin);
+            *name = words.empty() ? std::string() : words[0];
+            return true;
+        });
+        if (!ok) return false;
+        if (!name->empty()) return true;
+        tq_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
+                  reader, *file, *lineNum);
+        tvqerrno = TVQE_CONF_WARNING;
+        doSkipSection_conf(conf, lineNum, *file, "unknown");
+    }
 }

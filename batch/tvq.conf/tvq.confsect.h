@@ -123,6 +123,13 @@ int checkTAVUDPPortRangeParam(const char *text);
 #ifdef __cplusplus
 #include <string>
 namespace tvqconf {
+/* The walk over a file's sections: the first word of the next Begin line
+ * into *name and its file into *file.  A Begin line without a name is
+ * reported under reader and its section skipped; lines ignored before a
+ * Begin line, and a nameless section, set tvqerrno TVQE_CONF_WARNING.
+ * False at the end of the file (and when memory runs out, with 55). */
+bool nextSectionName(struct tqConf *conf, int *lineNum, const char *reader, std::string *name,
+                     const char **file);
 enum HLine { HL_NO_EQUAL, HL_NO_VALUE, HL_VALUE };
 /* The keyword and value of a horizontal section line: the keyword is the
  * first word cut at an '=' in it; the value the text after the first '='

@@ -818,21 +818,11 @@ struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf 
     int lineNum = 0;
     int hostSections = 0;
     bool hostRead = false;
-    for (;;) {
-        int ignored = 0;
-        char *begin = getBeginLine_conf(conf, &lineNum, &ignored);
-        if (ignored > 0) tvqerrno = TVQE_CONF_WARNING;
-        if (!begin) break;
-        const char *file = curConfFile(conf);
-        std::vector<std::string> ws = tvqconf::blankWords(begin);
-        std::string section = ws.empty() ? "" : ws[0];
+    std::string section;
+    const char *file = nullptr;
+    while (tvqconf::nextSectionName(conf, &lineNum, kReader, &section, &file)) {
         int rc = 1;
-        if (section.empty()) {
-            tq_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
-                      kReader, file, lineNum);
-            doSkipSection_conf(conf, &lineNum, file, "unknown");
-            tvqerrno = TVQE_CONF_WARNING;
-        } else if (strcasecmp(section.c_str(), "host") == 0) {
+        if (strcasecmp(section.c_str(), "host") == 0) {
             int opts = hostSections++ ? options | CONF_NEXT_HOST_SECTION : options;
             rc = doHosts(conf, file, &lineNum, &copy, opts);
             if (rc) hostRead = true;

@@ -13,6 +13,7 @@
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
+#include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.paramkeys.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -142,23 +143,8 @@ paramConf *tvq_readparam(struct tqConf *conf) {
     const char *fname = curConfFile(conf);
     int lineNum = 0;
 
-    for (;;) {
-        int ignored = 0;
-        char *begin = getBeginLine_conf(conf, &lineNum, &ignored);
-        if (ignored > 0) tvqerrno = TVQE_CONF_WARNING;
-        if (!begin) break;
-        fname = curConfFile(conf);
-        std::string name = tvqconf::noThrow<std::string>("", [&] {
-            std::vector<std::string> words = tvqconf::blankWords(begin);
-            return words.empty() ? std::string() : words[0];
-        });
-        if (name.empty()) {
-            tq_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
-                      "tvq_readparam", fname, lineNum);
-            tvqerrno = TVQE_CONF_WARNING;
-            doSkipSection_conf(conf, &lineNum, fname, "unknown");
-            continue;
-        }
+    std::string name;
+    while (tvqconf::nextSectionName(conf, &lineNum, "tvq_readparam", &name, &fname)) {
         if (strcasecmp(name.c_str(), "parameters") != 0) {
             tq_syslog(LOG_ERR, "%s: File %s at line %d: Invalid section name <%s>; ignoring section",
                       "tvq_readparam", fname, lineNum, name.c_str());

@@ -517,21 +517,11 @@ struct userConf *readUsers(struct tqConf *conf, int options, struct clusterConf 
     if (cc) cConf = *cc;
 
     int lineNum = 0;
-    for (;;) {
-        int ignored = 0;
-        char *begin = getBeginLine_conf(conf, &lineNum, &ignored);
-        if (ignored > 0) tvqerrno = TVQE_CONF_WARNING;
-        if (!begin) break;
-        const char *file = curConfFile(conf);
-        std::vector<std::string> ws = tvqconf::blankWords(begin);
-        std::string section = ws.empty() ? "" : ws[0];
+    std::string section;
+    const char *file = nullptr;
+    while (tvqconf::nextSectionName(conf, &lineNum, kReader, &section, &file)) {
         int rc = 0;
-        if (section.empty()) {
-            tq_syslog(LOG_ERR, "%s: File %s at line %d: Section name expected after Begin; ignoring section",
-                      kReader, file, lineNum);
-            doSkipSection_conf(conf, &lineNum, file, "unknown");
-            tvqerrno = TVQE_CONF_WARNING;
-        } else if (strcasecmp(section.c_str(), "user") == 0) {
+        if (strcasecmp(section.c_str(), "user") == 0) {
             rc = doUsers(conf, &lineNum, options);
         } else if (strcasecmp(section.c_str(), "usergroup") == 0) {
             Stopwatch watch;
