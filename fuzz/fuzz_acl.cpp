@@ -8,28 +8,14 @@
 #include <string>
 
 #include "batch/tvq.query/tvq.acl.h"
+#include "fuzz/fuzz_util.h"
 
-namespace {
-
-const char *scratchFile() {
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/fuzz_aclXXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        path = tmpl;
-    }
-    return path.c_str();
-}
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FILE *fp = fopen(scratchFile(), "w");
-    if (fp == nullptr) return 0;
-    fwrite(data, 1, size, fp);
-    fclose(fp);
-    if (readACLInfo(scratchFile()) == 0) {
+    const char *path = tqfuzz::writeScratch(data, size);
+    if (path == nullptr) return 0;
+    if (readACLInfo(path) == 0) {
         const char *names[] = {"a", "b", "g", "q", "x", ""};
         for (const char *owner : names)
             for (const char *group : names) {

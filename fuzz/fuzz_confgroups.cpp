@@ -19,27 +19,14 @@
 #include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
-const char *scratchFile() {
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/fuzz_confgroupsXXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        path = tmpl;
-    }
-    return path.c_str();
-}
-
 /* The text as the scratch file, opened as a configuration handle. */
 tqConf *openScratch(const std::string &text) {
-    FILE *fp = fopen(scratchFile(), "w");
-    if (!fp) return nullptr;
-    fwrite(text.data(), 1, text.size(), fp);
-    fclose(fp);
-    return tq_getconf(scratchFile());
+    const char *path = tqfuzz::writeScratch(text.data(), text.size());
+    return path ? tq_getconf(path) : nullptr;
 }
 
 void horizontal(const std::string &text) {

@@ -16,19 +16,9 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confsect.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
-
-const char *scratchFile() {
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/fuzz_confhandleXXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        path = tmpl;
-    }
-    return path.c_str();
-}
 
 void rewind(tqConf *conf) {
     conf->confhandle->curNode = conf->confhandle->rootNode;
@@ -46,8 +36,8 @@ std::vector<std::string> rawPass(tqConf *conf) {
     return out;
 }
 
-void handle(unsigned flags) {
-    tqConf *conf = tq_getconf(scratchFile());
+void handle(const char *path, unsigned flags) {
+    tqConf *conf = tq_getconf(path);
     if (!conf) return;
     for (int i = 0; i < conf->numConds && i < 4; i++)
         conf->values[i] = (flags >> i) & 1;
@@ -130,12 +120,10 @@ void file(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
-    FILE *fp = fopen(scratchFile(), "w");
-    if (!fp) return 0;
-    fwrite(data + 1, 1, size - 1, fp);
-    fclose(fp);
+    const char *path = tqfuzz::writeScratch(data + 1, size - 1);
+    if (!path) return 0;
     zfc_set_shift_jis((data[0] >> 4) & 1);
-    handle(data[0]);
+    handle(path, data[0]);
     file(data + 1, size - 1);
     zfc_set_shift_jis(0);
     return 0;

@@ -23,26 +23,14 @@
 #include "batch/tvq.conf/tvq.confthresh.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
-const char *scratchFile() {
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/fuzz_confusersXXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        path = tmpl;
-    }
-    return path.c_str();
-}
-
 void usersFile(const std::string &text, int options) {
-    FILE *fp = fopen(scratchFile(), "w");
-    if (!fp) return;
-    fwrite(text.data(), 1, text.size(), fp);
-    fclose(fp);
-    tqConf *conf = tq_getconf(scratchFile());
+    const char *path = tqfuzz::writeScratch(text.data(), text.size());
+    if (!path) return;
+    tqConf *conf = tq_getconf(path);
     if (!conf) return;
     static char cluster[] = "c1";
     static char *clusterNames[] = {cluster};

@@ -8,7 +8,10 @@
 #include <rpc/xdr.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "base/lib/lib.kephdr.h"
 
@@ -65,6 +68,25 @@ template <typename T> void decodeFree(bool_t (*codec)(XDR *, T *, TAVHeader *), 
     xdrmem_create(&f, nullptr, 0, XDR_FREE);
     codec(&f, &rec, &hdr);
     xdr_destroy(&f);
+}
+
+/* The bytes as the content of one scratch file of the process (made
+ * once, under a name no other process can guess); its path, or null when
+ * it cannot be written.  For readers that take a file name. */
+inline const char *writeScratch(const void *data, size_t size) {
+    static char path[] = "/tmp/tqfuzzXXXXXX";
+    static bool made = false;
+    if (!made) {
+        int fd = mkstemp(path);
+        if (fd < 0) return nullptr;
+        close(fd);
+        made = true;
+    }
+    FILE *fp = fopen(path, "w");
+    if (fp == nullptr) return nullptr;
+    bool ok = fwrite(data, 1, size, fp) == size;
+    ok = fclose(fp) == 0 && ok;
+    return ok ? path : nullptr;
 }
 
 } // namespace tqfuzz
