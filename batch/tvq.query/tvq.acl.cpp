@@ -67,12 +67,15 @@ TQ_BITSET_T *indexSet(json_object *list, const char *name, bool *failed) {
         return nullptr;
     }
     size_t n = json_object_array_length(list);
-    for (size_t i = 0; i < n; i++) {
-        int idx = integer(json_object_array_get_idx(list, i));
-        if (idx < 0 || idx >= ACL_MAX_INDEX || setAddElement(set, (void *)(intptr_t)idx) < 0) {
-            setDestroy(set);
-            throw Bad();
+    try {
+        for (size_t i = 0; i < n; i++) {
+            int idx = integer(json_object_array_get_idx(list, i));
+            if (idx < 0 || idx >= ACL_MAX_INDEX || setAddElement(set, (void *)(intptr_t)idx) < 0) throw Bad();
         }
+    } catch (const Bad &) {
+        /* The set is not the entry's yet: it goes here. */
+        setDestroy(set);
+        throw;
     }
     return set;
 }

@@ -127,6 +127,10 @@ TEST(AclFile, DamagedFilesAreRefusedWholeAndTheOldTablesStay) {
         {"negative index", R"({"users": [{"name": "x", "userIndex": 1, "ancestors": [-1], "descendants": [],
             "parents": [], "admins": []}], "queues": [], "clusterAdmins": {"nAdmin": 0}})"},
         {"no users", R"({"queues": [], "clusterAdmins": {"nAdmin": 0}})"},
+        {"text in a bit set", R"({"users": [{"name": "x", "userIndex": 1, "ancestors": [0, "1"],
+            "descendants": [], "parents": [], "admins": []}], "queues": [], "clusterAdmins": {"nAdmin": 0}})"},
+        {"text in the second set", R"({"users": [{"name": "x", "userIndex": 1, "ancestors": [0],
+            "descendants": [2, null], "parents": [], "admins": []}], "queues": [], "clusterAdmins": {"nAdmin": 0}})"},
         {"text index", R"({"users": [{"name": "x", "userIndex": "1", "ancestors": [], "descendants": [],
             "parents": [], "admins": []}], "queues": [], "clusterAdmins": {"nAdmin": 0}})"},
     };
