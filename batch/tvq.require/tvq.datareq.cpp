@@ -101,7 +101,7 @@ bool sizeToken(const std::string &t, double *mb) {
     return true;
 }
 
-/* A local path that names a data specification file: a readable regular
+/* A local path that names a data list file: a readable regular
  * file whose first non-empty line is exactly "#@dataspec". */
 bool isDataSpecFile(const std::string &path) {
     if (path.empty() || path.find("%I") != std::string::npos || path.back() == '/' || path.back() == '*')
@@ -167,7 +167,7 @@ int fillStinfile(std::vector<dataSpecInfo> &list, submitReq *req) {
     return 0;
 }
 
-/* One path word of -data: checked, then read as a data specification file
+/* One path word of -data: checked, then read as a data list file
  * or as an entry of its own.  0, or a batch error with errText set; the
  * message on the standard error stream is printed here. */
 int pathWord(const std::string &word, const char *jobName, std::vector<dataSpecInfo> &list, char *errText,

@@ -1,5 +1,5 @@
 /* Data requirements of a job: the -data text (files, folders and data
- * tags, or data specification files listing them) turned into the staging
+ * tags, or data list files listing them) turned into the staging
  * records of a submission request, with the state and signature of every
  * file or folder read where it lives.
  *
@@ -36,7 +36,7 @@ enum { DATA_ORIGIN_NONE = 0, DATA_ORIGIN_LOCAL = 1, DATA_ORIGIN_MOUNT = 2, DATA_
 /* One data requirement entry while the text is read.  The staging records
  * own their strings until they are copied into the request. */
 struct dataSpecInfo {
-    std::string spec;     /* the -data word or the specification file line */
+    std::string spec;     /* the -data word or the data list file line */
     std::string path;     /* the path after %I expansion */
     std::string host;     /* the data host, or the local host name */
     std::string userHash; /* the signature given with the entry (checksum mode) */
@@ -63,7 +63,7 @@ extern int disableJsendEnh; /* checksum mode: TAV_DATA_JSEND_CHKSUM */
  * path word is reported on the standard error stream. */
 int preProcessDataOption(struct submit *sub, struct submitReq *req);
 
-/* Reads one entry (a -data word or a specification file line) for the job
+/* Reads one entry (a -data word or a data list file line) for the job
  * name into list.  0, or -1 with *err and errText set. */
 int parseDataSpecPath(const char *jobName, const char *entry, std::vector<dataSpecInfo> &list, int *err,
                       char *errText, size_t errLen);

@@ -337,7 +337,7 @@ TEST_F(DataReq, EntryTokens) {
     }
 }
 
-TEST_F(DataReq, SpecificationFiles) {
+TEST_F(DataReq, DataListFiles) {
     std::string spec = data.write("spec", "#@dataspec\n/data/a\n# a comment\n  /data/b   # trailing\n\n");
     ASSERT_EQ(run(spec), 0);
     ASSERT_EQ(recs.size(), 2u);
