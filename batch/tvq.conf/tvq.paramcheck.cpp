@@ -6,12 +6,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <string>
 #include <string_view>
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.readparam.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 
 int forceKillRunLimit = 0;
 int forceKillRunLimitTimeout = 0;
@@ -203,4 +208,126 @@ int checkJobCwdDir(char *value, const char *keyword) {
     if (nt[0] == '\\' && nt[1] == '\\') return 0;
     if (isalpha((unsigned char)nt[0]) && nt[1] == ':') return 0;
     return -1;
+}
+
+int validateWatchdog(const char *value, char **script, int *init, int *period) {
+    if (!value) return 0;
+    std::string_view s = value;
+    s = s.substr(0, std::min(s.size(), kMaxItemText));
+    while (!trim(s).empty()) {
+        size_t open = s.find('[');
+        if (open == std::string_view::npos) return -1;
+        std::string_view key = trim(s.substr(0, open));
+        size_t close = s.find(']', open + 1);
+        std::string_view val = trim(
+            s.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+        if (key.empty() || val.empty()) return -1;
+        int n = 0;
+        if (equalsNoCase(key, "script")) {
+            if (script) {
+                char *copy = strndup(val.data(), val.size());
+                if (!copy) return -1;
+                free(*script);
+                *script = copy;
+            }
+        } else if ((equalsNoCase(key, "init") || equalsNoCase(key, "period")) &&
+                   intIn(val, 30, INT_MAX, &n)) {
+            int *out = equalsNoCase(key, "init") ? init : period;
+            if (out) *out = n;
+        } else {
+            return -1;
+        }
+        if (close == std::string_view::npos) break;
+        s.remove_prefix(close + 1);
+    }
+    return 0;
+}
+
+namespace {
+
+bool driveForm(const char *s) {
+    return isalpha((unsigned char)s[0]) && s[1] == ':';
+}
+bool uncForm(const char *s) {
+    return s[0] == '\\' && s[1] == '\\';
+}
+
+} // namespace
+
+int checkSpoolDir(char *value) {
+    static const char func[] = "checkSpoolDir";
+    static const char key[] = "JOB_SPOOL_DIR";
+    if (!value) return -1;
+    size_t len = strlen(value);
+    tq_syslog(LOG_DEBUG, "%s: the %s is %s, and %d \n", func, key, value, (int)len);
+    if (len > MAX_SERIATE_CHARS) return -1;
+    if (len == 0) return 0;
+    char *bar = strchr(value, '|');
+    if (!bar) {
+        size_t skip = 0;
+        while (isspace((unsigned char)value[skip]))
+            skip++;
+        memmove(value, value + skip, len - skip + 1);
+        if (value[0] == '/') return 0;
+        if (chkPattern(value)) return 0;
+        if (value[0] == '%') return -1;
+        return uncForm(value) || driveForm(value) ? 0 : -1;
+    }
+    if (strchr(bar + 1, '|')) return -1;
+    std::string unixPart(value, (size_t)(bar - value));
+    tq_syslog(LOG_DEBUG, "%s: the UNIX's %s is %s \n", func, key, unixPart.c_str());
+    if (unixPart.size() > 1 && !chkPattern(unixPart.c_str()) && unixPart[0] != '/') return -1;
+    const char *nt = bar + 1;
+    while (isspace((unsigned char)*nt))
+        nt++;
+    tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, key, nt);
+    if (strlen(nt) < 2 || uncForm(nt)) return 0;
+    /* A pattern stands for a path the execution host fills in, so it is
+     * taken on the Windows side as on the UNIX side. */
+    if (chkPattern(nt)) return 0;
+    return nt[1] == ':' && isalpha((unsigned char)nt[0]) ? 0 : -1;
+}
+
+int checkJobAttaDir(char *value) {
+    if (!value || checkSpoolDir(value) != 0) return 0;
+    size_t len = strlen(value);
+    if (len > 1 && (value[len - 1] == '/' || value[len - 1] == '\\')) value[--len] = '\0';
+    std::string path = value;
+    if (len >= 3 && uncForm(value)) {
+        int parts = 0;
+        bool inPart = false;
+        for (const char *p = value + 2; *p; p++) {
+            bool sep = *p == '/' || *p == '\\';
+            if (!sep && !inPart) parts++;
+            inPart = !sep;
+        }
+        if (parts <= 1) return 0;
+        if (parts == 2) path += '/';
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int needMaxHostSpec = 0;
+
+int setMaxHostSpec(void) {
+    if (!needMaxHostSpec) return 0;
+    const char *best = "";
+    float factor = 0.0f;
+    for (int i = 0; hConf && i < hConf->nHosts; i++) {
+        const hostInfoEnt &h = hConf->hostRecList[i];
+        if (h.cpuFactor > factor && h.hostName) {
+            factor = h.cpuFactor;
+            best = h.hostName;
+        }
+    }
+    if (pConf && pConf->param) {
+        char *copy = strdup(best);
+        if (copy) {
+            free(pConf->param->hostspecEstimatedRuntime);
+            pConf->param->hostspecEstimatedRuntime = copy;
+        }
+    }
+    needMaxHostSpec = 0;
+    return 1;
 }

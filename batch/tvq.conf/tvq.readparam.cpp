@@ -32,9 +32,9 @@ void setXmembersDataMembersFunc(xmembersFunc_t fn) {
     pt2XmembersDataMembersFunc = fn;
 }
 
-namespace {
-
 paramConf *pConf = nullptr;
+
+namespace {
 
 /* The private copy of the keyword table for one section; its values are
  * freed when it goes away. */

@@ -20,6 +20,9 @@ typedef struct paramConf {
  * means something was logged.  NULL with tvqerrno 97 for a NULL handle or
  * when memory runs out.  The record lives until the next call. */
 paramConf *tvq_readparam(struct tqConf *conf);
+/* The holder of the last read, NULL before the first; the later readers
+ * consult its record (param may be NULL). */
+extern paramConf *pConf;
 
 /* Library-wide values the keys set besides the record; a new read does
  * not reset them. */

@@ -219,6 +219,8 @@ struct queueInfoEnt {
     int64_t limits64[QUEUE_NLIMITS];
     int64_t defLimits64[QUEUE_NLIMITS];
     int noqForwardDelay;
+    /* Filled by the configuration reader only; never on the wire. */
+    int usePamCredsFlags; /* USE_PAM_CREDS: yes, limits and session bits */
 };
 
 struct queueInfoReply {
