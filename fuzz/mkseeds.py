@@ -219,6 +219,19 @@ TEXT_SEEDS = {
                        b"\x02runlimit,wait_time=3:host_unavail",
                        b"\x03delay[5] max_jobs[2] rsched_time[0]",
                        b"\x04 \"/bin/cmd a\" |C:\\x"],
+    # first byte: the piece (0 tvq.queues scaled, 1 plain, 2 limits kept, 3 remote list, 4 member lists,
+    # 5 watchdog and spool directory)
+    "fuzz_confqueues": [b"\x00Begin Queue\nQUEUE_NAME = q1\nPRIORITY = 30\nNICE = 5\nCPULIMIT = 10 1:30/hostA\n"
+                        b"RUNLIMIT = 60/x86\nMEMLIMIT = 1G 2G\nTASKLIMIT = 2 4 8\nHOSTS = all ~hostB\n"
+                        b"USERS = all ~u1\nRUN_WINDOW = 8:00-18:00\nCHKPNT = /ck 5\nr1m = 0.5/2\n"
+                        b"RESRSV_LIMIT = [mem=10,100] [swp=4]\nJOB_CONTROLS = SUSPEND[SIGTSTP]\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = q2\nNQS_QUEUES = a@hostA\nSNDJOBS_TO = q@c2\nFWD_USERS = u2\n"
+                        b"End Queue\n",
+                        b"\x01Begin Queue\nQUEUE_NAME = default\nEnd Queue\nBegin queue\nEnd queue\n",
+                        b"\x02Begin Queue\nQUEUE_NAME = q\nRES_REQ = select[mem>1]\nCPU_REQ = 2\nEnd Queue\n",
+                        b"\x33q1@c2+2 c2 allclusters q1@c2",
+                        b"\x04hostA+2 hostB! others+1 none ~u1",
+                        b"\x05script[/bin/x] init[30] period[60]"],
     "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
                        b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
                        b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"

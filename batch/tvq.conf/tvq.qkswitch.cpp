@@ -273,7 +273,9 @@ int stepHosts(queueSection *s) {
                              MEMBERS_QUEUE_HOSTS, s->options, hostsText ? &hostsText : nullptr);
     if (!list) {
         if (tvqerrno == TVQE_NO_MEM) {
+            /* Only the host list is lost; the queue and the read go on. */
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kQueues, "parseGroups");
+            tvqerrno = TVQE_CONF_WARNING;
             return QSTEP_KEEP;
         }
         return noHosts();

@@ -45,8 +45,6 @@ const char kPart[] = "do_hPartition";
 hostInfoEnt *defaultHost = nullptr;
 bool needToAddVNode = false;
 
-const char *const kBuiltinIndices[THRESH_BUILTIN_INDICES] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
-                                                             "ls",   "it",  "tmp",  "swp", "mem"};
 const char *const kHostKeys[] = {"HOST_NAME", "MXJ",       "RUN_WINDOW",      "MIG",     "CHKPNT",
                                  "JL/U",      "EXIT_RATE", "DISPATCH_WINDOW", "AFFINITY"};
 enum HCol { H_NAME, H_MXJ, H_RUNWIN, H_MIG, H_CHKPNT, H_JLU, H_EXITRATE, H_DISPWIN, H_AFFINITY, H_NCOLS };
@@ -82,12 +80,8 @@ struct HostKeys {
     int nIdx = 0;
     explicit HostKeys(const tqInfo *info) {
         nIdx = info->numIndx;
-        for (int i = 0; i < nIdx; i++) {
-            if (info->resTable && i < info->nRes)
-                names.emplace_back(info->resTable[i].name);
-            else
-                names.emplace_back(i < THRESH_BUILTIN_INDICES ? kBuiltinIndices[i] : "");
-        }
+        for (int i = 0; i < nIdx; i++)
+            names.emplace_back(loadIndexName(info, i));
         for (const char *k : kHostKeys)
             names.emplace_back(k);
         for (std::string &n : names)

@@ -217,13 +217,8 @@ struct KeyTable {
     std::vector<std::string> names;
     std::vector<keymap> rows;
     explicit KeyTable(const tqInfo *info) {
-        const int n = info->numIndx;
-        for (int i = 0; i < n; i++) {
-            if (info->resTable && i < info->nRes)
-                names.emplace_back(info->resTable[i].name);
-            else
-                names.emplace_back(i < THRESH_BUILTIN_INDICES ? builtinIndexName(i) : "");
-        }
+        for (int i = 0; i < info->numIndx; i++)
+            names.emplace_back(loadIndexName(info, i));
         for (const char *k : queueKeywordNames)
             names.emplace_back(k);
         for (std::string &s : names)
@@ -231,11 +226,6 @@ struct KeyTable {
         rows.push_back({nullptr, nullptr, 0});
     }
     ~KeyTable() { freekeyval(rows.data()); }
-    static const char *builtinIndexName(int i) {
-        static const char *const kNames[THRESH_BUILTIN_INDICES] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
-                                                                   "ls",   "it",  "tmp",  "swp", "mem"};
-        return kNames[i];
-    }
 };
 
 std::vector<queueKeyStep> orderedSteps() {
