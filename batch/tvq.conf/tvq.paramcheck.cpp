@@ -181,35 +181,6 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *resch
     return done(1);
 }
 
-int checkJobCwdDir(char *value, const char *keyword) {
-    static const char func[] = "checkJobCwdDir";
-    if (!value || !keyword) return -1;
-    size_t len = strlen(value);
-    tq_syslog(LOG_DEBUG, "%s: the %s is %s, and %d \n", func, keyword, value, (int)len);
-    if (len > MAX_SERIATE_CHARS) return -1;
-    if (len == 0) return 0;
-    char *bar = strchr(value, '|');
-    if (!bar) {
-        size_t skip = 0;
-        while (isspace((unsigned char)value[skip]))
-            skip++;
-        memmove(value, value + skip, len - skip + 1);
-        return 0;
-    }
-    if (strchr(bar + 1, '|')) return -1;
-    std::string unixPart(value, (size_t)(bar - value));
-    tq_syslog(LOG_DEBUG, "%s: the UNIX's %s is %s \n", func, keyword, unixPart.c_str());
-    if (unixPart.size() > 1 && unixPart[0] != '/') return -1;
-    const char *nt = bar + 1;
-    while (isspace((unsigned char)*nt))
-        nt++;
-    tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, keyword, nt);
-    if (strlen(nt) < 2) return 0;
-    if (nt[0] == '\\' && nt[1] == '\\') return 0;
-    if (isalpha((unsigned char)nt[0]) && nt[1] == ':') return 0;
-    return -1;
-}
-
 int validateWatchdog(const char *value, char **script, int *init, int *period) {
     if (!value) return 0;
     std::string_view s = value;
@@ -252,14 +223,14 @@ bool uncForm(const char *s) {
     return s[0] == '\\' && s[1] == '\\';
 }
 
-} // namespace
-
-int checkSpoolDir(char *value) {
-    static const char func[] = "checkSpoolDir";
-    static const char key[] = "JOB_SPOOL_DIR";
-    if (!value) return -1;
+/* The directory forms of a value that may give a path for UNIX hosts and
+ * one for Windows hosts, separated by '|'.  spool accepts the "%"
+ * patterns a spool directory may hold and wants an absolute or patterned
+ * path without '|'. */
+int dirForm(char *value, const char *func, const char *keyword, bool spool) {
+    if (!value || !keyword) return -1;
     size_t len = strlen(value);
-    tq_syslog(LOG_DEBUG, "%s: the %s is %s, and %d \n", func, key, value, (int)len);
+    tq_syslog(LOG_DEBUG, "%s: the %s is %s, and %d \n", func, keyword, value, (int)len);
     if (len > MAX_SERIATE_CHARS) return -1;
     if (len == 0) return 0;
     char *bar = strchr(value, '|');
@@ -268,24 +239,33 @@ int checkSpoolDir(char *value) {
         while (isspace((unsigned char)value[skip]))
             skip++;
         memmove(value, value + skip, len - skip + 1);
-        if (value[0] == '/') return 0;
-        if (chkPattern(value)) return 0;
+        if (!spool || value[0] == '/' || chkPattern(value)) return 0;
         if (value[0] == '%') return -1;
         return uncForm(value) || driveForm(value) ? 0 : -1;
     }
     if (strchr(bar + 1, '|')) return -1;
     std::string unixPart(value, (size_t)(bar - value));
-    tq_syslog(LOG_DEBUG, "%s: the UNIX's %s is %s \n", func, key, unixPart.c_str());
-    if (unixPart.size() > 1 && !chkPattern(unixPart.c_str()) && unixPart[0] != '/') return -1;
+    tq_syslog(LOG_DEBUG, "%s: the UNIX's %s is %s \n", func, keyword, unixPart.c_str());
+    if (unixPart.size() > 1 && unixPart[0] != '/' && !(spool && chkPattern(unixPart.c_str()))) return -1;
     const char *nt = bar + 1;
     while (isspace((unsigned char)*nt))
         nt++;
-    tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, key, nt);
+    tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, keyword, nt);
     if (strlen(nt) < 2 || uncForm(nt)) return 0;
     /* A pattern stands for a path the execution host fills in, so it is
      * taken on the Windows side as on the UNIX side. */
-    if (chkPattern(nt)) return 0;
-    return nt[1] == ':' && isalpha((unsigned char)nt[0]) ? 0 : -1;
+    if (spool && chkPattern(nt)) return 0;
+    return driveForm(nt) ? 0 : -1;
+}
+
+} // namespace
+
+int checkJobCwdDir(char *value, const char *keyword) {
+    return dirForm(value, "checkJobCwdDir", keyword, false);
+}
+
+int checkSpoolDir(char *value) {
+    return dirForm(value, "checkSpoolDir", "JOB_SPOOL_DIR", true);
 }
 
 int checkJobAttaDir(char *value) {

@@ -118,6 +118,10 @@ char *parseRemoteQ(struct queueInfoEnt *qp, const char *value, const char *fname
         const char *local = cConf.clinfo ? cConf.clinfo->clusterName : tq_getclustername();
         const std::string own = qp && qp->queueName ? qp->queueName : "";
         int accepted = 0;
+        auto refuse = [&](const char *fmt, const std::string &what) {
+            tq_syslog(LOG_ERR, fmt, kRemote, file, ctx, lineNum, what.c_str());
+            tvqerrno = TVQE_CONF_WARNING;
+        };
         auto add = [&](const std::string &item) {
             if (!putIntoList(&list, &size, item.c_str(), "in queue's SEND_TO or RCV_FROM list")) {
                 tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kRemote, "putIntoList");
@@ -143,38 +147,29 @@ char *parseRemoteQ(struct queueInfoEnt *qp, const char *value, const char *fname
             }
             std::string name = cluster;
             if (sending && !cutPreference(cluster, &name)) {
-                tq_syslog(LOG_ERR,
-                          "%s: File %s%s at line %d: Cluster <%s> is specified with bad cluster preference "
-                          "expression; ignored",
-                          kRemote, file, ctx, lineNum, cluster.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
+                refuse("%s: File %s%s at line %d: Cluster <%s> is specified with bad cluster preference "
+                       "expression; ignored",
+                       cluster);
                 continue;
             }
             if (!knownCluster(name)) {
                 if (!name.empty() && name.back() == '!')
-                    tq_syslog(LOG_ERR,
-                              "%s:File %s %s at line %d: Remote cluster error <%s>, '!' is not supported for "
-                              "cluster preference",
-                              kRemote, file, ctx, lineNum, cluster.c_str());
+                    refuse("%s:File %s %s at line %d: Remote cluster error <%s>, '!' is not supported for "
+                           "cluster preference",
+                           cluster);
                 else
-                    tq_syslog(LOG_ERR, "%s:File %s %s at line %d: %s is not a recognized cluster name",
-                              kRemote, file, ctx, lineNum, cluster.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
+                    refuse("%s:File %s %s at line %d: %s is not a recognized cluster name", cluster);
                 continue;
             }
             if (local && name == local) {
-                tq_syslog(LOG_ERR, "%s:File %s %s at line %d: Not valid. %s is local cluster; ignored.",
-                          kRemote, file, ctx, lineNum, cluster.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
+                refuse("%s:File %s %s at line %d: Not valid. %s is local cluster; ignored.", cluster);
                 continue;
             }
             std::string item = queue + "@" + name;
             if (hasWord(list, item)) {
-                tq_syslog(LOG_ERR,
-                          "%s: File %s %s at line %d: queue <%s> is multiply defined in SNDJOBS_TO string. "
-                          "Ignored.",
-                          kRemote, file, ctx, lineNum, item.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
+                refuse("%s: File %s %s at line %d: queue <%s> is multiply defined in SNDJOBS_TO string. "
+                       "Ignored.",
+                       item);
                 continue;
             }
             if (!add(queue + "@" + cluster)) return nullptr;
