@@ -142,8 +142,11 @@ int stepCpuAndRunLimits(queueSection *s) {
     }
     if (!factor && !spec && normalize && (s->options & QCONF_FASTEST_HOST)) {
         if (!maxHName) {
+            /* A host whose model gave no factor holds the unset value, which
+             * is no speed. */
             for (int i = 0; i < numofhosts; i++)
-                if (hosts[i] && hosts[i]->hostName && hosts[i]->cpuFactor > maxFactor) {
+                if (hosts[i] && hosts[i]->hostName && hosts[i]->cpuFactor > maxFactor &&
+                    hosts[i]->cpuFactor < CONF_INFINIT_FLOAT) {
                     maxFactor = hosts[i]->cpuFactor;
                     maxHName = hosts[i]->hostName;
                 }

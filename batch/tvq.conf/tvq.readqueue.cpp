@@ -275,7 +275,8 @@ bool setDefaultHost(const tqInfo *info, const clusterConf *cc) {
         initHostInfo(&h);
         h.hostName = cc->hosts[i].hostName;
         for (int m = 0; m < info->nModels; m++)
-            if (!strcmp(info->hostModels[m], cc->hosts[i].hostModel)) h.cpuFactor = info->cpuFactor[m];
+            if (cc->hosts[i].hostModel && !strcmp(info->hostModels[m], cc->hosts[i].hostModel))
+                h.cpuFactor = info->cpuFactor[m];
         if (!addHost(&h, nullptr, 0)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "setDefaultHost", "addHost");
             return false;

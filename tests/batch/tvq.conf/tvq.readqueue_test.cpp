@@ -15,6 +15,7 @@
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.qkswitch.h"
+#include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
@@ -258,6 +259,26 @@ TEST(QueueFile, MissingArguments) {
     EXPECT_EQ(tvq_readqueue(c, &r.info, 1, nullptr, nullptr), nullptr);
     EXPECT_TRUE(r.log.has("tvq_readqueue: sharedConf is Null"));
     tq_freeconf(c);
+}
+
+TEST(QueueFile, ACheckingReadWithoutHostsFileUsesTheClusterHosts) {
+    Queues r;
+    char model[] = "x86";
+    r.world.clusterHosts[1].hostModel = model;
+    hosts = nullptr;
+    numofhosts = 0;
+    hConf = nullptr;
+    queueConf *qc = r.read(section("q", "CPULIMIT = 10\n"), QCONF_NORMALIZE | QCONF_FASTEST_HOST);
+    ASSERT_NE(qc, nullptr);
+    ASSERT_NE(hConf, nullptr);
+    EXPECT_EQ(hConf->nHosts, 3);
+    EXPECT_TRUE(r.log.has("tvq_readqueue: hConf is Null"));
+    EXPECT_STREQ(qc->queues[0].hostSpec, "hostB");
+    EXPECT_EQ(qc->queues[0].limits64[0], 1200);
+    freeHConf(hConf, 0);
+    free(hConf);
+    hConf = nullptr;
+    freeWorkHost(1);
 }
 
 /* ---- Limits ---- */
