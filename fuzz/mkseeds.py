@@ -153,7 +153,8 @@ TEXT_SEEDS = {
                       b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
                       b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
     # first byte: 0 reservation status line, 1 exec option, 2 time window, 3 disable texts
-    "fuzz_rsvent": [b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
+    "fuzz_rsvent": [b"\x0410.108\n3\nalice 7 \n onlyname\n system 12 \n ", b"\x0410.108\n-5\n",
+                    b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
                     b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
                     b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
