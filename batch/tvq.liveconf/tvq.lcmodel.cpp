@@ -365,18 +365,17 @@ int LiC_putItemToTable(_item *item, const char *name, int fileIdentity) {
     const char *sectionName = item->section->sectionName ? item->section->sectionName : "";
     try {
         char id[LIC_NAME_BUF];
-        LiC_getKeyID4Section(name, sectionName, id);
-        std::string nm = id;
         /* A section that holds objects of this file is keyed by its type's
          * own section name, so that lookups find it whatever case the file
          * wrote; any other section gets names that lookups never meet. */
         std::string section = sectionName;
         int objectType = LiC_getObjectType(sectionName);
         _operationEntry *op = objectType >= 0 ? LiC_getObjectConf(objectType) : nullptr;
-        if (op == nullptr || op->fileIdentity != fileIdentity)
-            nm += "_";
-        else
-            section = op->strObjectType;
+        bool ours = op != nullptr && op->fileIdentity == fileIdentity;
+        if (ours) section = op->strObjectType;
+        LiC_getKeyID4Section(name, section.c_str(), id);
+        std::string nm = id;
+        if (!ours) nm += "_";
         if (nm.size() + section.size() > LIC_MAX_KEY_PAIR) {
             tq_syslog(LOG_ERR, "%s: name <%s@%s> too long", "LiC_putItemToTable", nm.c_str(),
                       section.c_str());

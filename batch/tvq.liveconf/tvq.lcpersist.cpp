@@ -30,6 +30,14 @@ static bool debugOn() {
     return LC2_ON(LC2_LIVECONF) || LC2_ON(0);
 }
 
+/* "dir/name" */
+static std::string pathIn(const char *dir, const char *name) {
+    std::string p = dir;
+    p += '/';
+    p += name;
+    return p;
+}
+
 /* ---- Failure state ---- */
 
 static const char *const reasons[] = {
@@ -218,7 +226,7 @@ int LiC_CheckObjectConfControlSum(void) {
         if (sum->isInLiveConfDir) {
             if (!LiC_isFileWritable(path)) return controlSumFinding(LIC_PSIS_NO_ACCESS, path);
         } else if (!sum->backedUp && LiC_Psis_confWorkingDir != nullptr && *LiC_Psis_confWorkingDir) {
-            std::string copy = std::string(LiC_Psis_confWorkingDir) + "/" + sum->fileName;
+            std::string copy = pathIn(LiC_Psis_confWorkingDir, sum->fileName);
             if (LiC_isFileExist(copy.c_str())) return controlSumFinding(LIC_PSIS_MANUAL_CHANGE, copy);
         }
         struct stat now;
@@ -266,8 +274,8 @@ int LiC_chkCrtAPathDir(const char *path) {
         const char *sep = strrchr(path, '/');
         if (sep == nullptr) sep = strrchr(path, '\\');
         if (sep == nullptr) return -1;
-        std::string parent(path, (size_t)(sep - path));
-        if (parent.empty()) parent = "/";
+        /* The root itself for a directory right under it. */
+        std::string parent(path, sep == path ? 1 : (size_t)(sep - path));
         if (LiC_chkCrtAPathDir(parent.c_str()) != 0 || !LiC_mkDir(path)) return -1;
     }
     /* Directories made here belong to the administrators' group. */
@@ -306,7 +314,7 @@ int LiC_isFileWritable(const char *path) {
 
 int LiC_isDirWritable(const char *dir) {
     if (dir == nullptr) return 0;
-    std::string probe = std::string(dir) + "/" + LIC_PROBE_FILE;
+    std::string probe = pathIn(dir, LIC_PROBE_FILE);
     /* A link planted under the probe's name is never followed. */
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
@@ -318,7 +326,8 @@ int LiC_isDirWritable(const char *dir) {
 int LiC_replaceFile(const char *path, int (*fill)(FILE *fp, void *arg), void *arg,
                     const struct stat *timesFrom) {
     if (path == nullptr || *path == '\0' || fill == nullptr) return -1;
-    std::string tmp = std::string(path) + ".XXXXXX";
+    std::string tmp = path;
+    tmp += ".XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", __func__, "mkstemp", path);

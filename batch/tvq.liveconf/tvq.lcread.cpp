@@ -168,7 +168,6 @@ void releaseOpenSection() {
     if (sectionOrgLineList) listDestroy(sectionOrgLineList, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeOrgLineList);
     sectionOrgLineList = nullptr;
     sectionFlag = 0;
-    isLastHeader = 0;
     lastSectionName.clear();
 }
 
@@ -626,4 +625,5 @@ void LiC_resetReader(void) {
     longLine = nullptr;
     myLine.clear();
     releaseOpenSection();
+    isLastHeader = 0;
 }

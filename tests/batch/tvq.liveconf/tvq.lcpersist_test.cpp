@@ -232,25 +232,27 @@ TEST(LiveConfPersist, TheWorkingDirectoryIsMadeWithItsParents) {
     EXPECT_EQ(LiC_checkPersistFail(), LIC_PSIS_NO_CREATE);
 }
 
+TEST(LiveConfPersist, AWorkingDirectoryWhoseProbeCannotBeMadeIsRefusedWithoutFollowingALink) {
+    TempDir dir, elsewhere;
+    std::string victim = elsewhere.write("victim", "keep");
+    ASSERT_EQ(symlink(victim.c_str(), dir.file(".test").c_str()), 0);
+    Lic_flagCaller = 2;
+    EXPECT_EQ(LiC_checkWorkingDir(dir.path.c_str()), -1);
+    EXPECT_EQ(LiC_checkPersistFail(), LIC_PSIS_NO_ACCESS);
+    EXPECT_NE(std::string(LiC_getPersistFailString()).find("cannot access <" + dir.path + ">"),
+              std::string::npos);
+    EXPECT_EQ(LiC_isDirWritable(dir.path.c_str()), 0);
+    EXPECT_EQ(readFile(victim), "keep");
+}
+
 TEST(LiveConfPersist, AnUnwritableWorkingDirectoryIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     TempDir dir;
     std::string ro = dir.file("ro");
     ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
-    Lic_flagCaller = 2;
     EXPECT_EQ(LiC_checkWorkingDir(ro.c_str()), -1);
     EXPECT_EQ(LiC_checkPersistFail(), LIC_PSIS_NO_ACCESS);
-    EXPECT_NE(std::string(LiC_getPersistFailString()).find("cannot access <" + ro + ">"), std::string::npos);
-    EXPECT_EQ(LiC_isDirWritable(ro.c_str()), 0);
     chmod(ro.c_str(), 0755);
-}
-
-TEST(LiveConfPersist, AProbeLinkIsNeverFollowed) {
-    TempDir dir, elsewhere;
-    std::string victim = elsewhere.write("victim", "keep");
-    ASSERT_EQ(symlink(victim.c_str(), dir.file(".test").c_str()), 0);
-    EXPECT_EQ(LiC_isDirWritable(dir.path.c_str()), 0);
-    EXPECT_EQ(readFile(victim), "keep");
 }
 
 TEST(LiveConfPersist, ACopyHasTheBytesAndTimesOfItsSource) {
@@ -298,11 +300,10 @@ TEST(LiveConfPersist, AHistoryFileThatCannotBeWrittenIsNoted) {
     std::string hist = dir.write("hist", "", 0644);
     LiC_checkHistFilePermission(hist.c_str());
     EXPECT_EQ(LiC_checkHistFailed(), 0);
-    if (geteuid() != 0) {
-        chmod(hist.c_str(), 0444);
-        LiC_checkHistFilePermission(hist.c_str());
-        EXPECT_EQ(LiC_checkHistFailed(), 2);
-    }
+    std::string notAFile = dir.file("histdir");
+    ASSERT_EQ(mkdir(notAFile.c_str(), 0755), 0);
+    LiC_checkHistFilePermission(notAFile.c_str());
+    EXPECT_EQ(LiC_checkHistFailed(), 2);
     LiC_checkHistFilePermission(dir.file("absent").c_str());
     EXPECT_EQ(LiC_checkHistFailed(), 0);
 }
