@@ -293,7 +293,7 @@ char **LiC_getKeyList4LinesOfObjectSection(int objectType, int *count, int optio
         auto *le = reinterpret_cast<_lineEntry *>(e);
         if (le->name != L_SECTION) continue;
         auto *sec = static_cast<_section *>(le->data);
-        if (sec->sectionName == nullptr || strcmp(sec->sectionName, op->strObjectType) != 0) continue;
+        if (sec->sectionName == nullptr || strcasecmp(sec->sectionName, op->strObjectType) != 0) continue;
         int before = n;
         for (LIST_ENTRY_T *s = sec->lineList->forw; ok && s != head(sec->lineList); s = s->forw) {
             auto *row = reinterpret_cast<_lineEntry *>(s);

@@ -137,6 +137,12 @@ TEST(LiveConfModel, ASectionNameInAnyCaseIsKeyedByItsTypesName) {
     Engine e;
     Engine::feed(F_USERS, "begin user\nuser_name max_jobs\nalice 3\nend user\n");
     EXPECT_EQ(Engine::value(LiC_OBJECT_USER, "alice", "MAX_JOBS"), "3");
+    int count = 0;
+    char **names = LiC_getKeyList4LinesOfObjectSection(LiC_OBJECT_USER, &count, 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(names[0], "alice");
+    free(names[0]);
+    free(names);
 }
 
 TEST(LiveConfModel, AHostNamedByAnAliasIsKeyedByItsOfficialName) {
