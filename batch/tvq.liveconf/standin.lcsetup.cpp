@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcread.h"
 
@@ -20,10 +21,6 @@ int LiC_Psis_logHistFailed = 0;
 /* Buckets of the item table and of the control-sum table. */
 #define LIC_ITEM_BUCKETS 10949
 #define LIC_CHECKSUM_BUCKETS 23
-
-static bool debugOn() {
-    return LC2_ON(LC2_LIVECONF) || LC2_ON(0);
-}
 
 void LiC_asManager(void) {
     if (LiC_Psis_chToManagerUser) LiC_Psis_chToManagerUser();
@@ -69,7 +66,7 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *call
         free(LiC_Psis_confWorkingDir);
         LiC_Psis_confWorkingDir = nullptr;
         LiC_setPersistFail(LIC_PSIS_NO_CONFDIR, nullptr);
-        if (debugOn()) tq_syslog(LOG_DEBUG, "%s: %s", __func__, LiC_getPersistFailString());
+        if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "%s: %s", __func__, LiC_getPersistFailString());
         return -1;
     }
     int rc = 0;
@@ -146,7 +143,7 @@ int LiC_registerChUserFunc(void (*toManager)(void), void (*toBatch)(void)) {
 }
 
 void LiC_setHistFailed(int flag) {
-    if (debugOn()) tq_syslog(LOG_DEBUG, "Set history fail flag %d->%d", LiC_Psis_logHistFailed, flag);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "Set history fail flag %d->%d", LiC_Psis_logHistFailed, flag);
     LiC_Psis_logHistFailed = flag;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.liveconf/standin.lcsetup.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
@@ -22,25 +23,13 @@ int LiC_OnlyParenthesesValue = 0;
 /* Official host names are at most this long. */
 #define LIC_HOSTNAME_BUF 1025
 
-static bool debugOn() {
-    return LC2_ON(LC2_LIVECONF) || LC2_ON(0);
-}
-
-static bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
-}
-
-static LIST_ENTRY_T *head(LIST_T *list) {
-    return reinterpret_cast<LIST_ENTRY_T *>(list);
-}
-
 /* ---- Lookups ---- */
 
 static _lineListEntry *lineListEntryOf(int fileIdentity) {
     if (LiC_Psis_confMappingFile == nullptr || LiC_Psis_confMappingFile->listOfLineList == nullptr)
         return nullptr;
     LIST_T *files = LiC_Psis_confMappingFile->listOfLineList;
-    for (LIST_ENTRY_T *e = files->forw; e != head(files); e = e->forw) {
+    for (LIST_ENTRY_T *e = files->forw; e != LiC_listEnd(files); e = e->forw) {
         auto *f = reinterpret_cast<_lineListEntry *>(e);
         if (f->fileIdentity == fileIdentity) return f;
     }
@@ -57,7 +46,7 @@ int LiC_getObjectType(const char *sectionName) {
         LiC_Psis_confMappingFile->operationList == nullptr)
         return -1;
     LIST_T *ops = LiC_Psis_confMappingFile->operationList;
-    for (LIST_ENTRY_T *e = ops->forw; e != head(ops); e = e->forw) {
+    for (LIST_ENTRY_T *e = ops->forw; e != LiC_listEnd(ops); e = e->forw) {
         auto *op = reinterpret_cast<_operationEntry *>(e);
         if (op->strObjectType != nullptr && strcasecmp(op->strObjectType, sectionName) == 0)
             return (int)op->objectType;
@@ -69,7 +58,7 @@ _operationEntry *LiC_getObjectConf(int objectType) {
     if (LiC_Psis_confMappingFile == nullptr || LiC_Psis_confMappingFile->operationList == nullptr)
         return nullptr;
     LIST_T *ops = LiC_Psis_confMappingFile->operationList;
-    for (LIST_ENTRY_T *e = ops->forw; e != head(ops); e = e->forw) {
+    for (LIST_ENTRY_T *e = ops->forw; e != LiC_listEnd(ops); e = e->forw) {
         auto *op = reinterpret_cast<_operationEntry *>(e);
         if ((int)op->objectType == objectType) return op;
     }
@@ -84,7 +73,8 @@ int LiC_getKeyID4Section(const char *name, const char *sectionName, char *buf) {
             mystrncpy(buf, official, LIC_NAME_BUF);
             return 0;
         }
-        if (debugOn()) tq_syslog(LOG_DEBUG, "%s: can not get official name for host <%s>", __func__, name);
+        if (LiC_debugOn())
+            tq_syslog(LOG_DEBUG, "%s: can not get official name for host <%s>", __func__, name);
     }
     if (buf != name) mystrncpy(buf, name, LIC_NAME_BUF);
     return 0;
@@ -145,7 +135,7 @@ int LiC_keyExistInItem(const LiveConfReq *req, const char *key) {
     }
     LIST_T *tokens = item->itemInfoList;
     char type = item->section->sectionType;
-    for (LIST_ENTRY_T *e = tokens->forw; e != head(tokens); e = e->forw) {
+    for (LIST_ENTRY_T *e = tokens->forw; e != LiC_listEnd(tokens); e = e->forw) {
         auto *t = reinterpret_cast<_itemInfoEntry *>(e);
         if (type == 'H' && t->name == C_KEY && tokenText(t) && strcmp(tokenText(t), key) == 0) return 0;
         if (type == 'V' && t->name == C_VALUE && t->titleName && strcmp(t->titleName, key) == 0) return 0;
@@ -162,7 +152,7 @@ int LiC_findEntryFromItem(_item *item, const char *key, _itemInfoEntry **first, 
     LIST_T *tokens = item->itemInfoList;
     char type = item->section ? item->section->sectionType : 0;
     if (type == 'V') {
-        for (LIST_ENTRY_T *e = tokens->forw; e != head(tokens); e = e->forw) {
+        for (LIST_ENTRY_T *e = tokens->forw; e != LiC_listEnd(tokens); e = e->forw) {
             auto *t = reinterpret_cast<_itemInfoEntry *>(e);
             if (t->name != C_VALUE || t->titleName == nullptr || strcasecmp(t->titleName, key) != 0) continue;
             if (*first == nullptr) *first = t;
@@ -172,7 +162,7 @@ int LiC_findEntryFromItem(_item *item, const char *key, _itemInfoEntry **first, 
         bool fairshare = strcasecmp(key, "FAIRSHARE") == 0;
         bool inRun = false;
         _itemInfoEntry *runFirst = nullptr, *runLast = nullptr;
-        for (LIST_ENTRY_T *e = tokens->forw; e != head(tokens); e = e->forw) {
+        for (LIST_ENTRY_T *e = tokens->forw; e != LiC_listEnd(tokens); e = e->forw) {
             auto *t = reinterpret_cast<_itemInfoEntry *>(e);
             if (t->name == C_KEY) {
                 if (runFirst) *first = runFirst, *last = runLast;
@@ -191,7 +181,7 @@ int LiC_findEntryFromItem(_item *item, const char *key, _itemInfoEntry **first, 
         return -1;
     }
     if (*first == nullptr) {
-        if (debugOn()) tq_syslog(LOG_DEBUG, "%s: key named <%s> not found in item", __func__, key);
+        if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "%s: key named <%s> not found in item", __func__, key);
         return -1;
     }
     return 0;
@@ -207,7 +197,7 @@ static void appendTokenText(const _itemInfoEntry *t, std::string &out) {
         tq_syslog(LOG_ERR, "%s: null list", "LiC_getStringFromItemInfoList");
         return;
     }
-    for (LIST_ENTRY_T *e = list->forw; e != head(list); e = e->forw)
+    for (LIST_ENTRY_T *e = list->forw; e != LiC_listEnd(list); e = e->forw)
         appendTokenText(reinterpret_cast<_itemInfoEntry *>(e), out);
 }
 
@@ -246,10 +236,10 @@ char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *k
     char *text = LiC_getStringFromItemInfoEntry(first, stop);
     if (text == nullptr) return nullptr;
     char *b = text;
-    while (*b && (isBlankChar(*b) || *b == '('))
+    while (*b && (LiC_isBlankChar(*b) || *b == '('))
         b++;
     char *e = b + strlen(b);
-    while (e > b && (isBlankChar(e[-1]) || e[-1] == ')'))
+    while (e > b && (LiC_isBlankChar(e[-1]) || e[-1] == ')'))
         e--;
     if (e == b) {
         free(text);
@@ -289,13 +279,13 @@ char **LiC_getKeyList4LinesOfObjectSection(int objectType, int *count, int optio
         return true;
     };
     bool ok = true;
-    for (LIST_ENTRY_T *e = file->forw; ok && e != head(file); e = e->forw) {
+    for (LIST_ENTRY_T *e = file->forw; ok && e != LiC_listEnd(file); e = e->forw) {
         auto *le = reinterpret_cast<_lineEntry *>(e);
         if (le->name != L_SECTION) continue;
         auto *sec = static_cast<_section *>(le->data);
         if (sec->sectionName == nullptr || strcasecmp(sec->sectionName, op->strObjectType) != 0) continue;
         int before = n;
-        for (LIST_ENTRY_T *s = sec->lineList->forw; ok && s != head(sec->lineList); s = s->forw) {
+        for (LIST_ENTRY_T *s = sec->lineList->forw; ok && s != LiC_listEnd(sec->lineList); s = s->forw) {
             auto *row = reinterpret_cast<_lineEntry *>(s);
             if (row->name != L_ITEM || row->data == nullptr) continue;
             const char *key = static_cast<const char *>(row->data);
@@ -352,7 +342,7 @@ static bool insertKey(hTab *tab, const std::string &key, _item *item) {
     hEnt *e = h_addEnt_(tab, key.c_str(), &isNew);
     if (e == nullptr || !isNew || !setEntryKey(item, key)) return false;
     e->hData = reinterpret_cast<int *>(item);
-    if (debugOn())
+    if (LiC_debugOn())
         tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> inserted into item table.",
                   "LiC_putItemToTable", key.c_str(), (void *)item);
     return true;
@@ -391,12 +381,12 @@ int LiC_putItemToTable(_item *item, const char *name, int fileIdentity) {
             auto *prev = reinterpret_cast<_item *>(old->hData);
             std::string moved = addressKey(nm, prev, section);
             if (!insertKey(tab, moved, prev)) return -1;
-            if (debugOn())
+            if (LiC_debugOn())
                 tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> reinserted into item table.",
                           "LiC_putItemToTable", moved.c_str(), (void *)prev);
             if (!setEntryKey(item, key)) return -1;
             old->hData = reinterpret_cast<int *>(item);
-            if (debugOn())
+            if (LiC_debugOn())
                 tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> inserted into item table.",
                           "LiC_putItemToTable", key.c_str(), (void *)item);
             return 0;
@@ -420,18 +410,18 @@ void LiC_displayItemInfoList(_itemInfoEntry *token, FILE *fp) {
     if (token == nullptr) return;
     if (token->isMultiValue) {
         auto *list = static_cast<LIST_T *>(token->data);
-        if (fp == nullptr && debugOn()) {
+        if (fp == nullptr && LiC_debugOn()) {
             tq_syslog(LOG_DEBUG3, "Item name:%d", token->name);
             tq_syslog(LOG_DEBUG3, "Item title name:%s", token->titleName ? token->titleName : "");
         }
         if (list == nullptr) return;
-        for (LIST_ENTRY_T *e = list->forw; e != head(list); e = e->forw)
+        for (LIST_ENTRY_T *e = list->forw; e != LiC_listEnd(list); e = e->forw)
             LiC_displayItemInfoList(reinterpret_cast<_itemInfoEntry *>(e), fp);
         return;
     }
     if (fp != nullptr) {
         writeText(static_cast<const char *>(token->data), fp);
-    } else if (debugOn()) {
+    } else if (LiC_debugOn()) {
         tq_syslog(LOG_DEBUG3, "Item name:%d", token->name);
         tq_syslog(LOG_DEBUG3, "Item title name:%s", token->titleName ? token->titleName : "");
         tq_syslog(LOG_DEBUG3, "Item data:%s", token->data ? static_cast<const char *>(token->data) : "");
@@ -444,13 +434,13 @@ static void displayItemTokens(const char *key, FILE *fp) {
     if (e == nullptr || e->hData == nullptr) return;
     LIST_T *tokens = reinterpret_cast<_item *>(e->hData)->itemInfoList;
     if (tokens == nullptr) return;
-    for (LIST_ENTRY_T *t = tokens->forw; t != head(tokens); t = t->forw)
+    for (LIST_ENTRY_T *t = tokens->forw; t != LiC_listEnd(tokens); t = t->forw)
         LiC_displayItemInfoList(reinterpret_cast<_itemInfoEntry *>(t), fp);
 }
 
 void LiC_displayLineEntry(_lineEntry *entry, FILE *fp) {
     if (entry == nullptr) return;
-    if (fp == nullptr && !debugOn()) return;
+    if (fp == nullptr && !LiC_debugOn()) return;
     switch (entry->name) {
     case L_SECTION: {
         auto *sec = static_cast<_section *>(entry->data);
@@ -460,12 +450,12 @@ void LiC_displayLineEntry(_lineEntry *entry, FILE *fp) {
             tq_syslog(LOG_DEBUG3, "Section Name:%s", sec->sectionName ? sec->sectionName : "");
             tq_syslog(LOG_DEBUG3, "Section TitleList:");
             if (sec->titleList)
-                for (LIST_ENTRY_T *t = sec->titleList->forw; t != head(sec->titleList); t = t->forw)
+                for (LIST_ENTRY_T *t = sec->titleList->forw; t != LiC_listEnd(sec->titleList); t = t->forw)
                     LiC_displayItemInfoList(reinterpret_cast<_itemInfoEntry *>(t), nullptr);
             tq_syslog(LOG_DEBUG3, "Section LineList:");
         }
         if (sec->lineList)
-            for (LIST_ENTRY_T *e = sec->lineList->forw; e != head(sec->lineList); e = e->forw)
+            for (LIST_ENTRY_T *e = sec->lineList->forw; e != LiC_listEnd(sec->lineList); e = e->forw)
                 LiC_displayLineEntry(reinterpret_cast<_lineEntry *>(e), fp);
         return;
     }
@@ -490,7 +480,7 @@ void LiC_displayLineEntry(_lineEntry *entry, FILE *fp) {
 }
 
 void LiC_displayFileLineList(int fileIdentity) {
-    if (!debugOn()) return;
+    if (!LiC_debugOn()) return;
     LIST_T *file = LiC_getFileLineList(fileIdentity);
     if (file != nullptr)
         listDisplay(file, LIST_TRAVERSE_FORWARD, (LIST_ENTRY_DISPLAY_FUNC_T)LiC_displayLineEntry, nullptr);

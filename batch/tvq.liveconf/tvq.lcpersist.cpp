@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "batch/tvq.liveconf/standin.lcsetup.h"
 
 int LiC_Psis_persistFailFlag = 0;
@@ -25,10 +26,6 @@ hTab LiC_ConfCheckSum;
 #define LIC_COPY_BLOCK 16384
 /* The file whose creation proves a directory writable. */
 #define LIC_PROBE_FILE ".test"
-
-static bool debugOn() {
-    return LC2_ON(LC2_LIVECONF) || LC2_ON(0);
-}
 
 /* "dir/name" */
 static std::string pathIn(const char *dir, const char *name) {
@@ -94,7 +91,7 @@ static const char *adviceText(int cause) {
 
 void LiC_setPersistFail(int cause, const char *detail) {
     if (cause != 0 && LiC_isPersistDisabled()) return;
-    if (debugOn()) tq_syslog(LOG_DEBUG, "Set persist fail flag %d->%d", LiC_Psis_persistFailFlag, cause);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "Set persist fail flag %d->%d", LiC_Psis_persistFailFlag, cause);
     LiC_Psis_persistFailFlag = cause;
     if (cause == 0) {
         LiC_Psis_persistFailMsg[0] = '\0';
@@ -135,18 +132,18 @@ void LiC_setPersistFailString(const char *text) {
 }
 
 void LiC_setPersistCheckMode(int mode) {
-    if (debugOn()) tq_syslog(LOG_DEBUG, "Set persist check mode %d->%d", LiC_Psis_persistCheckMode, mode);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "Set persist check mode %d->%d", LiC_Psis_persistCheckMode, mode);
     LiC_Psis_persistCheckMode = mode;
 }
 
 void LiC_disablePersist(void) {
     LiC_Psis_enablePersist = 0;
-    if (debugOn()) tq_syslog(LOG_DEBUG, "%s: persistence is disabled.", __func__);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "%s: persistence is disabled.", __func__);
 }
 
 void LiC_enablePersist(void) {
     LiC_Psis_enablePersist = 1;
-    if (debugOn()) tq_syslog(LOG_DEBUG, "%s: persistence is enabled...", __func__);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "%s: persistence is enabled...", __func__);
 }
 
 /* ---- Control sums ---- */
@@ -201,7 +198,7 @@ void LiC_CreateObjectConfControlSum(void) {
 
 static int controlSumFinding(int cause, const std::string &detail) {
     LiC_setPersistFail(cause, detail.c_str());
-    if (debugOn())
+    if (LiC_debugOn())
         tq_syslog(LOG_DEBUG, "%s: %s", "LiC_CheckObjectConfControlSum", LiC_getPersistFailString());
     LiC_asBatchUser();
     return -1;
@@ -279,7 +276,7 @@ int LiC_chkCrtAPathDir(const char *path) {
         if (LiC_chkCrtAPathDir(parent.c_str()) != 0 || !LiC_mkDir(path)) return -1;
     }
     /* Directories made here belong to the administrators' group. */
-    if (chown(path, (uid_t)-1, 0) != 0 && debugOn())
+    if (chown(path, (uid_t)-1, 0) != 0 && LiC_debugOn())
         tq_syslog(LOG_DEBUG, "%s: %s(%s) failed, %m.", __func__, "chown", path);
     return 0;
 }

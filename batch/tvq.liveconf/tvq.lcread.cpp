@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "batch/tvq.liveconf/standin.lcsetup.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 
@@ -29,10 +30,6 @@ int sectionFile = 0;                  /* the file of the open section */
 std::string lastSectionName;          /* name of the open section */
 int isLastHeader = 0;                 /* 1 from a header to the first line that is not a comment or empty */
 
-bool debugOn() {
-    return LC2_ON(LC2_LIVECONF) || LC2_ON(0);
-}
-
 bool quiet() {
     return LiC_Psis_persistCheckMode != 0;
 }
@@ -41,18 +38,10 @@ void memoryFailure(const char *func, const char *call) {
     if (!quiet()) tq_syslog(LOG_ERR, "%s: %s() failed.", func, call);
 }
 
-bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
-}
-
 /* Characters that may stand before the first word of a line without
  * making it anything but a comment, an empty line, a header or a footer. */
 bool isLeadChar(char c) {
-    return isBlankChar(c) || c == '\\' || c == '\n';
-}
-
-LIST_ENTRY_T *head(LIST_T *list) {
-    return reinterpret_cast<LIST_ENTRY_T *>(list);
+    return LiC_isBlankChar(c) || c == '\\' || c == '\n';
 }
 
 /* A physical line is continued when it holds no comment and nothing but
@@ -64,7 +53,7 @@ bool isContinued(const std::string &line) {
     size_t end = line.size();
     if (end > slash + 1 && line[end - 1] == '\r') end--;
     for (size_t i = slash + 1; i < end; i++)
-        if (!isBlankChar(line[i])) return false;
+        if (!LiC_isBlankChar(line[i])) return false;
     return true;
 }
 
@@ -159,7 +148,7 @@ void putLineEntry(int fileIdentity, int type, const std::string &text) {
 std::vector<_orgLine *> rawLinesOf(LIST_T *rawLines) {
     std::vector<_orgLine *> v;
     if (rawLines == nullptr) return v;
-    for (LIST_ENTRY_T *e = rawLines->forw; e != head(rawLines); e = e->forw)
+    for (LIST_ENTRY_T *e = rawLines->forw; e != LiC_listEnd(rawLines); e = e->forw)
         v.push_back(reinterpret_cast<_orgLine *>(e));
     return v;
 }
@@ -284,7 +273,8 @@ _lineEntry *buildSection(int fileIdentity, LIST_T *rawLines) {
                         discard();
                         return nullptr;
                     }
-                    for (LIST_ENTRY_T *e = sec->titleList->forw; e != head(sec->titleList); e = e->forw) {
+                    for (LIST_ENTRY_T *e = sec->titleList->forw; e != LiC_listEnd(sec->titleList);
+                         e = e->forw) {
                         auto *tok = reinterpret_cast<_itemInfoEntry *>(e);
                         if (tok->name == C_INFO && !tok->isMultiValue) sec->titleCnt++;
                     }
@@ -510,7 +500,7 @@ _lineEntry *LiC_createItemEntry(const char *text, int lineType, _section *sectio
         } else {
             asText = text ? text : "";
             if (LiC_fillListWithOneItem(asText.c_str(), tokens, section, 0, name) != 0) {
-                if (debugOn() && !quiet())
+                if (LiC_debugOn() && !quiet())
                     tq_syslog(LOG_DEBUG, "%s: format error: <%s>", __func__, asText.c_str());
                 return keepAsText();
             }
@@ -518,7 +508,7 @@ _lineEntry *LiC_createItemEntry(const char *text, int lineType, _section *sectio
                 strcpy(name, LIC_OUTOFTIME_NAME);
             } else if (name[0] == '\0' || strcmp(name, "-") == 0) {
                 if (LiC_Psis_getName4LimitV == nullptr) {
-                    if (debugOn() && !quiet())
+                    if (LiC_debugOn() && !quiet())
                         tq_syslog(LOG_DEBUG, "%s: LiC_Psis_getName4LimitV is not registered.", __func__);
                     return keepAsText();
                 }
@@ -548,7 +538,7 @@ _lineEntry *LiC_createItemEntry(const char *text, int lineType, _section *sectio
 
 int LiC_lineListenerFunc(int fileIdentity, const char *line, int flag) {
     if (line == nullptr) return -1;
-    if (debugOn()) tq_syslog(LOG_DEBUG3, "%s: Flag:<%d> Line:<%s>", __func__, flag, line);
+    if (LiC_debugOn()) tq_syslog(LOG_DEBUG3, "%s: Flag:<%d> Line:<%s>", __func__, flag, line);
     try {
         finishOtherFile(fileIdentity);
         if (!flag) LiC_setTimebaseFlag(fileIdentity);

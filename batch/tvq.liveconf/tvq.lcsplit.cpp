@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 
 namespace {
 
 bool debugOn() {
-    return (LC2_ON(LC2_LIVECONF) || LC2_ON(0)) && !LiC_Psis_persistCheckMode;
-}
-
-bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\b' || c == '\f';
+    return LiC_debugOn() && !LiC_Psis_persistCheckMode;
 }
 
 /* Kinds of the first pass; a bracket group is a kind of its own. */
@@ -75,7 +72,7 @@ bool scan(std::string_view t, char sectionType, std::vector<RawToken> &out) {
         else if (c == '=')
             kind = sectionType == 'V' ? R_INFO : R_EQUAL;
         else if (c == '\\')
-            kind = (i + 1 == n || isBlankChar(t[i + 1]) || t[i + 1] == '\n') ? R_SLASH : R_INFO;
+            kind = (i + 1 == n || LiC_isBlankChar(t[i + 1]) || t[i + 1] == '\n') ? R_SLASH : R_INFO;
         else
             kind = R_INFO;
         if (!out.empty() && out.back().kind == kind && kind != R_BRACKET && kind != R_COMMENT &&
@@ -163,9 +160,9 @@ void listText(LIST_T *list, std::string &out) {
 /* Stores the object's name, without blanks and parentheses around it. */
 void takeName(std::string_view text, char *nameBuf) {
     size_t b = 0, e = text.size();
-    while (b < e && (isBlankChar(text[b]) || text[b] == '('))
+    while (b < e && (LiC_isBlankChar(text[b]) || text[b] == '('))
         b++;
-    while (e > b && (isBlankChar(text[e - 1]) || text[e - 1] == ')'))
+    while (e > b && (LiC_isBlankChar(text[e - 1]) || text[e - 1] == ')'))
         e--;
     std::string_view name = text.substr(b, e - b);
     if (name.size() >= LIC_NAME_BUF) {
