@@ -380,11 +380,13 @@ int LiC_putItemToTable(_item *item, const char *name, int fileIdentity) {
             /* The last definition of a user or host is the one in force. */
             auto *prev = reinterpret_cast<_item *>(old->hData);
             std::string moved = addressKey(nm, prev, section);
+            /* The new item takes its key first, so that a failure leaves
+             * the table as it was. */
+            if (!setEntryKey(item, key)) return -1;
             if (!insertKey(tab, moved, prev)) return -1;
             if (LiC_debugOn())
                 tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> reinserted into item table.",
                           "LiC_putItemToTable", moved.c_str(), (void *)prev);
-            if (!setEntryKey(item, key)) return -1;
             old->hData = reinterpret_cast<int *>(item);
             if (LiC_debugOn())
                 tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> inserted into item table.",

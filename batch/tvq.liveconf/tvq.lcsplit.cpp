@@ -198,8 +198,11 @@ void split(std::string_view text, LIST_T *list, _section *section, char sectionT
     std::string_view body = text;
     const char *closing = nullptr;
     if (multiValue) {
+        /* Only a text that its own brackets enclose: anything else would
+         * not come back as it was. */
         if (text.size() < 2 || (text[0] != '(' && text[0] != '[')) throw SplitFailure{-1};
         closing = text[0] == '(' ? ")" : "]";
+        if (text.back() != closing[0]) throw SplitFailure{-1};
         TokenHolder open;
         open.t->name = C_PARENTHERES;
         open.t->data = copyText(text.substr(0, 1));

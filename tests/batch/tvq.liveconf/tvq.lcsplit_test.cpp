@@ -134,20 +134,23 @@ TEST(LiveConfSplitter, FaultsLeaveTheListAsItWas) {
     struct {
         const char *name;
         _section *section;
+        int multi;
         const char *text;
         int rc;
     } cases[] = {
-        {"a row with more values than titles", &v.sec, "1 2 3 4\n", 1},
-        {"a row with fewer values than titles", &v.sec, "1 2\n", 1},
-        {"an unmatched parenthesis", &h.sec, "K = (a b\n", -1},
-        {"brackets of the other kind do not close a group", &h.sec, "K = (a]\n", -1},
-        {"a comment without line end", &h.sec, "K = v # no end", -1},
+        {"a row with more values than titles", &v.sec, 0, "1 2 3 4\n", 1},
+        {"a row with fewer values than titles", &v.sec, 0, "1 2\n", 1},
+        {"an unmatched parenthesis", &h.sec, 0, "K = (a b\n", -1},
+        {"brackets of the other kind do not close a group", &h.sec, 0, "K = (a]\n", -1},
+        {"a comment without line end", &h.sec, 0, "K = v # no end", -1},
+        {"a value its brackets do not enclose", &h.sec, 1, "(x", -1},
+        {"a value that is no bracket group", &h.sec, 1, "x y", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LIST_T *list = listCreate("tokens");
         ASSERT_EQ(LiC_fillListWithOneItem("X = kept\n", list, &h.sec, 0, nullptr), 0);
-        EXPECT_EQ(LiC_fillListWithOneItem(c.text, list, c.section, 0, nullptr), c.rc);
+        EXPECT_EQ(LiC_fillListWithOneItem(c.text, list, c.section, c.multi, nullptr), c.rc);
         EXPECT_EQ(concat(list), "X = kept\n");
         destroy(list);
     }
