@@ -17,7 +17,8 @@ extern int LiC_Psis_newStart;
 /* Identity switches around file operations; skipped while not registered. */
 extern void (*LiC_Psis_chToManagerUser)(void);
 extern void (*LiC_Psis_chToBatchUser)(void);
-/* (configuration file name) -> path the daemon reads; null when releasing. */
+/* (configuration file name) -> path the daemon reads, which the engine
+ * only borrows; called with null when the engine is released. */
 extern char *(*LiC_Psis_whichFileReading)(const char *fileName);
 /* (section name, new-start flag, name buffer of LIC_NAME_BUF bytes). */
 extern void (*LiC_Psis_getName4LimitV)(const char *sectionName, int newStart, char *nameBuf);

@@ -203,8 +203,9 @@ int LiC_putItemToTable(_item *item, const char *name, int fileIdentity);
  * 'T' or none) and, for a row, the titles; multiValue 1 for a bracketed
  * value; nameBuf (LIC_NAME_BUF bytes, cleared by the caller) receives the
  * object's name.  0; 1 for a row whose columns do not match the titles;
- * -1 for an unmatched bracket, a comment without line end, a name that is
- * too long, or no memory. */
+ * -1 for an unmatched bracket, a comment without line end, a bracketed
+ * value its brackets do not enclose, a name that is too long, or no
+ * memory.  On failure the list is left as it was. */
 int LiC_fillListWithOneItem(const char *text, LIST_T *list, _section *section, int multiValue, char *nameBuf);
 
 /* ---- Writer ---- */
