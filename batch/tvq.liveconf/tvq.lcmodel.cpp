@@ -224,6 +224,22 @@ char *LiC_getStringFromItemInfoEntry(_itemInfoEntry *first, _itemInfoEntry *stop
     }
 }
 
+char *LiC_getStringFromItemInfoList(LIST_T *list) {
+    if (list == nullptr) {
+        tq_syslog(LOG_ERR, "%s: null list", __func__);
+        return nullptr;
+    }
+    try {
+        std::string out;
+        for (LIST_ENTRY_T *e = list->forw; e != LiC_listEnd(list); e = e->forw)
+            appendTokenText(reinterpret_cast<_itemInfoEntry *>(e), out);
+        return strdup(out.c_str());
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", __func__, "calloc");
+        return nullptr;
+    }
+}
+
 char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *key) {
     LiC_OnlyParenthesesValue = 0;
     if (key == nullptr) return nullptr;

@@ -179,6 +179,8 @@ char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *k
 /* The texts from first up to stop (not included), token lists expanded: a
  * new string, or null. */
 char *LiC_getStringFromItemInfoEntry(_itemInfoEntry *first, _itemInfoEntry *stop);
+/* The whole text of a token list: a new string, or null. */
+char *LiC_getStringFromItemInfoList(LIST_T *list);
 /* The names of every object of the type in file order, *count of them;
  * with options non-zero "End <section>" follows the names of each
  * section.  The caller frees the strings and the array. */

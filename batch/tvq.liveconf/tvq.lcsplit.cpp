@@ -147,16 +147,6 @@ bool holdsName(const char *s) {
     return up.find("NAME") != std::string::npos;
 }
 
-void listText(LIST_T *list, std::string &out) {
-    for (LIST_ENTRY_T *e = list->forw; e != reinterpret_cast<LIST_ENTRY_T *>(list); e = e->forw) {
-        auto *t = reinterpret_cast<_itemInfoEntry *>(e);
-        if (t->isMultiValue)
-            listText(static_cast<LIST_T *>(t->data), out);
-        else if (t->data)
-            out += static_cast<const char *>(t->data);
-    }
-}
-
 /* Stores the object's name, without blanks and parentheses around it. */
 void takeName(std::string_view text, char *nameBuf) {
     size_t b = 0, e = text.size();
@@ -271,9 +261,11 @@ void split(std::string_view text, LIST_T *list, _section *section, char sectionT
                     if (r.kind == R_INFO) {
                         takeName(r.text, nameBuf);
                     } else {
-                        std::string s;
-                        listText(static_cast<LIST_T *>(h.t->data), s);
-                        takeName(s, nameBuf);
+                        char *s = LiC_getStringFromItemInfoList(static_cast<LIST_T *>(h.t->data));
+                        if (s == nullptr) throw std::bad_alloc();
+                        std::string text = s;
+                        free(s);
+                        takeName(text, nameBuf);
                     }
                     nameTaken = true;
                 }

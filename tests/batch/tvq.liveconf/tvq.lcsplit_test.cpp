@@ -41,11 +41,9 @@ std::string show(LIST_T *list) {
 }
 
 std::string concat(LIST_T *list) {
-    std::string out;
-    for (LIST_ENTRY_T *e = list->forw; e != reinterpret_cast<LIST_ENTRY_T *>(list); e = e->forw) {
-        auto *t = reinterpret_cast<_itemInfoEntry *>(e);
-        out += t->isMultiValue ? concat(static_cast<LIST_T *>(t->data)) : static_cast<const char *>(t->data);
-    }
+    char *text = LiC_getStringFromItemInfoList(list);
+    std::string out = text ? text : "(null)";
+    free(text);
     return out;
 }
 
