@@ -128,6 +128,12 @@ TEXT_SEEDS = {
                         b"#elif B\n#if C\ny\n#endif\n#else\nz\\ w\n#endif\n",
                         b"\x10Begin Host\nNAME MAX USERS\nh1 1 (a b)\nh2 - \x95\\\nEnd\n#include \"/x\"\n"
                         b"Begin Bad\nbegin Other\nend Queue\n"],
+    # first byte: bits 0-1 the file, bit 2 a row-naming callback, bits 3-7 inactive lines
+    "fuzz_lcmodel": [b"\xf9# q\nBegin Queue\nQUEUE_NAME = q \\\n  x # c\n#if n\nUSERS = (a [b c])\n#endif\n"
+                     b"FAIRSHARE = USER_SHARES[[a, 1]]\nEnd Queue\nstray\n",
+                     b"\xfcBegin User\nUSER_NAME\tMAX_JOBS\na\t1 # c\nb (x\n- 2\nh1(2) 3 4\nEnd\n"
+                     b"Begin Limit\nUSERS SLOTS\n- 1\nBegin User\n",
+                     b"\x06Begin Host\nHOST_NAME MXJ\nh1 ()\n#if a\nh2 1\n#elif b\nh3 2\n#else\nh4 3\n#endif\nEnd Host\n"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
