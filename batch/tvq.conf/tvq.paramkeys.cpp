@@ -243,13 +243,16 @@ bool paramNumberIn(const char *text, double *v) {
     return true;
 }
 
+bool paramFloatRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, double *v) {
+    if (paramNumberIn(value, v)) return true;
+    paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
+    return false;
+}
+
 int paramRuleF(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     double v = 0;
-    if (!paramNumberIn(value, &v)) {
-        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
-        return PARAM_KEY_OK;
-    }
-    if (row->kind == PK_FLOAT) field<float>(ctx->p, row->offset) = (float)v;
+    if (paramFloatRuleValue(ctx, row, value, &v) && row->kind == PK_FLOAT)
+        field<float>(ctx->p, row->offset) = (float)v;
     return PARAM_KEY_OK;
 }
 

@@ -130,6 +130,8 @@ bool paramIntRuleValue(struct paramCtx *ctx, const struct paramKey *row, const c
 bool paramIntIn(const char *text, long lo, long hi, long *v);
 /* Whole text a number of rule F; the value in *v (may be NULL). */
 bool paramNumberIn(const char *text, double *v);
+/* The value of rule F in *v; false after the rule's message. */
+bool paramFloatRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, double *v);
 /* Runs a conversion that works on copies of the value (std::string and
  * kin); memory running out in one of them ends the read as a failed copy
  * of the value does. */

@@ -414,10 +414,7 @@ int paramComputeUnitTypes(struct paramCtx *ctx, const struct paramKey *row, cons
 
 int paramFairshareAdjustment(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     double v = 0;
-    if (!paramNumberIn(value, &v)) {
-        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
-        return PARAM_KEY_OK;
-    }
+    if (!paramFloatRuleValue(ctx, row, value, &v)) return PARAM_KEY_OK;
     /* A forward job factor takes the place of the adjustment factor,
      * wherever it stands in the section. */
     if (!paramNumberIn(paramSectionValue(ctx, "FWD_JOB_FACTOR"), nullptr)) {
@@ -783,9 +780,10 @@ int paramXmembersUpdateInterval(struct paramCtx *ctx, const struct paramKey *row
     });
 }
 
-int paramDefaultJobCwd(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    char *dir = strdup(value);
-    if (!dir) return paramOutOfMemory(strlen(value) + 1);
+namespace {
+/* A working or output directory that checkJobCwdDir judges; the field owns
+ * dir, or none after a refusal. */
+int jobDirectoryKey(paramCtx *ctx, const paramKey *row, char *dir) {
     char **fieldp = paramStrField(ctx, row);
     if (checkJobCwdDir(dir, row->key) == 0) {
         takeString(fieldp, dir);
@@ -793,8 +791,15 @@ int paramDefaultJobCwd(struct paramCtx *ctx, const struct paramKey *row, const c
     }
     free(dir);
     takeString(fieldp, nullptr);
-    paramWholeMessage(LOG_ERR, "%s: DEFAULT_JOB_CWD is not valid, ignored", kFunc);
+    paramWholeMessage(LOG_ERR, "%s: %s is not valid, ignored", kFunc, row->key);
     return PARAM_KEY_OK;
+}
+} // namespace
+
+int paramDefaultJobCwd(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
+    char *dir = strdup(value);
+    if (!dir) return paramOutOfMemory(strlen(value) + 1);
+    return jobDirectoryKey(ctx, row, dir);
 }
 
 namespace {
@@ -883,15 +888,7 @@ int paramVmJobMemReq(struct paramCtx *ctx, const struct paramKey *row, const cha
 int paramDefaultJobOutdir(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     char *dir = bareValue(value);
     if (!dir) return paramOutOfMemory(strlen(value) + 1);
-    char **fieldp = paramStrField(ctx, row);
-    if (checkJobCwdDir(dir, row->key) == 0) {
-        takeString(fieldp, dir);
-        return PARAM_KEY_OK;
-    }
-    free(dir);
-    takeString(fieldp, nullptr);
-    paramWholeMessage(LOG_ERR, "%s: DEFAULT_JOB_OUTDIR is not valid, ignored", kFunc);
-    return PARAM_KEY_OK;
+    return jobDirectoryKey(ctx, row, dir);
 }
 
 int paramResizableJobs(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
