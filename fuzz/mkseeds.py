@@ -141,7 +141,14 @@ TEXT_SEEDS = {
                         b"NO_PREEMPT_RUN_TIME = 30%\nACCT_ARCHIVE_TIME = 7:5:1\nHUB_QUERY_CPUS = 0,1;2\n"
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
-                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
+                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n",
+                        b"\x04Begin Parameters\nESTIMATOR_SIM_START_INTERVAL = 20\nESTIMATOR_MAX_RUNTIME_PREDICTION = x\n"
+                        b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5 9] SHARE[user group]\n"
+                        b"ALLOCATION_PLANNER = window[60] max_time[9]\nPLAN = delay[5] max_jobs[2]\n"
+                        b"ESTIMATED_RUNTIME = 1:30\nAR_AVAILABLE_STATUS = \"ok\" 'busy'\nKILL_JOBS_OVER_RUNLIMIT = 60:0\n"
+                        b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
+                        b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
+                        b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",

@@ -15,6 +15,7 @@
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.paramkeys0.h"
+#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -72,6 +73,8 @@ const struct paramKey paramKeys[] = {
 #include "batch/tvq.conf/tvq.paramkeys0.inc"
     /* Index 130 on. */
     PARAM_ROW("FWD_PEND_JOB_FACTOR", paramRuleF, PK_FLOAT, fwdPendJobFactor, CONF_INFINIT_FLOAT),
+    /* Index 237 on. */
+#include "batch/tvq.conf/tvq.paramkeys2.inc"
 };
 const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
 
@@ -250,6 +253,7 @@ void setParamDefaults(parameterInfo *p) {
         setDefault(p, row->kind, row->offset, row->def);
         setDefault(p, row->kind2, row->offset2, row->def2);
     }
+    setParamDefaults2(p);
 }
 
 void checkParamsAfterKeys(parameterInfo *p, const char *fname) {
