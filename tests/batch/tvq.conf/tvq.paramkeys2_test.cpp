@@ -546,7 +546,7 @@ TEST(ParamKeys2, AllocationPlannerThenPlan) {
         {planner + "Y\n" + plan + "No", plans(0, -1, -1, 2147483647), {}, 0},
         {planner + "Y\n" + plan + "delay[525601]",
          plans(0, -1, -1, 2147483647),
-         {{head() +
+         {{head(4) +
                "You specified an incorrect value <delay[525601]> for the keyword PLAN. Valid values are "
                "y|yes|n|no, delay[n] (minutes) or max_jobs[m] rsched_time[t] (minutes) where n or t is a "
                "positive integer between 0 and 525600, and m is a positive integer between 1 and "
@@ -605,7 +605,7 @@ TEST(ParamKeys2, EstimatedRuntime) {
          kWarn},
         {"DEFAULT_HOST_SPEC = hostD\n" + key + "90",
          runtime(5400, "hostD"),
-         {{head() +
+         {{head(4) +
                "The value <90> for ESTIMATED_RUNTIME does not specify a hostspec. Using the value <hostD> "
                "configured for DEFAULT_HOST_SPEC.",
            LOG_INFO}},
