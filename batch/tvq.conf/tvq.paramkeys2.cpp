@@ -24,6 +24,7 @@
 #include "base/lib/lib.number.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.paramcheck.h"
 #include "batch/tvq.conf/tvq.paramkeys0.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
@@ -71,15 +72,6 @@ int yesNo(const char *value, bool words) {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string trimmed(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        b++;
-    while (e > b && isBlank(s[e - 1]))
-        e--;
-    return s.substr(b, e - b);
 }
 
 /* Words separated by blanks or tabs. */
@@ -419,8 +411,8 @@ int paramAllocationPlanner(struct paramCtx *ctx, const struct paramKey *row, con
             size_t open = s.find('[', i);
             size_t close = open == std::string::npos ? open : s.find(']', open + 1);
             if (close == std::string::npos) return refuse();
-            std::string name = trimmed(s.substr(i, open - i));
-            std::string number = trimmed(s.substr(open + 1, close - open - 1));
+            std::string name = tvqconf::trimmed(s.substr(i, open - i));
+            std::string number = tvqconf::trimmed(s.substr(open + 1, close - open - 1));
             long v = 0;
             if (strncasecmp(name.c_str(), "window", 6) == 0 &&
                 paramIntIn(number.c_str(), 1, kMaxPlannerWindow, &v))
@@ -485,7 +477,7 @@ int paramEstimatedRuntime(struct paramCtx *ctx, const struct paramKey *row, cons
             while (e < after.size() && !isBlank(after[e]))
                 e++;
             std::string word = after.substr(b, e - b);
-            std::string rest = trimmed(after.substr(e));
+            std::string rest = tvqconf::trimmed(after.substr(e));
             if (!word.empty()) {
                 if (*spec && word != *spec) {
                     paramMessage(
@@ -510,9 +502,10 @@ int paramEstimatedRuntime(struct paramCtx *ctx, const struct paramKey *row, cons
          * made in 64 bits, so that a large hour count cannot wrap. */
         size_t colon = text.find(':');
         long first = 0, second = 0;
-        bool ok = paramIntIn(trimmed(text.substr(0, colon)).c_str(), 0, kMaxRuntimeMinutes, &first);
+        bool ok = paramIntIn(tvqconf::trimmed(text.substr(0, colon)).c_str(), 0, kMaxRuntimeMinutes, &first);
         if (colon != std::string::npos)
-            ok = ok && paramIntIn(trimmed(text.substr(colon + 1)).c_str(), 0, kMaxRuntimeMinutes, &second);
+            ok = ok &&
+                 paramIntIn(tvqconf::trimmed(text.substr(colon + 1)).c_str(), 0, kMaxRuntimeMinutes, &second);
         int64_t seconds = (int64_t)first * 60;
         if (colon != std::string::npos) seconds = (seconds + second) * 60;
         if (!ok || seconds > INT32_MAX) {
@@ -600,8 +593,8 @@ int paramKillJobsOverRunlimit(struct paramCtx *ctx, const struct paramKey *row, 
     return withCopies(value, [&]() -> int {
         std::string text(value);
         size_t colon = text.find(':');
-        std::string first = trimmed(text.substr(0, colon));
-        std::string second = colon == std::string::npos ? "" : trimmed(text.substr(colon + 1));
+        std::string first = tvqconf::trimmed(text.substr(0, colon));
+        std::string second = colon == std::string::npos ? "" : tvqconf::trimmed(text.substr(colon + 1));
         long iv = 0, wv = defaultWait;
         if (!paramIntIn(first.c_str(), minInterval, kMaxPositive, &iv)) {
             funcMessage(
