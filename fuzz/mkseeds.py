@@ -149,6 +149,10 @@ TEXT_SEEDS = {
                         b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
                         b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
                         b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
+    # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
+    "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
+                        b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",
+                        b"\x00status:-10 mem:5:MB delimiter=\"," + b"\"" + b" mem:"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
