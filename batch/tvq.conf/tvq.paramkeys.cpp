@@ -73,7 +73,7 @@ const struct paramKey paramKeys[] = {
 #include "batch/tvq.conf/tvq.paramkeys0.inc"
     /* Index 130 on. */
     PARAM_ROW("FWD_PEND_JOB_FACTOR", paramRuleF, PK_FLOAT, fwdPendJobFactor, CONF_INFINIT_FLOAT),
-    /* Index 237 on. */
+/* Index 237 on. */
 #include "batch/tvq.conf/tvq.paramkeys2.inc"
 };
 const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
