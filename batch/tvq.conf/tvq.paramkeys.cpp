@@ -16,6 +16,7 @@
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.paramkeys0.h"
 #include "batch/tvq.conf/tvq.paramkeys1.h"
+#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -72,6 +73,8 @@ int yesNo(const char *value) {
 const struct paramKey paramKeys[] = {
 #include "batch/tvq.conf/tvq.paramkeys0.inc"
 #include "batch/tvq.conf/tvq.paramkeys1.inc"
+/* Index 237 on. */
+#include "batch/tvq.conf/tvq.paramkeys2.inc"
 };
 const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
 
@@ -274,6 +277,7 @@ void setParamDefaults(parameterInfo *p) {
         setDefault(p, row->kind, row->offset, row->def);
         setDefault(p, row->kind2, row->offset2, row->def2);
     }
+    setParamDefaults2(p);
 }
 
 void checkParamsAfterKeys(parameterInfo *p, const char *fname) {
