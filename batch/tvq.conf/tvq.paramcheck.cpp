@@ -15,7 +15,6 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
-#include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.strutil.h"
 
 int forceKillRunLimit = 0;
@@ -286,28 +285,4 @@ int checkJobAttaDir(char *value) {
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
-}
-
-int needMaxHostSpec = 0;
-
-int setMaxHostSpec(void) {
-    if (!needMaxHostSpec) return 0;
-    const char *best = "";
-    float factor = 0.0f;
-    for (int i = 0; hConf && i < hConf->nHosts; i++) {
-        const hostInfoEnt &h = hConf->hostRecList[i];
-        if (h.cpuFactor > factor && h.hostName) {
-            factor = h.cpuFactor;
-            best = h.hostName;
-        }
-    }
-    if (pConf && pConf->param) {
-        char *copy = strdup(best);
-        if (copy) {
-            free(pConf->param->hostspecEstimatedRuntime);
-            pConf->param->hostspecEstimatedRuntime = copy;
-        }
-    }
-    needMaxHostSpec = 0;
-    return 1;
 }

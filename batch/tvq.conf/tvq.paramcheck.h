@@ -34,13 +34,4 @@ int checkSpoolDir(char *value);
  * directory (one trailing '/' or '\' is cut in place first), else 0. */
 int checkJobAttaDir(char *value);
 
-/* Set by the parameters reader when ESTIMATED_RUNTIME came without a host
- * specification and no default one is configured. */
-extern int needMaxHostSpec;
-/* When needMaxHostSpec is set: the host of the largest CPU factor in the
- * hosts result (the first of equal ones; "" when none is above 0) becomes
- * the estimated-runtime host specification of the parameters result, and
- * the flag is cleared.  1 then, 0 when nothing was asked for. */
-int setMaxHostSpec(void);
-
 #endif

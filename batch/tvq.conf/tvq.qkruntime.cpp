@@ -135,9 +135,10 @@ int stepCpuAndRunLimits(queueSection *s) {
         if (!(spec = strdup(q->defaultHostSpec))) return QSTEP_FAIL;
         tryFactor(&spec, 0);
     }
-    if (!factor && normalize && pConf && pConf->param && pConf->param->defaultHostSpec) {
+    parameterInfo *params = paramHolder() ? paramHolder()->param : nullptr;
+    if (!factor && normalize && params && params->defaultHostSpec) {
         free(spec);
-        if (!(spec = strdup(pConf->param->defaultHostSpec))) return QSTEP_FAIL;
+        if (!(spec = strdup(params->defaultHostSpec))) return QSTEP_FAIL;
         tryFactor(&spec, 1);
     }
     if (!factor && !spec && normalize && (s->options & QCONF_FASTEST_HOST)) {
@@ -319,9 +320,9 @@ void checkCpuLimit(char **spec, float **factor, int isDefault, const char *fname
         tq_syslog(LOG_ERR,
                   "%s: File %s in section Queue end at line %d: Invalid DEFAULT_HOST_SPEC <%s>; ignored",
                   func, fname, *lineNum, *spec);
-        if (pConf && pConf->param) {
-            free(pConf->param->defaultHostSpec);
-            pConf->param->defaultHostSpec = nullptr;
+        if (paramConf *holder = paramHolder(); holder && holder->param) {
+            free(holder->param->defaultHostSpec);
+            holder->param->defaultHostSpec = nullptr;
         }
     } else {
         tq_syslog(LOG_ERR, "%s: File %s in section Queue end at line %d: Invalid host_spec <%s>; ignored",

@@ -32,9 +32,9 @@ void setXmembersDataMembersFunc(xmembersFunc_t fn) {
     pt2XmembersDataMembersFunc = fn;
 }
 
-paramConf *pConf = nullptr;
-
 namespace {
+
+paramConf *pConf = nullptr;
 
 /* The private copy of the keyword table for one section; its values are
  * freed when it goes away. */
@@ -107,6 +107,10 @@ parameterInfo *newRecord() {
 }
 
 } // namespace
+
+paramConf *paramHolder(void) {
+    return pConf;
+}
 
 paramConf *tvq_readparam(struct tqConf *conf) {
     tvqerrno = 0;

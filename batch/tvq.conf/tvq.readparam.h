@@ -20,9 +20,8 @@ typedef struct paramConf {
  * means something was logged.  NULL with tvqerrno 97 for a NULL handle or
  * when memory runs out.  The record lives until the next call. */
 paramConf *tvq_readparam(struct tqConf *conf);
-/* The holder of the last read, NULL before the first; the later readers
- * consult its record (param may be NULL). */
-extern paramConf *pConf;
+/* The holder tvq_readparam returns; NULL before its first call. */
+paramConf *paramHolder(void);
 
 /* Library-wide values the keys set besides the record; a new read does
  * not reset them. */

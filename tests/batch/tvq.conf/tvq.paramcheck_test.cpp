@@ -1,6 +1,5 @@
 /* Value checks of single keywords: REMOVE_HUNG_JOBS_FOR, PLAN, command
- * values, job working and spool directories, watchdog items, and the
- * fastest host as the estimated-runtime host specification. */
+ * values, job working and spool directories, and watchdog items. */
 #include "batch/tvq.conf/tvq.paramcheck.h"
 
 #include <stdlib.h>
@@ -10,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/tvq.conf/tvq.confbase.h"
-#include "batch/tvq.conf/tvq.readparam.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -195,43 +192,6 @@ TEST(SpoolDir, AttachmentDirectoryMustExist) {
     EXPECT_EQ(checkJobAttaDir(server.data()), 0);
     std::string relative = "rel";
     EXPECT_EQ(checkJobAttaDir(relative.data()), 0);
-}
-
-TEST(MaxHostSpec, FastestHostOfTheHostsResult) {
-    hostInfoEnt recs[3]{};
-    char a[] = "hostA", b[] = "hostB", c[] = "hostC";
-    recs[0].hostName = a;
-    recs[0].cpuFactor = 2.0f;
-    recs[1].hostName = b;
-    recs[1].cpuFactor = 5.0f;
-    recs[2].hostName = c;
-    recs[2].cpuFactor = 5.0f;
-    hostConf hc{};
-    hc.nHosts = 3;
-    hc.hostRecList = recs;
-    parameterInfo p{};
-    paramConf holder{&p};
-    paramConf *savedP = pConf;
-    hostConf *savedH = hConf;
-    pConf = &holder;
-    hConf = &hc;
-
-    EXPECT_EQ(setMaxHostSpec(), 0);
-    EXPECT_EQ(p.hostspecEstimatedRuntime, nullptr);
-    needMaxHostSpec = 1;
-    EXPECT_EQ(setMaxHostSpec(), 1);
-    EXPECT_STREQ(p.hostspecEstimatedRuntime, "hostB");
-    EXPECT_EQ(needMaxHostSpec, 0);
-    free(p.hostspecEstimatedRuntime);
-    p.hostspecEstimatedRuntime = nullptr;
-
-    hc.nHosts = 0;
-    needMaxHostSpec = 1;
-    EXPECT_EQ(setMaxHostSpec(), 1);
-    EXPECT_STREQ(p.hostspecEstimatedRuntime, "");
-    free(p.hostspecEstimatedRuntime);
-    pConf = savedP;
-    hConf = savedH;
 }
 
 } // namespace

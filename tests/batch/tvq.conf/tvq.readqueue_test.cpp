@@ -442,19 +442,18 @@ TEST(QueueRunLimits, HostSpecAndNormalisation) {
 
 TEST(QueueRunLimits, BadClusterDefaultHostSpecIsTriedOnce) {
     Queues r;
-    parameterInfo p{};
-    p.defaultHostSpec = strdup("nohost");
-    paramConf holder{&p};
-    paramConf *saved = pConf;
-    pConf = &holder;
+    tqConf *params = tq_getconf(
+        r.dir.write("tvq.params", "Begin Parameters\nDEFAULT_HOST_SPEC = nohost\nEnd Parameters\n").c_str());
+    ASSERT_NE(tvq_readparam(params), nullptr);
+    tq_freeconf(params);
+    ASSERT_STREQ(paramHolder()->param->defaultHostSpec, "nohost");
     queueConf *qc = r.read(section("a", "CPULIMIT = 5\n") + section("b", "CPULIMIT = 5\n"), QCONF_NORMALIZE);
     ASSERT_NE(qc, nullptr);
-    EXPECT_EQ(p.defaultHostSpec, nullptr);
+    EXPECT_EQ(paramHolder()->param->defaultHostSpec, nullptr);
     const std::string &t = r.log.text();
     size_t first = t.find("Invalid DEFAULT_HOST_SPEC <nohost>");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(t.find("Invalid DEFAULT_HOST_SPEC", first + 1), std::string::npos);
-    pConf = saved;
 }
 
 /* ---- Windows, member lists and switches ---- */
