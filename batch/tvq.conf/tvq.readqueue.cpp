@@ -507,31 +507,7 @@ void initQueueInfo(struct queueInfoEnt *qp) {
 
 void freeQueueInfo(struct queueInfoEnt *qp) {
     if (!qp) return;
-    char *queueInfoEnt::*const texts[] = {
-        &queueInfoEnt::queueName,       &queueInfoEnt::description,
-        &queueInfoEnt::users,           &queueInfoEnt::hosts,
-        &queueInfoEnt::runWindow,       &queueInfoEnt::hostSpec,
-        &queueInfoEnt::dispatchWindow,  &queueInfoEnt::nqsQueues,
-        &queueInfoEnt::userShares,      &queueInfoEnt::defaultHostSpec,
-        &queueInfoEnt::administrators,  &queueInfoEnt::preExec,
-        &queueInfoEnt::postExec,        &queueInfoEnt::requeueExitValues,
-        &queueInfoEnt::resReq,          &queueInfoEnt::sndJobsTo,
-        &queueInfoEnt::rcvJobsFrom,     &queueInfoEnt::resumeCond,
-        &queueInfoEnt::stopCond,        &queueInfoEnt::jobStarter,
-        &queueInfoEnt::suspendActCmd,   &queueInfoEnt::resumeActCmd,
-        &queueInfoEnt::terminateActCmd, &queueInfoEnt::preemption,
-        &queueInfoEnt::chkpntDir,       &queueInfoEnt::fairshareQueues,
-        &queueInfoEnt::defaultExtsched, &queueInfoEnt::mandatoryExtsched,
-        &queueInfoEnt::slotPool,        &queueInfoEnt::jobWarningAction,
-        &queueInfoEnt::adminActionCmd,  &queueInfoEnt::qgResReq,
-        &queueInfoEnt::cpuReq,          &queueInfoEnt::serviceInstancePreemption,
-        &queueInfoEnt::queueGrp,        &queueInfoEnt::exclusiveCuTypeName,
-        &queueInfoEnt::resRsvLimit,     &queueInfoEnt::successExitValues,
-        &queueInfoEnt::networkReq,      &queueInfoEnt::attribText,
-        &queueInfoEnt::hostPreExec,     &queueInfoEnt::hostPostExec,
-        &queueInfoEnt::vakReq,          &queueInfoEnt::fwdUsers,
-    };
-    for (char *queueInfoEnt::*t : texts)
+    for (char *queueInfoEnt::*t : queueInfoTexts)
         free(qp->*t);
     free(qp->loadSched);
     free(qp->loadStop);

@@ -223,6 +223,11 @@ struct queueInfoEnt {
     int usePamCredsFlags; /* USE_PAM_CREDS: yes, limits and session bits */
 };
 
+/* Every text member of a queue record, for the code that copies or frees
+ * them all. */
+#define QUEUE_NTEXTS 44
+extern char *queueInfoEnt::*const queueInfoTexts[QUEUE_NTEXTS];
+
 struct queueInfoReply {
     int badQueue; /* status word */
     int numQueues;
