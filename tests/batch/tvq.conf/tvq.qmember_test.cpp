@@ -24,15 +24,11 @@ struct Members {
     LogCapture log;
     int line = 12;
     std::string hosts(const char *list, int options = 1, char **removal = nullptr) {
-        return take(parseGroups(list, "tvq.queues", &line, kSect, MEMBERS_QUEUE_HOSTS, options, removal));
+        return tqtest::takeText(
+            parseGroups(list, "tvq.queues", &line, kSect, MEMBERS_QUEUE_HOSTS, options, removal));
     }
     std::string users(const char *value, int options = 0) {
-        return take(parseUConfig(value, "tvq.queues", &line, options));
-    }
-    static std::string take(char *r) {
-        std::string s = r ? r : "<null>";
-        free(r);
-        return s;
+        return tqtest::takeText(parseUConfig(value, "tvq.queues", &line, options));
     }
 };
 
@@ -134,8 +130,8 @@ TEST(PartitionHostList, HostsOfAnotherPartition) {
     m.world.hostGroup("ga", "hostA");
     int line = 3;
     std::string got =
-        Members::take(parseGroups("hostA hostB ga", "tvq.hosts", &line, " in section Hostpartition ending",
-                                  MEMBERS_PART_HOSTS, 1, nullptr));
+        tqtest::takeText(parseGroups("hostA hostB ga", "tvq.hosts", &line, " in section Hostpartition ending",
+                                     MEMBERS_PART_HOSTS, 1, nullptr));
     EXPECT_EQ(got, "hostB");
     EXPECT_TRUE(m.log.has("Host /Host group <hostA> is defined in more than one host partition"));
     EXPECT_TRUE(m.log.has("Host /Host group <ga> is defined in more than one host partition"));

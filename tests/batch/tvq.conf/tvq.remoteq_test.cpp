@@ -33,10 +33,8 @@ struct Remote {
         free(q.queueName);
     }
     std::string parse(const char *value, int options, int sending) {
-        char *r = parseRemoteQ(&q, value, "tvq.queues", 9, " in section Queue ending", options, sending);
-        std::string s = r ? r : "<null>";
-        free(r);
-        return s;
+        return tqtest::takeText(
+            parseRemoteQ(&q, value, "tvq.queues", 9, " in section Queue ending", options, sending));
     }
 };
 
