@@ -8,6 +8,7 @@
 
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstate.h"
+#include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -204,8 +205,9 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
     case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
+    case EVENT_JOB_MODIFY2: free_jobModLog(&m->jobModLog); break;
     default:
-        if (freeStateLogRec(rec) != 0) freeSmallLogRec(rec);
+        if (freeStateLogRec(rec) != 0 && freeStatusLogRec(rec) != 0) freeSmallLogRec(rec);
         break;
     }
 }
@@ -216,6 +218,16 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (small != -1) return small;
     int state = cpStateLogRec(dst, src);
     if (state != -1) return state;
+    int status = cpStatusLogRec(dst, src);
+    if (status != -1) return status;
+    if (src->type == EVENT_JOB_MODIFY2) {
+        memcpy(dst->version, src->version, sizeof dst->version);
+        dst->type = src->type;
+        dst->eventTime = src->eventTime;
+        if (cp_jobModLog(&dst->eventLog.jobModLog, &src->eventLog.jobModLog) == 0) return 0;
+        tvqerrno = TVQE_NO_MEM;
+        return TVQE_NO_MEM;
+    }
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
