@@ -103,19 +103,6 @@ template <typename L> int readShared(Body &b, L *l, bool task, time_t eventTime)
     return 0;
 }
 
-bool submitExt(Body &b, struct jobFinishLog *l) {
-    int n;
-    if (!b.count(&n, "submitExt", tvqlog::kMinInt + tvqlog::kMinString)) return false;
-    for (int i = 0; i < n; i++) {
-        int key;
-        std::string value;
-        if (!b.i32(&key, "key") || !b.str(&value, "value")) return false;
-        /* A key given twice keeps its last value. */
-        if (add_pair2submit_ext(&l->submitExt, key, value.c_str()) != 0) return b.fail(TVQE_NO_MEM);
-    }
-    return true;
-}
-
 bool hostUsage(Body &b, struct jobFinishLog *l) {
     int n;
     if (!b.count(&n, "numhRusage", kMinHostUsage)) return false;
@@ -184,7 +171,7 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
     }
     bool v706 = versionAtLeast(7.06);
     if (!gatedStr(b, v706, &l->jobDescription, "jobDescription")) return b.err();
-    if (v706 && !submitExt(b, l)) return b.err();
+    if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return b.err();
     if (versionAtLeast(8.0) && !hostUsage(b, l)) return b.err();
     if (versionAtLeast(8.3) && (!b.i32(&l->runLimit, "runLimit") || !b.i32(&l->options3, "options3")))
         return b.err();

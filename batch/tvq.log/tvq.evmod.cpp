@@ -71,19 +71,6 @@ bool fileList(Body &b, struct jobModLog *l) {
     return true;
 }
 
-bool extList(Body &b, struct jobModLog *l) {
-    int n;
-    if (!b.count(&n, " submitExt", kMinInt + kMinString)) return false;
-    for (int i = 0; i < n; i++) {
-        int key;
-        std::string value;
-        if (!b.i32(&key, " key") || !b.str(&value, "value")) return false;
-        /* A key given twice keeps its last value. */
-        if (add_pair2submit_ext(&l->submitExt, key, value.c_str()) != 0) return b.fail(TVQE_NO_MEM);
-    }
-    return true;
-}
-
 /* A sub-record read by its own reader from the cursor on. */
 template <typename F> bool subRecord(Body &b, F &&read) {
     const char *cur = b.rest();
@@ -298,7 +285,7 @@ bool middle(Body &b, struct jobModLog *l) {
     if (!optional(b, versionAtLeast(7.04), true, &l->notifyCmd, "notifyCmd", Absent::Empty) ||
         !optional(b, v706, true, &l->jobDescription, "jobDescription", Absent::Empty))
         return false;
-    return !v706 || extList(b, l);
+    return !v706 || tvqlog::extPairs(b, &l->submitExt);
 }
 
 /* Fields from 9.1 on, up to the new-form remote job control results. */
@@ -440,14 +427,7 @@ void free_jobModLog(struct jobModLog *l) {
     tvqlog::freeNames(&l->numAskedHosts, &l->askedHosts);
     tvqlog::freeNames(&l->numAskedClusters, &l->askedClusters);
     tvqlog::freeNames(&l->numExcludeUsrGroups, &l->excludeUsrGroups);
-    if (l->xf != nullptr)
-        for (int i = 0; i < l->nxf; i++) {
-            free(l->xf[i].subFn);
-            free(l->xf[i].execFn);
-        }
-    free(l->xf);
-    l->xf = nullptr;
-    l->nxf = 0;
+    tvqlog::freeFiles(&l->nxf, &l->xf);
     freeSubmitExt(&l->submitExt);
     if (l->rmtCtrl != nullptr)
         for (int i = 0; i < l->numRmtCtrl; i++)
@@ -463,15 +443,7 @@ void free_jobModLog(struct jobModLog *l) {
     l->numRmtCtrlResult2 = 0;
     freeNetworkReq(&l->networkReq);
     freeAllocHostInfo(&l->allocHosts);
-    if (l->stinFile != nullptr)
-        for (int i = 0; i < l->nStinFile; i++) {
-            free(l->stinFile[i].host);
-            free(l->stinFile[i].name);
-            free(l->stinFile[i].hash);
-        }
-    free(l->stinFile);
-    l->stinFile = nullptr;
-    l->nStinFile = 0;
+    tvqlog::freeStageIn(&l->nStinFile, &l->stinFile);
 }
 
 int cp_jobModLog(struct jobModLog *d, const struct jobModLog *s) {
@@ -485,21 +457,7 @@ int cp_jobModLog(struct jobModLog *d, const struct jobModLog *s) {
     c.names(&d->askedHosts, &d->numAskedHosts, s->askedHosts, s->numAskedHosts);
     c.names(&d->askedClusters, &d->numAskedClusters, s->askedClusters, s->numAskedClusters);
     c.names(&d->excludeUsrGroups, &d->numExcludeUsrGroups, s->excludeUsrGroups, s->numExcludeUsrGroups);
-    d->xf = nullptr;
-    d->nxf = 0;
-    if (s->nxf > 0 && s->xf != nullptr) {
-        d->xf = static_cast<struct xFile *>(calloc((size_t)s->nxf, sizeof *d->xf));
-        if (d->xf == nullptr) {
-            c.ok = false;
-        } else {
-            d->nxf = s->nxf;
-            for (int i = 0; i < s->nxf; i++) {
-                d->xf[i].options = s->xf[i].options;
-                c.str(&d->xf[i].subFn, s->xf[i].subFn);
-                c.str(&d->xf[i].execFn, s->xf[i].execFn);
-            }
-        }
-    }
+    c.files(&d->xf, &d->nxf, s->xf, s->nxf);
     d->submitExt = copySubmitExt(s->submitExt);
     if (s->submitExt != nullptr && d->submitExt == nullptr) c.ok = false;
     d->rmtCtrl = nullptr;
@@ -529,12 +487,6 @@ int cp_jobModLog(struct jobModLog *d, const struct jobModLog *s) {
     d->allocHosts = nullptr;
     copyAllocHostInfo(&d->allocHosts, s->allocHosts);
     if (s->allocHosts != nullptr && s->allocHosts->num > 0 && d->allocHosts == nullptr) c.ok = false;
-    d->stinFile = nullptr;
-    d->nStinFile = 0;
-    copyStageinFile(&d->stinFile, s->stinFile, s->nStinFile);
-    if (d->stinFile != nullptr)
-        d->nStinFile = s->nStinFile;
-    else if (s->nStinFile > 0 && s->stinFile != nullptr)
-        c.ok = false;
+    c.stageIn(&d->stinFile, &d->nStinFile, s->stinFile, s->nStinFile);
     return c.result();
 }

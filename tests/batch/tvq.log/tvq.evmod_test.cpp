@@ -15,36 +15,16 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.log/evlines.h"
 
 namespace {
 
-std::string put(struct logRec *rec, int *rc) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    *rc = tvq_puteventrec(fp, rec);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
-
-struct Read {
-    struct logRec rec;
-    int rc;
-    explicit Read(std::string line) {
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        rc = tvq_readeventrecord(line.c_str(), &rec);
-    }
-    ~Read() { freeLogRec(&rec); }
-};
+using evtest::put;
+using evtest::Read;
+using evtest::record;
 
 TEST(JobModifyRecord, WritesItsGoldenLineAndReadsBackTheSameChange) {
-    struct logRec rec;
-    memset(&rec, 0, sizeof rec);
-    rec.type = EVENT_JOB_MODIFY2;
-    snprintf(rec.version, sizeof rec.version, "%s", EVENT_NEWEST_VERSION);
-    rec.eventTime = 1700000000;
+    struct logRec rec = record(EVENT_JOB_MODIFY2);
     struct jobModLog *l = &rec.eventLog.jobModLog;
 
     char id[] = "12[3]", user[] = "alice", name[] = "j\"1", home[] = "/home/a", jf[] = "jf", host[] = "h1",

@@ -15,39 +15,13 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.log/evlines.h"
 
 namespace {
 
-std::string put(struct logRec *rec, int *rc) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    *rc = tvq_puteventrec(fp, rec);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
-
-struct logRec record(int type) {
-    struct logRec r;
-    memset(&r, 0, sizeof r);
-    r.type = type;
-    snprintf(r.version, sizeof r.version, "%s", EVENT_NEWEST_VERSION);
-    r.eventTime = 1700000000;
-    return r;
-}
-
-/* A line read into a record the test owns; released on scope exit. */
-struct Read {
-    struct logRec rec;
-    int rc;
-    explicit Read(std::string line) {
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        rc = tvq_readeventrecord(line.c_str(), &rec);
-    }
-    ~Read() { freeLogRec(&rec); }
-};
+using evtest::put;
+using evtest::Read;
+using evtest::record;
 
 const char *const kUsage = " 1.500000 0.250000 2048 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
 
