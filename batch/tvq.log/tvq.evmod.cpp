@@ -165,35 +165,6 @@ bool stageIn(Body &b, struct jobModLog *l) {
     return true;
 }
 
-/* Values too long for the line's own fields ride in the extension list:
- * the whole project name, and the twelve limits in 64 bits. */
-constexpr int kExtProjectName = 1062;
-constexpr int kExtLimits64 = 1086;
-
-int fromExtension(struct jobModLog *l) {
-    const char *project = get_pairFromSubmit_ext(l->submitExt, kExtProjectName);
-    if (project != nullptr) {
-        char *copy = strdup(project);
-        if (copy == nullptr) return TVQE_NO_MEM;
-        free(l->projectName);
-        l->projectName = copy;
-    }
-    const char *text = get_pairFromSubmit_ext(l->submitExt, kExtLimits64);
-    for (int i = 0; i < 12; i++) {
-        if (text == nullptr) {
-            l->rLimits64[i] = -1;
-            continue;
-        }
-        char *end;
-        long long v = strtoll(text, &end, 10);
-        l->rLimits64[i] = end == text ? 0 : (int64_t)v;
-        text = end;
-    }
-    for (int i = 0; i < 12; i++)
-        if (l->rLimits64[i] == -1 && l->rLimits[i] >= 0) l->rLimits64[i] = l->rLimits[i];
-    return 0;
-}
-
 bool head(Body &b, struct jobModLog *l) {
     if (!b.dup(&l->jobIdStr, "jobIdStr") ||
         !b.ints({&l->options, &l->options2, &l->delOptions, &l->userId},
@@ -325,7 +296,7 @@ bool tail(Body &b, struct jobModLog *l) {
 
 int jobMod(Body &b, struct jobModLog *l) {
     if (!head(b, l) || !middle(b, l) || !tail(b, l)) return b.err();
-    if (int rc = fromExtension(l)) return rc;
+    if (int rc = tvqlog::completeFromExt(l->submitExt, &l->projectName, l->rLimits, l->rLimits64)) return rc;
     if (versionAtLeast(10.108) && (l->options4 & kOpt4ExcludeGroups) &&
         !names(b, &l->numExcludeUsrGroups, &l->excludeUsrGroups, " numExcludeUsrGroups",
                "excludeUsrGroups[i]"))

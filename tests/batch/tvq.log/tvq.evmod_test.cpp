@@ -15,7 +15,7 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "tests/batch/tvq.log/evlines.h"
+#include "tests/batch/tvq.log/evrecio.h"
 
 namespace {
 

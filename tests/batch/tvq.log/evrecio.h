@@ -1,7 +1,7 @@
 /* What the record line tests share: a record written to a line, a fresh
  * record of a type, and a line read into a record released on scope exit. */
-#ifndef TESTS_EVLINES_H
-#define TESTS_EVLINES_H
+#ifndef TESTS_EVRECIO_H
+#define TESTS_EVRECIO_H
 
 #include <stdio.h>
 #include <stdlib.h>
