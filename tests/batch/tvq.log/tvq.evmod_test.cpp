@@ -277,15 +277,8 @@ TEST(JobModifyRecord, BadLinesFailNamingTheField) {
          "] stinFile[0].size stinFile[0].modifyTime"},
         {line("9.13", 0, "", staging + " 1 1 \"h\" 7 7 7"), ": stinFile[0].name"},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        Read r(c.line);
-        ASSERT_EQ(r.rc, -1);
-        EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
-        std::string detail = tvqEventErrMsg;
-        ASSERT_GE(detail.size(), strlen(c.detail)) << detail;
-        EXPECT_EQ(detail.substr(detail.size() - strlen(c.detail)), c.detail) << detail;
-    }
+    for (auto &c : cases)
+        evtest::expectBadLine(c.line, c.detail);
 }
 
 } // namespace

@@ -101,23 +101,7 @@ TEST(JobStateRecords, WriteTheirGoldenLineAndReadBackTheSame) {
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        ASSERT_EQ(back.rec.type, c.type);
-        c.check(back.rec.eventLog);
-
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        c.check(copy.eventLog);
-        freeLogRec(&copy);
+        evtest::roundTrip(c.type, c.fill, c.line, c.check);
     }
 }
 

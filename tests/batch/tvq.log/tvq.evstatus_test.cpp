@@ -232,23 +232,7 @@ TEST(JobStatusRecords, WriteTheirGoldenLineAndReadBackTheSame) {
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        ASSERT_EQ(back.rec.type, c.type);
-        c.check(back.rec.eventLog);
-
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        c.check(copy.eventLog);
-        freeLogRec(&copy);
+        evtest::roundTrip(c.type, c.fill, c.line, c.check);
     }
 }
 
@@ -412,19 +396,8 @@ TEST(JobStatusRecords, BadLinesFailWithTheirDetail) {
         {unreported + " 0 0 0 1 h 1 2 3 4 1 \"k\"", ": hostExtendInfoPKVPs.value"},
         {unreported + " 0 0 0 0 300", ": 2 fileds maxMem avgMem"},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        Read r(c.line);
-        ASSERT_EQ(r.rc, -1);
-        EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
-        std::string detail = tvqEventErrMsg;
-        if (*c.detail == '\0') {
-            EXPECT_EQ(detail.find("offset"), std::string::npos) << detail;
-        } else {
-            ASSERT_GE(detail.size(), strlen(c.detail)) << detail;
-            EXPECT_EQ(detail.substr(detail.size() - strlen(c.detail)), c.detail);
-        }
-    }
+    for (auto &c : cases)
+        evtest::expectBadLine(c.line, c.detail);
 }
 
 } // namespace
