@@ -163,6 +163,10 @@ TEXT_SEEDS = {
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
                         b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
+    # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
+    "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
+                        b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",
+                        b"\x00status:-10 mem:5:MB delimiter=\"," + b"\"" + b" mem:"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
@@ -170,7 +174,8 @@ TEXT_SEEDS = {
                       b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
                       b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
     # first byte: 0 reservation status line, 1 exec option, 2 time window, 3 disable texts
-    "fuzz_rsvent": [b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
+    "fuzz_rsvent": [b"\x0410.108\n3\nalice 7 \n onlyname\n system 12 \n ", b"\x0410.108\n-5\n",
+                    b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
                     b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
                     b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
