@@ -1,5 +1,4 @@
-/* Stand-in readers of tav.shared and tav.cluster.<name>: the Cluster
- * section's names and SERVERS column, the ClusterAdmins section's
+/* Stand-in reader of tav.cluster.<name>: the ClusterAdmins section's
  * ADMINISTRATORS (horizontal "key = value" form), and the first column of
  * the Host sections. */
 #include "base/lib/standin.clusterconf.h"
@@ -85,27 +84,6 @@ void freeStrings(char **arr, int n) {
 }
 
 } // namespace
-
-struct sharedConf *tq_readshared(const char *file) {
-    static struct tqInfo info;
-    static struct sharedConf conf = {&info, 0, nullptr, nullptr};
-    freeStrings(conf.clusterNames, conf.numCls);
-    freeStrings(conf.servers, conf.numCls);
-    conf.clusterNames = conf.servers = nullptr;
-    conf.numCls = 0;
-    std::vector<std::string> lines;
-    if (!readLines(file, lines)) return nullptr;
-    std::vector<std::vector<std::string>> rows = section(lines, "Cluster");
-    std::vector<std::string> names, servers;
-    for (size_t i = 1; i < rows.size(); i++) {
-        names.push_back(rows[i][0]);
-        servers.push_back(rows[i].size() > 1 ? rows[i][1] : "");
-    }
-    conf.clusterNames = strings(names);
-    conf.servers = strings(servers);
-    conf.numCls = (int)names.size();
-    return &conf;
-}
 
 struct clusterConf *tq_readcluster(const char *file, struct tqInfo *) {
     static struct clusterInfo info;
