@@ -155,6 +155,14 @@ TEXT_SEEDS = {
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
                     b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
                     b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
+    # first byte: 0 shared file (bit 7: GPU switches undecided)
+    "fuzz_clusterconf": [b"\x00Begin Cluster\nCLUSTERNAME SERVERS\nc1 (hA hB)\nc1 x\nEnd Cluster\n"
+                         b"Begin HostType\nTYPENAME\nLINUX\nEnd HostType\nBegin HostModel\n"
+                         b"MODELNAME CPUFACTOR ARCHITECTURE\nm 2.0 (a b)\nEnd HostModel\n",
+                         b"\x80Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE DESCRIPTION\n"
+                         b"lic Numeric 60 N Y N (a licence)\nngpus Numeric - Y - - -\nfs Boolean - - - - -\n"
+                         b"End Resource\nBegin newindex\nNAME = x\nINTERVAL = 5\nINCREASING = y\n"
+                         b"DESCRIPTION = d\nEnd newindex\n#include \"/nonexistent\"\n"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity

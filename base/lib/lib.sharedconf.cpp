@@ -96,13 +96,19 @@ FirstLine firstLine(Body &body, char **line, const char *fn, const char *section
     return FL_HEADER;
 }
 
+/* The value of a row's keyword, "" when absent (a row holds values only
+ * for the keywords it was given). */
 const char *value(const keymap &k) {
-    return k.position != -1 && k.val ? k.val : "";
+    return k.val ? k.val : "";
 }
 
 /* One host type entry. */
 void addHostType(const char *name, const char *fname, int lineNum) {
     struct tqInfo *info = sharedTqInfo_();
+    if (*name == '\0') {
+        tq_syslog(LOG_ERR, "%s: %s(%d): Empty host type name, ignoring line", "do_HostTypes", fname, lineNum);
+        return;
+    }
     if (hasReservedChar(name)) {
         tq_syslog(LOG_ERR, "%s: %s(%d): illegal character (one of %s), ignoring type %s", "do_HostTypes",
                   fname, lineNum, TQ_RESERVED_CHARS, name);
@@ -173,6 +179,10 @@ void setIndex(const keymap *keys, const char *fname, int lineNum) {
     static const char fn[] = "setIndex";
     struct tqInfo *info = sharedTqInfo_();
     const char *name = value(keys[IX_NAME]);
+    if (*name == '\0') {
+        tq_syslog(LOG_ERR, "%s: %s(%d): Empty index name; ignoring index", fn, fname, lineNum);
+        return;
+    }
     if (strlen(name) > TQ_MAXLSFNAMELEN - 1) {
         tq_syslog(LOG_ERR, "%s: %s(%d): Name %s is too long (maximum is %d chars); ignoring index", fn, fname,
                   lineNum, name, TQ_MAXLSFNAMELEN - 1);
@@ -373,7 +383,9 @@ bool do_Clusters(FILE *fp, int *lineNum, const char *fname, int includeFlag) {
         bool dup = false;
         for (int i = 0; i < conf->numCls && !dup; i++)
             dup = strcmp(conf->clusterNames[i], name) == 0;
-        if (dup) {
+        if (*name == '\0') {
+            tq_syslog(LOG_ERR, "%s: %s(%d): Empty cluster name, ignoring line", fn, body.fname, *lineNum);
+        } else if (dup) {
             tq_syslog(LOG_ERR, "%s: %s around line %d: Ignoring duplicate cluster %s", fn, body.fname,
                       *lineNum, name);
         } else if (!addCluster(name, value(keys[CK_SERVERS]))) {
