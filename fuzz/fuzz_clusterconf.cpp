@@ -33,11 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         setTvqGpuNewSyntax(-1);
     }
     switch (data[0] & 0x7f) {
-    case 0:
-        sharedFile(data + 1, size - 1);
-        break;
-    default:
-        break;
+    case 0: sharedFile(data + 1, size - 1); break;
+    default: break;
     }
     return 0;
 }

@@ -344,6 +344,11 @@ bool growResTable(void) {
     return true;
 }
 
+const struct resItem *builtInResTable_(int *count) {
+    if (count) *count = kNumBuiltIn;
+    return builtInRes;
+}
+
 int findSharedRes_(const char *name) {
     if (!name || !sharedInfo.resTable) return -1;
     for (int i = 0; i < sharedInfo.nRes; i++)

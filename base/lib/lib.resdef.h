@@ -37,6 +37,8 @@ int initResTable(void);
 /* Room for one more entry at resTable[nRes], the table doubling when
  * full.  False when it cannot grow (the table stays). */
 bool growResTable(void);
+/* The built-in rows in table order, *count of them. */
+const struct resItem *builtInResTable_(int *count);
 /* Index of the resource called name (exact compare) in the table, or
  * -1. */
 int findSharedRes_(const char *name);

@@ -117,8 +117,9 @@ TEST(ResourceSection, AcceptedResourcesGetTheirFlags) {
     }
     EXPECT_STREQ(s.res("load")->des, "site load");
     EXPECT_STREQ(s.res("fs")->des, "");
-    EXPECT_TRUE(s.log.has("(6): INCREASING <Y> is not used by the resource <fs> with type <BOOLEAN>; ignoring "
-                          "INCREASING"));
+    EXPECT_TRUE(
+        s.log.has("(6): INCREASING <Y> is not used by the resource <fs> with type <BOOLEAN>; ignoring "
+                  "INCREASING"));
     /* Only the numeric resource with an interval is a load index. */
     EXPECT_EQ(s.conf->tqinfo->numIndx, 12);
     EXPECT_EQ(s.conf->tqinfo->numUsrIndx, 1);
@@ -131,7 +132,8 @@ TEST(ResourceSection, RefusedLines) {
         const char *row; /* RESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE */
         const char *message;
     } cases[] = {
-        {"num Numeric - - - -", "No INCREASING specified for a numeric resource <num>; ignoring resource <num>"},
+        {"num Numeric - - - -",
+         "No INCREASING specified for a numeric resource <num>; ignoring resource <num>"},
         {"cpu Boolean - - - -", "Resource name cpu reserved or previously defined. Ignoring line"},
         {"login Boolean - - - -", "Resource name login reserved or previously defined. Ignoring line"},
         {"swap Boolean - - - -", "Resource name swap reserved or previously defined. Ignoring line"},
@@ -139,9 +141,11 @@ TEST(ResourceSection, RefusedLines) {
         {"mem Boolean - - - -", "Resource name mem reserved or previously defined. Ignoring line"},
         {"slots Numeric - Y - -", "Batch built-in resource <slots> cannot be defined. Ignoring line"},
         {"maxslots Numeric - Y - -", "Batch built-in resource <maxslots> cannot be defined. Ignoring line"},
-        {"nprocs Numeric - Y - -", "Predefined external resource <nprocs> cannot be overridden. Ignoring line"},
-        {"a+b Boolean - - - -", "illegal character (one of ,.!-=+*/[]@:&|{}'`\"): in resource name:a+b, section "
-                                "resource, ignoring line"},
+        {"nprocs Numeric - Y - -",
+         "Predefined external resource <nprocs> cannot be overridden. Ignoring line"},
+        {"a+b Boolean - - - -",
+         "illegal character (one of ,.!-=+*/[]@:&|{}'`\"): in resource name:a+b, section "
+         "resource, ignoring line"},
         {"9lives Boolean - - - -", "Resource name <9lives> begun with a digit is illegal; ignored"},
         {"t Float - - - -", "resource type <Float> for resource <t> is not valid; ignoring resource <t>"},
         {"i Numeric 0 Y - -", "INTERVAL <0> for resource <i> should be a integer greater than 0; ignoring"},
@@ -149,15 +153,18 @@ TEST(ResourceSection, RefusedLines) {
         {"r Boolean - - Y -", "doresources:%f(3): RELEASE cannot be defined for resource <r> which isn't a "
                               "numeric resource; ignoring resource <r> in section resource"},
         {"r2 Numeric - Y x -", "RELEASE defined for resource <r2> should be 'Y', 'y', 'N' or 'n' not <x>"},
-        {"c String - - - Y", "doresources: %f(3): CONSUMABLE cannot be defined for resource <c>. CONSUMABLE must "
-                             "be a numeric resource; ignoring resource <c> in section Resource"},
+        {"c String - - - Y",
+         "doresources: %f(3): CONSUMABLE cannot be defined for resource <c>. CONSUMABLE must "
+         "be a numeric resource; ignoring resource <c> in section Resource"},
         {"c2 Numeric - Y - q", "CONSUMABLE defined for resource <c2> should be 'Y', 'y', 'N' or 'n' not <q>"},
-        {"too many values here for the columns", "values do not match keys for section resource, ignoring line"},
+        {"too many values here for the columns",
+         "values do not match keys for section resource, ignoring line"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         Shared s;
-        ASSERT_NE(s.resources("RESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE", std::string(c.row) + "\n"),
+        ASSERT_NE(s.resources("RESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE",
+                              std::string(c.row) + "\n"),
                   nullptr);
         EXPECT_EQ(s.conf->tqinfo->nRes, 26);
         std::string msg = c.message;
@@ -167,8 +174,9 @@ TEST(ResourceSection, RefusedLines) {
     Shared s;
     ASSERT_NE(s.resources("RESOURCENAME", name39 + "\n"), nullptr);
     EXPECT_EQ(s.res(name39.c_str()), nullptr);
-    EXPECT_TRUE(s.log.has("Resource name " + name39 +
-                          " too long in section resource. Should be less than 39 characters,  ignoring line"));
+    EXPECT_TRUE(
+        s.log.has("Resource name " + name39 +
+                  " too long in section resource. Should be less than 39 characters,  ignoring line"));
     /* A header without names refuses every row. */
     ASSERT_NE(s.resources("TYPE", "Boolean\n"), nullptr);
     EXPECT_EQ(s.conf->tqinfo->nRes, 26);
@@ -209,8 +217,9 @@ TEST(PredefinedResources, EnabledByNameWithoutCase) {
     EXPECT_EQ(s.conf->tqinfo->numUsrIndx, 1);
     /* The site's setnprocs stays; its predefined row is passed over. */
     EXPECT_EQ(s.res("setnprocs")->orderType, INCR);
-    EXPECT_TRUE(s.log.has("tq_addBuiltInExtRes: resource setnprocs has defined in external resource, xvuk will "
-                          "override predefined external resource"));
+    EXPECT_TRUE(
+        s.log.has("tq_addBuiltInExtRes: resource setnprocs has defined in external resource, xvuk will "
+                  "override predefined external resource"));
     EXPECT_EQ(s.conf->tqinfo->nRes, 26 + 2);
 }
 
@@ -229,12 +238,8 @@ TEST(GpuSwitches, SettleAfterTheFile) {
         const char *rows;
         int autoAfter, syntaxAfter;
     } cases[] = {
-        {-1, 0, "fs\n", 1, 0},
-        {-1, -1, "fs\n", 1, 1},
-        {-1, -1, "ngpus\n", 0, 0},
-        {-1, 0, "gpu_model0\n", 0, 0},
-        {0, -1, "fs\n", 0, -1},
-        {1, 1, "ngpus\n", 1, 1},
+        {-1, 0, "fs\n", 1, 0},         {-1, -1, "fs\n", 1, 1}, {-1, -1, "ngpus\n", 0, 0},
+        {-1, 0, "gpu_model0\n", 0, 0}, {0, -1, "fs\n", 0, -1}, {1, 1, "ngpus\n", 1, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows);
@@ -253,7 +258,8 @@ TEST(GpuSwitches, DecideWhichGpuNamesMayBeDefined) {
         const char *name;
         const char *refusal; /* null when accepted */
     } cases[] = {
-        {1, 0, "ngpus", "is already specified as a predefined external resource when TAV_GPU_AUTOCONFIG is enabled"},
+        {1, 0, "ngpus",
+         "is already specified as a predefined external resource when TAV_GPU_AUTOCONFIG is enabled"},
         {0, 1, "ngpus_shared", "is uneffective when TVQ_GPU_NEW_SYNTAX is enabled"},
         {0, 1, "ngpus_physical", nullptr},
         {0, 0, "ngpus_physical", "is uneffective when TVQ_GPU_NEW_SYNTAX is disabled"},

@@ -126,8 +126,9 @@ TEST(SharedFile, SectionsFillTheTables) {
     EXPECT_TRUE(s.log.has("addHostType: " + s.path + " around line 12: host type LINUX multiply defined"));
     /* One entry per architecture word; a reused word is refused. */
     EXPECT_EQ(s.models(), (std::vector<std::string>{"fast/x86_64/25", "fast/amd64/25", "slow//10"}));
-    EXPECT_TRUE(s.log.has("Duplicate host architecture type found in section HostModel. Architecture type must "
-                          "be unique; host model other ignored"));
+    EXPECT_TRUE(
+        s.log.has("Duplicate host architecture type found in section HostModel. Architecture type must "
+                  "be unique; host model other ignored"));
     EXPECT_TRUE(s.log.has("(20): Bad cpuFactor for host model zero, ignoring line"));
     EXPECT_TRUE(s.log.has("(21): Bad cpuFactor for host model nan, ignoring line"));
     EXPECT_TRUE(s.log.has("(22): illegal character (one of ,.!-=+*/[]@:&|{}'`\"), ignoring model b@d"));
@@ -171,7 +172,8 @@ TEST(SharedFile, BadSectionsAreSkippedAndReportedMissing) {
     const std::string f = s.path;
     for (const std::string &m : std::vector<std::string>{
              "do_Clusters: File " + f +
-                 " at line 2: Horizontal Cluster section not implemented yet; use vertical format; section ignored",
+                 " at line 2: Horizontal Cluster section not implemented yet; use vertical format; section "
+                 "ignored",
              "do_HostTypes: " + f + "(5): keyword line format error for section HostType, ignoring section",
              "do_Resources: " + f + "(11): keyword line format error for section resource, ignoring section",
              "do_Resources: RESOURCENAME TYPE TYPE",
@@ -204,8 +206,9 @@ TEST(SharedFile, TableLimits) {
     Shared s;
     ASSERT_NE(s.read(text), nullptr);
     EXPECT_EQ(s.conf->tqinfo->nTypes, 128);
-    EXPECT_TRUE(s.log.has("Too many host types defined in section HostType. You can only define up to 128 host "
-                          "types; host type t128 ignored"));
+    EXPECT_TRUE(
+        s.log.has("Too many host types defined in section HostType. You can only define up to 128 host "
+                  "types; host type t128 ignored"));
     EXPECT_EQ(s.conf->tqinfo->nModels, 1026);
     EXPECT_STREQ(s.conf->tqinfo->hostModels[1025], "m1025");
     EXPECT_TRUE(s.log.has("Too many host models defined in section HostModel. You can only define up to 1024 "
@@ -255,12 +258,12 @@ TEST(SharedFile, IndexSections) {
     EXPECT_EQ(t->nRes, kBaseRes + 2);
     EXPECT_EQ(t->numIndx, 13);
     EXPECT_EQ(t->numUsrIndx, 2);
-    for (const char *m : {"(9): Name ncpus is not a dynamic resource; ignored",
-                          "(10): Name mem reserved or previously defined; overriding previous index definition",
-                          "is too long (maximum is 39 chars); ignoring index",
-                          "illegal character (one of ,.!-=+*/[]@:&|{}'`\"), ignoring index a:b",
-                          "(17): keyword line format error for section newindex; ignoring section",
-                          "(20): empty section"})
+    for (const char *m :
+         {"(9): Name ncpus is not a dynamic resource; ignored",
+          "(10): Name mem reserved or previously defined; overriding previous index definition",
+          "is too long (maximum is 39 chars); ignoring index",
+          "illegal character (one of ,.!-=+*/[]@:&|{}'`\"), ignoring index a:b",
+          "(17): keyword line format error for section newindex; ignoring section", "(20): empty section"})
         EXPECT_TRUE(s.log.has(m)) << m << "\n" << s.log.text();
     EXPECT_EQ(s.log.level("(20): empty section"), LOG_WARNING);
 }
@@ -287,7 +290,8 @@ TEST(SharedFile, IncludedFilesComeFirst) {
              "getBeginLineFilterInclude(): " + inc +
                  " around line 9: Cannot use #include syntax in a file that is already included in "
                  "configuration. #include line ignored.",
-             "tq_readIncludeshared(): " + s.path + " around line 2: Section HostModel incomplete in include file.",
+             "tq_readIncludeshared(): " + s.path +
+                 " around line 2: Section HostModel incomplete in include file.",
              "File path <relative/file> is not valid or does not exist.",
              "File path <" + s.dir.path + "/absent> is not valid or does not exist.",
              "getBeginLineFilterInclude(): " + s.path +
