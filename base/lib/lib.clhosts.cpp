@@ -396,7 +396,7 @@ bool do_Hosts(FILE *fp, const char *fname, int *lineNum, struct tqInfo *info) {
             }
             if (pattern) {
                 int count = 0, rc = 0;
-                char **list = expandCondensedHosts_ext(name.c_str(), &count, 0, &rc);
+                char **list = expandCondensedHosts_ext(name.c_str(), &count, INT_MAX, &rc);
                 if (!list) {
                     tq_syslog(LOG_ERR, "Invalid hostname %s in section host. Ignoring host", name.c_str());
                     if (logclass & LC_EXEC) tq_syslog(LOG_DEBUG, "%s: hostList is NULL, result=%d", fn, rc);

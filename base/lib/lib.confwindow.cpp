@@ -156,6 +156,7 @@ char *transTimeZone(const char *window, int offset) {
     time_t now = time(nullptr);
     struct tm local, utc;
     if (!localtime_r(&now, &local) || !gmtime_r(&now, &utc)) return nullptr;
+    const bool withDays = day[0] != 0;
     int localOffset = weekMinutes(local) - weekMinutes(utc);
     if (localOffset < -1439) localOffset += 10080;
     if (localOffset > 1439) localOffset -= 10080;
@@ -179,7 +180,7 @@ char *transTimeZone(const char *window, int offset) {
         }
     }
     char out[64];
-    if (day[0] != 0) {
+    if (withDays) {
         for (int &d : day)
             d = ((d - 1) % 7 + 7) % 7 + 1;
         snprintf(out, sizeof out, "%d:%02d:%02d-%d:%02d:%02d", day[0], hour[0], minute[0], day[1], hour[1],
