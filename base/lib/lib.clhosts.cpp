@@ -17,6 +17,7 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.resdef.h"
+#include "base/lib/lib.split.h"
 #include "base/lib/lib.xtree.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -56,18 +57,7 @@ const char *val(int numIndx, HostKey k) {
 }
 
 std::vector<std::string> words(const char *text) {
-    std::vector<std::string> out;
-    std::string w;
-    for (const char *p = text ? text : ""; *p; p++) {
-        if (*p == ' ' || *p == '\t') {
-            if (!w.empty()) out.push_back(w);
-            w.clear();
-        } else {
-            w += *p;
-        }
-    }
-    if (!w.empty()) out.push_back(w);
-    return out;
+    return tqSplit(text ? text : "", " \t");
 }
 
 /* The default threshold of load-index row i. */
@@ -331,15 +321,7 @@ bool do_Hosts(FILE *fp, const char *fname, int *lineNum, struct tqInfo *info) {
         tq_syslog(LOG_ERR, "%s: %s(%d): empty host section", fn, f, *lineNum);
         return false;
     }
-    if (strchr(line, '=')) {
-        tq_syslog(
-            LOG_ERR,
-            "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
-            "ignored",
-            fn, f, *lineNum, "host");
-        doSkipSection(fp, lineNum, f, "host");
-        return false;
-    }
+    if (tqconf::horizontalRefused(line, fp, lineNum, fn, f, "host", "host")) return false;
     if (!keyMatch(table, line, 0)) {
         tq_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section host, ignoring section", fn, f,
                   *lineNum);

@@ -150,15 +150,7 @@ bool doResourceMap(FILE *fp, const char *f, int *lineNum) {
                   *lineNum);
         return false;
     }
-    if (strchr(line, '=')) {
-        tq_syslog(
-            LOG_ERR,
-            "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
-            "ignored",
-            fn, f, *lineNum, "resource");
-        doSkipSection(fp, lineNum, f, "resourceMap");
-        return false;
-    }
+    if (tqconf::horizontalRefused(line, fp, lineNum, fn, f, "resource", "resourceMap")) return false;
     if (!keyMatch(keys, line, 1)) {
         tq_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section resource, ignoring section", fn,
                   f, *lineNum);

@@ -92,6 +92,18 @@ HLine horizontalLine(const char *line, std::string &key, std::string &value) {
     return HL_VALUE;
 }
 
+bool horizontalRefused(const char *line, FILE *fp, int *lineNum, const char *who, const char *fname,
+                       const char *shown, const char *sectionName) {
+    if (!line || !strchr(line, '=')) return false;
+    tq_syslog(
+        LOG_ERR,
+        "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
+        "ignored",
+        who, fname ? fname : "", lineNum ? *lineNum : 0, shown);
+    doSkipSection(fp, lineNum, fname, sectionName);
+    return true;
+}
+
 } // namespace tqconf
 
 int LiC_checkKeywords(struct keymap *keyList, const char *key) {

@@ -140,6 +140,12 @@ inline char *skipBlanks(char *p) {
     return p;
 }
 
+/* A vertical-only section whose first line holds '=': reports it under
+ * who (the section named shown in the message), skips the section and
+ * answers true; false for any other line. */
+bool horizontalRefused(const char *line, FILE *fp, int *lineNum, const char *who, const char *fname,
+                       const char *shown, const char *sectionName);
+
 /* The Begin-line and skip walks over any source of logical lines (a file
  * or a handle): src.next(lineNum) gives the next line or null. */
 

@@ -13,6 +13,7 @@
 
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.split.h"
 
 namespace {
 
@@ -69,22 +70,6 @@ bool wholeNumber(const char *s, int *out) {
     }
     *out = (int)v;
     return true;
-}
-
-/* The blank-separated words of a text. */
-std::vector<std::string> words(const char *text) {
-    std::vector<std::string> out;
-    std::string w;
-    for (const char *p = text; *p; p++) {
-        if (isspace((unsigned char)*p)) {
-            if (!w.empty()) out.push_back(w);
-            w.clear();
-        } else {
-            w += *p;
-        }
-    }
-    if (!w.empty()) out.push_back(w);
-    return out;
 }
 
 /* Minutes since the start of the week of a broken-down time. */
@@ -202,7 +187,7 @@ char *parsewindow(const char *list, const char *fname, int lineNum, const char *
         zones = isalpha((unsigned char)*p) != 0;
     std::string result;
     try {
-        std::vector<std::string> w = words(list);
+        std::vector<std::string> w = tqSplit(list, " \t\n\r\f\v");
         for (size_t i = 0; i < w.size(); i++) {
             const std::string &window = w[i];
             auto bad = [&](bool ambiguous) {

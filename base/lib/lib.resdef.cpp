@@ -446,15 +446,7 @@ bool do_Resources(FILE *fp, int *lineNum, const char *fname, int includeFlag) {
         return false;
     }
     if (isSectionEnd(line, f, lineNum, "resource")) return false;
-    if (strchr(line, '=')) {
-        tq_syslog(
-            LOG_ERR,
-            "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
-            "ignored",
-            fn, f, *lineNum, "resource");
-        doSkipSection(fp, lineNum, f, "resource");
-        return false;
-    }
+    if (tqconf::horizontalRefused(line, fp, lineNum, fn, f, "resource", "resource")) return false;
     if (!keyMatch(keys, line, 0)) {
         tq_syslog(LOG_ERR, "%s: %s(%d): keyword line format error for section resource, ignoring section", fn,
                   f, *lineNum);

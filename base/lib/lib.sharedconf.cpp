@@ -84,15 +84,8 @@ FirstLine firstLine(Body &body, char **line, const char *fn, const char *section
         return FL_EOF;
     }
     if (isSectionEnd(*line, body.fname, body.lineNum, skipName)) return FL_END;
-    if (strchr(*line, '=')) {
-        tq_syslog(
-            LOG_ERR,
-            "%s: File %s at line %d: Horizontal %s section not implemented yet; use vertical format; section "
-            "ignored",
-            fn, body.fname, *body.lineNum, section);
-        doSkipSection(body.fp, body.lineNum, body.fname, skipName);
+    if (tqconf::horizontalRefused(*line, body.fp, body.lineNum, fn, body.fname, section, skipName))
         return FL_HORIZONTAL;
-    }
     return FL_HEADER;
 }
 

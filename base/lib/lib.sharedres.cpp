@@ -12,6 +12,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.resdef.h"
+#include "base/lib/lib.split.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -31,18 +32,7 @@ const char *rowValue(struct keymap *keys, const char *key) {
 
 /* The blank-separated words of a host list. */
 std::vector<std::string> hostWords(const std::string &list) {
-    std::vector<std::string> out;
-    std::string w;
-    for (char c : list) {
-        if (isspace((unsigned char)c)) {
-            if (!w.empty()) out.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    if (!w.empty()) out.push_back(w);
-    return out;
+    return tqSplit(list, " \t\n\r\f\v");
 }
 
 } // namespace
