@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     switch (data[0] & 0x7f) {
     case 0: sharedFile(data + 1, size - 1); break;
+    case 1: clusterFile(data + 1, size - 1); break;
+    case 2: windowList(data + 1, size - 1); break;
     default: break;
     }
     return 0;

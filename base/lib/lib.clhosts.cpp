@@ -40,6 +40,9 @@ const char *const kHostKeys[] = {"HOSTNAME",  "MODEL",  "TYPE",   "ND", "RESOURC
                                  "RUNWINDOW", "REXPRI", "SERVER", "R",  "S"};
 constexpr int kHostKeyCount = 10;
 constexpr size_t kMaxHostText = 512;
+/* Most hosts one pattern may stand for: a slip such as [1-99999999]
+ * would otherwise take all memory before anything is reported. */
+constexpr int kMaxPatternHosts = 1 << 20;
 /* Held in a variable: the compiler's format check does not know %M (the
  * text of tqerrno). */
 const char *kWindowFailed = "%s: %s() failed. %M.";
@@ -378,7 +381,7 @@ bool do_Hosts(FILE *fp, const char *fname, int *lineNum, struct tqInfo *info) {
             }
             if (pattern) {
                 int count = 0, rc = 0;
-                char **list = expandCondensedHosts_ext(name.c_str(), &count, INT_MAX, &rc);
+                char **list = expandCondensedHosts_ext(name.c_str(), &count, kMaxPatternHosts, &rc);
                 if (!list) {
                     tq_syslog(LOG_ERR, "Invalid hostname %s in section host. Ignoring host", name.c_str());
                     if (logclass & LC_EXEC) tq_syslog(LOG_DEBUG, "%s: hostList is NULL, result=%d", fn, rc);
@@ -392,6 +395,7 @@ bool do_Hosts(FILE *fp, const char *fname, int *lineNum, struct tqInfo *info) {
                     else
                         names.push_back(off);
                 }
+                freeSA_(list, count); /* the expanded names are ours */
             }
             bool stop = false;
             for (const std::string &n : names) {

@@ -140,6 +140,7 @@ TEST(ClusterFile, HostsWithTheirProperties) {
                       "hostV PC LINUX - - - (vnode) - - - -\n"
                       "hostA[1-3] PC LINUX - - - (fs=x) - - - -\n"
                       "hostA2 PC LINUX - - - () - - - -\n"
+                      "big[1-2000000] PC LINUX - - - () - - - -\n"
                       "End Host\n"
                       "Begin Host\n"
                       "HOSTNAME MODEL TYPE RESOURCES\n"
