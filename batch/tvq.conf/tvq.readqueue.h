@@ -3,7 +3,8 @@
 #ifndef TVQ_READQUEUE_H
 #define TVQ_READQUEUE_H
 
-#include "base/lib/standin.clusterconf.h"
+#include "base/lib/lib.clusterconf.h"
+#include "base/lib/lib.sharedconf.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confsect.h"
 
