@@ -169,14 +169,12 @@ TEXT_SEEDS = {
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
                         b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n",
-<<<<<<< HEAD
                         b"\x04Begin Parameters\nENABLE_EVENT_STREAM = y\nVELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = x\n"
                         b"PREEMPT_JOBTYPE = EXCLUSIVE foo\nCOMPUTE_UNIT_TYPES = rack! en@c\nQZ_RES_RATIO = 2 3/c1 1.5/c1\n"
                         b"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY x\nALLOW_EVENT_TYPE = \"JOB_NEW JOB_NEW x\"\n"
                         b"PREEXEC_EXCLUDE_EXIT_VALUES = 3 300\nXMEMBERS_UPDATE_INTERVAL = 0 m\n"
                         b"DEFAULT_RESREQ_ORDER = (  )\nPOWER_SUSPEND_CMD = \"\"\nSECURE_JOB_INFO_LEVEL = 2\n"
-                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n"],
-=======
+                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n",
                         b"\x04Begin Parameters\nESTIMATOR_SIM_START_INTERVAL = 20\nESTIMATOR_MAX_RUNTIME_PREDICTION = x\n"
                         b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5 9] SHARE[user group]\n"
                         b"ALLOCATION_PLANNER = window[60] max_time[9]\nPLAN = delay[5] max_jobs[2]\n"
@@ -184,7 +182,6 @@ TEXT_SEEDS = {
                         b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
                         b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
                         b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
->>>>>>> w96
     # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
     "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
                         b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",
