@@ -8,6 +8,7 @@
 
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstate.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -203,9 +204,8 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.cluster);
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
-    case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
     default:
-        if (freeStateLogRec(rec) != 0) freeSmallLogRec(rec);
+        if (freeStateLogRec(rec) != 0 && freeTableLogRec(rec) != 0) freeSmallLogRec(rec);
         break;
     }
 }
@@ -216,10 +216,12 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (small != -1) return small;
     int state = cpStateLogRec(dst, src);
     if (state != -1) return state;
+    int tabled = cpTableLogRec(dst, src);
+    if (tabled != -1) return tabled;
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
-                   t == EVENT_JOB_EXT_MSG || t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
+                   t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
     if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
     memcpy(dst->version, src->version, sizeof dst->version);
     dst->type = t;
@@ -235,10 +237,6 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         d->jobAcceptLog = s->jobAcceptLog;
         c.str(&d->jobAcceptLog.cluster, s->jobAcceptLog.cluster);
         c.str(&d->jobAcceptLog.dstCluster, s->jobAcceptLog.dstCluster);
-        break;
-    case EVENT_JOB_EXT_MSG:
-        d->jobExternalMsgLog = s->jobExternalMsgLog;
-        c.str(&d->jobExternalMsgLog.desc, s->jobExternalMsgLog.desc);
         break;
     case EVENT_JOB_FINISH:
         if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;

@@ -12,6 +12,7 @@
 #include "batch/tvq.log/tvq.evsmall.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evsubmit.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -176,9 +177,10 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     const char *name = type == EVENT_METRIC_LOG ? nullptr : getEventTypeName(type);
     if (name == nullptr) return fail(TVQE_UNKNOWN_EVENT);
     BodyWriter body = bodyWriter(type);
+    EventBodyWriter tabled = body == nullptr ? tableBodyWriter(type) : nullptr;
     /* A type whose body cannot be written yet gets no header either: a
      * line that stops after its time would read back as a broken record. */
-    if (body == nullptr) return fail(standinUnwrittenBody(type));
+    if (body == nullptr && tabled == nullptr) return fail(standinUnwrittenBody(type));
 
     char text[EVENT_VERSION_MAXLEN + 1];
     size_t len = strnlen(rec->version, EVENT_VERSION_MAXLEN);
@@ -188,7 +190,7 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     if (fprintf(fp, "\"%s\"", name) < 0 || tvqlog::putQuoted(fp, text) != 0 ||
         fprintf(fp, " %d", (int)(uint32_t)(uint64_t)rec->eventTime) < 0)
         return fail(TVQE_SYS_CALL);
-    tvqerrno = body(fp, &rec->eventLog);
+    tvqerrno = body != nullptr ? body(fp, &rec->eventLog) : tabled(fp, &rec->eventLog);
     if (tvqerrno != 0) {
         (void)fflush(fp);
         return -1;
