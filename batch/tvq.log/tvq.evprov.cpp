@@ -101,6 +101,8 @@ int provEnd(Body &b, struct jobProvisionEndLog *l) {
 int provHost(Body &b, struct jobProvHostLog *l) {
     int n;
     if (!b.ints({&l->jobId, &l->idx, &l->status, &n}, "jodId idx status numHost")) return b.err();
+    /* A count of 0 or below is kept as read, with no names. */
+    if (n <= 0) l->numHost = n;
     if (n > 0) {
         if ((size_t)n > strlen(b.rest()) / kMinProvHost) {
             tvqlog::appendDetail(" offset[%d:1]: numHost", b.offset());
@@ -184,7 +186,8 @@ int writeJobProvHostLog(FILE *fp, const struct jobProvHostLog *l) {
     for (int i = 0; i < n; i++)
         o.i32(l->hostStatusList[i]);
     o.i32(l->hasJobStartLog);
-    if (l->hasJobStartLog == 1 && o.err() == 0) o.sub(writeJobStart_ex(fp, &l->jobStart, 0));
+    /* Whenever the reader would look for the job start body, it is there. */
+    if (l->hasJobStartLog != 0 && o.err() == 0) o.sub(writeJobStart_ex(fp, &l->jobStart, 0));
     return o.end();
 }
 

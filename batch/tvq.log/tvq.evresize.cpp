@@ -40,6 +40,16 @@ int zeroRefused(const char *fn, const char *what, const char *type, int jobId) {
     return TVQE_EVENT_FORMAT;
 }
 
+/* A host list of a resize record: a negative count is malformed, as no
+ * writer could give it back. */
+bool resizeHosts(Body &b, int n, int *num, char ***list, const char *countName, const char *elem) {
+    if (n < 0) {
+        tvqlog::appendDetail(" offset[%d:1]: %s", b.offset(), countName);
+        return b.fail(TVQE_EVENT_FORMAT);
+    }
+    return tvqlog::hostNames(b, n, num, list, countName, elem);
+}
+
 /* nextStatusNo from 9.11 on, else -1. */
 bool nextStatus(Body &b, int *v) {
     *v = -1;
@@ -52,15 +62,15 @@ int notifyStart(Body &b, struct jobResizeNotifyStartLog *l) {
     int n;
     if (!b.ints({&l->jobId, &l->idx, &l->notifyId, &n}, "jodId idx notifyId numResizeHosts")) return b.err();
     if (n == 0) return zeroRefused(fn, "numResizeHosts", type, l->jobId);
-    if (!tvqlog::hostNames(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
+    if (!resizeHosts(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
         return b.err();
     if (versionAtLeast(9.1) && !b.i32(&l->flags, "flags")) return b.err();
     if (!nextStatus(b, &l->nextStatusNo)) return b.err();
     if (!versionAtLeast(9.13)) return 0;
     if (!b.i32(&n, "numResizeHosts4Slots")) return b.err();
     if (n == 0) return zeroRefused(fn, "numResizeHosts4Slots", type, l->jobId);
-    if (!tvqlog::hostNames(b, n, &l->numResizeHosts4Slots, &l->resizeHosts4Slots, "numResizeHosts4Slots",
-                           "resizeHosts4Slots"))
+    if (!resizeHosts(b, n, &l->numResizeHosts4Slots, &l->resizeHosts4Slots, "numResizeHosts4Slots",
+                     "resizeHosts4Slots"))
         return b.err();
     return 0;
 }
@@ -97,7 +107,7 @@ int release(Body &b, struct jobResizeReleaseLog *l) {
         !b.i32(&n, "numResizeHosts"))
         return b.err();
     if (n == 0) return zeroRefused(fn, "numResizeHosts", "JOB_RESIZE_RELEASE", l->jobId);
-    if (!tvqlog::hostNames(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
+    if (!resizeHosts(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
         return b.err();
     if (versionAtLeast(9.11) && !tvqlog::affinity(b, &l->affinity)) return b.err();
     if (!nextStatus(b, &l->nextStatusNo)) return b.err();
@@ -136,11 +146,11 @@ int resize(Body &b, struct jobResizeLog *l) {
         tq_syslog(LOG_ERR, "%s: The number of execution hosts is zero for job <%s>", fn, jobIdText(l));
         return TVQE_EVENT_FORMAT;
     }
-    if (!tvqlog::hostNames(b, n, &l->numExecHosts, &l->execHosts, "numExecHosts", "execHosts") ||
+    if (!resizeHosts(b, n, &l->numExecHosts, &l->execHosts, "numExecHosts", "execHosts") ||
         !b.i32(&n, "numResizeHosts"))
         return b.err();
     if (n == 0) return zeroRefused(fn, "numResizeHosts", "JOB_RESIZE", l->jobId);
-    if (!tvqlog::hostNames(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
+    if (!resizeHosts(b, n, &l->numResizeHosts, &l->resizeHosts, "numResizeHosts", "resizeHosts"))
         return b.err();
     if (versionAtLeast(9.11) && !tvqlog::affinity(b, &l->affinity)) return b.err();
     if (!versionAtLeast(9.13)) return 0;
@@ -149,9 +159,9 @@ int resize(Body &b, struct jobResizeLog *l) {
         tq_syslog(LOG_ERR, "%s: The number of slot execution hosts is zero for job <%s>", fn, jobIdText(l));
         return TVQE_EVENT_FORMAT;
     }
-    if (!tvqlog::hostNames(b, n, &l->numAllocSlots, &l->allocSlots, "numAllocSlots", "allocSlots") ||
+    if (!resizeHosts(b, n, &l->numAllocSlots, &l->allocSlots, "numAllocSlots", "allocSlots") ||
         !b.i32(&n, "numResizeSlots") ||
-        !tvqlog::hostNames(b, n, &l->numResizeSlots, &l->resizeSlots, "numResizeSlots", "resizeSlots") ||
+        !resizeHosts(b, n, &l->numResizeSlots, &l->resizeSlots, "numResizeSlots", "resizeSlots") ||
         !b.i32(&l->hasTrigger, "hasTrigger"))
         return b.err();
     if (l->hasTrigger == 0) return 0;

@@ -219,9 +219,9 @@ TEST(EventDispatch, HeaderOnlyTypesSucceedAndUnreadBodiesAreRefused) {
     }
     /* A body this library cannot read yet is no record. */
     tvqerrno = 0;
-    EXPECT_EQ(tvq_readeventrecord("\"QUEUE_CTRL\" \"10.108\" 7 1 \"night\" 0 \"\"", &rec), -1);
+    EXPECT_EQ(tvq_readeventrecord("\"JOB_STATUS\" \"10.108\" 7 12 64 0 0", &rec), -1);
     EXPECT_EQ(tvqerrno, TVQE_UNKNOWN_EVENT);
-    EXPECT_EQ(std::string(tvqEventErrMsg).rfind("QUEUE_CTRL 7", 0), 0u);
+    EXPECT_EQ(std::string(tvqEventErrMsg).rfind("JOB_STATUS 7", 0), 0u);
 }
 
 TEST(EventDispatch, ModificationsAreTimedAtTimingLevelTwo) {

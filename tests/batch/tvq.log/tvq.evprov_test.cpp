@@ -134,14 +134,19 @@ TEST(ProvisioningRecords, AnEmbeddedJobStartKeepsTheLiveHostBehindIt) {
     ASSERT_EQ(r.jobStart.numExHosts, 1);
     EXPECT_STREQ(r.jobStart.execHosts[0], "a");
 
-    struct logRec host = record(EVENT_JOB_PROV_HOST);
-    host.eventLog.jobProvHostLog.hasJobStartLog = 1;
-    fillStart(&host.eventLog.jobProvHostLog.jobStart);
-    line = put(&host, &rc);
-    ASSERT_EQ(rc, 0) << tvqerrno;
-    Read hostBack(line);
-    ASSERT_EQ(hostBack.rc, 0) << tvqEventErrMsg;
-    EXPECT_EQ(hostBack.rec.eventLog.jobProvHostLog.jobStart.jobPid, 4001);
+    /* Any marker but 0 carries the body, written as read. */
+    for (int marker : {1, 2}) {
+        SCOPED_TRACE(marker);
+        struct logRec host = record(EVENT_JOB_PROV_HOST);
+        host.eventLog.jobProvHostLog.hasJobStartLog = marker;
+        fillStart(&host.eventLog.jobProvHostLog.jobStart);
+        line = put(&host, &rc);
+        ASSERT_EQ(rc, 0) << tvqerrno;
+        Read hostBack(line);
+        ASSERT_EQ(hostBack.rc, 0) << tvqEventErrMsg;
+        EXPECT_EQ(hostBack.rec.eventLog.jobProvHostLog.hasJobStartLog, marker);
+        EXPECT_EQ(hostBack.rec.eventLog.jobProvHostLog.jobStart.jobPid, 4001);
+    }
 }
 
 TEST(ProvisioningRecords, TheLiveHostByVersionAndFlag) {
@@ -161,6 +166,8 @@ TEST(ProvisioningRecords, TheLiveHostByVersionAndFlag) {
              EXPECT_EQ(m.jobProvisionEndLog.numExecHosts, -1) << "kept as read";
              EXPECT_EQ(m.jobProvisionEndLog.execHosts, nullptr);
          }},
+        {"\"JOB_PROV_HOST\" \"10.108\" 1 12 3 1 -1 0", 0,
+         [](const union eventLog &m) { EXPECT_EQ(m.jobProvHostLog.numHost, -1) << "kept as read"; }},
         {"\"JOB_PROV_HOST\" \"10.108\" 1 12 3 1 0 1 x", -1,
          [](const union eventLog &) { EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT); }},
         {"\"JOB_PROV_HOST\" \"10.108\" 1 12 3 1 2 \"a\" \"b\" 5", -1,

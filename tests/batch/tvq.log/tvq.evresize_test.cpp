@@ -227,6 +227,7 @@ TEST(JobResizeRecords, BadFieldsNameThemselves) {
         {"\"JOB_RESIZE_RELEASE\" \"10.108\" 1 12 3 5 0 1001 \"a\" \"c\" 1 \"h\" \"{broken\" 9 0", -1,
          nullptr},
         {"\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 1 12 3 7 2 \"a\"", -1, "resizeHosts[1]"},
+        {"\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 1 12 3 7 -1", -1, ":1]: numResizeHosts"},
     };
     for (auto &cs : cases) {
         SCOPED_TRACE(cs.line);
