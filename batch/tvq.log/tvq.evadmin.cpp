@@ -15,14 +15,6 @@ using tvqlog::Out;
 
 namespace {
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
 /* What the three control records share after the object they name:
  * userId (when on the line, else -1), userName (above 4.0, else looked up
  * under fn), message (from 6.0 on, else empty). */
@@ -156,7 +148,7 @@ int writeQueueCtrl(FILE *fp, const struct queueCtrlLog *l) {
 }
 
 int readQueueCtrl(const char *body, struct queueCtrlLog *log) {
-    return read(body, log, [&](Body &b) { return queueCtrl(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return queueCtrl(b, log); });
 }
 
 int writeHostCtrl(FILE *fp, const struct hostCtrlLog *l) {
@@ -168,7 +160,7 @@ int writeHostCtrl(FILE *fp, const struct hostCtrlLog *l) {
 }
 
 int readHostCtrl(const char *body, struct hostCtrlLog *log) {
-    return read(body, log, [&](Body &b) { return hostCtrl(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return hostCtrl(b, log); });
 }
 
 int writeHgHostCtrl(FILE *fp, const struct hgHostCtrlLog *l) {
@@ -180,7 +172,7 @@ int writeHgHostCtrl(FILE *fp, const struct hgHostCtrlLog *l) {
 }
 
 int readHgHostCtrl(const char *body, struct hgHostCtrlLog *log) {
-    return read(body, log, [&](Body &b) { return hgHostCtrl(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return hgHostCtrl(b, log); });
 }
 
 int writeHubStart(FILE *fp, const struct hubStartLog *l) {
@@ -194,7 +186,7 @@ int writeHubStart(FILE *fp, const struct hubStartLog *l) {
 }
 
 int readHubStart(const char *body, struct hubStartLog *log) {
-    return read(body, log, [&](Body &b) { return hubStart(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return hubStart(b, log); });
 }
 
 int writeHubDie(FILE *fp, const struct hubDieLog *l) {
@@ -206,7 +198,7 @@ int writeHubDie(FILE *fp, const struct hubDieLog *l) {
 }
 
 int readHubDie(const char *body, struct hubDieLog *log) {
-    return read(body, log, [&](Body &b) { return hubDie(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return hubDie(b, log); });
 }
 
 int writeLoadIndex(FILE *fp, const struct loadIndexLog *l) {
@@ -220,7 +212,7 @@ int writeLoadIndex(FILE *fp, const struct loadIndexLog *l) {
 }
 
 int readLoadIndex(const char *body, struct loadIndexLog *log) {
-    return read(body, log, [&](Body &b) { return loadIndex(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return loadIndex(b, log); });
 }
 
 int writeUnfulfill(FILE *fp, const struct unfulfillLog *l) {
@@ -232,7 +224,7 @@ int writeUnfulfill(FILE *fp, const struct unfulfillLog *l) {
 }
 
 int readUnfulfill(const char *body, struct unfulfillLog *log) {
-    return read(body, log, [&](Body &b) { return unfulfill(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return unfulfill(b, log); });
 }
 
 int writeCalendar(FILE *fp, const struct calendarLog *l) {
@@ -243,7 +235,7 @@ int writeCalendar(FILE *fp, const struct calendarLog *l) {
 }
 
 int readCalendar(const char *body, struct calendarLog *log) {
-    return read(body, log, [&](Body &b) { return calendar(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return calendar(b, log); });
 }
 
 int writeHostPowerStatusLog(FILE *fp, const struct hostPowerStatusLog *l) {
@@ -255,7 +247,7 @@ int writeHostPowerStatusLog(FILE *fp, const struct hostPowerStatusLog *l) {
 }
 
 int readHostPowerStatusLog(const char *body, struct hostPowerStatusLog *log) {
-    return read(body, log, [&](Body &b) { return powerStatus(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return powerStatus(b, log); });
 }
 
 int writeHclosureLockIdCtrl(FILE *fp, const struct host_closure_lock_id_log *l) {
@@ -271,7 +263,7 @@ int writeHclosureLockIdCtrl(FILE *fp, const struct host_closure_lock_id_log *l) 
 }
 
 int readHclosureLockIdCtrl(const char *body, struct host_closure_lock_id_log *log) {
-    return read(body, log, [&](Body &b) { return closureLock(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return closureLock(b, log); });
 }
 
 int writeCpuProfile(FILE *fp, const struct cpuProfileLog *l) {
@@ -283,7 +275,7 @@ int writeCpuProfile(FILE *fp, const struct cpuProfileLog *l) {
 }
 
 int readCpuProfile(const char *body, struct cpuProfileLog *log) {
-    return read(body, log, [&](Body &b) { return cpuProfile(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return cpuProfile(b, log); });
 }
 
 void free_loadIndexLog(struct loadIndexLog *l) {
@@ -318,7 +310,5 @@ int cp_loadIndexLog(struct loadIndexLog *d, const struct loadIndexLog *s) {
     *d = *s;
     DeepCopy c;
     c.names(&d->name, &d->nIdx, s->name, s->nIdx);
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
+    return tvqlog::copied(c);
 }

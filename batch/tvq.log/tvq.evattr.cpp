@@ -18,14 +18,6 @@ namespace {
 /* Shortest text of one allocation on a line: "" and a count. */
 constexpr size_t kMinAlloc = 5;
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
 int rsvFinish(Body &b, struct rsvFinishLog *l) {
     int reqTime, duration;
     if (!b.ints({&reqTime, &l->options, &l->uid}, "First 3 fields: rsvReqTime options uid")) return b.err();
@@ -121,7 +113,7 @@ int writeRsvFinish(FILE *fp, const struct rsvFinishLog *l) {
 
 int readRsvFinish(const char *body, struct rsvFinishLog *log) {
     if (body == nullptr || log == nullptr) return TVQE_SYS_CALL;
-    return read(body, log, [&](Body &b) { return rsvFinish(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return rsvFinish(b, log); });
 }
 
 int logAttrInfoEntry(FILE *fp, const struct attrInfoEntry *e) {
@@ -135,7 +127,7 @@ int logAttrInfoEntry(FILE *fp, const struct attrInfoEntry *e) {
 }
 
 int readAttrInfoEntry(const char *body, struct attrInfoEntry *entry) {
-    return read(body, entry, [&](Body &b) { return attrEntry(b, entry); });
+    return tvqlog::readMember(body, entry, [&](Body &b) { return attrEntry(b, entry); });
 }
 
 int writeAttrInfoLog(FILE *fp, const struct attrInfoLog *l) {
@@ -152,7 +144,7 @@ int writeAttrInfoLog(FILE *fp, const struct attrInfoLog *l) {
 }
 
 int readAttrInfoLog(const char *body, struct attrInfoLog *log) {
-    return read(body, log, [&](Body &b) { return attrInfo(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return attrInfo(b, log); });
 }
 
 void freeAttrInfoEntry(struct attrInfoEntry *e) {

@@ -19,14 +19,6 @@ namespace {
 const char *const kRangeCount = "indexRangeCnt";
 const char *const kRangeTriple = "%d indexRangeStart indexRangeEnd indexRangeStep";
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
 int jobSignal(Body &b, struct signalLog *l) {
     static const char fn[] = "readJobSignal";
     if (!b.ints({&l->jobId, &l->userId, &l->runCount}, "First 3 fields: jobId userId runCount") ||
@@ -160,12 +152,6 @@ int jobMove(Body &b, struct jobMoveLog *l) {
     return 0;
 }
 
-int copied(const DeepCopy &c) {
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
-}
-
 } // namespace
 
 int writeJobSignal(FILE *fp, const struct signalLog *l) {
@@ -249,35 +235,35 @@ int writeJobMove(FILE *fp, const struct jobMoveLog *l) {
 }
 
 int readJobSignal(const char *body, struct signalLog *log) {
-    return read(body, log, [&](Body &b) { return jobSignal(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return jobSignal(b, log); });
 }
 
 int readJobSigAct(const char *body, struct sigactLog *log) {
-    return read(body, log, [&](Body &b) { return sigact(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return sigact(b, log); });
 }
 
 int readMig(const char *body, struct migJobLog *log) {
-    return read(body, log, [&](Body &b) { return mig(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return mig(b, log); });
 }
 
 int readJobRequeue(const char *body, struct jobRequeueLog *log) {
-    return read(body, log, [&](Body &b) { return jobRequeue(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return jobRequeue(b, log); });
 }
 
 int readChkpnt(const char *body, struct chkpntLog *log) {
-    return read(body, log, [&](Body &b) { return chkpnt(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return chkpnt(b, log); });
 }
 
 int readJobSwitch(const char *body, struct jobSwitchLog *log) {
-    return read(body, log, [&](Body &b) { return jobSwitch(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return jobSwitch(b, log); });
 }
 
 int readJobSwitch2(const char *body, struct jobSwitch2Log *log) {
-    return read(body, log, [&](Body &b) { return jobSwitch2(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return jobSwitch2(b, log); });
 }
 
 int readJobMove(const char *body, struct jobMoveLog *log) {
-    return read(body, log, [&](Body &b) { return jobMove(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return jobMove(b, log); });
 }
 
 using tvqlog::freeStr;
@@ -342,7 +328,7 @@ int cp_signalLog(struct signalLog *d, const struct signalLog *s) {
     c.str(&d->dstCluster, s->dstCluster);
     tvqlog::copyRange(c, &d->indexRange, &s->indexRange);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_sigactLog(struct sigactLog *d, const struct sigactLog *s) {
@@ -350,7 +336,7 @@ int cp_sigactLog(struct sigactLog *d, const struct sigactLog *s) {
     DeepCopy c;
     c.str(&d->signalSymbol, s->signalSymbol);
     tvqlog::copyRmt(c, &d->rmtCtrlResult, &d->numRmtCtrlResult, s->rmtCtrlResult, s->numRmtCtrlResult);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_migJobLog(struct migJobLog *d, const struct migJobLog *s) {
@@ -360,7 +346,7 @@ int cp_migJobLog(struct migJobLog *d, const struct migJobLog *s) {
     c.str(&d->srcCluster, s->srcCluster);
     c.str(&d->dstCluster, s->dstCluster);
     c.str(&d->qgActionStr, s->qgActionStr);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_chkpntLog(struct chkpntLog *d, const struct chkpntLog *s) {
@@ -368,7 +354,7 @@ int cp_chkpntLog(struct chkpntLog *d, const struct chkpntLog *s) {
     DeepCopy c;
     c.str(&d->srcCluster, s->srcCluster);
     c.str(&d->dstCluster, s->dstCluster);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobSwitchLog(struct jobSwitchLog *d, const struct jobSwitchLog *s) {
@@ -378,7 +364,7 @@ int cp_jobSwitchLog(struct jobSwitchLog *d, const struct jobSwitchLog *s) {
     c.str(&d->dstCluster, s->dstCluster);
     tvqlog::copyRmt(c, &d->rmtCtrlResult, &d->numRmtCtrlResult, s->rmtCtrlResult, s->numRmtCtrlResult);
     tvqlog::copyRange(c, &d->indexRange, &s->indexRange);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobSwitch2Log(struct jobSwitch2Log *d, const struct jobSwitch2Log *s) {
@@ -388,7 +374,7 @@ int cp_jobSwitch2Log(struct jobSwitch2Log *d, const struct jobSwitch2Log *s) {
     c.str(&d->srcCluster, s->srcCluster);
     c.str(&d->dstCluster, s->dstCluster);
     tvqlog::copyRmt(c, &d->rmtCtrlResult, &d->numRmtCtrlResult, s->rmtCtrlResult, s->numRmtCtrlResult);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobMoveLog(struct jobMoveLog *d, const struct jobMoveLog *s) {
@@ -397,5 +383,5 @@ int cp_jobMoveLog(struct jobMoveLog *d, const struct jobMoveLog *s) {
     tvqlog::copyRmt(c, &d->rmtCtrlResult, &d->numRmtCtrlResult, s->rmtCtrlResult, s->numRmtCtrlResult);
     tvqlog::copyRange(c, &d->indexRange, &s->indexRange);
     tvqlog::copyRmt2(c, &d->rmtCtrlResult2, &d->numRmtCtrlResult2, s->rmtCtrlResult2, s->numRmtCtrlResult2);
-    return copied(c);
+    return tvqlog::copied(c);
 }

@@ -22,20 +22,6 @@ namespace {
 constexpr size_t kMinId = 2;
 constexpr size_t kMinStagedFile = 16;
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
-int copied(const DeepCopy &c) {
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
-}
-
 int force(Body &b, struct jobForceLog *l) {
     int n;
     l->rmtJobCtrlStage = -1;
@@ -195,7 +181,7 @@ int writeJobForce(FILE *fp, const struct jobForceLog *l) {
 }
 
 int readJobForce(const char *body, struct jobForceLog *log) {
-    return read(body, log, [&](Body &b) { return force(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return force(b, log); });
 }
 
 int writeJobChunk(FILE *fp, const struct jobChunkLog *l) {
@@ -214,7 +200,7 @@ int writeJobChunk(FILE *fp, const struct jobChunkLog *l) {
 }
 
 int readJobChunk(const char *body, struct jobChunkLog *log) {
-    return read(body, log, [&](Body &b) { return chunk(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return chunk(b, log); });
 }
 
 int writeJobDataStage(FILE *fp, const struct jobDataStageLog *l) {
@@ -242,7 +228,7 @@ int writeJobDataStage(FILE *fp, const struct jobDataStageLog *l) {
 }
 
 int readJobDataStage(const char *body, struct jobDataStageLog *log) {
-    return read(body, log, [&](Body &b) { return dataStage(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return dataStage(b, log); });
 }
 
 int writeJobForward(FILE *fp, const struct jobForwardLog *l) {
@@ -265,7 +251,7 @@ int writeJobForward(FILE *fp, const struct jobForwardLog *l) {
 }
 
 int readJobForward(const char *body, struct jobForwardLog *log) {
-    return read(body, log, [&](Body &b) { return forward(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return forward(b, log); });
 }
 
 void free_jobForceLog(struct jobForceLog *l) {
@@ -294,15 +280,7 @@ void freeJobDataStageLog(struct jobDataStageLog *l) {
     tvqlog::freeStr(&l->userName);
     tvqlog::freeStr(&l->stageInCmd);
     tvqlog::freeStr(&l->stageOutCmd);
-    if (l->stinFile != nullptr)
-        for (int i = 0; i < l->nStinFile; i++) {
-            free(l->stinFile[i].host);
-            free(l->stinFile[i].name);
-            free(l->stinFile[i].hash);
-        }
-    free(l->stinFile);
-    l->stinFile = nullptr;
-    l->nStinFile = 0;
+    tvqlog::freeStinFiles(&l->nStinFile, &l->stinFile);
 }
 
 void free_jobForwardLog(struct jobForwardLog *l) {
@@ -319,7 +297,7 @@ int cp_jobForceLog(struct jobForceLog *d, const struct jobForceLog *s) {
     c.names(&d->execHosts, &d->numExecHosts, s->execHosts, s->numExecHosts);
     c.str(&d->forceData, s->forceData);
     tvqlog::copyRmt(c, &d->rmtJobCtrl, &d->numRmtCtrl, s->rmtJobCtrl, s->numRmtCtrl);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobForwardLog(struct jobForwardLog *d, const struct jobForwardLog *s) {
@@ -329,5 +307,5 @@ int cp_jobForwardLog(struct jobForwardLog *d, const struct jobForwardLog *s) {
     c.names(&d->reserHosts, &d->numReserHosts, s->reserHosts, s->numReserHosts);
     c.str(&d->srcCluster, s->srcCluster);
     c.str(&d->effectiveResReq, s->effectiveResReq);
-    return copied(c);
+    return tvqlog::copied(c);
 }

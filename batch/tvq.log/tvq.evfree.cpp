@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "batch/tvq.log/tvq.evjob.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evtable.h"
@@ -178,15 +179,7 @@ void free_jobNewLog(struct jobNewLog *l) {
     l->nxf = 0;
     freeSubmitExt(&l->submitExt);
     freeAllocHostInfo(&l->allocHosts);
-    if (l->stinFile != nullptr)
-        for (int i = 0; i < l->nStinFile; i++) {
-            free(l->stinFile[i].host);
-            free(l->stinFile[i].name);
-            free(l->stinFile[i].hash);
-        }
-    free(l->stinFile);
-    l->stinFile = nullptr;
-    l->nStinFile = 0;
+    tvqlog::freeStinFiles(&l->nStinFile, &l->stinFile);
 }
 
 void freeLogRec(struct logRec *rec) {

@@ -143,6 +143,24 @@ bool hostNames(Body &b, int n, int *num, char ***list, const char *countName, co
     return rc == 0 ? true : b.fail(rc);
 }
 
+int copied(const DeepCopy &c) {
+    if (c.ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
+}
+
+void freeStinFiles(int *count, struct stinfile **files) {
+    if (*files != nullptr)
+        for (int i = 0; i < *count; i++) {
+            free((*files)[i].host);
+            free((*files)[i].name);
+            free((*files)[i].hash);
+        }
+    free(*files);
+    *files = nullptr;
+    *count = 0;
+}
+
 std::string indexedName(const char *fmt, int i) {
     char buf[256];
     snprintf(buf, sizeof buf, fmt, i, i, i);

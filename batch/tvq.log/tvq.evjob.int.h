@@ -65,6 +65,21 @@ bool bareInt64(Body &b, int64_t *v, const char *names);
  * reads nothing. */
 bool hostNames(Body &b, int n, int *num, char ***list, const char *countName, const char *elem);
 
+/* Runs a body reader f over a Body of body; 46 for a missing member,
+ * and storage that runs out is 55. */
+template <typename F> int readMember(const char *body, const void *member, F &&f) {
+    if (member == nullptr) return TVQE_EVENT_FORMAT;
+    return guarded([&] {
+        Body b(body);
+        return f(b);
+    });
+}
+/* The result of a deep copy: 0, or 55 (also tvqerrno). */
+int copied(const DeepCopy &c);
+
+/* Releases count staged-in file entries and their array. */
+void freeStinFiles(int *count, struct stinfile **files);
+
 /* A name for a detail, with an index filled in. */
 std::string indexedName(const char *fmt, int i);
 

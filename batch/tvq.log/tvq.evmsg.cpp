@@ -20,20 +20,6 @@ namespace {
 /* The writer's answer when the queue and the count disagree. */
 constexpr int kOccupyMismatch = 50;
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
-int copied(const DeepCopy &c) {
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
-}
-
 int message(Body &b, struct jobMsgLog *l) {
     if (!b.ints({&l->userId, &l->jobId, &l->msgId, &l->type}, "First 4 fields: userId jobId msgId type") ||
         !b.dup(&l->src, "src") || !b.dup(&l->dest, "dest") || !b.dup(&l->msg, "msg"))
@@ -161,11 +147,11 @@ int writeJobMsg(FILE *fp, const struct jobMsgLog *l) {
 }
 
 int readJobMsg(const char *body, struct jobMsgLog *log) {
-    return read(body, log, [&](Body &b) { return message(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return message(b, log); });
 }
 
 int readJobMsgAck(const char *body, struct jobMsgLog *log) {
-    return read(body, log, [&](Body &b) { return message(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return message(b, log); });
 }
 
 int writeJobExternalMsg(FILE *fp, struct jobExternalMsgLog *l) {
@@ -185,7 +171,7 @@ int writeJobExternalMsg(FILE *fp, struct jobExternalMsgLog *l) {
 }
 
 int readJobExternalMsg(const char *body, struct jobExternalMsgLog *log) {
-    return read(body, log, [&](Body &b) { return externalMsg(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return externalMsg(b, log); });
 }
 
 int writeJobAttaData(FILE *fp, const struct jobAttaDataLog *l) {
@@ -196,7 +182,7 @@ int writeJobAttaData(FILE *fp, const struct jobAttaDataLog *l) {
 }
 
 int readJobAttaData(const char *body, struct jobAttaDataLog *log) {
-    return read(body, log, [&](Body &b) { return attaData(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return attaData(b, log); });
 }
 
 int writeJobOccupyReq(FILE *fp, const struct jobOccupyReqLog *l) {
@@ -217,7 +203,7 @@ int writeJobOccupyReq(FILE *fp, const struct jobOccupyReqLog *l) {
 }
 
 int readJobOccupyReq(const char *body, struct jobOccupyReqLog *log) {
-    return read(body, log, [&](Body &b) { return occupy(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return occupy(b, log); });
 }
 
 int writeJobVacated(FILE *fp, const struct jobVacatedLog *l) {
@@ -228,7 +214,7 @@ int writeJobVacated(FILE *fp, const struct jobVacatedLog *l) {
 }
 
 int readJobVacated(const char *body, struct jobVacatedLog *log) {
-    return read(body, log, [&](Body &b) { return vacated(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return vacated(b, log); });
 }
 
 int occupyReqCompare(void *key, void *record, int mode) {
@@ -276,21 +262,21 @@ int cp_jobMsgLog(struct jobMsgLog *d, const struct jobMsgLog *s) {
     c.str(&d->src, s->src);
     c.str(&d->dest, s->dest);
     c.str(&d->msg, s->msg);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobExternalMsgLog(struct jobExternalMsgLog *d, const struct jobExternalMsgLog *s) {
     *d = *s;
     DeepCopy c;
     c.str(&d->desc, s->desc);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobAttaDataLog(struct jobAttaDataLog *d, const struct jobAttaDataLog *s) {
     *d = *s;
     DeepCopy c;
     c.str(&d->fileName, s->fileName);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobOccupyReqLog(struct jobOccupyReqLog *d, const struct jobOccupyReqLog *s) {
@@ -301,7 +287,7 @@ int cp_jobOccupyReqLog(struct jobOccupyReqLog *d, const struct jobOccupyReqLog *
     if (tqQueueInit_(&d->occupyReqList, occupyReqCompare, occupyReqDestroy) != 0) {
         d->occupyReqList = nullptr;
         c.ok = false;
-        return copied(c);
+        return tvqlog::copied(c);
     }
     for (const struct occupyReq *r : requests(s->occupyReqList)) {
         auto *req = static_cast<struct occupyReq *>(calloc(1, sizeof(struct occupyReq)));
@@ -319,5 +305,5 @@ int cp_jobOccupyReqLog(struct jobOccupyReqLog *d, const struct jobOccupyReqLog *
             break;
         }
     }
-    return copied(c);
+    return tvqlog::copied(c);
 }

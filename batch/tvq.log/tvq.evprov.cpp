@@ -17,14 +17,6 @@ namespace {
 /* Shortest text of one host of JOB_PROV_HOST: its name "" and a status. */
 constexpr size_t kMinProvHost = 4;
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
 bool liveMigrate(int flags) {
     return (flags & TVQ_PROV_LIVE_MIGRATE) != 0;
 }
@@ -152,11 +144,11 @@ int writeJobProvisionEnd(FILE *fp, const struct jobProvisionEndLog *l) {
 }
 
 int readJobProvisionStart(const char *body, struct jobProvisionStartLog *log) {
-    return read(body, log, [&](Body &b) { return provStart(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return provStart(b, log); });
 }
 
 int readJobProvisionEnd(const char *body, struct jobProvisionEndLog *log) {
-    return read(body, log, [&](Body &b) { return provEnd(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return provEnd(b, log); });
 }
 
 int tvq_writeJobProvisionStart(FILE *fp, const struct jobProvisionStartLog *log) {
@@ -192,7 +184,7 @@ int writeJobProvHostLog(FILE *fp, const struct jobProvHostLog *l) {
 }
 
 int readJobProvHostLog(const char *body, struct jobProvHostLog *log) {
-    return read(body, log, [&](Body &b) { return provHost(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return provHost(b, log); });
 }
 
 void free_jobProvisionStartLog(struct jobProvisionStartLog *l) {

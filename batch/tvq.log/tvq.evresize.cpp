@@ -20,20 +20,6 @@ namespace {
 
 const char *const kNextStatus = "nextStatusNo";
 
-template <typename F> int read(const char *body, const void *log, F &&f) {
-    if (log == nullptr) return TVQE_EVENT_FORMAT;
-    return tvqlog::guarded([&] {
-        Body b(body);
-        return f(b);
-    });
-}
-
-int copied(const DeepCopy &c) {
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
-}
-
 /* A host count that must not be zero: logged, no detail. */
 int zeroRefused(const char *fn, const char *what, const char *type, int jobId) {
     tq_syslog(LOG_ERR, "%s: The %s for %s is zero for job <%d>", fn, what, type, jobId);
@@ -182,7 +168,7 @@ int writeJobResizeNotifyStart(FILE *fp, const struct jobResizeNotifyStartLog *l)
 }
 
 int readJobResizeNotifyStart(const char *body, struct jobResizeNotifyStartLog *log) {
-    return read(body, log, [&](Body &b) { return notifyStart(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return notifyStart(b, log); });
 }
 
 int writeJobResizeNotifyAccept(FILE *fp, const struct jobResizeNotifyAcceptLog *l) {
@@ -194,7 +180,7 @@ int writeJobResizeNotifyAccept(FILE *fp, const struct jobResizeNotifyAcceptLog *
 }
 
 int readJobResizeNotifyAccept(const char *body, struct jobResizeNotifyAcceptLog *log) {
-    return read(body, log, [&](Body &b) { return notifyAccept(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return notifyAccept(b, log); });
 }
 
 int writeJobResizeNotifyDone(FILE *fp, const struct jobResizeNotifyDoneLog *l) {
@@ -205,7 +191,7 @@ int writeJobResizeNotifyDone(FILE *fp, const struct jobResizeNotifyDoneLog *l) {
 }
 
 int readJobResizeNotifyDone(const char *body, struct jobResizeNotifyDoneLog *log) {
-    return read(body, log, [&](Body &b) { return notifyDone(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return notifyDone(b, log); });
 }
 
 int writeJobResizeRequest(FILE *fp, const struct jobResizeRequestLog *l) {
@@ -217,7 +203,7 @@ int writeJobResizeRequest(FILE *fp, const struct jobResizeRequestLog *l) {
 }
 
 int readJobResizeRequest(const char *body, struct jobResizeRequestLog *log) {
-    return read(body, log, [&](Body &b) { return request(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return request(b, log); });
 }
 
 int writeJobResizeRelease(FILE *fp, const struct jobResizeReleaseLog *l) {
@@ -231,7 +217,7 @@ int writeJobResizeRelease(FILE *fp, const struct jobResizeReleaseLog *l) {
 }
 
 int readJobResizeRelease(const char *body, struct jobResizeReleaseLog *log) {
-    return read(body, log, [&](Body &b) { return release(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return release(b, log); });
 }
 
 int writeJobResizeCancel(FILE *fp, const struct jobResizeCancelLog *l) {
@@ -242,7 +228,7 @@ int writeJobResizeCancel(FILE *fp, const struct jobResizeCancelLog *l) {
 }
 
 int readJobResizeCancel(const char *body, struct jobResizeCancelLog *log) {
-    return read(body, log, [&](Body &b) { return cancel(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return cancel(b, log); });
 }
 
 int writeJobResize(FILE *fp, const struct jobResizeLog *l) {
@@ -261,7 +247,7 @@ int writeJobResize(FILE *fp, const struct jobResizeLog *l) {
 }
 
 int readJobResize(const char *body, struct jobResizeLog *log) {
-    return read(body, log, [&](Body &b) { return resize(b, log); });
+    return tvqlog::readMember(body, log, [&](Body &b) { return resize(b, log); });
 }
 
 using tvqlog::freeNames;
@@ -309,7 +295,7 @@ int cp_jobResizeNotifyStartLog(struct jobResizeNotifyStartLog *d, const struct j
     c.names(&d->resizeHosts, &d->numResizeHosts, s->resizeHosts, s->numResizeHosts);
     tvqlog::copyNamesOrEmpty(c, &d->resizeHosts4Slots, &d->numResizeHosts4Slots, s->resizeHosts4Slots,
                              s->numResizeHosts4Slots);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobResizeRequestLog(struct jobResizeRequestLog *d, const struct jobResizeRequestLog *s) {
@@ -317,7 +303,7 @@ int cp_jobResizeRequestLog(struct jobResizeRequestLog *d, const struct jobResize
     DeepCopy c;
     c.str(&d->userName, s->userName);
     c.str(&d->resizeNotifyCmd, s->resizeNotifyCmd);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobResizeReleaseLog(struct jobResizeReleaseLog *d, const struct jobResizeReleaseLog *s) {
@@ -329,14 +315,14 @@ int cp_jobResizeReleaseLog(struct jobResizeReleaseLog *d, const struct jobResize
     c.affinity(&d->affinity, s->affinity);
     tvqlog::copyNamesOrEmpty(c, &d->resizeHosts4Slots, &d->numResizeHosts4Slots, s->resizeHosts4Slots,
                              s->numResizeHosts4Slots);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobResizeCancelLog(struct jobResizeCancelLog *d, const struct jobResizeCancelLog *s) {
     *d = *s;
     DeepCopy c;
     c.str(&d->userName, s->userName);
-    return copied(c);
+    return tvqlog::copied(c);
 }
 
 int cp_jobResizeLog(struct jobResizeLog *d, const struct jobResizeLog *s) {
@@ -354,5 +340,5 @@ int cp_jobResizeLog(struct jobResizeLog *d, const struct jobResizeLog *s) {
         else
             memcpy(d->trigger, s->trigger, 3 * sizeof(int));
     }
-    return copied(c);
+    return tvqlog::copied(c);
 }
