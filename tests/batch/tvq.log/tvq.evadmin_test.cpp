@@ -21,137 +21,127 @@ using evtest::record;
 char h1[] = "h1", h2[] = "h2", cpu[] = "cpu", mem[] = "mem", lock1[] = "L1", wake[] = "wake", done[] = "done";
 
 TEST(AdministrationRecords, WriteTheirGoldenLineAndReadBackTheSame) {
-    struct {
-        const char *what;
-        int type;
-        std::function<void(union eventLog *)> fill;
-        std::string line;
-        std::function<void(const union eventLog &)> check;
-    } cases[] = {
-        {"queue control", EVENT_QUEUE_CTRL,
-         [](union eventLog *m) {
-             struct queueCtrlLog &l = m->queueCtrlLog;
-             l.opCode = 3, l.userId = 0;
-             strcpy(l.queue, "night"), strcpy(l.userName, "root"), strcpy(l.message, "closed \"now\"");
-         },
-         "\"QUEUE_CTRL\" \"10.108\" 1700000000 3 \"night\" 0 \"root\" \"closed \"\"now\"\"\"\n",
-         [](const union eventLog &m) {
-             EXPECT_STREQ(m.queueCtrlLog.queue, "night");
-             EXPECT_EQ(m.queueCtrlLog.userId, 0);
-             EXPECT_STREQ(m.queueCtrlLog.message, "closed \"now\"");
-         }},
-        {"host control", EVENT_HOST_CTRL,
-         [](union eventLog *m) {
-             struct hostCtrlLog &l = m->hostCtrlLog;
-             l.opCode = 1, l.userId = 1001;
-             strcpy(l.host, "h1"), strcpy(l.userName, "alice");
-         },
-         "\"HOST_CTRL\" \"10.108\" 1700000000 1 \"h1\" 1001 \"alice\" \"\"\n",
-         [](const union eventLog &m) {
-             EXPECT_STREQ(m.hostCtrlLog.host, "h1");
-             EXPECT_STREQ(m.hostCtrlLog.message, "");
-         }},
-        {"host in a group", EVENT_HGHOST_CTRL,
-         [](union eventLog *m) {
-             struct hgHostCtrlLog &l = m->hgHostCtrlLog;
-             l.opCode = 2, l.userId = 1001;
-             strcpy(l.grpname, "gpu"), strcpy(l.host, "h1"), strcpy(l.userName, "alice"),
-                 strcpy(l.message, "m");
-         },
-         "\"EVENT_HGHOST_CTRL\" \"10.108\" 1700000000 2 \"gpu\" \"h1\" 1001 \"alice\" \"m\"\n",
-         [](const union eventLog &m) { EXPECT_STREQ(m.hgHostCtrlLog.grpname, "gpu"); }},
-        {"master start", EVENT_HUB_START,
-         [](union eventLog *m) {
-             strcpy(m->hubStartLog.master, "m1"), strcpy(m->hubStartLog.cluster, "c1");
-             m->hubStartLog.numHosts = 40, m->hubStartLog.numQueues = 6;
-         },
-         "\"HUB_START\" \"10.108\" 1700000000 \"m1\" \"c1\" 40 6\n",
-         [](const union eventLog &m) { EXPECT_EQ(m.hubStartLog.numQueues, 6); }},
-        {"master end", EVENT_HUB_DIE,
-         [](union eventLog *m) {
-             strcpy(m->hubDieLog.master, "m1"), strcpy(m->hubDieLog.message, "bye");
-             m->hubDieLog.numRemoveJobs = 2, m->hubDieLog.exitCode = 1, m->hubDieLog.numHostStatusLogs = 17;
-         },
-         "\"HUB_DIE\" \"10.108\" 1700000000 \"m1\" 2 1 \"bye\" 17\n",
-         [](const union eventLog &m) { EXPECT_EQ(m.hubDieLog.numHostStatusLogs, 17); }},
-        {"load index names", EVENT_LOAD_INDEX,
-         [](union eventLog *m) {
-             static char *names[] = {cpu, mem};
-             m->loadIndexLog = {2, names};
-         },
-         "\"LOAD_INDEX\" \"10.108\" 1700000000 2 \"cpu\" \"mem\"\n",
-         [](const union eventLog &m) {
-             ASSERT_EQ(m.loadIndexLog.nIdx, 2);
-             EXPECT_STREQ(m.loadIndexLog.name[1], "mem");
-         }},
-        {"no load index names", EVENT_LOAD_INDEX, [](union eventLog *) {},
-         "\"LOAD_INDEX\" \"10.108\" 1700000000 0\n",
-         [](const union eventLog &m) { EXPECT_EQ(m.loadIndexLog.name, nullptr); }},
-        {"unfulfilled actions", EVENT_UNFULFILL,
-         [](union eventLog *m) { m->unfulfillLog = {12, 1, 15, 9, 2, (time_t)4294967297LL, 1, 3}; },
-         "\"UNFULFILL\" \"10.108\" 1700000000 12 1 15 9 2 1 1 3\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.unfulfillLog.chkPeriod, 1);
-             EXPECT_EQ(m.unfulfillLog.idx, 3);
-         }},
-        {"calendar", EVENT_CAL_MODIFY,
-         [](union eventLog *m) {
-             static char name[] = "weekdays", d[] = "", expr[] = "*:*:1-5";
-             m->calendarLog = {4, 1001, name, d, expr};
-         },
-         "\"CAL_MODIFY\" \"10.108\" 1700000000 1001 4 \"weekdays\" \"\" \"*:*:1-5\"\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.calendarLog.options, 4);
-             EXPECT_STREQ(m.calendarLog.calExpr, "*:*:1-5");
-         }},
-        {"host power", EVENT_HOST_POWER_STATUS,
-         [](union eventLog *m) {
-             static char *hosts[] = {h1, h2};
-             m->hostPowerStatusLog = {7, 1, 2, wake, done, 3, 2, hosts};
-         },
-         "\"HOST_POWER_STATUS\" \"10.108\" 1700000000 7 1 2 \"wake\" \"done\" 3 2 \"h1\" \"h2\"\n",
-         [](const union eventLog &m) {
-             ASSERT_EQ(m.hostPowerStatusLog.numHosts, 2);
-             EXPECT_STREQ(m.hostPowerStatusLog.hosts[0], "h1");
-             EXPECT_STREQ(m.hostPowerStatusLog.triggerName, "wake");
-         }},
-        {"closure lock", EVENT_HOST_CLOSURE_LOCK_ID_CTRL,
-         [](union eventLog *m) {
-             static char *ids[] = {lock1};
-             struct host_closure_lock_id_log &l = m->host_closure_lock_id_log;
-             l.opCode = 1, l.numLockIds = 1, l.lockIds = ids, l.userId = 0;
-             strcpy(l.host, "h1"), strcpy(l.userName, "root"), strcpy(l.message, "maintenance");
-         },
-         "\"HOST_CLOSURE_LOCK_ID_CTRL\" \"10.108\" 1700000000 1 1 \"L1\" \"h1\" 0 \"root\" \"maintenance\"\n",
-         [](const union eventLog &m) {
-             ASSERT_EQ(m.host_closure_lock_id_log.numLockIds, 1);
-             EXPECT_STREQ(m.host_closure_lock_id_log.lockIds[0], "L1");
-             EXPECT_STREQ(m.host_closure_lock_id_log.message, "maintenance");
-         }},
-        {"slot profile: lent before borrowed on the line", EVENT_CPUPROFILE_STATUS,
-         [](union eventLog *m) {
-             strcpy(m->cpuProfileLog.servicePartition, "sp");
-             m->cpuProfileLog.slotsRequired = 8, m->cpuProfileLog.slotsAllocated = 6;
-             m->cpuProfileLog.slotsBorrowed = 1, m->cpuProfileLog.slotsLent = 2;
-         },
-         "\"CPUPROFILE_STATUS\" \"10.108\" 1700000000 \"sp\" 8 6 2 1\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.cpuProfileLog.slotsLent, 2);
-             EXPECT_EQ(m.cpuProfileLog.slotsBorrowed, 1);
-         }},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        c.check(back.rec.eventLog);
-    }
+    evtest::expectGolden(
+        {
+            {"queue control", EVENT_QUEUE_CTRL,
+             [](union eventLog *m) {
+                 struct queueCtrlLog &l = m->queueCtrlLog;
+                 l.opCode = 3, l.userId = 0;
+                 strcpy(l.queue, "night"), strcpy(l.userName, "root"), strcpy(l.message, "closed \"now\"");
+             },
+             "\"QUEUE_CTRL\" \"10.108\" 1700000000 3 \"night\" 0 \"root\" \"closed \"\"now\"\"\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_STREQ(m.queueCtrlLog.queue, "night");
+                 EXPECT_EQ(m.queueCtrlLog.userId, 0);
+                 EXPECT_STREQ(m.queueCtrlLog.message, "closed \"now\"");
+             }},
+            {"host control", EVENT_HOST_CTRL,
+             [](union eventLog *m) {
+                 struct hostCtrlLog &l = m->hostCtrlLog;
+                 l.opCode = 1, l.userId = 1001;
+                 strcpy(l.host, "h1"), strcpy(l.userName, "alice");
+             },
+             "\"HOST_CTRL\" \"10.108\" 1700000000 1 \"h1\" 1001 \"alice\" \"\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_STREQ(m.hostCtrlLog.host, "h1");
+                 EXPECT_STREQ(m.hostCtrlLog.message, "");
+             }},
+            {"host in a group", EVENT_HGHOST_CTRL,
+             [](union eventLog *m) {
+                 struct hgHostCtrlLog &l = m->hgHostCtrlLog;
+                 l.opCode = 2, l.userId = 1001;
+                 strcpy(l.grpname, "gpu"), strcpy(l.host, "h1"), strcpy(l.userName, "alice"),
+                     strcpy(l.message, "m");
+             },
+             "\"EVENT_HGHOST_CTRL\" \"10.108\" 1700000000 2 \"gpu\" \"h1\" 1001 \"alice\" \"m\"\n",
+             [](const union eventLog &m) { EXPECT_STREQ(m.hgHostCtrlLog.grpname, "gpu"); }},
+            {"master start", EVENT_HUB_START,
+             [](union eventLog *m) {
+                 strcpy(m->hubStartLog.master, "m1"), strcpy(m->hubStartLog.cluster, "c1");
+                 m->hubStartLog.numHosts = 40, m->hubStartLog.numQueues = 6;
+             },
+             "\"HUB_START\" \"10.108\" 1700000000 \"m1\" \"c1\" 40 6\n",
+             [](const union eventLog &m) { EXPECT_EQ(m.hubStartLog.numQueues, 6); }},
+            {"master end", EVENT_HUB_DIE,
+             [](union eventLog *m) {
+                 strcpy(m->hubDieLog.master, "m1"), strcpy(m->hubDieLog.message, "bye");
+                 m->hubDieLog.numRemoveJobs = 2, m->hubDieLog.exitCode = 1,
+                 m->hubDieLog.numHostStatusLogs = 17;
+             },
+             "\"HUB_DIE\" \"10.108\" 1700000000 \"m1\" 2 1 \"bye\" 17\n",
+             [](const union eventLog &m) { EXPECT_EQ(m.hubDieLog.numHostStatusLogs, 17); }},
+            {"unfulfilled actions", EVENT_UNFULFILL,
+             [](union eventLog *m) { m->unfulfillLog = {12, 1, 15, 9, 2, (time_t)4294967297LL, 1, 3}; },
+             "\"UNFULFILL\" \"10.108\" 1700000000 12 1 15 9 2 1 1 3\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.unfulfillLog.chkPeriod, 1);
+                 EXPECT_EQ(m.unfulfillLog.idx, 3);
+             }},
+            {"calendar", EVENT_CAL_MODIFY,
+             [](union eventLog *m) {
+                 static char name[] = "weekdays", d[] = "", expr[] = "*:*:1-5";
+                 m->calendarLog = {4, 1001, name, d, expr};
+             },
+             "\"CAL_MODIFY\" \"10.108\" 1700000000 1001 4 \"weekdays\" \"\" \"*:*:1-5\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.calendarLog.options, 4);
+                 EXPECT_STREQ(m.calendarLog.calExpr, "*:*:1-5");
+             }},
+            {"host power", EVENT_HOST_POWER_STATUS,
+             [](union eventLog *m) {
+                 static char *hosts[] = {h1, h2};
+                 m->hostPowerStatusLog = {7, 1, 2, wake, done, 3, 2, hosts};
+             },
+             "\"HOST_POWER_STATUS\" \"10.108\" 1700000000 7 1 2 \"wake\" \"done\" 3 2 \"h1\" \"h2\"\n",
+             [](const union eventLog &m) {
+                 ASSERT_EQ(m.hostPowerStatusLog.numHosts, 2);
+                 EXPECT_STREQ(m.hostPowerStatusLog.hosts[0], "h1");
+                 EXPECT_STREQ(m.hostPowerStatusLog.triggerName, "wake");
+             }},
+            {"closure lock", EVENT_HOST_CLOSURE_LOCK_ID_CTRL,
+             [](union eventLog *m) {
+                 static char *ids[] = {lock1};
+                 struct host_closure_lock_id_log &l = m->host_closure_lock_id_log;
+                 l.opCode = 1, l.numLockIds = 1, l.lockIds = ids, l.userId = 0;
+                 strcpy(l.host, "h1"), strcpy(l.userName, "root"), strcpy(l.message, "maintenance");
+             },
+             "\"HOST_CLOSURE_LOCK_ID_CTRL\" \"10.108\" 1700000000 1 1 \"L1\" \"h1\" 0 \"root\" "
+             "\"maintenance\"\n",
+             [](const union eventLog &m) {
+                 ASSERT_EQ(m.host_closure_lock_id_log.numLockIds, 1);
+                 EXPECT_STREQ(m.host_closure_lock_id_log.lockIds[0], "L1");
+                 EXPECT_STREQ(m.host_closure_lock_id_log.message, "maintenance");
+             }},
+            {"slot profile: lent before borrowed on the line", EVENT_CPUPROFILE_STATUS,
+             [](union eventLog *m) {
+                 strcpy(m->cpuProfileLog.servicePartition, "sp");
+                 m->cpuProfileLog.slotsRequired = 8, m->cpuProfileLog.slotsAllocated = 6;
+                 m->cpuProfileLog.slotsBorrowed = 1, m->cpuProfileLog.slotsLent = 2;
+             },
+             "\"CPUPROFILE_STATUS\" \"10.108\" 1700000000 \"sp\" 8 6 2 1\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.cpuProfileLog.slotsLent, 2);
+                 EXPECT_EQ(m.cpuProfileLog.slotsBorrowed, 1);
+             }},
+        },
+        evtest::Copied::Not);
+    evtest::expectGolden(
+        {
+            {"load index names", EVENT_LOAD_INDEX,
+             [](union eventLog *m) {
+                 static char *names[] = {cpu, mem};
+                 m->loadIndexLog = {2, names};
+             },
+             "\"LOAD_INDEX\" \"10.108\" 1700000000 2 \"cpu\" \"mem\"\n",
+             [](const union eventLog &m) {
+                 ASSERT_EQ(m.loadIndexLog.nIdx, 2);
+                 EXPECT_STREQ(m.loadIndexLog.name[1], "mem");
+             }},
+            {"no load index names", EVENT_LOAD_INDEX, [](union eventLog *) {},
+             "\"LOAD_INDEX\" \"10.108\" 1700000000 0\n",
+             [](const union eventLog &m) { EXPECT_EQ(m.loadIndexLog.name, nullptr); }},
+        },
+        evtest::Copied::Deep);
 }
 
 TEST(AdministrationRecords, OlderVersionsAndShortForms) {
@@ -207,11 +197,7 @@ TEST(AdministrationRecords, OlderVersionsAndShortForms) {
 TEST(AdministrationRecords, RefuseBadFieldsWithTheirDetail) {
     evtest::FakeUsers users;
     std::string long64(64, 'h'), long512(512, 'm');
-    struct {
-        std::string line;
-        int err;
-        const char *detail;
-    } cases[] = {
+    evtest::expectRefused({
         {"\"CPUPROFILE_STATUS\" \"10.108\" 1 \"sp\" 8 6", TVQE_EVENT_FORMAT,
          "slotsRequired slotsAllocated slotsLent slotsBorrowed"},
         {"\"CPUPROFILE_STATUS\" \"10.108\" 1 \"sp\" 8 6 2", TVQE_EVENT_FORMAT,
@@ -226,16 +212,7 @@ TEST(AdministrationRecords, RefuseBadFieldsWithTheirDetail) {
         {"\"LOAD_INDEX\" \"10.108\" 1 2 \"cpu\"", TVQE_EVENT_FORMAT, "name[1]"},
         {"\"UNFULFILL\" \"10.108\" 1 12 1 15", TVQE_EVENT_FORMAT, "First 7 fields"},
         {"\"EVENT_HGHOST_CTRL\" \"4.0\" 1 2 \"g\" \"h\" 666", TVQE_TQ_CALL, nullptr},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        Read r(c.line);
-        EXPECT_EQ(r.rc, -1);
-        EXPECT_EQ(tvqerrno, c.err);
-        if (c.detail != nullptr) {
-            EXPECT_NE(strstr(tvqEventErrMsg, c.detail), nullptr) << tvqEventErrMsg;
-        }
-    }
+    });
 }
 
 TEST(AdministrationRecords, OnlyTheLoadIndexNamesAreCopied) {

@@ -25,62 +25,41 @@ int64_t succ[] = {5};
 struct rmtJobCtrlRecord rmt = {c1, ctl, 1, succ, 0, nullptr, nullptr};
 
 TEST(ForceChunkStageForwardRecords, WriteTheirGoldenLineAndReadBackTheSame) {
-    struct {
-        const char *what;
-        int type;
-        std::function<void(union eventLog *)> fill;
-        std::string line;
-        std::function<void(const union eventLog &)> check;
-    } cases[] = {
-        {"forced start", EVENT_JOB_FORCE,
-         [](union eventLog *m) {
-             struct jobForceLog &l = m->jobForceLog;
-             l.userId = 1001, l.numExecHosts = 2, l.execHosts = ab, l.jobId = 12, l.idx = 3, l.options = 4;
-             strcpy(l.userName, "alice");
-             l.forceData = data, l.rmtJobCtrlStage = 1, l.numRmtCtrl = 1, l.rmtJobCtrl = &rmt;
-         },
-         "\"JOB_FORCE\" \"10.108\" 1700000000 12 1001 3 4 2 \"a\" \"b\" \"alice\" \"force=1\" 1 1 \"c1\" "
-         "\"x\" 1 5 0\n",
-         [](const union eventLog &m) {
-             const struct jobForceLog &l = m.jobForceLog;
-             EXPECT_EQ(l.options, 4);
-             ASSERT_EQ(l.numExecHosts, 2);
-             EXPECT_STREQ(l.forceData, "force=1");
-             ASSERT_EQ(l.numRmtCtrl, 1);
-             EXPECT_EQ(l.rmtJobCtrl[0].succJobIdArray[0], 5);
-         }},
-        {"forward", EVENT_JOB_FORWARD,
-         [](union eventLog *m) { m->jobForwardLog = {12, east, 2, ab, 3, 1, west, 7, 8, nullptr, 30}; },
-         "\"JOB_FORWARD\" \"10.108\" 1700000000 12 2 \"east\" \"a\" \"b\" 3 1 \"west\" 7 8 \"\" 30\n",
-         [](const union eventLog &m) {
-             const struct jobForwardLog &l = m.jobForwardLog;
-             EXPECT_STREQ(l.cluster, "east");
-             ASSERT_EQ(l.numReserHosts, 2);
-             EXPECT_STREQ(l.reserHosts[1], "b");
-             EXPECT_EQ(l.jobRmtAttr, 1);
-             EXPECT_EQ(l.dstJobId, 8);
-             EXPECT_STREQ(l.effectiveResReq, "");
-             EXPECT_EQ(l.ineligiblePendingTime, 30);
-         }},
-    };
-    for (auto &cs : cases) {
-        SCOPED_TRACE(cs.what);
-        struct logRec rec = record(cs.type);
-        cs.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, cs.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        cs.check(back.rec.eventLog);
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        cs.check(copy.eventLog);
-        freeLogRec(&copy);
-    }
+    evtest::expectGolden(
+        {
+            {"forced start", EVENT_JOB_FORCE,
+             [](union eventLog *m) {
+                 struct jobForceLog &l = m->jobForceLog;
+                 l.userId = 1001, l.numExecHosts = 2, l.execHosts = ab, l.jobId = 12, l.idx = 3,
+                 l.options = 4;
+                 strcpy(l.userName, "alice");
+                 l.forceData = data, l.rmtJobCtrlStage = 1, l.numRmtCtrl = 1, l.rmtJobCtrl = &rmt;
+             },
+             "\"JOB_FORCE\" \"10.108\" 1700000000 12 1001 3 4 2 \"a\" \"b\" \"alice\" \"force=1\" 1 1 \"c1\" "
+             "\"x\" 1 5 0\n",
+             [](const union eventLog &m) {
+                 const struct jobForceLog &l = m.jobForceLog;
+                 EXPECT_EQ(l.options, 4);
+                 ASSERT_EQ(l.numExecHosts, 2);
+                 EXPECT_STREQ(l.forceData, "force=1");
+                 ASSERT_EQ(l.numRmtCtrl, 1);
+                 EXPECT_EQ(l.rmtJobCtrl[0].succJobIdArray[0], 5);
+             }},
+            {"forward", EVENT_JOB_FORWARD,
+             [](union eventLog *m) { m->jobForwardLog = {12, east, 2, ab, 3, 1, west, 7, 8, nullptr, 30}; },
+             "\"JOB_FORWARD\" \"10.108\" 1700000000 12 2 \"east\" \"a\" \"b\" 3 1 \"west\" 7 8 \"\" 30\n",
+             [](const union eventLog &m) {
+                 const struct jobForwardLog &l = m.jobForwardLog;
+                 EXPECT_STREQ(l.cluster, "east");
+                 ASSERT_EQ(l.numReserHosts, 2);
+                 EXPECT_STREQ(l.reserHosts[1], "b");
+                 EXPECT_EQ(l.jobRmtAttr, 1);
+                 EXPECT_EQ(l.dstJobId, 8);
+                 EXPECT_STREQ(l.effectiveResReq, "");
+                 EXPECT_EQ(l.ineligiblePendingTime, 30);
+             }},
+        },
+        evtest::Copied::Deep);
 }
 
 TEST(ForceChunkStageForwardRecords, ForcedStartsOfOlderVersions) {

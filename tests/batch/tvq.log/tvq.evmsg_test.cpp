@@ -43,84 +43,65 @@ tqQueue *queueOf(std::vector<struct occupyReq *> reqs) {
 }
 
 TEST(JobMessageRecords, WriteTheirGoldenLineAndReadBackTheSame) {
-    struct {
-        const char *what;
-        int type;
-        std::function<void(union eventLog *)> fill;
-        std::string line;
-        std::function<void(const union eventLog &)> check;
-    } cases[] = {
-        {"message", EVENT_JOB_MSG,
-         [](union eventLog *m) { m->jobMsgLog = {1001, 12, 4, 1, src, dest, msg, 3}; },
-         "\"JOB_MSG\" \"10.108\" 1700000000 1001 12 4 1 \"alice@h1\" \"job\" \"say \"\"hi\"\"\" 3\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobMsgLog.userId, 1001);
-             EXPECT_EQ(m.jobMsgLog.msgId, 4);
-             EXPECT_STREQ(m.jobMsgLog.msg, "say \"hi\"");
-             EXPECT_EQ(m.jobMsgLog.idx, 3);
-         }},
-        {"acknowledgement", EVENT_JOB_MSG_ACK,
-         [](union eventLog *m) { m->jobMsgAckLog = {1001, 12, 4, 2, src, dest, msg, 0}; },
-         "\"JOB_MSG_ACK\" \"10.108\" 1700000000 1001 12 4 2 \"alice@h1\" \"job\" \"say \"\"hi\"\"\" 0\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobMsgAckLog.type, 2);
-             EXPECT_STREQ(m.jobMsgAckLog.dest, "job");
-         }},
-        {"external message without a notification level", EVENT_JOB_EXT_MSG,
-         [](union eventLog *m) {
-             struct jobExternalMsgLog &l = m->jobExternalMsgLog;
-             l.jobId = 12, l.idx = 3, l.msgIdx = 1, l.desc = desc, l.userId = 1001, l.dataSize = 5000000000L;
-             l.postTime = 1700000100, l.dataStatus = 2, l.options = 1, l.nextStatusNo = 7, l.notify_level = 9;
-             strcpy(l.userName, "alice");
-         },
-         "\"JOB_EXT_MSG\" \"10.108\" 1700000000 12 3 1 1001 5000000000 1700000100 2 \"progress\" \"alice\" 1 "
-         "7\n",
-         [](const union eventLog &m) {
-             const struct jobExternalMsgLog &l = m.jobExternalMsgLog;
-             EXPECT_EQ(l.dataSize, 5000000000L);
-             EXPECT_EQ(l.postTime, 1700000100);
-             EXPECT_STREQ(l.desc, "progress");
-             EXPECT_STREQ(l.userName, "alice");
-             EXPECT_EQ(l.options, 1);
-             EXPECT_EQ(l.nextStatusNo, 7);
-             EXPECT_EQ(l.notify_level, -1);
-         }},
-        {"attached data", EVENT_JOB_ATTA_DATA,
-         [](union eventLog *m) { m->jobAttaDataLog = {12, 3, 1, 4096, 1, file}; },
-         "\"JOB_ATTA_DATA\" \"10.108\" 1700000000 12 3 1 4096 1 \"/tmp/data\"\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobAttaDataLog.dataSize, 4096);
-             EXPECT_STREQ(m.jobAttaDataLog.fileName, "/tmp/data");
-         }},
-        {"vacated", EVENT_JOB_VACATED,
-         [](union eventLog *m) {
-             m->jobVacatedLog = {1001, 12, 3, {}};
-             strcpy(m->jobVacatedLog.userName, "alice");
-         },
-         "\"JOB_VACATED\" \"10.108\" 1700000000 12 1001 3 \"alice\"\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobVacatedLog.userId, 1001);
-             EXPECT_STREQ(m.jobVacatedLog.userName, "alice");
-         }},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        c.check(back.rec.eventLog);
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        c.check(copy.eventLog);
-        freeLogRec(&copy);
-    }
+    evtest::expectGolden(
+        {
+            {"message", EVENT_JOB_MSG,
+             [](union eventLog *m) { m->jobMsgLog = {1001, 12, 4, 1, src, dest, msg, 3}; },
+             "\"JOB_MSG\" \"10.108\" 1700000000 1001 12 4 1 \"alice@h1\" \"job\" \"say \"\"hi\"\"\" 3\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobMsgLog.userId, 1001);
+                 EXPECT_EQ(m.jobMsgLog.msgId, 4);
+                 EXPECT_STREQ(m.jobMsgLog.msg, "say \"hi\"");
+                 EXPECT_EQ(m.jobMsgLog.idx, 3);
+             }},
+            {"acknowledgement", EVENT_JOB_MSG_ACK,
+             [](union eventLog *m) { m->jobMsgAckLog = {1001, 12, 4, 2, src, dest, msg, 0}; },
+             "\"JOB_MSG_ACK\" \"10.108\" 1700000000 1001 12 4 2 \"alice@h1\" \"job\" \"say \"\"hi\"\"\" 0\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobMsgAckLog.type, 2);
+                 EXPECT_STREQ(m.jobMsgAckLog.dest, "job");
+             }},
+            {"external message without a notification level", EVENT_JOB_EXT_MSG,
+             [](union eventLog *m) {
+                 struct jobExternalMsgLog &l = m->jobExternalMsgLog;
+                 l.jobId = 12, l.idx = 3, l.msgIdx = 1, l.desc = desc, l.userId = 1001,
+                 l.dataSize = 5000000000L;
+                 l.postTime = 1700000100, l.dataStatus = 2, l.options = 1, l.nextStatusNo = 7,
+                 l.notify_level = 9;
+                 strcpy(l.userName, "alice");
+             },
+             "\"JOB_EXT_MSG\" \"10.108\" 1700000000 12 3 1 1001 5000000000 1700000100 2 \"progress\" "
+             "\"alice\" 1 "
+             "7\n",
+             [](const union eventLog &m) {
+                 const struct jobExternalMsgLog &l = m.jobExternalMsgLog;
+                 EXPECT_EQ(l.dataSize, 5000000000L);
+                 EXPECT_EQ(l.postTime, 1700000100);
+                 EXPECT_STREQ(l.desc, "progress");
+                 EXPECT_STREQ(l.userName, "alice");
+                 EXPECT_EQ(l.options, 1);
+                 EXPECT_EQ(l.nextStatusNo, 7);
+                 EXPECT_EQ(l.notify_level, -1);
+             }},
+            {"attached data", EVENT_JOB_ATTA_DATA,
+             [](union eventLog *m) { m->jobAttaDataLog = {12, 3, 1, 4096, 1, file}; },
+             "\"JOB_ATTA_DATA\" \"10.108\" 1700000000 12 3 1 4096 1 \"/tmp/data\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobAttaDataLog.dataSize, 4096);
+                 EXPECT_STREQ(m.jobAttaDataLog.fileName, "/tmp/data");
+             }},
+            {"vacated", EVENT_JOB_VACATED,
+             [](union eventLog *m) {
+                 m->jobVacatedLog = {1001, 12, 3, {}};
+                 strcpy(m->jobVacatedLog.userName, "alice");
+             },
+             "\"JOB_VACATED\" \"10.108\" 1700000000 12 1001 3 \"alice\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobVacatedLog.userId, 1001);
+                 EXPECT_STREQ(m.jobVacatedLog.userName, "alice");
+             }},
+        },
+        evtest::Copied::Deep);
 }
 
 TEST(JobMessageRecords, TheNotificationLevelIsWrittenOnceAndClearedInTheMember) {

@@ -31,88 +31,65 @@ void fillStart(struct jobStartLog *s) {
 }
 
 TEST(ProvisioningRecords, WriteTheirGoldenLineAndReadBackTheSame) {
-    struct {
-        const char *what;
-        int type;
-        std::function<void(union eventLog *)> fill;
-        std::string line;
-        std::function<void(const union eventLog &)> check;
-    } cases[] = {
-        {"start with a live-migration host", EVENT_JOB_PROVISION_START,
-         [](union eventLog *m) {
-             m->jobProvisionStartLog.jobId = 12, m->jobProvisionStartLog.idx = 3;
-             m->jobProvisionStartLog.provision_reqid = req;
-             m->jobProvisionStartLog.provisionFlags = 0x81, m->jobProvisionStartLog.liveMigrateHost = live;
-         },
-         "\"JOB_PROVISION_START\" \"10.108\" 1700000000 12 3 \"prov-1\" 129 0 \"h9\"\n",
-         [](const union eventLog &m) {
-             EXPECT_STREQ(m.jobProvisionStartLog.provision_reqid, "prov-1");
-             EXPECT_STREQ(m.jobProvisionStartLog.liveMigrateHost, "h9");
-         }},
-        {"end with both host lists empty", EVENT_JOB_PROVISION_END,
-         [](union eventLog *m) {
-             m->jobProvisionEndLog.jobId = 12, m->jobProvisionEndLog.provision_reqid = req;
-             m->jobProvisionEndLog.state = 5;
-         },
-         "\"JOB_PROVISION_END\" \"10.108\" 1700000000 12 0 \"prov-1\" 0 5 0 0\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobProvisionEndLog.state, 5);
-             EXPECT_EQ(m.jobProvisionEndLog.execHosts, nullptr);
-             EXPECT_EQ(m.jobProvisionEndLog.hosts, nullptr);
-             EXPECT_EQ(m.jobProvisionEndLog.liveMigrateHost, nullptr);
-         }},
-        {"end with hosts and a live-migration host", EVENT_JOB_PROVISION_END,
-         [](union eventLog *m) { m->jobProvisionEndLog = {12, 3, req, 0x80, 1, 2, ab, 1, ab, live}; },
-         "\"JOB_PROVISION_END\" \"10.108\" 1700000000 12 3 \"prov-1\" 128 1 2 \"a\" \"b\" 1 \"a\" \"h9\"\n",
-         [](const union eventLog &m) {
-             ASSERT_EQ(m.jobProvisionEndLog.numExecHosts, 2);
-             EXPECT_STREQ(m.jobProvisionEndLog.execHosts[1], "b");
-             EXPECT_STREQ(m.jobProvisionEndLog.liveMigrateHost, "h9");
-         }},
-        {"host states, none", EVENT_JOB_PROV_HOST,
-         [](union eventLog *m) {
-             m->jobProvHostLog.jobId = 12, m->jobProvHostLog.idx = 3, m->jobProvHostLog.status = 1;
-         },
-         "\"JOB_PROV_HOST\" \"10.108\" 1700000000 12 3 1 0 0\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobProvHostLog.numHost, 0);
-             EXPECT_EQ(m.jobProvHostLog.hosts, nullptr);
-         }},
-        {"host states of two hosts", EVENT_JOB_PROV_HOST,
-         [](union eventLog *m) {
-             static int statuses[] = {5, 6};
-             m->jobProvHostLog.jobId = 12, m->jobProvHostLog.status = 1;
-             m->jobProvHostLog.numHost = 2, m->jobProvHostLog.hosts = ab,
-             m->jobProvHostLog.hostStatusList = statuses;
-         },
-         "\"JOB_PROV_HOST\" \"10.108\" 1700000000 12 0 1 2 \"a\" \"b\" 5 6 0\n",
-         [](const union eventLog &m) {
-             ASSERT_EQ(m.jobProvHostLog.numHost, 2);
-             EXPECT_STREQ(m.jobProvHostLog.hosts[0], "a");
-             EXPECT_EQ(m.jobProvHostLog.hostStatusList[1], 6);
-         }},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        c.check(back.rec.eventLog);
-
-        /* These records are copied as their header only. */
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        EXPECT_EQ(copy.type, c.type);
-        EXPECT_EQ(copy.eventTime, 1700000000);
-        EXPECT_EQ(copy.eventLog.jobProvHostLog.hosts, nullptr);
-        freeLogRec(&copy);
-    }
+    evtest::expectGolden(
+        {
+            {"start with a live-migration host", EVENT_JOB_PROVISION_START,
+             [](union eventLog *m) {
+                 m->jobProvisionStartLog.jobId = 12, m->jobProvisionStartLog.idx = 3;
+                 m->jobProvisionStartLog.provision_reqid = req;
+                 m->jobProvisionStartLog.provisionFlags = 0x81,
+                 m->jobProvisionStartLog.liveMigrateHost = live;
+             },
+             "\"JOB_PROVISION_START\" \"10.108\" 1700000000 12 3 \"prov-1\" 129 0 \"h9\"\n",
+             [](const union eventLog &m) {
+                 EXPECT_STREQ(m.jobProvisionStartLog.provision_reqid, "prov-1");
+                 EXPECT_STREQ(m.jobProvisionStartLog.liveMigrateHost, "h9");
+             }},
+            {"end with both host lists empty", EVENT_JOB_PROVISION_END,
+             [](union eventLog *m) {
+                 m->jobProvisionEndLog.jobId = 12, m->jobProvisionEndLog.provision_reqid = req;
+                 m->jobProvisionEndLog.state = 5;
+             },
+             "\"JOB_PROVISION_END\" \"10.108\" 1700000000 12 0 \"prov-1\" 0 5 0 0\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobProvisionEndLog.state, 5);
+                 EXPECT_EQ(m.jobProvisionEndLog.execHosts, nullptr);
+                 EXPECT_EQ(m.jobProvisionEndLog.hosts, nullptr);
+                 EXPECT_EQ(m.jobProvisionEndLog.liveMigrateHost, nullptr);
+             }},
+            {"end with hosts and a live-migration host", EVENT_JOB_PROVISION_END,
+             [](union eventLog *m) { m->jobProvisionEndLog = {12, 3, req, 0x80, 1, 2, ab, 1, ab, live}; },
+             "\"JOB_PROVISION_END\" \"10.108\" 1700000000 12 3 \"prov-1\" 128 1 2 \"a\" \"b\" 1 \"a\" "
+             "\"h9\"\n",
+             [](const union eventLog &m) {
+                 ASSERT_EQ(m.jobProvisionEndLog.numExecHosts, 2);
+                 EXPECT_STREQ(m.jobProvisionEndLog.execHosts[1], "b");
+                 EXPECT_STREQ(m.jobProvisionEndLog.liveMigrateHost, "h9");
+             }},
+            {"host states, none", EVENT_JOB_PROV_HOST,
+             [](union eventLog *m) {
+                 m->jobProvHostLog.jobId = 12, m->jobProvHostLog.idx = 3, m->jobProvHostLog.status = 1;
+             },
+             "\"JOB_PROV_HOST\" \"10.108\" 1700000000 12 3 1 0 0\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobProvHostLog.numHost, 0);
+                 EXPECT_EQ(m.jobProvHostLog.hosts, nullptr);
+             }},
+            {"host states of two hosts", EVENT_JOB_PROV_HOST,
+             [](union eventLog *m) {
+                 static int statuses[] = {5, 6};
+                 m->jobProvHostLog.jobId = 12, m->jobProvHostLog.status = 1;
+                 m->jobProvHostLog.numHost = 2, m->jobProvHostLog.hosts = ab,
+                 m->jobProvHostLog.hostStatusList = statuses;
+             },
+             "\"JOB_PROV_HOST\" \"10.108\" 1700000000 12 0 1 2 \"a\" \"b\" 5 6 0\n",
+             [](const union eventLog &m) {
+                 ASSERT_EQ(m.jobProvHostLog.numHost, 2);
+                 EXPECT_STREQ(m.jobProvHostLog.hosts[0], "a");
+                 EXPECT_EQ(m.jobProvHostLog.hostStatusList[1], 6);
+             }},
+        },
+        evtest::Copied::HeaderOnly);
 }
 
 TEST(ProvisioningRecords, AnEmbeddedJobStartKeepsTheLiveHostBehindIt) {

@@ -22,118 +22,97 @@ char *ab[] = {a, b}, *cOnly[] = {c};
 const char *const kAffinity = "{c;1;[16.70;hostA(0;/0/0/0:c:o:0;)(0;/0/1/0:c:o:0;)]}";
 
 TEST(JobResizeRecords, WriteTheirGoldenLineAndReadBackTheSame) {
-    struct {
-        const char *what;
-        int type;
-        std::function<void(union eventLog *)> fill;
-        std::string line;
-        std::function<void(const union eventLog &)> check;
-    } cases[] = {
-        {"notification start", EVENT_JOB_RESIZE_NOTIFY_START,
-         [](union eventLog *m) { m->jobResizeNotifyStartLog = {12, 3, 7, 2, ab, 1, 9, 1, cOnly}; },
-         "\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 1700000000 12 3 7 2 \"a\" \"b\" 1 9 1 \"c\"\n",
-         [](const union eventLog &m) {
-             const struct jobResizeNotifyStartLog &l = m.jobResizeNotifyStartLog;
-             ASSERT_EQ(l.numResizeHosts, 2);
-             EXPECT_STREQ(l.resizeHosts[1], "b");
-             EXPECT_EQ(l.flags, 1);
-             EXPECT_EQ(l.nextStatusNo, 9);
-             ASSERT_EQ(l.numResizeHosts4Slots, 1);
-             EXPECT_STREQ(l.resizeHosts4Slots[0], "c");
-         }},
-        {"notification accepted", EVENT_JOB_RESIZE_NOTIFY_ACCEPT,
-         [](union eventLog *m) { m->jobResizeNotifyAcceptLog = {12, 3, 7, 4001, 4000, 1, 9}; },
-         "\"JOB_RESIZE_NOTIFY_ACCEPT\" \"10.108\" 1700000000 12 3 7 4001 4000 1 9\n",
-         [](const union eventLog &m) {
-             EXPECT_EQ(m.jobResizeNotifyAcceptLog.resizeNotifyCmdPGid, 4000);
-             EXPECT_EQ(m.jobResizeNotifyAcceptLog.nextStatusNo, 9);
-         }},
-        {"notification done", EVENT_JOB_RESIZE_NOTIFY_DONE,
-         [](union eventLog *m) {
-             m->jobResizeNotifyDoneLog = {12, 3, 7, 0, 9};
-         },
-         "\"JOB_RESIZE_NOTIFY_DONE\" \"10.108\" 1700000000 12 3 7 0 9\n",
-         [](const union eventLog &m) { EXPECT_EQ(m.jobResizeNotifyDoneLog.notifyId, 7); }},
-        {"request", EVENT_JOB_RESIZE_REQUEST,
-         [](union eventLog *m) { m->jobResizeRequestLog = {12, 3, 16, 1001, alice, cmd, 4, 8, -1}; },
-         "\"JOB_RESIZE_REQUEST\" \"10.108\" 1700000000 12 3 16 1001 \"alice\" \"notify.sh\" 4 8 -1\n",
-         [](const union eventLog &m) {
-             EXPECT_STREQ(m.jobResizeRequestLog.resizeNotifyCmd, "notify.sh");
-             EXPECT_EQ(m.jobResizeRequestLog.reqValue3, -1);
-         }},
-        {"release with an affinity and no slot list", EVENT_JOB_RESIZE_RELEASE,
-         [](union eventLog *m) {
-             m->jobResizeReleaseLog = {12, 3, 5, 0, 1001, alice, cmd, 1, cOnly, nullptr, 9, 0, nullptr};
-             m->jobResizeReleaseLog.affinity = parseAffinityAllocField(kAffinity);
-         },
-         std::string("\"JOB_RESIZE_RELEASE\" \"10.108\" 1700000000 12 3 5 0 1001 \"alice\" \"notify.sh\" 1 "
-                     "\"c\" \"") +
-             kAffinity + "\" 9 0\n",
-         [](const union eventLog &m) {
-             const struct jobResizeReleaseLog &l = m.jobResizeReleaseLog;
-             EXPECT_EQ(l.reqId, 5);
-             ASSERT_NE(l.affinity, nullptr);
-             char *text = convertAffinityAlloc2Str(l.affinity);
-             EXPECT_STREQ(text, kAffinity);
-             free(text);
-             EXPECT_EQ(l.numResizeHosts4Slots, 0);
-             EXPECT_EQ(l.resizeHosts4Slots, nullptr);
-         }},
-        {"cancel", EVENT_JOB_RESIZE_CANCEL,
-         [](union eventLog *m) {
-             m->jobResizeCancelLog = {12, 3, 1001, alice, 9};
-         },
-         "\"JOB_RESIZE_CANCEL\" \"10.108\" 1700000000 12 3 1001 \"alice\" 9\n",
-         [](const union eventLog &m) { EXPECT_STREQ(m.jobResizeCancelLog.userName, "alice"); }},
-        {"resize with a trigger", EVENT_JOB_RESIZE,
-         [](union eventLog *m) {
-             static int trigger[] = {1, 2, 3};
-             struct jobResizeLog &l = m->jobResizeLog;
-             l.jobId = 12, l.idx = 3, l.startTime = 1699999000, l.userId = 1001, l.resizeType = 1;
-             strcpy(l.userName, "alice");
-             l.lastResizeStartTime = 10, l.lastResizeFinishTime = 20;
-             l.numExecHosts = 2, l.execHosts = ab, l.numResizeHosts = 1, l.resizeHosts = cOnly;
-             l.numAllocSlots = 2, l.allocSlots = ab, l.numResizeSlots = 0, l.hasTrigger = 1,
-             l.trigger = trigger;
-         },
-         "\"JOB_RESIZE\" \"10.108\" 1700000000 12 3 1699999000 1001 \"alice\" 1 10 20 2 \"a\" \"b\" 1 \"c\" "
-         "\"\""
-         " 2 \"a\" \"b\" 0 1 1 2 3\n",
-         [](const union eventLog &m) {
-             const struct jobResizeLog &l = m.jobResizeLog;
-             EXPECT_EQ(l.startTime, 1699999000);
-             EXPECT_EQ(l.lastResizeFinishTime, 20);
-             EXPECT_EQ(l.affinity, nullptr);
-             ASSERT_EQ(l.numAllocSlots, 2);
-             EXPECT_STREQ(l.allocSlots[1], "b");
-             EXPECT_EQ(l.numResizeSlots, 0);
-             ASSERT_NE(l.trigger, nullptr);
-             EXPECT_EQ(l.trigger[2], 3);
-         }},
-    };
-    for (auto &cs : cases) {
-        SCOPED_TRACE(cs.what);
-        struct logRec rec = record(cs.type);
-        cs.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        if (AffinityJobData *aff =
-                cs.type == EVENT_JOB_RESIZE_RELEASE ? rec.eventLog.jobResizeReleaseLog.affinity : nullptr) {
-            freeupAffinityJobData(aff);
-            free(aff);
-        }
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, cs.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        cs.check(back.rec.eventLog);
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        cs.check(copy.eventLog);
-        freeLogRec(&copy);
-    }
+    evtest::expectGolden(
+        {
+            {"notification start", EVENT_JOB_RESIZE_NOTIFY_START,
+             [](union eventLog *m) { m->jobResizeNotifyStartLog = {12, 3, 7, 2, ab, 1, 9, 1, cOnly}; },
+             "\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 1700000000 12 3 7 2 \"a\" \"b\" 1 9 1 \"c\"\n",
+             [](const union eventLog &m) {
+                 const struct jobResizeNotifyStartLog &l = m.jobResizeNotifyStartLog;
+                 ASSERT_EQ(l.numResizeHosts, 2);
+                 EXPECT_STREQ(l.resizeHosts[1], "b");
+                 EXPECT_EQ(l.flags, 1);
+                 EXPECT_EQ(l.nextStatusNo, 9);
+                 ASSERT_EQ(l.numResizeHosts4Slots, 1);
+                 EXPECT_STREQ(l.resizeHosts4Slots[0], "c");
+             }},
+            {"notification accepted", EVENT_JOB_RESIZE_NOTIFY_ACCEPT,
+             [](union eventLog *m) { m->jobResizeNotifyAcceptLog = {12, 3, 7, 4001, 4000, 1, 9}; },
+             "\"JOB_RESIZE_NOTIFY_ACCEPT\" \"10.108\" 1700000000 12 3 7 4001 4000 1 9\n",
+             [](const union eventLog &m) {
+                 EXPECT_EQ(m.jobResizeNotifyAcceptLog.resizeNotifyCmdPGid, 4000);
+                 EXPECT_EQ(m.jobResizeNotifyAcceptLog.nextStatusNo, 9);
+             }},
+            {"notification done", EVENT_JOB_RESIZE_NOTIFY_DONE,
+             [](union eventLog *m) {
+                 m->jobResizeNotifyDoneLog = {12, 3, 7, 0, 9};
+             },
+             "\"JOB_RESIZE_NOTIFY_DONE\" \"10.108\" 1700000000 12 3 7 0 9\n",
+             [](const union eventLog &m) { EXPECT_EQ(m.jobResizeNotifyDoneLog.notifyId, 7); }},
+            {"request", EVENT_JOB_RESIZE_REQUEST,
+             [](union eventLog *m) { m->jobResizeRequestLog = {12, 3, 16, 1001, alice, cmd, 4, 8, -1}; },
+             "\"JOB_RESIZE_REQUEST\" \"10.108\" 1700000000 12 3 16 1001 \"alice\" \"notify.sh\" 4 8 -1\n",
+             [](const union eventLog &m) {
+                 EXPECT_STREQ(m.jobResizeRequestLog.resizeNotifyCmd, "notify.sh");
+                 EXPECT_EQ(m.jobResizeRequestLog.reqValue3, -1);
+             }},
+            {"release with an affinity and no slot list", EVENT_JOB_RESIZE_RELEASE,
+             [](union eventLog *m) {
+                 m->jobResizeReleaseLog = {12, 3, 5, 0, 1001, alice, cmd, 1, cOnly, nullptr, 9, 0, nullptr};
+                 m->jobResizeReleaseLog.affinity = parseAffinityAllocField(kAffinity);
+             },
+             std::string(
+                 "\"JOB_RESIZE_RELEASE\" \"10.108\" 1700000000 12 3 5 0 1001 \"alice\" \"notify.sh\" 1 "
+                 "\"c\" \"") +
+                 kAffinity + "\" 9 0\n",
+             [](const union eventLog &m) {
+                 const struct jobResizeReleaseLog &l = m.jobResizeReleaseLog;
+                 EXPECT_EQ(l.reqId, 5);
+                 ASSERT_NE(l.affinity, nullptr);
+                 char *text = convertAffinityAlloc2Str(l.affinity);
+                 EXPECT_STREQ(text, kAffinity);
+                 free(text);
+                 EXPECT_EQ(l.numResizeHosts4Slots, 0);
+                 EXPECT_EQ(l.resizeHosts4Slots, nullptr);
+             },
+             [](union eventLog *m) {
+                 freeupAffinityJobData(m->jobResizeReleaseLog.affinity);
+                 free(m->jobResizeReleaseLog.affinity);
+             }},
+            {"cancel", EVENT_JOB_RESIZE_CANCEL,
+             [](union eventLog *m) {
+                 m->jobResizeCancelLog = {12, 3, 1001, alice, 9};
+             },
+             "\"JOB_RESIZE_CANCEL\" \"10.108\" 1700000000 12 3 1001 \"alice\" 9\n",
+             [](const union eventLog &m) { EXPECT_STREQ(m.jobResizeCancelLog.userName, "alice"); }},
+            {"resize with a trigger", EVENT_JOB_RESIZE,
+             [](union eventLog *m) {
+                 static int trigger[] = {1, 2, 3};
+                 struct jobResizeLog &l = m->jobResizeLog;
+                 l.jobId = 12, l.idx = 3, l.startTime = 1699999000, l.userId = 1001, l.resizeType = 1;
+                 strcpy(l.userName, "alice");
+                 l.lastResizeStartTime = 10, l.lastResizeFinishTime = 20;
+                 l.numExecHosts = 2, l.execHosts = ab, l.numResizeHosts = 1, l.resizeHosts = cOnly;
+                 l.numAllocSlots = 2, l.allocSlots = ab, l.numResizeSlots = 0, l.hasTrigger = 1,
+                 l.trigger = trigger;
+             },
+             "\"JOB_RESIZE\" \"10.108\" 1700000000 12 3 1699999000 1001 \"alice\" 1 10 20 2 \"a\" \"b\" 1 "
+             "\"c\" "
+             "\"\""
+             " 2 \"a\" \"b\" 0 1 1 2 3\n",
+             [](const union eventLog &m) {
+                 const struct jobResizeLog &l = m.jobResizeLog;
+                 EXPECT_EQ(l.startTime, 1699999000);
+                 EXPECT_EQ(l.lastResizeFinishTime, 20);
+                 EXPECT_EQ(l.affinity, nullptr);
+                 ASSERT_EQ(l.numAllocSlots, 2);
+                 EXPECT_STREQ(l.allocSlots[1], "b");
+                 EXPECT_EQ(l.numResizeSlots, 0);
+                 ASSERT_NE(l.trigger, nullptr);
+                 EXPECT_EQ(l.trigger[2], 3);
+             }},
+        },
+        evtest::Copied::Deep);
 }
 
 TEST(JobResizeRecords, OlderVersionsLeaveTheirDefaults) {
