@@ -4,11 +4,9 @@
  * attributes, resizing, provisioning, forced starts, chunks, data staging
  * and forwarding.
  *
- * Included by tvq.evrec.h, which defines struct arrayIndexRange first;
- * include that header, not this one.  Strings are heap copies the record
- * owns unless they are inline arrays, which hold one character less than
- * their size.  A list is a count and an array of that many entries; a
- * count of 0 comes with no array. */
+ * Strings are heap copies the record owns unless they are inline arrays,
+ * which hold one character less than their size.  A list is a count and
+ * an array of that many entries; a count of 0 comes with no array. */
 #ifndef TVQ_EVMEMBERS_H
 #define TVQ_EVMEMBERS_H
 
@@ -17,6 +15,7 @@
 
 #include "base/lib/lib.queue.h"
 #include "batch/tvq.log/tvq.evstart.h"
+#include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobmisc.h"
 #include "batch/tvq.proto/tvq.jobrec.h"

@@ -18,7 +18,10 @@
 #include <time.h>
 
 #include "base/lib/lib.region.h"
+#include "batch/tvq.log/tvq.evmembers.h"
+#include "batch/tvq.log/tvq.evmod.h"
 #include "batch/tvq.log/tvq.evstart.h"
+#include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.require/tvq.fanout.h"
@@ -223,15 +226,6 @@ struct spokeJobStartAcceptLog {
     int64_t extValue2;
 };
 
-/* A job array's index ranges: count and three parallel arrays of that
- * length, held in one allocation that starts at indexRangeStart. */
-struct arrayIndexRange {
-    int indexRangeCnt;
-    int *indexRangeStart;
-    int *indexRangeEnd;
-    int *indexRangeStep;
-};
-
 /* JOB_CLEAN. */
 struct jobCleanLog {
     int jobId, idx;
@@ -311,10 +305,6 @@ struct jgrpNewLog {
     char new_owner_name[EVENT_USERNAME_LEN];
 };
 
-/* The members of the control, message, administration, reservation,
- * attribute, resize, provisioning and job movement records. */
-#include "batch/tvq.log/tvq.evmembers.h"
-
 union eventLog {
     struct jobNewLog jobNewLog;
     struct jobStartLog jobStartLog;
@@ -379,6 +369,11 @@ union eventLog {
     struct jobChunkLog jobChunkLog;
     struct jobDataStageLog jobDataStageLog;
     struct jobForwardLog jobForwardLog;
+    struct jobModLog jobModLog;
+    struct jobStatusLog jobStatusLog;
+    struct spokeJobStatusLog spokeJobStatusLog;
+    struct spokeUnreportedStatusLog spokeUnreportedStatusLog;
+    struct spokeAsyncJobStatusReqLog spokeAsyncJobStatusReqLog;
 };
 
 struct logRec {

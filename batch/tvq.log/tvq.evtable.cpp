@@ -3,9 +3,9 @@
 
 #include <string.h>
 
-#include "batch/tvq.log/standin.evbodies.h"
 #include "batch/tvq.log/tvq.evadmin.h"
 #include "batch/tvq.log/tvq.evattr.h"
+#include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evctrl.h"
 #include "batch/tvq.log/tvq.evforce.h"
 #include "batch/tvq.log/tvq.evmsg.h"
@@ -249,7 +249,10 @@ bool rowOf(int type, Row *row) {
 int readTableBody(const char *body, struct logRec *rec) {
     Row row;
     if (rec == nullptr) return TVQE_EVENT_FORMAT;
-    if (!rowOf(rec->type, &row)) return standinUnreadBody(rec->type);
+    if (!rowOf(rec->type, &row)) {
+        tvqlog::appendDetail(": no reader for this record type");
+        return TVQE_UNKNOWN_EVENT;
+    }
     return row.read(body, rec);
 }
 
