@@ -1,6 +1,6 @@
-/* What the tests of the record bodies share: a record of the newest
- * version, writing one to a string, reading a line back into a record the
- * test owns, and a user-name lookup that the test controls. */
+/* What the tests of the record bodies share beside the record line
+ * helpers: golden round trips with the copy they must allow, refused
+ * lines, and a user-name lookup that the test controls. */
 #ifndef TQ_TESTS_EVFIXTURE_H
 #define TQ_TESTS_EVFIXTURE_H
 
@@ -19,42 +19,9 @@
 #include "base/lib/lib.id.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
+#include "tests/batch/tvq.log/evrecio.h"
 
 namespace evtest {
-
-inline struct logRec record(int type, const char *version = EVENT_NEWEST_VERSION) {
-    struct logRec r;
-    memset(&r, 0, sizeof r);
-    r.type = type;
-    snprintf(r.version, sizeof r.version, "%s", version);
-    r.eventTime = 1700000000;
-    return r;
-}
-
-/* The line tvq_puteventrec writes for rec; *rc its result. */
-inline std::string put(struct logRec *rec, int *rc) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    *rc = tvq_puteventrec(fp, rec);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
-
-/* A line read into a record the test owns; released on scope exit. */
-struct Read {
-    struct logRec rec;
-    int rc;
-    explicit Read(std::string line) {
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        rc = tvq_readeventrecord(line.c_str(), &rec);
-    }
-    ~Read() { freeLogRec(&rec); }
-    Read(const Read &) = delete;
-    Read &operator=(const Read &) = delete;
-};
 
 /* A record filled by fill, the line its writer must give, and what its
  * reader must make of that line again (check). */
