@@ -225,6 +225,21 @@ TEXT_SEEDS = {
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
                     b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
                     b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
+    # first byte: 0 shared file, 1 cluster file, 2 window list (bit 7: GPU
+    # switches undecided)
+    "fuzz_clusterconf": [b"\x00Begin Cluster\nCLUSTERNAME SERVERS\nc1 (hA hB)\nc1 x\nEnd Cluster\n"
+                         b"Begin HostType\nTYPENAME\nLINUX\nEnd HostType\nBegin HostModel\n"
+                         b"MODELNAME CPUFACTOR ARCHITECTURE\nm 2.0 (a b)\nEnd HostModel\n",
+                         b"\x80Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE DESCRIPTION\n"
+                         b"lic Numeric 60 N Y N (a licence)\nngpus Numeric - Y - - -\nfs Boolean - - - - -\n"
+                         b"End Resource\nBegin newindex\nNAME = x\nINTERVAL = 5\nINCREASING = y\n"
+                         b"DESCRIPTION = d\nEnd newindex\n#include \"/nonexistent\"\n",
+                         b"\x01Begin ClusterManager\nMANAGER = a\nEnd ClusterManager\nBegin Host\n"
+                         b"HOSTNAME MODEL TYPE ut RESOURCES RUNWINDOW R SERVER\nhA PC LINUX 80 (fs verilog=5) (8-18 EST) 1 1\n"
+                         b"h[1-3] PC LINUX - (load=2) - - -\nEnd Host\nBegin ResourceMap\nRESOURCENAME LOCATION\n"
+                         b"verilog (5@[all ~hA] 3@[h1])\nload [hA]\nfs !\nEnd ResourceMap\n"
+                         b"Begin Parameters\nEXINTERVAL = 5\nEnd Parameters\n",
+                         b"\x025:8:00-1:6:00 EST 8-18 XYZ 0:23-7:1"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
