@@ -70,7 +70,7 @@ int chunk(Body &b, struct jobChunkLog *l) {
         std::string name = tvqlog::indexedName("memJobId[%d]", (int)i);
         if (!b.i64(&l->memJobId[i], name.c_str())) return b.err();
     }
-    int n, num;
+    int n = 0, num = 0;
     bool ok =
         b.i32(&n, "numExHosts") && tvqlog::hostNames(b, n, &num, &l->execHosts, "numExHosts", "execHosts");
     l->numExHosts = num;
