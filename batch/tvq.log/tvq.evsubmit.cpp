@@ -36,7 +36,7 @@ char *oneLine(char *s) {
  * whole value is in the extension list when the job carries it. */
 void limits32(const struct jobNewLog *l, int *lim) {
     for (int i = 0; i < 12; i++)
-        lim[i] = l->rLimits[i] >= ((int64_t)1 << 31) ? -1 : (int)l->rLimits[i];
+        lim[i] = l->rLimits[i];
     if ((unifiedUnit != UNIT_UNCHECKED && unifiedUnit != UNIT_UNDEFINED) || (l->options & kOptNoLimitScaling))
         return;
     for (int slot : kSizeSlots)

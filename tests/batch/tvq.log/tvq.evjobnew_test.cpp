@@ -74,7 +74,7 @@ TEST(JobNewBody, NewestLineFillsEveryField) {
     EXPECT_EQ(n.options2, 286720);
     EXPECT_EQ(n.idx, 5);
     EXPECT_EQ(n.userPriority, 50);
-    EXPECT_EQ(n.rsvId, nullptr) << "its option bit is clear";
+    EXPECT_STREQ(n.rsvId, "") << "its option bit is clear";
     EXPECT_STREQ(n.jobGroup, "/grp");
     EXPECT_STREQ(n.warningAction, "SIGUSR1");
     EXPECT_EQ(n.warningTimePeriod, 120);
@@ -108,11 +108,13 @@ TEST(JobNewBody, NewestLineFillsEveryField) {
     EXPECT_STREQ(n.excludeUsrGroups[0], "ex1");
     /* Limits: FSIZE from the 64-bit extension; DATA from the line, brought
      * back from bytes; the rest as the line has them. */
-    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_FSIZE], 8388608);
+    EXPECT_EQ(n.rLimits64[TVQ_RLIMIT_FSIZE], 8388608);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_FSIZE], 1);
     EXPECT_EQ(n.rLimits[TVQ_RLIMIT_DATA], 2);
-    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_RUN], 3600);
-    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_THREAD], 77);
-    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_CPU], -1);
+    EXPECT_EQ(n.rLimits64[TVQ_RLIMIT_DATA], 2);
+    EXPECT_EQ(n.rLimits64[TVQ_RLIMIT_RUN], 3600);
+    EXPECT_EQ(n.rLimits64[TVQ_RLIMIT_THREAD], 77);
+    EXPECT_EQ(n.rLimits64[TVQ_RLIMIT_CPU], -1);
     freeLogRec(&rec);
 }
 
@@ -148,9 +150,12 @@ struct Built {
     Built() {
         memset(&rec, 0, sizeof rec);
         jobNewLog &n = rec.eventLog.jobNewLog;
-        for (int64_t &l : n.rLimits)
+        for (int &l : n.rLimits)
             l = -1;
         n.numProcessors = n.maxNumProcessors = 1;
+        strcpy(n.userName, "u");
+        strcpy(n.queue, "q");
+        strcpy(n.fromHost, "h");
         n.cwd = cwd.data();
         clusters[0] = cluster.data();
     }
