@@ -27,8 +27,18 @@ constexpr int kGrowBy = 100;
 constexpr int kOpenAttempts = 3;
 constexpr unsigned kOpenPause = 2;
 
-/* Change time of the event file last opened by the walk. */
-time_t lastCtime = -1;
+/* Change time of the event file last opened by the walk; known when the
+ * seconds are not -1.  Kept to the nanosecond, so that a switch within the
+ * second of the last open is noticed too. */
+struct timespec lastCtime = {-1, 0};
+
+bool known(const struct timespec &t) {
+    return t.tv_sec != -1;
+}
+
+bool same(const struct timespec &a, const struct timespec &b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 int32_t low32(int64_t id) {
     return (int32_t)(uint32_t)(uint64_t)id;
@@ -214,11 +224,10 @@ struct logRec *nextJobRec(struct logRec **slot, int *lineNum, int numJobs, const
 struct logRec *fileRecord = nullptr;
 struct logRec *streamRecord = nullptr;
 
-bool changeTime(const std::string &path, time_t *t) {
+/* True when the file's change time is known and differs from the last. */
+bool changedSinceLast(const std::string &path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    *t = st.st_ctime;
-    return true;
+    return known(lastCtime) && stat(path.c_str(), &st) == 0 && !same(st.st_ctim, lastCtime);
 }
 
 /* The file the walk reads after numbered file n. */
@@ -231,15 +240,12 @@ int nextFile(int n, const std::string &dir, int numJobs, const int64_t *jobIds,
              * gone bad: walk the files one by one instead. */
             if (r >= 0 && r < n) return r;
         }
-        time_t t;
-        if (maxOpenFiles != -1 && lastCtime != -1 && changeTime(tvqlog::eventFilePath(dir, n), &t) &&
-            t != lastCtime)
-            n++;
+        /* A switch meanwhile moved every numbered file one up. */
+        if (maxOpenFiles != -1 && changedSinceLast(tvqlog::eventFilePath(dir, n))) n++;
         return n - 1;
     }
     if (maxOpenFiles > 0) {
-        time_t t;
-        if (lastCtime != -1 && changeTime(tvqlog::eventFilePath(dir, 1), &t) && t != lastCtime) {
+        if (changedSinceLast(tvqlog::eventFilePath(dir, 1))) {
             /* The current file just read was moved aside by a switch. */
             maxOpenFiles = -1;
             return 1;
@@ -321,9 +327,9 @@ struct logRec *tvqGetNextJobEvent(struct eLogHandle *h, int *lineNum, int numJob
                                   struct jobIdIndexHandle *index, char **cur, struct forwardedJobIds *fwd,
                                   char **init) {
     static const char fn[] = "tvqGetNextJobEvent";
-    if (h != nullptr && lastCtime == -1 && h->fp != nullptr) {
+    if (h != nullptr && !known(lastCtime) && h->fp != nullptr) {
         struct stat st;
-        if (fstat(fileno(h->fp), &st) == 0) lastCtime = st.st_ctime;
+        if (fstat(fileno(h->fp), &st) == 0) lastCtime = st.st_ctim;
     }
     for (;;) {
         if (vistrelFd != -1)
@@ -356,7 +362,7 @@ struct logRec *tvqGetNextJobEvent(struct eLogHandle *h, int *lineNum, int numJob
             return nullptr;
         }
         struct stat st;
-        lastCtime = fstat(fileno(fp), &st) == 0 ? st.st_ctime : -1;
+        lastCtime = fstat(fileno(fp), &st) == 0 ? st.st_ctim : timespec{-1, 0};
         if (next == 0)
             tvqlog::seekToOffset(fp, path.c_str(), lineNum, LOG_INFO, fn,
                                  "%s: fscanf(%s) warning: old event file format");
