@@ -137,7 +137,10 @@ struct rsvJobView {
     int status;
     int numExecHosts;
     char **execHosts;
+    int rsvFlags; /* RSV_JOB_INACTIVE_*: the job's reservation went inactive */
 };
+#define RSV_JOB_INACTIVE_0 0x1
+#define RSV_JOB_INACTIVE_1 0x2
 struct rsvHostView {
     int maxJobs;
     int numSlots2; /* the second slot count */

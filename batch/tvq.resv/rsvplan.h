@@ -105,6 +105,18 @@ void Rsv_clearIdTbl(void);
 void setRsvActive(RsvTimeTbl *table, RsvEnt *rsv);
 void setRsvInactive(RsvTimeTbl *table, RsvEnt *rsv);
 void RsvTimeTbl_checkEntries(RsvTimeTbl *table);
+/* Sets RSV_JOB_INACTIVE_0 (which 0) or RSV_JOB_INACTIVE_1 in the job's
+ * record and returns the record; NULL for an unknown job. */
+struct rsvJobView *setJobRsvInActive(int64_t jobId, int which);
+/* Files a flat copy of the reservation (its strings and lists stay the
+ * reservation's) and a full copy of each of its hosts' planner lists in the
+ * temporary table tmp (one made by RsvTimeTbl_new), so that a change can be
+ * tried there first.  0, or -1 when an argument is missing, the reservation
+ * or one of its hosts is already in tmp, or memory runs out. */
+int Rsv_dupTimeTbl4CurrRsv(RsvTimeTbl *table, const RsvEnt *rsv, RsvTimeTbl *tmp);
+/* Frees a temporary table: its planner lists, its reservation copies (the
+ * records only), its paths and itself. */
+void RsvTimeTbl_freeTmpTable(RsvTimeTbl *tmp);
 void RsvTimeTbl_checkHost(RsvTimeTbl *table, const char *host);
 
 /* ---- Modification ---- */
@@ -116,5 +128,47 @@ void RsvEnt_cleanModOptFlag(RsvEnt *rsv);
  * are not given back: the caller reserves again or applies the change.
  * 0, or -1 with tvqerrno 23, 52, 55, 190 or 661. */
 int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *table, RsvEnt *rsv, const char *window, int apply);
+
+/* Modification request options (req.options) and what they change. */
+#define RSV_MOD_ACCESS 0x40000     /* take the request's 0x1 and 0x2 */
+#define RSV_MOD_WINDOW 0x10000     /* a new time window */
+#define RSV_MOD_OPEN 0x20000       /* take 0x100, else 0x40 */
+#define RSV_MOD_DESCRIPTION 0x8000 /* a new description */
+#define RSV_MOD_PARAM_QUEUES 0x4000000
+#define RSV_MOD_PARAM_PRE 0x8000000
+#define RSV_MOD_PARAM_PRETIME 0x10000000
+#define RSV_MOD_PARAM_POST 0x20000000
+#define RSV_MOD_PARAM_POSTTIME 0x40000000
+
+/* Which-bits of a host or slot removal. */
+#define RSV_RM_NAMED 0x1     /* hosts were named */
+#define RSV_RM_NUMBER 0x2    /* a number was given: the request's minimum */
+#define RSV_RM_ALL 0x4       /* "all" hosts of the cluster were named */
+#define RSV_RM_ALLREMOTE 0x8 /* "allremote" hosts were named */
+
+/* Takes the settings the request's options select into the reservation
+ * (the request's s1 is the reservation ID; its req the settings) and
+ * returns the reservation's new options word.  The parameters "queues",
+ * "pre", "pretime", "post" and "posttime" whose bits the request carries
+ * come from the request's list; the reservation keeps its others of the
+ * five, and a parameter the request names a bit for but leaves out of its
+ * list is dropped with its bit. */
+int RsvEnt_updateWithMod(RsvEnt *rsv, const struct modRsvRequest *req);
+/* Reserves the hosts or slots the request adds to its reservation.  0, or
+ * -1 with tvqerrno 52, 55, 190, 311 or 660 (and what the reservable
+ * allocation gives); the allocations stay as they were on an error. */
+int RsvTimeTbl_modEntrywithAddHosts(RsvTimeTbl *table, const struct modRsvRequest *req);
+/* Removes hosts (whole-host reservations) or slots from the request's
+ * reservation: asked holds the named hosts (see RsvMod_aHostInTab), which
+ * the RSV_RM_* bits.  The number of hosts or slots removed, or -1 with
+ * tvqerrno 35, 55, 190, 311, 317, 327, 330, 660 or 664; the allocations
+ * stay as they were on an error. */
+int RsvTimeTbl_modEntryWithRmHosts(RsvTimeTbl *table, const struct modRsvRequest *req, hTab *asked,
+                                   int which);
+/* Adds the host's official name to the asked-host set *asked (made on first
+ * use; its data are malloc'd marks: 1 added, 2 found in the reservation, so
+ * release it with h_freeTab_(set, NULL) and free(set)).  0, or -1: without
+ * set or name, 23 for an unknown host, 55. */
+int RsvMod_aHostInTab(hTab **asked, const char *host);
 
 #endif

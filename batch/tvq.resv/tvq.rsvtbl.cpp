@@ -229,7 +229,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
     if (q->text && *q->text && !(r->description = rsvStrdup(q->text))) return failAdd(r, TVQE_NO_MEM);
     if (q->params) {
         free_PKVPs(&r->params);
-        if (dup_PKVPs(&r->params, q->params) != 0) return failAdd(r, TVQE_NO_MEM);
+        if (!dup_PKVPs(&r->params, q->params)) return failAdd(r, TVQE_NO_MEM);
     }
     if (withHosts) {
         /* Reserve last, once nothing else can fail. */
@@ -463,4 +463,82 @@ void RsvTimeTbl_checkEntries(RsvTimeTbl *t) {
         for (hEnt *e = h_firstEnt_(&t->hostTab, &cur); e; e = h_nextEnt_(&cur))
             RsvTimeTbl_checkHost(t, e->keyname);
     }
+}
+
+struct rsvJobView *setJobRsvInActive(int64_t jobId, int which) {
+    RsvMiscFuncs *mf = Rsv_getHelperFuncs();
+    struct rsvJobView *j = mf && mf->getJob ? mf->getJob(jobId) : nullptr;
+    if (j) j->rsvFlags |= which == 0 ? RSV_JOB_INACTIVE_0 : RSV_JOB_INACTIVE_1;
+    return j;
+}
+
+namespace {
+
+LIST_ENTRY_T *dupPlanner(LIST_ENTRY_T *e) {
+    auto *p = (ResPlanner *)rsvCalloc(1, sizeof(ResPlanner), "dupPlanner");
+    if (!p) return nullptr;
+    *p = *(ResPlanner *)e;
+    p->forw = p->back = nullptr;
+    if (!(p->name = rsvStrdup(((ResPlanner *)e)->name ? ((ResPlanner *)e)->name : ""))) {
+        free(p);
+        return nullptr;
+    }
+    return (LIST_ENTRY_T *)p;
+}
+
+void destroyPlannerCopy(LIST_ENTRY_T *e) {
+    freePlanner_t((ResPlanner *)e);
+}
+
+} // namespace
+
+int Rsv_dupTimeTbl4CurrRsv(RsvTimeTbl *t, const RsvEnt *r, RsvTimeTbl *x) {
+    const char *fn = "Rsv_dupTimeTbl4CurrRsv";
+    if (!t || !r || !x || !r->rsvId) return -1;
+    if (!x->idTab.slotPtr) h_initTab_(&x->idTab, 37);
+    if (!x->hostTab.slotPtr) h_initTab_(&x->hostTab, 37);
+    if (h_getEnt_(&x->idTab, r->rsvId)) {
+        tq_syslog(LOG_DEBUG, "%s: The rsvID <%s> is already in duplicated TimeTable", fn, r->rsvId);
+        return -1;
+    }
+    auto *copy = (RsvEnt *)rsvCalloc(1, sizeof(RsvEnt), fn);
+    if (!copy) return -1;
+    *copy = *r;
+    hEnt *e = h_addEnt_(&x->idTab, r->rsvId, nullptr);
+    e->hData = (int *)copy;
+    for (int i = 0; r->alloc && i < r->numAlloc; i++) {
+        const char *host = r->alloc[i].resName;
+        if (!host) continue;
+        ResPlannerList *list = RsvTimeTbl_getPlannerList(t, host);
+        if (!list) return -1;
+        ResPlannerList_trimOutdatedPlanners(list);
+        if (h_getEnt_(&x->hostTab, host)) return -1;
+        ResPlannerList *dup = listDup_Custom(list, dupPlanner, destroyPlannerCopy);
+        if (!dup) {
+            tq_syslog(LOG_DEBUG, "%s: cannot duplicate the planner list of  <%s>", fn, host);
+            return -1;
+        }
+        h_addEnt_(&x->hostTab, host, nullptr)->hData = (int *)dup;
+    }
+    return 0;
+}
+
+void RsvTimeTbl_freeTmpTable(RsvTimeTbl *x) {
+    if (!x) return;
+    if (x->idTab.slotPtr) {
+        sTab cur;
+        /* The copies share everything they point at with the originals. */
+        for (hEnt *e = h_firstEnt_(&x->idTab, &cur); e; e = h_nextEnt_(&cur))
+            free(e->hData);
+        h_freeTab_(&x->idTab, HTAB_KEEP_DATA);
+    }
+    if (x->hostTab.slotPtr) {
+        sTab cur;
+        for (hEnt *e = h_firstEnt_(&x->hostTab, &cur); e; e = h_nextEnt_(&cur))
+            freePlanner((ResPlannerList *)e->hData);
+        h_freeTab_(&x->hostTab, HTAB_KEEP_DATA);
+    }
+    free(x->statusFile);
+    free(x->idsFile);
+    free(x);
 }

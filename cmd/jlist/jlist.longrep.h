@@ -26,6 +26,10 @@ struct jobInfoHead;
 void displayLong(struct jobInfoEnt *job, struct jobInfoHead *head, int trackEligiblePend, int reasonLvl,
                  time_t scoutStarted, float cpuFactorTo);
 
+/* The portal form (-qof): the record as a block of "KEY:value" lines.
+ * head is the classic query's head, for the pending reasons. */
+void displayPortalRecord(struct jobInfoEnt *job, struct jobInfoHead *head);
+
 /* ---- Header, submission line, time events ---- */
 
 /* The header paragraph: longForm adds status and queue, noJobId starts

@@ -287,11 +287,9 @@ int jlistClassicRoad(struct jlistRun *run) {
             continue;
         }
         if (run->portalMode == JL_PORTAL_MODE) {
-            /* The portal records are printed by a unit of their own, not
-             * in this build yet. */
-            fprintf(stderr, "%s: this form of the listing is not available in this build yet.\n",
-                    run->cmd ? run->cmd : "jlist");
-            exit(-1);
+            displayPortalRecord(job, head);
+            run->displayed++;
+            continue;
         }
         if (run->kind == JL_KIND_LONG) {
             if (run->displayed > 0) prtLine((std::string(78, '-') + "\n").c_str());

@@ -69,8 +69,8 @@ TEST_F(RsvReports, InfoReplyHostsJobsAndUnits) {
     addJob(r, 101); /* running on h1 and h2 */
     addJob(r, 102); /* pending: holds nothing */
     addJob(r, 103); /* unknown to the owner */
-    fakemisc::jobs[101] = {{0x10, 0, nullptr}, {"h1", "h2", "hx"}, {}};
-    fakemisc::jobs[102] = {{0x1, 0, nullptr}, {"h1"}, {}};
+    fakemisc::jobs[101] = {{0x10, 0, nullptr, 0}, {"h1", "h2", "hx"}, {}};
+    fakemisc::jobs[102] = {{0x1, 0, nullptr, 0}, {"h1"}, {}};
     r->disabledDurations = listCreate("disabledDurations");
     auto *d = (rsvDisabledDuration *)calloc(1, sizeof(rsvDisabledDuration));
     d->first = {1, 4, 6, 1993};

@@ -164,6 +164,21 @@ TEST_F(RsvTbl, SystemIdsWrapAtTheLimitAndRunOut) {
     EXPECT_STREQ(r->rsvId, "mine");
 }
 
+TEST_F(RsvTbl, ParametersAndDescriptionAreCopied) {
+    addRsvRequest q = request(0x1 | RSV_OPT_RECURRING, 1, 1);
+    param_entry entry{0, (char *)"queues", (char *)"normal", nullptr};
+    PKVP list{1, nullptr, &entry};
+    q.params = &list;
+    q.text = (char *)"maintenance";
+    RsvEnt *r = RsvTimeTbl_addEntry(t, &q, "alice", 1001);
+    ASSERT_NE(r, nullptr) << tvqerrno;
+    ASSERT_EQ(r->params.num_params, 1);
+    EXPECT_NE(r->params.param[0].key, entry.key);
+    EXPECT_STREQ(r->params.param[0].value, "normal");
+    EXPECT_NE(r->params.daemon_time, nullptr);
+    EXPECT_STREQ(r->description, "maintenance");
+}
+
 TEST_F(RsvTbl, RestoreFilesAndCounts) {
     RsvEnt *r = fakemisc::make("system#4", "u", "8:00-9:00");
     r->options = RSV_OPT_RECURRING | RSV_OPT_SYSTEM;

@@ -255,6 +255,19 @@ TEST_F(Records, LongReportsAreSeparatedByOneRuleAndEndWithAnEmptyLine) {
     EXPECT_EQ(2, jlRun.displayed);
 }
 
+TEST_F(Records, PortalModePrintsKeyValueBlocksWithoutRules) {
+    jlistOps.tq_info = emptyClusterInfo;
+    add().id(1).e.runTime = -1;
+    add().id(2).e.runTime = -1;
+    jlRun.kind = JL_KIND_LONG;
+    jlRun.portalMode = JL_PORTAL_MODE;
+    unFormatSig = 1;
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+    EXPECT_EQ("\nJOBID:1\nJOB_STATUS:RUN\n\nJOBID:2\nJOB_STATUS:RUN\n\n", out.stop());
+    EXPECT_EQ(2, jlRun.displayed);
+}
+
 TEST_F(Records, AColumnFetchThatFailsBeforeTheLastRecordIsAnError) {
     add().id(1);
     add().id(2);
