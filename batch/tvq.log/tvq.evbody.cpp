@@ -44,6 +44,24 @@ int dupText(char **out, const std::string &text) {
     return 0;
 }
 
+bool headerString(const char **p, std::string *out) {
+    const char *q = strchr(*p, '"');
+    if (q == nullptr) return false;
+    out->clear();
+    for (const char *c = q + 1; *c != '\0'; c++) {
+        if (*c != '"') {
+            out->push_back(*c);
+        } else if (c[1] == '"') {
+            out->push_back('"');
+            c++;
+        } else {
+            *p = c + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 Body::Body(const char *text, bool stepAfterQuote)
     : text_(text ? text : ""), cur_(text ? text : ""), noText_(text == nullptr),
       stepAfterQuote_(stepAfterQuote) {

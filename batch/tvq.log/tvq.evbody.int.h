@@ -52,6 +52,11 @@ void setDetail(const char *text);
 /* Appends to tvqEventErrMsg, building the text in a buffer of its own. */
 void appendDetail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+/* Reads one quoted header field at *p (skipping up to its opening quote,
+ * doubled quotes undoubled) and moves *p past it; false for a missing or
+ * unterminated string. */
+bool headerString(const char **p, std::string *out);
+
 /* 0 or -1 with *out set to a fresh copy (tvqerrno untouched). */
 int dupText(char **out, const std::string &text);
 

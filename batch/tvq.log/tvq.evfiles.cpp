@@ -1,5 +1,6 @@
 /* The event file set and its job-ID index (see tvq.evfiles.h). */
 #include "batch/tvq.log/tvq.evfiles.h"
+#include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evfiles.int.h"
 
 #include <errno.h>
@@ -258,50 +259,42 @@ struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
 
 /* ---- The job-ID index ---- */
 
-int getJobIdFromEvent(const char *body, int type) {
-    if (body == nullptr) return 0;
+namespace tvqlog {
+
+int scanJobId(const char *body, JobIdField field, int *id) {
     int a = 0, b = 0;
-    switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 10:
-    case 12:
-    case 13:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 28:
-    case 29:
-    case 30:
-    case 32:
-    case 34:
-    case 35:
-    case 37:
-    case 38:
-    case 42:
-    case 46:
-    case 47:
-    case 48:
-    case 50:
-    case 73:
-    case 80:
-    case 81:
-    case 82: return sscanf(body, "%d", &a) == 1 ? a : 0;
-    /* A job message names its sender first, then the job. */
-    case 26:
-    case 27:
-    case 4:
-    case 5:
-    case 72: return sscanf(body, "%d %d", &a, &b) == 2 ? b : 0;
-    case 44: return sscanf(body, " \"%d", &a) == 1 ? a : 0;
-    default: return 0;
+    switch (field) {
+    case JobIdField::none: return 0;
+    case JobIdField::first:
+        if (sscanf(body, "%d", &a) != 1) return -1;
+        break;
+    case JobIdField::second:
+        if (sscanf(body, "%d %d", &b, &a) != 2) return -1;
+        break;
+    case JobIdField::quoted:
+        if (sscanf(body, " \"%d", &a) != 1) return -1;
+        break;
+    case JobIdField::firstOfTwo:
+        if (sscanf(body, "%d %d", &a, &b) != 2) return -1;
+        break;
     }
+    *id = a;
+    return 1;
+}
+
+} // namespace tvqlog
+
+int getJobIdFromEvent(const char *body, int type) {
+    using namespace tvqlog;
+    /* A job message names its sender first, then the job. */
+    static const int first[] = {1,  2,  3,  10, 12, 13, 14, 16, 17, 18, 22, 23, 24, 25, 28, 29,
+                                30, 32, 34, 35, 37, 38, 42, 46, 47, 48, 50, 73, 80, 81, 82};
+    static const int second[] = {4, 5, 26, 27, 72};
+    static const int quotedFirst[] = {44};
+    int id = 0;
+    if (body == nullptr || scanJobId(body, jobIdFieldOf(type, first, second, quotedFirst, {}), &id) != 1)
+        return 0;
+    return id;
 }
 
 int getJobIdIndexFromEventFile(const char *path, struct sortIntList *list, time_t *headerTimeOut) {
@@ -326,20 +319,9 @@ int getJobIdIndexFromEventFile(const char *path, struct sortIntList *list, time_
         /* The quoted type and version, the time, then the body. */
         const char *p = line;
         std::string fields[2];
-        bool good = true;
-        for (int f = 0; f < 2 && good; f++) {
-            while (*p == ' ')
-                p++;
-            const char *q = *p == '"' ? strchr(p + 1, '"') : nullptr;
-            size_t max = f == 0 ? EVENT_TYPE_MAXLEN : EVENT_VERSION_MAXLEN;
-            if (q == nullptr || (size_t)(q - p - 1) > max) {
-                good = false;
-                break;
-            }
-            fields[f].assign(p + 1, (size_t)(q - p - 1));
-            p = q + 1;
-        }
-        if (!good) continue;
+        if (!tvqlog::headerString(&p, &fields[0]) || fields[0].size() > EVENT_TYPE_MAXLEN ||
+            !tvqlog::headerString(&p, &fields[1]) || fields[1].size() > EVENT_VERSION_MAXLEN)
+            continue;
         int kind = 0;
         int type = getEventTypeAndKind(fields[0].c_str(), &kind);
         if (type < 0 || !kind) continue;

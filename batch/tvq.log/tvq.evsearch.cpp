@@ -59,77 +59,17 @@ void addForwarded(struct forwardedJobIds *f, int64_t id) {
     f->jobIds[f->numJobIds++] = id;
 }
 
-/* The job ID (and for some types the array index) of a body, by type:
- * 1 with *id set, 0 for a type the search never returns, -1 when the
- * fields do not scan. */
-int bodyJobId(const char *body, int type, int *id) {
-    int a = 0, b = 0;
-    switch (type) {
-    case 2:
-    case 3:
-    case 10:
-    case 12:
-    case 13:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 28:
-    case 29:
-    case 30:
-    case 32:
-    case 34:
-    case 35:
-    case 37:
-    case 38:
-    case 42:
-    case 46:
-    case 47:
-    case 48:
-    case 50:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 68:
-    case 69:
-    case 73:
-    case 74:
-    case 75:
-    case 78:
-    case 79:
-    case 80:
-    case 81:
-    case 82:
-    case 83:
-        if (sscanf(body, "%d", &a) != 1) return -1;
-        *id = a;
-        return 1;
-    /* A job message names its sender first, then the job. */
-    case 26:
-    case 27:
-    case 4:
-    case 5:
-    case 72:
-        if (sscanf(body, "%d %d", &a, &b) != 2) return -1;
-        *id = b;
-        return 1;
-    case 44:
-        if (sscanf(body, " \"%d", &a) != 1) return -1;
-        *id = a;
-        return 1;
-    case 84:
-        if (sscanf(body, "%d %d", &a, &b) != 2) return -1;
-        *id = a;
-        return 1;
-    default: return 0;
-    }
+/* Where the bodies of the types this search returns keep their job ID;
+ * a job message names its sender first, then the job. */
+tvqlog::JobIdField searchField(int type) {
+    using namespace tvqlog;
+    static const int first[] = {2,  3,  10, 12, 13, 14, 16, 17, 18, 22, 23, 24, 25, 28, 29,
+                                30, 32, 34, 35, 37, 38, 42, 46, 47, 48, 50, 60, 61, 62, 63,
+                                64, 65, 68, 69, 73, 74, 75, 78, 79, 80, 81, 82, 83};
+    static const int second[] = {4, 5, 26, 27, 72};
+    static const int quotedFirst[] = {44};
+    static const int withIndex[] = {84};
+    return jobIdFieldOf(type, first, second, quotedFirst, withIndex);
 }
 
 const char *localCluster() {
@@ -152,24 +92,9 @@ void followArrival(const struct jobNewLog &n, int numJobs, const int64_t *jobIds
     }
 }
 
-/* Reads one quoted header field at *p into out; false when malformed or
- * longer than max. */
+/* A quoted header field of at most max characters. */
 bool quoted(const char **p, std::string *out, size_t max) {
-    const char *q = strchr(*p, '"');
-    if (q == nullptr) return false;
-    out->clear();
-    for (const char *c = q + 1; *c != '\0'; c++) {
-        if (*c != '"') {
-            out->push_back(*c);
-        } else if (c[1] == '"') {
-            out->push_back('"');
-            c++;
-        } else {
-            *p = c + 1;
-            return out->size() <= max;
-        }
-    }
-    return false;
+    return tvqlog::headerString(p, out) && out->size() <= max;
 }
 
 struct logRec *failRead(int err) {
@@ -284,7 +209,7 @@ int checkJobEventAndJobId(const char *body, int type, int numJobs, const int64_t
             return 1;
         }
     } else {
-        int found = bodyJobId(body, type, &id);
+        int found = tvqlog::scanJobId(body, searchField(type), &id);
         if (found <= 0) return found < 0 ? 1 : 0;
     }
     if (numJobs <= 0 || jobIds == nullptr) {
