@@ -62,15 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (openJobIdIndexFile(index.c_str(), &ih) == 0) {
         for (int i = 0; i <= ih.numBlocks && i < 1000; i++)
             if (getNextFileNumFromIndexS(&ih, 3, wanted, nullptr) <= 0) break;
-        if (ih.indexFp != nullptr) fclose(ih.indexFp);
-        free(ih.jobIds);
+        closeJobIdIndexFile(&ih);
     }
     if (updateJobIdIndexFile((dir + "/made").c_str(), base.c_str(), 1) == 0 &&
         openJobIdIndexFile((dir + "/made").c_str(), &ih) == 0) {
         while (getNextFileNumFromIndexS(&ih, 3, wanted, nullptr) > 0) {
         }
-        if (ih.indexFp != nullptr) fclose(ih.indexFp);
-        free(ih.jobIds);
+        closeJobIdIndexFile(&ih);
     }
 
     char cur[64] = "far", init[] = "far";
@@ -78,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     struct forwardedJobIds fwd[3] = {};
     h = tvq_openelog(&w, &line);
     for (size_t i = 0; h != nullptr && i <= 2 * size + 2; i++)
-        if (tvqGetNextJobEvent(h, &line, 3, wanted, nullptr, curs, fwd, inits) == nullptr && tvqerrno == TVQE_EOF)
+        if (tvqGetNextJobEvent(h, &line, 3, wanted, nullptr, curs, fwd, inits) == nullptr &&
+            tvqerrno == TVQE_EOF)
             break;
     if (h != nullptr) {
         tvq_closeelog(h);

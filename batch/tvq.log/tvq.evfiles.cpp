@@ -473,6 +473,15 @@ int openJobIdIndexFile(const char *indexPath, struct jobIdIndexHandle *h) {
     return 0;
 }
 
+void closeJobIdIndexFile(struct jobIdIndexHandle *h) {
+    if (h == nullptr) return;
+    if (h->indexFp != nullptr) fclose(h->indexFp);
+    h->indexFp = nullptr;
+    free(h->jobIds);
+    h->jobIds = nullptr;
+    h->numJobIds = 0;
+}
+
 namespace {
 
 int indexFail(struct jobIdIndexHandle *h, int err) {

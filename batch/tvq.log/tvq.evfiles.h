@@ -94,6 +94,9 @@ int writeJobIdIndexToIndexFile(FILE *fp, struct sortIntList *list, time_t header
 /* Opens an index for a search: the header read, the handle at the first
  * block.  0, or -1 (54, or 149 for a file that is no index). */
 int openJobIdIndexFile(const char *indexPath, struct jobIdIndexHandle *handle);
+/* Releases what the handle holds (the file, the current block's IDs);
+ * harmless on a handle already consumed. */
+void closeJobIdIndexFile(struct jobIdIndexHandle *handle);
 /* The number of the next (newer) numbered file that holds one of the
  * wanted jobs (the low 32 bits of each ID are the job ID); 0 when none
  * does (the index is then closed); -1 on a read error. */

@@ -296,7 +296,8 @@ TEST(JobIdIndex, SearchReturnsTheFilesOfTheWantedJobsNewerEachTime) {
     ASSERT_EQ(openJobIdIndexFile(x.index.c_str(), &h), 0);
     int64_t one = 1;
     EXPECT_EQ(getNextFileNumFromIndexS(&h, 1, &one, nullptr), -1);
-    fclose(h.indexFp);
+    closeJobIdIndexFile(&h);
+    closeJobIdIndexFile(&h);
 }
 
 TEST(JobIdIndex, JobIdsOfEventBodiesByType) {

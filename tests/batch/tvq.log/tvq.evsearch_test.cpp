@@ -217,6 +217,7 @@ TEST(JobEventSearch, TheIndexSkipsFilesWithoutTheWantedJobs) {
     struct eLogHandle *h = w.open(50, 60, &line);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(w.all(h, {5}, &ih), (std::vector<int>{1, 3, 4}));
+    closeJobIdIndexFile(&ih);
     tvq_closeelog(h);
     free(h);
 }
