@@ -2,7 +2,8 @@
  * text.  The first byte picks the piece: 0 a horizontal section read from
  * a file, 1 the pattern conversions and rewrites, 2 group members and
  * expansion, 3 host lists with exclusions, 4 a whole tvq.params file
- * through the Parameters reader.  Groups the input creates are
+ * through the Parameters reader, then the fill-in of a missing estimated
+ * run-time host specification.  Groups the input creates are
  * released after each run, so LeakSanitizer sees what the pieces leave. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.confwords.h"
+#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "fuzz/fuzz_util.h"
@@ -119,6 +121,7 @@ void params(const std::string &text) {
     tqConf *conf = openScratch(text);
     if (!conf) return;
     (void)tvq_readparam(conf);
+    (void)setMaxHostSpec();
     tq_freeconf(conf);
 }
 

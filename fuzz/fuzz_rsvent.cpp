@@ -1,6 +1,6 @@
 /* Reservation texts read from files and users: the first byte picks the
  * reader (0 a status-file line, 1 the exec option, 2 a time window, 3 disable
- * texts separated by ','), the rest is the text.  A status line that reads
+ * texts separated by ',', 4 an ids file), the rest is the text.  A status line that reads
  * is written and read again, and the second reading must give the same
  * line.  Disable texts are added to one reservation, whose periods must
  * stay in date order with a free day between any two; the numeric form of
@@ -10,8 +10,11 @@
 
 #include <string>
 
+#include "fuzz/fuzz_util.h"
+
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/calendar.h"
+#include "batch/tvq.resv/rsvplan.h"
 #include "batch/tvq.resv/rsvent.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
 
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)ready;
     std::string text((const char *)data + 1, size - 1);
     text.resize(strlen(text.c_str()));
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         RsvEnt *r = RsvEnt_newByString(text.c_str());
         if (!r) break;
@@ -95,6 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
     }
     case 3: disableTexts(text); break;
+    case 4: {
+        const char *path = tqfuzz::writeScratch(data + 1, size - 1);
+        if (!path) break;
+        initRsvIdTbl(path);
+        Rsv_idCounter("system");
+        Rsv_clearIdTbl();
+        break;
+    }
     default:
         isValidTimeWindow(text.c_str(), 0);
         isValidTimeWindow(text.c_str(), 1);

@@ -118,7 +118,28 @@ TEXT_SEEDS = {
                      b"\"JOB_MODIFY\" \"8.3\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
                      b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 0"
                      b" \"\" \"\" \"j\" \"cmd\" 0 \"m\" \"p\"\n"
-                     b"h1 3*h1 2*h2 0*h x*y\n"],
+                     b"h1 3*h1 2*h2 0*h x*y\n"
+                     b"\"JOB_STATUS\" \"10.108\" 5 12 64 0 0 1.5000 1700000100 1 1.500000 0.250000 2048" +
+                     b" 0" * 16 + b" 0 0 3 2 h1 100 200 3 4 2 k v \"k 2\" \"v\"\"2\" h2 1 2 3 4 0 300 150"
+                     b" \"east\" 7 \"west\" 4294967297 64 5 9 1 1 10 1 2 \"h1\" 2 \"gpu0\" \"5\" \"b\" \"6\" \"h3\" 0\n"
+                     b"\"JOB_STATUS\" \"8.0\" 5 12 4 0 0 0.5 0 0 7 2 1 1 h 10 20 3 4 0\n"
+                     b"\"SPOKE_JOB_STATUS\" \"10.108\" 5 12 64 0 0 4001 9 60 1 2 3 4 0 15 0 1 h1 3 4 100 200"
+                     b" 1 2 3 4 5 6 7 8\n"
+                     b"\"SPOKE_JOB_STATUS\" \"10.1\" 5 12 4 0 0 1 2 3 4 5 6 7 8 15 0 3 11 12 13 14 15 21\n"
+                     b"\"SPOKE_UNREPORTED_STATUS\" \"10.108\" 5 12 4001 4002 4000 32 0 0 1.5 0.25" + b" 0" * 17 +
+                     b" 1001 0 \"/w\" \"/home/a\" \"alice\" 3 1 15 7 0 100 200 3 4 1 1"
+                     b" 4002 4001 4000 12 4000 0 1 h1 3 4 100 200 1 \"k\" \"v\" 300 150 \"\"\n"
+                     b"\"SPOKE_ASYNC_JOB_STATUS_REQ\" \"10.108\" 5 12 0 0 0 64 0 0" + b" 0" * 19 +
+                     b" 0 0 \"\" \"\" \"alice\" 0 0 0 0 0 0 0 0 0 1 1 3 4 7 1 9 0 1 h 1 2 3 4 300 0 1 \"/o\" \"i\""
+                     b" 2 1700000050 9 -1 7\n"
+                     b"\"JOB_MODIFY2\" \"10.108\" 5 \"12[3]\" 34209793 32768 2 1001 \"alice\" 1700000000 18 2 0 0"
+                     b" 0 0 \"j\"\"1\" 3600 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"done(1)\" \"/home/a\" 1 \"in\"\"x\""
+                     b" \"out\" 3 \"jf\" \"h1\" \"/w\" \"ppp\" 0 4 \"\" 0 \"r1\" 0 0 8 \"\" \"d\" 2 1062 \"pppp\""
+                     b" 1086 \"3600 4294967296 -1 -1 -1 -1 -1 -1 -1 -1 -1 8 \" \"\" 0 \"\" 0 10489984 0 1 \"c1\" 2 1"
+                     b" \"c1\" \"ctl\" 1 77 1 78 5 \"\" \"\" \"\" 1 2 3 \"tcp\" \"/hf\" 1 \"a\" 4"
+                     b" 1 1 \"h\" \"/d\" \"x\" 4294967296 1700000000 \"dg\" 1 \"c2\" \"id\" 1 5 1 1 3 1 0 1 \"g1\"\n"
+                     b"\"JOB_MODIFY2\" \"6.0\" 5 \"12\" 0 2883584 0 1001 \"alice\" 1700000000 18 1 0 0 0 0"
+                     b" 3600 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"/home/a\" \"f\" \"h\" \"/w\" 0 1 \"\" 0 \"/g\" \"gold\" \"lic\"\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_gpuusage": [b"\x00gpu0#Total Execution Time: 5s!Energy Consumed: 12.5;gpu1#Energy Consumed: x",
@@ -131,6 +152,12 @@ TEXT_SEEDS = {
                         b"#elif B\n#if C\ny\n#endif\n#else\nz\\ w\n#endif\n",
                         b"\x10Begin Host\nNAME MAX USERS\nh1 1 (a b)\nh2 - \x95\\\nEnd\n#include \"/x\"\n"
                         b"Begin Bad\nbegin Other\nend Queue\n"],
+    # first byte: bits 0-1 the file, bit 2 a row-naming callback, bits 3-7 inactive lines
+    "fuzz_lcmodel": [b"\xf9# q\nBegin Queue\nQUEUE_NAME = q \\\n  x # c\n#if n\nUSERS = (a [b c])\n#endif\n"
+                     b"FAIRSHARE = USER_SHARES[[a, 1]]\nEnd Queue\nstray\n",
+                     b"\xfcBegin User\nUSER_NAME\tMAX_JOBS\na\t1 # c\nb (x\n- 2\nh1(2) 3 4\nEnd\n"
+                     b"Begin Limit\nUSERS SLOTS\n- 1\nBegin User\n",
+                     b"\x06Begin Host\nHOST_NAME MXJ\nh1 ()\n#if a\nh2 1\n#elif b\nh3 2\n#else\nh4 3\n#endif\nEnd Host\n"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
@@ -144,7 +171,27 @@ TEXT_SEEDS = {
                         b"NO_PREEMPT_RUN_TIME = 30%\nACCT_ARCHIVE_TIME = 7:5:1\nHUB_QUERY_CPUS = 0,1;2\n"
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
-                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n"],
+                        b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n",
+<<<<<<< HEAD
+                        b"\x04Begin Parameters\nENABLE_EVENT_STREAM = y\nVELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = x\n"
+                        b"PREEMPT_JOBTYPE = EXCLUSIVE foo\nCOMPUTE_UNIT_TYPES = rack! en@c\nQZ_RES_RATIO = 2 3/c1 1.5/c1\n"
+                        b"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY x\nALLOW_EVENT_TYPE = \"JOB_NEW JOB_NEW x\"\n"
+                        b"PREEXEC_EXCLUDE_EXIT_VALUES = 3 300\nXMEMBERS_UPDATE_INTERVAL = 0 m\n"
+                        b"DEFAULT_RESREQ_ORDER = (  )\nPOWER_SUSPEND_CMD = \"\"\nSECURE_JOB_INFO_LEVEL = 2\n"
+                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n"],
+=======
+                        b"\x04Begin Parameters\nESTIMATOR_SIM_START_INTERVAL = 20\nESTIMATOR_MAX_RUNTIME_PREDICTION = x\n"
+                        b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5 9] SHARE[user group]\n"
+                        b"ALLOCATION_PLANNER = window[60] max_time[9]\nPLAN = delay[5] max_jobs[2]\n"
+                        b"ESTIMATED_RUNTIME = 1:30\nAR_AVAILABLE_STATUS = \"ok\" 'busy'\nKILL_JOBS_OVER_RUNLIMIT = 60:0\n"
+                        b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
+                        b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
+                        b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
+>>>>>>> w96
+    # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
+    "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
+                        b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",
+                        b"\x00status:-10 mem:5:MB delimiter=\"," + b"\"" + b" mem:"],
     # first byte: 0 calendar (second byte: window), 1 time event, 2 clock word
     "fuzz_calendar": [b"\x00\x01yy(2021,2025,2):week(1):mon", b"\x00\x02fy:month(-1):day(-1) && !hol",
                       b"\x00\x00range(2024/1/1,2024/6/30):mon-fri || (2024/12/25, 22/1/1)",
@@ -152,12 +199,28 @@ TEXT_SEEDS = {
                       b"\x00\x00*,2020:quarter(2),quarter:day(1)", b"\x01\x00cal1@u:8,12-14:0,30%90m",
                       b"\x01\x00*:*%2h", b"\x02\x005:8:30"],
     # first byte: 0 reservation status line, 1 exec option, 2 time window, 3 disable texts
-    "fuzz_rsvent": [b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
+    "fuzz_rsvent": [b"\x0410.108\n3\nalice 7 \n onlyname\n system 12 \n ", b"\x0410.108\n-5\n",
+                    b"\x0010.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
                     b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"",
                     b"\x007.0 1700000000 0 r2 dave - 0 0 eve 0", b"\x005.0 1 0 r3 frank - 0",
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
                     b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
                     b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
+    # first byte: 0 shared file, 1 cluster file, 2 window list (bit 7: GPU
+    # switches undecided)
+    "fuzz_clusterconf": [b"\x00Begin Cluster\nCLUSTERNAME SERVERS\nc1 (hA hB)\nc1 x\nEnd Cluster\n"
+                         b"Begin HostType\nTYPENAME\nLINUX\nEnd HostType\nBegin HostModel\n"
+                         b"MODELNAME CPUFACTOR ARCHITECTURE\nm 2.0 (a b)\nEnd HostModel\n",
+                         b"\x80Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE DESCRIPTION\n"
+                         b"lic Numeric 60 N Y N (a licence)\nngpus Numeric - Y - - -\nfs Boolean - - - - -\n"
+                         b"End Resource\nBegin newindex\nNAME = x\nINTERVAL = 5\nINCREASING = y\n"
+                         b"DESCRIPTION = d\nEnd newindex\n#include \"/nonexistent\"\n",
+                         b"\x01Begin ClusterManager\nMANAGER = a\nEnd ClusterManager\nBegin Host\n"
+                         b"HOSTNAME MODEL TYPE ut RESOURCES RUNWINDOW R SERVER\nhA PC LINUX 80 (fs verilog=5) (8-18 EST) 1 1\n"
+                         b"h[1-3] PC LINUX - (load=2) - - -\nEnd Host\nBegin ResourceMap\nRESOURCENAME LOCATION\n"
+                         b"verilog (5@[all ~hA] 3@[h1])\nload [hA]\nfs !\nEnd ResourceMap\n"
+                         b"Begin Parameters\nEXINTERVAL = 5\nEnd Parameters\n",
+                         b"\x025:8:00-1:6:00 EST 8-18 XYZ 0:23-7:1"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity

@@ -65,19 +65,10 @@ bool space(char c) {
     return isspace((unsigned char)c) != 0;
 }
 
-std::string trim(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && space(s[b]))
-        b++;
-    while (e > b && space(s[e - 1]))
-        e--;
-    return s.substr(b, e - b);
-}
-
 int envPair(const char *item, const char *profile) {
     static const char func[] = "checkEnvPair";
     if (!item) return 0;
-    std::string s = trim(item);
+    std::string s = tvqconf::trimmed(item);
     if (s.empty()) return 0;
     const char *prof = profile ? profile : "";
     auto general = [&] {
@@ -167,7 +158,7 @@ int envVars(char *value, const char *profile, char **cleaned) {
         tvqerrno = TVQE_CONF_WARNING;
         return 0;
     };
-    if (trim(inner).empty()) {
+    if (tvqconf::trimmed(inner).empty()) {
         strcpy(value, "\"\""); /* fits: the value had both quotes */
         return empty();
     }
@@ -187,8 +178,8 @@ int envVars(char *value, const char *profile, char **cleaned) {
                     "TAV internal/local specific environment variable %s",
                     func, value, prof, item.c_str());
                 tvqerrno = TVQE_CONF_WARNING;
-            } else if (!trim(item).empty()) {
-                kept.push_back(trim(item));
+            } else if (!tvqconf::trimmed(item).empty()) {
+                kept.push_back(tvqconf::trimmed(item));
             }
         }
         if (comma == std::string::npos) break;

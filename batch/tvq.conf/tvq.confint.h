@@ -2,6 +2,7 @@
 #ifndef TVQ_CONFINT_H
 #define TVQ_CONFINT_H
 
+#include <ctype.h>
 #include <stdlib.h>
 
 #include <new>
@@ -23,6 +24,16 @@ template <typename R, typename F> R noThrow(R onFail, F &&body) noexcept {
         tvqerrno = TVQE_NO_MEM;
         return onFail;
     }
+}
+
+/* The text without white space at either end. */
+inline std::string trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isspace((unsigned char)s[b]))
+        b++;
+    while (e > b && isspace((unsigned char)s[e - 1]))
+        e--;
+    return std::string(s.substr(b, e - b));
 }
 
 /* The words of a member list: runs of characters other than the blank

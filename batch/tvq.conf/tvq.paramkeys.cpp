@@ -15,6 +15,8 @@
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.paramkeys0.h"
+#include "batch/tvq.conf/tvq.paramkeys1.h"
+#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -70,8 +72,9 @@ int yesNo(const char *value) {
 /* Rows in keyword-table order: a key's place is its index. */
 const struct paramKey paramKeys[] = {
 #include "batch/tvq.conf/tvq.paramkeys0.inc"
-    /* Index 130 on. */
-    PARAM_ROW("FWD_PEND_JOB_FACTOR", paramRuleF, PK_FLOAT, fwdPendJobFactor, CONF_INFINIT_FLOAT),
+#include "batch/tvq.conf/tvq.paramkeys1.inc"
+/* Index 237 on. */
+#include "batch/tvq.conf/tvq.paramkeys2.inc"
 };
 const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
 
@@ -100,15 +103,28 @@ const char *paramSectionValue(const struct paramCtx *ctx, const char *key) {
     return nullptr;
 }
 
-void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...) {
+namespace {
+void headedMessage(const paramCtx *ctx, const char *func, int level, const char *fmt, va_list ap) {
     char text[8192];
-    va_list ap;
-    va_start(ap, fmt);
     vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    tq_syslog(level, "%s: File %s in section Parameters ending at line %d: %s", "do_Param",
+    tq_syslog(level, "%s: File %s in section Parameters ending at line %d: %s", func,
               ctx->fname ? ctx->fname : "", ctx->lineNum, text);
     tvqerrno = TVQE_CONF_WARNING;
+}
+} // namespace
+
+void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    headedMessage(ctx, "do_Param", level, fmt, ap);
+    va_end(ap);
+}
+
+void paramMessageFrom(const struct paramCtx *ctx, const char *func, int level, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    headedMessage(ctx, func, level, fmt, ap);
+    va_end(ap);
 }
 
 void paramWholeMessage(int level, const char *fmt, ...) {
@@ -222,13 +238,24 @@ int paramRuleO(struct paramCtx *ctx, const struct paramKey *row, const char *) {
     return PARAM_KEY_OK;
 }
 
+bool paramNumberIn(const char *text, double *v) {
+    if (!text || !isanumber_(text)) return false;
+    double n = strtod(text, nullptr);
+    if (n <= -0.001 || n >= 2147483648.0) return false;
+    if (v) *v = n;
+    return true;
+}
+
+bool paramFloatRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, double *v) {
+    if (paramNumberIn(value, v)) return true;
+    paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
+    return false;
+}
+
 int paramRuleF(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    double v = isanumber_(value) ? strtod(value, nullptr) : -1.0;
-    if (!isanumber_(value) || v <= -0.001 || v >= 2147483648.0) {
-        paramMessage(ctx, LOG_ERR, "Value <%s> of %s is not a positive number; ignored", value, row->key);
-        return PARAM_KEY_OK;
-    }
-    if (row->kind == PK_FLOAT) field<float>(ctx->p, row->offset) = (float)v;
+    double v = 0;
+    if (paramFloatRuleValue(ctx, row, value, &v) && row->kind == PK_FLOAT)
+        field<float>(ctx->p, row->offset) = (float)v;
     return PARAM_KEY_OK;
 }
 
@@ -250,6 +277,7 @@ void setParamDefaults(parameterInfo *p) {
         setDefault(p, row->kind, row->offset, row->def);
         setDefault(p, row->kind2, row->offset2, row->def2);
     }
+    setParamDefaults2(p);
 }
 
 void checkParamsAfterKeys(parameterInfo *p, const char *fname) {

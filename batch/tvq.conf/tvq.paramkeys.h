@@ -7,9 +7,12 @@
 #define TVQ_PARAMKEYS_H
 
 #include <stddef.h>
+#include <string.h>
 #include <syslog.h>
 
 #include "base/lib/lib.conf.h"
+#include "batch/tvq.conf/tvq.confint.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.params.h"
 
 /* What one section's key visit works on. */
@@ -102,6 +105,9 @@ int paramRuleO(struct paramCtx *ctx, const struct paramKey *row, const char *val
  * Parameters ending at line %d: " at the given level, and sets tvqerrno 98. */
 void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
+/* The same head naming another function than do_Param. */
+void paramMessageFrom(const struct paramCtx *ctx, const char *func, int level, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
 /* Logs a message that carries its own head at the given level, and sets
  * tvqerrno 98. */
 void paramWholeMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -122,6 +128,18 @@ char **paramStrField(const struct paramCtx *ctx, const struct paramKey *row);
 bool paramIntRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, int lo, long *v);
 /* Whole text a decimal integer lo..hi; the value in *v. */
 bool paramIntIn(const char *text, long lo, long hi, long *v);
+/* Whole text a number of rule F; the value in *v (may be NULL). */
+bool paramNumberIn(const char *text, double *v);
+/* The value of rule F in *v; false after the rule's message. */
+bool paramFloatRuleValue(struct paramCtx *ctx, const struct paramKey *row, const char *value, double *v);
+/* Runs a conversion that works on copies of the value (std::string and
+ * kin); memory running out in one of them ends the read as a failed copy
+ * of the value does. */
+template <typename F> int paramWithCopies(const char *value, F &&body) {
+    int rc = tvqconf::noThrow<int>(PARAM_SECTION_FAILS, body);
+    if (rc == PARAM_SECTION_FAILS && tvqerrno == TVQE_NO_MEM) return paramOutOfMemory(strlen(value) + 1);
+    return rc;
+}
 
 /* Sets every field the table knows to its default. */
 void setParamDefaults(parameterInfo *p);

@@ -43,14 +43,6 @@ int &intField(const paramCtx *ctx, size_t offset) {
     return *reinterpret_cast<int *>(reinterpret_cast<char *>(ctx->p) + offset);
 }
 
-/* Runs a conversion that works on copies of the value; memory running out
- * in one of them ends the read as a failed copy does. */
-template <typename F> int withCopies(const char *value, F &&body) {
-    int rc = tvqconf::noThrow<int>(PARAM_SECTION_FAILS, body);
-    if (rc == PARAM_SECTION_FAILS && tvqerrno == TVQE_NO_MEM) return paramOutOfMemory(strlen(value) + 1);
-    return rc;
-}
-
 /* The pieces of text between any of the separators. */
 std::vector<std::string> splitAt(const char *text, const char *seps) {
     std::vector<std::string> out;
@@ -116,7 +108,7 @@ int paramJobAcceptInterval(struct paramCtx *ctx, const struct paramKey *row, con
         *paramIntField(ctx, row) = (int)v;
         return PARAM_KEY_OK;
     }
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string number(value);
         char unit = number.empty() ? '\0' : number.back();
         if (!number.empty()) number.pop_back();
@@ -154,7 +146,7 @@ int paramXnoticeChkIntvl(struct paramCtx *ctx, const struct paramKey *row, const
 
 int paramPreemptFor(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     int &bits = *paramIntField(ctx, row);
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         for (const std::string &word : tvqconf::blankWords(value)) {
             bool known = false;
             for (const auto &w : kPreemptFor) {
@@ -203,7 +195,7 @@ int paramDbLoadIntval(struct paramCtx *ctx, const struct paramKey *row, const ch
 }
 
 int paramDbSelectLoad(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::vector<std::string> words = tvqconf::blankWords(value);
         size_t first = 0;
         long count = 4;
@@ -258,7 +250,7 @@ int paramJobAttaDir(struct paramCtx *ctx, const struct paramKey *row, const char
 }
 
 int paramJobPriorityOverTime(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string text(value);
         size_t slash = text.find('/');
         long prio = 0, minutes = 0;
@@ -279,7 +271,7 @@ int paramJobPriorityOverTime(struct paramCtx *ctx, const struct paramKey *row, c
 
 int paramHubRefreshTime(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     const int lo = 5, hi = 300, minHi = 300;
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::vector<std::string> words = tvqconf::blankWords(value);
         int &interval = *paramIntField(ctx, row);
         if (words.empty()) {
@@ -387,7 +379,7 @@ int paramChunkJobDuration(struct paramCtx *ctx, const struct paramKey *row, cons
 }
 
 int paramJobSchedulingInterval(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string text(value);
         size_t ms = text.find("ms");
         if (ms != std::string::npos) text.replace(ms, 2, "  ");
@@ -418,7 +410,7 @@ int paramJobSchedulingInterval(struct paramCtx *ctx, const struct paramKey *row,
 }
 
 int paramNoPreemptTime(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string text(value);
         long v = 0;
         if (paramIntIn(value, 1, kMaxPositive, &v)) {
@@ -444,7 +436,7 @@ int paramNoPreemptTime(struct paramCtx *ctx, const struct paramKey *row, const c
 }
 
 int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         auto refuse = [&]() {
             paramMessage(
                 ctx, LOG_ERR,
@@ -519,7 +511,7 @@ int paramCpuList(struct paramCtx *ctx, const struct paramKey *row, const char *v
                      value, row->key, (int)maxLen);
         return PARAM_KEY_OK;
     }
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         for (const std::string &piece : splitAt(value, " \t;,")) {
             long cpu = 0;
             if (!paramIntIn(piece.c_str(), 0, kMaxPositive, &cpu)) {
@@ -550,7 +542,7 @@ int paramEventStreamFile(struct paramCtx *ctx, const struct paramKey *row, const
     /* Only the administrator who runs the daemons checks the path: for
      * anyone else it names a place they need not be able to write. */
     if (!adminIDarray || numAdminIDs < 1 || getuid() != (uid_t)adminIDarray[0]) return PARAM_KEY_OK;
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string dir(value);
         size_t slash = dir.rfind('/');
         if (slash != std::string::npos) dir.resize(slash + 1);
@@ -682,7 +674,7 @@ int paramExitRateType(struct paramCtx *ctx, const struct paramKey *row, const ch
             "Both <JOBEXIT> and <JOBEXIT_NONTAV> are defined for the keyword %s ; ignoring <JOBEXIT>.",
             row->key);
     };
-    return withCopies(value, [&]() -> int {
+    return paramWithCopies(value, [&]() -> int {
         std::string list;
         bool marked = false;
         for (const std::string &word : tvqconf::blankWords(value)) {

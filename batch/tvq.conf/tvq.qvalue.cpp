@@ -11,6 +11,7 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -30,15 +31,6 @@ const char *skipBlanks(const char *p) {
 
 const char *orEmpty(const char *s) {
     return s ? s : "";
-}
-
-std::string trimmed(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        b++;
-    while (e > b && isBlank(s[e - 1]))
-        e--;
-    return s.substr(b, e - b);
 }
 
 } // namespace
@@ -192,12 +184,12 @@ int cpuFrequencyCheck(const char *text, int *freq) {
     } kUnits[] = {{"GHz", 6}, {"MHz", 3}, {"KHz", 0}};
     if (freq) *freq = 0;
     if (text == nullptr) return 0;
-    std::string s = trimmed(text);
+    std::string s = tvqconf::trimmed(text);
     int powers = 6;
     if (s.size() > 3)
         for (const auto &u : kUnits)
             if (s.compare(s.size() - 3, 3, u.suffix) == 0) {
-                s = trimmed(s.substr(0, s.size() - 3));
+                s = tvqconf::trimmed(s.substr(0, s.size() - 3));
                 powers = u.powers;
                 break;
             }

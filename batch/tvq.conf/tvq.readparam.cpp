@@ -108,6 +108,10 @@ parameterInfo *newRecord() {
 
 } // namespace
 
+paramConf *paramHolder(void) {
+    return pConf;
+}
+
 paramConf *tvq_readparam(struct tqConf *conf) {
     tvqerrno = 0;
     if (!conf || !conf->confhandle) {

@@ -20,6 +20,8 @@ typedef struct paramConf {
  * means something was logged.  NULL with tvqerrno 97 for a NULL handle or
  * when memory runs out.  The record lives until the next call. */
 paramConf *tvq_readparam(struct tqConf *conf);
+/* The holder tvq_readparam returns; NULL before its first call. */
+paramConf *paramHolder(void);
 
 /* Library-wide values the keys set besides the record; a new read does
  * not reset them. */

@@ -84,7 +84,8 @@ bool Body::badNumber(const char *start, int scanned, Label names) {
         return fail(TVQE_EVENT_FORMAT);
     }
     if (groupStart_ != nullptr) start = groupStart_;
-    appendDetail(" offset[%d:%d]%s %s", position(start), scanned + 1, names.colon ? ":" : "", names.text);
+    const char *sep = !names.colon ? " " : names.text[0] == ' ' ? "" : ": ";
+    appendDetail(" offset[%d:%d]%s%s", position(start), scanned + 1, sep, names.text);
     return fail(TVQE_EVENT_FORMAT);
 }
 
@@ -237,8 +238,7 @@ bool Body::ints(std::initializer_list<int *> vs, Label names) {
 bool Body::count(int *v, Label names, int minElem, int minCount) {
     const char *start = cur_;
     if (!i32(v, names)) return false;
-    /* The elements start with the separator the number was taken with. */
-    size_t left = strlen(numEnd_);
+    size_t left = this->left();
     if (*v < minCount || (minElem > 0 && (size_t)*v > left / (size_t)minElem)) {
         *v = 0;
         return badNumber(start, 1, names);

@@ -5,7 +5,8 @@
  * forms
  *
  *     "<detail> offset[<column>:<converted + 1>]: <names>"  (numbers)
- *     "<detail> offset[<column>:<converted + 1>] <names>"   (bare labels)
+ *     "<detail> offset[<column>:<converted + 1>] <names>"   (bare labels,
+ *                                        or names with a leading blank)
  *     "<detail> offset[<column>:1]: <string field>"
  *     "<detail>: <first field>"                 (the reader got no text)
  *
@@ -136,6 +137,9 @@ class Body {
     bool atEnd() const { return *cur_ == '\0'; }
     /* The text not read yet. */
     const char *rest() const { return cur_; }
+    /* Its length, counting the separator a number just read was taken
+     * with: the room a list that follows the number has. */
+    size_t left() const { return strlen(numEnd_ != nullptr && numEnd_ + 1 == cur_ ? numEnd_ : cur_); }
 
   private:
     bool number(Label names, int scanned, char **end, bool isFloat);

@@ -14,6 +14,7 @@
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evjobopt.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evstart.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 
@@ -22,16 +23,10 @@ using tvqlog::Body;
 
 namespace {
 
-/* Extension keys that carry values too long for the fixed fields. */
-constexpr int kExtProjectName = 1062;
-constexpr int kExtLimits64 = 1086;
-
 using namespace tvqlog::jobopt;
 
-/* Shortest text of one list element on a line: a quoted string "" or a
- * one-digit number. */
-constexpr int kMinString = 2;
-constexpr int kMinInt = 1;
+using tvqlog::kMinInt;
+using tvqlog::kMinString;
 
 bool empty(Body &b, char **out) {
     if (tvqlog::dupText(out, "") != 0) return b.fail(TVQE_NO_MEM);
@@ -77,18 +72,6 @@ bool fileList(Body &b, struct jobNewLog *l) {
             return b.failAt(0, bare(indexed("xf[%d].options", i).c_str()));
         b.skip((size_t)taken);
         b.stepSeparator();
-    }
-    return true;
-}
-
-bool extList(Body &b, struct jobNewLog *l) {
-    int n;
-    if (!b.count(&n, bare("submitExt"), kMinInt + kMinString)) return false;
-    for (int i = 0; i < n; i++) {
-        int key;
-        std::string value;
-        if (!b.i32(&key, bare("key")) || !b.str(&value, "value")) return false;
-        if (add_pair2submit_ext(&l->submitExt, key, value.c_str()) != 0) return b.fail(TVQE_NO_MEM);
     }
     return true;
 }
@@ -161,24 +144,6 @@ bool stageIn(Body &b, struct jobNewLog *l) {
         return false;
     }
     return true;
-}
-
-/* The full limits: the twelve values of extension key 1086 when the job
- * has it (an entry it does not reach stays 0), else -1; an entry still -1
- * takes the line's 32-bit value when that sets a limit. */
-void limits64(struct jobNewLog *l) {
-    const char *text = get_pairFromSubmit_ext(l->submitExt, kExtLimits64);
-    for (int i = 0; i < 12; i++)
-        l->rLimits64[i] = text != nullptr ? 0 : -1;
-    for (int i = 0; text != nullptr && i < 12; i++) {
-        char *end;
-        long long v = strtoll(text, &end, 10);
-        if (end == text) break;
-        l->rLimits64[i] = (int64_t)v;
-        text = end;
-    }
-    for (int i = 0; i < 12; i++)
-        if (l->rLimits64[i] == -1 && l->rLimits[i] >= 0) l->rLimits64[i] = l->rLimits[i];
 }
 
 /* Records of 8.3 carry no options4, though those before and after do. */
@@ -279,7 +244,7 @@ bool jobNewFields(Body &b, struct jobNewLog *l) {
     if (!gated(b, versionAtLeast(7.04), &l->notifyCmd, "notifyCmd") ||
         !gated(b, v706, &l->jobDescription, "jobDescription"))
         return false;
-    if (v706 && !extList(b, l)) return false;
+    if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return false;
 
     if (versionAtLeast(8.02) && !version83() && !b.i32(&l->options4, bare("options4"))) return false;
     int o4 = l->options4;
@@ -311,16 +276,7 @@ bool jobNewFields(Body &b, struct jobNewLog *l) {
 int jobNew(const char *body, struct jobNewLog *l) {
     Body b(body, true);
     if (!jobNewFields(b, l)) return b.err();
-    /* The project field holds 59 characters; a longer name travels whole
-     * in the extension list. */
-    const char *project = get_pairFromSubmit_ext(l->submitExt, kExtProjectName);
-    if (project != nullptr) {
-        char *copy = nullptr;
-        if (tvqlog::dupText(&copy, project) != 0) return TVQE_NO_MEM;
-        free(l->projectName);
-        l->projectName = copy;
-    }
-    limits64(l);
+    if (int rc = tvqlog::completeFromExt(l->submitExt, &l->projectName, l->rLimits, l->rLimits64)) return rc;
     if (versionAtLeast(10.108) && (l->options4 & kOpt4ExcludeGroups) &&
         !names(b, &l->numExcludeUsrGroups, &l->excludeUsrGroups, bare("numExcludeUsrGroups"),
                "excludeUsrGroups"))
@@ -370,4 +326,28 @@ int stripDigit4JobNew(const char *text, int *value, int *taken) {
 int readJobAccept(const char *body, struct jobAcceptLog *log) {
     if (log == nullptr) return TVQE_EVENT_FORMAT;
     return tvqlog::guarded([&] { return jobAccept(body, log); });
+}
+
+int tvqlog::completeFromExt(const submit_ext *ext, char **projectName, const int *lim32, int64_t *lim64) {
+    const char *project = get_pairFromSubmit_ext(ext, jobopt::kExtProjectName);
+    if (project != nullptr) {
+        char *copy = strdup(project);
+        if (copy == nullptr) return TVQE_NO_MEM;
+        free(*projectName);
+        *projectName = copy;
+    }
+    const char *text = get_pairFromSubmit_ext(ext, jobopt::kExtLimits64);
+    for (int i = 0; i < 12; i++) {
+        if (text == nullptr) {
+            lim64[i] = -1;
+            continue;
+        }
+        char *end;
+        long long v = strtoll(text, &end, 10);
+        lim64[i] = end == text ? 0 : (int64_t)v;
+        text = end;
+    }
+    for (int i = 0; i < 12; i++)
+        if (lim64[i] == -1 && lim32[i] >= 0) lim64[i] = lim32[i];
+    return 0;
 }

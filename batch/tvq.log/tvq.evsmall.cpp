@@ -25,8 +25,7 @@ int arrayRange(Body &b, struct arrayIndexRange *r) {
     *r = {};
     int n = 0;
     if (!optionalInt(b, &n) || n <= 0) return 0;
-    /* The count was taken with the blank the first range starts with. */
-    if ((size_t)n > (strlen(b.rest()) + 1) / kRangeChars) {
+    if ((size_t)n > b.left() / kRangeChars) {
         tvqlog::appendDetail(": indexRangeCnt");
         return TVQE_EVENT_FORMAT;
     }

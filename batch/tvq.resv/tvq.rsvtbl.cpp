@@ -125,12 +125,15 @@ RsvTimeTbl *RsvTimeTbl_new(const char *statusFile) {
     return t;
 }
 
-void RsvTimeTbl_free(RsvTimeTbl *t) {
+namespace {
+
+/* Frees a table whose reservations go through release. */
+void freeTable(RsvTimeTbl *t, void (*release)(RsvEnt *)) {
     if (!t) return;
     if (t->idTab.slotPtr) {
         sTab cur;
         for (hEnt *e = h_firstEnt_(&t->idTab, &cur); e; e = h_nextEnt_(&cur))
-            destroyRsv(rsvOf(e));
+            release(rsvOf(e));
         h_freeTab_(&t->idTab, HTAB_KEEP_DATA);
     }
     if (t->hostTab.slotPtr) {
@@ -142,6 +145,17 @@ void RsvTimeTbl_free(RsvTimeTbl *t) {
     free(t->statusFile);
     free(t->idsFile);
     free(t);
+}
+
+/* A trial copy shares everything it points at with its original. */
+void freeFlatCopy(RsvEnt *r) {
+    free(r);
+}
+
+} // namespace
+
+void RsvTimeTbl_free(RsvTimeTbl *t) {
+    freeTable(t, destroyRsv);
 }
 
 RsvEnt *RsvTimeTbl_getEntry(RsvTimeTbl *t, const char *id) {
@@ -524,21 +538,5 @@ int Rsv_dupTimeTbl4CurrRsv(RsvTimeTbl *t, const RsvEnt *r, RsvTimeTbl *x) {
 }
 
 void RsvTimeTbl_freeTmpTable(RsvTimeTbl *x) {
-    if (!x) return;
-    if (x->idTab.slotPtr) {
-        sTab cur;
-        /* The copies share everything they point at with the originals. */
-        for (hEnt *e = h_firstEnt_(&x->idTab, &cur); e; e = h_nextEnt_(&cur))
-            free(e->hData);
-        h_freeTab_(&x->idTab, HTAB_KEEP_DATA);
-    }
-    if (x->hostTab.slotPtr) {
-        sTab cur;
-        for (hEnt *e = h_firstEnt_(&x->hostTab, &cur); e; e = h_nextEnt_(&cur))
-            freePlanner((ResPlannerList *)e->hData);
-        h_freeTab_(&x->hostTab, HTAB_KEEP_DATA);
-    }
-    free(x->statusFile);
-    free(x->idsFile);
-    free(x);
+    freeTable(x, freeFlatCopy);
 }

@@ -9,7 +9,10 @@
 
 #include <string>
 
+#include "base/lib/lib.channel.h"
+#include "batch/tvq.jsend/tvq.vistrel.h"
 #include "batch/tvq.log/tvq.psqstream.h"
+#include "batch/tvq.proto/tvq.psq.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.seam.h"
@@ -207,4 +210,139 @@ void freeupKIRNIO(struct jobIO *io) {
         free(io->pools[i].storage_pool);
     free(io->pools);
     free(io);
+}
+
+/* ---- Connection and exchanges ---- */
+
+int queryPSQFor = 0;
+char psqHost[PSQ_HOST_LEN + 1];
+int psqPort = 0;
+char *tmpUrl = nullptr;
+
+namespace {
+
+/* Plain requests on the current channel. */
+int queryCount = 0;
+/* The job the prepared requests ask about: answers about another job are
+ * not taken for its figures. */
+std::string askedJob;
+
+void ask(const struct jobInfoEnt *job) {
+    askedJob = job ? tvq_jobid2str(job->jobId) : "";
+}
+
+const char *askedOrNull() {
+    return askedJob.empty() ? nullptr : askedJob.c_str();
+}
+const int MAX_QUERIES_PER_CHANNEL = 200;
+
+/* The reply body of the prepared request: over HTTPS through the HTTP
+ * client, else written whole on the channel and read back. */
+char *exchange(const char *request, bool keepChannel) {
+    int len = 0;
+    if (vistrelFd == PSQ_FD_HTTPS) return getBlockFromVistrel(&len, nullptr);
+    if (!request || vistrelFd < 0) return nullptr;
+    if (chanWrite_(vistrelFd, request, (int)strlen(request)) < 0) return nullptr;
+    if (debugpsq) {
+        fprintf(stderr, "%s\n", request);
+        fflush(stderr);
+    }
+    return keepChannel ? readBlockFromPSQ(vistrelFd, &len) : readBlockFromPSQ_(&vistrelFd, &len);
+}
+
+void reconnect() {
+    static char spare[PSQ_URL_LEN + 1];
+    char *url = tmpUrl ? tmpUrl : spare;
+    if (vistrelFd >= 0) chanClose_(vistrelFd);
+    vistrelFd = connPSQ(psqHost, &psqPort, url);
+    url[0] = '\0';
+    queryCount = 0;
+}
+
+} // namespace
+
+struct jobEnergy *getJEnergyResp(void) {
+    char *body = exchange(vistrelReq, true);
+    struct jobEnergy *e = body ? jEnergyFromReply(body, askedOrNull()) : nullptr;
+    free(body);
+    return e;
+}
+
+struct jobEnergy *getEnergyFromPSQ(struct jobInfoEnt *job, const char *host, int port, const char *url) {
+    if (vistrelFd < 0 && vistrelFd != PSQ_FD_HTTPS) return nullptr;
+    if (createJEnergyJsonReq(job, host, port, url) != 0) return nullptr;
+    ask(job);
+    return getJEnergyResp();
+}
+
+struct jobIO *getJIOResp(void) {
+    char *body = exchange(vistrelFd == PSQ_FD_HTTPS ? vistrelReq : vistrelIOReq, false);
+    struct jobIO *io = body ? jIOFromReply(body, askedOrNull()) : nullptr;
+    free(body);
+    return io;
+}
+
+struct jobIO *getIOFromPSQ(struct jobInfoEnt *job, const char *host, int *port, const char *url) {
+    if (queryCount > MAX_QUERIES_PER_CHANNEL && vistrelFd != PSQ_FD_HTTPS) reconnect();
+    if (vistrelFd < 0 && vistrelFd != PSQ_FD_HTTPS) return nullptr;
+    /* Over HTTPS the I/O request borrows the energy request's globals. */
+    char *keptReq = vistrelReq, *keptUrl = vistrelUrl;
+    struct jobIO *io = nullptr;
+    if (createJIOJsonReq(job, host, port ? *port : 0, url) == 0) {
+        ask(job);
+        io = getJIOResp();
+        if (!io && vistrelFd == -1) reconnect();
+    }
+    if (vistrelFd == PSQ_FD_HTTPS || (url && *url)) {
+        if (vistrelReq != keptReq) free(vistrelReq);
+        if (vistrelUrl != keptUrl) free(vistrelUrl);
+        vistrelReq = keptReq;
+        vistrelUrl = keptUrl;
+    }
+    queryCount++;
+    return io;
+}
+
+void jlistConnectAnalytics(void) {
+    if (queryPSQcmdValid("all"))
+        queryPSQFor = ~0;
+    else
+        queryPSQFor = (queryPSQcmdValid("energy") ? PSQ_QUERY_ENERGY : 0) |
+                      (queryPSQcmdValid("kirnio") ? PSQ_QUERY_IO : 0);
+    if (queryPSQFor == 0) return;
+    tmpUrl = (char *)calloc(PSQ_URL_LEN + 1, 1);
+    if (!tmpUrl) {
+        fprintf(stderr, "%s: %s() failed.", "main", "calloc");
+        exit(-1);
+    }
+    vistrelFd = connPSQ(psqHost, &psqPort, tmpUrl);
+    if (vistrelFd < 0) return;
+    if (strstr(tmpUrl, "https://")) {
+        chanClose_(vistrelFd);
+        vistrelFd = PSQ_FD_HTTPS;
+    } else {
+        tmpUrl[0] = '\0';
+    }
+}
+
+void jlistCloseAnalytics(void) {
+    if (vistrelFd >= 0) chanClose_(vistrelFd);
+    vistrelFd = -1;
+}
+
+void jlistFetchAnalytics(struct jobInfoEnt *job, bool energy, bool io) {
+    jlistFreeAnalytics();
+    if (!job || (vistrelFd < 0 && vistrelFd != PSQ_FD_HTTPS)) return;
+    const char *url = tmpUrl ? tmpUrl : "";
+    if (energy && isExclusive(job) && !(job->status & PSQ_STAT_WAIT))
+        jEnergy = getEnergyFromPSQ(job, psqHost, psqPort, url);
+    if (io && (job->status & (JOB_STAT_RUN | JOB_STAT_SSUSP | JOB_STAT_USUSP)))
+        jIO = getIOFromPSQ(job, psqHost, &psqPort, url);
+}
+
+void jlistFreeAnalytics(void) {
+    free(jEnergy);
+    jEnergy = nullptr;
+    freeupKIRNIO(jIO);
+    jIO = nullptr;
 }

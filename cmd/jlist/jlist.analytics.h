@@ -6,6 +6,8 @@
 #ifndef CMD_JLIST_ANALYTICS_H
 #define CMD_JLIST_ANALYTICS_H
 
+#include "batch/tvq.proto/tvq.psq.h" /* PSQ_HOST_LEN, PSQ_URL_LEN */
+
 #define JENERGY_JOBID_LEN 128
 
 struct jobEnergy {
@@ -66,5 +68,46 @@ struct jobEnergy *jEnergyFromReply(const char *body, const char *jobId);
 struct jobIO *jIOFromReply(const char *body, const char *jobId);
 /* Frees the pool names, the pools and the record; nothing for null. */
 void freeupKIRNIO(struct jobIO *io);
+
+/* ---- Connection and exchanges ---- */
+
+#define PSQ_FD_HTTPS -2 /* vistrelFd: queries go over HTTPS through the HTTP client */
+#define PSQ_QUERY_ENERGY 0x4
+#define PSQ_QUERY_IO 0x8
+#define PSQ_STAT_WAIT 0x200
+
+/* The queries asked for (PSQ_QUERY_*, all ones for "all"), the service
+ * connected to, and its HTTPS URL (empty for plain HTTP). */
+extern int queryPSQFor;
+extern char psqHost[PSQ_HOST_LEN + 1];
+extern int psqPort;
+extern char *tmpUrl;
+
+/* The answer to the prepared energy, resp. I/O, request as a new record,
+ * or null (no answer, a reply without status 200, no JSON, no storage).
+ * The I/O exchange closes a plain channel that failed and sets vistrelFd
+ * to -1. */
+struct jobEnergy *getJEnergyResp(void);
+struct jobIO *getJIOResp(void);
+/* Prepare and exchange, when a service is connected.  The I/O query
+ * connects again after 200 plain requests on one channel and after a
+ * failed exchange that closed the channel; over HTTPS it leaves the energy
+ * request as it found it. */
+struct jobEnergy *getEnergyFromPSQ(struct jobInfoEnt *job, const char *host, int port, const char *url);
+struct jobIO *getIOFromPSQ(struct jobInfoEnt *job, const char *host, int *port, const char *url);
+/* The job holds its hosts alone: the exclusive submission option, or an
+ * effective (else combined) requirement naming "cu" then "excl", or
+ * "exclusive" then "alljobs". */
+bool isExclusive(const struct jobInfoEnt *job);
+
+/* The command's use of the service: connect at start when
+ * TAV_QUERY_PSQ_FUNCTIONS asks for a query; fetch the answers of one
+ * record into jEnergy and jIO (energy for exclusive jobs without the WAIT
+ * state, I/O for running and suspended ones); free them after the record;
+ * close the channel at the end. */
+void jlistConnectAnalytics(void);
+void jlistFetchAnalytics(struct jobInfoEnt *job, bool energy, bool io);
+void jlistFreeAnalytics(void);
+void jlistCloseAnalytics(void);
 
 #endif

@@ -116,13 +116,16 @@ int getValue_idleFactor(const struct jobInfoEnt *j, char *b, int n) {
     return putText(tvqFormat("%.2f", (double)j->idleFactor), b, n);
 }
 
-int getValue_exclusive(const struct jobInfoEnt *j, char *b, int n) {
-    if (!j) return putEmpty(b, n);
+bool isExclusive(const struct jobInfoEnt *j) {
+    if (!j) return false;
     const char *req = j->effectiveResReq;
     if (!req || !*req || strcmp(req, "-") == 0) req = j->combinedResReq;
-    bool excl = (j->submit.options & OPT_EXCLUSIVE) || holdsInOrder(req, "cu", "excl") ||
-                holdsInOrder(req, "exclusive", "alljobs");
-    return putYesNo(excl, b, n);
+    return (j->submit.options & OPT_EXCLUSIVE) || holdsInOrder(req, "cu", "excl") ||
+           holdsInOrder(req, "exclusive", "alljobs");
+}
+
+int getValue_exclusive(const struct jobInfoEnt *j, char *b, int n) {
+    return j ? putYesNo(isExclusive(j), b, n) : putEmpty(b, n);
 }
 int getValue_interactive(const struct jobInfoEnt *j, char *b, int n) {
     return j ? putYesNo(j->submit.options & OPT_INTERACTIVE, b, n) : putEmpty(b, n);

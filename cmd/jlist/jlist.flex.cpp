@@ -1,5 +1,6 @@
 /* The flexible-output engine: format parsing, header and rows, JSON records. */
 #include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/jlist.flex.int.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -29,14 +30,18 @@ bool headerPending = true;
 const char *const unitFields[] = {"mem",       "max_mem",   "avg_mem",    "memlimit", "swap",
                                   "swaplimit", "corelimit", "stacklimit", "hrusage"};
 
-const char *canonicalName(const struct column *row) {
+} // namespace
+
+const char *flexCanonicalName(const struct column *row) {
     return row->names[0] ? row->names[0] : "";
 }
 
-[[noreturn]] void allocFailed(const char *who, const char *call) {
+[[noreturn]] void flexAllocFailed(const char *who, const char *call) {
     fprintf(stderr, "%s: %s() failed.", who, call);
     exit(-1);
 }
+
+namespace {
 
 void dropKeywords() {
     if (keywordsReady) h_freeTab_(&keywordsHT, HTAB_KEEP_DATA);
@@ -47,17 +52,17 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-/* Runs a renderer into buf, enlarging it once when it asks for more.
- * Returns 0 with the text in buf, or -1 after the message of who. */
-int fetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
-               const char *who) {
+} // namespace
+
+int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
+                   const char *who) {
     for (int attempt = 0; attempt < 2; attempt++) {
         int size = (int)buf.size();
         buf[0] = '\0';
         int r = fmt->row->getValue(job, buf.data(), size);
         buf[size - 1] = '\0'; /* a renderer that overran its own contract still ends here */
         if (r < 0) {
-            fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, canonicalName(fmt->row),
+            fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row),
                     buf.data());
             return -1;
         }
@@ -66,28 +71,30 @@ int fetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vect
         try {
             buf.assign((size_t)r, '\0');
         } catch (const std::bad_alloc &) {
-            allocFailed(who, "malloc");
+            flexAllocFailed(who, "malloc");
         }
     }
     fprintf(stderr, "\n%s: Failed to get the value of %s after two attempts.\n", who,
-            canonicalName(fmt->row));
+            flexCanonicalName(fmt->row));
     return -1;
 }
 
 /* The value buffer of one record's columns, kept from record to record;
  * each record starts with it at its usual size (a long value of the last
  * record grew it). */
-std::vector<char> &valueBuffer(const char *who) {
+std::vector<char> &flexValueBuffer(const char *who) {
     static std::vector<char> buf;
     if (buf.size() != FLEX_VALUE_BUFSIZE) {
         try {
             buf.assign(FLEX_VALUE_BUFSIZE, '\0');
         } catch (const std::bad_alloc &) {
-            allocFailed(who, "malloc");
+            flexAllocFailed(who, "malloc");
         }
     }
     return buf;
 }
+
+namespace {
 
 bool hasWord(const std::string &list, const char *word) {
     size_t len = strlen(word);
@@ -125,14 +132,14 @@ int init_flexibleoutput(struct column *table, int count) {
     for (int i = 0; i < count; i++) {
         struct column *row = &table[i];
         if (row->width < 1 || row->width > FLEX_MAX_WIDTH) {
-            fprintf(stderr, "Recomended width for %s must be between 1 and %d.\n", canonicalName(row),
+            fprintf(stderr, "Recomended width for %s must be between 1 and %d.\n", flexCanonicalName(row),
                     FLEX_MAX_WIDTH);
             dropKeywords();
             return -1;
         }
         if (!row->setFields || !row->getValue) {
             fprintf(stderr, "Except print(), other callback functions of %s cannot be NULL.\n",
-                    canonicalName(row));
+                    flexCanonicalName(row));
             dropKeywords();
             return -1;
         }
@@ -153,7 +160,7 @@ int init_flexibleoutput(struct column *table, int count) {
             } else {
                 int isNew = 0;
                 hEnt *ent = h_addEnt_(&keywordsHT, name, &isNew);
-                if (!ent) allocFailed("init_flexibleoutput", "malloc");
+                if (!ent) flexAllocFailed("init_flexibleoutput", "malloc");
                 if (isNew) {
                     ent->hData = (int *)row;
                     continue;
@@ -167,7 +174,7 @@ int init_flexibleoutput(struct column *table, int count) {
     return 0;
 }
 
-int parseFormatString(const char *format, int noheader, struct colFmt *recs) try {
+int flexSplitFormat(const char *format, char *delimiterOut, std::vector<std::string> &tokens) {
     size_t flen = format ? strlen(format) : 0;
     if (flen == 0 || flen > FLEX_MAX_FORMAT) {
         fprintf(stderr, "The length of format string must be an integer between 1 and %d.\n",
@@ -188,7 +195,6 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
                 "display.\n");
         return -1;
     }
-    if (!recs) return -1;
 
     std::string copy(format);
     char delimiter = ' ';
@@ -212,7 +218,7 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
         }
     }
 
-    std::vector<std::string> tokens;
+    tokens.clear();
     for (size_t i = 0; i < copy.size();) {
         while (i < copy.size() && isBlankOrTab(copy[i]))
             i++;
@@ -230,6 +236,24 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
     }
     if (tokens.size() > FLEX_MAX_COLUMNS)
         tokens.resize(FLEX_MAX_COLUMNS); /* cannot happen within 2048 characters */
+    *delimiterOut = delimiter;
+    return 0;
+}
+
+hTab *flexKeywordTable() {
+    return keywordsReady ? &keywordsHT : nullptr;
+}
+
+void flexSetParsed(struct colFmt *recs, int count) {
+    parsedFmt = recs;
+    nParsedFmt = count;
+}
+
+int parseFormatString(const char *format, int noheader, struct colFmt *recs) try {
+    std::vector<std::string> tokens;
+    char delimiter = ' ';
+    /* A null record array is refused after the format's own checks. */
+    if (flexSplitFormat(format, &delimiter, tokens) < 0 || !recs) return -1;
 
     int n = 0;
     for (const std::string &tok : tokens) {
@@ -302,7 +326,7 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
         memset(rec, 0, sizeof(*rec));
         snprintf(rec->name, sizeof(rec->name), "%s", typed.c_str());
         if (!noheader) {
-            snprintf(rec->header, sizeof(rec->header), "%s", canonicalName(row));
+            snprintf(rec->header, sizeof(rec->header), "%s", flexCanonicalName(row));
             for (char *c = rec->header; *c; c++) {
                 if (*c >= 'a' && *c <= 'z') *c = (char)(*c - 'a' + 'A');
             }
@@ -315,11 +339,10 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
         rec->row = row;
         n++;
     }
-    parsedFmt = recs;
-    nParsedFmt = n;
+    flexSetParsed(recs, n);
     return n;
 } catch (const std::bad_alloc &) {
-    allocFailed("parseFormatString", "malloc");
+    flexAllocFailed("parseFormatString", "malloc");
 }
 
 void print_default(const char *text, const struct colFmt *fmt) {
@@ -359,9 +382,9 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
             putchar('\n');
         }
     }
-    std::vector<char> &buf = valueBuffer("display_flexibleOutput");
+    std::vector<char> &buf = flexValueBuffer("display_flexibleOutput");
     for (int i = 0; i < count; i++) {
-        if (fetchValue(job, &recs[i], buf, "display_flexibleOutput") < 0) {
+        if (flexFetchValue(job, &recs[i], buf, "display_flexibleOutput") < 0) {
             fflush(stdout);
             return;
         }
@@ -377,10 +400,10 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
 struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct colFmt *recs, int count) {
     if (!job || !recs || count < 1) return nullptr;
     struct json_object *obj = json_object_new_object();
-    if (!obj) allocFailed("displayJobs_CJSON", "malloc");
-    std::vector<char> &buf = valueBuffer("displayJobs_CJSON");
+    if (!obj) flexAllocFailed("displayJobs_CJSON", "malloc");
+    std::vector<char> &buf = flexValueBuffer("displayJobs_CJSON");
     for (int i = 0; i < count; i++) {
-        if (fetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
+        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
             json_object_put(obj);
             if (json_hrusage) {
                 json_object_put(json_hrusage);
@@ -394,7 +417,7 @@ struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct col
             json_hrusage = nullptr;
         } else {
             val = json_object_new_string(buf.data());
-            if (!val) allocFailed("displayJobs_CJSON", "malloc");
+            if (!val) flexAllocFailed("displayJobs_CJSON", "malloc");
         }
         json_object_object_add(obj, recs[i].header, val);
     }
@@ -418,10 +441,10 @@ char *getUnsuptKeyword(int supported) try {
     }
     if (!list.empty()) list.pop_back();
     char *out = strdup(list.c_str());
-    if (!out) allocFailed("getUnsupportKeyword", "malloc");
+    if (!out) flexAllocFailed("getUnsupportKeyword", "malloc");
     return out;
 } catch (const std::bad_alloc &) {
-    allocFailed("getUnsupportKeyword", "malloc");
+    flexAllocFailed("getUnsupportKeyword", "malloc");
 }
 
 int getColumnUnitExt(flexGetValue_t getValue, const char *defaultUnitText) {

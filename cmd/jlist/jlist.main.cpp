@@ -14,6 +14,7 @@
 #include "batch/tvq.h"
 #include "cmd/jlist/jlist.fields.h"
 #include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -355,6 +356,7 @@ void jlistNothingFound(const struct jlistRun *run) {
 void jlistCommonEnd(struct jlistRun *run) {
     const int displayed = run->displayed;
     if (!useJobQuery) tq_timedCall("tvq_closejobinfo", 0, [] { jlistQueryOps.closejobinfo(); });
+    jlistCloseAnalytics();
     if (!displayed && run->widenedInUse && run->widened != run->options) {
         tvqerrno = 1;
         reportJob(run, 0, nullptr);
@@ -439,6 +441,7 @@ int jlist_main(int argc, char **argv) {
         exit(-1);
     }
     if (isServGridBroker == 1) setGridBrokerFlag4Lib(1);
+    jlistConnectAnalytics();
 
     struct jlistRun *run = &jlRun;
     memset(run, 0, sizeof *run);

@@ -21,6 +21,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
@@ -199,7 +200,9 @@ int jlistColumnRoad(struct jlistRun *run) {
             continue;
         }
         if (privacyDrops(run, job)) continue;
+        if (how.recs) jlistFetchAnalytics(job, asks.energy, asks.kirnio);
         run->displayed += jlistPrintColumnRecord(job, &how);
+        jlistFreeAnalytics();
     }
     jlistQueryOps.closejobinfo();
     jlistQueryOps.freeQueryReq(req);
@@ -293,11 +296,13 @@ int jlistClassicRoad(struct jlistRun *run) {
         }
         if (run->kind == JL_KIND_LONG) {
             if (run->displayed > 0) prtLine((std::string(78, '-') + "\n").c_str());
-            /* the energy and file-system I/O answers of the analytics
-             * service are not fetched in this build: jEnergy and jIO stay
-             * null and their sections print nothing */
-            displayLong(job, (run->options & OPT_PEND) ? head : nullptr, trackEligiblePendInfo, reasonLevel,
-                        scoutStarted, cpuFactor);
+            /* A report of pending jobs asks the service nothing. */
+            bool pendOnly = run->options & OPT_PEND;
+            if (!pendOnly)
+                jlistFetchAnalytics(job, queryPSQFor & PSQ_QUERY_ENERGY, queryPSQFor & PSQ_QUERY_IO);
+            displayLong(job, pendOnly ? head : nullptr, trackEligiblePendInfo, reasonLevel, scoutStarted,
+                        cpuFactor);
+            jlistFreeAnalytics();
             run->displayed++;
             continue;
         }

@@ -86,8 +86,8 @@ int jlistPrintColumnRecord(const struct jobInfoEnt *job, const struct jlistColum
         displayJobs(job, nullptr, nullptr, how->options, how->kind, how->options2);
         return 1;
     }
-    /* The analytics answers of the energy and I/O columns are fetched by the
-     * analytics client, which fills what those two renderers print. */
+    /* The energy and I/O columns print the analytics answers the caller
+     * fetched for this record (jEnergy, jIO). */
     if (how->json) {
         struct json_object *obj = displayJobsWithJson(job, how->recs, how->nColFmt);
         if (obj && how->jsonArray)

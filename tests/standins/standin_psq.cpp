@@ -13,7 +13,7 @@
 
 namespace tqtest {
 
-StandinPsq::StandinPsq(std::string body) : body_(std::move(body)) {
+StandinPsq::StandinPsq(std::string body, bool keepAlive) : body_(std::move(body)), keepAlive_(keepAlive) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
     a.sin_family = AF_INET;
@@ -67,32 +67,40 @@ void StandinPsq::run() {
 }
 
 void StandinPsq::answer(int c) {
-    std::string got;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    /* The head, then as much body as it announces. */
-    auto complete = [&got] {
-        size_t end = got.find("\r\n\r\n");
-        if (end == std::string::npos) return false;
-        size_t cl = got.find("Content-Length: ");
-        if (cl == std::string::npos || cl > end) return true;
-        return got.size() >= end + 4 + strtoul(got.c_str() + cl + 16, nullptr, 10);
-    };
-    while (!stopping_ && !complete() && got.size() < 65536 && std::chrono::steady_clock::now() < until) {
-        struct pollfd p = {c, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[1024];
-        ssize_t n = read(c, buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, (size_t)n);
-    }
-    if (got.empty()) return; /* a bare connect: nothing to answer */
-    {
-        std::lock_guard<std::mutex> g(mu_);
-        requests_.push_back(got);
-    }
-    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-    (void)!write(c, reply.data(), reply.size());
+    do {
+        std::string got;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        /* The head, then as much body as it announces. */
+        auto complete = [&got] {
+            size_t end = got.find("\r\n\r\n");
+            if (end == std::string::npos) return false;
+            size_t cl = got.find("Content-Length: ");
+            if (cl == std::string::npos || cl > end) return true;
+            return got.size() >= end + 4 + strtoul(got.c_str() + cl + 16, nullptr, 10);
+        };
+        bool closed = false;
+        while (!stopping_ && !complete() && got.size() < 65536 && std::chrono::steady_clock::now() < until) {
+            struct pollfd p = {c, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[1024];
+            ssize_t n = read(c, buf, sizeof buf);
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            got.append(buf, (size_t)n);
+        }
+        if (got.empty()) return; /* a bare connect, or the client closed: nothing to answer */
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            requests_.push_back(got);
+        }
+        std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(body_.size()) +
+                            "\r\nConnection: " + (keepAlive_ ? "keep-alive" : "close") + "\r\n\r\n" + body_;
+        (void)!write(c, reply.data(), reply.size());
+        if (closed) return;
+    } while (keepAlive_ && !stopping_);
 }
 
 } // namespace tqtest

@@ -1,7 +1,9 @@
 /* A loopback stand-in of the analytics service: listens on 127.0.0.1 on a
  * port the kernel chooses and answers each HTTP request (read up to its
  * blank line, and the body its Content-Length announces) with "200 OK" and
- * a fixed body.  Every wait is bounded
+ * a fixed body.  With keepAlive a connection serves request after request
+ * until the client closes it (as the listing command's channel does);
+ * otherwise it is closed after one answer.  Every wait is bounded
  * (a second per poll, ten seconds per request), and stop() ends the thread
  * at once. */
 #ifndef TQ_TESTS_STANDIN_PSQ_H
@@ -19,7 +21,7 @@ namespace tqtest {
 
 class StandinPsq {
   public:
-    explicit StandinPsq(std::string body = "{}");
+    explicit StandinPsq(std::string body = "{}", bool keepAlive = false);
     ~StandinPsq();
     StandinPsq(const StandinPsq &) = delete;
     StandinPsq &operator=(const StandinPsq &) = delete;
@@ -35,6 +37,7 @@ class StandinPsq {
     void answer(int fd);
 
     std::string body_;
+    bool keepAlive_ = false;
     int fd_ = -1;
     uint16_t port_ = 0;
     int accepted_ = 0;

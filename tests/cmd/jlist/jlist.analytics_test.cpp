@@ -7,9 +7,14 @@
 
 #include <string>
 
+#include "batch/tvq.jsend/tvq.vistrel.h"
+#include "batch/tvq.log/tvq.psqstream.h"
+#include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
+#include "tests/standins/standin_psq.h"
 
 using jobfixture::JobBuilder;
 using jobfixture::kSubmit;
@@ -141,3 +146,110 @@ TEST_F(Analytics, IOAnswers) {
 }
 
 } // namespace
+
+/* The exchanges with a loopback stand-in of the service. */
+struct Exchange : Analytics {
+    void SetUp() override {
+        Analytics::SetUp();
+        vistrelFd = -1;
+    }
+    void TearDown() override {
+        jlistFreeAnalytics();
+        jlistCloseAnalytics();
+        setRow(TVQP_TAV_QUERY_PSQ_FUNCTIONS, nullptr);
+        setRow(TVQP_TAV_QUERY_PSQ_SERVERS, nullptr);
+    }
+    static void setRow(int row, const char *value) {
+        free(tvqParams[row].paramValue);
+        tvqParams[row].paramValue = value ? strdup(value) : nullptr;
+    }
+    void configure(const char *functions, uint16_t port) {
+        setRow(TVQP_TAV_QUERY_PSQ_FUNCTIONS, functions);
+        setRow(TVQP_TAV_QUERY_PSQ_SERVERS, ("127.0.0.1:" + std::to_string(port)).c_str());
+    }
+};
+
+const char kBoth[] =
+    R"({"respEnergy":{"jobs":[{"job_id":"42","total_energy":7200}]},)"
+    R"("respIO":{"jobs":[{"job_id":"42","kirn":[{"storage_pool":"p","total_read_bytes":5}]}]}})";
+
+JobBuilder &exclusiveRunning(JobBuilder &b) {
+    b.id(42);
+    b.e.startTime = kSubmit + 60;
+    b.e.submit.options |= 0x40;
+    return b;
+}
+
+TEST_F(Exchange, PlainChannelServesTheRunAndReconnectsAfter200Requests) {
+    tqtest::StandinPsq psq(kBoth, true);
+    configure("energy kirnio", psq.port());
+    jlistConnectAnalytics();
+    ASSERT_GE(vistrelFd, 0);
+    EXPECT_EQ(PSQ_QUERY_ENERGY | PSQ_QUERY_IO, queryPSQFor);
+    EXPECT_STREQ("", tmpUrl);
+    JobBuilder b;
+    jlistFetchAnalytics(&exclusiveRunning(b).e, true, true);
+    ASSERT_NE(nullptr, jEnergy);
+    EXPECT_DOUBLE_EQ(7200, jEnergy->totalEnergy);
+    ASSERT_NE(nullptr, jIO);
+    EXPECT_DOUBLE_EQ(5, jIO->totalRead);
+    ASSERT_EQ(2u, psq.requests().size());
+    EXPECT_EQ(0u, psq.requests()[0].find("POST /orvane/ws/vistrel/api/10.1/jlist HTTP/1.1\r\n"));
+    EXPECT_EQ(0u, psq.requests()[1].find("POST /orvane/ws/vistrel/api/10.1/jlist/io HTTP/1.1\r\n"));
+    EXPECT_EQ(1, psq.connections());
+
+    /* who is asked what */
+    JobBuilder shared, pending;
+    shared.id(42).e.startTime = kSubmit + 60;
+    jlistFetchAnalytics(&shared.e, true, false);
+    EXPECT_EQ(nullptr, jEnergy); /* not alone on its hosts */
+    exclusiveRunning(pending).status(JOB_STAT_PEND);
+    jlistFetchAnalytics(&pending.e, false, true);
+    EXPECT_EQ(nullptr, jIO); /* not running */
+    EXPECT_EQ(2u, psq.requests().size());
+
+    for (int i = 0; i < 200; i++)
+        freeupKIRNIO(getIOFromPSQ(&b.e, psqHost, &psqPort, tmpUrl));
+    EXPECT_EQ(1, psq.connections());
+    freeupKIRNIO(getIOFromPSQ(&b.e, psqHost, &psqPort, tmpUrl));
+    EXPECT_EQ(2, psq.connections());
+}
+
+TEST_F(Exchange, HttpClientRoadKeepsTheEnergyRequest) {
+    tqtest::StandinPsq psq(kBoth);
+    std::string url = "http://127.0.0.1:" + std::to_string(psq.port());
+    vistrelFd = PSQ_FD_HTTPS; /* the client road, here over plain http */
+    JobBuilder b;
+    struct jobEnergy *e = getEnergyFromPSQ(&exclusiveRunning(b).e, "", 0, url.c_str());
+    ASSERT_NE(nullptr, e);
+    EXPECT_DOUBLE_EQ(7200, e->totalEnergy);
+    free(e);
+    char *energyReq = vistrelReq, *energyUrl = vistrelUrl;
+    struct jobIO *io = getIOFromPSQ(&b.e, "", nullptr, url.c_str());
+    ASSERT_NE(nullptr, io);
+    EXPECT_DOUBLE_EQ(5, io->totalRead);
+    freeupKIRNIO(io);
+    EXPECT_EQ(energyReq, vistrelReq);
+    EXPECT_EQ(energyUrl, vistrelUrl);
+    ASSERT_EQ(2u, psq.requests().size());
+    EXPECT_NE(std::string::npos,
+              psq.requests()[1].find("POST /orvane/ws/vistrel/api/10.1/jlist/io HTTP/1.1"));
+    EXPECT_NE(std::string::npos, psq.requests()[1].find("Content-Type: application/json"));
+
+    int len = -1;
+    psq.stop();
+    EXPECT_EQ(nullptr, getBlockFromVistrel(&len, nullptr)); /* nobody answers */
+    EXPECT_EQ(0, len);
+    vistrelFd = -1;
+}
+
+TEST_F(Exchange, NoServiceNoQueries) {
+    configure(nullptr, 1);
+    jlistConnectAnalytics();
+    EXPECT_EQ(0, queryPSQFor);
+    EXPECT_LT(vistrelFd, 0);
+    JobBuilder b;
+    jlistFetchAnalytics(&exclusiveRunning(b).e, true, true);
+    EXPECT_EQ(nullptr, jEnergy);
+    EXPECT_EQ(nullptr, jIO);
+}
