@@ -140,6 +140,9 @@ class Body {
     /* Its length, counting the separator a number just read was taken
      * with: the room a list that follows the number has. */
     size_t left() const { return strlen(numEnd_ != nullptr && numEnd_ + 1 == cur_ ? numEnd_ : cur_); }
+    /* The 1-based position of the text not read yet, as the details give
+     * it. */
+    int offset() const { return position(cur_); }
 
   private:
     bool number(Label names, int scanned, char **end, bool isFloat);
