@@ -63,7 +63,7 @@ void reportTimes() {
     }
 }
 
-struct logRec *decryptRecord = nullptr;
+struct logRec *readerRecord = nullptr;
 
 } // namespace
 
@@ -114,17 +114,17 @@ void countLineNum(FILE *fp, long offset, int *counter) {
 struct logRec *tvq_geteventrec_decrypt(FILE *fp, int *lineNum) {
     if (ticksPerSecond < 0) ticksPerSecond = sysconf(_SC_CLK_TCK);
     if (lineNum != nullptr) (*lineNum)++;
-    if (decryptRecord != nullptr) {
+    if (readerRecord != nullptr) {
         timed(stepTimes[1], [] {
-            freeLogRec(decryptRecord);
+            freeLogRec(readerRecord);
             return 0;
         });
     }
     bool made = timed(stepTimes[2], [] {
-        if (decryptRecord == nullptr)
-            decryptRecord = static_cast<struct logRec *>(calloc(1, sizeof *decryptRecord));
-        if (decryptRecord != nullptr) memset(decryptRecord, 0, sizeof *decryptRecord);
-        return decryptRecord != nullptr;
+        if (readerRecord == nullptr)
+            readerRecord = static_cast<struct logRec *>(calloc(1, sizeof *readerRecord));
+        if (readerRecord != nullptr) memset(readerRecord, 0, sizeof *readerRecord);
+        return readerRecord != nullptr;
     });
     if (!made) {
         tvqerrno = TVQE_NO_MEM;
@@ -143,8 +143,8 @@ struct logRec *tvq_geteventrec_decrypt(FILE *fp, int *lineNum) {
         if (timinglevel >= 1) reportTimes();
         return nullptr;
     }
-    int rc = timed(stepTimes[0], [line] { return tvq_readeventrecord(line, decryptRecord); });
-    return rc == 0 ? decryptRecord : nullptr;
+    int rc = timed(stepTimes[0], [line] { return tvq_readeventrecord(line, readerRecord); });
+    return rc == 0 ? readerRecord : nullptr;
 }
 
 void tvq_closeelog(struct eLogHandle *handle) {

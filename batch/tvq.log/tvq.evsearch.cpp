@@ -1,5 +1,6 @@
 /* The per-job event search (see tvq.evsearch.h). */
 #include "batch/tvq.log/tvq.evsearch.h"
+#include "batch/tvq.log/tvq.evscramble.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -116,8 +117,18 @@ struct logRec *nextJobRec(struct logRec **slot, int *lineNum, int numJobs, const
         if (lineNum != nullptr) (*lineNum)++;
         char *line = next();
         if (line == nullptr) return failRead(tqerrno == TQE_MALLOC ? TVQE_NO_MEM : TVQE_EOF);
-        /* Comments, and scrambled lines, which this reader cannot take. */
-        if (line[0] == '#' || line[0] == '_') continue;
+        if (line[0] == '#') continue;
+        if (line[0] == '_') {
+            /* A scrambled line: unscrambled in place, it stands at its body.
+             * One that does not unscramble is passed over. */
+            char *body = line;
+            rec->type = 0;
+            if (decryptLine(&body, rec) != 1 || rec->type <= 0 || !getEventKind(rec->type)) continue;
+            if (!checkJobEventAndJobId(body, rec->type, numJobs, jobIds, cur, fwd, init)) continue;
+            if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: log.type=%x", fn, rec->type);
+            readEventRecord(body, rec);
+            return tvqerrno == 0 ? rec : nullptr;
+        }
         tvqlog::setDetail("");
         tvqlog::lineStart = line;
         tvqlog::lineLength = strlen(line);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/tvq.log/tvq.evscramble.h"
 #include "batch/tvq.log/tvq.evsearch.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/standins/testutil.h"
@@ -138,6 +139,41 @@ TEST(JobEventSearch, AFileGivesOnlyTheWantedJobsRecords) {
     EXPECT_EQ(line, 7);
     EXPECT_EQ(tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(tvqerrno, TVQE_EOF);
+    fclose(fp);
+}
+
+TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
+    std::string plainLine = attr(5, 42);
+    plainLine.pop_back();
+    struct logRec plain;
+    ASSERT_EQ(tvq_readeventrecord(plainLine.c_str(), &plain), 0);
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    ASSERT_EQ(tvq_puteventrec_encrypt(out, &plain), 0) << tvqerrno;
+    fclose(out);
+    std::string scrambled(buf, len);
+    free(buf);
+    freeLogRec(&plain);
+    ASSERT_EQ(scrambled[0], '_');
+
+    TempDir dir;
+    std::string path = dir.write("tvq.events.1", "#100\n_broken line\n" + attr(6) + scrambled + attr(5, 9));
+    FILE *fp = fopen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    char c;
+    long t;
+    ASSERT_EQ(fscanf(fp, "%c%ld ", &c, &t), 2);
+    int64_t wanted[] = {5};
+    int line = 1;
+    struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_JOB_ATTR_SET);
+    EXPECT_EQ(r->eventLog.jobAttrSetLog.jobId, 5);
+    EXPECT_EQ(r->eventTime, 42);
+    r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->eventTime, 9);
     fclose(fp);
 }
 
