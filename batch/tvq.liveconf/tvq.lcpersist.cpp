@@ -14,7 +14,8 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.int.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
+#include "batch/tvq.liveconf/tvq.lcresult.h"
 
 int LiC_Psis_persistFailFlag = 0;
 char LiC_Psis_persistFailMsg[LIC_PERSIST_MSG_LEN];
