@@ -4,6 +4,8 @@
  * appends its detail to tvqEventErrMsg in the forms
  *
  *     "<detail> offset[<position>:<converted + 1>]: <names>"
+ *     "<detail> offset[<position>:<converted + 1>] <names>"   (names given
+ *                                                with a leading blank)
  *     "<detail> offset[<position>:1]: <string field>"
  *     "<detail>: <string field>"            (nothing left to read)
  *

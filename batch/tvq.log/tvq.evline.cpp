@@ -516,7 +516,15 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_FANOUT_INFO: rc = readSmallRecord(body, rec); break;
     case EVENT_JOB_MODIFY2:
         /* Modifications are the slow records of a big log: time them. */
-        rc = tq_timedCall("readJobMod", 1, [&] { return standinUnreadBody(rec->type); });
+        rc = tq_timedCall("readJobMod", 1, [&] { return readJobMod(body, &m->jobModLog); });
+        break;
+    case EVENT_JOB_STATUS: rc = readJobStatus(body, &m->jobStatusLog); break;
+    case EVENT_SPOKE_JOB_STATUS: rc = readSpokeJobStatus(body, &m->spokeJobStatusLog); break;
+    case EVENT_SPOKE_UNREPORTED_STATUS:
+        rc = readSpokeUnreportedStatus(body, &m->spokeUnreportedStatusLog);
+        break;
+    case EVENT_SPOKE_ASYNC_JOB_STATUS_REQ:
+        rc = readSpokeAsyncJobStatusReq(body, &m->spokeAsyncJobStatusReqLog);
         break;
     case EVENT_JOB_RUN_RUSAGE:
     case EVENT_METRIC_LOG:

@@ -18,7 +18,9 @@
 #include <time.h>
 
 #include "base/lib/lib.region.h"
+#include "batch/tvq.log/tvq.evmod.h"
 #include "batch/tvq.log/tvq.evstart.h"
+#include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.require/tvq.fanout.h"
@@ -233,15 +235,6 @@ struct jobExternalMsgLog {
     char *desc;
 };
 
-/* A job array's index ranges: count and three parallel arrays of that
- * length, held in one allocation that starts at indexRangeStart. */
-struct arrayIndexRange {
-    int indexRangeCnt;
-    int *indexRangeStart;
-    int *indexRangeEnd;
-    int *indexRangeStep;
-};
-
 /* JOB_CLEAN. */
 struct jobCleanLog {
     int jobId, idx;
@@ -344,6 +337,11 @@ union eventLog {
     struct fanoutInfoEntry jobFanoutInfoLog;
     struct jobMigTimeoutLog jobMigTimeoutLog;
     struct spokeAsyncJobStatusReplyLog spokeAsyncJobStatusReplyLog;
+    struct jobModLog jobModLog;
+    struct jobStatusLog jobStatusLog;
+    struct spokeJobStatusLog spokeJobStatusLog;
+    struct spokeUnreportedStatusLog spokeUnreportedStatusLog;
+    struct spokeAsyncJobStatusReqLog spokeAsyncJobStatusReqLog;
 };
 
 struct logRec {

@@ -55,6 +55,24 @@ BodyWriter bodyWriter(int type) {
         return [](FILE *fp, const union eventLog *m) {
             return writeJobNew(fp, &const_cast<union eventLog *>(m)->jobNewLog);
         };
+    case EVENT_JOB_MODIFY2:
+        /* Like JOB_NEW, this writer strips newlines in place. */
+        return [](FILE *fp, const union eventLog *m) {
+            return writeJobMod(fp, &const_cast<union eventLog *>(m)->jobModLog);
+        };
+    case EVENT_JOB_STATUS:
+        return [](FILE *fp, const union eventLog *m) { return writeJobStatus(fp, &m->jobStatusLog); };
+    case EVENT_SPOKE_JOB_STATUS:
+        return
+            [](FILE *fp, const union eventLog *m) { return writeSpokeJobStatus(fp, &m->spokeJobStatusLog); };
+    case EVENT_SPOKE_UNREPORTED_STATUS:
+        return [](FILE *fp, const union eventLog *m) {
+            return writeSpokeUnreportedStatus(fp, &m->spokeUnreportedStatusLog);
+        };
+    case EVENT_SPOKE_ASYNC_JOB_STATUS_REQ:
+        return [](FILE *fp, const union eventLog *m) {
+            return writeSpokeAsyncJobStatusReq(fp, &m->spokeAsyncJobStatusReqLog);
+        };
     case EVENT_JOB_ACCEPT:
         return [](FILE *fp, const union eventLog *m) { return writeJobAccept(fp, &m->jobAcceptLog); };
     case EVENT_JOB_EXECUTE:

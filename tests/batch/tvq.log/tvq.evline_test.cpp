@@ -230,6 +230,7 @@ TEST(EventDispatch, ModificationsAreTimedAtTimingLevelTwo) {
     timinglevel = 2;
     struct logRec rec;
     EXPECT_EQ(tvq_readeventrecord("\"JOB_MODIFY2\" \"10.108\" 7 \"12\" 0 0 0", &rec), -1);
+    freeLogRec(&rec); /* what the reader took before the failure */
     timinglevel = 0;
     EXPECT_TRUE(log.has("L1 readJobMod rtime ")) << log.text();
     EXPECT_TRUE(log.has(" ms, utime ")) << log.text();
