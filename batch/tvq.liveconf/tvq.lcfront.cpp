@@ -213,10 +213,6 @@ static int applyRequest(keymap *keyList, LiveConfReq *req, char sectionType) {
     }
 }
 
-static std::string pathIn(const char *dir, const char *name) {
-    return std::string(dir) + "/" + name;
-}
-
 /* Gives a file the administrators' group; its owner stays. */
 static void toGroupZero(const char *path) {
     if (chown(path, (uid_t)-1, 0) != 0 && LiC_debugOn())
@@ -232,7 +228,7 @@ static int backUpOnce(const char *fileName) {
     hEnt *h = h_getEnt_(&LiC_ConfCheckSum, source);
     auto *sum = h ? reinterpret_cast<_confCheckSum *>(h->hData) : nullptr;
     if (sum == nullptr || sum->backedUp) return 0;
-    std::string backup = pathIn(LiC_Psis_confWorkingDir, fileName) + ".bak";
+    std::string backup = LiC_pathIn(LiC_Psis_confWorkingDir, fileName) + ".bak";
     if (LiC_copyFile(source, backup.c_str()) != 0) {
         LiC_setPersistFail(LIC_PSIS_WRITE_ERROR, backup.c_str());
         return -1;
@@ -245,7 +241,7 @@ static int backUpOnce(const char *fileName) {
 /* Writes the file into the working directory and refreshes its control
  * sum: 0, or -1 (cause 5 once the write was tried). */
 static int writeFile(int fileIdentity, const char *fileName, std::string &path) {
-    path = pathIn(LiC_Psis_confWorkingDir, fileName);
+    path = LiC_pathIn(LiC_Psis_confWorkingDir, fileName);
     LiC_asManager();
     int rc = backUpOnce(fileName);
     if (rc == 0) {
@@ -270,16 +266,9 @@ static int writeFile(int fileIdentity, const char *fileName, std::string &path) 
     return rc;
 }
 
-static livConfResultListEntry *currentPack() {
-    if (LiC_Psis_ResultSet == nullptr) return nullptr;
-    LIST_ENTRY_T *e = listGetFrontEntry(LiC_Psis_ResultSet);
-    return e && e != LiC_listEnd(LiC_Psis_ResultSet) ? reinterpret_cast<livConfResultListEntry *>(e)
-                                                     : nullptr;
-}
-
 /* Hands the pack to the history and drops it. */
 static void finishPack(bool failed) {
-    livConfResultListEntry *pack = currentPack();
+    livConfResultListEntry *pack = LiC_firstResultSetEnt();
     if (pack == nullptr) return;
     pack->flags |= failed ? LIC_RESULT_FAILED : LIC_RESULT_DONE;
     if (LiC_Psis_logHistRec != nullptr) {

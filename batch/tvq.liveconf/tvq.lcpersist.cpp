@@ -28,14 +28,6 @@ hTab LiC_ConfCheckSum;
 /* The file whose creation proves a directory writable. */
 #define LIC_PROBE_FILE ".test"
 
-/* "dir/name" */
-static std::string pathIn(const char *dir, const char *name) {
-    std::string p = dir;
-    p += '/';
-    p += name;
-    return p;
-}
-
 /* ---- Failure state ---- */
 
 static const char *const reasons[] = {
@@ -224,7 +216,7 @@ int LiC_CheckObjectConfControlSum(void) {
         if (sum->isInLiveConfDir) {
             if (!LiC_isFileWritable(path)) return controlSumFinding(LIC_PSIS_NO_ACCESS, path);
         } else if (!sum->backedUp && LiC_Psis_confWorkingDir != nullptr && *LiC_Psis_confWorkingDir) {
-            std::string copy = pathIn(LiC_Psis_confWorkingDir, sum->fileName);
+            std::string copy = LiC_pathIn(LiC_Psis_confWorkingDir, sum->fileName);
             if (LiC_isFileExist(copy.c_str())) return controlSumFinding(LIC_PSIS_MANUAL_CHANGE, copy);
         }
         struct stat now;
@@ -312,7 +304,7 @@ int LiC_isFileWritable(const char *path) {
 
 int LiC_isDirWritable(const char *dir) {
     if (dir == nullptr) return 0;
-    std::string probe = pathIn(dir, LIC_PROBE_FILE);
+    std::string probe = LiC_pathIn(dir, LIC_PROBE_FILE);
     /* A link planted under the probe's name is never followed. */
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return 0;

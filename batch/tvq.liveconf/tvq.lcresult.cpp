@@ -87,7 +87,7 @@ char *LiC_queryItemAttrValue4Hist(int objectType, const char *identity, const ch
     return value;
 }
 
-static livConfResultListEntry *firstEntry() {
+livConfResultListEntry *LiC_firstResultSetEnt(void) {
     if (LiC_Psis_ResultSet == nullptr) return nullptr;
     LIST_ENTRY_T *e = listGetFrontEntry(LiC_Psis_ResultSet);
     return e && e != LiC_listEnd(LiC_Psis_ResultSet) ? reinterpret_cast<livConfResultListEntry *>(e)
@@ -117,7 +117,7 @@ static int buildKeyValues(const LiveConfReq *req, const keymap *keyList, char **
 
 int LiC_collectResults(livConfResultListEntry *entry, const LiveConfReq *req, const keymap *keyList,
                        time_t effectiveT, const char *caller) {
-    if (entry == nullptr) entry = firstEntry();
+    if (entry == nullptr) entry = LiC_firstResultSetEnt();
     if (entry == nullptr || req == nullptr) return -1;
     if (traceOn()) dumpLiCPsis_ResultSet("Before LiC_collectResults");
 

@@ -92,6 +92,8 @@ int LiC_setKeyValues(char **text, const char *key, const char *value);
  * text, or null when the object or the key has no value. */
 char *LiC_queryItemAttrValue4Hist(int objectType, const char *identity, const char *key);
 
+/* The oldest pack not yet finished, or null. */
+livConfResultListEntry *LiC_firstResultSetEnt(void);
 void LiC_clearResult(livConfResult *result);
 void LiC_freeResultSetEnt(livConfResultListEntry *entry);
 void LiC_rmReqFromResultSet(livConfResultListEntry *entry);

@@ -89,14 +89,6 @@ LiveConfReq request(int action, int object, const char *identity, const char *kv
     return r;
 }
 
-/* The pack not yet finished, or null. */
-livConfResultListEntry *openPack() {
-    LIST_ENTRY_T *e = listGetFrontEntry(LiC_Psis_ResultSet);
-    return e == nullptr || e == reinterpret_cast<LIST_ENTRY_T *>(LiC_Psis_ResultSet)
-               ? nullptr
-               : reinterpret_cast<livConfResultListEntry *>(e);
-}
-
 /* Starts a pack and sends its requests with their codes. */
 int pack(std::vector<std::pair<LiveConfReq, int>> reqs, keymap *keys = nullptr) {
     static keymap none[] = {{nullptr, nullptr, 0}};
@@ -132,7 +124,7 @@ TEST(LiveConfFront, APackOfTwoRequestsIsWrittenAndRecordedOnce) {
     EXPECT_EQ(c.outcome, -1);
     EXPECT_EQ(c.results,
               (std::vector<std::string>{"alice|4|MAX_JOBS=-|tvq.users", "eng|4|MAX_JOBS=-|tvq.users"}));
-    EXPECT_EQ(openPack(), nullptr);
+    EXPECT_EQ(LiC_firstResultSetEnt(), nullptr);
 
     /* The last group went with its section; the user rows stayed. */
     EXPECT_EQ(d.written(), "Begin User\n"
@@ -184,7 +176,7 @@ TEST(LiveConfFront, EndOfMapCodesApplyCollectAndFinishAsTheySay) {
         EXPECT_EQ(access(d.work.file("tvq.users").c_str(), F_OK) == 0, c.applied);
         if (c.outcome == 0) {
             EXPECT_TRUE(calls().empty());
-            livConfResultListEntry *open = openPack();
+            livConfResultListEntry *open = LiC_firstResultSetEnt();
             ASSERT_NE(open, nullptr);
             EXPECT_EQ(open->numResult, (int)c.results);
         } else {

@@ -42,12 +42,6 @@ struct Results : Engine {
         feed(F_USERS, usersText);
         EXPECT_EQ(LiC_createResultList("results"), 0);
     }
-    static livConfResultListEntry *first() {
-        LIST_ENTRY_T *e = listGetFrontEntry(LiC_Psis_ResultSet);
-        return e == reinterpret_cast<LIST_ENTRY_T *>(LiC_Psis_ResultSet)
-                   ? nullptr
-                   : reinterpret_cast<livConfResultListEntry *>(e);
-    }
 };
 
 TEST(LiveConfResult, KeyValuePairsJoinWithASemicolon) {
@@ -115,7 +109,7 @@ TEST(LiveConfResult, AResultHoldsTheKeysAsTheModelNowHasThem) {
         LiveConfReq req = request(c.action, c.object, c.identity);
         ASSERT_NE(LiC_recordReq(&req), nullptr);
         ASSERT_EQ(LiC_collectResults(nullptr, &req, keys, 0, nullptr), 0);
-        livConfResultListEntry *e = Results::first();
+        livConfResultListEntry *e = LiC_firstResultSetEnt();
         ASSERT_EQ(e->numResult, 1);
         EXPECT_EQ(e->results[0].object, c.object);
         EXPECT_STREQ(e->results[0].identity, c.identity);
@@ -155,10 +149,10 @@ TEST(LiveConfResult, APackKeepsItsFirstRequestTheLatestTimeAndTheFirstCaller) {
     LiveConfReq second = request(LiC_ACTION_DELETE, LiC_OBJECT_USER, "x");
     LiC_recordReq(&second);
     LiC_rmLastReqFromResultSet();
-    EXPECT_EQ(Results::first(), e);
+    EXPECT_EQ(LiC_firstResultSetEnt(), e);
     EXPECT_EQ(e->forw, reinterpret_cast<livConfResultListEntry *>(LiC_Psis_ResultSet));
     LiC_rmLastReqFromResultSet();
-    EXPECT_EQ(Results::first(), nullptr);
+    EXPECT_EQ(LiC_firstResultSetEnt(), nullptr);
     EXPECT_EQ(LiC_collectResults(nullptr, &req, keys, 0, nullptr), -1);
     LiC_rmLastReqFromResultSet();
 }
