@@ -115,6 +115,31 @@ TEXT_SEEDS = {
                      b"\"JOB_MODIFY\" \"8.3\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
                      b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 0"
                      b" \"\" \"\" \"j\" \"cmd\" 0 \"m\" \"p\"\n"
+                     b"\"JOB_SIGNAL\" \"10.108\" 5 12 1001 2 \"KILL\" 3 \"alice\" \"e\" 4294967297 \"w\" 9"
+                     b" 1 1 10 2 4 1 \"k\" \"v\"\n"
+                     b"\"JOB_SIGACT\" \"10.108\" 5 12 5 4001 4 8 1 2 \"KILL\" 3 1 1 \"c1\" \"x\" 1 8589934593 1 7 3\n"
+                     b"\"MIG\" \"10.108\" 5 12 2 \"e\" \"w\" 1001 3 \"alice\" 6 1 \"e\" 0 \"w\" 0 \"rq\"\n"
+                     b"\"JOB_SWITCH2\" \"10.108\" 5 1001 12 \"night\" \"alice\" 1 1 10 2 \"e\" 0 \"w\" 0 -1 0\n"
+                     b"\"JOB_MOVE\" \"10.108\" 5 1001 12 1 2 3 \"alice\" 1 1 \"c1\" \"x\" 1 8 1 7 3"
+                     b" 0 1 \"c1\" \"x\" 1 77 1 1 4 1 0 9\n"
+                     b"\"JOB_EXT_MSG\" \"10.108\" 5 12 3 1 1001 50 7 2 \"d\" \"alice\" 5 7 2\n"
+                     b"\"JOB_OCCUPY_REQ\" \"10.108\" 5 12 1001 2 east 8589934593 2 h1 h2 west 5 0 3 \"alice\"\n"
+                     b"\"QUEUE_CTRL\" \"2.1\" 5 3 \"night\"\n"
+                     b"\"HUB_DIE\" \"10.108\" 5 \"m1\" 2 1 \"bye\" 17\n"
+                     b"\"CPUPROFILE_STATUS\" \"10.108\" 5 \"sp\" 8\n"
+                     b"\"HOST_CLOSURE_LOCK_ID_CTRL\" \"10.108\" 5 1 1 \"L1\" \"h1\" 0 \"root\" \"m\"\n"
+                     b"\"EVENT_ADRSV_FINISH\" \"9.12\" 5 5 2 1001 \"r1\" \"n\" \"w\" \"a\" 60 1 \"h1\" 4\n"
+                     b"\"ATTR_INFO\" \"10.108\" 5 \"ssd\" 3600 2 \"a\" \"d\" 2 \"h1\" \"h2\" \"b\" \"\" 0\n"
+                     b"\"JOB_RESIZE\" \"10.108\" 5 12 3 5 1001 \"alice\" 1 10 20 2 \"a\" \"2*b\" 1 \"c\""
+                     b" \"{c;1;[16.70;hA(0;/0/0/0:c:o:0;)]}\" 2 \"a\" \"b\" 0 1 1 2 3\n"
+                     b"\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 5 12 3 7 2 \"a\" \"b\" 1 9 1 \"c\"\n"
+                     b"\"JOB_PROVISION_START\" \"10.108\" 5 12 3 \"p\" 128 1 1234 4 5000 4321 1.0 1 \"h\""
+                     b" \"\" \"\" 0 \"\" 0 \"\" 5 0 \"\" \"\" 0 \"\" 0 0 \"\" -1 0 0 0 0 0 0 0 0 0 0 0 \"h9\"\n"
+                     b"\"JOB_PROV_HOST\" \"10.108\" 5 12 3 1 2 \"a\" \"b\" 5 6 0\n"
+                     b"\"JOB_FORCE\" \"10.108\" 5 12 1001 3 4 2 \"a\" \"b\" \"alice\" \"f\" 1 1 \"c1\" \"x\" 1 5 0\n"
+                     b"\"JOB_CHUNK\" \"10.108\" 5 2 12 8589934605 2 \"a\" \"b\" 9 2 \"c\" \"d\"\n"
+                     b"\"JOB_DATA_STAGE\" \"10.108\" 5 12 3 5 0 3 0 0 0 1 1 \"h1\" \"/d/f\" \"abc\" 4096 17\n"
+                     b"\"JOB_FORWARD\" \"9.1\" 5 12 2 \"east\" \"a\" \"b\" 3 1 \"west\" 7 8 \"\"\n"
                      b"h1 3*h1 2*h2 0*h x*y\n"
                      b"\"JOB_STATUS\" \"10.108\" 5 12 64 0 0 1.5000 1700000100 1 1.500000 0.250000 2048" +
                      b" 0" * 16 + b" 0 0 3 2 h1 100 200 3 4 2 k v \"k 2\" \"v\"\"2\" h2 1 2 3 4 0 300 150"
@@ -172,14 +197,12 @@ TEXT_SEEDS = {
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
                         b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n",
-<<<<<<< HEAD
                         b"\x04Begin Parameters\nENABLE_EVENT_STREAM = y\nVELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = x\n"
                         b"PREEMPT_JOBTYPE = EXCLUSIVE foo\nCOMPUTE_UNIT_TYPES = rack! en@c\nQZ_RES_RATIO = 2 3/c1 1.5/c1\n"
                         b"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY x\nALLOW_EVENT_TYPE = \"JOB_NEW JOB_NEW x\"\n"
                         b"PREEXEC_EXCLUDE_EXIT_VALUES = 3 300\nXMEMBERS_UPDATE_INTERVAL = 0 m\n"
                         b"DEFAULT_RESREQ_ORDER = (  )\nPOWER_SUSPEND_CMD = \"\"\nSECURE_JOB_INFO_LEVEL = 2\n"
-                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n"],
-=======
+                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n",
                         b"\x04Begin Parameters\nESTIMATOR_SIM_START_INTERVAL = 20\nESTIMATOR_MAX_RUNTIME_PREDICTION = x\n"
                         b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5 9] SHARE[user group]\n"
                         b"ALLOCATION_PLANNER = window[60] max_time[9]\nPLAN = delay[5] max_jobs[2]\n"
@@ -187,7 +210,6 @@ TEXT_SEEDS = {
                         b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
                         b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
                         b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
->>>>>>> w96
     # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
     "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
                         b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",

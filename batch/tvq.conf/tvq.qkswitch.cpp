@@ -16,7 +16,7 @@
 #include "batch/tvq.conf/tvq.confexcl.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
-#include "batch/tvq.conf/tvq.confwindow.h"
+#include "base/lib/lib.confwindow.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.qmember.h"
@@ -154,8 +154,7 @@ int window(queueSection *s, int kw, char **field) {
     if (!v) return QSTEP_KEEP;
     if (kw == QK_RUN_WINDOW && nqsRefuses(s, kw)) return QSTEP_KEEP;
     tqerrno = 0;
-    char *w = parsewindow(v, s->fname, s->lineNum, "Queue");
-    if (!w && tvqerrno == TVQE_NO_MEM) return QSTEP_FAIL;
+    char *w = parsewindow(v, s->fname, s->lineNum ? *s->lineNum : 0, "Queue");
     if (tqerrno == TQE_CONF_SYNTAX) {
         tqerrno = 0;
         tvqerrno = TVQE_CONF_WARNING;

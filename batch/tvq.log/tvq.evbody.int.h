@@ -104,6 +104,9 @@ class Body {
     bool atEnd() const { return *cur_ == '\0'; }
     /* The text not read yet. */
     const char *rest() const { return cur_; }
+    /* The 1-based position of the text not read yet, as the details give
+     * it. */
+    int offset() const { return position(cur_); }
 
   private:
     bool number(const char *names, int scanned, char **end, bool isFloat);

@@ -6,10 +6,12 @@
 
 #include <initializer_list>
 
+#include "batch/tvq.log/tvq.evjob.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstart.int.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evstatus.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -172,10 +174,10 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.cluster);
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
-    case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
     case EVENT_JOB_MODIFY2: free_jobModLog(&m->jobModLog); break;
     default:
-        if (freeStateLogRec(rec) != 0 && freeStatusLogRec(rec) != 0) freeSmallLogRec(rec);
+        if (freeStateLogRec(rec) != 0 && freeStatusLogRec(rec) != 0 && freeTableLogRec(rec) != 0)
+            freeSmallLogRec(rec);
         break;
     }
 }
@@ -186,6 +188,8 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (small != -1) return small;
     int state = cpStateLogRec(dst, src);
     if (state != -1) return state;
+    int tabled = cpTableLogRec(dst, src);
+    if (tabled != -1) return tabled;
     int status = cpStatusLogRec(dst, src);
     if (status != -1) return status;
     if (src->type == EVENT_JOB_MODIFY2) {
@@ -199,7 +203,7 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
-                   t == EVENT_JOB_EXT_MSG || t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
+                   t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
     if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
     memcpy(dst->version, src->version, sizeof dst->version);
     dst->type = t;
@@ -215,10 +219,6 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         d->jobAcceptLog = s->jobAcceptLog;
         c.str(&d->jobAcceptLog.cluster, s->jobAcceptLog.cluster);
         c.str(&d->jobAcceptLog.dstCluster, s->jobAcceptLog.dstCluster);
-        break;
-    case EVENT_JOB_EXT_MSG:
-        d->jobExternalMsgLog = s->jobExternalMsgLog;
-        c.str(&d->jobExternalMsgLog.desc, s->jobExternalMsgLog.desc);
         break;
     case EVENT_JOB_FINISH:
         if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;

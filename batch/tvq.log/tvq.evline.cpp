@@ -13,12 +13,12 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.profile.h"
-#include "batch/tvq.log/standin.evbodies.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::setDetail;
@@ -500,7 +500,6 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_ROUTE: rc = readJobStart(body, &m->jobStartLog); break;
     case EVENT_JOB_FINISH: rc = readJobFinish(body, &m->jobFinishLog, (time_t)rec->eventTime); break;
     case EVENT_TASK_FINISH: rc = readTaskFinish(body, &m->taskFinishLog, (time_t)rec->eventTime); break;
-    case EVENT_JOB_EXT_MSG: rc = standinReadJobExternalMsg(body, &m->jobExternalMsgLog); break;
     case EVENT_STATUS_ACK: rc = readStatusAck(body, &m->statusAckLog); break;
     case EVENT_JOB_ACCEPTACK: rc = readJobAcceptAck(body, &m->jobAcceptAckLog); break;
     case EVENT_JGRP_ADD: rc = readJgrpNew(body, &m->jgrpNewLog); break;
@@ -532,7 +531,7 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_STARTLIMIT:
     case EVENT_JOB_STATUS2:
     case EVENT_JOB_PENDING_REASONS: rc = 0; break;
-    default: rc = standinUnreadBody(rec->type); break;
+    default: rc = readTableBody(body, rec); break;
     }
     tvqerrno = rc;
 }
