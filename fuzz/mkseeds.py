@@ -183,6 +183,9 @@ TEXT_SEEDS = {
                      b"\xfcBegin User\nUSER_NAME\tMAX_JOBS\na\t1 # c\nb (x\n- 2\nh1(2) 3 4\nEnd\n"
                      b"Begin Limit\nUSERS SLOTS\n- 1\nBegin User\n",
                      b"\x06Begin Host\nHOST_NAME MXJ\nh1 ()\n#if a\nh2 1\n#elif b\nh3 2\n#else\nh4 3\n#endif\nEnd Host\n"],
+    "fuzz_lchist": [b'# history\n"10.1" 1700000000 "admin" 2 0 "alice" "MAX_JOBS=5" "say ""hi""" 1 2 '
+                    b'2 "alice" 2 "MAX_JOBS=5" "tvq.users" 1 "eng" 0 "GROUP_MEMBER=a b" "tvq.users" ""\n'
+                    b'"v" 5 "u" 2 0 "id" "k=v" "c" 1 0\n"v" 5 "u" 2 0 \\\n "id" "k" "c" 1 1 0 "a" 2 "k" "f" "r"\n'],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
