@@ -134,6 +134,7 @@ TEXT_SEEDS = {
                      b"\xfcBegin User\nUSER_NAME\tMAX_JOBS\na\t1 # c\nb (x\n- 2\nh1(2) 3 4\nEnd\n"
                      b"Begin Limit\nUSERS SLOTS\n- 1\nBegin User\n",
                      b"\x06Begin Host\nHOST_NAME MXJ\nh1 ()\n#if a\nh2 1\n#elif b\nh3 2\n#else\nh4 3\n#endif\nEnd Host\n"],
+    "fuzz_hostattr": [b"\x02all\nnode[1-4]\n rack-1.b2 \nnode[1-4]\nn[1,3]", b"\x01gpu=2\n fast.net \nsamecu\n2gpu\ngpu"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'

@@ -32,7 +32,9 @@ constexpr int kAttrNotOnHost = 856;
 
 const char kValidate[] = "validateAttrInfoReq";
 
-bool debugOn() { return (logclass & LC_TRACE) != 0; }
+bool debugOn() {
+    return (logclass & LC_TRACE) != 0;
+}
 
 void say(char *errText, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void say(char *errText, const char *fmt, ...) {
@@ -154,8 +156,8 @@ bool encodeAttrRequest(int opCode, struct _attrInfoReq *req, std::vector<char> &
     struct tavAuthCredentialHolder holder {
         &auth
     };
-    size_t size = (size_t)xdr_tavAuthSize(&auth) + (size_t)getTavHeaderLen() + (size_t)xdrsize_attrInfoReq(req) +
-                  ATTR_ERRTEXT_LEN;
+    size_t size = (size_t)xdr_tavAuthSize(&auth) + (size_t)getTavHeaderLen() +
+                  (size_t)xdrsize_attrInfoReq(req) + ATTR_ERRTEXT_LEN;
     try {
         buf.resize(size);
     } catch (...) {
@@ -225,7 +227,8 @@ const char *getActionName(int action) {
 
 int isAttrErrInfoNo(void) {
     int e = tvqerrno;
-    return e == kPermDenied || e == kBadServer || e == kAttrTaken || e == kAttrNotFound || e == kAttrNotOnHost;
+    return e == kPermDenied || e == kBadServer || e == kAttrTaken || e == kAttrNotFound ||
+           e == kAttrNotOnHost;
 }
 
 int checkHostName(char *name, char *errText) {
@@ -269,7 +272,8 @@ int checkAttrName(char *name, char *errText) {
         say(errText, "Attribute name <%s> is a reserved TAV keyword", name);
     else if (!charsOk)
         say(errText,
-            "Attribute name <%s> is not valid. Attributes can only contain alphanumberic characters, or one of "
+            "Attribute name <%s> is not valid. Attributes can only contain alphanumberic characters, or one "
+            "of "
             "the following special characters: = . _ -",
             name);
     else
@@ -363,7 +367,8 @@ int tvq_attrReq(struct _attrInfoReq *req, char **errText) {
         struct _attrErrReply er = {nullptr, nullptr};
         char none = 0;
         XDR x;
-        xdrmem_create(&x, reply.p && rc > 0 ? reply.p : &none, (u_int)(reply.p && rc > 0 ? rc : 0), XDR_DECODE);
+        xdrmem_create(&x, reply.p && rc > 0 ? reply.p : &none, (u_int)(reply.p && rc > 0 ? rc : 0),
+                      XDR_DECODE);
         bool ok = xdr_attrErrReply(&x, &er, &hdr);
         xdr_destroy(&x);
         tvqerrno = code;

@@ -11,7 +11,7 @@
 #ifndef TVQ_REQUIRE_HOSTATTR_H
 #define TVQ_REQUIRE_HOSTATTR_H
 
-#include "base/lib/lib.table.h"
+#include "kernel/modules/util/lib.table.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.proto/tvq.jobmisc.h"
 

@@ -8,7 +8,8 @@
 /* Every option jsend knows, so that a known but unsupported option is noted
  * as ignored rather than refused. */
 #define JS_VELMOT_TEMPLATE                                                                                   \
-    "Ep:E:T:ar|app:a:wa:wt:w:jw:f:k:R:mig:m:Jd:J:Lp:L:ul|u:is:i:outdir:oo:o:extsched:ext:eo:e:Zs|ns:n:q:Q:b:" \
+    "Ep:E:T:ar|app:a:wa:wt:w:jw:f:k:R:mig:m:Jd:J:Lp:L:ul|u:is:i:outdir:oo:o:extsched:ext:eo:e:Zs|ns:n:q:Q:"  \
+    "b:"                                                                                                     \
     "tty|t:sla:sp:s:cwd:c:v:pack:p:We:W:F:D:S:C:M:U:P:p|ISp|ISs|Ip|Is|IS|IX|I|rcacctn|rcacct:rnc:rn|r|H|XF|" \
     "x|N|B|hostfile:h|V|G:K|g:jsdl_strict:jsdl:"
 

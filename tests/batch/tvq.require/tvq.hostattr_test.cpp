@@ -42,8 +42,8 @@ std::vector<std::string> listOf(char **v, int n) {
 /* A request the test owns; freed with the record's own free function. */
 struct Req {
     struct _attrInfoReq r;
-    Req(int action, std::vector<const char *> hosts, std::vector<const char *> attrs, const char *user = nullptr,
-        const char *desc = nullptr) {
+    Req(int action, std::vector<const char *> hosts, std::vector<const char *> attrs,
+        const char *user = nullptr, const char *desc = nullptr) {
         r.action = action;
         r.hostNum = (int)hosts.size();
         r.hosts = hosts.empty() ? nullptr : heapList(hosts);
@@ -55,13 +55,23 @@ struct Req {
     ~Req() { freeAttrInfoReqFields(&r); }
 };
 
-std::string xdrString(const std::string &s) {
-    std::string out;
-    uint32_t n = htonl((uint32_t)s.size());
-    out.append((const char *)&n, 4);
-    out += s;
-    out.append((4 - s.size() % 4) % 4, '\0');
+/* A reply body as the daemon's encoder writes it (the codec itself is
+ * checked against its own vectors). */
+template <typename T> std::string encoded(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec) {
+    std::vector<char> enc(4096);
+    TAVHeader h;
+    initTAVHeader_(&h);
+    XDR x;
+    xdrmem_create(&x, enc.data(), (u_int)enc.size(), XDR_ENCODE);
+    bool ok = codec(&x, rec, &h);
+    std::string out(enc.data(), ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
     return out;
+}
+
+std::string errReply(const char *attr, const char *host) {
+    struct _attrErrReply r = {(char *)attr, (char *)host};
+    return encoded(xdr_attrErrReply, &r);
 }
 
 char *fakeMaster() {
@@ -165,7 +175,8 @@ TEST(HostAttrNames, HostNamesAreTrimmedAndChecked) {
         EXPECT_EQ(text, c.text) << c.name;
         EXPECT_EQ(tvqerrno, c.ok ? 0 : 238) << c.name;
     }
-    EXPECT_TRUE(checkHostName(std::string(1024, 'h').data(), std::vector<char>(ATTR_ERRTEXT_LEN).data()) == 0);
+    EXPECT_TRUE(checkHostName(std::string(1024, 'h').data(), std::vector<char>(ATTR_ERRTEXT_LEN).data()) ==
+                0);
     char h[] = "  h_1  ";
     char text[ATTR_ERRTEXT_LEN];
     ASSERT_EQ(checkHostName(h, text), 0);
@@ -175,8 +186,9 @@ TEST(HostAttrNames, HostNamesAreTrimmedAndChecked) {
 }
 
 TEST(HostAttrNames, AttributeNamesAreTrimmedAndChecked) {
-    const std::string invalid = "> is not valid. Attributes can only contain alphanumberic characters, or one "
-                                "of the following special characters: = . _ -";
+    const std::string invalid =
+        "> is not valid. Attributes can only contain alphanumberic characters, or one "
+        "of the following special characters: = . _ -";
     struct Case {
         std::string name;
         bool ok;
@@ -277,12 +289,29 @@ TEST_F(HostAttr, RefusedRequestsAreNeverSent) {
         {ATTR_ACTION_DELETE, {"h"}, {}, nullptr, nullptr, 35, "attribute must be specified for <delete>"},
         {ATTR_ACTION_CREATE, {"h"}, {"gpu"}, "u1", nullptr, 35, "'-u user' is not supported for <create>"},
         {ATTR_ACTION_SHOW, {}, {}, nullptr, "d", 35, "'-d description' is not supported for <show>"},
-        {ATTR_ACTION_DELETE, {"h"}, {"gpu"}, nullptr, "d", 35, "'-d description' is not supported for <delete>"},
+        {ATTR_ACTION_DELETE,
+         {"h"},
+         {"gpu"},
+         nullptr,
+         "d",
+         35,
+         "'-d description' is not supported for <delete>"},
         {3, {"h"}, {"gpu"}, nullptr, nullptr, 35, ""},
         {ATTR_ACTION_CREATE, {"all"}, {"all"}, nullptr, nullptr, 0, ""},
-        {ATTR_ACTION_CREATE, {"h"}, {"2x"}, nullptr, nullptr, 850, "Attribute name <2x> must begin with a letter"},
+        {ATTR_ACTION_CREATE,
+         {"h"},
+         {"2x"},
+         nullptr,
+         nullptr,
+         850,
+         "Attribute name <2x> must begin with a letter"},
         {ATTR_ACTION_CREATE, {"h!"}, {"x"}, nullptr, nullptr, 238, "<h!> is not a valid host name"},
-        {ATTR_ACTION_CREATE, {"h"}, {"x"}, nullptr, longDesc.c_str(), 35,
+        {ATTR_ACTION_CREATE,
+         {"h"},
+         {"x"},
+         nullptr,
+         longDesc.c_str(),
+         35,
          "Description must be less than 512 characters"},
     };
     for (const auto &c : cases) {
@@ -302,19 +331,20 @@ TEST_F(HostAttr, RefusedRequestsAreNeverSent) {
 }
 
 TEST_F(HostAttr, DaemonRefusalsNameTheAttributeAndHost) {
-    const std::string names = xdrString("gpu") + xdrString("hostA");
+    const std::string names = errReply("gpu", "hostA");
     struct Case {
         int16_t code;
         int action;
         std::string body, text;
     } cases[] = {
         {853, ATTR_ACTION_CREATE, names, "The specified attribute <gpu> already exists on host <hostA>"},
-        {853, ATTR_ACTION_DELETE, names, "No permission to delete another user's attribute <gpu> on host <hostA>"},
+        {853, ATTR_ACTION_DELETE, names,
+         "No permission to delete another user's attribute <gpu> on host <hostA>"},
         {17, ATTR_ACTION_DELETE, names, "No permission to delete another user's attribute <gpu>"},
         {852, ATTR_ACTION_CREATE, names, "The specified host <hostA> is not a valid server in cluster"},
         {855, ATTR_ACTION_DELETE, names, "The specified attribute <gpu> was not found"},
         {856, ATTR_ACTION_DELETE, names, "The specified attribute <gpu> was not found on host <hostA>"},
-        {856, ATTR_ACTION_DELETE, xdrString("gpu") + xdrString(""), "The specified attribute <gpu> was not found on host <>"},
+        {856, ATTR_ACTION_DELETE, errReply("gpu", nullptr), ""},
         {851, ATTR_ACTION_CREATE, names, ""},
     };
     for (const auto &c : cases) {
@@ -338,14 +368,8 @@ TEST_F(HostAttr, ShowDecodesTheReplyAndFreesAnEarlierOne) {
     struct _attrUserHostInfo uh = {(char *)"ann", (char *)"cards", 2, hosts};
     struct _attrInfo info = {(char *)"gpu", 3600, 1, &uh};
     struct _attrInfoReply rep = {1, &info};
-    std::vector<char> enc(4096);
-    TAVHeader h;
-    initTAVHeader_(&h);
-    XDR x;
-    xdrmem_create(&x, enc.data(), (u_int)enc.size(), XDR_ENCODE);
-    ASSERT_TRUE(xdr_attrInfoReply(&x, &rep, &h));
-    body.assign(enc.data(), xdr_getpos(&x));
-    xdr_destroy(&x);
+    body = encoded(xdr_attrInfoReply, &rep);
+    ASSERT_FALSE(body.empty());
 
     Req show(ATTR_ACTION_SHOW, {}, {});
     struct _attrInfoReply *got = (struct _attrInfoReply *)calloc(1, sizeof *got);

@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct VelmotRun {
     int rc;
     std::string out;
     std::string err;
 };
 
-Run velmot(std::vector<const char *> words) {
+VelmotRun velmot(std::vector<const char *> words) {
     std::vector<char *> v;
     for (const char *w : words)
         v.push_back(const_cast<char *>(w));
@@ -49,7 +49,7 @@ TEST(Velmot, TaskLineKeepsTaskOptionsAndQuotesWords) {
         {{"jsend", "run", "-J", "x"}, " \"run\" \"-J\" \"x\"\n"},
     };
     for (const auto &c : cases) {
-        Run r = velmot(c.words);
+        VelmotRun r = velmot(c.words);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
@@ -66,7 +66,7 @@ TEST(Velmot, OptionErrorsWriteNoTaskLine) {
         {{"jsend", "-J"}, "jsend: option requires an argument -- J\n"},
     };
     for (const auto &c : cases) {
-        Run r = velmot(c.words);
+        VelmotRun r = velmot(c.words);
         EXPECT_EQ(r.rc, -1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
@@ -77,7 +77,7 @@ TEST(Velmot, TaskListFileIsAppendedTo) {
     tqtest::TempDir dir;
     std::string path = dir.write("tasks", " \"first\"\n");
     tqtest::EnvGuard list("TVQ_TASKLIST", path.c_str());
-    Run r = velmot({"jsend", "-J", "t2", "-n", "4", "second"});
+    VelmotRun r = velmot({"jsend", "-J", "t2", "-n", "4", "second"});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(tqtest::readFile(path),
