@@ -13,8 +13,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
-#include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
@@ -74,16 +73,6 @@ std::string errReply(const char *attr, const char *host) {
     return encoded(xdr_attrErrReply, &r);
 }
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-
 struct Sent {
     int opCode;
     int action;
@@ -92,22 +81,14 @@ struct Sent {
 };
 
 struct HostAttr : ::testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"};
     StandinJhubd hub;
+    HubClient client{hub};
     std::mutex mu;
     std::vector<Sent> sent;
     int16_t code = 0;
     std::string body;
     char *err = nullptr;
     void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        free(tvqParams[TVQP_TVQ_HUB_PORT].paramValue);
-        tvqParams[TVQP_TVQ_HUB_PORT].paramValue = strdup(std::to_string(hub.port()).c_str());
         for (int op : {kOpAttrReq, kOpAttrInfo})
             hub.on(op, [this](HubContext &ctx, const HubRequest &req) { serve(ctx, req); });
         hub.start();
@@ -117,23 +98,14 @@ struct HostAttr : ::testing::Test {
         free(err);
     }
     void serve(HubContext &ctx, const HubRequest &req) {
-        struct _attrInfoReq r;
-        memset(&r, 0, sizeof r);
-        std::vector<char> in(req.body.begin(), req.body.end());
-        TAVHeader h = req.hdr;
-        XDR x;
-        xdrmem_create(&x, in.data(), (u_int)in.size(), XDR_DECODE);
         Sent s{req.hdr.opCode, -1, {}, {}, {}};
-        if (xdr_attrInfoReq(&x, &r, &h)) {
-            s.action = r.action;
-            s.hosts = listOf(r.hosts, r.hostNum);
-            s.attrs = listOf(r.attrs, r.attrNum);
-            s.desc = r.desc ? r.desc : "";
-        } else {
+        if (!decodeHubBody(req, xdr_attrInfoReq, [&s](const struct _attrInfoReq &r) {
+                s.action = r.action;
+                s.hosts = listOf(r.hosts, r.hostNum);
+                s.attrs = listOf(r.attrs, r.attrNum);
+                s.desc = r.desc ? r.desc : "";
+            }))
             hub.fail("undecodable attribute request");
-        }
-        xdr_destroy(&x);
-        xdr_tavfree((xdrFunc_t)xdr_attrInfoReq, &r, &h);
         {
             std::lock_guard<std::mutex> lock(mu);
             sent.push_back(s);
