@@ -214,6 +214,13 @@ void describeRefusal(int action, const struct _attrErrReply *er, char *errText) 
     }
 }
 
+/* The record function of every pair: the fields, then the record. */
+template <typename T> void freeRecord(T **rec, void (*fields)(T *)) {
+    if (!rec || !*rec) return;
+    fields(*rec);
+    FREEUP(*rec);
+}
+
 } // namespace
 
 const char *getActionName(int action) {
@@ -421,9 +428,7 @@ void freeAttrUserHostInfoFields(struct _attrUserHostInfo *info) {
 }
 
 void freeAttrUserHostInfo(struct _attrUserHostInfo **info) {
-    if (!info || !*info) return;
-    freeAttrUserHostInfoFields(*info);
-    FREEUP(*info);
+    freeRecord(info, freeAttrUserHostInfoFields);
 }
 
 void freeAttrInfoFields(struct _attrInfo *info) {
@@ -437,9 +442,7 @@ void freeAttrInfoFields(struct _attrInfo *info) {
 }
 
 void freeAttrInfo(struct _attrInfo **info) {
-    if (!info || !*info) return;
-    freeAttrInfoFields(*info);
-    FREEUP(*info);
+    freeRecord(info, freeAttrInfoFields);
 }
 
 void freeAttrInfoReqFields(struct _attrInfoReq *req) {
@@ -452,9 +455,7 @@ void freeAttrInfoReqFields(struct _attrInfoReq *req) {
 }
 
 void freeAttrInfoReq(struct _attrInfoReq **req) {
-    if (!req || !*req) return;
-    freeAttrInfoReqFields(*req);
-    FREEUP(*req);
+    freeRecord(req, freeAttrInfoReqFields);
 }
 
 void freeAttrErrReplyFields(struct _attrErrReply *reply) {
@@ -464,9 +465,7 @@ void freeAttrErrReplyFields(struct _attrErrReply *reply) {
 }
 
 void freeAttrErrReply(struct _attrErrReply **reply) {
-    if (!reply || !*reply) return;
-    freeAttrErrReplyFields(*reply);
-    FREEUP(*reply);
+    freeRecord(reply, freeAttrErrReplyFields);
 }
 
 void freeAttrInfoReplyFields(struct _attrInfoReply *reply) {
@@ -478,9 +477,7 @@ void freeAttrInfoReplyFields(struct _attrInfoReply *reply) {
 }
 
 void freeAttrInfoReply(struct _attrInfoReply **reply) {
-    if (!reply || !*reply) return;
-    freeAttrInfoReplyFields(*reply);
-    FREEUP(*reply);
+    freeRecord(reply, freeAttrInfoReplyFields);
 }
 
 void freeHostAttrInfoFields(struct hostAttrInfo *info) {
@@ -492,9 +489,7 @@ void freeHostAttrInfoFields(struct hostAttrInfo *info) {
 }
 
 void freeHostAttrInfo(struct hostAttrInfo **info) {
-    if (!info || !*info) return;
-    freeHostAttrInfoFields(*info);
-    FREEUP(*info);
+    freeRecord(info, freeHostAttrInfoFields);
 }
 
 void freeAttrUserHubFields(struct attrUserHub *hub) {
@@ -504,9 +499,7 @@ void freeAttrUserHubFields(struct attrUserHub *hub) {
 }
 
 void freeAttrUserHub(struct attrUserHub **hub) {
-    if (!hub || !*hub) return;
-    freeAttrUserHubFields(*hub);
-    FREEUP(*hub);
+    freeRecord(hub, freeAttrUserHubFields);
 }
 
 void freeAttrUserHub4HData(void *data) {
@@ -521,7 +514,5 @@ void freeAttrInfoHubFields(struct attrInfoHub *hub) {
 }
 
 void freeAttrInfoHub(struct attrInfoHub **hub) {
-    if (!hub || !*hub) return;
-    freeAttrInfoHubFields(*hub);
-    FREEUP(*hub);
+    freeRecord(hub, freeAttrInfoHubFields);
 }

@@ -119,76 +119,70 @@ struct HostAttr : ::testing::Test {
     }
 };
 
-TEST(HostAttrNames, HostNamesAreTrimmedAndChecked) {
-    struct Case {
-        std::string name;
-        bool ok;
-        std::string text;
-    } cases[] = {
-        {"node[1-4]", true, ""},
-        {"node[1,3]", true, ""},
-        {"rack-1.b2", true, ""},
-        {"  h_1  ", true, ""},
-        {"node[1-]", false, "<node[1-]> is not a valid host name"},
-        {"node[[1]]", false, "<node[[1]]> is not a valid host name"},
-        {"node[]", false, "<node[]> is not a valid host name"},
-        {"node[1", false, "<node[1> is not a valid host name"},
-        {"n[1][2]", false, "<n[1][2]> is not a valid host name"},
-        {"a:b", false, "<a:b> is not a valid host name"},
-        {"   ", false, "Empty host name specified"},
-        {std::string(1025, 'h'), false,
-         "host name <" + std::string(1025, 'h') + "> must be less than 1025 characters"},
-    };
+/* One name through a checker: its result, its text, its error number and
+ * the name as the list keeps it. */
+struct NameCase {
+    std::string name;
+    bool ok;
+    std::string text;
+    std::string stored = "";
+};
+
+void expectChecks(int (*checker)(char *, char *), int errnum, const std::vector<NameCase> &cases) {
     for (const auto &c : cases) {
         std::string buf = c.name;
         char text[ATTR_ERRTEXT_LEN] = "";
         tvqerrno = 0;
-        EXPECT_EQ(checkHostName(buf.data(), text), c.ok ? 0 : -1) << c.name;
+        EXPECT_EQ(checker(buf.data(), text), c.ok ? 0 : -1) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(tvqerrno, c.ok ? 0 : 238) << c.name;
+        EXPECT_EQ(tvqerrno, c.ok ? 0 : errnum) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(buf.c_str(), c.stored.empty() ? c.name : c.stored);
+        }
     }
-    EXPECT_TRUE(checkHostName(std::string(1024, 'h').data(), std::vector<char>(ATTR_ERRTEXT_LEN).data()) ==
-                0);
-    char h[] = "  h_1  ";
     char text[ATTR_ERRTEXT_LEN];
-    ASSERT_EQ(checkHostName(h, text), 0);
-    EXPECT_STREQ(h, "h_1");
-    EXPECT_EQ(checkHostName(nullptr, text), -1);
+    EXPECT_EQ(checker(nullptr, text), -1);
     EXPECT_EQ(tvqerrno, TVQE_BAD_ARG);
+}
+
+TEST(HostAttrNames, HostNamesAreTrimmedAndChecked) {
+    expectChecks(checkHostName, 238,
+                 {
+                     {"node[1-4]", true, ""},
+                     {"node[1,3]", true, ""},
+                     {"rack-1.b2", true, ""},
+                     {"  h_1  ", true, "", "h_1"},
+                     {std::string(1024, 'h'), true, ""},
+                     {"node[1-]", false, "<node[1-]> is not a valid host name"},
+                     {"node[[1]]", false, "<node[[1]]> is not a valid host name"},
+                     {"node[]", false, "<node[]> is not a valid host name"},
+                     {"node[1", false, "<node[1> is not a valid host name"},
+                     {"n[1][2]", false, "<n[1][2]> is not a valid host name"},
+                     {"a:b", false, "<a:b> is not a valid host name"},
+                     {"   ", false, "Empty host name specified"},
+                     {std::string(1025, 'h'), false,
+                      "host name <" + std::string(1025, 'h') + "> must be less than 1025 characters"},
+                 });
 }
 
 TEST(HostAttrNames, AttributeNamesAreTrimmedAndChecked) {
     const std::string invalid =
         "> is not valid. Attributes can only contain alphanumberic characters, or one "
         "of the following special characters: = . _ -";
-    struct Case {
-        std::string name;
-        bool ok;
-        std::string text;
-    } cases[] = {
-        {"gpu=2", true, ""},
-        {"fast.net", true, ""},
-        {std::string(39, 'a'), true, ""},
-        {"2gpu", false, "Attribute name <2gpu> must begin with a letter"},
-        {"samecu", false, "Attribute name <samecu> is a reserved TAV keyword"},
-        {"a b", false, "Attribute name <a b" + invalid},
-        {"gpu#", false, "Attribute name <gpu#" + invalid},
-        {"", false, "Empty attribute name specified"},
-        {std::string(40, 'a'), false,
-         "attribute name <" + std::string(40, 'a') + "> must be less than 40 characters"},
-    };
-    for (const auto &c : cases) {
-        std::string buf = c.name;
-        char text[ATTR_ERRTEXT_LEN] = "";
-        tvqerrno = 0;
-        EXPECT_EQ(checkAttrName(buf.data(), text), c.ok ? 0 : -1) << c.name;
-        EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(tvqerrno, c.ok ? 0 : 850) << c.name;
-    }
-    char a[] = " gpu ";
-    char text[ATTR_ERRTEXT_LEN];
-    ASSERT_EQ(checkAttrName(a, text), 0);
-    EXPECT_STREQ(a, "gpu");
+    expectChecks(checkAttrName, 850,
+                 {
+                     {"gpu=2", true, ""},
+                     {"fast.net", true, ""},
+                     {" gpu ", true, "", "gpu"},
+                     {std::string(39, 'a'), true, ""},
+                     {"2gpu", false, "Attribute name <2gpu> must begin with a letter"},
+                     {"samecu", false, "Attribute name <samecu> is a reserved TAV keyword"},
+                     {"a b", false, "Attribute name <a b" + invalid},
+                     {"gpu#", false, "Attribute name <gpu#" + invalid},
+                     {"", false, "Empty attribute name specified"},
+                     {std::string(40, 'a'), false,
+                      "attribute name <" + std::string(40, 'a') + "> must be less than 40 characters"},
+                 });
 }
 
 TEST(HostAttrNames, ListsLoseRepeatsAndCollapseToAll) {
