@@ -67,6 +67,9 @@ TEXT_SEEDS = {
                        b"\x02SUSPEND[kill -STOP] RESUME[CHKPNT]", b"\x02MAX_RESERVE_TIME[5] BACKFILL",
                        b"\x02share[x]ALLOC_REUSE_DURATION[5 10]", b"\x02EXCLUDE(1 2) 3) 255 0",
                        b"\x02800 MHz", b"\x0235791393", b"\x021:30"],
+    "fuzz_evfiles": [b"#100\n\"JOB_ATTR_SET\" \"10.108\" 5 12 0 1001 0\n\"JOB_MOVE\" \"10.108\" 6 1 12 0\n",
+                     b"#TAV_JOBID_INDEX_FILE 10.108 2 5\n#100 3 10 30\n30 20 10\n#200 1 12 12\n12\n",
+                     b"#12\n       \n\"JOB_MODIFY2\" \"10.108\" 7 \"12[1]\" 1\n\"JOB_STATUS\" \"2.0\" 8 12 4\n"],
     "fuzz_evwrite": [b"\"JOB_CLEAN\" \"10.1\" 5 7 0 2 1 5 1 10 20 2\n"
                      b"\"JOB_EXCEPTION\" \"10.108\" 5 12 4 8 9 -3 2\n"
                      b"\"GRP_CTRL\" \"10.108\" 5 1001 2 3 \"/proj/\"\"a\"\"\" \"alice\"\n"
