@@ -117,16 +117,26 @@ TEST(JobEventCheck, ForwardedListsGrowBeyondTheirFirstRoom) {
     free(fwd.jobIds);
 }
 
+/* An event file opened past its "#offset" header line; null when it does
+ * not open or has no header. */
+FILE *openPastHeader(const std::string &path) {
+    FILE *fp = fopen(path.c_str(), "r");
+    char c;
+    long t;
+    if (fp != nullptr && fscanf(fp, "%c%ld ", &c, &t) != 2) {
+        fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
 TEST(JobEventSearch, AFileGivesOnlyTheWantedJobsRecords) {
     TempDir dir;
     std::string path =
         dir.write("tvq.events.1", "#100\n" + attr(5) + "# note\n" + "\"HUB_START\" \"10.108\" 1 2\n" +
                                       "\"NO_SUCH_TYPE\" \"10.108\" 1 5\n" + attr(6) + attr(5, 9));
-    FILE *fp = fopen(path.c_str(), "r");
+    FILE *fp = openPastHeader(path);
     ASSERT_NE(fp, nullptr);
-    char c;
-    long t;
-    ASSERT_EQ(fscanf(fp, "%c%ld ", &c, &t), 2);
     int64_t wanted[] = {5};
     int line = 1;
     struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
@@ -159,11 +169,8 @@ TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
 
     TempDir dir;
     std::string path = dir.write("tvq.events.1", "#100\n_broken line\n" + attr(6) + scrambled + attr(5, 9));
-    FILE *fp = fopen(path.c_str(), "r");
+    FILE *fp = openPastHeader(path);
     ASSERT_NE(fp, nullptr);
-    char c;
-    long t;
-    ASSERT_EQ(fscanf(fp, "%c%ld ", &c, &t), 2);
     int64_t wanted[] = {5};
     int line = 1;
     struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);

@@ -23,23 +23,15 @@ namespace {
 using evtest::put;
 
 struct logRec record(int type, const char *ver) {
-    struct logRec r;
-    memset(&r, 0, sizeof r);
-    r.type = type;
+    struct logRec r = evtest::record(type);
     snprintf(r.version, sizeof r.version, "%s", ver);
     r.eventTime = 1700000100;
     return r;
 }
 
 /* A line read into a record that is released on scope exit. */
-struct Read {
-    struct logRec rec;
-    int rc;
-    explicit Read(std::string line) {
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        rc = tvq_readeventrecord(line.c_str(), &rec);
-    }
-    ~Read() { freeLogRec(&rec); }
+struct Read : evtest::Read {
+    using evtest::Read::Read;
     const jobStartLog &start() const { return rec.eventLog.jobStartLog; }
     const jobFinishLog &finish() const { return rec.eventLog.jobFinishLog; }
     const taskFinishLog &task() const { return rec.eventLog.taskFinishLog; }
