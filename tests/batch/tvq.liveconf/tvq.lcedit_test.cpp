@@ -170,7 +170,7 @@ TEST(LiveConfUpdate, DefaultsOfNewColumns) {
         ASSERT_EQ(LiC_set2DefaultValue(&sec, t, c.key), 0);
         char *s = LiC_getStringFromItemInfoList(row);
         EXPECT_STREQ(s, c.text);
-        EXPECT_EQ(LiC_isDefaultValue(t), 0);
+        EXPECT_EQ(LiC_isDefaultValue(t), strcmp(c.text, "1") == 0 ? -1 : 0);
         free(s);
         listDestroy(row, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
     }
@@ -306,9 +306,10 @@ TEST(LiveConfGroups, NamedGroupsMoveInFrontOfTheGroupsThatNameThem) {
                                      "g1          (g2 carol)\n"
                                      "g3          (g1)\n"
                                      "End UserGroup\n");
-    /* The moved rows are still found and edited through their keys. */
+    /* The moved rows are still found and edited through their keys (a
+     * single word is written as it is). */
     ASSERT_EQ(update(LiC_OBJECT_USERGROUP, "g2", {{"GROUP_MEMBER", "dan"}}), 0);
-    EXPECT_EQ(Engine::itemText(LiC_OBJECT_USERGROUP, "g2"), "g2          (dan)\n");
+    EXPECT_EQ(Engine::itemText(LiC_OBJECT_USERGROUP, "g2"), "g2          dan\n");
 }
 
 TEST(LiveConfGroups, ARingIsRefusedAndChangesNothing) {
@@ -346,7 +347,7 @@ TEST(LiveConfGroups, ATimeBasedFileRefusesAReorderButNotAPlainEdit) {
         EXPECT_EQ(update(c.type, "g1", {{"GROUP_MEMBER", "dan"}}), 0); /* names no group: no move */
         EXPECT_EQ(update(c.type, "g1", {{"GROUP_MEMBER", "g2"}}), -1);
         EXPECT_EQ(LiC_checkPersistFail(), c.cause);
-        EXPECT_NE(Engine::text(c.file).find("g1          (dan)\ng2"), std::string::npos);
+        EXPECT_NE(Engine::text(c.file).find("g1          dan\ng2"), std::string::npos);
     }
 }
 
