@@ -45,7 +45,8 @@ int LiC_set2DefaultValue(_section *section, _itemInfoEntry *token, const char *k
     if (token == nullptr || key == nullptr) return -1;
     const char *def = "-";
     bool host = section && section->sectionName && strcasecmp(section->sectionName, "Host") == 0;
-    if (host && strcasecmp(key, "model") != 0 && strcasecmp(key, "type") != 0 && strcasecmp(key, "server") != 0) {
+    if (host && strcasecmp(key, "model") != 0 && strcasecmp(key, "type") != 0 &&
+        strcasecmp(key, "server") != 0) {
         def = "()";
     } else {
         for (const keymap &row : defaultValueTbl)
@@ -207,7 +208,8 @@ static int setRowValue(_section *section, _itemInfoEntry *token, const char *val
 /* Replaces the values first..last of a horizontal item by the values of
  * the bracket value list (which is consumed), separated by single blanks:
  * the first new value, or null when there was none. */
-static _itemInfoEntry *replaceValues(LIST_T *items, _itemInfoEntry *first, _itemInfoEntry *last, LIST_T *values) {
+static _itemInfoEntry *replaceValues(LIST_T *items, _itemInfoEntry *first, _itemInfoEntry *last,
+                                     LIST_T *values) {
     LIST_ENTRY_T *at = LiC_ent(first)->back;
     for (LIST_ENTRY_T *e = LiC_ent(first);;) {
         LIST_ENTRY_T *n = e->forw;
@@ -308,7 +310,8 @@ static bool keptLineNames(_item *item, const char *key) {
     LIST_T *list = item->itemInfoList;
     for (LIST_ENTRY_T *e = list->forw; e != LiC_listEnd(list); e = e->forw) {
         _itemInfoEntry *t = LiC_tok(e);
-        if (t->name != C_COMMENTS || LiC_tokText(t) == nullptr || strstr(LiC_tokText(t), key) == nullptr) continue;
+        if (t->name != C_COMMENTS || LiC_tokText(t) == nullptr || strstr(LiC_tokText(t), key) == nullptr)
+            continue;
         std::string s = LiC_trimValue(LiC_tokText(t));
         if (!s.empty() && s[0] != '#') return true;
     }
@@ -337,7 +340,8 @@ static int addKeyLine(_item *item, const char *key, const char *value) {
         if (top)
             at = LiC_ent(top);
         else if (LiC_debugOn())
-            tq_syslog(LOG_DEBUG, "%s: Cannot find top position for new pair <%s> in this item. Put it in the rear.",
+            tq_syslog(LOG_DEBUG,
+                      "%s: Cannot find top position for new pair <%s> in this item. Put it in the rear.",
                       "LiC_addNewKeyToSection", key);
     }
     while (pair->forw != LiC_listEnd(pair)) {
@@ -385,7 +389,8 @@ static int addColumn(_item *item, const char *key, const char *value) {
         hEnt *h = h_getEnt_(&LiC_Psis_confMappingFile->itemTbl, static_cast<char *>(line->data));
         _item *row = h ? reinterpret_cast<_item *>(h->hData) : nullptr;
         if (row == nullptr) {
-            tq_syslog(LOG_ERR, "%s: can't find the <%s>", "LiC_addNewKeyToSection", static_cast<char *>(line->data));
+            tq_syslog(LOG_ERR, "%s: can't find the <%s>", "LiC_addNewKeyToSection",
+                      static_cast<char *>(line->data));
             return -1;
         }
         _itemInfoEntry *lastValue = lastOfKind(row->itemInfoList, C_VALUE);
@@ -394,7 +399,8 @@ static int addColumn(_item *item, const char *key, const char *value) {
             return -1;
         }
         _itemInfoEntry *sep = LiC_insertTokAfter(row->itemInfoList, LiC_ent(lastValue), C_TAB, "\t");
-        _itemInfoEntry *cell = sep ? LiC_insertTokAfter(row->itemInfoList, LiC_ent(sep), C_VALUE, "-") : nullptr;
+        _itemInfoEntry *cell =
+            sep ? LiC_insertTokAfter(row->itemInfoList, LiC_ent(sep), C_VALUE, "-") : nullptr;
         if (cell) cell->titleName = strdup(key);
         if (cell == nullptr || cell->titleName == nullptr) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_addNewKeyToSection", "calloc");

@@ -93,8 +93,8 @@ typedef struct _groupInfo {
 
 int LiC_orderGroup(const char *groupName, const char *memberList, int objectType, int checkMode);
 int LiC_checkOrderGroup(const char *groupName, const char *memberList, char groupKind);
-int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *sectionName, const char *memberList,
-                     int checkMode);
+int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *sectionName,
+                     const char *memberList, int checkMode);
 int LiC_orderMember(_itemInfoEntry *first, _itemInfoEntry *stop, _groupInfo *groups, int count, int index,
                     const char *sectionName, int checkMode);
 

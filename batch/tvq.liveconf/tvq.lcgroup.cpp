@@ -26,7 +26,8 @@ static int positionOf(const _groupInfo *groups, int count, const char *key) {
 
 int LiC_orderMember(_itemInfoEntry *first, _itemInfoEntry *stop, _groupInfo *groups, int count, int index,
                     const char *sectionName, int checkMode) {
-    if (first == nullptr || groups == nullptr || sectionName == nullptr || index < 0 || index >= count) return -1;
+    if (first == nullptr || groups == nullptr || sectionName == nullptr || index < 0 || index >= count)
+        return -1;
     /* The group's own name: its index moves while members go in front. */
     const char *self = groups[index].groupName;
     bool hostGroup = strcasecmp(sectionName, "HostGroup") == 0;
@@ -62,12 +63,13 @@ static bool isReferenceColumn(const char *title) {
                      strcmp(title, "ADMIN") == 0);
 }
 
-int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *sectionName, const char *memberList,
-                     int checkMode) {
+int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *sectionName,
+                     const char *memberList, int checkMode) {
     if (groups == nullptr || sectionName == nullptr || index < 0 || index >= count) return -1;
     hEnt *h = itemEntry(groups[index].groupName);
     if (h == nullptr) {
-        if (!checkMode) tq_syslog(LOG_ERR, "%s: group named <%s> not found", __func__, groups[index].groupName);
+        if (!checkMode)
+            tq_syslog(LOG_ERR, "%s: group named <%s> not found", __func__, groups[index].groupName);
         return -1;
     }
     auto *item = static_cast<_item *>(static_cast<void *>(h->hData));
@@ -85,8 +87,8 @@ int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *secti
     if (memberList) {
         LIST_T *list = LiC_createBracketValue(item->section, memberList);
         if (list == nullptr) return -1;
-        rc = LiC_orderMember(LiC_tok(list->forw), LiC_tok(LiC_listEnd(list)), groups, count, index, sectionName,
-                             checkMode);
+        rc = LiC_orderMember(LiC_tok(list->forw), LiC_tok(LiC_listEnd(list)), groups, count, index,
+                             sectionName, checkMode);
         listDestroy(list, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
     } else {
         LIST_T *tokens = item->itemInfoList;
@@ -149,8 +151,8 @@ int LiC_orderGroup(const char *groupName, const char *memberList, int objectType
     std::string members = memberList ? memberList : "";
     for (char &c : members)
         if (c == '~') c = ' ';
-    if (LiC_reOrderGroup(groups.data(), count, index, op->strObjectType, memberList ? members.c_str() : nullptr,
-                         checkMode) != 0) {
+    if (LiC_reOrderGroup(groups.data(), count, index, op->strObjectType,
+                         memberList ? members.c_str() : nullptr, checkMode) != 0) {
         if (!checkMode) tq_syslog(LOG_ERR, "%s: %s() failed.", __func__, "LiC_reOrderGroup");
         return -1;
     }
@@ -158,12 +160,14 @@ int LiC_orderGroup(const char *groupName, const char *memberList, int objectType
         if (!checkMode) {
             bool hostGroup = objectType == LiC_OBJECT_HOSTGROUP;
             LiC_setPersistFail(hostGroup ? LIC_PSIS_HG_TIMEBASED : LIC_PSIS_UG_TIMEBASED, nullptr);
-            tq_syslog(LOG_ERR,
-                      hostGroup ? "%s: hostgroup need to be reordered to handle the request but tvq.hosts file with "
-                                  "time-based configuration does not support reorder."
-                                : "%s: usergroup need to be reordered to handle the request but tvq.users file with "
-                                  "time-based configuration does not support reorder.",
-                      __func__);
+            tq_syslog(
+                LOG_ERR,
+                hostGroup
+                    ? "%s: hostgroup need to be reordered to handle the request but tvq.hosts file with "
+                      "time-based configuration does not support reorder."
+                    : "%s: usergroup need to be reordered to handle the request but tvq.users file with "
+                      "time-based configuration does not support reorder.",
+                __func__);
         }
         return -1;
     }

@@ -89,7 +89,8 @@ int LiC_itemInfoEntryCmp(const char *keyWord, _itemInfoEntry *a, _itemInfoEntry 
         return -1;
     LiC_attrCmpFunc_t fn = LiC_defaultAttrCmpFunc;
     if (keyWord && LiC_attrCmpFuncList) {
-        for (LIST_ENTRY_T *e = LiC_attrCmpFuncList->forw; e != LiC_listEnd(LiC_attrCmpFuncList); e = e->forw) {
+        for (LIST_ENTRY_T *e = LiC_attrCmpFuncList->forw; e != LiC_listEnd(LiC_attrCmpFuncList);
+             e = e->forw) {
             auto *c = reinterpret_cast<_attrCmpFuncEntry *>(e);
             if (strncmp(keyWord, c->keyWord, strlen(c->keyWord)) == 0) {
                 if (c->LiC_attrCmpFunc) fn = c->LiC_attrCmpFunc;
@@ -104,7 +105,8 @@ _itemInfoEntry *LiC_constructMultiValueEntry(LIST_T *list, _itemInfoEntry *first
     if (list == nullptr || first == nullptr || last == nullptr) return nullptr;
     LIST_T *inner = listCreate("multiValue");
     auto *t = static_cast<_itemInfoEntry *>(calloc(1, sizeof(_itemInfoEntry)));
-    if (inner == nullptr || t == nullptr || LiC_insertTokAfter(inner, LiC_listEnd(inner), C_PARENTHERES, "(") == nullptr) {
+    if (inner == nullptr || t == nullptr ||
+        LiC_insertTokAfter(inner, LiC_listEnd(inner), C_PARENTHERES, "(") == nullptr) {
         if (inner) listDestroy(inner, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
         free(t);
         tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_createMuliValueList", "calloc");
@@ -175,7 +177,8 @@ bool memberRange(_item *item, const char *key, _itemInfoEntry *first, _itemInfoE
         LIST_T *inner = LiC_tokList(v);
         for (LIST_ENTRY_T *e = inner->forw; e != LiC_listEnd(inner);) {
             LIST_ENTRY_T *n = e->forw;
-            if (LiC_isValueTok(LiC_tok(e)) && LiC_isDefaultValue(LiC_tok(e)) == 0) LiC_dropTok(inner, LiC_tok(e));
+            if (LiC_isValueTok(LiC_tok(e)) && LiC_isDefaultValue(LiC_tok(e)) == 0)
+                LiC_dropTok(inner, LiC_tok(e));
             e = n;
         }
         r = {inner, LiC_tok(inner->forw), LiC_tok(LiC_listEnd(inner)), v, true};
@@ -391,15 +394,16 @@ int LiC_rmMember(keymap *keyList, const LiveConfReq *req) {
         if (strcasestr(row->key, "NAME") || row->val == nullptr) continue;
         _itemInfoEntry *first, *last;
         if (LiC_findEntryFromItem(item, row->key, &first, &last) != 0) {
-            if (LiC_debugOn()) tq_syslog(LOG_DEBUG, "%s: can't find the key:<%s>", "LiC_rmOneKeyInItem", row->key);
+            if (LiC_debugOn())
+                tq_syslog(LOG_DEBUG, "%s: can't find the key:<%s>", "LiC_rmOneKeyInItem", row->key);
             continue;
         }
         LIST_ENTRY_T *lineEnd = nullptr, *keyTok = nullptr;
         if (horizontal) {
             lineEnd = valueEnd(tokens, last);
             if (lineEnd == nullptr) {
-                tq_syslog(LOG_ERR, "%s: the value of the key <%s> doesn't contain the line feed", "LiC_rmOneKeyInItem",
-                          row->key);
+                tq_syslog(LOG_ERR, "%s: the value of the key <%s> doesn't contain the line feed",
+                          "LiC_rmOneKeyInItem", row->key);
                 return -1;
             }
             for (keyTok = LiC_ent(first); keyTok != LiC_listEnd(tokens) && LiC_tok(keyTok)->name != C_KEY;)

@@ -45,16 +45,17 @@ TEST(LiveConfLayout, MeasuresValuesPerLineAndContinuationColumn) {
         int popular, start;
     } cases[] = {
         {"u1 u2 u3 \\\n    u4 u5 u6 \\\n    u7\n", 3, 4},
-        {"a b \\\n  c d e\n", 3, 2},                /* every count once: the largest */
-        {"a b \\\n\tc d\n", 2, 8},                  /* a tab counts 8 */
-        {"a b \\\n\t\tc d\n", 2, 8},                /* and so does a run of two */
-        {"a b c d\n", 0, 0},                        /* one line: never broken */
+        {"a b \\\n  c d e\n", 3, 2},                    /* every count once: the largest */
+        {"a b \\\n\tc d\n", 2, 8},                      /* a tab counts 8 */
+        {"a b \\\n\t\tc d\n", 2, 8},                    /* and so does a run of two */
+        {"a b c d\n", 0, 0},                            /* one line: never broken */
         {"a b b2 \\\n c d d2 \\\n e f \\\n g\n", 3, 1}, /* 3 twice beats 2 and 1 once */
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         Engine e;
-        Engine::feed(F_QUEUES, std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.value + "End Queue\n");
+        Engine::feed(F_QUEUES,
+                     std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.value + "End Queue\n");
         _itemInfoEntry *first, *last;
         ASSERT_EQ(LiC_findEntryFromItem(Engine::item(LiC_OBJECT_QUEUE, "q"), "USERS", &first, &last), 0);
         EXPECT_EQ(LiC_calcPopularNumber(first, last->forw), c.popular);
@@ -77,10 +78,11 @@ TEST(LiveConfLayout, RewrittenValuesFollowTheOldLayout) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         Engine e;
-        Engine::feed(F_QUEUES, std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.before + "End Queue\n");
+        Engine::feed(F_QUEUES,
+                     std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.before + "End Queue\n");
         ASSERT_EQ(update(LiC_OBJECT_QUEUE, "q", {{"USERS", c.value}}), 0);
-        EXPECT_EQ(Engine::text(F_QUEUES), std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.after +
-                                              "End Queue\n");
+        EXPECT_EQ(Engine::text(F_QUEUES),
+                  std::string("Begin Queue\nQUEUE_NAME = q\nUSERS = ") + c.after + "End Queue\n");
     }
 }
 
@@ -154,9 +156,9 @@ TEST(LiveConfUpdate, DefaultsOfNewColumns) {
     struct Case {
         const char *section, *key, *text;
     } cases[] = {
-        {"User", "MXJ", "()"},    {"User", "mxj", "()"},     {"User", "MAX_JOBS", "-"},
-        {"Host", "r1m", "()"},    {"Host", "MAX_JOBS", "()"}, {"Host", "model", "!"},
-        {"Host", "server", "1"},  {"HostGroup", "type", "!"},
+        {"User", "MXJ", "()"},   {"User", "mxj", "()"},      {"User", "MAX_JOBS", "-"},
+        {"Host", "r1m", "()"},   {"Host", "MAX_JOBS", "()"}, {"Host", "model", "!"},
+        {"Host", "server", "1"}, {"HostGroup", "type", "!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.key);
@@ -210,12 +212,14 @@ TEST(LiveConfMembers, AddedAndRemovedMembersKeepTheListLayout) {
         const char *group, *key, *value;
         const char *row; /* the group's row afterwards */
     } cases[] = {
-        {true, "ops", "GROUP_MEMBER", "frank", "ops           (erin frank)                       ()                     -\n"},
+        {true, "ops", "GROUP_MEMBER", "frank",
+         "ops           (erin frank)                       ()                     -\n"},
         {true, "eng", "GROUP_MEMBER", "erin",
          "eng           (alice bob \\\n               carol dave \\\n               erin)                 "
          "([alice, 2] [bob, 1])  (adm1[full] adm2)\n"},
         {true, "eng", "GROUP_MEMBER", "bob", nullptr}, /* already there: unchanged */
-        {true, "qa", "GROUP_MEMBER", "gus", "qa            ( gus)                            ()                     -\n"},
+        {true, "qa", "GROUP_MEMBER", "gus",
+         "qa            ( gus)                            ()                     -\n"},
         {true, "ops", "USER_SHARES", "[frank, 1]",
          "ops           (erin)                       ([frank, 1])                     -\n"},
         {true, "eng", "USER_SHARES", "[alice,5]",
@@ -230,9 +234,11 @@ TEST(LiveConfMembers, AddedAndRemovedMembersKeepTheListLayout) {
          "eng           (alice bob )                 ([alice, 2] [bob, 1])  (adm1[full] adm2)\n"},
         {false, "eng", "GROUP_MEMBER", "ali", nullptr}, /* a prefix is not a member */
         {false, "eng", "GROUP_MEMBER", "zed", nullptr},
-        {false, "ops", "GROUP_MEMBER", "erin", "ops           -                       ()                     -\n"},
+        {false, "ops", "GROUP_MEMBER", "erin",
+         "ops           -                       ()                     -\n"},
         {false, "eng", "GROUP_ADMIN", "adm1",
-         "eng           (alice bob \\\n               carol dave)                 ([alice, 2] [bob, 1])  (adm2)\n"},
+         "eng           (alice bob \\\n               carol dave)                 ([alice, 2] [bob, 1])  "
+         "(adm2)\n"},
         {false, "eng", "USER_SHARES", "[bob, 9]",
          "eng           (alice bob \\\n               carol dave)                 ([alice, 2] )  "
          "(adm1[full] adm2)\n"},
@@ -260,7 +266,8 @@ TEST(LiveConfMembers, RemovingTheLastMemberOfAKeywordValue) {
         Engine e;
         Engine::feed(F_QUEUES, std::string("Begin Queue\nQUEUE_NAME = q\n") + c.before + "End Queue\n");
         ASSERT_EQ(members(false, LiC_OBJECT_QUEUE, "q", {{c.key, c.value}}), 0);
-        EXPECT_EQ(Engine::text(F_QUEUES), std::string("Begin Queue\nQUEUE_NAME = q\n") + c.after + "End Queue\n");
+        EXPECT_EQ(Engine::text(F_QUEUES),
+                  std::string("Begin Queue\nQUEUE_NAME = q\n") + c.after + "End Queue\n");
     }
 }
 
@@ -277,9 +284,8 @@ TEST(LiveConfMembers, AddingToAKeywordValueAppendsOrReplaces) {
 TEST(LiveConfMembers, RegisteredCompareFunctionsDecideSameness) {
     Engine e;
     Engine::feed(F_QUEUES, "Begin Queue\nQUEUE_NAME = q\nUSERS = Alice bob\nEnd Queue\n");
-    LiC_registerAttrCmpFunc(LiC_OBJECT_QUEUE, "USERS", [](const char *a, const char *b) {
-        return strcasecmp(a, b) == 0 ? 1 : 0;
-    });
+    LiC_registerAttrCmpFunc(LiC_OBJECT_QUEUE, "USERS",
+                            [](const char *a, const char *b) { return strcasecmp(a, b) == 0 ? 1 : 0; });
     ASSERT_EQ(members(true, LiC_OBJECT_QUEUE, "q", {{"USERS", "alice"}}), 0);
     EXPECT_EQ(Engine::value(LiC_OBJECT_QUEUE, "q", "USERS"), "alice bob");
     LiC_freeAttrCmpFuncList();
@@ -329,8 +335,8 @@ TEST(LiveConfGroups, ATimeBasedFileRefusesAReorderButNotAPlainEdit) {
         const char *text;
         int cause;
     } cases[] = {
-        {F_USERS, LiC_OBJECT_USERGROUP, "Begin User\nUSER_NAME MAX_JOBS\n#if night\ncarol 1\n#endif\nEnd User\n\n",
-         LIC_PSIS_UG_TIMEBASED},
+        {F_USERS, LiC_OBJECT_USERGROUP,
+         "Begin User\nUSER_NAME MAX_JOBS\n#if night\ncarol 1\n#endif\nEnd User\n\n", LIC_PSIS_UG_TIMEBASED},
         {F_HOSTS, LiC_OBJECT_HOSTGROUP, "Begin Host\nHOSTNAME model\n#if night\nhx !\n#endif\nEnd Host\n\n",
          LIC_PSIS_HG_TIMEBASED},
     };
@@ -349,6 +355,62 @@ TEST(LiveConfGroups, ATimeBasedFileRefusesAReorderButNotAPlainEdit) {
         EXPECT_EQ(LiC_checkPersistFail(), c.cause);
         EXPECT_NE(Engine::text(c.file).find("g1          dan\ng2"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+int create(int type, const char *identity, Keys keys, int action = LiC_ACTION_CREATE) {
+    LiveConfReq req = {};
+    req.actions = static_cast<livConfAction_t>(action);
+    req.object_type = static_cast<livConfObject_t>(type);
+    req.identity = const_cast<char *>(identity);
+    return LiC_create(keys.table(), &req, 0);
+}
+
+TEST(LiveConfCreate, AKeywordObjectGetsASectionAtTheEndOfItsFile) {
+    Engine e;
+    const char *text = "Begin Limit\nNAME = l1\nJOBS = 5\nEnd Limit\n";
+    Engine::feed(F_RESOURCES, text);
+    ASSERT_EQ(
+        create(LiC_OBJECT_LIMIT, "l2", {{"NAME", "l2"}, {"JOBS", "3"}, {"SLOTS", ""}, {"USERS", "a  b"}}), 0);
+    EXPECT_EQ(Engine::text(F_RESOURCES),
+              std::string(text) + "\nBegin Limit\nNAME=l2\nJOBS=3\nUSERS=a  b\nEnd Limit\n");
+    EXPECT_EQ(Engine::value(LiC_OBJECT_LIMIT, "l2", "JOBS"), "3");
+    EXPECT_EQ(create(LiC_OBJECT_LIMIT, "l1", {{"NAME", "l1"}, {"JOBS", "3"}}), -1); /* exists */
+}
+
+TEST(LiveConfCreate, RowsJoinTheSectionOfTheirKind) {
+    Engine e;
+    Engine::feed(F_USERS, golden("users.in"));
+    ASSERT_EQ(create(LiC_OBJECT_USER, "carl", {{"USER_NAME", "carl"}, {"MAX_JOBS", "7"}}), 0);
+    /* An existing row is replaced where it stands. */
+    ASSERT_EQ(create(LiC_OBJECT_USER, "bob", {{"USER_NAME", "bob"}, {"MAX_JOBS", "9"}}), 0);
+    /* A key the section lacks becomes a column. */
+    ASSERT_EQ(create(LiC_OBJECT_USER, "dora", {{"USER_NAME", "dora"}, {"MXJ", "3"}}), 0);
+    std::string want = golden("users.in");
+    want.replace(want.find("bob\t\t5\t\t(2)\ndefault\t1\t-\n"), strlen("bob\t\t5\t\t(2)\ndefault\t1\t-\n"),
+                 "bob\t9\t-\t()\ndefault\t1\t-\t()\ncarl\t7\t-\t()\ndora\t-\t-\t3\n");
+    want.replace(want.find("alice\t\t10\t\t()\n"), strlen("alice\t\t10\t\t()\n"), "alice\t\t10\t\t()\t()\n");
+    want.replace(want.find("JL/P\t#"), strlen("JL/P\t#"), "JL/P\tMXJ\t#");
+    EXPECT_EQ(Engine::text(F_USERS), want);
+    EXPECT_EQ(Engine::value(LiC_OBJECT_USER, "carl", "MAX_JOBS"), "7");
+}
+
+TEST(LiveConfCreate, AGroupNamedLikeAUserGoesBeforeTheUsersSection) {
+    Engine e;
+    Engine::feed(F_USERS, golden("users.in"));
+    ASSERT_EQ(create(LiC_OBJECT_USERGROUP, "alice", {{"GROUP_NAME", "alice"}, {"GROUP_MEMBER", "bob carl"}}),
+              0);
+    EXPECT_EQ(Engine::text(F_USERS),
+              "Begin UserGroup\nGROUP_NAME\tGROUP_MEMBER\nalice\t(bob carl)\t\nEnd UserGroup\n\n" +
+                  golden("users.in"));
+    /* Any other group joins the last group section. */
+    ASSERT_EQ(create(LiC_OBJECT_USERGROUP, "web", {{"GROUP_NAME", "web"}, {"GROUP_MEMBER", "erin"}}), 0);
+    EXPECT_NE(Engine::text(F_USERS).find(
+                  "qa            -                            ()\nweb\terin\t()\nEnd UserGroup"),
+              std::string::npos);
 }
 
 } // namespace
