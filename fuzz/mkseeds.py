@@ -115,7 +115,53 @@ TEXT_SEEDS = {
                      b"\"JOB_MODIFY\" \"8.3\" 5 1 2 0 1 5 0 0 0 0 0 \"bob\" -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"
                      b" \"\" 1.00 22 \"q\" \"\" \"h\" \"/c\" \"\" \"\" \"\" \"\" \"/h\" \"jf\" 0"
                      b" \"\" \"\" \"j\" \"cmd\" 0 \"m\" \"p\"\n"
-                     b"h1 3*h1 2*h2 0*h x*y\n"],
+                     b"\"JOB_SIGNAL\" \"10.108\" 5 12 1001 2 \"KILL\" 3 \"alice\" \"e\" 4294967297 \"w\" 9"
+                     b" 1 1 10 2 4 1 \"k\" \"v\"\n"
+                     b"\"JOB_SIGACT\" \"10.108\" 5 12 5 4001 4 8 1 2 \"KILL\" 3 1 1 \"c1\" \"x\" 1 8589934593 1 7 3\n"
+                     b"\"MIG\" \"10.108\" 5 12 2 \"e\" \"w\" 1001 3 \"alice\" 6 1 \"e\" 0 \"w\" 0 \"rq\"\n"
+                     b"\"JOB_SWITCH2\" \"10.108\" 5 1001 12 \"night\" \"alice\" 1 1 10 2 \"e\" 0 \"w\" 0 -1 0\n"
+                     b"\"JOB_MOVE\" \"10.108\" 5 1001 12 1 2 3 \"alice\" 1 1 \"c1\" \"x\" 1 8 1 7 3"
+                     b" 0 1 \"c1\" \"x\" 1 77 1 1 4 1 0 9\n"
+                     b"\"JOB_EXT_MSG\" \"10.108\" 5 12 3 1 1001 50 7 2 \"d\" \"alice\" 5 7 2\n"
+                     b"\"JOB_OCCUPY_REQ\" \"10.108\" 5 12 1001 2 east 8589934593 2 h1 h2 west 5 0 3 \"alice\"\n"
+                     b"\"QUEUE_CTRL\" \"2.1\" 5 3 \"night\"\n"
+                     b"\"HUB_DIE\" \"10.108\" 5 \"m1\" 2 1 \"bye\" 17\n"
+                     b"\"CPUPROFILE_STATUS\" \"10.108\" 5 \"sp\" 8\n"
+                     b"\"HOST_CLOSURE_LOCK_ID_CTRL\" \"10.108\" 5 1 1 \"L1\" \"h1\" 0 \"root\" \"m\"\n"
+                     b"\"EVENT_ADRSV_FINISH\" \"9.12\" 5 5 2 1001 \"r1\" \"n\" \"w\" \"a\" 60 1 \"h1\" 4\n"
+                     b"\"ATTR_INFO\" \"10.108\" 5 \"ssd\" 3600 2 \"a\" \"d\" 2 \"h1\" \"h2\" \"b\" \"\" 0\n"
+                     b"\"JOB_RESIZE\" \"10.108\" 5 12 3 5 1001 \"alice\" 1 10 20 2 \"a\" \"2*b\" 1 \"c\""
+                     b" \"{c;1;[16.70;hA(0;/0/0/0:c:o:0;)]}\" 2 \"a\" \"b\" 0 1 1 2 3\n"
+                     b"\"JOB_RESIZE_NOTIFY_START\" \"10.108\" 5 12 3 7 2 \"a\" \"b\" 1 9 1 \"c\"\n"
+                     b"\"JOB_PROVISION_START\" \"10.108\" 5 12 3 \"p\" 128 1 1234 4 5000 4321 1.0 1 \"h\""
+                     b" \"\" \"\" 0 \"\" 0 \"\" 5 0 \"\" \"\" 0 \"\" 0 0 \"\" -1 0 0 0 0 0 0 0 0 0 0 0 \"h9\"\n"
+                     b"\"JOB_PROV_HOST\" \"10.108\" 5 12 3 1 2 \"a\" \"b\" 5 6 0\n"
+                     b"\"JOB_FORCE\" \"10.108\" 5 12 1001 3 4 2 \"a\" \"b\" \"alice\" \"f\" 1 1 \"c1\" \"x\" 1 5 0\n"
+                     b"\"JOB_CHUNK\" \"10.108\" 5 2 12 8589934605 2 \"a\" \"b\" 9 2 \"c\" \"d\"\n"
+                     b"\"JOB_DATA_STAGE\" \"10.108\" 5 12 3 5 0 3 0 0 0 1 1 \"h1\" \"/d/f\" \"abc\" 4096 17\n"
+                     b"\"JOB_FORWARD\" \"9.1\" 5 12 2 \"east\" \"a\" \"b\" 3 1 \"west\" 7 8 \"\"\n"
+                     b"h1 3*h1 2*h2 0*h x*y\n"
+                     b"\"JOB_STATUS\" \"10.108\" 5 12 64 0 0 1.5000 1700000100 1 1.500000 0.250000 2048" +
+                     b" 0" * 16 + b" 0 0 3 2 h1 100 200 3 4 2 k v \"k 2\" \"v\"\"2\" h2 1 2 3 4 0 300 150"
+                     b" \"east\" 7 \"west\" 4294967297 64 5 9 1 1 10 1 2 \"h1\" 2 \"gpu0\" \"5\" \"b\" \"6\" \"h3\" 0\n"
+                     b"\"JOB_STATUS\" \"8.0\" 5 12 4 0 0 0.5 0 0 7 2 1 1 h 10 20 3 4 0\n"
+                     b"\"SPOKE_JOB_STATUS\" \"10.108\" 5 12 64 0 0 4001 9 60 1 2 3 4 0 15 0 1 h1 3 4 100 200"
+                     b" 1 2 3 4 5 6 7 8\n"
+                     b"\"SPOKE_JOB_STATUS\" \"10.1\" 5 12 4 0 0 1 2 3 4 5 6 7 8 15 0 3 11 12 13 14 15 21\n"
+                     b"\"SPOKE_UNREPORTED_STATUS\" \"10.108\" 5 12 4001 4002 4000 32 0 0 1.5 0.25" + b" 0" * 17 +
+                     b" 1001 0 \"/w\" \"/home/a\" \"alice\" 3 1 15 7 0 100 200 3 4 1 1"
+                     b" 4002 4001 4000 12 4000 0 1 h1 3 4 100 200 1 \"k\" \"v\" 300 150 \"\"\n"
+                     b"\"SPOKE_ASYNC_JOB_STATUS_REQ\" \"10.108\" 5 12 0 0 0 64 0 0" + b" 0" * 19 +
+                     b" 0 0 \"\" \"\" \"alice\" 0 0 0 0 0 0 0 0 0 1 1 3 4 7 1 9 0 1 h 1 2 3 4 300 0 1 \"/o\" \"i\""
+                     b" 2 1700000050 9 -1 7\n"
+                     b"\"JOB_MODIFY2\" \"10.108\" 5 \"12[3]\" 34209793 32768 2 1001 \"alice\" 1700000000 18 2 0 0"
+                     b" 0 0 \"j\"\"1\" 3600 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"done(1)\" \"/home/a\" 1 \"in\"\"x\""
+                     b" \"out\" 3 \"jf\" \"h1\" \"/w\" \"ppp\" 0 4 \"\" 0 \"r1\" 0 0 8 \"\" \"d\" 2 1062 \"pppp\""
+                     b" 1086 \"3600 4294967296 -1 -1 -1 -1 -1 -1 -1 -1 -1 8 \" \"\" 0 \"\" 0 10489984 0 1 \"c1\" 2 1"
+                     b" \"c1\" \"ctl\" 1 77 1 78 5 \"\" \"\" \"\" 1 2 3 \"tcp\" \"/hf\" 1 \"a\" 4"
+                     b" 1 1 \"h\" \"/d\" \"x\" 4294967296 1700000000 \"dg\" 1 \"c2\" \"id\" 1 5 1 1 3 1 0 1 \"g1\"\n"
+                     b"\"JOB_MODIFY2\" \"6.0\" 5 \"12\" 0 2883584 0 1001 \"alice\" 1700000000 18 1 0 0 0 0"
+                     b" 3600 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"/home/a\" \"f\" \"h\" \"/w\" 0 1 \"\" 0 \"/g\" \"gold\" \"lic\"\n"],
     "fuzz_conflines": [b"\x00# comment\nKEY=value\nA = \"quoted value\" \\\n  continued\n",
                        b"\x01Begin Queue\nQUEUE_NAME = normal\nEnd Queue\n"],
     "fuzz_gpuusage": [b"\x00gpu0#Total Execution Time: 5s!Energy Consumed: 12.5;gpu1#Energy Consumed: x",
@@ -148,14 +194,12 @@ TEXT_SEEDS = {
                         b"EXIT_RATE_TYPE = JOBEXIT_NONTAV JOBEXIT x\nEnd Parameters\n",
                         b"\x04Begin Parameters\nENABLE_DEFAULT_KEP_SLA = a/b\nSLA_TIMER = 3\nEnd Parameters\n"
                         b"Begin Queue\nX = 1\nEnd Queue\nBegin PARAMETERS\nACCT_ARCHIVE_TIME = :3\nEnd PARAMETERS\n",
-<<<<<<< HEAD
                         b"\x04Begin Parameters\nENABLE_EVENT_STREAM = y\nVELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = x\n"
                         b"PREEMPT_JOBTYPE = EXCLUSIVE foo\nCOMPUTE_UNIT_TYPES = rack! en@c\nQZ_RES_RATIO = 2 3/c1 1.5/c1\n"
                         b"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY x\nALLOW_EVENT_TYPE = \"JOB_NEW JOB_NEW x\"\n"
                         b"PREEXEC_EXCLUDE_EXIT_VALUES = 3 300\nXMEMBERS_UPDATE_INTERVAL = 0 m\n"
                         b"DEFAULT_RESREQ_ORDER = (  )\nPOWER_SUSPEND_CMD = \"\"\nSECURE_JOB_INFO_LEVEL = 2\n"
-                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n"],
-=======
+                        b"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo\nJLIST_RES_REQ_DISPLAY = \"full\nEnd Parameters\n",
                         b"\x04Begin Parameters\nESTIMATOR_SIM_START_INTERVAL = 20\nESTIMATOR_MAX_RUNTIME_PREDICTION = x\n"
                         b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5 9] SHARE[user group]\n"
                         b"ALLOCATION_PLANNER = window[60] max_time[9]\nPLAN = delay[5] max_jobs[2]\n"
@@ -163,7 +207,6 @@ TEXT_SEEDS = {
                         b"VAK_VALID_SMT = 1 2 2 4\nATTR_TTL = 5m\nATTR_CREATE_USERS = none u1\n"
                         b"ROUNDUP_DIGITS = mem[2] io[3]\nRESCHED_UPON_VAK_SETUP_ERROR = 7 3-5 1-2 ~25 ~20-30\n"
                         b"EVALUATE_JOB_DEPENDENCY_TIMEOUT = 500ms\nEnd Parameters\n"],
->>>>>>> w96
     # first byte: bit 0 the resource parser, bit 1 keep the typed case, bit 2 no header
     "fuzz_flexformat": [b"\x01mem:GB status:-8 memory:10:S lic* gpu_mode* delimiter='|'",
                         b"\x03HOST_NAME:8 licA:4:lic site:S m*m* mem:10:9x mem: mem:a-b",
@@ -182,6 +225,21 @@ TEXT_SEEDS = {
                     b"\x01pre [ shift = -15 ] , post [shift=5]=  /bin/x arg", b"\x021:8:00-2:6:00",
                     b"\x021700000000-1700003600", b"\x032024:3:5-2024:3:9,2024:3:10,5-7,2:30,2028:2:29",
                     b"\x0312:1-12:31,2023:12:31-2024:1:1,1:2:3:4"],
+    # first byte: 0 shared file, 1 cluster file, 2 window list (bit 7: GPU
+    # switches undecided)
+    "fuzz_clusterconf": [b"\x00Begin Cluster\nCLUSTERNAME SERVERS\nc1 (hA hB)\nc1 x\nEnd Cluster\n"
+                         b"Begin HostType\nTYPENAME\nLINUX\nEnd HostType\nBegin HostModel\n"
+                         b"MODELNAME CPUFACTOR ARCHITECTURE\nm 2.0 (a b)\nEnd HostModel\n",
+                         b"\x80Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING RELEASE CONSUMABLE DESCRIPTION\n"
+                         b"lic Numeric 60 N Y N (a licence)\nngpus Numeric - Y - - -\nfs Boolean - - - - -\n"
+                         b"End Resource\nBegin newindex\nNAME = x\nINTERVAL = 5\nINCREASING = y\n"
+                         b"DESCRIPTION = d\nEnd newindex\n#include \"/nonexistent\"\n",
+                         b"\x01Begin ClusterManager\nMANAGER = a\nEnd ClusterManager\nBegin Host\n"
+                         b"HOSTNAME MODEL TYPE ut RESOURCES RUNWINDOW R SERVER\nhA PC LINUX 80 (fs verilog=5) (8-18 EST) 1 1\n"
+                         b"h[1-3] PC LINUX - (load=2) - - -\nEnd Host\nBegin ResourceMap\nRESOURCENAME LOCATION\n"
+                         b"verilog (5@[all ~hA] 3@[h1])\nload [hA]\nfs !\nEnd ResourceMap\n"
+                         b"Begin Parameters\nEXINTERVAL = 5\nEnd Parameters\n",
+                         b"\x025:8:00-1:6:00 EST 8-18 XYZ 0:23-7:1"],
     "fuzz_tavconf": [b"TAV_SERVERDIR=/opt/tav/etc\nTVQ_HUB_PORT=6881\n# x\nTAV_VUK_PORT = \"6879\"\n",
                      b"TAV_ENVDIR=/etc\r\nTAV_LOGDIR=\n=\n"],
     # first byte: 0 GPU, 1 network, 2 VAK, 3 stage, 4 strict and 5 loose job affinity
@@ -246,6 +304,19 @@ TEXT_SEEDS = {
                        b"\x02runlimit,wait_time=3:host_unavail",
                        b"\x03delay[5] max_jobs[2] rsched_time[0]",
                        b"\x04 \"/bin/cmd a\" |C:\\x"],
+    # first byte: the piece (0 tvq.queues scaled, 1 plain, 2 limits kept, 3 remote list, 4 member lists,
+    # 5 watchdog and spool directory)
+    "fuzz_confqueues": [b"\x00Begin Queue\nQUEUE_NAME = q1\nPRIORITY = 30\nNICE = 5\nCPULIMIT = 10 1:30/hostA\n"
+                        b"RUNLIMIT = 60/x86\nMEMLIMIT = 1G 2G\nTASKLIMIT = 2 4 8\nHOSTS = all ~hostB\n"
+                        b"USERS = all ~u1\nRUN_WINDOW = 8:00-18:00\nCHKPNT = /ck 5\nr1m = 0.5/2\n"
+                        b"RESRSV_LIMIT = [mem=10,100] [swp=4]\nJOB_CONTROLS = SUSPEND[SIGTSTP]\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = q2\nNQS_QUEUES = a@hostA\nSNDJOBS_TO = q@c2\nFWD_USERS = u2\n"
+                        b"End Queue\n",
+                        b"\x01Begin Queue\nQUEUE_NAME = default\nEnd Queue\nBegin queue\nEnd queue\n",
+                        b"\x02Begin Queue\nQUEUE_NAME = q\nRES_REQ = select[mem>1]\nCPU_REQ = 2\nEnd Queue\n",
+                        b"\x33q1@c2+2 c2 allclusters q1@c2",
+                        b"\x04hostA+2 hostB! others+1 none ~u1",
+                        b"\x05script[/bin/x] init[30] period[60]"],
     "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
                        b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
                        b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"

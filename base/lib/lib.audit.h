@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-#include "base/lib/standin.clusterconf.h"
+#include "base/lib/lib.clusterconf.h"
 
 #define AUDIT_ON 1
 #define AUDIT_OFF 2

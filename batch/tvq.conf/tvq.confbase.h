@@ -9,7 +9,7 @@
 #define TVQ_CONFBASE_H
 
 #include "base/lib/lib.log.h"
-#include "base/lib/standin.clusterconf.h"
+#include "base/lib/lib.clusterconf.h"
 #include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"

@@ -20,74 +20,8 @@
 
 #include <stdio.h>
 
-#include "base/lib/lib.conf.h"
+#include "base/lib/lib.confsect.h"
 #include "batch/tvq.conf/tvq.confhandle.h"
-
-/* ---- Keyword tables ---- */
-
-/* Row of the key (ignoring case), or -1 (also for a NULL table). */
-int LiC_checkKeywords(struct keymap *keyList, const char *key);
-/* Stores a copy of value under key, freeing the value held before; "-"
- * stores the empty string, NULL clears the value.  -1 when the table has
- * no such key; 0 otherwise (a failed copy leaves the value NULL). */
-int putValue(struct keymap *keyList, const char *key, const char *value);
-/* Frees and clears every value; the keys stay. */
-void freekeyval(struct keymap *keyList);
-/* Gives each word of a vertical section's header line its column (the
- * position of every other key is -1).  0 when a word is no key of the
- * table (or the table is empty), a key is named twice, or with exact set a
- * key is missing; 1 otherwise. */
-int keyMatch(struct keymap *keyList, char *line, int exact);
-/* The next value of a row: a word, or a group from a word beginning with
- * '(' up to the first word holding ')', joined with single blanks and
- * without the parentheses.  NULL at the end of the line and for a group
- * that is not closed (or has more after its ')'). */
-char *getNextValue(char **line);
-/* Maps a row onto the columns of the last keyMatch: the value of index i
- * goes to the key of position i.  0 when the values fill the columns
- * exactly; otherwise every value is freed and -1 returned.  Every value of
- * the table is freed first, so take what you keep before the next row. */
-int mapValues(struct keymap *keyList, char *line);
-/* As mapValues, but a group keeps the blanks between its words as they
- * stood, and the values held on entry are dropped without being freed
- * (their owner is the caller). */
-int mapValuesNoStrip(struct keymap *keyList, char *line);
-
-/* ---- Section lines, file flavour ---- */
-
-/* The rest of the next line whose first word is "begin" (the section name
- * first); other lines are passed over.  NULL at the end of the file. */
-char *getBeginLine(FILE *fp, int *lineNum);
-/* As getBeginLine, reporting every line passed over (at warning level)
- * unless its first word begins with '#'. */
-char *getBeginLineWarning(FILE *fp, int *lineNum, const char *fname);
-/* Lines read without comment processing.  An "#include" line is returned
- * whole while no section has begun (*beginFlag not 1) and the file is not
- * itself included (*includeFlag not 1); otherwise it is reported, *errFlag
- * set to 1 and the line ignored.  Other lines are joined with their
- * continuation lines; a Begin line sets *beginFlag to 1 and its rest is
- * returned.  NULL at the end of the file. */
-char *getBeginLineFilterInclude(FILE *fp, int *lineNum, int *beginFlag, const char *fname, int *includeFlag,
-                                int *errFlag);
-/* 1 when the line's first word is "end": the section ends whatever
- * follows, and a missing or different name is reported (and
- * TAV_CONF_WARNING set to "y").  0 otherwise. */
-int isSectionEnd(char *line, const char *fname, int *lineNum, const char *sectionName);
-/* Reads up to and including the next End line, reporting an end line
- * without the section's name, or the end of the file. */
-void doSkipSection(FILE *fp, int *lineNum, const char *fname, const char *sectionName);
-/* Scans the rest of the file for the first section that is not balanced.
- * 0 with a heap copy of its name in *sectionName (the open section, or the
- * name of an End line without a Begin); 1 when every section is closed
- * (and for NULL arguments). */
-int checkSectionIntegrity(FILE *fp, int *lineNum, char **sectionName);
-/* Reads a horizontal section from line, the first line after Begin (not
- * the End line), into the table.  Lines without '=', with an empty value or
- * with an unknown keyword are reported and ignored.  0 at the End line;
- * -1 at a premature end of the file, or, with exact set, when a key of the
- * table got no value (then every value is freed). */
-int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname, int *lineNum, int exact,
-                const char *sectionName);
 
 /* ---- Section lines, handle flavour ---- */
 
@@ -97,28 +31,6 @@ int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname,
 char *getBeginLine_conf(struct tqConf *conf, int *lineNum, int *ignored);
 /* doSkipSection over a handle; a NULL handle is ignored. */
 void doSkipSection_conf(struct tqConf *conf, int *lineNum, const char *fname, const char *sectionName);
-
-/* ---- Administrators ---- */
-
-/* A growing list; the caller allocates the three arrays with room for
- * more entries than nAdmins and keeps the capacity. */
-struct admins {
-    int nAdmins;
-    int *adminIds;     /* -1 for a name the user database does not know */
-    int *adminGIds;    /* the same rule */
-    char **adminNames; /* heap copies */
-};
-
-/* 1 when name is one of the first count names (case-sensitive). */
-int isInlist(char **names, const char *name, int count);
-/* Adds one administrator (a name already there is reported and ignored);
- * the arrays grow to twice the capacity when they fill.  0, or -1 with
- * tqerrno 23 when they cannot grow, after freeing the whole list. */
-int putInLists(const char *name, struct admins *admins, int *capacity, const char *listName);
-
-/* 1 for a NULL text or a range low-high with 1024 <= low <= high <= 65535
- * in under 512 characters; 0 otherwise. */
-int checkTAVUDPPortRangeParam(const char *text);
 
 #ifdef __cplusplus
 #include <string>
@@ -130,12 +42,9 @@ namespace tvqconf {
  * False at the end of the file (and when memory runs out, with 55). */
 bool nextSectionName(struct tqConf *conf, int *lineNum, const char *reader, std::string *name,
                      const char **file);
-enum HLine { HL_NO_EQUAL, HL_NO_VALUE, HL_VALUE };
-/* The keyword and value of a horizontal section line: the keyword is the
- * first word cut at an '=' in it; the value the text after the first '='
- * with leading blanks skipped (HL_NO_VALUE when nothing is left), and one
- * that starts with '(' loses it and ends before the last ')'. */
-HLine horizontalLine(const char *line, std::string &key, std::string &value);
+using tqconf::HLine;
+using tqconf::horizontalLine;
+using enum tqconf::HLine;
 } // namespace tvqconf
 #endif
 

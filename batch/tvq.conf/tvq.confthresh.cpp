@@ -302,3 +302,10 @@ char *validateAffinityColumn(const char *value, const char *fname, int *lineNum,
     }
     return strdup(stored.c_str());
 }
+
+const char *loadIndexName(const struct tqInfo *info, int i) {
+    static const char *const kBuiltin[THRESH_BUILTIN_INDICES] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
+                                                                 "ls",   "it",  "tmp",  "swp", "mem"};
+    if (info && info->resTable && i < info->nRes) return info->resTable[i].name;
+    return i >= 0 && i < THRESH_BUILTIN_INDICES ? kBuiltin[i] : "";
+}

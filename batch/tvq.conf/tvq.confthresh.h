@@ -13,6 +13,11 @@ struct keymap;
 #define THRESH_BUILTIN_INDICES 11
 #define THRESH_UT_INDEX 3
 
+/* The name of load index i of a keyword table's leading rows: the i-th
+ * resource of info's table, or without one the built-in index name ("" past
+ * the built-in ones). */
+const char *loadIndexName(const struct tqInfo *info, int i);
+
 /* Highest CPU number of a CPU list. */
 #define CPULIST_MAX 65535
 

@@ -6,12 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <string>
 #include <string_view>
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 
 int forceKillRunLimit = 0;
 int forceKillRunLimitTimeout = 0;
@@ -176,8 +180,53 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *resch
     return done(1);
 }
 
-int checkJobCwdDir(char *value, const char *keyword) {
-    static const char func[] = "checkJobCwdDir";
+int validateWatchdog(const char *value, char **script, int *init, int *period) {
+    if (!value) return 0;
+    std::string_view s = value;
+    s = s.substr(0, std::min(s.size(), kMaxItemText));
+    while (!trim(s).empty()) {
+        size_t open = s.find('[');
+        if (open == std::string_view::npos) return -1;
+        std::string_view key = trim(s.substr(0, open));
+        size_t close = s.find(']', open + 1);
+        std::string_view val = trim(
+            s.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+        if (key.empty() || val.empty()) return -1;
+        int n = 0;
+        if (equalsNoCase(key, "script")) {
+            if (script) {
+                char *copy = strndup(val.data(), val.size());
+                if (!copy) return -1;
+                free(*script);
+                *script = copy;
+            }
+        } else if ((equalsNoCase(key, "init") || equalsNoCase(key, "period")) &&
+                   intIn(val, 30, INT_MAX, &n)) {
+            int *out = equalsNoCase(key, "init") ? init : period;
+            if (out) *out = n;
+        } else {
+            return -1;
+        }
+        if (close == std::string_view::npos) break;
+        s.remove_prefix(close + 1);
+    }
+    return 0;
+}
+
+namespace {
+
+bool driveForm(const char *s) {
+    return isalpha((unsigned char)s[0]) && s[1] == ':';
+}
+bool uncForm(const char *s) {
+    return s[0] == '\\' && s[1] == '\\';
+}
+
+/* The directory forms of a value that may give a path for UNIX hosts and
+ * one for Windows hosts, separated by '|'.  spool accepts the "%"
+ * patterns a spool directory may hold and wants an absolute or patterned
+ * path without '|'. */
+int dirForm(char *value, const char *func, const char *keyword, bool spool) {
     if (!value || !keyword) return -1;
     size_t len = strlen(value);
     tq_syslog(LOG_DEBUG, "%s: the %s is %s, and %d \n", func, keyword, value, (int)len);
@@ -189,18 +238,51 @@ int checkJobCwdDir(char *value, const char *keyword) {
         while (isspace((unsigned char)value[skip]))
             skip++;
         memmove(value, value + skip, len - skip + 1);
-        return 0;
+        if (!spool || value[0] == '/' || chkPattern(value)) return 0;
+        if (value[0] == '%') return -1;
+        return uncForm(value) || driveForm(value) ? 0 : -1;
     }
     if (strchr(bar + 1, '|')) return -1;
     std::string unixPart(value, (size_t)(bar - value));
     tq_syslog(LOG_DEBUG, "%s: the UNIX's %s is %s \n", func, keyword, unixPart.c_str());
-    if (unixPart.size() > 1 && unixPart[0] != '/') return -1;
+    if (unixPart.size() > 1 && unixPart[0] != '/' && !(spool && chkPattern(unixPart.c_str()))) return -1;
     const char *nt = bar + 1;
     while (isspace((unsigned char)*nt))
         nt++;
     tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, keyword, nt);
-    if (strlen(nt) < 2) return 0;
-    if (nt[0] == '\\' && nt[1] == '\\') return 0;
-    if (isalpha((unsigned char)nt[0]) && nt[1] == ':') return 0;
-    return -1;
+    if (strlen(nt) < 2 || uncForm(nt)) return 0;
+    /* A pattern stands for a path the execution host fills in, so it is
+     * taken on the Windows side as on the UNIX side. */
+    if (spool && chkPattern(nt)) return 0;
+    return driveForm(nt) ? 0 : -1;
+}
+
+} // namespace
+
+int checkJobCwdDir(char *value, const char *keyword) {
+    return dirForm(value, "checkJobCwdDir", keyword, false);
+}
+
+int checkSpoolDir(char *value) {
+    return dirForm(value, "checkSpoolDir", "JOB_SPOOL_DIR", true);
+}
+
+int checkJobAttaDir(char *value) {
+    if (!value || checkSpoolDir(value) != 0) return 0;
+    size_t len = strlen(value);
+    if (len > 1 && (value[len - 1] == '/' || value[len - 1] == '\\')) value[--len] = '\0';
+    std::string path = value;
+    if (len >= 3 && uncForm(value)) {
+        int parts = 0;
+        bool inPart = false;
+        for (const char *p = value + 2; *p; p++) {
+            bool sep = *p == '/' || *p == '\\';
+            if (!sep && !inPart) parts++;
+            inPart = !sep;
+        }
+        if (parts <= 1) return 0;
+        if (parts == 2) path += '/';
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }

@@ -21,5 +21,17 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *resch
  * -1 invalid.  Leading white space of a value without '|' is removed in
  * place. */
 int checkJobCwdDir(char *value, const char *keyword);
+/* A watchdog value of items key[value]: script (any text, a new copy into
+ * *script, the old one freed), init and period (integers of at least 30).
+ * 0 valid (also for an empty value), -1 invalid; outputs not given, or not
+ * named by the value, keep the caller's values. */
+int validateWatchdog(const char *value, char **script, int *init, int *period);
+/* Spool directory forms (JOB_SPOOL_DIR and kin, "unix|windows" allowed,
+ * "%" patterns such as %U accepted): 0 valid, -1 invalid.  Leading white
+ * space of a value without '|' is removed in place. */
+int checkSpoolDir(char *value);
+/* 1 when checkSpoolDir accepts the value and it names an existing
+ * directory (one trailing '/' or '\' is cut in place first), else 0. */
+int checkJobAttaDir(char *value);
 
 #endif

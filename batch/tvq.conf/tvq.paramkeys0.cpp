@@ -17,7 +17,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
-#include "batch/tvq.conf/standin.confother.h"
+#include "batch/tvq.conf/tvq.paramcheck.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.readparam.h"

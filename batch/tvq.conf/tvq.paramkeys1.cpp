@@ -20,7 +20,6 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "base/vuk/vukout.h"
-#include "batch/tvq.conf/standin.confother.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.confint.h"

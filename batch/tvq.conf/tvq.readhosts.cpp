@@ -25,6 +25,7 @@
 #include "batch/tvq.conf/tvq.confshares.h"
 #include "batch/tvq.conf/tvq.confthresh.h"
 #include "batch/tvq.conf/tvq.groupsect.h"
+#include "batch/tvq.conf/tvq.qmember.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.hostpat.h"
@@ -44,8 +45,6 @@ const char kPart[] = "do_hPartition";
 hostInfoEnt *defaultHost = nullptr;
 bool needToAddVNode = false;
 
-const char *const kBuiltinIndices[THRESH_BUILTIN_INDICES] = {"r15s", "r1m", "r15m", "ut",  "pg", "io",
-                                                             "ls",   "it",  "tmp",  "swp", "mem"};
 const char *const kHostKeys[] = {"HOST_NAME", "MXJ",       "RUN_WINDOW",      "MIG",     "CHKPNT",
                                  "JL/U",      "EXIT_RATE", "DISPATCH_WINDOW", "AFFINITY"};
 enum HCol { H_NAME, H_MXJ, H_RUNWIN, H_MIG, H_CHKPNT, H_JLU, H_EXITRATE, H_DISPWIN, H_AFFINITY, H_NCOLS };
@@ -81,12 +80,8 @@ struct HostKeys {
     int nIdx = 0;
     explicit HostKeys(const tqInfo *info) {
         nIdx = info->numIndx;
-        for (int i = 0; i < nIdx; i++) {
-            if (info->resTable && i < info->nRes)
-                names.emplace_back(info->resTable[i].name);
-            else
-                names.emplace_back(i < THRESH_BUILTIN_INDICES ? kBuiltinIndices[i] : "");
-        }
+        for (int i = 0; i < nIdx; i++)
+            names.emplace_back(loadIndexName(info, i));
         for (const char *k : kHostKeys)
             names.emplace_back(k);
         for (std::string &n : names)
@@ -443,42 +438,6 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
     return result;
 }
 
-/* HOSTS of a partition as member words: batch hosts (their own names),
- * host groups, "all" and "others"; other words are reported and dropped.
- * NULL when no word remains or memory ran out (tvqerrno 55). */
-char *partitionMembers(const char *hostsText, const char *file, int line) {
-    std::string out;
-    std::set<std::string> seen;
-    for (const std::string &w : tvqconf::blankWords(hostsText)) {
-        std::string name = w;
-        std::string pref;
-        size_t plus = w.find('+');
-        if (plus != std::string::npos && plus > 0) {
-            name = w.substr(0, plus);
-            pref = w.substr(plus);
-        }
-        std::string member;
-        if (name == "all" || name == "others")
-            member = name;
-        else if (const char *own = batchHostName(name.c_str()))
-            member = own;
-        else if (findGroupInfo(name.c_str(), HOST_GRP))
-            member = name;
-        if (member.empty()) {
-            warn(LOG_WARNING, "%s: File %s at line %d: Host <%s> is not used by the batch system; ignored",
-                 kPart, file, line, name.c_str());
-            continue;
-        }
-        if (!seen.insert(lower(member)).second) continue;
-        if (!out.empty()) out += ' ';
-        out += member + pref;
-    }
-    if (out.empty()) return nullptr;
-    char *r = strdup(out.c_str());
-    if (!r) noMem(kPart, "malloc", out.size() + 1);
-    return r;
-}
-
 bool addHpart(const char *name, char *partHosts, char **names, int *shares, int n) {
     if (numofhparts >= hpartsize) {
         int size = hpartsize > 0 ? hpartsize * 2 : 5;
@@ -646,7 +605,8 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
         partHosts = strdup(hostsText.c_str());
         if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
     } else {
-        partHosts = partitionMembers(hostsText.c_str(), file, at);
+        partHosts = parseGroups(hostsText.c_str(), file, &at, " in section Hostpartition ending",
+                                MEMBERS_PART_HOSTS, options, nullptr);
         if (!partHosts && tvqerrno == TVQE_NO_MEM) return 0;
     }
 

@@ -4,7 +4,7 @@
 #ifndef TVQ_READHOSTS_H
 #define TVQ_READHOSTS_H
 
-#include "base/lib/standin.clusterconf.h"
+#include "base/lib/lib.clusterconf.h"
 #include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 

@@ -60,7 +60,7 @@ int Body::position(const char *at) const {
 
 bool Body::badNumber(const char *start, int scanned, const char *names) {
     if (groupStart_ != nullptr) start = groupStart_;
-    appendDetail(" offset[%d:%d]: %s", position(start), scanned + 1, names);
+    appendDetail(" offset[%d:%d]%s%s", position(start), scanned + 1, *names == ' ' ? "" : ": ", names);
     return fail(TVQE_EVENT_FORMAT);
 }
 
@@ -213,7 +213,7 @@ bool Body::count(int *v, const char *names, int minElem) {
     if (!i32(v, names)) return false;
     size_t left = strlen(cur_);
     if (*v < 0 || (minElem > 0 && (size_t)*v > left / (size_t)minElem)) {
-        appendDetail(" offset[%d:1]: %s", position(start), names);
+        appendDetail(" offset[%d:1]%s%s", position(start), *names == ' ' ? "" : ": ", names);
         *v = 0;
         return fail(TVQE_EVENT_FORMAT);
     }

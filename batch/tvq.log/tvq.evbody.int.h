@@ -4,6 +4,8 @@
  * appends its detail to tvqEventErrMsg in the forms
  *
  *     "<detail> offset[<position>:<converted + 1>]: <names>"
+ *     "<detail> offset[<position>:<converted + 1>] <names>"   (names given
+ *                                                with a leading blank)
  *     "<detail> offset[<position>:1]: <string field>"
  *     "<detail>: <string field>"            (nothing left to read)
  *
@@ -102,6 +104,9 @@ class Body {
     bool atEnd() const { return *cur_ == '\0'; }
     /* The text not read yet. */
     const char *rest() const { return cur_; }
+    /* The 1-based position of the text not read yet, as the details give
+     * it. */
+    int offset() const { return position(cur_); }
 
   private:
     bool number(const char *names, int scanned, char **end, bool isFloat);

@@ -12,6 +12,7 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstart.h"
 #include "batch/tvq.log/tvq.evstart.int.h"
+#include "batch/tvq.log/tvq.evusage.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.netreq.h"
 
@@ -28,24 +29,11 @@ constexpr int kExtProjectName = 1062;
 constexpr size_t kProjectNameField = 59;
 /* A reservation ID this long no longer fits its old field. */
 constexpr size_t kLongRsvId = 120;
-constexpr size_t kHostNameMax = EVSTART_HOST_LEN - 1;
 /* Shortest text of one per-host usage entry: "h 0 0 0 0 0". */
 constexpr int kMinHostUsage = 11;
 constexpr int kMinRange = 6;
 constexpr const char *kInstanceIds = "instanceIds";
 constexpr size_t kJoinStart = 512;
-
-const char *kRusageNames =
-    "tavRusage 19 fields: utime stime maxrss ixrss ismrss idrss isrss minflt majflt nswap "
-    "inblock oublock ioch msgsnd msgrcv nsignals nvcsw nivcsw exutime";
-
-bool tavUsage(Body &b, struct tavRusage *ru) {
-    int cc = 0;
-    int n = str2tavRu(b.rest(), ru, &cc);
-    if (n < TAV_RUSAGE_NFIELDS) return b.failAt(n < 0 ? 0 : n, kRusageNames);
-    b.skip((size_t)cc);
-    return true;
-}
 
 /* Fields up to the application, common to job and task finishes. */
 template <typename L> int readShared(Body &b, L *l, bool task, time_t eventTime) {
@@ -76,7 +64,8 @@ template <typename L> int readShared(Body &b, L *l, bool task, time_t eventTime)
     b.endScan();
     if (!ok) return b.err();
     l->endTime = eventTime;
-    if (!b.dup(&l->jobName, "jobName") || !b.dup(&l->command, "command") || !tavUsage(b, &l->tavRusage))
+    if (!b.dup(&l->jobName, "jobName") || !b.dup(&l->command, "command") ||
+        !tvqlog::tavUsage(b, &l->tavRusage))
         return b.err();
     double cpu = l->tavRusage.ru_utime + l->tavRusage.ru_stime;
     l->cpuTime = cpu < 0 ? 0.0f : (float)cpu;
@@ -114,35 +103,6 @@ template <typename L> int readShared(Body &b, L *l, bool task, time_t eventTime)
     return 0;
 }
 
-bool submitExt(Body &b, struct jobFinishLog *l) {
-    int n;
-    if (!b.count(&n, "submitExt", tvqlog::kMinInt + tvqlog::kMinString)) return false;
-    for (int i = 0; i < n; i++) {
-        int key;
-        std::string value;
-        if (!b.i32(&key, "key") || !b.str(&value, "value")) return false;
-        /* A key given twice keeps its last value. */
-        if (add_pair2submit_ext(&l->submitExt, key, value.c_str()) != 0) return b.fail(TVQE_NO_MEM);
-    }
-    return true;
-}
-
-bool addParam(PKVP *p, const char *key, const std::string &value) {
-    void *grown = realloc(p->param, (size_t)(p->num_params + 1) * sizeof *p->param);
-    if (grown == nullptr) return false;
-    p->param = static_cast<struct param_entry *>(grown);
-    struct param_entry *e = &p->param[p->num_params];
-    *e = {};
-    e->flags = 1;
-    e->key = strdup(key);
-    if (e->key == nullptr || tvqlog::dupText(&e->value, value) != 0) {
-        free(e->key);
-        return false;
-    }
-    p->num_params++;
-    return true;
-}
-
 bool hostUsage(Body &b, struct jobFinishLog *l) {
     int n;
     if (!b.count(&n, "numhRusage", kMinHostUsage)) return false;
@@ -153,7 +113,7 @@ bool hostUsage(Body &b, struct jobFinishLog *l) {
     for (int i = 0; i < n; i++) {
         struct hRusage *h = &l->hRusage[i];
         std::string host;
-        if (!b.word(&host, kHostNameMax, names)) return false;
+        if (!b.word(&host, tvqlog::kHostNameMax, names)) return false;
         if (tvqlog::dupText(&h->hostName, host) != 0) return b.fail(TVQE_NO_MEM);
         b.startScan();
         bool ok = b.i64(&h->mem, names, 1) && b.i64(&h->swap, names, 2) && b.i64(&h->utime, names, 3) &&
@@ -165,7 +125,7 @@ bool hostUsage(Body &b, struct jobFinishLog *l) {
             std::string key, value;
             if (!b.str(&key, "hostExtendInfoPKVPs.key") || !b.str(&value, "hostExtendInfoPKVPs.value"))
                 return false;
-            if (!addParam(&h->pkvps, key.c_str(), value)) return b.fail(TVQE_NO_MEM);
+            if (!tvqlog::addParam(&h->pkvps, key.c_str(), value, 1)) return b.fail(TVQE_NO_MEM);
         }
     }
     return true;
@@ -185,33 +145,6 @@ bool ranges(Body &b, struct jobFinishLog *l) {
     for (int i = 0; i < n; i++)
         if (!b.ints({&l->indexRangeStart[i], &l->indexRangeEnd[i], &l->indexRangeStep[i]}, names))
             return false;
-    return true;
-}
-
-/* A host's GPU usage goes into its per-host usage as well, under the key
- * that the usage readers look for. */
-bool noteGpuUsage(struct jobFinishLog *l, const GPURusage *g) {
-    if (g->numkvs < 1 || g->kvs[0].value == nullptr) return true;
-    for (int i = 0; i < l->numhRusage; i++)
-        if (l->hRusage[i].hostName != nullptr && strcmp(l->hRusage[i].hostName, g->hostname) == 0)
-            return addParam(&l->hRusage[i].pkvps, HOST_GPU_USAGE, g->kvs[0].value);
-    return true;
-}
-
-bool gpuUsage(Body &b, struct jobFinishLog *l) {
-    int n;
-    if (!b.count(&n, "numGPURusages", tvqlog::kMinString + tvqlog::kMinInt)) return false;
-    if (!b.array(&l->GPURusages, n)) return false;
-    for (int i = 0; i < n; i++) {
-        GPURusage *g = &l->GPURusages[i];
-        if (!b.dup(&g->hostname, "GPURusage hostname")) return false;
-        l->numGPURusages = i + 1;
-        int pairs;
-        if (!b.count(&pairs, "gRusage->numkvs", 2 * tvqlog::kMinString) ||
-            !tvqlog::pairList(b, pairs, &g->numkvs, &g->kvs, "GPURusage key", "GPURusage value"))
-            return false;
-        if (!noteGpuUsage(l, g)) return b.fail(TVQE_NO_MEM);
-    }
     return true;
 }
 
@@ -238,7 +171,7 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
     }
     bool v706 = versionAtLeast(7.06);
     if (!gatedStr(b, v706, &l->jobDescription, "jobDescription")) return b.err();
-    if (v706 && !submitExt(b, l)) return b.err();
+    if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return b.err();
     if (versionAtLeast(8.0) && !hostUsage(b, l)) return b.err();
     if (versionAtLeast(8.3) && (!b.i32(&l->runLimit, "runLimit") || !b.i32(&l->options3, "options3")))
         return b.err();
@@ -285,9 +218,11 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
         !b.time32(&l->requeueTime, "requeueTime"))
         return b.err();
     if (b.atEnd()) return 0;
-    if (!gpuUsage(b, l)) return b.err();
-    if (b.atEnd()) return 0;
     int n;
+    if (!b.count(&n, " numGPURusages", kMinString + kMinInt) ||
+        !tvqlog::gpuList(b, n, &l->numGPURusages, &l->GPURusages, l->numhRusage, l->hRusage, 1))
+        return b.err();
+    if (b.atEnd()) return 0;
     if (numberNext(b)) {
         if (!b.count(&n, "numStorageInfo", kMinString) ||
             !nameList(b, n, &l->numStorageInfo, &l->storageInfo, "storageInfo", true))
@@ -338,7 +273,7 @@ template <typename L> void writeShared(Out &o, const L *l, bool task) {
     o.hosts(l->numExHosts, l->execHosts);
     o.i32(l->jStatus).print(" %3.1f", (double)l->hostFactor);
     o.str(l->jobName).str(l->command);
-    if (o.err() == 0 && tavRu2Str(o.file(), &l->tavRusage) < 0) o.sub(TVQE_SYS_CALL);
+    tvqlog::putTavUsage(o, &l->tavRusage);
     o.str(l->mailUser);
     /* The job finish field keeps its old width; the full name rides in
      * the submission extension. */
@@ -351,15 +286,6 @@ template <typename L> void writeShared(Out &o, const L *l, bool task) {
     strOrEmpty(o, l->additionalInfo).i32(l->exitInfo);
     strOrEmpty(o, l->warningAction).i32(l->warningTimePeriod);
     strOrEmpty(o, l->chargedSAAP).str(l->licenseProject).str(l->app);
-}
-
-/* The per-host usage names its host unquoted, so a name the reader would
- * split or run into the next field cannot go out. */
-bool plainHostName(const char *h) {
-    if (h == nullptr || *h == '\0' || strlen(h) > kHostNameMax) return false;
-    for (const char *p = h; *p != '\0'; p++)
-        if (isspace((unsigned char)*p) || *p == '"') return false;
-    return true;
 }
 
 /* The items of an instance-ID value, runs compressed when the writers
@@ -417,7 +343,7 @@ void writeFinishRest(Out &o, const struct jobFinishLog *l) {
     o.i32(numHost);
     for (int i = 0; i < numHost; i++) {
         const struct hRusage *h = &l->hRusage[i];
-        if (!plainHostName(h->hostName)) o.sub(TVQE_SYS_CALL);
+        if (!tvqlog::plainHostName(h->hostName)) o.sub(TVQE_SYS_CALL);
         o.print(" %s %ld %ld %ld %ld 0", h->hostName, (long)h->mem, (long)h->swap, (long)h->utime,
                 (long)h->stime);
     }
@@ -438,13 +364,7 @@ void writeFinishRest(Out &o, const struct jobFinishLog *l) {
     for (int i = 0; i < numRange; i++)
         o.i32(l->indexRangeStart[i]).i32(l->indexRangeEnd[i]).i32(l->indexRangeStep[i]);
     o.time32(l->requeueTime);
-    int numGpu = l->GPURusages != nullptr && l->numGPURusages > 0 ? l->numGPURusages : 0;
-    o.i32(numGpu);
-    for (int i = 0; i < numGpu; i++) {
-        const GPURusage *g = &l->GPURusages[i];
-        o.str(g->hostname);
-        tvqlog::putPairs(o, g->kvs != nullptr ? g->numkvs : 0, g->kvs);
-    }
+    tvqlog::putGpuList(o, l->numGPURusages, l->GPURusages);
     tvqlog::putNames(o, l->storageInfo != nullptr && l->numStorageInfo > 0 ? l->numStorageInfo : 0,
                      l->storageInfo);
     int numKv = l->kvs != nullptr && l->numkvs > 0 ? l->numkvs : 0;
@@ -561,17 +481,6 @@ template <typename L> void copyShared(tvqlog::DeepCopy &c, L *d, const L *s) {
     c.names(&d->execHosts, &d->numExHosts, s->execHosts, s->numExHosts);
 }
 
-void freeGpu(struct jobFinishLog *l) {
-    if (l->GPURusages != nullptr)
-        for (int i = 0; i < l->numGPURusages; i++) {
-            free(l->GPURusages[i].hostname);
-            tvqlog::freePairs(&l->GPURusages[i].numkvs, &l->GPURusages[i].kvs);
-        }
-    free(l->GPURusages);
-    l->GPURusages = nullptr;
-    l->numGPURusages = 0;
-}
-
 char **restStrings(struct jobFinishLog *l, size_t i) {
     char **all[] = {&l->postExecCmd,    &l->jgroup,          &l->requeueEValues, &l->notifyCmd,
                     &l->jobDescription, &l->effectiveResReq, &l->srcCluster,     &l->dstCluster,
@@ -598,7 +507,7 @@ void free_jobFinishLog(struct jobFinishLog *l) {
     free(l->indexRangeStart);
     l->indexRangeStart = l->indexRangeEnd = l->indexRangeStep = nullptr;
     l->indexRangeCnt = 0;
-    freeGpu(l);
+    tvqlog::freeGpuList(&l->numGPURusages, &l->GPURusages);
     tvqlog::freeNames(&l->numStorageInfo, &l->storageInfo);
     tvqlog::freePairs(&l->numkvs, &l->kvs);
 }
@@ -629,28 +538,7 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
     }
     d->submitExt = copySubmitExt(s->submitExt);
     if (s->submitExt != nullptr && d->submitExt == nullptr) c.ok = false;
-    d->hRusage = nullptr;
-    d->numhRusage = 0;
-    if (s->hRusage != nullptr && s->numhRusage > 0) {
-        d->hRusage = static_cast<struct hRusage *>(calloc((size_t)s->numhRusage, sizeof *d->hRusage));
-        if (d->hRusage == nullptr) {
-            c.ok = false;
-        } else {
-            d->numhRusage = s->numhRusage;
-            for (int i = 0; i < s->numhRusage; i++) {
-                const struct hRusage *sh = &s->hRusage[i];
-                struct hRusage *dh = &d->hRusage[i];
-                *dh = *sh;
-                dh->pkvps = {};
-                c.str(&dh->hostName, sh->hostName);
-                c.str(&dh->pkvps.daemon_time, sh->pkvps.daemon_time);
-                for (int k = 0; k < sh->pkvps.num_params; k++) {
-                    const struct param_entry *e = &sh->pkvps.param[k];
-                    if (!addParam(&dh->pkvps, e->key ? e->key : "", e->value ? e->value : "")) c.ok = false;
-                }
-            }
-        }
-    }
+    tvqlog::copyHostUsage(c, &d->hRusage, &d->numhRusage, s->hRusage, s->numhRusage);
     c.networks(&d->networkAlloc, &d->num_network, s->networkAlloc, s->num_network);
     c.affinity(&d->affinity, s->affinity);
     c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots);
@@ -671,21 +559,7 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
             d->indexRangeStep = block + 2 * n;
         }
     }
-    d->GPURusages = nullptr;
-    d->numGPURusages = 0;
-    if (s->GPURusages != nullptr && s->numGPURusages > 0) {
-        d->GPURusages = static_cast<GPURusage *>(calloc((size_t)s->numGPURusages, sizeof(GPURusage)));
-        if (d->GPURusages == nullptr) {
-            c.ok = false;
-        } else {
-            d->numGPURusages = s->numGPURusages;
-            for (int i = 0; i < s->numGPURusages; i++) {
-                c.str(&d->GPURusages[i].hostname, s->GPURusages[i].hostname);
-                c.pairs(&d->GPURusages[i].kvs, &d->GPURusages[i].numkvs, s->GPURusages[i].kvs,
-                        s->GPURusages[i].numkvs);
-            }
-        }
-    }
+    tvqlog::copyGpuList(c, &d->GPURusages, &d->numGPURusages, s->GPURusages, s->numGPURusages);
     c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
     return c.result();

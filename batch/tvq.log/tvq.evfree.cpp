@@ -6,8 +6,12 @@
 
 #include <initializer_list>
 
+#include "batch/tvq.log/tvq.evjob.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evstart.int.h"
 #include "batch/tvq.log/tvq.evstate.h"
+#include "batch/tvq.log/tvq.evstatus.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -74,33 +78,15 @@ void copyJobNew(Copier &c, struct jobNewLog *d, const struct jobNewLog *s) {
     c.list(&d->askedHosts, &d->numAskedHosts, s->askedHosts, s->numAskedHosts);
     c.list(&d->askedClusters, &d->numAskedClusters, s->askedClusters, s->numAskedClusters);
     c.list(&d->excludeUsrGroups, &d->numExcludeUsrGroups, s->excludeUsrGroups, s->numExcludeUsrGroups);
-    d->xf = nullptr;
-    d->nxf = 0;
-    if (s->nxf > 0 && s->xf != nullptr) {
-        d->xf = static_cast<struct xFile *>(calloc((size_t)s->nxf, sizeof *d->xf));
-        if (d->xf == nullptr) {
-            c.ok = false;
-        } else {
-            d->nxf = s->nxf;
-            for (int i = 0; i < s->nxf; i++) {
-                d->xf[i].options = s->xf[i].options;
-                c.str(&d->xf[i].subFn, s->xf[i].subFn);
-                c.str(&d->xf[i].execFn, s->xf[i].execFn);
-            }
-        }
-    }
+    tvqlog::DeepCopy dc;
+    dc.files(&d->xf, &d->nxf, s->xf, s->nxf);
     d->submitExt = copySubmitExt(s->submitExt);
     if (s->submitExt != nullptr && d->submitExt == nullptr) c.ok = false;
     d->allocHosts = nullptr;
     copyAllocHostInfo(&d->allocHosts, s->allocHosts);
     if (s->allocHosts != nullptr && s->allocHosts->num > 0 && d->allocHosts == nullptr) c.ok = false;
-    d->stinFile = nullptr;
-    d->nStinFile = 0;
-    copyStageinFile(&d->stinFile, s->stinFile, s->nStinFile);
-    if (d->stinFile != nullptr)
-        d->nStinFile = s->nStinFile;
-    else if (s->nStinFile > 0 && s->stinFile != nullptr)
-        c.ok = false;
+    dc.stageIn(&d->stinFile, &d->nStinFile, s->stinFile, s->nStinFile);
+    if (!dc.ok) c.ok = false;
 }
 
 bool isHeaderOnly(int type) {
@@ -167,25 +153,10 @@ void free_jobNewLog(struct jobNewLog *l) {
     freeList(&l->askedHosts, &l->numAskedHosts);
     freeList(&l->askedClusters, &l->numAskedClusters);
     freeList(&l->excludeUsrGroups, &l->numExcludeUsrGroups);
-    if (l->xf != nullptr)
-        for (int i = 0; i < l->nxf; i++) {
-            free(l->xf[i].subFn);
-            free(l->xf[i].execFn);
-        }
-    free(l->xf);
-    l->xf = nullptr;
-    l->nxf = 0;
+    tvqlog::freeFiles(&l->nxf, &l->xf);
     freeSubmitExt(&l->submitExt);
     freeAllocHostInfo(&l->allocHosts);
-    if (l->stinFile != nullptr)
-        for (int i = 0; i < l->nStinFile; i++) {
-            free(l->stinFile[i].host);
-            free(l->stinFile[i].name);
-            free(l->stinFile[i].hash);
-        }
-    free(l->stinFile);
-    l->stinFile = nullptr;
-    l->nStinFile = 0;
+    tvqlog::freeStageIn(&l->nStinFile, &l->stinFile);
 }
 
 void freeLogRec(struct logRec *rec) {
@@ -203,9 +174,10 @@ void freeLogRec(struct logRec *rec) {
         freeStr(&m->jobAcceptLog.cluster);
         freeStr(&m->jobAcceptLog.dstCluster);
         break;
-    case EVENT_JOB_EXT_MSG: freeStr(&m->jobExternalMsgLog.desc); break;
+    case EVENT_JOB_MODIFY2: free_jobModLog(&m->jobModLog); break;
     default:
-        if (freeStateLogRec(rec) != 0) freeSmallLogRec(rec);
+        if (freeStateLogRec(rec) != 0 && freeStatusLogRec(rec) != 0 && freeTableLogRec(rec) != 0)
+            freeSmallLogRec(rec);
         break;
     }
 }
@@ -216,10 +188,22 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (small != -1) return small;
     int state = cpStateLogRec(dst, src);
     if (state != -1) return state;
+    int tabled = cpTableLogRec(dst, src);
+    if (tabled != -1) return tabled;
+    int status = cpStatusLogRec(dst, src);
+    if (status != -1) return status;
+    if (src->type == EVENT_JOB_MODIFY2) {
+        memcpy(dst->version, src->version, sizeof dst->version);
+        dst->type = src->type;
+        dst->eventTime = src->eventTime;
+        if (cp_jobModLog(&dst->eventLog.jobModLog, &src->eventLog.jobModLog) == 0) return 0;
+        tvqerrno = TVQE_NO_MEM;
+        return TVQE_NO_MEM;
+    }
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
-                   t == EVENT_JOB_EXT_MSG || t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
+                   t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
     if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
     memcpy(dst->version, src->version, sizeof dst->version);
     dst->type = t;
@@ -235,10 +219,6 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         d->jobAcceptLog = s->jobAcceptLog;
         c.str(&d->jobAcceptLog.cluster, s->jobAcceptLog.cluster);
         c.str(&d->jobAcceptLog.dstCluster, s->jobAcceptLog.dstCluster);
-        break;
-    case EVENT_JOB_EXT_MSG:
-        d->jobExternalMsgLog = s->jobExternalMsgLog;
-        c.str(&d->jobExternalMsgLog.desc, s->jobExternalMsgLog.desc);
         break;
     case EVENT_JOB_FINISH:
         if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;

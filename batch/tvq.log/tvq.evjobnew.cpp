@@ -13,16 +13,13 @@
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evjobopt.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evstart.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 
 using tvqlog::Body;
 
 namespace {
-
-/* Extension keys that carry values too long for the fixed fields. */
-constexpr int kExtProjectName = 1062;
-constexpr int kExtLimits64 = 1086;
 
 using namespace tvqlog::jobopt;
 
@@ -73,25 +70,6 @@ bool fileList(Body &b, struct jobNewLog *l) {
     return true;
 }
 
-bool extList(Body &b, struct jobNewLog *l) {
-    int n;
-    if (!b.count(&n, "submitExt", kMinInt + kMinString)) return false;
-    if (n == 0) return true;
-    submit_ext *ext = static_cast<submit_ext *>(calloc(1, sizeof *ext));
-    if (ext == nullptr) return b.fail(TVQE_NO_MEM);
-    l->submitExt = ext;
-    if (!b.array(&ext->keys, n) || !b.array(&ext->values, n)) return false;
-    for (int i = 0; i < n; i++) {
-        int key;
-        char *value = nullptr;
-        if (!b.i32(&key, "key") || !b.dup(&value, "value")) return false;
-        ext->keys[i] = key;
-        ext->values[i] = value;
-        ext->num = i + 1;
-    }
-    return true;
-}
-
 bool allocHosts(Body &b, struct jobNewLog *l) {
     int n;
     if (!b.count(&n, "numAllocHosts", kMinString + kMinInt)) return false;
@@ -123,23 +101,6 @@ bool stageIn(Body &b, struct jobNewLog *l) {
         f->size = size;
     }
     return true;
-}
-
-/* The twelve 64-bit limits: from extension key 1086 when the job has it,
- * else from the 32-bit values of the line (-1 for a negative one). */
-void limits(struct jobNewLog *l, const int *lim32) {
-    for (int i = 0; i < 12; i++)
-        l->rLimits[i] = -1;
-    const char *text = get_pairFromSubmit_ext(l->submitExt, kExtLimits64);
-    for (int i = 0; text != nullptr && i < 12; i++) {
-        char *end;
-        long long v = strtoll(text, &end, 10);
-        if (end == text) break;
-        l->rLimits[i] = (int64_t)v;
-        text = end;
-    }
-    for (int i = 0; i < 12; i++)
-        if (l->rLimits[i] == -1 && lim32[i] >= 0) l->rLimits[i] = lim32[i];
 }
 
 /* Fields from the first to the last the record's version carries; false at
@@ -229,7 +190,7 @@ bool jobNewFields(Body &b, struct jobNewLog *l, int *lim32) {
     if (!gated(b, versionAtLeast(7.04), &l->notifyCmd, "notifyCmd") ||
         !gated(b, v706, &l->jobDescription, "jobDescription"))
         return false;
-    if (v706 && !extList(b, l)) return false;
+    if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return false;
 
     /* Records of 8.3 carry an options4 word of another meaning: nothing
      * from here on is taken from them. */
@@ -274,15 +235,7 @@ int jobNew(const char *body, struct jobNewLog *l) {
     if ((unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED) &&
         !(l->options & kOptNoLimitScaling))
         convertRLimit(lim32, 1);
-    const char *project = get_pairFromSubmit_ext(l->submitExt, kExtProjectName);
-    if (project != nullptr) {
-        char *copy = nullptr;
-        if (tvqlog::dupText(&copy, project) != 0) return TVQE_NO_MEM;
-        free(l->projectName);
-        l->projectName = copy;
-    }
-    limits(l, lim32);
-    return 0;
+    return tvqlog::completeFromExt(l->submitExt, &l->projectName, lim32, l->rLimits);
 }
 
 int jobAccept(const char *body, struct jobAcceptLog *l) {
@@ -310,4 +263,28 @@ int readJobNew(const char *body, struct jobNewLog *log) {
 int readJobAccept(const char *body, struct jobAcceptLog *log) {
     if (log == nullptr) return TVQE_EVENT_FORMAT;
     return tvqlog::guarded([&] { return jobAccept(body, log); });
+}
+
+int tvqlog::completeFromExt(const submit_ext *ext, char **projectName, const int *lim32, int64_t *lim64) {
+    const char *project = get_pairFromSubmit_ext(ext, jobopt::kExtProjectName);
+    if (project != nullptr) {
+        char *copy = strdup(project);
+        if (copy == nullptr) return TVQE_NO_MEM;
+        free(*projectName);
+        *projectName = copy;
+    }
+    const char *text = get_pairFromSubmit_ext(ext, jobopt::kExtLimits64);
+    for (int i = 0; i < 12; i++) {
+        if (text == nullptr) {
+            lim64[i] = -1;
+            continue;
+        }
+        char *end;
+        long long v = strtoll(text, &end, 10);
+        lim64[i] = end == text ? 0 : (int64_t)v;
+        text = end;
+    }
+    for (int i = 0; i < 12; i++)
+        if (lim64[i] == -1 && lim32[i] >= 0) lim64[i] = lim32[i];
+    return 0;
 }

@@ -13,12 +13,12 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.profile.h"
-#include "batch/tvq.log/standin.evbodies.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::setDetail;
@@ -500,7 +500,6 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_ROUTE: rc = readJobStart(body, &m->jobStartLog); break;
     case EVENT_JOB_FINISH: rc = readJobFinish(body, &m->jobFinishLog, (time_t)rec->eventTime); break;
     case EVENT_TASK_FINISH: rc = readTaskFinish(body, &m->taskFinishLog, (time_t)rec->eventTime); break;
-    case EVENT_JOB_EXT_MSG: rc = standinReadJobExternalMsg(body, &m->jobExternalMsgLog); break;
     case EVENT_STATUS_ACK: rc = readStatusAck(body, &m->statusAckLog); break;
     case EVENT_JOB_ACCEPTACK: rc = readJobAcceptAck(body, &m->jobAcceptAckLog); break;
     case EVENT_JGRP_ADD: rc = readJgrpNew(body, &m->jgrpNewLog); break;
@@ -516,7 +515,15 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_FANOUT_INFO: rc = readSmallRecord(body, rec); break;
     case EVENT_JOB_MODIFY2:
         /* Modifications are the slow records of a big log: time them. */
-        rc = tq_timedCall("readJobMod", 1, [&] { return standinUnreadBody(rec->type); });
+        rc = tq_timedCall("readJobMod", 1, [&] { return readJobMod(body, &m->jobModLog); });
+        break;
+    case EVENT_JOB_STATUS: rc = readJobStatus(body, &m->jobStatusLog); break;
+    case EVENT_SPOKE_JOB_STATUS: rc = readSpokeJobStatus(body, &m->spokeJobStatusLog); break;
+    case EVENT_SPOKE_UNREPORTED_STATUS:
+        rc = readSpokeUnreportedStatus(body, &m->spokeUnreportedStatusLog);
+        break;
+    case EVENT_SPOKE_ASYNC_JOB_STATUS_REQ:
+        rc = readSpokeAsyncJobStatusReq(body, &m->spokeAsyncJobStatusReqLog);
         break;
     case EVENT_JOB_RUN_RUSAGE:
     case EVENT_METRIC_LOG:
@@ -524,7 +531,7 @@ void readEventRecord(const char *body, struct logRec *rec) {
     case EVENT_JOB_STARTLIMIT:
     case EVENT_JOB_STATUS2:
     case EVENT_JOB_PENDING_REASONS: rc = 0; break;
-    default: rc = standinUnreadBody(rec->type); break;
+    default: rc = readTableBody(body, rec); break;
     }
     tvqerrno = rc;
 }

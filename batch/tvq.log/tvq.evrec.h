@@ -18,7 +18,10 @@
 #include <time.h>
 
 #include "base/lib/lib.region.h"
+#include "batch/tvq.log/tvq.evmembers.h"
+#include "batch/tvq.log/tvq.evmod.h"
 #include "batch/tvq.log/tvq.evstart.h"
+#include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.require/tvq.fanout.h"
@@ -223,25 +226,6 @@ struct spokeJobStartAcceptLog {
     int64_t extValue2;
 };
 
-/* JOB_EXT_MSG: only the leading fields are decoded so far (see
- * standin.evbodies.h); the rest stays zero. */
-struct jobExternalMsgLog {
-    int jobId, idx, msgIdx, userId;
-    long dataSize;
-    time_t postTime;
-    int dataStatus;
-    char *desc;
-};
-
-/* A job array's index ranges: count and three parallel arrays of that
- * length, held in one allocation that starts at indexRangeStart. */
-struct arrayIndexRange {
-    int indexRangeCnt;
-    int *indexRangeStart;
-    int *indexRangeEnd;
-    int *indexRangeStep;
-};
-
 /* JOB_CLEAN. */
 struct jobCleanLog {
     int jobId, idx;
@@ -344,6 +328,52 @@ union eventLog {
     struct fanoutInfoEntry jobFanoutInfoLog;
     struct jobMigTimeoutLog jobMigTimeoutLog;
     struct spokeAsyncJobStatusReplyLog spokeAsyncJobStatusReplyLog;
+    struct signalLog signalLog;
+    struct sigactLog sigactLog;
+    struct migJobLog migJobLog;
+    struct jobRequeueLog jobRequeueLog;
+    struct chkpntLog chkpntLog;
+    struct jobSwitchLog jobSwitchLog;
+    struct jobSwitch2Log jobSwitch2Log;
+    struct jobMoveLog jobMoveLog;
+    struct jobMsgLog jobMsgLog;
+    struct jobMsgLog jobMsgAckLog;
+    struct jobAttaDataLog jobAttaDataLog;
+    struct jobOccupyReqLog jobOccupyReqLog;
+    struct jobVacatedLog jobVacatedLog;
+    struct queueCtrlLog queueCtrlLog;
+    struct hostCtrlLog hostCtrlLog;
+    struct hgHostCtrlLog hgHostCtrlLog;
+    struct hubStartLog hubStartLog;
+    struct hubDieLog hubDieLog;
+    struct loadIndexLog loadIndexLog;
+    struct unfulfillLog unfulfillLog;
+    struct calendarLog calendarLog;
+    struct hostPowerStatusLog hostPowerStatusLog;
+    struct host_closure_lock_id_log host_closure_lock_id_log;
+    struct cpuProfileLog cpuProfileLog;
+    struct rsvFinishLog rsvFinishLog;
+    struct attrInfoEntry attrInfoEntry;
+    struct attrInfoLog attrInfoLog;
+    struct jobResizeNotifyStartLog jobResizeNotifyStartLog;
+    struct jobResizeNotifyAcceptLog jobResizeNotifyAcceptLog;
+    struct jobResizeNotifyDoneLog jobResizeNotifyDoneLog;
+    struct jobResizeRequestLog jobResizeRequestLog;
+    struct jobResizeReleaseLog jobResizeReleaseLog;
+    struct jobResizeCancelLog jobResizeCancelLog;
+    struct jobResizeLog jobResizeLog;
+    struct jobProvisionStartLog jobProvisionStartLog;
+    struct jobProvisionEndLog jobProvisionEndLog;
+    struct jobProvHostLog jobProvHostLog;
+    struct jobForceLog jobForceLog;
+    struct jobChunkLog jobChunkLog;
+    struct jobDataStageLog jobDataStageLog;
+    struct jobForwardLog jobForwardLog;
+    struct jobModLog jobModLog;
+    struct jobStatusLog jobStatusLog;
+    struct spokeJobStatusLog spokeJobStatusLog;
+    struct spokeUnreportedStatusLog spokeUnreportedStatusLog;
+    struct spokeAsyncJobStatusReqLog spokeAsyncJobStatusReqLog;
 };
 
 struct logRec {

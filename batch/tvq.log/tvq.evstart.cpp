@@ -14,6 +14,7 @@
 #include "batch/tvq.log/tvq.evhosts.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evstart.int.h"
+#include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.require/tvq.netreq.h"
@@ -72,6 +73,18 @@ bool pairList(Body &b, int n, int *num, keyValue **kvs, const char *keyName, con
         if (!b.dup(&(*kvs)[i].key, keyName)) return false;
         *num = i + 1;
         if (!b.dup(&(*kvs)[i].value, valueName)) return false;
+    }
+    return true;
+}
+
+bool extPairs(Body &b, submit_ext **ext) {
+    int n;
+    if (!b.count(&n, " submitExt", kMinInt + kMinString)) return false;
+    for (int i = 0; i < n; i++) {
+        int key;
+        std::string value;
+        if (!b.i32(&key, " key") || !b.str(&value, "value")) return false;
+        if (add_pair2submit_ext(ext, key, value.c_str()) != 0) return b.fail(TVQE_NO_MEM);
     }
     return true;
 }
@@ -159,6 +172,56 @@ void freeAffinity(AffinityJobData **aff) {
     freeupAffinityJobData(*aff);
     free(*aff);
     *aff = nullptr;
+}
+
+void freeFiles(int *num, struct xFile **xf) {
+    if (*xf != nullptr)
+        for (int i = 0; i < *num; i++) {
+            free((*xf)[i].subFn);
+            free((*xf)[i].execFn);
+        }
+    free(*xf);
+    *xf = nullptr;
+    *num = 0;
+}
+
+void freeStageIn(int *num, struct stinfile **files) {
+    if (*files != nullptr)
+        for (int i = 0; i < *num; i++) {
+            free((*files)[i].host);
+            free((*files)[i].name);
+            free((*files)[i].hash);
+        }
+    free(*files);
+    *files = nullptr;
+    *num = 0;
+}
+
+void DeepCopy::files(struct xFile **dst, int *num, const struct xFile *src, int srcNum) {
+    *dst = nullptr;
+    *num = 0;
+    if (src == nullptr || srcNum <= 0) return;
+    if ((*dst = static_cast<struct xFile *>(calloc((size_t)srcNum, sizeof **dst))) == nullptr) {
+        ok = false;
+        return;
+    }
+    *num = srcNum;
+    for (int i = 0; i < srcNum; i++) {
+        (*dst)[i].options = src[i].options;
+        str(&(*dst)[i].subFn, src[i].subFn);
+        str(&(*dst)[i].execFn, src[i].execFn);
+    }
+}
+
+void DeepCopy::stageIn(struct stinfile **dst, int *num, const struct stinfile *src, int srcNum) {
+    *dst = nullptr;
+    *num = 0;
+    if (src == nullptr || srcNum <= 0) return;
+    copyStageinFile(dst, src, srcNum);
+    if (*dst == nullptr)
+        ok = false;
+    else
+        *num = srcNum;
 }
 
 void DeepCopy::str(char **dst, const char *src) {

@@ -30,6 +30,9 @@ bool nameList(Body &b, int n, int *num, char ***list, const char *elem, bool nul
 bool hostList(Body &b, int *num, char ***list, const char *countName, const char *elem);
 /* n pairs of quoted texts. */
 bool pairList(Body &b, int n, int *num, keyValue **kvs, const char *keyName, const char *valueName);
+/* A count and that many extension pairs (key, quoted value); a key given
+ * twice keeps its last value. */
+bool extPairs(Body &b, submit_ext **ext);
 /* The count and the networks. */
 bool networks(Body &b, int *num, struct networkAlloc **na);
 /* A quoted allocation text; empty means none. */
@@ -50,6 +53,8 @@ void freeStr(char **s);
 void freeNames(int *num, char ***list);
 void freePairs(int *num, keyValue **kvs);
 void freeAffinity(AffinityJobData **aff);
+void freeFiles(int *num, struct xFile **xf);
+void freeStageIn(int *num, struct stinfile **files);
 
 /* Deep copies; ok turns false at the first allocation that fails, and
  * the copy goes on so that the destination owns all it holds. */
@@ -60,6 +65,8 @@ struct DeepCopy {
     void pairs(keyValue **dst, int *num, const keyValue *src, int srcNum);
     void networks(struct networkAlloc **dst, int *num, const struct networkAlloc *src, int srcNum);
     void affinity(AffinityJobData **dst, const AffinityJobData *src);
+    void files(struct xFile **dst, int *num, const struct xFile *src, int srcNum);
+    void stageIn(struct stinfile **dst, int *num, const struct stinfile *src, int srcNum);
     int result() const { return ok ? 0 : TVQE_NO_MEM; }
 };
 

@@ -28,10 +28,10 @@ int startAccept(Body &b, struct jobStartAcceptLog *l) {
             return TVQE_NO_MEM;
         return 0;
     }
-    if (!b.dup(&l->srcCluster, "srcCluster") || !b.i64(&l->srcJobId, "srcJobId") ||
-        !b.dup(&l->dstCluster, "dstCluster") || !b.i64(&l->dstJobId, "dstJobId"))
+    if (!b.dup(&l->srcCluster, "srcCluster") || !b.i64(&l->srcJobId, " srcJobId") ||
+        !b.dup(&l->dstCluster, "dstCluster") || !b.i64(&l->dstJobId, " dstJobId"))
         return b.err();
-    if (versionAtLeast(9.11) && !b.i32(&l->nextStatusNo, "nextStatusNo")) return b.err();
+    if (versionAtLeast(9.11) && !b.i32(&l->nextStatusNo, " nextStatusNo")) return b.err();
     return 0;
 }
 
@@ -75,17 +75,27 @@ int execute(Body &b, struct jobExecuteLog *l) {
     if (!gated(b, a60, &l->execRusage, "execRusage")) return b.err();
     if (a60 && !b.i32(&l->position, "position")) return b.err();
     if (versionAbove(6.1) && !b.i32(&l->duration4PreemptBackfill, "duration4PreemptBackfill")) return b.err();
-    if (!gated(b, v91, &l->srcCluster, "srcCluster") || (v91 && !b.i64(&l->srcJobId, "srcJobId")) ||
-        !gated(b, v91, &l->dstCluster, "dstCluster") || (v91 && !b.i64(&l->dstJobId, "dstJobId")) ||
+    if (!gated(b, v91, &l->srcCluster, "srcCluster") || (v91 && !b.i64(&l->srcJobId, " srcJobId")) ||
+        !gated(b, v91, &l->dstCluster, "dstCluster") || (v91 && !b.i64(&l->dstJobId, " dstJobId")) ||
         !gated(b, v91, &l->outdir, "outdir"))
         return b.err();
-    if (versionAtLeast(9.11) && !b.i32(&l->nextStatusNo, "nextStatusNo")) return b.err();
+    if (versionAtLeast(9.11) && !b.i32(&l->nextStatusNo, " nextStatusNo")) return b.err();
     if (!versionAtLeast(10.1)) return 0;
+    /* Lines of 10.1 may stop before the storage count: no entries then. */
     int n;
-    if (!b.count(&n, "numStorageInfo", kMinString) || !b.array(&l->storageInfo, n)) return b.err();
+    if (!optionalInt(b, &n) || n < 1) return 0;
+    if ((size_t)n > strlen(b.rest()) / kMinString) {
+        b.failAt(0, "numStorageInfo");
+        return b.err();
+    }
+    if (!b.array(&l->storageInfo, n)) return b.err();
     l->numStorageInfo = n;
-    for (int i = 0; i < n; i++)
-        if (!b.dup(&l->storageInfo[i], "storageInfo")) return b.err();
+    for (int i = 0; i < n; i++) {
+        /* A missing entry is written as "" and stays null. */
+        std::string text;
+        if (!b.str(&text, "storageInfo")) return b.err();
+        if (!text.empty() && tvqlog::dupText(&l->storageInfo[i], text) != 0) return TVQE_NO_MEM;
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/lib/lib.unit.h"
 #include "base/lib/lib.words.h"
+#include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evjobopt.int.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -31,12 +32,17 @@ char *oneLine(char *s) {
     return s;
 }
 
+/* A 64-bit limit in the 32 bits of the line. */
+int limit32(int64_t v) {
+    return v >= ((int64_t)1 << 31) ? -1 : (int)v;
+}
+
 /* The 32-bit values of the line.  A size that the scaling would push past
  * 32 bits is written as unlimited rather than as a wrapped number: the
  * whole value is in the extension list when the job carries it. */
 void limits32(const struct jobNewLog *l, int *lim) {
     for (int i = 0; i < 12; i++)
-        lim[i] = l->rLimits[i] >= ((int64_t)1 << 31) ? -1 : (int)l->rLimits[i];
+        lim[i] = limit32(l->rLimits[i]);
     if ((unifiedUnit != UNIT_UNCHECKED && unifiedUnit != UNIT_UNDEFINED) || (l->options & kOptNoLimitScaling))
         return;
     for (int slot : kSizeSlots)
@@ -53,12 +59,12 @@ void names(Out &o, int num, char **list) {
         o.str(list[i]);
 }
 
-void fileList(Out &o, const struct jobNewLog *l) {
-    int n = l->nxf > 0 ? l->nxf : 0;
+void fileList(Out &o, int num, const struct xFile *xf) {
+    int n = num > 0 ? num : 0;
     o.i32(n);
-    if (n > 0 && l->xf == nullptr) o.sub(TVQE_SYS_CALL);
+    if (n > 0 && xf == nullptr) o.sub(TVQE_SYS_CALL);
     for (int i = 0; i < n && o.err() == 0; i++)
-        o.str(l->xf[i].subFn).str(l->xf[i].execFn).i32(l->xf[i].options);
+        o.str(xf[i].subFn).str(xf[i].execFn).i32(xf[i].options);
 }
 
 void extList(Out &o, const submit_ext *ext) {
@@ -75,12 +81,12 @@ void allocHosts(Out &o, const allocHostInfo *h) {
         o.str(h->hosts[i]).i32(h->slots[i]);
 }
 
-void stageIn(Out &o, const struct jobNewLog *l) {
-    int n = l->nStinFile > 0 ? l->nStinFile : 0;
+void stageIn(Out &o, int num, const struct stinfile *files) {
+    int n = num > 0 ? num : 0;
     o.i32(n);
-    if (n > 0 && l->stinFile == nullptr) o.sub(TVQE_SYS_CALL);
+    if (n > 0 && files == nullptr) o.sub(TVQE_SYS_CALL);
     for (int i = 0; i < n && o.err() == 0; i++) {
-        const struct stinfile *f = &l->stinFile[i];
+        const struct stinfile *f = &files[i];
         o.i32(f->options).str(f->host).str(f->name).str(f->hash);
         o.print(" %lld %d", (long long)f->size, (int)(uint32_t)(uint64_t)f->modifyTime);
     }
@@ -89,6 +95,11 @@ void stageIn(Out &o, const struct jobNewLog *l) {
 /* A quoted text cut to max characters. */
 void cut(Out &o, const char *s, size_t max) {
     if (o.err() == 0 && tvqlog::putQuoted(o.file(), s, max) != 0) o.sub(TVQE_SYS_CALL);
+}
+
+/* A text the line must carry, or "" where an absent one is allowed. */
+const char *orEmpty(const char *s) {
+    return s != nullptr ? s : "";
 }
 
 } // namespace
@@ -111,7 +122,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     o.str(l->outFile).str(l->errFile).str(l->subHomeDir).str(l->jobFile);
     names(o, l->numAskedHosts, l->askedHosts);
     o.str(oneLine(l->dependCond)).str(oneLine(l->preExecCmd)).str(l->jobName).str(oneLine(l->command));
-    fileList(o, l);
+    fileList(o, l->nxf, l->xf);
     o.str(oneLine(l->mailUser));
     cut(o, l->projectName, kProjectLen);
     if (l->options & kOptIowellPort) o.i32(l->iowellPort);
@@ -145,8 +156,86 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     o.i32(l->networkOpt).i32(l->nInstance).i32(l->nProtocol);
     o.str(l->protocols != nullptr ? oneLine(l->protocols) : "").str(l->allocHostfilePath);
     allocHosts(o, l->allocHosts);
-    if (l->options4 & kOpt4StageIn) stageIn(o, l);
+    if (l->options4 & kOpt4StageIn) stageIn(o, l->nStinFile, l->stinFile);
     if (l->options4 & kOpt4DataGroup) o.str(l->dataGrp);
     if (l->options4 & kOpt4ExcludeGroups) names(o, l->numExcludeUsrGroups, l->excludeUsrGroups);
+    return o.end();
+}
+
+int writeJobMod(FILE *fp, struct jobModLog *l) {
+    if (fp == nullptr || l == nullptr) return TVQE_SYS_CALL;
+    Out o(fp);
+    int opt = l->options, opt2 = l->options2, opt3 = l->options3, opt4 = l->options4;
+    o.str(l->jobIdStr).i32(opt).i32(opt2).i32(l->delOptions).i32(l->userId).str(l->userName);
+    o.i32(l->submitTime).i32(l->umask).i32(l->numProcessors).i32(l->beginTime).i32(l->termTime);
+    o.i32(l->sigValue).i32(l->restartPid);
+    if (opt & 0x1) o.str(l->jobName);
+    if (opt & 0x2) o.str(l->queue);
+    if (opt & 0x4) names(o, l->numAskedHosts, l->askedHosts);
+    if (opt & 0x40000) o.str(l->resReq);
+    for (int i = 0; i < kThreadSlot; i++)
+        o.i32(limit32(l->rLimits64[i]));
+    if (opt & 0x10000) o.str(l->hostSpec);
+    if (opt & 0x20000) o.str(oneLine(l->dependCond));
+    if (opt & 0x40000000) o.str(l->timeEvent);
+    o.str(l->subHomeDir);
+    if ((opt & 0x8) || (opt2 & 0x80)) o.str(l->inFile);
+    if (opt & 0x10) o.str(l->outFile);
+    if (opt & 0x20) o.str(l->errFile);
+    if (opt2 & 0x2) o.str(l->command);
+    if (opt & 0x400) o.i32(l->chkpntPeriod);
+    if (opt & 0x800) o.str(l->chkpntDir);
+    /* File names are quoted like every other text: a quote in a name
+     * must not end the field early. */
+    if (opt & 0x80000) fileList(o, l->nxf, l->xf);
+    o.str(l->jobFile).str(l->fromHost).str(l->cwd);
+    if (opt & 0x100000) o.str(oneLine(l->preExecCmd));
+    if (opt & 0x400000) o.str(l->mailUser);
+    if (opt & 0x2000000) cut(o, l->projectName, kProjectLen);
+    o.i32(l->iowellPort).i32(l->maxNumProcessors);
+    if (opt & 0x200000) o.str(l->loginShell);
+    o.str(l->schedHostType);
+    if (opt & 0x200) o.str(l->userGroup);
+    if (opt & 0x20000000) o.str(l->exceptList);
+    o.i32(l->delOptions2);
+    if (opt2 & 0x80) o.str(l->inFileSpool);
+    if (opt2 & 0x100) o.str(l->commandSpool);
+    if (opt2 & 0x200) o.i32(l->userPriority);
+    if (opt2 & kOpt2RsvId) o.str(l->rsvId);
+    if (opt2 & kOpt2JobGroup) o.str(l->jobGroup);
+    if (opt2 & kOpt2Sla) o.str(l->sla);
+    if (opt2 & kOpt2Extsched) o.str(l->extsched);
+    if (opt2 & kOpt2WarningAction) o.str(l->warningAction);
+    if (opt2 & kOpt2WarningTime) o.i32(l->warningTimePeriod);
+    if (opt2 & kOpt2LicenseProject) o.str(l->licenseProject);
+    o.i32(opt3).i32(l->delOptions3);
+    if (opt3 & 0x1) o.str(l->app);
+    if (opt3 & 0x4) o.str(l->spsString);
+    if (opt3 & 0x10) o.str(oneLine(l->postExecCmd));
+    if (opt3 & 0x80) o.i32(l->runtimeEstimation);
+    o.i32(limit32(l->rLimits64[kThreadSlot]));
+    if (opt3 & 0x200) o.str(oneLine(l->requeueEValues));
+    if (opt3 & 0x400) o.i32(l->initChkpntPeriod);
+    if (opt3 & 0x800) o.i32(l->migThreshold);
+    o.str(l->notifyCmd).str(l->jobDescription);
+    extList(o, l->submitExt);
+    o.str(l->srcCluster).i64(l->srcJobId).str(l->dstCluster).i64(l->dstJobId);
+    o.i32(opt4).i32(l->delOptions4);
+    if (opt4 & kOpt4AskedClusters) names(o, l->numAskedClusters, l->askedClusters);
+    int numRmt = l->rmtCtrl != nullptr && l->numRmtCtrl > 0 ? l->numRmtCtrl : 0;
+    o.i32(l->rmtJobCtrlStage).i32(numRmt);
+    for (int i = 0; i < numRmt && o.err() == 0; i++)
+        o.sub(writeRmtJobCtrlRecord2File(fp, &l->rmtCtrl[i]));
+    o.str(l->outdir).str(l->zqTmpls).str(l->zqVmActions);
+    o.i32(l->networkReq.options).i32(l->networkReq.nInstance).i32(l->networkReq.nProtocol);
+    o.str(orEmpty(l->networkReq.protocols)).str(orEmpty(l->allocHostfilePath));
+    allocHosts(o, l->allocHosts);
+    if (opt4 & kOpt4StageIn) stageIn(o, l->nStinFile, l->stinFile);
+    if (opt4 & kOpt4DataGroup) o.str(l->dataGrp);
+    int numRmt2 = l->rmtCtrlResult2 != nullptr && l->numRmtCtrlResult2 > 0 ? l->numRmtCtrlResult2 : 0;
+    o.i32(numRmt2);
+    for (int i = 0; i < numRmt2 && o.err() == 0; i++)
+        o.sub(writeNewRmtJobCtrlRecord2File(fp, &l->rmtCtrlResult2[i]));
+    if (opt4 & kOpt4ExcludeGroups) names(o, l->numExcludeUsrGroups, l->excludeUsrGroups);
     return o.end();
 }

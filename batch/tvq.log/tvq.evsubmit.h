@@ -22,4 +22,7 @@
 
 int writeJobNew(FILE *fp, struct jobNewLog *log);
 
+/* The JOB_MODIFY2 writer, writeJobMod, is declared with its record in
+ * tvq.evmod.h. */
+
 #endif

@@ -6,12 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "batch/tvq.log/standin.evbodies.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evhosts.h"
 #include "batch/tvq.log/tvq.evsmall.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evsubmit.h"
+#include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -54,6 +54,24 @@ BodyWriter bodyWriter(int type) {
          * record itself is the caller's and not const. */
         return [](FILE *fp, const union eventLog *m) {
             return writeJobNew(fp, &const_cast<union eventLog *>(m)->jobNewLog);
+        };
+    case EVENT_JOB_MODIFY2:
+        /* Like JOB_NEW, this writer strips newlines in place. */
+        return [](FILE *fp, const union eventLog *m) {
+            return writeJobMod(fp, &const_cast<union eventLog *>(m)->jobModLog);
+        };
+    case EVENT_JOB_STATUS:
+        return [](FILE *fp, const union eventLog *m) { return writeJobStatus(fp, &m->jobStatusLog); };
+    case EVENT_SPOKE_JOB_STATUS:
+        return
+            [](FILE *fp, const union eventLog *m) { return writeSpokeJobStatus(fp, &m->spokeJobStatusLog); };
+    case EVENT_SPOKE_UNREPORTED_STATUS:
+        return [](FILE *fp, const union eventLog *m) {
+            return writeSpokeUnreportedStatus(fp, &m->spokeUnreportedStatusLog);
+        };
+    case EVENT_SPOKE_ASYNC_JOB_STATUS_REQ:
+        return [](FILE *fp, const union eventLog *m) {
+            return writeSpokeAsyncJobStatusReq(fp, &m->spokeAsyncJobStatusReqLog);
         };
     case EVENT_JOB_ACCEPT:
         return [](FILE *fp, const union eventLog *m) { return writeJobAccept(fp, &m->jobAcceptLog); };
@@ -176,9 +194,10 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     const char *name = type == EVENT_METRIC_LOG ? nullptr : getEventTypeName(type);
     if (name == nullptr) return fail(TVQE_UNKNOWN_EVENT);
     BodyWriter body = bodyWriter(type);
-    /* A type whose body cannot be written yet gets no header either: a
-     * line that stops after its time would read back as a broken record. */
-    if (body == nullptr) return fail(standinUnwrittenBody(type));
+    EventBodyWriter tabled = body == nullptr ? tableBodyWriter(type) : nullptr;
+    /* A type without a body writer gets no header either: a line that
+     * stops after its time would read back as a broken record. */
+    if (body == nullptr && tabled == nullptr) return fail(TVQE_UNKNOWN_EVENT);
 
     char text[EVENT_VERSION_MAXLEN + 1];
     size_t len = strnlen(rec->version, EVENT_VERSION_MAXLEN);
@@ -188,7 +207,7 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     if (fprintf(fp, "\"%s\"", name) < 0 || tvqlog::putQuoted(fp, text) != 0 ||
         fprintf(fp, " %d", (int)(uint32_t)(uint64_t)rec->eventTime) < 0)
         return fail(TVQE_SYS_CALL);
-    tvqerrno = body(fp, &rec->eventLog);
+    tvqerrno = body != nullptr ? body(fp, &rec->eventLog) : tabled(fp, &rec->eventLog);
     if (tvqerrno != 0) {
         (void)fflush(fp);
         return -1;

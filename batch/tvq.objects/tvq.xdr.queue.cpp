@@ -910,3 +910,28 @@ int xdrsize_QueueInfoReply(const struct queueInfoReply *reply) {
     total += (long)reply->numQueues * (1356 + 8L * reply->nIdx) + 4L * reply->numQueues;
     return total > INT_MAX ? INT_MAX : (int)total;
 }
+
+char *queueInfoEnt::*const queueInfoTexts[QUEUE_NTEXTS] = {
+    &queueInfoEnt::queueName,       &queueInfoEnt::description,
+    &queueInfoEnt::users,           &queueInfoEnt::hosts,
+    &queueInfoEnt::runWindow,       &queueInfoEnt::hostSpec,
+    &queueInfoEnt::dispatchWindow,  &queueInfoEnt::nqsQueues,
+    &queueInfoEnt::userShares,      &queueInfoEnt::defaultHostSpec,
+    &queueInfoEnt::administrators,  &queueInfoEnt::preExec,
+    &queueInfoEnt::postExec,        &queueInfoEnt::requeueExitValues,
+    &queueInfoEnt::resReq,          &queueInfoEnt::sndJobsTo,
+    &queueInfoEnt::rcvJobsFrom,     &queueInfoEnt::resumeCond,
+    &queueInfoEnt::stopCond,        &queueInfoEnt::jobStarter,
+    &queueInfoEnt::suspendActCmd,   &queueInfoEnt::resumeActCmd,
+    &queueInfoEnt::terminateActCmd, &queueInfoEnt::preemption,
+    &queueInfoEnt::chkpntDir,       &queueInfoEnt::fairshareQueues,
+    &queueInfoEnt::defaultExtsched, &queueInfoEnt::mandatoryExtsched,
+    &queueInfoEnt::slotPool,        &queueInfoEnt::jobWarningAction,
+    &queueInfoEnt::adminActionCmd,  &queueInfoEnt::qgResReq,
+    &queueInfoEnt::cpuReq,          &queueInfoEnt::serviceInstancePreemption,
+    &queueInfoEnt::queueGrp,        &queueInfoEnt::exclusiveCuTypeName,
+    &queueInfoEnt::resRsvLimit,     &queueInfoEnt::successExitValues,
+    &queueInfoEnt::networkReq,      &queueInfoEnt::attribText,
+    &queueInfoEnt::hostPreExec,     &queueInfoEnt::hostPostExec,
+    &queueInfoEnt::vakReq,          &queueInfoEnt::fwdUsers,
+};

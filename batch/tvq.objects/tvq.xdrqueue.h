@@ -219,7 +219,14 @@ struct queueInfoEnt {
     int64_t limits64[QUEUE_NLIMITS];
     int64_t defLimits64[QUEUE_NLIMITS];
     int noqForwardDelay;
+    /* Filled by the configuration reader only; never on the wire. */
+    int usePamCredsFlags; /* USE_PAM_CREDS: yes, limits and session bits */
 };
+
+/* Every text member of a queue record, for the code that copies or frees
+ * them all. */
+#define QUEUE_NTEXTS 44
+extern char *queueInfoEnt::*const queueInfoTexts[QUEUE_NTEXTS];
 
 struct queueInfoReply {
     int badQueue; /* status word */

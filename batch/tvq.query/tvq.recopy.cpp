@@ -607,39 +607,10 @@ struct queueKVP copyKeyValPairInfo(int count, const struct keyVal *src) {
     return out;
 }
 
-namespace {
-
-char *queueInfoEnt::*const queueTexts[] = {
-    &queueInfoEnt::queueName,       &queueInfoEnt::description,
-    &queueInfoEnt::users,           &queueInfoEnt::hosts,
-    &queueInfoEnt::runWindow,       &queueInfoEnt::hostSpec,
-    &queueInfoEnt::dispatchWindow,  &queueInfoEnt::nqsQueues,
-    &queueInfoEnt::userShares,      &queueInfoEnt::defaultHostSpec,
-    &queueInfoEnt::administrators,  &queueInfoEnt::preExec,
-    &queueInfoEnt::postExec,        &queueInfoEnt::requeueExitValues,
-    &queueInfoEnt::resReq,          &queueInfoEnt::sndJobsTo,
-    &queueInfoEnt::rcvJobsFrom,     &queueInfoEnt::resumeCond,
-    &queueInfoEnt::stopCond,        &queueInfoEnt::jobStarter,
-    &queueInfoEnt::suspendActCmd,   &queueInfoEnt::resumeActCmd,
-    &queueInfoEnt::terminateActCmd, &queueInfoEnt::preemption,
-    &queueInfoEnt::chkpntDir,       &queueInfoEnt::fairshareQueues,
-    &queueInfoEnt::defaultExtsched, &queueInfoEnt::mandatoryExtsched,
-    &queueInfoEnt::slotPool,        &queueInfoEnt::jobWarningAction,
-    &queueInfoEnt::adminActionCmd,  &queueInfoEnt::qgResReq,
-    &queueInfoEnt::cpuReq,          &queueInfoEnt::serviceInstancePreemption,
-    &queueInfoEnt::queueGrp,        &queueInfoEnt::exclusiveCuTypeName,
-    &queueInfoEnt::resRsvLimit,     &queueInfoEnt::successExitValues,
-    &queueInfoEnt::networkReq,      &queueInfoEnt::attribText,
-    &queueInfoEnt::hostPreExec,     &queueInfoEnt::hostPostExec,
-    &queueInfoEnt::vakReq,          &queueInfoEnt::fwdUsers,
-};
-
-} // namespace
-
 int copyQueueInfoEnt(struct queueInfoEnt *dst, const struct queueInfoEnt *src) {
     if (dst == nullptr || src == nullptr) return -1;
     *dst = *src; /* the numbers; every pointer is replaced below */
-    for (auto f : queueTexts)
+    for (auto f : queueInfoTexts)
         dup(&(dst->*f), src->*f);
     dst->loadSched = copyLoadValues(src->numIndx, src->loadSched);
     dst->loadStop = copyLoadValues(src->numIndx, src->loadStop);
@@ -654,7 +625,7 @@ int copyQueueInfoEnt(struct queueInfoEnt *dst, const struct queueInfoEnt *src) {
 
 void freeQueueInfoEnt(struct queueInfoEnt *q) {
     if (q == nullptr) return;
-    for (auto f : queueTexts)
+    for (auto f : queueInfoTexts)
         FREEUP(q->*f);
     FREEUP(q->loadSched);
     FREEUP(q->loadStop);

@@ -451,3 +451,34 @@ void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct tqInf
         put("\n");
     }
 }
+
+void prtAcctFinish(struct jobInfoEnt *job) {
+    if (!job) return;
+    const std::string end = stamp(job->finishTime);
+    if (job->status == JOB_STAT_DONE) {
+        int code = (job->exitStatus >> 8) & 0xff;
+        std::string success = code ? tvqFormat(" Success Exit Code: %d.", code) : "";
+        put(tvqFormat("%s: %s.%s\n", end.c_str(), "Completed <done>", success.c_str()));
+    } else if (job->status == JOB_STAT_EXIT) {
+        if (job->exitInfo != 0)
+            put(tvqFormat("%s: %s; %s.\n", end.c_str(), "Completed <exit>",
+                          orEmpty(exitInfo2Str(job->exitInfo))));
+        else
+            put(tvqFormat("%s: %s.\n", end.c_str(), "Completed <exit>"));
+    } else {
+        put(tvqFormat("%s: %s.\n", end.c_str(), "jspoked unavail <zombi>"));
+    }
+}
+
+char *dataSize2StrBytes(int64_t size, int unit) {
+    static char text[64];
+    float f = 0;
+    int reached = unit;
+    adjScaledLongInt2Float(size, unit, &f, &reached);
+    char letter = reached >= 0 && reached <= UNIT_ZB ? TAV_UNIT_C[reached] : ' ';
+    if (letter == ' ')
+        snprintf(text, sizeof text, "%-g bytes", (double)f);
+    else
+        snprintf(text, sizeof text, "%-g %cbytes", (double)f, letter);
+    return text;
+}

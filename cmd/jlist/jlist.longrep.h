@@ -14,6 +14,7 @@
 #ifndef CMD_JLIST_LONGREP_H
 #define CMD_JLIST_LONGREP_H
 
+#include <stdint.h>
 #include <time.h>
 
 struct jobInfoEnt;
@@ -103,6 +104,12 @@ void prtJobRusage(struct jobInfoEnt *job);
 /* The GPU lines of one host's usage text; the energy they name is added to
  * *energy.  Nothing when an argument is null. */
 void prtGPUInfo(const char *indent, const char *usage, double *energy);
+/* The accounting form of a job's completion line, stamped with its end
+ * time. */
+void prtAcctFinish(struct jobInfoEnt *job);
+/* "<scaled size> <unit letter>bytes" of a size in the given unit, in a
+ * static buffer that the next call replaces. */
+char *dataSize2StrBytes(int64_t size, int unit);
 
 /* ---- Closing sections ---- */
 

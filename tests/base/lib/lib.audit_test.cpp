@@ -65,15 +65,19 @@ struct AuditFixture : ::testing::Test {
         tqtest::fakeResolverAdd(host, {host, {"10.0.0.1"}});
         conf.write("tav.shared",
                    "Begin Cluster\nClusterName Servers\nc0 other\nc1 " + host + "\nEnd Cluster\n");
-        conf.write("tav.cluster.c0", "Begin Host\nHOSTNAME model\nelsewhere !\nEnd Host\n");
-        conf.write("tav.cluster.c1", "Begin ClusterAdmins\nADMINISTRATORS = root\nEnd ClusterAdmins\n"
-                                     "Begin Host\nHOSTNAME model\n" +
-                                         host + " !\nEnd Host\n");
+        conf.write("tav.cluster.c0", clusterFile("elsewhere"));
+        conf.write("tav.cluster.c1", clusterFile(host));
         conf.write("tav.conf", "X=1\n");
         mkdir((tvq.path + "/c1").c_str(), 0755);
         mkdir((tvq.path + "/c1/configdir").c_str(), 0755);
         for (const char *f : kTracked)
             tvqFile(f, "content of " + std::string(f) + "\n");
+    }
+    /* A cluster file whose one host is host. */
+    static std::string clusterFile(const std::string &host) {
+        return "Begin ClusterAdmins\nADMINISTRATORS = tavadmin\nEnd ClusterAdmins\n"
+               "Begin Host\nHOSTNAME MODEL TYPE RESOURCES\n" +
+               host + " PC LINUX ()\nEnd Host\n";
     }
     void tvqFile(const char *name, const std::string &text) const {
         std::string path = tvq.path + "/c1/configdir/" + name;
@@ -107,7 +111,7 @@ TEST_F(AuditFixture, OnlyYesInAnyCaseTurnsItOn) {
 }
 
 TEST_F(AuditFixture, NoLocalClusterMeansOff) {
-    conf.write("tav.cluster.c1", "Begin Host\nHOSTNAME model\nnothere !\nEnd Host\n");
+    conf.write("tav.cluster.c1", clusterFile("nothere"));
     enable("y");
     EXPECT_EQ(tq_CC_openAudit(), AUDIT_OFF);
     EXPECT_EQ(tq_CC_bkConfig(), 0);

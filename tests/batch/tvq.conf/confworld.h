@@ -156,6 +156,13 @@ inline std::string joinExpansion(char **a, int n) {
     return s;
 }
 
+/* A new text a reader returned, freed; "<null>" for NULL. */
+inline std::string takeText(char *text) {
+    std::string s = text ? text : "<null>";
+    free(text);
+    return s;
+}
+
 } // namespace tqtest
 
 #endif

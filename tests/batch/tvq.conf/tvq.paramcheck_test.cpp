@@ -1,12 +1,15 @@
 /* Value checks of single keywords: REMOVE_HUNG_JOBS_FOR, PLAN, command
- * values and job working directories. */
+ * values, job working and spool directories, and watchdog items. */
 #include "batch/tvq.conf/tvq.paramcheck.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -116,6 +119,79 @@ TEST(JobCwdDir, UnixAndWindowsParts) {
     std::string longer(4095, 'a');
     EXPECT_EQ(checkJobCwdDir(longer.data(), "DEFAULT_JOB_CWD"), -1);
     EXPECT_EQ(checkJobCwdDir(nullptr, "DEFAULT_JOB_CWD"), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Watchdog, Items) {
+    struct Case {
+        const char *value;
+        int rc;
+        const char *script;
+        int init, period;
+    } cases[] = {
+        {"script[/bin/wd -x] init[30] period[60]", 0, "/bin/wd -x", 30, 60},
+        {"PERIOD[45]", 0, "keep", -5, 45},
+        {"", 0, "keep", -5, -5},
+        {"init[29]", -1, "keep", -5, -5},
+        {"period[x]", -1, "keep", -5, -5},
+        {"other[5]", -1, "keep", -5, -5},
+        {"script[]", -1, "keep", -5, -5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        char *script = strdup("keep");
+        int init = -5, period = -5;
+        EXPECT_EQ(validateWatchdog(c.value, &script, &init, &period), c.rc);
+        EXPECT_STREQ(script, c.script);
+        EXPECT_EQ(init, c.init);
+        EXPECT_EQ(period, c.period);
+        free(script);
+    }
+    EXPECT_EQ(validateWatchdog("init[40]", nullptr, nullptr, nullptr), 0);
+}
+
+TEST(SpoolDir, Forms) {
+    struct Case {
+        const char *value;
+        int rc;
+        const char *after;
+    } cases[] = {
+        {"/var/spool", 0, "/var/spool"}, {"  /var/spool", 0, "/var/spool"},
+        {"%U/spool", 0, "%U/spool"},     {"%X/spool", -1, nullptr},
+        {"relative", -1, nullptr},       {"\\\\server\\share", 0, nullptr},
+        {"D:\\spool", 0, nullptr},       {"/unix|\\\\server\\share", 0, nullptr},
+        {"%H|%U", 0, nullptr},           {"/unix|1:\\x", -1, nullptr},
+        {"/unix|ab", -1, nullptr},       {"rel|D:\\x", -1, nullptr},
+        {"/a|/b|/c", -1, nullptr},       {"", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string v = c.value;
+        EXPECT_EQ(checkSpoolDir(v.data()), c.rc);
+        if (c.after) {
+            EXPECT_STREQ(v.c_str(), c.after);
+        }
+    }
+    std::string longPath = "/" + std::string(4094, 'x');
+    EXPECT_EQ(checkSpoolDir(longPath.data()), -1);
+}
+
+TEST(SpoolDir, AttachmentDirectoryMustExist) {
+    tqtest::TempDir d;
+    std::string withSlash = d.path + "/";
+    EXPECT_EQ(checkJobAttaDir(withSlash.data()), 1);
+    EXPECT_STREQ(withSlash.c_str(), d.path.c_str());
+    std::string missing = d.path + "/none";
+    EXPECT_EQ(checkJobAttaDir(missing.data()), 0);
+    std::string file = d.write("f", "x");
+    EXPECT_EQ(checkJobAttaDir(file.data()), 0);
+    std::string server = "\\\\server";
+    EXPECT_EQ(checkJobAttaDir(server.data()), 0);
+    std::string relative = "rel";
+    EXPECT_EQ(checkJobAttaDir(relative.data()), 0);
 }
 
 } // namespace

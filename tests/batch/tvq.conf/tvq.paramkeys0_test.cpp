@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.log.h"
-#include "batch/tvq.conf/standin.confother.h"
+#include "batch/tvq.conf/tvq.paramcheck.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.conf/tvq.readuser.h"

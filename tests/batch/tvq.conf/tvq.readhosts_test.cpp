@@ -282,17 +282,32 @@ std::string partition(const std::string &name, const char *hostsValue, const cha
 
 TEST(HostPartition, Accepted) {
     Reader r;
-    hostConf *hc = r.read(kHosts + partition("p1", "all") +
-                          partition(std::string(59, 'x'), "hostA hostB", "[default, 3]"));
+    hostConf *hc = r.read(kHosts + partition("p1", "all"));
     ASSERT_NE(hc, nullptr);
-    ASSERT_EQ(hc->nHparts, 2);
+    ASSERT_EQ(hc->nHparts, 1);
     EXPECT_STREQ(hc->hpartList[0].hostList, "all");
     ASSERT_EQ(hc->hpartList[0].numUsers, 1);
     /* No USER_SHARES: one entry for "default" with one share. */
     EXPECT_STREQ(hc->hpartList[0].users[0].user, "default");
     EXPECT_EQ(hc->hpartList[0].users[0].v2, 1);
-    EXPECT_STREQ(hc->hpartList[1].hostList, "hostA hostB");
+
+    hc = r.read(kHosts + partition("p1", "hostC") +
+                partition(std::string(59, 'x'), "hostA hostB", "[default, 3]"));
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHparts, 2);
+    EXPECT_STREQ(hc->hpartList[0].hostList, "hostC");
+    std::string second = hc->hpartList[1].hostList;
+    EXPECT_TRUE(second == "hostA hostB" || second == "hostB hostA") << second;
     EXPECT_EQ(hc->hpartList[1].users[0].v2, 3);
+}
+
+TEST(HostPartition, HostsOfAnAllPartitionAreTaken) {
+    Reader r;
+    LogCapture log;
+    hostConf *hc = r.read(kHosts + partition("p1", "all") + partition("p2", "hostA hostB"));
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHparts, 1);
+    EXPECT_TRUE(log.has("Host /Host group <hostA> is defined in more than one host partition")) << log.text();
 }
 
 TEST(HostPartition, Refused) {

@@ -177,6 +177,23 @@ TEST(JobNewBody, BothPortPlacesAndTheLongProjectComeBack) {
     freeLogRec(&rec);
 }
 
+TEST(JobNewBody, ExtensionValuesCompleteTheRecordAsWritten) {
+    const std::string given = " 2 1001 \"x\" 1086 \"-1 8388608 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \"";
+    size_t at = kJobNew.find(given);
+    ASSERT_NE(at, std::string::npos);
+    std::string line = kJobNew;
+    line.replace(at, given.size(), " 3 1062 \"first\" 1062 \"second\" 1086 \"1 2 3 \"");
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0) << tvqEventErrMsg;
+    const jobNewLog &n = rec.eventLog.jobNewLog;
+    EXPECT_STREQ(n.projectName, "second") << "a key given twice keeps its later value";
+    ASSERT_NE(n.submitExt, nullptr);
+    EXPECT_EQ(n.submitExt->num, 2);
+    EXPECT_EQ(n.rLimits[2], 3);
+    EXPECT_EQ(n.rLimits[TVQ_RLIMIT_RUN], 0) << "a short value is not filled from the line";
+    freeLogRec(&rec);
+}
+
 TEST(JobNewBody, VersionEightThreeTakesNoOptions4) {
     Built b;
     b.n().options4 = 0x80;

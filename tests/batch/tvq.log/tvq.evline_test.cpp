@@ -217,11 +217,12 @@ TEST(EventDispatch, HeaderOnlyTypesSucceedAndUnreadBodiesAreRefused) {
         EXPECT_EQ(tvq_readeventrecord(line.c_str(), &rec), 0);
         EXPECT_EQ(tvqerrno, 0);
     }
-    /* A body this library cannot read yet is no record. */
+    /* A body that ends early is no record, and the detail names the line. */
     tvqerrno = 0;
-    EXPECT_EQ(tvq_readeventrecord("\"QUEUE_CTRL\" \"10.108\" 7 1 \"night\" 0 \"\"", &rec), -1);
-    EXPECT_EQ(tvqerrno, TVQE_UNKNOWN_EVENT);
+    EXPECT_EQ(tvq_readeventrecord("\"QUEUE_CTRL\" \"10.108\" 7 1", &rec), -1);
+    EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
     EXPECT_EQ(std::string(tvqEventErrMsg).rfind("QUEUE_CTRL 7", 0), 0u);
+    freeLogRec(&rec);
 }
 
 TEST(EventDispatch, ModificationsAreTimedAtTimingLevelTwo) {
@@ -230,6 +231,7 @@ TEST(EventDispatch, ModificationsAreTimedAtTimingLevelTwo) {
     timinglevel = 2;
     struct logRec rec;
     EXPECT_EQ(tvq_readeventrecord("\"JOB_MODIFY2\" \"10.108\" 7 \"12\" 0 0 0", &rec), -1);
+    freeLogRec(&rec); /* what the reader took before the failure */
     timinglevel = 0;
     EXPECT_TRUE(log.has("L1 readJobMod rtime ")) << log.text();
     EXPECT_TRUE(log.has(" ms, utime ")) << log.text();

@@ -16,20 +16,11 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.log/evrecio.h"
 
 namespace {
 
-std::string put(struct logRec *rec, int *rc = nullptr) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    int r = tvq_puteventrec(fp, rec);
-    fclose(fp);
-    if (rc != nullptr) *rc = r;
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
+using evtest::put;
 
 struct logRec record(int type, const char *ver) {
     struct logRec r;

@@ -13,39 +13,13 @@
 
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "tests/batch/tvq.log/evrecio.h"
 
 namespace {
 
-std::string put(struct logRec *rec, int *rc) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    *rc = tvq_puteventrec(fp, rec);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
-}
-
-struct logRec record(int type) {
-    struct logRec r;
-    memset(&r, 0, sizeof r);
-    r.type = type;
-    snprintf(r.version, sizeof r.version, "%s", EVENT_NEWEST_VERSION);
-    r.eventTime = 1700000000;
-    return r;
-}
-
-/* A line read into a record the test owns; released on scope exit. */
-struct Read {
-    struct logRec rec;
-    int rc;
-    explicit Read(std::string line) {
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        rc = tvq_readeventrecord(line.c_str(), &rec);
-    }
-    ~Read() { freeLogRec(&rec); }
-};
+using evtest::put;
+using evtest::Read;
+using evtest::record;
 
 char east[] = "east", west[] = "we\"st";
 
@@ -110,7 +84,7 @@ TEST(JobStateRecords, WriteTheirGoldenLineAndReadBackTheSame) {
              EXPECT_EQ(l.nextStatusNo, 5);
              ASSERT_EQ(l.numStorageInfo, 2);
              EXPECT_STREQ(l.storageInfo[0], "ssd");
-             EXPECT_STREQ(l.storageInfo[1], "");
+             EXPECT_EQ(l.storageInfo[1], nullptr) << "an absent entry reads back absent";
          }},
         {"start accepted on the execution host",
          [](union eventLog *m) { m->spokeJobStartAcceptLog = {12, 4001, 4000, 2, -7, 99}; },
@@ -127,23 +101,7 @@ TEST(JobStateRecords, WriteTheirGoldenLineAndReadBackTheSame) {
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
-        struct logRec rec = record(c.type);
-        c.fill(&rec.eventLog);
-        int rc;
-        std::string line = put(&rec, &rc);
-        ASSERT_EQ(rc, 0) << tvqerrno;
-        EXPECT_EQ(line, c.line);
-        Read back(line);
-        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-        ASSERT_EQ(back.rec.type, c.type);
-        c.check(back.rec.eventLog);
-
-        struct logRec copy;
-        memset(&copy, 0, sizeof copy);
-        ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
-        freeLogRec(&back.rec);
-        c.check(copy.eventLog);
-        freeLogRec(&copy);
+        evtest::roundTrip(c.type, c.fill, c.line, c.check);
     }
 }
 
@@ -179,7 +137,8 @@ TEST(JobStateRecords, StartAcceptanceReadersFollowTheVersion) {
          "First 3 fields: jobId jobPid jobPGid", 0, 0, 0, 0, nullptr},
         /* The execution environment of an old record. */
         {"\"JOB_EXECUTE\" \"6.0\" 5 1 2 3 \"/c\" \"/h\" \"u\" 4 5 \"i\" 600", 0, nullptr, 5, 0, 0, -1, ""},
-        {"\"JOB_EXECUTE\" \"10.1\" 5 1 2 3 \"/c\" \"/h\" \"u\" 4 5 \"\" 1 \"\" 0 9 \"\" 0 \"\" 0 \"\" 1 99",
+        {"\"JOB_EXECUTE\" \"10.1\" 5 1 2 3 \"/c\" \"/h\" \"u\" 4 5 \"\" 1 \"\" 0 9 \"\" 0 \"\" 0 \"\" 1 99 "
+         "\"a\"",
          TVQE_EVENT_FORMAT, "numStorageInfo", 0, 0, 0, 0, nullptr},
         {"\"JOB_EXECUTE\" \"3.0\" 5 1 2 3 \"/c\" \"/h\"", TVQE_EVENT_FORMAT, "execUsername", 0, 0, 0, 0,
          nullptr},
@@ -227,6 +186,55 @@ TEST(JobStateRecords, StartAcceptanceReadersFollowTheVersion) {
             EXPECT_STREQ(l.srcCluster, c.src);
             EXPECT_NE(l.dstCluster, nullptr);
         }
+    }
+}
+
+TEST(JobStateRecords, ExecutionEnvironmentFollowsTheVersion) {
+    const char *head = "\"JOB_EXECUTE\" \"%s\" 5 1 1001 3 \"/c\" \"/h\" \"u\"%s";
+    struct {
+        const char *version, *tail;
+        int jobPid, idx, sla, position, backfill, next, numStorage;
+        const char *rusage, *storage0, *storage1;
+    } cases[] = {
+        {"2.2", "", 0, 0, -1, 0, 2147483647, -1, 0, "", nullptr, nullptr},
+        {"3.0", " 4", 4, 0, -1, 0, 2147483647, -1, 0, "", nullptr, nullptr},
+        {"3.1", " 4 5", 4, 5, -1, 0, 2147483647, -1, 0, "", nullptr, nullptr},
+        {"6.0", " 4 5 \"i\" 600", 4, 5, 600, 0, 2147483647, -1, 0, "", nullptr, nullptr},
+        {"6.1", " 4 5 \"i\" 600 \"ru\" 2", 4, 5, 600, 2, 2147483647, -1, 0, "ru", nullptr, nullptr},
+        {"9.11", " 4 5 \"i\" 600 \"ru\" 2 90 \"c\" 8 \"d\" 9 \"/o\" 11", 4, 5, 600, 2, 90, 11, 0, "ru",
+         nullptr, nullptr},
+        /* a line of 10.1 may stop before its storage count */
+        {"10.1", " 4 5 \"i\" 600 \"ru\" 2 90 \"c\" 8 \"d\" 9 \"/o\" 11", 4, 5, 600, 2, 90, 11, 0, "ru",
+         nullptr, nullptr},
+        {"10.1", " 4 5 \"i\" 600 \"ru\" 2 90 \"c\" 8 \"d\" 9 \"/o\" 11 2 \"\" \"a\"", 4, 5, 600, 2, 90, 11, 2,
+         "ru", nullptr, "a"},
+        {"10.1", " 4 5 \"i\" 600 \"ru\" 2 90 \"c\" 8 \"d\" 9 \"/o\" 11 -2", 4, 5, 600, 2, 90, 11, 0, "ru",
+         nullptr, nullptr},
+    };
+    for (auto &c : cases) {
+        char line[512];
+        snprintf(line, sizeof line, head, c.version, c.tail);
+        SCOPED_TRACE(line);
+        Read r(line);
+        ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
+        const jobExecuteLog &l = r.rec.eventLog.jobExecuteLog;
+        EXPECT_EQ(l.execUid, 1001);
+        EXPECT_STREQ(l.execCwd, "/c") << "the working directory comes first";
+        EXPECT_STREQ(l.execHome, "/h");
+        EXPECT_EQ(l.jobPid, c.jobPid);
+        EXPECT_EQ(l.idx, c.idx);
+        EXPECT_EQ(l.SLAscaledRunLimit, c.sla);
+        EXPECT_STREQ(l.execRusage, c.rusage);
+        EXPECT_EQ(l.position, c.position);
+        EXPECT_EQ(l.duration4PreemptBackfill, c.backfill);
+        EXPECT_EQ(l.nextStatusNo, c.next);
+        ASSERT_EQ(l.numStorageInfo, c.numStorage);
+        if (c.numStorage == 0) {
+            EXPECT_EQ(l.storageInfo, nullptr);
+            continue;
+        }
+        EXPECT_EQ(l.storageInfo[0], nullptr) << "an empty entry stays absent";
+        EXPECT_STREQ(l.storageInfo[1], c.storage1);
     }
 }
 

@@ -276,8 +276,6 @@ TEST(EventWriter, TypesWithoutABodyWriterWriteNothing) {
         {EVENT_JOB_STARTLIMIT, 0, 0},
         {EVENT_JOB_STATUS2, 0, 0},
         {EVENT_JOB_PENDING_REASONS, 0, 0},
-        /* A type whose body writer is still to come. */
-        {EVENT_JOB_SIGNAL, -1, TVQE_UNKNOWN_EVENT},
     };
     for (auto c : cases) {
         struct logRec rec = record(c.type);

@@ -494,3 +494,32 @@ TEST_F(LongTail, AffinityTable) {
 }
 
 } // namespace
+
+TEST_F(LongTail, AccountingCompletionLineAndByteSizes) {
+    struct {
+        int status, exitStatus, exitInfo;
+        std::string want;
+    } cases[] = {
+        {JOB_STAT_DONE, 0, 0, std::string(kEnd) + ": Completed <done>.\n"},
+        {JOB_STAT_DONE, 3 << 8, 0, std::string(kEnd) + ": Completed <done>. Success Exit Code: 3.\n"},
+        {JOB_STAT_EXIT, 1 << 8, 0, std::string(kEnd) + ": Completed <exit>.\n"},
+        {JOB_STAT_RUN, 0, 0, std::string(kEnd) + ": jspoked unavail <zombi>.\n"},
+    };
+    for (const auto &c : cases) {
+        Job b;
+        b.status(c.status);
+        b.e.finishTime = kSubmit + 3600;
+        b.e.exitStatus = c.exitStatus;
+        b.e.exitInfo = c.exitInfo;
+        EXPECT_EQ(c.want, capture([&] { prtAcctFinish(&b.e); }, 1));
+    }
+    Job killed;
+    killed.status(JOB_STAT_EXIT);
+    killed.e.finishTime = kSubmit + 3600;
+    killed.e.exitInfo = 1;
+    std::string line = capture([&] { prtAcctFinish(&killed.e); }, 1);
+    EXPECT_EQ(0u, line.find(std::string(kEnd) + ": Completed <exit>; ")) << line;
+
+    EXPECT_STREQ("1.5 Gbytes", dataSize2StrBytes(1536, UNIT_MB));
+    EXPECT_STREQ("512 bytes", dataSize2StrBytes(512, 0));
+}

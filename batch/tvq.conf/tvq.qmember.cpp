@@ -1,0 +1,433 @@
+/* Member lists of queues and host partitions. */
+#include "batch/tvq.conf/tvq.qmember.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "base/lib/lib.id.h"
+#include "base/lib/lib.log.h"
+#include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.confint.h"
+#include "batch/tvq.conf/tvq.confmember.h"
+#include "batch/tvq.conf/tvq.confname.h"
+#include "batch/tvq.conf/tvq.confwords.h"
+#include "batch/tvq.conf/tvq.remoteq.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "kernel/modules/util/lib.dnscache.h"
+
+namespace {
+
+const char kFn[] = "parseGroups";
+
+/* Option bit: cluster names are no members. */
+const int kNoClusterNames = 0x4000;
+/* Batch error "Bad host name, host group or cluster name". */
+const int kBadHostWord = 23;
+
+/* The host name of a word with a preference: false for a bad one. */
+bool cutHostPreference(const std::string &word, std::string *name, bool *hadPref) {
+    *name = word;
+    *hadPref = false;
+    size_t n = word.size();
+    if (n >= 3 && word[n - 2] == '+' && isdigit((unsigned char)word[n - 1])) {
+        if (word[n - 3] == '+') return false;
+        *name = word.substr(0, n - 2);
+        *hadPref = true;
+        return true;
+    }
+    size_t plus = word.find('+', 1);
+    if (plus == std::string::npos) return true;
+    size_t i = plus;
+    while (i < n && word[i] == '+')
+        i++;
+    for (; i < n; i++)
+        if (!isdigit((unsigned char)word[i])) return false;
+    *name = word.substr(0, plus);
+    *hadPref = true;
+    return true;
+}
+
+struct Expansion {
+    char **names = nullptr;
+    int count = 0;
+    ~Expansion() {
+        for (int i = 0; i < count; i++)
+            free(names[i]);
+        free(names);
+    }
+    bool isAll() const { return count == 1 && strcmp(names[0], "all") == 0; }
+};
+
+struct Parse {
+    const char *file;
+    int line;
+    const char *sect;
+    int kind;
+    int options;
+    char **removal;
+    hTab members;
+    char *prefs = nullptr;
+    int prefSize = 0;
+    bool none = false, others = false, allGroup = false, firstHost = false;
+
+    void warn(int level, const char *fmt, const char *a) {
+        tq_syslog(level, fmt, kFn, file, sect, line, a);
+        tvqerrno = TVQE_CONF_WARNING;
+    }
+    void dropFromRemoval(const std::string &word) {
+        if (removal && *removal) removeTokenFromString(removal, word.c_str(), 1);
+    }
+    bool record(const std::string &member, const std::string &written) {
+        if (!h_addEnt_(&members, member.c_str(), nullptr)) return false;
+        if (kind == MEMBERS_QUEUE_HOSTS &&
+            !putIntoList(&prefs, &prefSize, written.c_str(), "in queue's HOSTS list"))
+            return false;
+        return true;
+    }
+    /* Whether an existing partition already covers name. */
+    bool coveredByPartition(const std::string &name) {
+        Expansion e;
+        e.names = expandGrp(name.c_str(), &e.count, HOST_GRP);
+        for (int p = 0; p < numofhparts; p++) {
+            if (!hostparts[p] || !hostparts[p]->hostList) continue;
+            std::vector<std::string> words = tvqconf::blankWords(hostparts[p]->hostList);
+            if (words.size() == 1 && words[0] == "all") return true;
+            for (const std::string &w : words) {
+                groupInfoEnt *g = findGroupInfo(w.c_str(), HOST_GRP);
+                for (int i = 0; i < e.count; i++)
+                    if (equalHost_(w.c_str(), e.names[i]) || (g && isInGrp(e.names[i], g, HOST_GRP, 0)))
+                        return true;
+            }
+        }
+        return false;
+    }
+};
+
+/* 1 taken, 0 dropped, -1 no memory, -2 the whole parse ends. */
+int oneWord(Parse &P, const std::string &written) {
+    std::string name = written;
+    if (!name.empty() && name[0] == '~') name.erase(0, 1);
+    const std::string member = (P.options & CONF_NO_EXPAND) ? written : name;
+
+    if (P.kind == MEMBERS_QUEUE_USERS) {
+        if (P.options == 0 || getpwtavuserEnh(name.c_str())) return P.record(member, member) ? 1 : -1;
+        std::string bare = name;
+        if (!bare.empty() && bare.back() == '/') bare.pop_back();
+        if (findGroupInfo(name.c_str(), USER_GRP)) return P.record(member, member) ? 1 : -1;
+        if (struct group *gr = mygetgrnam(bare.c_str())) {
+            if ((P.options & CONF_EXPAND_UGRP) && !addUnixGrp(gr, name.c_str(), P.file, P.line, P.sect, 0)) {
+                if (tvqerrno == TVQE_NO_MEM) return -1;
+                tq_syslog(LOG_WARNING,
+                          "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignoring", kFn,
+                          P.file, P.line, name.c_str());
+                tvqerrno = TVQE_CONF_WARNING;
+                return 0;
+            }
+            return P.record(member, member) ? 1 : -1;
+        }
+        if (name != "all")
+            P.warn(LOG_WARNING,
+                   "%s: File %s%s at line %d: Unknown user or user group <%s>; Maybe a windows user or of "
+                   "another domain",
+                   name.c_str());
+        return P.record(member, member) ? 1 : -1;
+    }
+
+    std::string host = name;
+    if (P.kind == MEMBERS_PART_HOSTS && numofhparts > 0) {
+        groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
+        std::vector<std::string> gm = g ? tvqconf::blankWords(g->groupMember) : std::vector<std::string>();
+        if (g && gm.size() == 1 && gm[0] == "all") {
+            P.warn(LOG_ERR,
+                   "%s: File %s%s at line %d: Some hosts of host group <%s> is defined in more than one host "
+                   "partition; ignoring second definition",
+                   name.c_str());
+            return 0;
+        }
+        if (name != "allremote") {
+            Expansion e;
+            e.names = expandGrp(name.c_str(), &e.count, HOST_GRP);
+            if (e.isAll() || P.coveredByPartition(name)) {
+                P.warn(LOG_ERR,
+                       "%s: File %s%s at line %d: Host /Host group <%s> is defined in more than one host "
+                       "partition; ignoring second definition",
+                       name.c_str());
+                return 0;
+            }
+        }
+    }
+    if (P.kind == MEMBERS_QUEUE_HOSTS) {
+        if (written.size() > MEMBERS_MAX_HOST_WORD) {
+            tvqerrno = kBadHostWord;
+            tvq_perror(written.c_str());
+            return -2;
+        }
+        bool hadPref = false;
+        if (!cutHostPreference(written, &host, &hadPref)) {
+            P.warn(LOG_ERR,
+                   "%s: File %s%s at line %d: Host <%s> is specified with bad host preference expression; "
+                   "ignored",
+                   written.c_str());
+            return 0;
+        }
+        int flag = 1;
+        std::vector<char> buf(host.begin(), host.end());
+        buf.push_back('\0');
+        if (!hadPref && chkFirstHost(buf.data(), &flag)) {
+            host = buf.data();
+            if (flag != 0) {
+                const char *why = nullptr;
+                Expansion e;
+                if (host == "others")
+                    why = "%s: File %s%s at line %d : \"others\" specified as first execution host; ignored.";
+                else if (host == "all")
+                    why = "%s: File %s%s at line %d : \"all\" specified as first execution host; ignored.";
+                else if (findHostPart(host.c_str()))
+                    why = "%s: File %s%s at line %d : host partition <%s> specified as first execution host; "
+                          "ignored.";
+                else if (!findGroupInfo(host.c_str(), HOST_GRP))
+                    why = "%s: File %s%s at line %d : Invalid first execution host <%s>, not a valid host "
+                          "name; ignored.";
+                else if ((e.names = expandGrp(host.c_str(), &e.count, HOST_GRP)) && e.count == 1 &&
+                         (!strcmp(e.names[0], "all") || !strcmp(e.names[0], "allremote")))
+                    why = "%s: File %s%s at line %d : host group <%s> with only \"all\" or \"allremote\" "
+                          "specified as first execution host; ignored.";
+                if (why) {
+                    P.warn(LOG_ERR, why, host.c_str());
+                    return 0;
+                }
+            }
+            P.firstHost = true;
+        }
+        if (host == "none") {
+            P.none = true;
+            return 1;
+        }
+        if (host == "others") {
+            if (P.others || P.allGroup) {
+                P.warn(LOG_ERR,
+                       "%s: File %s%s at line %d: More than one <others> or host group with <all> as its "
+                       "member specified; <%s> is ignored",
+                       written.c_str());
+                P.dropFromRemoval(written);
+                return 0;
+            }
+            P.others = true;
+            P.dropFromRemoval(written);
+            return P.record(host, written) ? 1 : -1;
+        }
+    }
+
+    if (host.find('@') == std::string::npos) {
+        if (const char *own = batchHostName(host.c_str())) {
+            char official[TQ_MAXHOSTNAMELEN + 1];
+            if (!ns_getHostNameByName_(host.c_str(), official, sizeof official)) {
+                P.warn(LOG_ERR, "%s: File %s%s at line %d: Host name <%s> cannot be found; ignored",
+                       host.c_str());
+                P.dropFromRemoval(written);
+                return 0;
+            }
+            if (!batchHostName(official)) {
+                P.warn(LOG_ERR,
+                       "%s: File %s%s at line %d: Host <%s> is not used by the batch system; ignored",
+                       host.c_str());
+                P.dropFromRemoval(written);
+                return 0;
+            }
+            if (cConf.hosts && cConf.numHosts > 0) {
+                int server = -1;
+                for (int i = 0; i < cConf.numHosts && server < 0; i++)
+                    if (equalHost_(cConf.hosts[i].hostName, own)) server = cConf.hosts[i].isServer;
+                if (server == 2)
+                    P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored",
+                           host.c_str());
+                if (server != 1) {
+                    P.dropFromRemoval(written);
+                    return 0;
+                }
+            }
+            return P.record(host, written) ? 1 : -1;
+        }
+    }
+    if (findGroupInfo(host.c_str(), HOST_GRP) || findHostPart(host.c_str()) || host == "all") {
+        if (P.kind == MEMBERS_QUEUE_HOSTS && host != "all" && findGroupInfo(host.c_str(), HOST_GRP)) {
+            Expansion e;
+            e.names = expandGrp(host.c_str(), &e.count, HOST_GRP);
+            if (!e.names && tvqerrno == TVQE_NO_MEM) return -1;
+            if (e.isAll()) {
+                if (P.allGroup || P.others) {
+                    P.warn(LOG_ERR,
+                           "%s: File %s%s at line %d: More than one host group with <all> as its members or "
+                           "<others> specified; <%s> is ignored",
+                           host.c_str());
+                    P.dropFromRemoval(written);
+                    return 0;
+                }
+                P.allGroup = true;
+            }
+        }
+        return P.record(host, written) ? 1 : -1;
+    }
+    if (checkClusterName(host.c_str()) && !(P.options & kNoClusterNames))
+        return P.record(host, written) ? 1 : -1;
+    P.warn(LOG_ERR, "%s: File %s%s at line %d: Unknown host, host group or host partition <%s>; ignored",
+           host.c_str());
+    P.dropFromRemoval(written);
+    return 0;
+}
+
+char *parseGroupsImpl(const char *list, const char *fname, const int *lineNum, const char *section, int kind,
+                      int options, char **removal) {
+    Parse P{fname ? fname : "", lineNum ? *lineNum : 0, section ? section : "", kind, options, removal, {}};
+    if (removal && *removal) {
+        char **words = nullptr;
+        int n = Str2ArrayList(*removal, &words);
+        if (n == 0 && tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addMember", "Str2ArrayList", (int)strlen(*removal));
+            return nullptr;
+        }
+        for (int i = 0; i < n; i++)
+            free(words[i]);
+        free(words);
+    }
+    if (kind == MEMBERS_QUEUE_USERS && numofugroups >= MAX_GROUPS - 1) {
+        tq_syslog(
+            LOG_ERR,
+            "%s: File %s%s at line %d: number of %s group <%d> is equal to or greater than MAX_GROUPS <%d>; "
+            "ignored the group <%s>",
+            kFn, P.file, P.sect, P.line, "user", numofugroups, MAX_GROUPS, list ? list : "");
+        return nullptr;
+    }
+    h_initTab_(&P.members, 16);
+    struct Cleanup {
+        Parse &p;
+        ~Cleanup() {
+            h_freeTab_(&p.members, nullptr);
+            free(p.prefs);
+        }
+    } cleanup{P};
+    if (kind == MEMBERS_QUEUE_HOSTS) {
+        P.prefSize = REMOTEQ_LIST_START;
+        P.prefs = static_cast<char *>(calloc(1, (size_t)P.prefSize));
+        if (!P.prefs) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kFn, "malloc", P.prefSize);
+            tvqerrno = TVQE_NO_MEM;
+            return nullptr;
+        }
+    }
+    auto noMem = [&]() -> char * {
+        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kFn, "malloc", 0);
+        tvqerrno = TVQE_NO_MEM;
+        return nullptr;
+    };
+    for (const std::string &w : tvqconf::blankWords(list)) {
+        int r = oneWord(P, w);
+        if (r == -1) return noMem();
+        if (r == -2) return nullptr;
+    }
+    groupInfoEnt tmp;
+    initGroupInfo(&tmp);
+    int type = kind == MEMBERS_QUEUE_USERS ? USER_GRP : kind == MEMBERS_QUEUE_HOSTS ? HOST_GRP : HPART_GRP;
+    int added = addMember(&tmp, &P.members, type, P.file, P.line, P.sect, options,
+                          kind == MEMBERS_QUEUE_USERS ? 1 : 0, removal);
+    std::string accepted = tmp.groupMember ? tmp.groupMember : "";
+    freeGroupInfo(&tmp);
+    if (!added) return noMem();
+    char *out = nullptr;
+    if (kind == MEMBERS_QUEUE_HOSTS) {
+        if (P.none) {
+            if (*P.prefs) {
+                tq_syslog(LOG_ERR,
+                          "%s: file <%s> line <%d> host names <%s> should not be specified together with "
+                          "\"none\", ignored",
+                          kFn, P.file, P.line, P.prefs);
+                tvqerrno = TVQE_CONF_WARNING;
+            }
+            out = strdup("none");
+        } else {
+            if (!*P.prefs) return nullptr;
+            out = P.prefs;
+            P.prefs = nullptr;
+            return out;
+        }
+    } else {
+        std::vector<std::string> names = tvqconf::blankWords(accepted);
+        if (names.empty()) return nullptr;
+        out = strdup(accepted.c_str());
+    }
+    if (!out) return noMem();
+    return out;
+}
+
+} // namespace
+
+char *parseGroups(const char *list, const char *fname, const int *lineNum, const char *section, int kind,
+                  int options, char **removal) {
+    return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        return parseGroupsImpl(list, fname, lineNum, section, kind, options, removal);
+    });
+}
+
+char *parseUConfig(const char *value, const char *fname, const int *lineNum, int options) {
+    static const char kSect[] = " in section  Queue ending";
+    return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        std::string text = value ? value : "";
+        size_t tilde = text.find('~');
+        std::string included = text.substr(0, tilde);
+        std::string excludedList;
+        if (tilde != std::string::npos) {
+            for (const std::string &w : tvqconf::blankWords(text.substr(tilde))) {
+                if (w[0] != '~') {
+                    tq_syslog(
+                        LOG_ERR,
+                        "%s: Expect an exclusive user/user group '~%s' in queue user list, but with '%s'",
+                        "extractUserList", w.c_str(), w.c_str());
+                    continue;
+                }
+                if (w == "~all") {
+                    tq_syslog(LOG_ERR, "%s: %s is not allowed as a queue user", "extractUserList", "~all");
+                    continue;
+                }
+                excludedList += w.substr(1) + " ";
+            }
+        }
+        std::string out;
+        bool hasAll = false;
+        for (const std::string &w : tvqconf::blankWords(included))
+            hasAll = hasAll || w == "all";
+        if (!hasAll && !tvqconf::blankWords(included).empty()) {
+            char *r =
+                parseGroups(included.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options, nullptr);
+            if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (r) {
+                std::vector<std::string> names = tvqconf::blankWords(r);
+                free(r);
+                for (size_t i = 0; i < names.size(); i++)
+                    out += (i ? " " : "") + names[i];
+            }
+        }
+        out += ' ';
+        if (!excludedList.empty()) {
+            char *r = parseGroups(excludedList.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options,
+                                  nullptr);
+            if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (r) {
+                std::vector<std::string> names = tvqconf::blankWords(r);
+                free(r);
+                for (size_t i = 0; i < names.size(); i++)
+                    out += (i ? " ~" : "~") + names[i];
+            }
+        }
+        char *copy = strdup(out.c_str());
+        if (!copy) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "parseUConfig", "calloc", (int)out.size() + 1);
+            tvqerrno = TVQE_NO_MEM;
+        }
+        return copy;
+    });
+}
