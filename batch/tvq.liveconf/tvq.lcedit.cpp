@@ -425,10 +425,6 @@ int LiC_addNewKeyToSection(_item *item, const char *key, const char *value) {
     return -1;
 }
 
-static bool isGroupKey(const char *key) {
-    return strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0 || strcmp(key, "ADMIN") == 0;
-}
-
 int LiC_update(keymap *keyList, const LiveConfReq *req) {
     if (keyList == nullptr || req == nullptr) {
         tq_syslog(LOG_ERR, "%s: null keyList or liveReq", "LiC_Update");
@@ -451,7 +447,7 @@ int LiC_update(keymap *keyList, const LiveConfReq *req) {
     }
     for (keymap *row = keyList; row->key; row++) {
         if (strcasestr(row->key, "NAME") || row->val == nullptr) continue;
-        if (isGroupKey(row->key) && LiC_orderGroup(req->identity, row->val, type, 0) != 0) {
+        if (LiC_isGroupRefKey(row->key) && LiC_orderGroup(req->identity, row->val, type, 0) != 0) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_Update", "LiC_orderGroup");
             return -1;
         }

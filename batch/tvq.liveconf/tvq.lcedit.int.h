@@ -79,4 +79,9 @@ inline std::string LiC_trimValue(const char *s) {
     return v.substr(b, e - b);
 }
 
+/* Keys whose values may name other groups. */
+inline bool LiC_isGroupRefKey(const char *key) {
+    return strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0 || strcmp(key, "ADMIN") == 0;
+}
+
 #endif

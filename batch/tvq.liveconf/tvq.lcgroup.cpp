@@ -58,11 +58,6 @@ int LiC_orderMember(_itemInfoEntry *first, _itemInfoEntry *stop, _groupInfo *gro
     return 0;
 }
 
-static bool isReferenceColumn(const char *title) {
-    return title && (strcmp(title, "GROUP_MEMBER") == 0 || strcmp(title, "GROUP_ADMIN") == 0 ||
-                     strcmp(title, "ADMIN") == 0);
-}
-
 int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *sectionName,
                      const char *memberList, int checkMode) {
     if (groups == nullptr || sectionName == nullptr || index < 0 || index >= count) return -1;
@@ -94,7 +89,7 @@ int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *secti
         LIST_T *tokens = item->itemInfoList;
         for (LIST_ENTRY_T *e = tokens->forw; rc == 0 && e != LiC_listEnd(tokens); e = e->forw) {
             _itemInfoEntry *t = LiC_tok(e);
-            if (t->name != C_VALUE || !isReferenceColumn(t->titleName)) continue;
+            if (t->name != C_VALUE || t->titleName == nullptr || !LiC_isGroupRefKey(t->titleName)) continue;
             /* The group's index moves as its members go in front of it. */
             int own = positionOf(groups, count, self);
             if (t->isMultiValue) {

@@ -158,10 +158,6 @@ struct Range {
     bool madeFromPlain;
 };
 
-bool isGroupKey(const char *key) {
-    return strcmp(key, "GROUP_MEMBER") == 0 || strcmp(key, "GROUP_ADMIN") == 0 || strcmp(key, "ADMIN") == 0;
-}
-
 /* Chooses the member range of a key whose values are first..last. */
 bool memberRange(_item *item, const char *key, _itemInfoEntry *first, _itemInfoEntry *last, Range &r) {
     r = {item->itemInfoList, first, last->forw, nullptr, false};
@@ -253,7 +249,7 @@ int LiC_addMember(keymap *keyList, const LiveConfReq *req) {
     int type = LiC_reqObject(req);
     for (keymap *row = keyList; row->key; row++) {
         if (strcasestr(row->key, "NAME") || row->val == nullptr) continue;
-        if (isGroupKey(row->key) && LiC_orderGroup(req->identity, row->val, type, 0) != 0) {
+        if (LiC_isGroupRefKey(row->key) && LiC_orderGroup(req->identity, row->val, type, 0) != 0) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_addMember", "LiC_orderGroup");
             return -1;
         }
