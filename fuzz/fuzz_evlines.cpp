@@ -1,5 +1,6 @@
 /* The event record line readers over hostile text: the file reader, the
- * byte-range reader's line form, and the readers of lines a caller holds. */
+ * byte-range reader's line form, the readers of lines a caller holds, and
+ * the unscrambling of a scrambled line before its body is read. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.log/tvq.evscramble.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -35,5 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)tvq_getnewjob_from_string(first.c_str());
     struct logRec shallow;
     (void)tvq_geteventrecbyline(first.c_str(), &shallow);
+    std::string scrambled = "_" + first;
+    char *p = scrambled.data();
+    struct logRec unscrambled;
+    memset(&unscrambled, 0, sizeof unscrambled);
+    if (decryptLine(&p, &unscrambled) == 1) readEventRecord(p, &unscrambled);
+    freeLogRec(&unscrambled);
     return 0;
 }

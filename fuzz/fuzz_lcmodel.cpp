@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "batch/tvq.conf/tvq.confhandle.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcread.h"

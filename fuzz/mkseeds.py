@@ -67,6 +67,9 @@ TEXT_SEEDS = {
                        b"\x02SUSPEND[kill -STOP] RESUME[CHKPNT]", b"\x02MAX_RESERVE_TIME[5] BACKFILL",
                        b"\x02share[x]ALLOC_REUSE_DURATION[5 10]", b"\x02EXCLUDE(1 2) 3) 255 0",
                        b"\x02800 MHz", b"\x0235791393", b"\x021:30"],
+    "fuzz_evfiles": [b"#100\n\"JOB_ATTR_SET\" \"10.108\" 5 12 0 1001 0\n\"JOB_MOVE\" \"10.108\" 6 1 12 0\n",
+                     b"#TAV_JOBID_INDEX_FILE 10.108 2 5\n#100 3 10 30\n30 20 10\n#200 1 12 12\n12\n",
+                     b"#12\n       \n\"JOB_MODIFY2\" \"10.108\" 7 \"12[1]\" 1\n\"JOB_STATUS\" \"2.0\" 8 12 4\n"],
     "fuzz_evwrite": [b"\"JOB_CLEAN\" \"10.1\" 5 7 0 2 1 5 1 10 20 2\n"
                      b"\"JOB_EXCEPTION\" \"10.108\" 5 12 4 8 9 -3 2\n"
                      b"\"GRP_CTRL\" \"10.108\" 5 1001 2 3 \"/proj/\"\"a\"\"\" \"alice\"\n"
@@ -180,6 +183,10 @@ TEXT_SEEDS = {
                      b"\xfcBegin User\nUSER_NAME\tMAX_JOBS\na\t1 # c\nb (x\n- 2\nh1(2) 3 4\nEnd\n"
                      b"Begin Limit\nUSERS SLOTS\n- 1\nBegin User\n",
                      b"\x06Begin Host\nHOST_NAME MXJ\nh1 ()\n#if a\nh2 1\n#elif b\nh3 2\n#else\nh4 3\n#endif\nEnd Host\n"],
+    "fuzz_lchist": [b'# history\n"10.1" 1700000000 "admin" 2 0 "alice" "MAX_JOBS=5" "say ""hi""" 1 2 '
+                    b'2 "alice" 2 "MAX_JOBS=5" "tvq.users" 1 "eng" 0 "GROUP_MEMBER=a b" "tvq.users" ""\n'
+                    b'"v" 5 "u" 2 0 "id" "k=v" "c" 1 0\n"v" 5 "u" 2 0 \\\n "id" "k" "c" 1 1 0 "a" 2 "k" "f" "r"\n'],
+    "fuzz_hostattr": [b"\x02all\nnode[1-4]\n rack-1.b2 \nnode[1-4]\nn[1,3]", b"\x01gpu=2\n fast.net \nsamecu\n2gpu\ngpu"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'

@@ -11,7 +11,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "kernel/modules/util/lib.dnscache.h"

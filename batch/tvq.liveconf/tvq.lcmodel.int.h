@@ -2,6 +2,8 @@
 #ifndef TVQ_LCMODEL_INT_H
 #define TVQ_LCMODEL_INT_H
 
+#include <string>
+
 #include "base/lib/lib.log.h"
 #include "base/lib/list.h"
 
@@ -19,6 +21,14 @@ inline bool LiC_isBlankChar(char c) {
 /* The list as the end marker of a walk over its entries. */
 inline LIST_ENTRY_T *LiC_listEnd(LIST_T *list) {
     return reinterpret_cast<LIST_ENTRY_T *>(list);
+}
+
+/* name inside dir ("dir/name"). */
+inline std::string LiC_pathIn(const char *dir, const char *name) {
+    std::string p = dir;
+    p += '/';
+    p += name;
+    return p;
 }
 
 #endif

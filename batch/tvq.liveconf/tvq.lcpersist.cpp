@@ -14,7 +14,8 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.int.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
+#include "batch/tvq.liveconf/tvq.lcresult.h"
 
 int LiC_Psis_persistFailFlag = 0;
 char LiC_Psis_persistFailMsg[LIC_PERSIST_MSG_LEN];
@@ -26,14 +27,6 @@ hTab LiC_ConfCheckSum;
 #define LIC_COPY_BLOCK 16384
 /* The file whose creation proves a directory writable. */
 #define LIC_PROBE_FILE ".test"
-
-/* "dir/name" */
-static std::string pathIn(const char *dir, const char *name) {
-    std::string p = dir;
-    p += '/';
-    p += name;
-    return p;
-}
 
 /* ---- Failure state ---- */
 
@@ -223,7 +216,7 @@ int LiC_CheckObjectConfControlSum(void) {
         if (sum->isInLiveConfDir) {
             if (!LiC_isFileWritable(path)) return controlSumFinding(LIC_PSIS_NO_ACCESS, path);
         } else if (!sum->backedUp && LiC_Psis_confWorkingDir != nullptr && *LiC_Psis_confWorkingDir) {
-            std::string copy = pathIn(LiC_Psis_confWorkingDir, sum->fileName);
+            std::string copy = LiC_pathIn(LiC_Psis_confWorkingDir, sum->fileName);
             if (LiC_isFileExist(copy.c_str())) return controlSumFinding(LIC_PSIS_MANUAL_CHANGE, copy);
         }
         struct stat now;
@@ -311,7 +304,7 @@ int LiC_isFileWritable(const char *path) {
 
 int LiC_isDirWritable(const char *dir) {
     if (dir == nullptr) return 0;
-    std::string probe = pathIn(dir, LIC_PROBE_FILE);
+    std::string probe = LiC_pathIn(dir, LIC_PROBE_FILE);
     /* A link planted under the probe's name is never followed. */
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return 0;

@@ -11,7 +11,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.int.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 
 /* The name an inactive row is entered under, so that no lookup finds it. */

@@ -28,7 +28,7 @@ int rsvFinish(Body &b, struct rsvFinishLog *l) {
     l->duration = (time_t)duration;
     int n = l->numReses;
     /* A count the line cannot hold would only size an allocation. */
-    if (n < 0 || (size_t)n > strlen(b.rest()) / kMinAlloc) {
+    if (n < 0 || (size_t)n > b.left() / kMinAlloc) {
         tvqlog::appendDetail(" offset[%d:1]: duration numReses", b.offset());
         l->numReses = 0;
         return TVQE_EVENT_FORMAT;

@@ -44,7 +44,27 @@ int dupText(char **out, const std::string &text) {
     return 0;
 }
 
-Body::Body(const char *text) : text_(text ? text : ""), cur_(text ? text : "") {
+bool headerString(const char **p, std::string *out) {
+    const char *q = strchr(*p, '"');
+    if (q == nullptr) return false;
+    out->clear();
+    for (const char *c = q + 1; *c != '\0'; c++) {
+        if (*c != '"') {
+            out->push_back(*c);
+        } else if (c[1] == '"') {
+            out->push_back('"');
+            c++;
+        } else {
+            *p = c + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+Body::Body(const char *text, bool stepAfterQuote)
+    : text_(text ? text : ""), cur_(text ? text : ""), noText_(text == nullptr),
+      stepAfterQuote_(stepAfterQuote) {
     /* Positions count from the start of the line when the body lies in
      * the line the header parser holds. */
     base_ = text_;
@@ -58,14 +78,33 @@ int Body::position(const char *at) const {
     return (int)(at - base_) + 1;
 }
 
-bool Body::badNumber(const char *start, int scanned, const char *names) {
+bool Body::badNumber(const char *start, int scanned, Label names) {
+    if (noText_) {
+        appendDetail(": %s", names.text);
+        return fail(TVQE_EVENT_FORMAT);
+    }
     if (groupStart_ != nullptr) start = groupStart_;
-    appendDetail(" offset[%d:%d]%s%s", position(start), scanned + 1, *names == ' ' ? "" : ": ", names);
+    const char *sep = !names.colon ? " " : names.text[0] == ' ' ? "" : ": ";
+    appendDetail(" offset[%d:%d]%s%s", position(start), scanned + 1, sep, names.text);
     return fail(TVQE_EVENT_FORMAT);
 }
 
+bool Body::badString(int column, const char *name) {
+    if (noText_)
+        appendDetail(": %s", name);
+    else
+        appendDetail(" offset[%d:1]: %s", column, name);
+    return fail(TVQE_EVENT_FORMAT);
+}
+
+void Body::tookNumber(const char *end) {
+    numEnd_ = end;
+    cur_ = end;
+    stepSeparator();
+}
+
 /* Leaves *end after the number, or returns false when there is none. */
-bool Body::number(const char *names, int scanned, char **end, bool isFloat) {
+bool Body::number(Label names, int scanned, char **end, bool isFloat) {
     const char *p = cur_;
     while (*p != '\0' && isspace((unsigned char)*p))
         p++;
@@ -76,28 +115,28 @@ bool Body::number(const char *names, int scanned, char **end, bool isFloat) {
     return true;
 }
 
-bool Body::i64(int64_t *v, const char *names, int scanned) {
+bool Body::i64(int64_t *v, Label names, int scanned) {
     char *start;
     if (!number(names, scanned, &start, false)) return false;
     char *end;
     errno = 0;
     long long x = strtoll(start, &end, 10);
     *v = (int64_t)x;
-    cur_ = end;
+    tookNumber(end);
     return true;
 }
 
-bool Body::u64(uint64_t *v, const char *names, int scanned) {
+bool Body::u64(uint64_t *v, Label names, int scanned) {
     char *start;
     if (!number(names, scanned, &start, false)) return false;
     char *end;
     unsigned long long x = strtoull(start, &end, 10);
     *v = (uint64_t)x;
-    cur_ = end;
+    tookNumber(end);
     return true;
 }
 
-bool Body::i32(int *v, const char *names, int scanned) {
+bool Body::i32(int *v, Label names, int scanned) {
     int64_t x;
     if (!i64(&x, names, scanned)) return false;
     /* The line holds 32-bit values; wider texts keep their low bits. */
@@ -105,14 +144,14 @@ bool Body::i32(int *v, const char *names, int scanned) {
     return true;
 }
 
-bool Body::time32(time_t *v, const char *names, int scanned) {
+bool Body::time32(time_t *v, Label names, int scanned) {
     int x;
     if (!i32(&x, names, scanned)) return false;
     *v = (time_t)x;
     return true;
 }
 
-bool Body::f32(float *v, const char *names, int scanned) {
+bool Body::f32(float *v, Label names, int scanned) {
     char *start;
     if (!number(names, scanned, &start, true)) return false;
     char *end;
@@ -120,22 +159,22 @@ bool Body::f32(float *v, const char *names, int scanned) {
     /* A value out of range would be written as a text no reader takes. */
     if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
     *v = x;
-    cur_ = end;
+    tookNumber(end);
     return true;
 }
 
-bool Body::f64(double *v, const char *names, int scanned) {
+bool Body::f64(double *v, Label names, int scanned) {
     char *start;
     if (!number(names, scanned, &start, true)) return false;
     char *end;
     double x = strtod(start, &end);
     if (end == start || !isfinite(x)) return badNumber(cur_, scanned, names);
     *v = x;
-    cur_ = end;
+    tookNumber(end);
     return true;
 }
 
-bool Body::word(std::string *out, size_t max, const char *names, int scanned) {
+bool Body::word(std::string *out, size_t max, Label names, int scanned) {
     const char *p = cur_;
     while (*p != '\0' && isspace((unsigned char)*p))
         p++;
@@ -144,21 +183,15 @@ bool Body::word(std::string *out, size_t max, const char *names, int scanned) {
         e++;
     if (e == p || (size_t)(e - p) > max) return badNumber(cur_, scanned, names);
     out->assign(p, (size_t)(e - p));
-    cur_ = e;
+    tookNumber(e);
     return true;
 }
 
-bool Body::str(std::string *out, const char *name) {
+bool Body::str(std::string *out, const char *name, bool step) {
     out->clear();
-    if (*cur_ == '\0') {
-        appendDetail(": %s", name);
-        return fail(TVQE_EVENT_FORMAT);
-    }
+    if (*cur_ == '\0') return badString(position(cur_) - 1, name);
     const char *q = strchr(cur_, '"');
-    if (q == nullptr) {
-        appendDetail(" offset[%d:1]: %s", position(cur_ + strlen(cur_)), name);
-        return fail(TVQE_EVENT_FORMAT);
-    }
+    if (q == nullptr) return badString(position(cur_), name);
     for (const char *p = q + 1; *p != '\0'; p++) {
         if (*p != '"') {
             out->push_back(*p);
@@ -169,14 +202,12 @@ bool Body::str(std::string *out, const char *name) {
             p++;
             continue;
         }
-        /* The closing quote; the character after it separates fields and
-         * is stepped over unread, unless the line ends there. */
+        /* The closing quote; the character after it separates fields. */
         cur_ = p + 1;
-        if (*cur_ != '\0') cur_++;
+        if (step || stepAfterQuote_) stepSeparator();
         return true;
     }
-    appendDetail(" offset[%d:1]: %s", position(cur_ + strlen(cur_)) + 1, name);
-    return fail(TVQE_EVENT_FORMAT);
+    return badString(position(cur_), name);
 }
 
 bool Body::dup(char **out, const char *name) {
@@ -188,17 +219,13 @@ bool Body::dup(char **out, const char *name) {
 
 bool Body::fixed(char *out, size_t size, const char *name, bool nonEmpty) {
     std::string s;
-    const char *start = cur_;
-    if (!str(&s, name)) return false;
-    if (s.size() >= size || (nonEmpty && s.empty())) {
-        appendDetail(" offset[%d:1]: %s", position(start), name);
-        return fail(TVQE_EVENT_FORMAT);
-    }
+    if (!str(&s, name, true)) return false;
+    if (s.size() >= size || (nonEmpty && s.empty())) return badString(position(cur_), name);
     memcpy(out, s.c_str(), s.size() + 1);
     return true;
 }
 
-bool Body::ints(std::initializer_list<int *> vs, const char *names) {
+bool Body::ints(std::initializer_list<int *> vs, Label names) {
     startScan();
     int i = 0;
     bool ok = true;
@@ -208,14 +235,13 @@ bool Body::ints(std::initializer_list<int *> vs, const char *names) {
     return ok;
 }
 
-bool Body::count(int *v, const char *names, int minElem) {
+bool Body::count(int *v, Label names, int minElem, int minCount) {
     const char *start = cur_;
     if (!i32(v, names)) return false;
-    size_t left = strlen(cur_);
-    if (*v < 0 || (minElem > 0 && (size_t)*v > left / (size_t)minElem)) {
-        appendDetail(" offset[%d:1]%s%s", position(start), *names == ' ' ? "" : ": ", names);
+    size_t left = this->left();
+    if (*v < minCount || (minElem > 0 && (size_t)*v > left / (size_t)minElem)) {
         *v = 0;
-        return fail(TVQE_EVENT_FORMAT);
+        return badNumber(start, 1, names);
     }
     return true;
 }

@@ -60,7 +60,7 @@ int chunk(Body &b, struct jobChunkLog *l) {
     int64_t size;
     l->nextStatusNo = -1;
     if (!b.i64(&size, "memSize")) return b.err();
-    if (size < 0 || (uint64_t)size > strlen(b.rest()) / kMinId) {
+    if (size < 0 || (uint64_t)size > b.left() / kMinId) {
         tvqlog::appendDetail(" offset[%d:1]: memSize", b.offset());
         return TVQE_EVENT_FORMAT;
     }
@@ -70,7 +70,7 @@ int chunk(Body &b, struct jobChunkLog *l) {
         std::string name = tvqlog::indexedName("memJobId[%d]", (int)i);
         if (!b.i64(&l->memJobId[i], name.c_str())) return b.err();
     }
-    int n, num;
+    int n = 0, num = 0;
     bool ok =
         b.i32(&n, "numExHosts") && tvqlog::hostNames(b, n, &num, &l->execHosts, "numExHosts", "execHosts");
     l->numExHosts = num;
@@ -112,7 +112,7 @@ int dataStage(Body &b, struct jobDataStageLog *l) {
     int n = 0;
     /* No count, or none, is a stage without files. */
     if (!tvqlog::optionalInt(b, &n) || n <= 0) return 0;
-    if ((size_t)n > strlen(b.rest()) / kMinStagedFile) {
+    if ((size_t)n > b.left() / kMinStagedFile) {
         tvqlog::appendDetail(" offset[%d:1]: nStinFile", b.offset());
         return TVQE_EVENT_FORMAT;
     }

@@ -184,6 +184,12 @@ void freeLogRec(struct logRec *rec) {
 
 int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     if (dst == nullptr || src == nullptr) return -1;
+    /* Only job events and the load-index and job group records are
+     * copied; every other type refuses, copying nothing. */
+    int kind = src->type;
+    if (getEventKind(kind) != 1 && kind != EVENT_LOAD_INDEX && kind != EVENT_JGRP_ADD &&
+        kind != EVENT_JGRP_MOD && kind != EVENT_JGRP_CTRL && kind != EVENT_JGRP_STATUS)
+        return -1;
     int small = cpSmallLogRec(dst, src);
     if (small != -1) return small;
     int state = cpStateLogRec(dst, src);

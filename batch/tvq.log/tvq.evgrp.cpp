@@ -10,6 +10,7 @@
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
+using tvqlog::bare;
 using tvqlog::Body;
 using tvqlog::Out;
 
@@ -37,14 +38,14 @@ bool rmtNames(Body &b, char **cluster, char **ctrlId) {
 int rmtOld(Body &b, struct rmtJobCtrlRecord *r) {
     if (!rmtNames(b, &r->rmtCluster, &r->rmtJobCtrlId)) return b.err();
     int n;
-    if (!b.count(&n, "numSuccJobId", kIdChars) || !b.array(&r->succJobIdArray, n)) return b.err();
+    if (!b.count(&n, bare("numSuccJobId"), kIdChars) || !b.array(&r->succJobIdArray, n)) return b.err();
     r->numSuccJobId = n;
     for (int i = 0; i < n; i++) {
         int64_t id;
-        if (!b.i64(&id, indexed("succJobIdArray[%d]", i).c_str())) return b.err();
+        if (!b.i64(&id, bare(indexed("succJobIdArray[%d]", i).c_str()))) return b.err();
         r->succJobIdArray[i] = id;
     }
-    if (!b.count(&n, "numFailJobId", kFailChars) || !b.array(&r->failJobIdArray, n) ||
+    if (!b.count(&n, bare("numFailJobId"), kFailChars) || !b.array(&r->failJobIdArray, n) ||
         !b.array(&r->failReason, n))
         return b.err();
     r->numFailJobId = n;
@@ -88,17 +89,17 @@ bool arrayJob(Body &b, struct jobArrayID *j, const char *list, int i) {
 int rmtNew(Body &b, struct rmtJobCtrlRecord2 *r) {
     if (!rmtNames(b, &r->rmtCluster, &r->rmtJobCtrlId)) return b.err();
     int n;
-    if (!b.count(&n, "numSuccJobId", kArrayJobChars) || !b.array(&r->succJobIdArray, n)) return b.err();
+    if (!b.count(&n, bare("numSuccJobId"), kArrayJobChars) || !b.array(&r->succJobIdArray, n)) return b.err();
     r->numSuccJobId = n;
     for (int i = 0; i < n; i++)
         if (!arrayJob(b, &r->succJobIdArray[i], "succJobIdArray", i)) return b.err();
-    if (!b.count(&n, "numFailJobId", kArrayJobChars + 2) || !b.array(&r->failJobIdArray, n) ||
+    if (!b.count(&n, bare("numFailJobId"), kArrayJobChars + 2) || !b.array(&r->failJobIdArray, n) ||
         !b.array(&r->failReason, n))
         return b.err();
     r->numFailJobId = n;
     for (int i = 0; i < n; i++) {
         if (!arrayJob(b, &r->failJobIdArray[i], "failJobIdArray", i)) return b.err();
-        if (!b.i32(&r->failReason[i], indexed("failReason[%d]", i).c_str())) return b.err();
+        if (!b.i32(&r->failReason[i], bare(indexed("failReason[%d]", i).c_str()))) return b.err();
     }
     return 0;
 }
@@ -162,18 +163,18 @@ int jgrp(Body &b, struct jgrpNewLog *l, bool mod) {
     if (versionAtLeast(7.0) ? !b.dup(&l->sla, "sla") : !emptyText(b, &l->sla)) return b.err();
     l->maxJLimit = 2147483647;
     if (versionAbove(7.01) && !b.i32(&l->maxJLimit, "maxJLimit")) return b.err();
-    l->extraInt1 = 1;
+    l->jgrpFlag = 1;
     if (versionAbove(7.02)) {
         /* This value has no name in the detail text. */
         std::string detail = tvqEventErrMsg;
-        if (!b.i32(&l->extraInt1, "")) {
+        if (!b.i32(&l->jgrpFlag, "")) {
             tvqlog::setDetail(detail.c_str());
             return TVQE_EVENT_FORMAT;
         }
     }
     if (!mod || !versionAtLeast(10.1) || (l->delOptions & TVQ_JGRP_NEW_OWNER) == 0) return 0;
     std::string detail = tvqEventErrMsg;
-    if (!b.i32(&l->extraInt2, "")) {
+    if (!b.i32(&l->new_owner_id, "")) {
         tvqlog::setDetail(detail.c_str());
         return TVQE_EVENT_FORMAT;
     }
@@ -185,9 +186,9 @@ int writeJgrp(FILE *fp, const struct jgrpNewLog *l, bool mod) {
     Out o(fp);
     o.i32(l->userId).time32(l->submitTime).i32(l->delOptions).str(l->groupSpec).str(l->descSpec);
     o.fixed(l->userName, sizeof l->userName).str(l->depCond).str(l->timeEvent);
-    o.i32(l->fromOrvane).i32(l->delOptions2).str(l->sla).i32(l->maxJLimit).i32(l->extraInt1);
+    o.i32(l->fromOrvane).i32(l->delOptions2).str(l->sla).i32(l->maxJLimit).i32(l->jgrpFlag);
     if (mod && versionAtLeast(10.1) && (l->delOptions & TVQ_JGRP_NEW_OWNER) != 0)
-        o.i32(l->extraInt2).fixed(l->new_owner_name, sizeof l->new_owner_name);
+        o.i32(l->new_owner_id).fixed(l->new_owner_name, sizeof l->new_owner_name);
     return o.end();
 }
 

@@ -134,7 +134,7 @@ bool bareInt64(Body &b, int64_t *v, const char *names) {
 bool hostNames(Body &b, int n, int *num, char ***list, const char *countName, const char *elem) {
     *num = 0;
     if (n <= 0) return true;
-    if ((size_t)n > strlen(b.rest()) / kMinString) {
+    if ((size_t)n > b.left() / kMinString) {
         appendDetail(" offset[%d:1]: %s", b.offset(), countName);
         return b.fail(TVQE_EVENT_FORMAT);
     }

@@ -21,6 +21,7 @@
 #include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.error.h"
 
+using tvqlog::headerString;
 using tvqlog::setDetail;
 
 namespace {
@@ -135,26 +136,6 @@ const HeaderTexts kFixedHeader = {"bad eventName", "bad eventVersion", "bad even
                                   "bad eventTimeStamp", false};
 const HeaderTexts kNewJobHeader = {nullptr, nullptr, "bad eventVersion", "bad eventTimeStamp", false};
 const HeaderTexts kCallerLineHeader = {nullptr, nullptr, nullptr, nullptr, true};
-
-/* Reads one quoted header field at *p (skipping up to its opening quote);
- * false for a missing or unterminated string. */
-bool headerString(const char **p, std::string *out) {
-    const char *q = strchr(*p, '"');
-    if (q == nullptr) return false;
-    out->clear();
-    for (const char *c = q + 1; *c != '\0'; c++) {
-        if (*c != '"') {
-            out->push_back(*c);
-        } else if (c[1] == '"') {
-            out->push_back('"');
-            c++;
-        } else {
-            *p = c + 1;
-            return true;
-        }
-    }
-    return false;
-}
 
 int headerFail(const char *text) {
     if (text != nullptr) setDetail(text);

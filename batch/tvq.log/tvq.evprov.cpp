@@ -96,7 +96,7 @@ int provHost(Body &b, struct jobProvHostLog *l) {
     /* A count of 0 or below is kept as read, with no names. */
     if (n <= 0) l->numHost = n;
     if (n > 0) {
-        if ((size_t)n > strlen(b.rest()) / kMinProvHost) {
+        if ((size_t)n > b.left() / kMinProvHost) {
             tvqlog::appendDetail(" offset[%d:1]: numHost", b.offset());
             return TVQE_EVENT_FORMAT;
         }

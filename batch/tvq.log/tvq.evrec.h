@@ -124,9 +124,9 @@ enum {
 #define EVENT_HOSTNAME_LEN 64
 
 /* JOB_NEW and JOB_MODIFY.  Strings the line carries are owned copies;
- * userName, hostSpec, queue and fromHost are inline.  A string whose option
- * bit is clear stays null; one of an older record version than its field
- * holds "". */
+ * userName, hostSpec, queue and fromHost are inline.  A string the line
+ * does not carry (an older record version, or its option bit clear) holds
+ * "", except protocols (null before 9.11). */
 struct jobNewLog {
     int jobId, userId;
     int options, options2, options3, options4;
@@ -134,7 +134,11 @@ struct jobNewLog {
     time_t subTime, beginTime, termTime;
     int sigValue, chkpntPeriod, restartPid;
     char userName[EVENT_USERNAME_LEN];
-    int64_t rLimits[12]; /* in the order of the TVQ_RLIMIT_* indices */
+    /* In the order of the TVQ_RLIMIT_* indices, -1 for no limit: the 32-bit
+     * values of the line, and the full values (from extension key 1086,
+     * else the 32-bit one). */
+    int rLimits[12];
+    int64_t rLimits64[12];
     char hostSpec[EVENT_HOSTNAME_LEN];
     float hostFactor;
     int umask;
@@ -291,8 +295,8 @@ struct statusAckLog {
     int64_t dstJobId;
 };
 
-/* GRP_ADD and GRP_MOD share this layout; extraInt2 and new_owner_name are
- * carried by GRP_MOD only. */
+/* GRP_ADD and GRP_MOD share this layout; new_owner_id and new_owner_name
+ * are carried by GRP_MOD only.  maxJLimit is 2147483647 for no limit. */
 struct jgrpNewLog {
     int userId;
     time_t submitTime;
@@ -300,8 +304,8 @@ struct jgrpNewLog {
     char *depCond, *timeEvent, *groupSpec, *descSpec;
     int delOptions, delOptions2, fromOrvane;
     char *sla;
-    int maxJLimit, extraInt1;
-    int extraInt2;
+    int maxJLimit, jgrpFlag;
+    int new_owner_id;
     char new_owner_name[EVENT_USERNAME_LEN];
 };
 
@@ -445,6 +449,11 @@ void readEventRecord(const char *body, struct logRec *rec);
  * caller sets version first and hands a zero-filled member. */
 int readJobNew(const char *body, struct jobNewLog *log);
 int readJobAccept(const char *body, struct jobAcceptLog *log);
+/* The option number of a transfer-file entry at text: blanks, then
+ * digits, which must be followed by one more character.  *value gets the
+ * number (0 when no digit follows the blanks), *taken the blanks and
+ * digits passed over; 0, or -1 when the text ends first. */
+int stripDigit4JobNew(const char *text, int *value, int *taken);
 
 /* Releases what the member of rec owns, by type, leaving null pointers. */
 void freeLogRec(struct logRec *rec);

@@ -25,16 +25,15 @@ int arrayRange(Body &b, struct arrayIndexRange *r) {
     *r = {};
     int n = 0;
     if (!optionalInt(b, &n) || n <= 0) return 0;
-    if ((size_t)n > strlen(b.rest()) / kRangeChars) {
+    if ((size_t)n > b.left() / kRangeChars) {
         tvqlog::appendDetail(": indexRangeCnt");
         return TVQE_EVENT_FORMAT;
     }
-    int *block = static_cast<int *>(calloc((size_t)n * 3, sizeof(int)));
-    if (block == nullptr) return TVQE_NO_MEM;
     r->indexRangeCnt = n;
-    r->indexRangeStart = block;
-    r->indexRangeEnd = block + n;
-    r->indexRangeStep = block + 2 * n;
+    if (mallocArrayRange(r) != 0) {
+        r->indexRangeCnt = 0;
+        return TVQE_NO_MEM;
+    }
     for (int i = 0; i < n; i++)
         if (!optionalInt(b, &r->indexRangeStart[i]) || !optionalInt(b, &r->indexRangeEnd[i]) ||
             !optionalInt(b, &r->indexRangeStep[i]))
@@ -90,14 +89,27 @@ int readArrayRange(const char *text, struct arrayIndexRange *range, int *consume
     if (text == nullptr || range == nullptr) return TVQE_BAD_ARG;
     Body b(text);
     int rc = arrayRange(b, range);
-    if (consumed != nullptr) *consumed = (int)(b.rest() - text);
+    /* Up to the end of the last number: not the separator after it. */
+    const char *end = b.rest();
+    if (end > text && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n')) end--;
+    if (consumed != nullptr) *consumed = (int)(end - text);
     return rc;
 }
 
+int mallocArrayRange(struct arrayIndexRange *range) {
+    if (range == nullptr || range->indexRangeCnt < 1) return 0;
+    size_t n = (size_t)range->indexRangeCnt;
+    int *block = static_cast<int *>(calloc(n * 3, sizeof(int)));
+    range->indexRangeStart = block;
+    range->indexRangeEnd = block != nullptr ? block + n : nullptr;
+    range->indexRangeStep = block != nullptr ? block + 2 * n : nullptr;
+    return block != nullptr ? 0 : TVQE_NO_MEM;
+}
+
 void freeArrayRange(struct arrayIndexRange *range) {
-    if (range == nullptr) return;
-    if (range->indexRangeCnt > 0) free(range->indexRangeStart);
-    *range = {};
+    if (range == nullptr || range->indexRangeCnt < 1 || range->indexRangeStart == nullptr) return;
+    free(range->indexRangeStart);
+    range->indexRangeStart = range->indexRangeEnd = range->indexRangeStep = nullptr;
 }
 
 int readJgrpStatus(const char *body, struct jgrpStatusLog *log) {
@@ -213,14 +225,13 @@ int writeJobFanoutInfo(FILE *fp, const struct fanoutInfoEntry *log) {
 int copyArrayRange(struct arrayIndexRange *dst, const struct arrayIndexRange *src) {
     if (dst == nullptr || src == nullptr) return -1;
     *dst = {};
+    dst->indexRangeCnt = src->indexRangeCnt;
     if (src->indexRangeCnt <= 0) return 0;
+    if (mallocArrayRange(dst) != 0) return TVQE_NO_MEM;
     size_t n = (size_t)src->indexRangeCnt;
-    int *block = static_cast<int *>(malloc(n * 3 * sizeof(int)));
-    if (block == nullptr) return TVQE_NO_MEM;
-    memcpy(block, src->indexRangeStart, n * sizeof(int));
-    memcpy(block + n, src->indexRangeEnd, n * sizeof(int));
-    memcpy(block + 2 * n, src->indexRangeStep, n * sizeof(int));
-    *dst = {src->indexRangeCnt, block, block + n, block + 2 * n};
+    memcpy(dst->indexRangeStart, src->indexRangeStart, n * sizeof(int));
+    memcpy(dst->indexRangeEnd, src->indexRangeEnd, n * sizeof(int));
+    memcpy(dst->indexRangeStep, src->indexRangeStep, n * sizeof(int));
     return 0;
 }
 

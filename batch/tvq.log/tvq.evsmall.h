@@ -13,11 +13,17 @@
 #include "batch/tvq.log/tvq.evrec.h"
 
 /* Reads " %d" count and that many " %d %d %d" ranges from text into one
- * allocation; *consumed (when given) is the number of characters read.
+ * allocation; *consumed (when given) is the number of characters up to
+ * the end of the last number read.
  * An unscannable count or range reads as 0; a count the rest of the text
  * cannot hold fails with 46, since it would only size an allocation.
  * 0, 46 or 55. */
 int readArrayRange(const char *text, struct arrayIndexRange *range, int *consumed);
+/* Gives a range of indexRangeCnt ranges its one zeroed block: 0 (nothing
+ * to do for a count below 1), or 55 with the three pointers null. */
+int mallocArrayRange(struct arrayIndexRange *range);
+/* Releases the block of a count of 1 or more and nulls the pointers; the
+ * count stays. */
 void freeArrayRange(struct arrayIndexRange *range);
 /* A copy of src into dst with a block of its own: 0, -1 for a missing
  * argument, 55 when storage runs out. */

@@ -327,7 +327,7 @@ int readStart(Body &b, struct jobStartLog *l) {
         tvqlog::appendDetail(": numExHosts 0");
         return TVQE_EVENT_FORMAT;
     }
-    if (n < 0 || (size_t)n > strlen(b.rest()) / tvqlog::kMinString) {
+    if (n < 0 || (size_t)n > b.left() / tvqlog::kMinString) {
         tvqlog::appendDetail(": numExHosts");
         return TVQE_EVENT_FORMAT;
     }
@@ -390,7 +390,7 @@ int readStart(Body &b, struct jobStartLog *l) {
     if (!versionAtLeast(10.108)) return 0;
     if (!b.i32(&n, "numExcludeUsrGroups")) return b.err();
     if (n < 1) return 0;
-    if ((size_t)n > strlen(b.rest()) / tvqlog::kMinString) {
+    if ((size_t)n > b.left() / tvqlog::kMinString) {
         tvqlog::appendDetail(": numExcludeUsrGroups");
         return TVQE_EVENT_FORMAT;
     }

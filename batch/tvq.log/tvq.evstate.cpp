@@ -84,7 +84,7 @@ int execute(Body &b, struct jobExecuteLog *l) {
     /* Lines of 10.1 may stop before the storage count: no entries then. */
     int n;
     if (!optionalInt(b, &n) || n < 1) return 0;
-    if ((size_t)n > strlen(b.rest()) / kMinString) {
+    if ((size_t)n > b.left() / kMinString) {
         b.failAt(0, "numStorageInfo");
         return b.err();
     }

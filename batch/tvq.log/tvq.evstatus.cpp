@@ -50,7 +50,7 @@ template <typename F> bool quiet(F &&step) {
 /* A count read already, checked against what the rest of the line can
  * hold before it sizes an allocation. */
 bool fits(const Body &b, int n, int minElem) {
-    return n <= 0 || (size_t)n <= strlen(b.rest()) / (size_t)minElem;
+    return n <= 0 || (size_t)n <= b.left() / (size_t)minElem;
 }
 
 bool emptyText(Body &b, char **out) {

@@ -42,7 +42,7 @@ int limit32(int64_t v) {
  * whole value is in the extension list when the job carries it. */
 void limits32(const struct jobNewLog *l, int *lim) {
     for (int i = 0; i < 12; i++)
-        lim[i] = limit32(l->rLimits[i]);
+        lim[i] = l->rLimits[i];
     if ((unifiedUnit != UNIT_UNCHECKED && unifiedUnit != UNIT_UNDEFINED) || (l->options & kOptNoLimitScaling))
         return;
     for (int slot : kSizeSlots)

@@ -1,11 +1,9 @@
 /* Writer of the JOB_NEW / JOB_MODIFY body: the whole submission, in the
  * field order its reader (readJobNew) walks.
  *
- * The limits go out as 32-bit values: 2147483648 or more is written as -1,
- * and while the configured limit unit is unchecked or undefined and the
- * job's options lack bit 0x80000000, the size limits are written in bytes
- * of the reader's unit (times 1024).  Values too long for the fixed fields
- * travel in the submission extension list.
+ * The limits go out as their 32-bit values (rLimits), and while the configured limit unit is unchecked or
+ * undefined and the job's options lack bit 0x80000000, the size limits are written in bytes of the reader's
+ * unit (times 1024).  Values too long for the fixed fields travel in the submission extension list.
  *
  * The resource requirement, dependency, pre- and post-execution commands,
  * command, mail user, time event, requeue exit values, flow id and

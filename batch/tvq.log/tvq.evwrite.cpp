@@ -184,7 +184,11 @@ int Out::end() {
 
 } // namespace tvqlog
 
-int tvq_puteventrec(FILE *fp, struct logRec *rec) {
+namespace {
+
+/* The line of rec, with or without its version and time after the type
+ * keyword.  0, or -1 with tvqerrno. */
+int writeRecordLine(FILE *fp, struct logRec *rec, bool header) {
     if (fp == nullptr || rec == nullptr) return fail(TVQE_BAD_ARG);
     int type = rec->type;
     if (writesNothing(type)) {
@@ -204,8 +208,9 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     memcpy(text, rec->version, len);
     text[len] = '\0';
     version = (float)strtod(text, nullptr);
-    if (fprintf(fp, "\"%s\"", name) < 0 || tvqlog::putQuoted(fp, text) != 0 ||
-        fprintf(fp, " %d", (int)(uint32_t)(uint64_t)rec->eventTime) < 0)
+    if (fprintf(fp, "\"%s\"", name) < 0) return fail(TVQE_SYS_CALL);
+    if (header &&
+        (tvqlog::putQuoted(fp, text) != 0 || fprintf(fp, " %d", (int)(uint32_t)(uint64_t)rec->eventTime) < 0))
         return fail(TVQE_SYS_CALL);
     tvqerrno = body != nullptr ? body(fp, &rec->eventLog) : tabled(fp, &rec->eventLog);
     if (tvqerrno != 0) {
@@ -213,6 +218,16 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
         return -1;
     }
     return flushed(fp);
+}
+
+} // namespace
+
+int tvq_puteventrec(FILE *fp, struct logRec *rec) {
+    return writeRecordLine(fp, rec, true);
+}
+
+int tvqlog::putKeywordAndBody(FILE *fp, struct logRec *rec) {
+    return writeRecordLine(fp, rec, false);
 }
 
 int tvq_puteventrecRaw(FILE *fp, void *unused, const char *line) {

@@ -6,10 +6,16 @@
 #include <stdint.h>
 #include <stdio.h>
 
+struct logRec;
+
 namespace tvqlog {
 
 /* The writers' option mask (TVQ_HPC_SHORT_EVENTFILE and others). */
 int hpcExtension();
+
+/* The record's line without its version and time: the quoted type keyword
+ * and the body, as tvq_puteventrec writes them.  0, or -1 with tvqerrno. */
+int putKeywordAndBody(FILE *fp, struct logRec *rec);
 
 /* Writes a blank and text in double quotes, at most max characters of it:
  * double quotes doubled, newlines and carriage returns written as blanks.

@@ -19,6 +19,7 @@
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jsend/jsend.desc.h"
 #include "cmd/jsend/jsend.sub.h"
+#include "cmd/jsend/jsend.velmot.h"
 #include "cmd/jsend/standin.jsendroads.h"
 
 int jsendArgc = 0;

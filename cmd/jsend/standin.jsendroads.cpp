@@ -8,11 +8,6 @@
 
 namespace jsendRoadsStandin {
 
-int do_velmot_sub(int, char **) {
-    fputs("jsend: the velmot task-line mode is not available in this build.\n", stderr);
-    return -1;
-}
-
 int call_QOF(int, char **) {
     fputs("jsend: submission through the web portal is not available in this build.\n", stderr);
     return -1;

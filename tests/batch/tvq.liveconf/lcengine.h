@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.confhandle.h"
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
 #include "batch/tvq.liveconf/tvq.lcread.h"
 #include "tests/standins/fakeresolver.h"

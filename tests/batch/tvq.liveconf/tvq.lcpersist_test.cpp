@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/tvq.liveconf/standin.lcsetup.h"
+#include "batch/tvq.liveconf/tvq.lcfront.h"
+#include "batch/tvq.liveconf/tvq.lcresult.h"
 #include "tests/batch/tvq.liveconf/lcengine.h"
 #include "tests/standins/testutil.h"
 

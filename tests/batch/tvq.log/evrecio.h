@@ -53,8 +53,15 @@ struct Read {
     Read &operator=(const Read &) = delete;
 };
 
+/* The types cpEventRecord copies. */
+inline bool copied(int type) {
+    return getEventKind(type) == 1 || type == EVENT_LOAD_INDEX || type == EVENT_JGRP_ADD ||
+           type == EVENT_JGRP_MOD || type == EVENT_JGRP_CTRL || type == EVENT_JGRP_STATUS;
+}
+
 /* A record of type, filled by fill, is written as line, reads back to
- * what check wants, and so does a deep copy of what was read. */
+ * what check wants, and so does a deep copy of what was read (of a type
+ * that is copied at all). */
 inline void roundTrip(int type, const std::function<void(union eventLog *)> &fill, const std::string &line,
                       const std::function<void(const union eventLog &)> &check) {
     struct logRec rec = record(type);
@@ -69,6 +76,12 @@ inline void roundTrip(int type, const std::function<void(union eventLog *)> &fil
     check(back.rec.eventLog);
     struct logRec copy;
     memset(&copy, 0, sizeof copy);
+    if (!copied(type)) {
+        /* Records that are neither job events nor load-index or job group
+         * records are never copied. */
+        EXPECT_EQ(cpEventRecord(&copy, &back.rec), -1);
+        return;
+    }
     ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
     freeLogRec(&back.rec);
     check(copy.eventLog);

@@ -143,12 +143,16 @@ TEST(EventDetail, FailedFieldsAreNamedWithTheirPosition) {
          * and converts one value. */
         {"second number of a scan", "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 abc",
          "JOB_ACCEPT 1700000000 offset[34:2]: jobId remoteJid"},
+        /* The line of 38 characters has ended where the string is due: the
+         * column is the length of the line. */
         {"nothing left for a string", "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 34",
-         "JOB_ACCEPT 1700000000: cluster"},
+         "JOB_ACCEPT 1700000000 offset[38:1]: cluster"},
+        /* The search for the quote starts at column 40, after 34 and its
+         * blank. */
         {"string without its opening quote", "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 34 east",
-         "JOB_ACCEPT 1700000000 offset[44:1]: cluster"},
+         "JOB_ACCEPT 1700000000 offset[40:1]: cluster"},
         {"string without its closing quote", "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 34 \"east",
-         "JOB_ACCEPT 1700000000 offset[46:1]: cluster"},
+         "JOB_ACCEPT 1700000000 offset[40:1]: cluster"},
     };
     for (const DetailCase &c : cases) {
         SCOPED_TRACE(c.what);

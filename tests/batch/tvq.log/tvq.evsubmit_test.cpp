@@ -39,7 +39,9 @@ struct Job {
         snprintf(rec.version, sizeof rec.version, "%s", EVENT_NEWEST_VERSION);
         rec.eventTime = 1700000000;
         jobNewLog &n = this->n();
-        for (int64_t &l : n.rLimits)
+        for (int &l : n.rLimits)
+            l = -1;
+        for (int64_t &l : n.rLimits64)
             l = -1;
         n.jobId = 77;
         n.userId = 1001;
@@ -167,7 +169,7 @@ TEST(JobNewWriter, WritesTheHandWrittenLine) {
     Job j;
     j.everyOption();
     jobNewLog &n = j.n();
-    int64_t lim[12] = {3600, 4294967296LL, 2048, -1, 0, 3000000, 64, -1, 1, 600, -1, 8};
+    int lim[12] = {3600, -1, 2048, -1, 0, 3000000, 64, -1, 1, 600, -1, 8};
     memcpy(n.rLimits, lim, sizeof lim);
     n.projectName = j.t(kProject80.c_str());
     j.addExt(1062, kProject80);
@@ -175,8 +177,8 @@ TEST(JobNewWriter, WritesTheHandWrittenLine) {
     const std::string golden = "\"JOB_NEW\" \"10.108\" 1700000000"
                                " 77 1001 67108864 2 1700000000 0 0 0 0 0"
                                " \"alice\""
-                               /* 4 GB does not fit; sizes go out times 1024, and one that would
-                                * pass 32 bits that way goes out unlimited. */
+                               /* Sizes go out times 1024, and one that would pass 32 bits
+                                * that way goes out unlimited. */
                                " 3600 -1 2097152 -1 0 -1 64 -1 1024 600 -1"
                                " \"hs\"   1.50 18 \"normal\" \"select[mem>1]rusage[mem=1]\""
                                " \"hostA\" \"/w\" \"\" \"in\" \"out\" \"\" \"/home/a\" \"j.77\""
@@ -215,12 +217,10 @@ TEST(JobNewWriter, WritesTheHandWrittenLine) {
     EXPECT_NE(w.text.find(" 3600 -1 2048 -1 0 3000000 64 -1 1 600 -1 "), std::string::npos) << w.text;
 }
 
-/* Equal texts, a null one equal only to null. */
+/* Equal texts; a null one, which its line does not carry, reads back as
+ * an empty one. */
 void sameText(const char *a, const char *b, const char *what) {
-    if (a == nullptr || b == nullptr)
-        EXPECT_EQ(a, b) << what;
-    else
-        EXPECT_STREQ(a, b) << what;
+    EXPECT_STREQ(a != nullptr ? a : "", b) << what;
 }
 
 void sameJob(const jobNewLog &a, const jobNewLog &b) {
@@ -358,13 +358,18 @@ TEST(JobNewWriter, EachOptionGroupReadsBackTheSame) {
         n.rLimits[TVQ_RLIMIT_DATA] = 2048;
         n.rLimits[TVQ_RLIMIT_RUN] = 600;
         n.rLimits[TVQ_RLIMIT_THREAD] = 8;
+        /* What the reader makes of the limits: the extension's values, else
+         * the line's. */
+        int64_t want64[12];
+        for (int i = 0; i < 12; i++)
+            want64[i] = n.rLimits[i];
         if (c.wideLimits) {
-            n.rLimits[TVQ_RLIMIT_FSIZE] = 4294967296LL;
-            n.rLimits[TVQ_RLIMIT_RSS] = 3000000;
+            want64[TVQ_RLIMIT_FSIZE] = 4294967296LL;
+            want64[TVQ_RLIMIT_RSS] = 3000000;
             n.projectName = j.t(kProject80.c_str());
             j.addExt(1062, kProject80);
             std::string wide;
-            for (int64_t l : n.rLimits)
+            for (int64_t l : want64)
                 wide += std::to_string(l) + " ";
             j.addExt(1086, wide);
         }
@@ -377,6 +382,8 @@ TEST(JobNewWriter, EachOptionGroupReadsBackTheSame) {
         ASSERT_EQ(tvq_readeventrecord(line.c_str(), &back), 0) << tvqEventErrMsg << "\n" << line;
         EXPECT_EQ(back.type, c.type);
         sameJob(n, back.eventLog.jobNewLog);
+        for (int i = 0; i < 12; i++)
+            EXPECT_EQ(back.eventLog.jobNewLog.rLimits64[i], want64[i]) << "limit " << i;
         freeLogRec(&back);
     }
 }

@@ -1240,8 +1240,12 @@ struct Checkpoint {
         logOther.type = 3;
         jobNewLog &n = logNew.eventLog.jobNewLog;
         snprintf(n.queue, sizeof n.queue, "%s", queue.c_str());
+        snprintf(n.userName, sizeof n.userName, "alice");
+        snprintf(n.fromHost, sizeof n.fromHost, "hostA");
         n.options = SUB_JOB_NAME | SUB_RES_REQ | SUB_PROJECT_NAME;
-        for (int64_t &l : n.rLimits)
+        for (int &l : n.rLimits)
+            l = -1;
+        for (int64_t &l : n.rLimits64)
             l = -1;
         n.userPriority = n.SLArunLimit = n.runtimeEstimation = n.migThreshold = -1;
         n.numProcessors = 4;

@@ -116,9 +116,12 @@ TEST(JsendEntry, RefusedHelpWordEndsWithTheUsageLine) {
 
 TEST(JsendEntry, VelmotModeIsChosenWithoutRegardToCase) {
     tqtest::EnvGuard mode("TVQ_JSEND_MODE", "VELMOT");
+    tqtest::EnvGuard list("TVQ_TASKLIST", nullptr);
+    tqtest::FdCapture out(1);
     MainRun r = runMain({"jsend", "sleep", "1"});
+    EXPECT_EQ(out.stop(), " \"sleep\" \"1\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(submitted.empty());
-    EXPECT_NE(r.err.find("velmot"), std::string::npos);
 }
 
 TEST(JsendEntry, QuietSettingIsPassedOnOnlyForY) {

@@ -1,0 +1,73 @@
+/* The velmot task-line mode of jsend. */
+#include "cmd/jsend/jsend.velmot.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/lib/lib.string.h"
+
+namespace {
+
+/* The options a single task keeps; every other one is dropped. */
+const char *const velmotKept[] = {"E", "Ep", "e", "i", "J", "o", "M", "Q", "W"};
+
+bool kept(const char *name) {
+    for (const char *k : velmotKept)
+        if (strcmp(k, name) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int do_velmot_sub(int argc, char **argv) {
+    const char *prog = argv && argv[0] ? argv[0] : "jsend";
+    FILE *out = stdout;
+    const char *path = getenv("TVQ_TASKLIST");
+    if (path) {
+        out = fopen(path, "a");
+        if (!out) {
+            fprintf(stderr, "%s: %s(%s) failed, %m.\n", "do_velmot_sub", "fopen", path);
+            return -1;
+        }
+    }
+    auto done = [out](int rc) {
+        if (out != stdout)
+            fclose(out);
+        else
+            fflush(out);
+        return rc;
+    };
+
+    std::string line;
+    optind = 1;
+    for (;;) {
+        char *name = my_getopt(argc, argv, JS_VELMOT_TEMPLATE, nullptr);
+        if (!name) break;
+        if (strcmp(name, ":") == 0) return done(-1);
+        if (!kept(name)) {
+            fprintf(out, "#%s: illegal option -- %s for velmot ignored\n", prog, name);
+            continue;
+        }
+        line += " -";
+        line += name;
+        if (optarg) {
+            line += " \"";
+            line += optarg;
+            line += '"';
+        }
+    }
+    /* A word that names a variable keeps it for the task's own shell. */
+    for (int i = optind; i < argc && argv[i]; i++) {
+        const char *q = strchr(argv[i], '$') ? "'" : "\"";
+        line += ' ';
+        line += q;
+        line += argv[i];
+        line += q;
+    }
+    fprintf(out, "%s\n", line.c_str());
+    return done(0);
+}
