@@ -13,7 +13,7 @@
 #include "batch/tvq.liveconf/tvq.lcread.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.liveconf/tvq.lcresult.h"
-#include "batch/tvq.liveconf/standin.lcedit.h"
+#include "batch/tvq.liveconf/tvq.lcedit.h"
 
 int Lic_flagCaller = 0;
 int LiC_Psis_enableThread = 0;
