@@ -102,6 +102,8 @@ void LiC_confMappingFree(void) {
     LiC_setPersistFail(0, nullptr);
     if (LiC_Psis_whichFileReading) LiC_Psis_whichFileReading(nullptr);
     LiC_setHistFailed(0);
+    /* The compare functions were registered on first use. */
+    LiC_freeAttrCmpFuncList();
 }
 
 int LiC_registerLineList(int fileIdentity, LIST_T *lineList) {
