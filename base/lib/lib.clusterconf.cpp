@@ -340,7 +340,10 @@ bool do_Manager(FILE *fp, const char *fname, int *lineNum, const char *secName, 
     if (isSectionEnd(line, f, lineNum, secName)) return false;
     std::string value;
     if (strchr(line, '=')) {
-        if (readHvalues(keys, line, fp, f, lineNum, 1, secName) < 0) return false;
+        if (readHvalues(keys, line, fp, f, lineNum, 1, secName) < 0) {
+            freekeyval(keys); /* a section cut short keeps what it read */
+            return false;
+        }
         value = rowValue(keys[0]);
         freekeyval(keys);
     } else {

@@ -315,14 +315,11 @@ int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname,
             line = getNextLineC_(fp, lineNum, 1);
             if (!line) {
                 tq_syslog(LOG_ERR, "%s: %s(%d): Premature EOF in section %s", fn, f, *lineNum, sec);
-                /* A failed read leaves no values behind, as a missing key does. */
-                freekeyval(keyList);
                 return -1;
             }
             if (isSectionEnd(line, fname, lineNum, sectionName)) break;
         }
     } catch (const std::bad_alloc &) {
-        freekeyval(keyList);
         tqerrno = TQE_MALLOC;
         return -1;
     }

@@ -82,9 +82,8 @@ int checkSectionIntegrity(FILE *fp, int *lineNum, char **sectionName);
 /* Reads a horizontal section from line, the first line after Begin (not
  * the End line), into the table.  Lines without '=', with an empty value or
  * with an unknown keyword are reported and ignored.  0 at the End line;
- * -1 at a premature end of the file, when memory runs out, or, with exact
- * set, when a key of the table got no value; after -1 every value is
- * freed. */
+ * -1 at a premature end of the file, or, with exact set, when a key of the
+ * table got no value (then every value is freed). */
 int readHvalues(struct keymap *keyList, char *line, FILE *fp, const char *fname, int *lineNum, int exact,
                 const char *sectionName);
 

@@ -130,6 +130,18 @@ TEST(ClusterFile, AdministratorsMerge) {
     EXPECT_EQ(cl.conf->clinfo->nAdmins, 0);
 }
 
+TEST(ClusterFile, AnAdministratorSectionCutShortReleasesWhatItRead) {
+    /* Under the leak checker this fails when the values read before the
+     * broken end stay behind. */
+    Cluster cl;
+    for (const char *text : {"Begin ClusterManager\nMANAGER = tqalice\nEndep ClusterManager\n",
+                             "Begin ClusterAdmins\nADMINISTRATORS = tqalice\n"}) {
+        SCOPED_TRACE(text);
+        cl.read(text);
+        EXPECT_TRUE(cl.log.has("Premature EOF in section")) << cl.log.text();
+    }
+}
+
 TEST(ClusterFile, HostsWithTheirProperties) {
     Cluster cl;
     ASSERT_NE(cl.read(std::string(kAdmins) +
