@@ -606,7 +606,7 @@ TEST(ParamKeys2, EstimatedRuntime) {
          0},
         {"DEFAULT_HOST_SPEC = hostD\nABS_RUNLIMIT = Y\n" + key + "90", runtime(5400, nullptr), {}, 0},
         {"DEFAULT_HOST_SPEC = hostD\n" + key + "90/hostA", runtime(5400, "hostA"), {}, 0},
-        /* A later section may repeat the specification, not change it. */
+        /* A later section may repeat the host it names, not change it. */
         {key + "10/hostA" + kTwoSections + key + "20/hostA", runtime(1200, "hostA"), {}, 0},
         {key + "10/hostA" + kTwoSections + key + "20", runtime(1200, "hostA"), {}, 0},
         {key + "10/hostA" + kTwoSections + key + "20/hostB",
