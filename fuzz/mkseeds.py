@@ -321,6 +321,17 @@ TEXT_SEEDS = {
                         b"End Queue\n",
                         b"\x01Begin Queue\nQUEUE_NAME = default\nEnd Queue\nBegin queue\nEnd queue\n",
                         b"\x02Begin Queue\nQUEUE_NAME = q\nRES_REQ = select[mem>1]\nCPU_REQ = 2\nEnd Queue\n",
+                        b"\x01Begin Queue\nQUEUE_NAME = fs\nPOLICIES = FAIRSHARE preemptive x\n"
+                        b"FAIRSHARE = USER_SHARES[[u1, 3] [default, 1]]\nUSER_SHARES = [u2, 1]\n"
+                        b"APS_PRIORITY = WEIGHT[[FS, 2] [RSRC, 10]] LIMIT[[RSRC, 1000]] GRACE_PERIOD[[RSRC, 10m]]\n"
+                        b"QUEUE_GROUP = fs q2\nFAIRSHARE_QUEUES = q3\nDISPATCH_ORDER = user\nSLOT_POOL = p1\n"
+                        b"MAX_SLOTS_IN_POOL = 8\nUSE_PRIORITY_IN_POOL = y\nRUN_TIME_FACTOR = 0.5\n"
+                        b"FWD_JOB_FACTOR = 2\nFAIRSHARE_ADJUSTMENT_FACTOR = 0.3\nHIST_HOURS = 5\n"
+                        b"GPU_RUN_TIME_FACTOR = x\nENABLE_GPU_HIST_RUN_TIME = n\nRUN_TIME_DECAY = yes\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = q2\nSLOT_SHARE = 50\nAPS_PRIORITY = WEIGHT[[WORK, 1 ]] x\n"
+                        b"End Queue\n",
+                        b"\x01Begin Queue\nQUEUE_NAME = a\nAPS_PRIORITY = WEIGHT [ [WORK,1e-9] [JPRIORITY, 1]] "
+                        b"LIMIT[[WORK, 5] [WORK, 6]] GRACE_PERIOD[[WORK, 596523]\nEnd Queue\n",
                         b"\x33q1@c2+2 c2 allclusters q1@c2",
                         b"\x04hostA+2 hostB! others+1 none ~u1",
                         b"\x05script[/bin/x] init[30] period[60]"],

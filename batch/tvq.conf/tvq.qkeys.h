@@ -207,6 +207,9 @@ extern const char *const queueKeywordNames[QK_COUNT];
 
 /* qAttrib bits the queue steps read or set. */
 #define QUEUE_ATTR_EXCLUSIVE 0x1
+#define QUEUE_ATTR_FAIRSHARE 0x4
+#define QUEUE_ATTR_PREEMPTIVE 0x8
+#define QUEUE_ATTR_PREEMPTABLE 0x40
 #define QUEUE_ATTR_NQS 0x10
 #define QUEUE_ATTR_NO_INTERACTIVE 0x800
 #define QUEUE_ATTR_ONLY_INTERACTIVE 0x1000
@@ -214,6 +217,10 @@ extern const char *const queueKeywordNames[QK_COUNT];
 #define QUEUE_ATTR_CHKPNT 0x8000
 #define QUEUE_ATTR_RERUNNABLE 0x10000
 #define QUEUE_ATTR_ENQUE_INTERACTIVE_AHEAD 0x80000
+#define Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE 0x2000000
+#define QUEUE_ATTR_APS 0x20000000
+/* qAttrib2: the share list gave the default share account. */
+#define QUEUE_ATTR2_DEFAULT_SHARE 0x40
 
 /* The section being read: its record, its keyword table and the reader's
  * context. */
@@ -252,6 +259,12 @@ extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, s
 extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
 extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
 
+/* Policies, shares, queue groups and slot pools; absolute priority
+ * scheduling; the fair-share weights and switches. */
+extern const struct queueKeySteps queueStepsFairShare;
+extern const struct queueKeySteps queueStepsAps;
+extern const struct queueKeySteps queueStepsFactors;
+
 /* The keyword's row and value (NULL when absent); qkText also NULL for an
  * empty value. */
 struct keymap *qkRow(const struct queueSection *sec, int kw);
@@ -270,6 +283,9 @@ void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute_
 /* A copy of text into *field (the old text freed); false, with the failure
  * logged and tvqerrno 55, when memory ran out. */
 bool qkCopy(const struct queueSection *sec, char **field, const char *text);
+/* Appends copies of key and text to the record's key/value list; false
+ * when memory ran out (the list is left as it was). */
+bool qkAddPair(struct queueSection *sec, const char *key, const char *text);
 
 /* The largest CPU factor of the working hosts and its host, found once per
  * read (reset when a read starts). */

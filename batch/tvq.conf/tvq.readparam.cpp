@@ -126,6 +126,7 @@ paramConf *tvq_readparam(struct tqConf *conf) {
             tvqerrno = TVQE_CONF_FATAL;
             return nullptr;
         }
+        pConf->maxApsValue = APS_DEFAULT_BOUND;
     }
     if (pConf->param) {
         freeParameterInfo(pConf->param);

@@ -8,10 +8,15 @@
 #include "batch/tvq.proto/tvq.params.h"
 #include "kernel/modules/util/lib.table.h"
 
+/* The bound of the weights and limits of absolute priority factors. */
+#define APS_DEFAULT_BOUND 1000000.0f
+
 /* The one holder tvq_readparam returns; param is the record of the last
- * read (NULL before the first). */
+ * read (NULL before the first); maxApsValue is the bound of absolute
+ * priority weights and limits (APS_DEFAULT_BOUND). */
 typedef struct paramConf {
     parameterInfo *param;
+    float maxApsValue;
 } paramConf;
 
 /* Reads every Parameters section of the handle's file into a new record

@@ -15,6 +15,7 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confthresh.h"
+#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
@@ -191,7 +192,8 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits, &queueStepsRunTime, &queueStepsSwitch, &queueStepsExec, &queueStepsControl,
+    &queueStepsLimits,  &queueStepsRunTime,   &queueStepsSwitch, &queueStepsExec,
+    &queueStepsControl, &queueStepsFairShare, &queueStepsAps,    &queueStepsFactors,
 };
 
 /* The reader's copy of the cluster information: the resource table with
@@ -313,6 +315,9 @@ Section doQueues(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, in
     KeyTable keys(info);
     queueInfoEnt q;
     initQueueInfo(&q);
+    /* A queue forwards by the cluster's factor unless it sets its own; the
+     * parameters reader marks an unset factor with the infinite value. */
+    if (ParamfwdJobFactor < CONF_INFINIT_FLOAT) q.fwdJobFactor = ParamfwdJobFactor;
     queueSection s{&q, keys.rows.data(), info->numIndx, info, fname, lineNum, options};
 
     char *line = getNextLineC_conf(conf, lineNum, 1);
@@ -598,5 +603,22 @@ bool qkCopy(const struct queueSection *sec, char **field, const char *text) {
     if (!copy) return noMem(kQueues, "malloc", strlen(text ? text : "") + 1);
     free(*field);
     *field = copy;
+    return true;
+}
+
+bool qkAddPair(struct queueSection *sec, const char *key, const char *text) {
+    queueKVP &list = sec->qp->queueKvps;
+    char *k = strdup(key);
+    char *v = strdup(text);
+    auto *grown = k && v
+                      ? static_cast<keyVal *>(realloc(list.kvs, (size_t)(list.numkvs + 1) * sizeof *list.kvs))
+                      : nullptr;
+    if (!grown) {
+        free(k);
+        free(v);
+        return false;
+    }
+    list.kvs = grown;
+    list.kvs[list.numkvs++] = {k, v};
     return true;
 }
