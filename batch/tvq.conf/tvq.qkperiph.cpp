@@ -93,8 +93,7 @@ int stepReallocationWait(queueSection *s) {
         s->qp->hostReallocationWaitTime = 60;
         qkWarn(s,
                "For service partition<%s>, HOST_REALLOCATION_WAIT_TIME value <%s> is invalid. Valid values "
-               "are 0 "
-               "or a positive integer. The wait time will be 60 seconds.",
+               "are 0 or a positive integer. The wait time will be 60 seconds.",
                s->qp->queueName, v);
     }
     return QSTEP_KEEP;
@@ -179,8 +178,7 @@ int stepSchedulingInterval(queueSection *s) {
     if (!isOnline(s)) {
         qkWarn(s,
                "For Non Express service partition<%s>, partition level JOB_SCHEDULING_INTERVAL is not "
-               "supported; "
-               "ignored.",
+               "supported; ignored.",
                s->qp->queueName);
         return QSTEP_KEEP;
     }
@@ -204,16 +202,15 @@ int stepTaskStopGrace(queueSection *s) {
         q->hrmTaskStopGracePeriod = INF;
         qkWarn(s,
                "For batch partition<%s>, HRM_TASK_STOP_GRACE_PERIOD value <%s> is invalid. Valid values are "
-               "0 or a "
-               "positive integer. The grace period of stopping cantrel batch job will be INFINIT by default.",
+               "0 or a positive integer. The grace period of stopping cantrel batch job will be INFINIT by "
+               "default.",
                q->queueName, v);
     } else {
         q->hrmTaskStopGracePeriod = 250;
         qkWarn(s,
                "For service partition<%s>, HRM_TASK_STOP_GRACE_PERIOD value <%s> is invalid. Valid values "
-               "are 0 or "
-               "a positive integer. The grace period of stopping cantrel task granularity will be 250 ms by "
-               "default.",
+               "are 0 or a positive integer. The grace period of stopping cantrel task granularity will be "
+               "250 ms by default.",
                q->queueName, v);
     }
     return QSTEP_KEEP;
@@ -232,8 +229,7 @@ int stepTrov(queueSection *s) {
         *r.field = 0;
         qkWarn(s,
                "For service partition<%s>, %s value <%s> is invalid. Valid values are 0 or a positive "
-               "integer. The "
-               "number of %s TROV will be 0 ms by default.",
+               "integer. The number of %s TROV will be 0 ms by default.",
                q->queueName, queueKeywordNames[r.kw], v, r.which);
     }
     const bool hasMin = qkText(s, QK_MIN_TROV) != nullptr, hasMax = qkText(s, QK_MAX_TROV) != nullptr;
@@ -241,23 +237,20 @@ int stepTrov(queueSection *s) {
         q->minTrov = q->maxTrov = 0;
         qkWarn(s,
                "For service partition<%s>, one of the MIN_TROV value and MAX_TROV value is not set. Reset "
-               "both of "
-               "them to 0.",
+               "both of them to 0.",
                q->queueName);
     }
     if (q->maxTrov < q->minTrov) {
         qkWarn(s,
                "For service partition<%s>, MAX_TROV value <%d> should not less than MIN_TROV value <%d>. "
-               "Reset both "
-               "of them to 0.",
+               "Reset both of them to 0.",
                q->queueName, q->maxTrov, q->minTrov);
         q->minTrov = q->maxTrov = 0;
     }
     if (q->maxTrov > 0 && q->minTrov == 0) {
         qkWarn(s,
                "For service partition<%s>, MIN_TROV value <%d> should not be 0 if the MAX_TROV value <%d> is "
-               "great "
-               "then 0. Reset both of them to 0.",
+               "great then 0. Reset both of them to 0.",
                q->queueName, q->minTrov, q->maxTrov);
         q->minTrov = q->maxTrov = 0;
     }
@@ -277,8 +270,7 @@ int stepInstancePreemption(queueSection *s) {
     if (strcmp(v, "RANDOM") != 0 && strcmp(v, "RECENT") != 0) {
         qkWarn(s,
                "For service partition<%s>, SERVICE_INSTANCE_PREEMPTION value <%s> should %s, or %s, set to "
-               "default "
-               "value <%s>.",
+               "default value <%s>.",
                s->qp->queueName, v, "RANDOM", "RECENT", "RANDOM");
         v = "RANDOM";
     }
@@ -300,24 +292,36 @@ int keepText(queueSection *s, char **field, const char *text, const char *what) 
     return QSTEP_KEEP;
 }
 
-int stepNetworkReq(queueSection *s) {
-    const char *v = marked(s, QK_NETWORK_REQ);
+/* NETWORK_REQ and VAK_REQ: a checking read keeps the text only when its
+ * parser (0 or a batch error number) takes it; "what" names it in the
+ * refusal, whose form lacks the blank of the usual prefix. */
+template <typename Parse>
+int parsedRequirement(queueSection *s, int kw, const char *what, char **field, const char *copyName,
+                      Parse parse) {
+    const char *v = marked(s, kw);
     if (!v) return QSTEP_KEEP;
     if (s->options) {
-        networkReq scratch{};
-        int rc = getNetworkReqFromString(v, &scratch);
-        freeNetworkReq(&scratch);
+        int rc = parse(v);
         if (rc == TVQE_NO_MEM) return QSTEP_FAIL;
         if (rc != 0) {
-            tq_syslog(
-                LOG_ERR,
-                "%s: File %s in sectionQueue ending at line %d: Invalid NETWORK_REQ string <%s>; ignored",
-                kQueues, s->fname, *s->lineNum, v);
+            tq_syslog(LOG_ERR,
+                      "%s: File %s in sectionQueue ending at line %d: Invalid %s string <%s>; ignored",
+                      kQueues, s->fname, *s->lineNum, what, v);
             tvqerrno = TVQE_CONF_WARNING;
             return QSTEP_KEEP;
         }
     }
-    return keepText(s, &s->qp->networkReq, v, "putstr_/networkReq");
+    return keepText(s, field, v, copyName);
+}
+
+int stepNetworkReq(queueSection *s) {
+    return parsedRequirement(s, QK_NETWORK_REQ, "NETWORK_REQ", &s->qp->networkReq, "putstr_/networkReq",
+                             [](const char *v) {
+                                 networkReq scratch{};
+                                 int rc = getNetworkReqFromString(v, &scratch);
+                                 freeNetworkReq(&scratch);
+                                 return rc;
+                             });
 }
 
 int stepGpuReq(queueSection *s) {
@@ -326,8 +330,7 @@ int stepGpuReq(queueSection *s) {
     if (!enableGPUCompactUsage) {
         qkWarn(s,
                "Should not define GPU_REQ if TVQ_GPU_NEW_SYNTAX not defined or defined to N/n, GPU_REQ "
-               "string <%s>; "
-               "ignored",
+               "string <%s>; ignored",
                present);
         return QSTEP_KEEP;
     }
@@ -347,23 +350,13 @@ int stepGpuReq(queueSection *s) {
 }
 
 int stepVakReq(queueSection *s) {
-    const char *v = marked(s, QK_VAK_REQ);
-    if (!v) return QSTEP_KEEP;
-    if (s->options) {
+    return parsedRequirement(s, QK_VAK_REQ, "VAK", &s->qp->vakReq, "putstr_/vakReq", [](const char *v) {
         VakReq scratch{};
         int rc = getVakReqFromString(v, &scratch);
         free(scratch.reqText);
         free(scratch.allocFlags);
-        if (rc == TVQE_NO_MEM) return QSTEP_FAIL;
-        if (rc != 0) {
-            tq_syslog(LOG_ERR,
-                      "%s: File %s in sectionQueue ending at line %d: Invalid VAK string <%s>; ignored",
-                      kQueues, s->fname, *s->lineNum, v);
-            tvqerrno = TVQE_CONF_WARNING;
-            return QSTEP_KEEP;
-        }
-    }
-    return keepText(s, &s->qp->vakReq, v, "putstr_/vakReq");
+        return rc;
+    });
 }
 
 int stepCpuFrequency(queueSection *s) {
@@ -650,9 +643,8 @@ int stepPlan(queueSection *s) {
         qkLog(
             s, LOG_WARNING,
             "PLAN value <%s> is not valid. Valid values are y|yes|n|no, delay[n] (minutes), or max_jobs[m], "
-            "or "
-            "rsched_time[t] where n or t is a positive integer between 0 and %d, and m is a positive integer "
-            "between 1 and %d. Ignoring.",
+            "or rsched_time[t] where n or t is a positive integer between 0 and %d, and m is a positive "
+            "integer between 1 and %d. Ignoring.",
             v, 525600, INF);
         tvqerrno = TVQE_CONF_WARNING;
     }

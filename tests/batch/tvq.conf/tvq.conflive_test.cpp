@@ -18,6 +18,7 @@
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -69,14 +70,7 @@ struct Loaded {
         if (qConf) freeQConf(qConf, 0);
         free(qConf);
         qConf = nullptr;
-        freeWorkHost(1);
-        if (hConf) freeHConf(hConf, 0);
-        free(hConf);
-        hConf = nullptr;
-        freeWorkUser(1);
-        if (uConf) freeUConf(uConf, 0);
-        free(uConf);
-        uConf = nullptr;
+        tqtest::releaseHostAndUserResults();
         for (tqConf *c : confs)
             tq_freeconf(c);
         cConf = clusterConf{};

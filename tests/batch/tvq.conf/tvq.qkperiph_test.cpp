@@ -53,8 +53,8 @@ TEST(QueueServicePartition, TypeTimesAndTrov) {
         {"PARTITION_TYPE = ONLINE\nJOB_SCHEDULING_INTERVAL = 2\n", true, 2000, 250, 1, 1, "RANDOM", nullptr},
         {"PARTITION_TYPE = ONLINE\nJOB_SCHEDULING_INTERVAL = 0\n", true, INF, 250, 1, 1, "RANDOM",
          "For service partition<q>, JOB_SCHEDULING_INTERVAL value <0> is not positive; ignored. The "
-         "partition "
-         "will use the cluster level JOB_SCHEDULING_INTERVAL configured in tvq.params, or 5 seconds by "
+         "partition will use the cluster level JOB_SCHEDULING_INTERVAL configured in tvq.params, or 5 "
+         "seconds by "
          "default."},
         /* Seconds that overflow once turned into milliseconds are refused. */
         {"PARTITION_TYPE = ONLINE\nJOB_SCHEDULING_INTERVAL = 3000000\n", true, INF, 250, 1, 1, "RANDOM",
@@ -68,8 +68,7 @@ TEST(QueueServicePartition, TypeTimesAndTrov) {
          "positive integer. The grace period of stopping cantrel batch job will be INFINIT by default."},
         {"PARTITION_TYPE = online\nHRM_TASK_STOP_GRACE_PERIOD = -1\n", true, INF, 250, 1, 1, "RANDOM",
          "For service partition<q>, HRM_TASK_STOP_GRACE_PERIOD value <-1> is invalid. Valid values are 0 or "
-         "a "
-         "positive integer. The grace period of stopping cantrel task granularity will be 250 ms by "
+         "a positive integer. The grace period of stopping cantrel task granularity will be 250 ms by "
          "default."},
         {"PARTITION_TYPE = online\nHRM_TASK_STOP_GRACE_PERIOD = 3\n", true, INF, 3000, 1, 1, "RANDOM",
          nullptr},
@@ -336,8 +335,7 @@ TEST(QueueVirtualMachines, DefragmentationSettings) {
     } cases[] = {
         {"", true, -2, -2, -2, -2, 0, nullptr},
         {"ZQ_HOST_DEFRAG_TIMEOUT = 10\nZQ_HOST_DEFRAG_MIN_PENDING_TIME = 5\nZQ_HOST_DEFRAG_MIN_MEMSIZE = "
-         "1024\n"
-         "ZQ_HOST_DEFRAG_ORDER_BY = freemem\n",
+         "1024\nZQ_HOST_DEFRAG_ORDER_BY = freemem\n",
          true, 10, 5, 1024, ZQ_ORDER_BY_FREEMEM, QUEUE_ATTR2_HOST_DEFRAG, nullptr},
         {"ZQ_HOST_DEFRAG_TIMEOUT = 10\nZQ_HOST_DEFRAG_ORDER_BY = vmsize\n", true, 10, -2, -2,
          ZQ_ORDER_BY_VMSIZE, QUEUE_ATTR2_HOST_DEFRAG, nullptr},
@@ -448,9 +446,9 @@ TEST(QueueNewerKeywords, RefusedPlanTurnsPlanningOff) {
     EXPECT_EQ(pairs(q), "");
     EXPECT_EQ(q->qAttribExt & (QUEUE_ATTR2_PLAN_ON | QUEUE_ATTR2_PLAN_OFF), QUEUE_ATTR2_PLAN_OFF);
     EXPECT_EQ(r.log.level(
-                  "PLAN value <delay[600000]> is not valid. Valid values are y|yes|n|no, delay[n] "
-                  "(minutes), or max_jobs[m], or rsched_time[t] where n or t is a positive integer between 0 "
-                  "and 525600, and m is a positive integer between 1 and 2147483647. Ignoring."),
+                  "PLAN value <delay[600000]> is not valid. Valid values are y|yes|n|no, delay[n] (minutes), "
+                  "or max_jobs[m], or rsched_time[t] where n or t is a positive integer between 0 and "
+                  "525600, and m is a positive integer between 1 and 2147483647. Ignoring."),
               LOG_WARNING)
         << r.log.text();
     EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
