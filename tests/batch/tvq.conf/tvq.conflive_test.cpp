@@ -191,10 +191,19 @@ TEST(LiveConf, UpdatesOfWorkingRecords) {
     hostPartInfoEnt *p = LiC_getHPData4HPInfoEntry("p1");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(numofhparts, 1);
-    p->numUsers = 0;
+    ASSERT_EQ(p->numUsers, 1);
+    /* A new share array that the working record takes over (the old one
+     * stays with the result record's caller, here the test). */
+    hostPartUserInfo *shared = p->users;
+    auto *mine = static_cast<hostPartUserInfo *>(calloc(1, sizeof(hostPartUserInfo)));
+    *mine = *shared;
+    mine->v2 = 42;
+    p->users = mine;
     EXPECT_EQ(LiC_updateHostparts(p), 0);
-    EXPECT_EQ(hostparts[0]->numUsers, 0);
+    EXPECT_EQ(hostparts[0]->users, mine);
+    EXPECT_EQ(hostparts[0]->users[0].v2, 42);
     EXPECT_EQ(hostparts[0]->hostList, p->hostList);
+    free(shared);
 }
 
 TEST(LiveConf, QueueAdministratorsAreTakenOver) {
