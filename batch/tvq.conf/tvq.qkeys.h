@@ -274,8 +274,8 @@ void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute_
 /* A copy of text into *field (the old text freed); false, with the failure
  * logged and tvqerrno 55, when memory ran out. */
 bool qkCopy(const struct queueSection *sec, char **field, const char *text);
-/* Appends copies of key and value to the queue's key/value list; false
- * when memory ran out (the list is then as it was). */
+/* Appends copies of key and value to the record's key/value list; false
+ * when memory ran out (the list unchanged). */
 bool qkAddPair(struct queueSection *sec, const char *key, const char *value);
 
 /* The largest CPU factor of the working hosts and its host, found once per

@@ -661,40 +661,40 @@ int stepDockerImageAffinity(queueSection *s) {
     return pairOf(s, QK_DOCKER_IMAGE_AFFINITY, "DOCKER_IMAGE_AFFINITY");
 }
 
-/* Ranks left free between these rows belong to keywords of other groups
- * that are read in between: INTERRUPTIBLE_BACKFILL after PARTITION_TYPE,
- * JOB_ORDER_BY_MEM before ZQ_IGNORE_MACHINE_TTL, MAX_PROTOCOL_INSTANCES
- * before NETWORK_REQ, HOSTLIMIT_PER_JOB and JOB_SIZE_LIST after
- * CPU_FREQUENCY, and the relaxed dispatch order and pending-time limits
- * after DATA_TRANSFER. */
+/* Keywords of other groups are read in the gaps between these rows:
+ * INTERRUPTIBLE_BACKFILL after PARTITION_TYPE, JOB_ORDER_BY_MEM before
+ * ZQ_IGNORE_MACHINE_TTL, MAX_PROTOCOL_INSTANCES before NETWORK_REQ,
+ * HOSTLIMIT_PER_JOB and JOB_SIZE_LIST after CPU_FREQUENCY, and the
+ * relaxed dispatch order and the pending-time limits after DATA_TRANSFER.
+ * Nothing here depends on them; the ranks keep the handling order. */
 const queueKeyStep kSteps[] = {
     {1620, stepReallocationWait},
     {1622, stepLendHosts},
     {1624, stepBorrowHosts},
     {1626, stepMaxCpuLend},
     {1630, stepPartitionType},
-    {1640, stepSchedulingInterval},
-    {1645, stepTaskStopGrace},
-    {1650, stepTrov},
-    {1655, stepInstancePreemption},
+    {1710, stepSchedulingInterval},
+    {1715, stepTaskStopGrace},
+    {1720, stepTrov},
+    {1725, stepInstancePreemption},
     {2290, stepIgnoreMachineTtl},
     {2400, stepNetworkReq},
     {2410, stepGpuReq},
     {2420, stepExtendableRunlimit},
     {2430, stepVakReq},
     {2440, stepCpuFrequency},
-    {2500, stepDefragTimeout},
-    {2510, stepDefragMinPending},
-    {2520, stepDefragMinMemsize},
-    {2530, stepDefragOrderBy},
-    {2540, stepDataTransfer},
-    {2600, stepRcHosts},
-    {2610, stepRcAccount},
-    {2620, stepRcDemandPolicy},
-    {2630, stepPlan},
-    {2640, stepContainer},
-    {2650, stepExecDriver},
-    {2660, stepDockerImageAffinity},
+    {2700, stepDefragTimeout},
+    {2710, stepDefragMinPending},
+    {2720, stepDefragMinMemsize},
+    {2730, stepDefragOrderBy},
+    {2740, stepDataTransfer},
+    {2950, stepRcHosts},
+    {2955, stepRcAccount},
+    {2960, stepRcDemandPolicy},
+    {2965, stepPlan},
+    {2970, stepContainer},
+    {2975, stepExecDriver},
+    {2980, stepDockerImageAffinity},
 };
 
 } // namespace

@@ -617,7 +617,7 @@ bool qkAddPair(struct queueSection *sec, const char *key, const char *value) {
     char *k = strdup(key);
     char *v = strdup(value);
     auto *grown = k && v
-                      ? static_cast<keyVal *>(realloc(list.kvs, (size_t)(list.numkvs + 1) * sizeof *list.kvs))
+                      ? static_cast<keyVal *>(realloc(list.kvs, (size_t)(list.numkvs + 1) * sizeof(keyVal)))
                       : nullptr;
     if (!grown) {
         free(k);
@@ -625,6 +625,6 @@ bool qkAddPair(struct queueSection *sec, const char *key, const char *value) {
         return false;
     }
     list.kvs = grown;
-    list.kvs[list.numkvs++] = {k, v};
+    list.kvs[list.numkvs++] = keyVal{k, v};
     return true;
 }

@@ -19,17 +19,14 @@
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "tests/batch/tvq.conf/confworld.h"
 #include "tests/batch/tvq.conf/queuefile.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
-using tqtest::LogCapture;
 using tqtest::names;
 using tqtest::Queues;
 using tqtest::section;
-using tqtest::TempDir;
 
 const int64_t INF64 = INT64_MAX;
 const int INF = 2147483647;
