@@ -274,7 +274,7 @@ int stepUsePriorityInPool(queueSection *s) {
 const queueKeyStep kSteps[] = {
     {1000, stepPolicies},        {1010, stepFairshare},      {1570, stepQueueGroup},
     {1580, stepFairshareQueues}, {1640, stepDispatchOrder},  {1650, stepSlotShare},
-    {1660, stepSlotPool},        {1700, stepMaxSlotsInPool}, {1710, stepUsePriorityInPool},
+    {1660, stepSlotPool},        {1700, stepMaxSlotsInPool}, {1705, stepUsePriorityInPool},
 };
 
 } // namespace
