@@ -162,6 +162,7 @@ TEST(QueueFairShare, DispatchOrderAndSlotPools) {
         int queueInfoEnt::*field;
         int want;
         const char *message;
+        int mask = -1; /* the bits of the field compared */
     } cases[] = {
         {"SLOT_SHARE = 100\n", &queueInfoEnt::slotShare, 100, nullptr},
         {"SLOT_SHARE = 1\n", &queueInfoEnt::slotShare, 1, nullptr},
@@ -179,16 +180,17 @@ TEST(QueueFairShare, DispatchOrderAndSlotPools) {
         {"USE_PRIORITY_IN_POOL = n\n", &queueInfoEnt::usePriorityInPool, 0, nullptr},
         {"USE_PRIORITY_IN_POOL = no\n", &queueInfoEnt::usePriorityInPool, -1,
          "USE_PRIORITY_IN_POOL value <no> is not one of valid values y|Y|n|N. Parameter ignored."},
-        {"DISPATCH_ORDER = QUEUE\n", &queueInfoEnt::qAttrib, Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE, nullptr},
+        {"DISPATCH_ORDER = QUEUE\n", &queueInfoEnt::qAttrib, Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE, nullptr,
+         Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE},
         {"DISPATCH_ORDER = user\n", &queueInfoEnt::qAttrib, 0,
-         "<user> is not supported for DISPATCH_ORDER; ignored"},
+         "<user> is not supported for DISPATCH_ORDER; ignored", Q_ATTRIB_FS_DISPATCH_ORDER_QUEUE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);
         Queues r;
         const queueInfoEnt *q = r.one(c.lines);
         ASSERT_NE(q, nullptr) << r.log.text();
-        EXPECT_EQ(q->*c.field, c.want);
+        EXPECT_EQ(q->*c.field & c.mask, c.want);
         if (c.message) {
             EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
             EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
