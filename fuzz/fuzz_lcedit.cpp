@@ -19,18 +19,10 @@
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcread.h"
+#include "fuzz/fuzz_lcutil.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
-
-void addType(livConfObject_t type, const char *section, int file, const char *name) {
-    auto *op = static_cast<_operationEntry *>(calloc(1, sizeof(_operationEntry)));
-    op->objectType = type;
-    op->strObjectType = strdup(section);
-    op->fileIdentity = file;
-    op->confFileName = strdup(name);
-    LiC_registerOperation(op);
-}
 
 struct FileKind {
     int file;
@@ -50,15 +42,6 @@ const char *const keys[] = {"GROUP_MEMBER", "GROUP_ADMIN", "USER_SHARES", "USERS
                             "QUEUE_NAME",   "HOST_NAME",   "model"};
 
 const char *const newNames[] = {"g1", "new", "alice", "q"};
-
-void writeOut(int file) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    LiC_writeLineList(LiC_getFileLineList(file), fp);
-    fclose(fp);
-    free(buf);
-}
 
 /* The objects edits may name: the file's own, then a few new names. */
 std::vector<std::pair<livConfObject_t, std::string>> objectsOf(const FileKind &k) {
@@ -123,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ns_setIgnoreHostNameCheck(); /* host names stay as written, no lookups */
     LiC_setPersistCheckMode(1);
     LiC_confMappingInit("/nonexistent", 0, "hub");
-    addType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
-    addType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
-    addType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
-    addType(LiC_OBJECT_HOSTGROUP, "HostGroup", F_HOSTS, "tvq.hosts");
-    addType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
-    addType(LiC_OBJECT_LIMIT, "Limit", F_RESOURCES, "tvq.resources");
+    tqfuzz::lcAddType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
+    tqfuzz::lcAddType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
+    tqfuzz::lcAddType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
+    tqfuzz::lcAddType(LiC_OBJECT_HOSTGROUP, "HostGroup", F_HOSTS, "tvq.hosts");
+    tqfuzz::lcAddType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
+    tqfuzz::lcAddType(LiC_OBJECT_LIMIT, "Limit", F_RESOURCES, "tvq.resources");
     for (const FileKind &k : kinds)
         LiC_registerLineList(k.file, listCreate("file"));
 
@@ -154,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         p += len;
         value = value.substr(0, value.find('\0'));
         edit(kind, op, obj, key, value);
-        writeOut(kind.file);
+        tqfuzz::lcWritten(kind.file);
     }
 
     LiC_confMappingFree();
