@@ -103,14 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     const FileKind &kind = kinds[data[0] & 3];
 
-    ns_setIgnoreHostNameCheck(); /* host names stay as written, no lookups */
-    LiC_setPersistCheckMode(1);
-    LiC_confMappingInit("/nonexistent", 0, "hub");
-    tqfuzz::lcAddType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
-    tqfuzz::lcAddType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
-    tqfuzz::lcAddType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
+    tqfuzz::lcStart();
     tqfuzz::lcAddType(LiC_OBJECT_HOSTGROUP, "HostGroup", F_HOSTS, "tvq.hosts");
-    tqfuzz::lcAddType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
     tqfuzz::lcAddType(LiC_OBJECT_LIMIT, "Limit", F_RESOURCES, "tvq.resources");
     for (const FileKind &k : kinds)
         LiC_registerLineList(k.file, listCreate("file"));

@@ -52,13 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int file = files[data[0] & 3];
     unsigned pattern = data[0] >> 3;
 
-    ns_setIgnoreHostNameCheck(); /* host names stay as written, no lookups */
-    LiC_setPersistCheckMode(1);
-    LiC_confMappingInit("/nonexistent", 0, "hub");
-    tqfuzz::lcAddType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
-    tqfuzz::lcAddType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
-    tqfuzz::lcAddType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
-    tqfuzz::lcAddType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
+    tqfuzz::lcStart();
     for (int f : files)
         LiC_registerLineList(f, listCreate("file"));
     LiC_registerLineList(F_APPS, listCreate("tree"));

@@ -1,6 +1,6 @@
 /* Shared by the fuzz targets of the live-reconfiguration model: the
- * object types the daemon registers and the text the writer makes of a
- * file. */
+ * engine with the object types the daemon registers, and the text the
+ * writer makes of a file. */
 #ifndef TQ_FUZZ_LCUTIL_H
 #define TQ_FUZZ_LCUTIL_H
 
@@ -12,6 +12,8 @@
 
 #include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
+#include "batch/tvq.liveconf/tvq.lcpersist.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 namespace tqfuzz {
 
@@ -22,6 +24,18 @@ inline void lcAddType(livConfObject_t type, const char *section, int file, const
     op->fileIdentity = file;
     op->confFileName = strdup(name);
     LiC_registerOperation(op);
+}
+
+/* An engine as the master batch daemon starts it, host names kept as
+ * written (no lookups), with the user, user-group, host and queue types. */
+inline void lcStart() {
+    ns_setIgnoreHostNameCheck();
+    LiC_setPersistCheckMode(1);
+    LiC_confMappingInit("/nonexistent", 0, "hub");
+    lcAddType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
+    lcAddType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
+    lcAddType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
+    lcAddType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
 }
 
 inline std::string lcWritten(int file) {
