@@ -246,11 +246,14 @@ struct queueKeySteps {
 };
 
 /* The step tables of the keyword groups. */
-extern const struct queueKeySteps queueStepsLimits;  /* slot, resource and task limits */
-extern const struct queueKeySteps queueStepsRunTime; /* CPU and run limits, host specification */
-extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, switches */
-extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
-extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
+extern const struct queueKeySteps queueStepsLimits;   /* slot, resource and task limits */
+extern const struct queueKeySteps queueStepsRunTime;  /* CPU and run limits, host specification */
+extern const struct queueKeySteps queueStepsSwitch;   /* windows, member lists, switches */
+extern const struct queueKeySteps queueStepsExec;     /* commands, exit values, retries */
+extern const struct queueKeySteps queueStepsControl;  /* job control, load, requirements, reservation */
+extern const struct queueKeySteps queueStepsPreempt;  /* preemption text and limits */
+extern const struct queueKeySteps queueStepsForward;  /* sending to and receiving from other clusters */
+extern const struct queueKeySteps queueStepsDispatch; /* chunking, dispatch order, job sizes, pending time */
 
 /* The keyword's row and value (NULL when absent); qkText also NULL for an
  * empty value. */
@@ -270,6 +273,9 @@ void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute_
 /* A copy of text into *field (the old text freed); false, with the failure
  * logged and tvqerrno 55, when memory ran out. */
 bool qkCopy(const struct queueSection *sec, char **field, const char *text);
+/* Appends copies of key and value to the record's key/value list; false
+ * when memory ran out (the list unchanged). */
+bool qkAddPair(struct queueSection *sec, const char *key, const char *value);
 
 /* The largest CPU factor of the working hosts and its host, found once per
  * read (reset when a read starts). */

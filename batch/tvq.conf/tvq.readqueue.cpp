@@ -16,6 +16,7 @@
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confthresh.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.conf/tvq.readuser.h"
@@ -191,7 +192,10 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits, &queueStepsRunTime, &queueStepsSwitch, &queueStepsExec, &queueStepsControl,
+    &queueStepsLimits,   &queueStepsRunTime, &queueStepsSwitch, &queueStepsExec, &queueStepsControl,
+    &queueStepsPreempt,  // preemption
+    &queueStepsForward,  // forwarding
+    &queueStepsDispatch, // dispatch and job sizes
 };
 
 /* The reader's copy of the cluster information: the resource table with
@@ -443,8 +447,11 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
         noMem(kRead, "malloc", (size_t)numofqueues * sizeof(queueInfoEnt));
         return fail();
     }
-    for (int i = 0; i < numofqueues; i++)
+    for (int i = 0; i < numofqueues; i++) {
+        /* Every queue is known now, so the preemption lists can be checked. */
+        checkPreemptQueues(queues[i]);
         qConf->queues[i] = *queues[i];
+    }
     qConf->numQueues = numofqueues;
     return qConf;
 }
@@ -598,5 +605,22 @@ bool qkCopy(const struct queueSection *sec, char **field, const char *text) {
     if (!copy) return noMem(kQueues, "malloc", strlen(text ? text : "") + 1);
     free(*field);
     *field = copy;
+    return true;
+}
+
+bool qkAddPair(struct queueSection *sec, const char *key, const char *value) {
+    queueKVP &list = sec->qp->queueKvps;
+    char *k = strdup(key);
+    char *v = strdup(value);
+    auto *grown = k && v
+                      ? static_cast<keyVal *>(realloc(list.kvs, (size_t)(list.numkvs + 1) * sizeof(keyVal)))
+                      : nullptr;
+    if (!grown) {
+        free(k);
+        free(v);
+        return false;
+    }
+    list.kvs = grown;
+    list.kvs[list.numkvs++] = keyVal{k, v};
     return true;
 }
