@@ -170,4 +170,24 @@ TEST(QueueForwarding, RemoteOnlyQueueWithoutAUsableListIsDropped) {
     EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
 }
 
+/* An earlier warning of the file must not pass for the list parser's own
+ * report: a list that expands into nothing is still reported. */
+TEST(QueueForwarding, EarlierWarningDoesNotSilenceAnEmptyList) {
+    Queues r;
+    sConf.numCls = 0;
+    const queueInfoEnt *q = r.one("PRIORITY = 0\nSNDJOBS_TO = allclusters\nFWD_USERS = u1\n",
+                                  QCONF_ALL_CLUSTERS | QCONF_KEEP_LIMITS);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(r.log.has("Priority value <0>")) << r.log.text();
+    EXPECT_TRUE(
+        r.log.has("do_Queues: No valid remote queues specified in SNDJOBS_TO <allclusters> for queue <q>; "
+                  "ignored."))
+        << r.log.text();
+    EXPECT_EQ(q->sndJobsTo, nullptr);
+    EXPECT_EQ(q->fwdUsers, nullptr);
+    EXPECT_TRUE(r.log.has("\"FWD_USERS\" specified but the queue does not have any SNDJOBS_TO specification: "
+                          "ignored FWD_USERS parameter for queue <q>"));
+    EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+}
+
 } // namespace
