@@ -173,21 +173,14 @@ bool resolveKeyword(queueInfoEnt *qp, const std::string &value, const char *keyw
                 refuse("%s: Bad queue name <%s> in PREEMPTION for queue <%s>; ignored");
                 continue;
             }
-            if (preemptive && other->priority >= qp->priority) {
-                tq_syslog(
-                    LOG_ERR,
-                    "%s: The priority of queue <%s> is <%d>, which is equal to or greater than <%d> -- the "
-                    "priority of the preemptive queue <%s>; The queue name will be ignored.",
-                    kCopy, other->queueName, other->priority, qp->priority, qname);
-                tvqerrno = TVQE_CONF_WARNING;
-                continue;
-            }
-            if (!preemptive && other->priority <= qp->priority) {
-                tq_syslog(
-                    LOG_ERR,
-                    "%s: The priority of queue <%s> is <%d>, which is equal to or less than <%d> -- the "
-                    "priority of the preemptable queue <%s>; The queue name will be ignored.",
-                    kCopy, other->queueName, other->priority, qp->priority, qname);
+            /* A queue preempts only lower queues and is preempted only by
+             * higher ones, so a queue listing itself is always refused. */
+            if (preemptive ? other->priority >= qp->priority : other->priority <= qp->priority) {
+                tq_syslog(LOG_ERR,
+                          "%s: The priority of queue <%s> is <%d>, which is equal to or %s than <%d> -- the "
+                          "priority of the %s queue <%s>; The queue name will be ignored.",
+                          kCopy, other->queueName, other->priority, preemptive ? "greater" : "less",
+                          qp->priority, preemptive ? "preemptive" : "preemptable", qname);
                 tvqerrno = TVQE_CONF_WARNING;
                 continue;
             }

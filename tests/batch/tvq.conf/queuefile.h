@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/lib/lib.conf.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readqueue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
 
@@ -92,6 +95,31 @@ inline std::vector<std::string> names(const queueConf *qc) {
 
 inline std::string section(const std::string &name, const std::string &lines = "") {
     return "Begin Queue\nQUEUE_NAME = " + name + "\n" + lines + "End Queue\n";
+}
+
+/* A table of single keywords: the queue's lines, the record field they
+ * set, its expected value and a piece of the expected warning (nullptr:
+ * the read logs nothing and leaves tvqerrno 0). */
+struct FieldCase {
+    const char *lines;
+    int (*field)(const queueInfoEnt *);
+    int want;
+    const char *message;
+};
+template <size_t N> void checkFields(const FieldCase (&cases)[N]) {
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE(c.lines);
+        Queues r;
+        const queueInfoEnt *q = r.one(std::string(c.lines) + "\n");
+        ASSERT_NE(q, nullptr) << r.log.text();
+        EXPECT_EQ(c.field(q), c.want);
+        if (c.message) {
+            EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
+            EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+        } else {
+            EXPECT_EQ(tvqerrno, 0) << r.log.text();
+        }
+    }
 }
 
 } // namespace tqtest

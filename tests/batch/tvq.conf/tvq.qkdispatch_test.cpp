@@ -23,12 +23,7 @@ const int kRelaxOn = 0x20;
 const int kRelaxOff = 0x40;
 
 TEST(QueueDispatch, ValuesOfOneKeyword) {
-    struct Case {
-        const char *lines;
-        int (*field)(const queueInfoEnt *);
-        int want;
-        const char *message;
-    } cases[] = {
+    const tqtest::FieldCase cases[] = {
         {"CHUNK_JOB_SIZE = 2", [](const queueInfoEnt *q) { return q->chunkJobSize; }, 2, nullptr},
         {"CHUNK_JOB_SIZE = 1", [](const queueInfoEnt *q) { return q->chunkJobSize; }, -1,
          "CHUNK_JOB_SIZE value <1> should be greater than 1; ignored"},
@@ -85,19 +80,7 @@ TEST(QueueDispatch, ValuesOfOneKeyword) {
          "ELIGIBLE_PEND_TIME_LIMIT<10> cannot be set without enabling TRACK_ELIGIBLE_PENDINFO in tvq.params; "
          "ignored."},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.lines);
-        Queues r;
-        const queueInfoEnt *q = r.one(std::string(c.lines) + "\n");
-        ASSERT_NE(q, nullptr) << r.log.text();
-        EXPECT_EQ(c.field(q), c.want);
-        if (c.message) {
-            EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
-            EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
-        } else {
-            EXPECT_EQ(tvqerrno, 0) << r.log.text();
-        }
-    }
+    tqtest::checkFields(cases);
 }
 
 TEST(QueueDispatch, EligiblePendTimeLimitWithTracking) {

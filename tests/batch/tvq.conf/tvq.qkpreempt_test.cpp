@@ -151,12 +151,7 @@ TEST(QueuePreemption, NqsQueueRefusesPreemption) {
 }
 
 TEST(QueuePreemption, Limits) {
-    struct Case {
-        const char *line;
-        int (*field)(const queueInfoEnt *);
-        int want;
-        const char *message;
-    } cases[] = {
+    const tqtest::FieldCase cases[] = {
         {"MAX_JOB_PREEMPT = 3", [](const queueInfoEnt *q) { return q->maxJobPreempt; }, 3, nullptr},
         {"MAX_JOB_PREEMPT = 0", [](const queueInfoEnt *q) { return q->maxJobPreempt; }, INF,
          "MAX_JOB_PREEMPT must be an integer greater than 0 and less than 2147483647"},
@@ -174,19 +169,7 @@ TEST(QueuePreemption, Limits) {
         {"PREEMPT_DELAY = -3", [](const queueInfoEnt *q) { return q->preemptDelay; }, -1,
          "PREEMPT_DELAY must be a non-negative integer. Parameter ignored"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.line);
-        Queues r;
-        const queueInfoEnt *q = r.one(std::string(c.line) + "\n");
-        ASSERT_NE(q, nullptr);
-        EXPECT_EQ(c.field(q), c.want);
-        if (c.message) {
-            EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
-            EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
-        } else {
-            EXPECT_EQ(tvqerrno, 0) << r.log.text();
-        }
-    }
+    tqtest::checkFields(cases);
 }
 
 TEST(QueuePreemption, ComputeUnitExclusivityIsOnlyAWarning) {
