@@ -246,11 +246,12 @@ struct queueKeySteps {
 };
 
 /* The step tables of the keyword groups. */
-extern const struct queueKeySteps queueStepsLimits;   /* slot, resource and task limits */
-extern const struct queueKeySteps queueStepsRunTime;  /* CPU and run limits, host specification */
-extern const struct queueKeySteps queueStepsSwitch;   /* windows, member lists, switches */
-extern const struct queueKeySteps queueStepsExec;     /* commands, exit values, retries */
-extern const struct queueKeySteps queueStepsControl;  /* job control, load, requirements, reservation */
+extern const struct queueKeySteps queueStepsLimits;  /* slot, resource and task limits */
+extern const struct queueKeySteps queueStepsRunTime; /* CPU and run limits, host specification */
+extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, switches */
+extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
+extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
+extern const struct queueKeySteps queueStepsPeriph; /* service partition, requirement strings, VM, RC, PLAN */
 extern const struct queueKeySteps queueStepsPreempt;  /* preemption text and limits */
 extern const struct queueKeySteps queueStepsForward;  /* sending to and receiving from other clusters */
 extern const struct queueKeySteps queueStepsDispatch; /* chunking, dispatch order, job sizes, pending time */
@@ -268,6 +269,9 @@ int qkIsNqs(const struct queueSection *sec);
 /* Logs "do_Queues: File <file> in section Queue ending at line <n>: "
  * followed by the formatted text at error level and sets tvqerrno 98. */
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+/* The same prefix and text at the given level; tvqerrno is left alone. */
+void qkLog(const struct queueSection *sec, int level, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 /* The same prefix without "ending". */
 void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* A copy of text into *field (the old text freed); false, with the failure

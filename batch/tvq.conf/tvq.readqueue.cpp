@@ -192,7 +192,8 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits,   &queueStepsRunTime, &queueStepsSwitch, &queueStepsExec, &queueStepsControl,
+    &queueStepsLimits,   &queueStepsRunTime, &queueStepsSwitch,
+    &queueStepsExec,     &queueStepsControl, &queueStepsPeriph,
     &queueStepsPreempt,  // preemption
     &queueStepsForward,  // forwarding
     &queueStepsDispatch, // dispatch and job sizes
@@ -577,13 +578,23 @@ int qkIsNqs(const struct queueSection *sec) {
 }
 
 namespace {
-void vwarn(const queueSection *sec, const char *prefix, const char *fmt, va_list ap) {
+void vlog(const queueSection *sec, int level, const char *prefix, const char *fmt, va_list ap) {
     char text[8192];
     vsnprintf(text, sizeof text, fmt, ap);
-    tq_syslog(LOG_ERR, prefix, kQueues, sec->fname, *sec->lineNum, text);
+    tq_syslog(level, prefix, kQueues, sec->fname, *sec->lineNum, text);
+}
+void vwarn(const queueSection *sec, const char *prefix, const char *fmt, va_list ap) {
+    vlog(sec, LOG_ERR, prefix, fmt, ap);
     tvqerrno = TVQE_CONF_WARNING;
 }
 } // namespace
+
+void qkLog(const struct queueSection *sec, int level, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vlog(sec, level, "%s: File %s in section Queue ending at line %d: %s", fmt, ap);
+    va_end(ap);
+}
 
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) {
     va_list ap;

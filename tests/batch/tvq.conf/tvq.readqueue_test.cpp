@@ -14,6 +14,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkperiph.h"
 #include "batch/tvq.conf/tvq.qkswitch.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
@@ -128,7 +129,9 @@ TEST(QueueFile, UnsetFieldsOfAPlainQueue) {
     EXPECT_EQ(q->limits64[5], INF64);
     EXPECT_EQ(q->chkpntPeriod, -1);
     EXPECT_EQ(q->hostReallocationWaitTime, 60);
-    EXPECT_EQ(q->hrmTaskStopGracePeriod, 250);
+    /* A queue that is no online partition is a batch partition, whose
+     * tasks are given no stop grace period. */
+    EXPECT_EQ(q->hrmTaskStopGracePeriod, INF);
     EXPECT_EQ(q->zqHostDefragMinMemsize, -2);
     EXPECT_EQ(q->usePamCreds, -1);
     EXPECT_EQ(q->estimatedRuntime, -1);
@@ -384,6 +387,12 @@ TEST(QueueRunLimits, BadClusterDefaultHostSpecIsTriedOnce) {
 
 /* ---- Windows, member lists and switches ---- */
 
+/* The queue's attribute bits without the partition kind that every queue
+ * carries. */
+int switches(const queueInfoEnt *q) {
+    return q->qAttrib & ~(QUEUE_ATTR_BATCH_PARTITION | QUEUE_ATTR_ONLINE_PARTITION);
+}
+
 TEST(QueueSwitches, ValuesOfOneKeyword) {
     struct Case {
         const char *line;
@@ -404,21 +413,15 @@ TEST(QueueSwitches, ValuesOfOneKeyword) {
          "Incorrect JOB_ACCEPT_INTERVAL value <10h>"},
         {"NEW_JOB_SCHED_DELAY = -1", [](const queueInfoEnt *q) { return q->newJobSchedDelay; }, INF,
          "NEW_JOB_SCHED_DELAY value <-1> is not an integer greater than -1"},
-        {"INTERACTIVE = no", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_NO_INTERACTIVE,
-         nullptr},
-        {"INTERACTIVE = only", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_ONLY_INTERACTIVE,
-         nullptr},
-        {"INTERACTIVE = maybe", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "INTERACTIVE value <maybe> is not one of"},
-        {"RERUNNABLE = YES", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_RERUNNABLE,
-         nullptr},
-        {"RERUNNABLE = sometimes", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "options for RERUNNABLE of the queue <q> is not y|yes|n|no"},
-        {"BACKFILL = y", [](const queueInfoEnt *q) { return q->qAttrib; }, 0x80, nullptr},
-        {"IGNORE_DEADLINE = 1", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "IGNORE_DEADLINE value <1> is not one of 'Y', 'y', 'n' or 'N'"},
-        {"EXCLUSIVE = y", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_EXCLUSIVE, nullptr},
-        {"CHKPNT = /ck", [](const queueInfoEnt *q) { return q->qAttrib + q->chkpntPeriod; },
+        {"INTERACTIVE = no", switches, QUEUE_ATTR_NO_INTERACTIVE, nullptr},
+        {"INTERACTIVE = only", switches, QUEUE_ATTR_ONLY_INTERACTIVE, nullptr},
+        {"INTERACTIVE = maybe", switches, 0, "INTERACTIVE value <maybe> is not one of"},
+        {"RERUNNABLE = YES", switches, QUEUE_ATTR_RERUNNABLE, nullptr},
+        {"RERUNNABLE = sometimes", switches, 0, "options for RERUNNABLE of the queue <q> is not y|yes|n|no"},
+        {"BACKFILL = y", switches, 0x80, nullptr},
+        {"IGNORE_DEADLINE = 1", switches, 0, "IGNORE_DEADLINE value <1> is not one of 'Y', 'y', 'n' or 'N'"},
+        {"EXCLUSIVE = y", switches, QUEUE_ATTR_EXCLUSIVE, nullptr},
+        {"CHKPNT = /ck", [](const queueInfoEnt *q) { return switches(q) + q->chkpntPeriod; },
          QUEUE_ATTR_CHKPNT, nullptr},
         {"CHKPNT = /ck 3", [](const queueInfoEnt *q) { return q->chkpntPeriod; }, 180, nullptr},
         {"IMPT_JOBBKLG = INFINIT", [](const queueInfoEnt *q) { return q->imptJobBklg; }, INF, nullptr},
@@ -426,7 +429,7 @@ TEST(QueueSwitches, ValuesOfOneKeyword) {
          "IMPT_JOBBKLG value <4> does not apply to a local or sent queue"},
         {"IMPT_TASKBKLG = x", [](const queueInfoEnt *q) { return q->imptTaskBklg; }, -1,
          "Value <x> of IMPT_TASKBKLG is not an integer between 0 and 2147483646"},
-        {"EXCL_RMTJOB = y", [](const queueInfoEnt *q) { return q->qAttrib; }, 0, "EXCL_RMTJOB is obsolete"},
+        {"EXCL_RMTJOB = y", switches, 0, "EXCL_RMTJOB is obsolete"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
