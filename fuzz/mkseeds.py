@@ -348,6 +348,21 @@ TEXT_SEEDS = {
                         b"\x33q1@c2+2 c2 allclusters q1@c2",
                         b"\x04hostA+2 hostB! others+1 none ~u1",
                         b"\x05script[/bin/x] init[30] period[60]",
+                        b"\x02Begin Queue\nQUEUE_NAME = mid\nPRIORITY = 20\nMAX_JOB_PREEMPT = 3\n"
+                        b"PREEMPTION = PREEMPTABLE[high high+2] PREEMPTIVE [low+2 mid low+x]\n"
+                        b"NO_PREEMPT_INTERVAL = 0\nMAX_TOTAL_TIME_PREEMPT = x\nPREEMPT_DELAY = 5\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = low\nPRIORITY = 10\nPREEMPTION = XPREEMPTIVE[mid PREEMPTABLE[\n"
+                        b"End Queue\nBegin Queue\nQUEUE_NAME = high\nPRIORITY = 30\nPREEMPTION = PREEMPTIVE[]\n"
+                        b"End Queue\n",
+                        b"\x02Begin Queue\nQUEUE_NAME = fwd\nHOSTS = none\nSNDJOBS_TO = q@c2 c2+1 allclusters\n"
+                        b"RCVJOBS_FROM = c2 q@c1\nMAX_RSCHED_TIME = INFINIT 10\nABS_CLUSTER_PREFERENCE = y\n"
+                        b"FWD_USERS = u1\nNOQ_FORWARD_DELAY = -5\nEnd Queue\n",
+                        b"\x00Begin Queue\nQUEUE_NAME = d\nTASKLIMIT = 2 4 16\nJOB_SIZE_LIST = 4 2 8 2\n"
+                        b"CHUNK_JOB_SIZE = 2\nCHUNK_MAX_WAIT_TIME = 0\nSJOB_LIMIT = 3\nBACKFILL = y\nRUNLIMIT = 60\n"
+                        b"INTERRUPTIBLE_BACKFILL = 5\nDISPATCH_BY_QUEUE = y\nJOB_ORDER_BY_MEM = Y\n"
+                        b"SLA_GUARANTEES_IGNORE = n\nMAX_PROTOCOL_INSTANCES = 4\nHOSTLIMIT_PER_JOB = 2 3\n"
+                        b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[0 5] SHARE[user group]\n"
+                        b"PEND_TIME_LIMIT = 1:30\nELIGIBLE_PEND_TIME_LIMIT = 10\nEnd Queue\n",
                         # the peripheral keywords, with every switch on (42: piece 0, switches 7)
                         b"\x2aBegin Queue\nQUEUE_NAME = p1\nPARTITION_TYPE = online\nLEND_HOSTS = y\n"
                         b"BORROW_HOSTS = maybe\nMAX_CPU_LEND = 4\nHOST_REALLOCATION_WAIT_TIME = 30\n"
