@@ -272,22 +272,15 @@ int initCoreCounters(Collection &c, int pid) {
             continue;
         }
         int err = errno;
-        if (kSlots[i].optional) {
-            if (dez())
-                tq_syslog(LOG_DEBUG2,
-                          "%s: perf_event_open failed for collecting counter(%d), perf event type(%lu) and "
-                          "config(%lu), errno(%d:%s). Temporary ignoring...",
-                          fname, i, (unsigned long)kSlots[i].type, (unsigned long)kSlots[i].config, err,
-                          strerror(err));
-            c.fd[i] = -1;
-            continue;
-        }
+        bool optional = kSlots[i].optional;
         if (dez())
-            tq_syslog(LOG_ERR,
+            tq_syslog(optional ? LOG_DEBUG2 : LOG_ERR,
                       "%s: perf_event_open failed for collecting counter(%d), perf event type(%lu) and "
-                      "config(%lu), errno(%d:%s).",
+                      "config(%lu), errno(%d:%s).%s",
                       fname, i, (unsigned long)kSlots[i].type, (unsigned long)kSlots[i].config, err,
-                      strerror(err));
+                      strerror(err), optional ? " Temporary ignoring..." : "");
+        /* Without the optional events the reported figures are still whole. */
+        if (optional) continue;
         closeCoreSlots(c);
         return -1;
     }

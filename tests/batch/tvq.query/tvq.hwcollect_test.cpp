@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.energy.int.h"
 #include "tests/standins/testutil.h"
 
@@ -360,6 +361,31 @@ TEST(HwCollect, OptionalSlotsMayFailMandatoryOnesUndoTheSetUp) {
                 EXPECT_FALSE(isOpen(fd)) << fd;
         }
     }
+}
+
+TEST(HwCollect, ASlotThatFailsIsLoggedByWhetherCollectionGoesOn) {
+    logclassArray[LC2_DEZ] = '1';
+    struct Case {
+        int failSlot;
+        const char *text;
+        int level; /* the system log knows one debug level */
+        bool goesOn;
+    } cases[] = {{5, "counter(5), perf event type(0) and config(5), errno(13:", LOG_DEBUG, true},
+                 {12, "counter(12), perf event type(4) and config(5443600), errno(13:", LOG_ERR, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.failSlot);
+        Host h(cpuinfo(46, 1, 2, 1));
+        h.addMsr(0);
+        h.standin.failSlot = k.failSlot;
+        tqtest::LogCapture log;
+        unsigned long long c[5];
+        getCurrentInstHardwareCounters(0, c, HW_COUNTER_CORE);
+        EXPECT_EQ(log.level(k.text), k.level) << log.text();
+        EXPECT_EQ(log.has("Temporary ignoring..."), k.goesOn);
+        EXPECT_EQ(log.has("init_core_counters: perf_event_open failed"), true);
+        EXPECT_EQ(log.has("fail to initialize core hardware counters collection"), !k.goesOn);
+    }
+    logclassArray[LC2_DEZ] = 0;
 }
 
 TEST(HwCollect, RefusesWhatItCannotOrMayNotCount) {
