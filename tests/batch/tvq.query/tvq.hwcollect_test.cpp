@@ -153,6 +153,15 @@ int inChild(const std::function<int()> &fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
+/* Sampling runs as root for the call: without root to go back to, only
+ * the refusal can be seen (HwCollectUser). */
+class HwCollect : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!root()) GTEST_SKIP() << "collection switches to root";
+    }
+};
+
 } // namespace
 
 TEST(HwCpuInfo, DescribesTheHostAndRefusesWhatItCannotCount) {
@@ -278,7 +287,7 @@ TEST(HwDevices, RegisterWritesAndConfigurationPagesGoWhereTheyBelong) {
     }
 }
 
-TEST(HwCollect, SamplesScaledCoreCountersOfTheProcess) {
+TEST_F(HwCollect, SamplesScaledCoreCountersOfTheProcess) {
     Host h(cpuinfo(42, 1, 2, 2));
     h.addMsr(0);
     h.standin.rec[0][0] = 100; /* ran half the time it was enabled */
@@ -333,7 +342,7 @@ TEST(HwCollect, SamplesScaledCoreCountersOfTheProcess) {
     EXPECT_EQ(h.standin.calls, 30);
 }
 
-TEST(HwCollect, OptionalSlotsMayFailMandatoryOnesUndoTheSetUp) {
+TEST_F(HwCollect, OptionalSlotsMayFailMandatoryOnesUndoTheSetUp) {
     struct Case {
         int failSlot;
         int rc;
@@ -363,7 +372,7 @@ TEST(HwCollect, OptionalSlotsMayFailMandatoryOnesUndoTheSetUp) {
     }
 }
 
-TEST(HwCollect, ASlotThatFailsIsLoggedByWhetherCollectionGoesOn) {
+TEST_F(HwCollect, ASlotThatFailsIsLoggedByWhetherCollectionGoesOn) {
     logclassArray[LC2_DEZ] = '1';
     struct Case {
         int failSlot;
@@ -388,7 +397,7 @@ TEST(HwCollect, ASlotThatFailsIsLoggedByWhetherCollectionGoesOn) {
     logclassArray[LC2_DEZ] = 0;
 }
 
-TEST(HwCollect, RefusesWhatItCannotOrMayNotCount) {
+TEST_F(HwCollect, RefusesWhatItCannotOrMayNotCount) {
     {
         Host h(cpuinfo(26, 1, 2, 1));
         unsigned long long c[5] = {9, 9, 9, 9, 9};
@@ -427,7 +436,7 @@ TEST(HwCollect, RefusesWhatItCannotOrMayNotCount) {
     }
 }
 
-TEST(HwCollect, TheKernelFacilityEitherCountsOrFailsCleanly) {
+TEST(HwCollectUser, TheKernelFacilityEitherCountsOrFailsCleanly) {
     /* The real call: a container commonly refuses it, a host may allow it.
      * Either way no descriptor outlives the reset. */
     Host h(cpuinfo(26, 1, 2, 1));
@@ -441,7 +450,8 @@ TEST(HwCollect, TheKernelFacilityEitherCountsOrFailsCleanly) {
             EXPECT_EQ(v, 0u);
     }
     EXPECT_TRUE(rc == 0 || rc == -1);
-    EXPECT_EQ(resetHardwareCountersCollection(getpid(), HW_COUNTER_CORE), 0);
+    /* Resetting, too, needs root. */
+    EXPECT_EQ(resetHardwareCountersCollection(getpid(), HW_COUNTER_CORE), root() ? 0 : -1);
     EXPECT_EQ(openDescriptors(), before);
 }
 
@@ -466,7 +476,7 @@ int fakeRdmsr(int cpu, uint32_t reg, uint64_t *value) {
     return 0;
 }
 
-TEST(HwCollect, ProgramsAndReadsTheUncoreRegistersOfEverySocket) {
+TEST_F(HwCollect, ProgramsAndReadsTheUncoreRegistersOfEverySocket) {
     using Writes = std::vector<std::pair<uint32_t, uint64_t>>;
     const Writes nehalem = {{0x395, 0},
                             {0x394, 0},
@@ -554,7 +564,7 @@ TEST(HwCollect, ProgramsAndReadsTheUncoreRegistersOfEverySocket) {
     EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
-TEST(HwCollect, AFailedSetUpDoesNotKeepTheHostItDescribed) {
+TEST_F(HwCollect, AFailedSetUpDoesNotKeepTheHostItDescribed) {
     unsigned long long c[5];
     {
         Host one(cpuinfo(26, 1, 2, 1));
@@ -570,7 +580,7 @@ TEST(HwCollect, AFailedSetUpDoesNotKeepTheHostItDescribed) {
         EXPECT_EQ(regAt(three.msr(cpu), 0x391), 0x10000001FULL) << cpu;
 }
 
-TEST(HwCollect, ReadsTheRegisterDevicesOfTheSockets) {
+TEST_F(HwCollect, ReadsTheRegisterDevicesOfTheSockets) {
     /* The device road: registers far enough apart not to share bytes. */
     Host h(cpuinfo(47, 2, 2, 1));
     h.addMsr(0);
@@ -590,7 +600,7 @@ TEST(HwCollect, ReadsTheRegisterDevicesOfTheSockets) {
     EXPECT_EQ(c[2], 3u * 5 * 64);
 }
 
-TEST(HwCollect, AMissingRegisterDeviceOfALaterSocketFailsTheSetUp) {
+TEST_F(HwCollect, AMissingRegisterDeviceOfALaterSocketFailsTheSetUp) {
     Host h(cpuinfo(26, 2, 2, 1));
     h.addMsr(0); /* the second socket's processor 2 has none */
     unsigned long long c[5] = {9, 9, 9, 9, 9};
@@ -598,7 +608,7 @@ TEST(HwCollect, AMissingRegisterDeviceOfALaterSocketFailsTheSetUp) {
     EXPECT_EQ(c[2], 0u);
 }
 
-TEST(HwCollect, MapsTheMemoryControllerPagesOfEverySocket) {
+TEST_F(HwCollect, MapsTheMemoryControllerPagesOfEverySocket) {
     Host h(cpuinfo(45, 2, 2, 1));
     h.addMsr(0);
     auto pageOf = [](int bus, int device, int function) {
@@ -641,7 +651,7 @@ TEST(HwCollect, MapsTheMemoryControllerPagesOfEverySocket) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
-TEST(HwCollect, RunsAsRootForTheCallAndGivesTheUserBack) {
+TEST(HwCollectUser, RunsAsRootForTheCallAndGivesTheUserBack) {
     if (!root()) {
         unsigned long long c[5] = {9, 9, 9, 9, 9};
         EXPECT_EQ(getCurrentInstHardwareCounters(0, c, HW_COUNTER_CORE), -1);
