@@ -642,6 +642,9 @@ TEST_F(HwCollect, MapsTheMemoryControllerPagesOfEverySocket) {
 
     ASSERT_EQ(getCurrentInstHardwareCounters(0, c, HW_COUNTER_UNCORE), 0);
     EXPECT_EQ(c[2], total * 64);
+    /* Programming again replaces the mappings instead of adding to them. */
+    ASSERT_EQ(init_uncore_counters(), 0);
+    EXPECT_EQ(openDescriptors(), before + 16);
     ASSERT_EQ(resetHardwareCountersCollection(0, HW_COUNTER_UNCORE), 0);
     EXPECT_EQ(openDescriptors(), before);
 
