@@ -215,6 +215,10 @@ TEXT_SEEDS = {
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
                  b' "queues": [{"qname": "q", "qadmin": "b x"}], "clusterAdmins": {"nAdmin": 1, "tqAdmins": ["b"]}}'],
+    "fuzz_cpuinfo": [b"processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 45\n"
+                     b"model name\t: x\nphysical id\t: 0\ncore id\t\t: 0\n\nprocessor\t: 1\n"
+                     b"physical id\t: 1\ncore id\t\t: 3\n",
+                     b"processor : 0\nvendor_id : AuthenticAMD\n", b"processor : 99999999\nphysical id : -1\n"],
     "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
