@@ -186,6 +186,9 @@ TEXT_SEEDS = {
     "fuzz_lchist": [b'# history\n"10.1" 1700000000 "admin" 2 0 "alice" "MAX_JOBS=5" "say ""hi""" 1 2 '
                     b'2 "alice" 2 "MAX_JOBS=5" "tvq.users" 1 "eng" 0 "GROUP_MEMBER=a b" "tvq.users" ""\n'
                     b'"v" 5 "u" 2 0 "id" "k=v" "c" 1 0\n"v" 5 "u" 2 0 \\\n "id" "k" "c" 1 1 0 "a" 2 "k" "f" "r"\n'],
+    "fuzz_webportal": [b"\x01tok\0alice\0-q\0normal\0-i\0in.txt\0-f\0in.txt > y\0a b\\\0run.sh",
+                       b"Bearer x\0bob\0-f\0a<<b\0-is\0in.txt/x\0-hostfile\0\0",
+                       b"3~done", b"{\"message\":\"Job <1> is submitted\"}"],
     "fuzz_hostattr": [b"\x02all\nnode[1-4]\n rack-1.b2 \nnode[1-4]\nn[1,3]", b"\x01gpu=2\n fast.net \nsamecu\n2gpu\ngpu"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
