@@ -38,7 +38,10 @@ const char SPECIALS[] = " \\;()";
 enum Outcome { UPLOADED, NOT_UPLOADED, FATAL };
 
 struct Portal {
-    std::string server, user, token, caFile;
+    std::string server, user, token;
+    /* The certificate authorities the portal is checked against (PEM);
+     * empty for the system's store. */
+    std::string caPem;
     bool secure = false;
 };
 
@@ -79,6 +82,20 @@ bool readHead(const std::string &path, std::string &out) {
     return true;
 }
 
+/* The whole certificate-authority file at path, read as the real user;
+ * empty when there is none. */
+std::string readAuthorities(const std::string &path) {
+    const size_t CA_MAX = 4 * 1024 * 1024;
+    std::string pem;
+    FILE *fp = openAsRealUser(path.c_str());
+    if (fp == nullptr) return pem;
+    char buf[8192];
+    for (size_t n; pem.size() < CA_MAX && (n = fread(buf, 1, sizeof buf, fp)) > 0;)
+        pem.append(buf, n);
+    fclose(fp);
+    return pem;
+}
+
 /* The access token: the file's first word; a token of the "Bearer"
  * scheme keeps its credential, the rest of the first line, since the
  * Authorization header needs both. */
@@ -106,8 +123,7 @@ bool readLogon(Portal &p) {
     p.server = firstWord(text);
     p.secure = strncasecmp(p.server.c_str(), "https://", 8) == 0;
     if (p.secure) {
-        std::string ca = homeFile("TAVClient/cacert.pem");
-        if (access(ca.c_str(), F_OK) == 0) p.caFile = ca;
+        p.caPem = readAuthorities(homeFile("TAVClient/cacert.pem"));
     }
     if (!readHead(homeFile("TAVClient/user"), text)) {
         fputs(NOT_LOGGED_ON, stderr);
@@ -161,7 +177,10 @@ CURL *portalHandle(const Portal &p, const std::string &url, struct curl_slist **
     *why = NOT_UPLOADED;
     CURL *curl = tvqCurlOpen(url.c_str(), "https");
     if (curl == nullptr) return nullptr;
-    if (!p.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, p.caFile.c_str());
+    if (!p.caPem.empty()) {
+        struct curl_blob ca = {const_cast<char *>(p.caPem.data()), p.caPem.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &ca);
+    }
     /* A portal answering with an error status has not done the work. */
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     bool ok = true;
@@ -567,7 +586,7 @@ char *curl_file_upload(const char *path, const char *workName, const char *serve
     p.server = server;
     p.token = token;
     p.user = user;
-    p.caFile = caFile ? caFile : "";
+    if (caFile) p.caPem = readAuthorities(caFile);
     p.secure = secure != 0;
     std::string word;
     Outcome o = uploadPath(p, path, workName, &word);

@@ -11,8 +11,9 @@
  * portal's logon command writes into $HOME/TAVClient/server,
  * $HOME/TAVClient/user and $HOME/.qofpass.  The token is a secret of the
  * user: it goes only over HTTPS to a server whose certificate and name
- * are verified (against $HOME/TAVClient/cacert.pem when that file exists,
- * else the system's certificate store), and it is never printed.
+ * are verified (against the authorities of $HOME/TAVClient/cacert.pem
+ * when that file can be read, else the system's certificate store), and it
+ * is never printed.
  * Every file the user's environment names is opened as the real user. */
 #ifndef CMD_WEBPORTAL_H
 #define CMD_WEBPORTAL_H

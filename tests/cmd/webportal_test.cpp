@@ -361,6 +361,14 @@ TEST_F(WebPortal, MissingLogonFilesAskForTheLogon) {
         EXPECT_EQ(r.rc, -1);
         EXPECT_EQ(r.err, NOT_LOGGED_ON);
     }
+    /* a user name that would lead the cache file out of the home directory */
+    for (const char *user : {"", "../../elsewhere", ".."}) {
+        logon(srv.url(), "tok123");
+        home.write("TAVClient/user", std::string(user) + "\n");
+        Result r = run({"jsend", "run.sh"});
+        EXPECT_EQ(r.rc, -1) << user;
+        EXPECT_EQ(r.err, NOT_LOGGED_ON) << user;
+    }
     EXPECT_TRUE(srv.requests().empty());
 }
 
