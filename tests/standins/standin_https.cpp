@@ -18,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/standins/standin_server.h"
+
 namespace tqtest {
 
 namespace {
@@ -177,18 +179,11 @@ StandinHttps::StandinHttps(const TestCert &cert, Handler handler) : handler_(std
         if (ctx) SSL_CTX_free(ctx);
         throw std::runtime_error("HTTPS stand-in: cannot load the certificate");
     }
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || bind(fd_, (struct sockaddr *)&a, sizeof a) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, (struct sockaddr *)&a, &len) != 0) {
-        if (fd_ >= 0) close(fd_);
+    fd_ = listenLoopback(&port_);
+    if (fd_ < 0) {
         SSL_CTX_free(ctx);
         throw std::runtime_error("HTTPS stand-in cannot listen");
     }
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -219,21 +214,12 @@ int StandinHttps::refusedHandshakes() const {
 }
 
 void StandinHttps::run() {
-    /* Alarms of the code under test belong to the test's own thread. */
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    while (!stopping_) {
-        struct pollfd p = {fd_, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) continue;
+    acceptLoop(fd_, stopping_, [this](int c) {
         struct timeval tv = {10, 0};
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         serve(c);
-        close(c);
-    }
+    });
 }
 
 void StandinHttps::serve(int fd) {
