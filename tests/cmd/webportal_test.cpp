@@ -56,8 +56,12 @@ class WebPortal : public ::testing::Test {
     tqtest::EnvGuard homeEnv{"HOME", home.path.c_str()};
     tqtest::HttpAnswer reply{200, "0~"};
     tqtest::HttpAnswer uploadAnswer{200, "OK"};
+    std::string refusedUpload; /* the file name whose upload fails */
     tqtest::StandinHttps srv{cert, [this](const tqtest::HttpRequest &r) {
-                                 return r.target.find("/upload") != std::string::npos ? uploadAnswer : reply;
+                                 if (r.target.find("/upload") == std::string::npos) return reply;
+                                 return r.formField("filename") == refusedUpload
+                                            ? tqtest::HttpAnswer{500, "broken"}
+                                            : uploadAnswer;
                              }};
     std::string oldCwd, WORK;
     int savedStdin = -1;
@@ -258,16 +262,32 @@ TEST_F(WebPortal, FileOptionsUploadReadableFilesAndPassOnTheRest) {
 
 TEST_F(WebPortal, AFailedUploadPassesTheLocalNameOn) {
     cwd.write("in file", "x");
-    uploadAnswer = {500, "broken"};
-    Result r = run({"jlist", "-i", "in file"});
+    cwd.write("x.dat", "x");
+    refusedUpload = "in%20file";
+    Result r = run({"jlist", "-i", "in file", "-f", "x.dat > y"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(commandLine(),
+              "cd ~/desktopclient/" + WORK + ";jlist -i \"in file\" -f \"x.dat 0x3e y\"  #" + host(64));
+
+    refusedUpload = "x.dat";
+    r = run({"jlist", "-f", "./x.dat > y"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(commandLine(), "cd ~/desktopclient/" + WORK + ";jlist -f \"./x.dat 0x3e y\"  #" + host(64));
+}
+
+TEST_F(WebPortal, AFailedEnvironmentUploadIsRetriedNextTime) {
+    refusedUpload = "dc_env_alice_" + host(127);
+    Result r = run({"jlist"});
     EXPECT_EQ(r.rc, 301);
     EXPECT_EQ(r.err, "Failed to upload the '" + envCache() + "' file.\n");
+    EXPECT_EQ(commandLine(), "");
     /* the environment never reached the portal, so the next run sends it */
     EXPECT_NE(access(envCache().c_str(), F_OK), 0);
-    uploadAnswer = {200, "OK"};
-    r = run({"jlist", "-i", "in file"});
+    refusedUpload.clear();
+    size_t from = srv.requests().size();
+    r = run({"jlist"});
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_TRUE(upload("dc_env_alice_" + host(127)));
+    EXPECT_TRUE(upload("dc_env_alice_" + host(127), nullptr, from));
 }
 
 TEST_F(WebPortal, TheEnvironmentIsUploadedOnlyWhenItChanged) {
