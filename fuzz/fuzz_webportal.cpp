@@ -21,6 +21,7 @@
 namespace {
 
 std::string home;
+int devNull = -1, savedErr = -1;
 
 void put(const std::string &path, const std::string &text) {
     FILE *fp = fopen(path.c_str(), "w");
@@ -39,11 +40,10 @@ void setUp() {
     put(home + "/work/in.txt", "data\n");
     setenv("HOME", home.c_str(), 1);
     if (chdir((home + "/work").c_str()) != 0) abort();
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    close(null);
+    devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    savedErr = dup(2);
 }
 
 } // namespace
@@ -66,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (std::string &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    /* the client's messages are silenced, the fuzzer's own are not */
+    dup2(devNull, 2);
     call_QOF((int)words.size(), argv.data());
     qofPrintReply(text.data(), text.size());
     fflush(stdout);
+    dup2(savedErr, 2);
     return 0;
 }
