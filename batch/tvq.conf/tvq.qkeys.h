@@ -208,8 +208,6 @@ extern const char *const queueKeywordNames[QK_COUNT];
 /* qAttrib bits the queue steps read or set. */
 #define QUEUE_ATTR_EXCLUSIVE 0x1
 #define QUEUE_ATTR_FAIRSHARE 0x4
-#define QUEUE_ATTR_PREEMPTIVE 0x8
-#define QUEUE_ATTR_PREEMPTABLE 0x40
 #define QUEUE_ATTR_NQS 0x10
 #define QUEUE_ATTR_NO_INTERACTIVE 0x800
 #define QUEUE_ATTR_ONLY_INTERACTIVE 0x1000
@@ -259,6 +257,9 @@ extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, s
 extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
 extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
 extern const struct queueKeySteps queueStepsPeriph; /* service partition, requirement strings, VM, RC, PLAN */
+extern const struct queueKeySteps queueStepsPreempt;  /* preemption text and limits */
+extern const struct queueKeySteps queueStepsForward;  /* sending to and receiving from other clusters */
+extern const struct queueKeySteps queueStepsDispatch; /* chunking, dispatch order, job sizes, pending time */
 
 /* Policies, shares, queue groups and slot pools; absolute priority
  * scheduling; the fair-share weights and switches. */

@@ -14,6 +14,7 @@
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confshares.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.liveconf/tvq.lcobj.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -274,7 +275,7 @@ int stepUsePriorityInPool(queueSection *s) {
 const queueKeyStep kSteps[] = {
     {1000, stepPolicies},        {1010, stepFairshare},      {1570, stepQueueGroup},
     {1580, stepFairshareQueues}, {1640, stepDispatchOrder},  {1650, stepSlotShare},
-    {1660, stepSlotPool},        {1700, stepMaxSlotsInPool}, {1705, stepUsePriorityInPool},
+    {1660, stepSlotPool},        {1702, stepMaxSlotsInPool}, {1705, stepUsePriorityInPool},
 };
 
 } // namespace

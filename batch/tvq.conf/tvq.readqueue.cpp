@@ -17,6 +17,7 @@
 #include "batch/tvq.conf/tvq.confthresh.h"
 #include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.conf/tvq.readuser.h"
@@ -192,8 +193,14 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits, &queueStepsRunTime,   &queueStepsSwitch, &queueStepsExec,    &queueStepsControl,
-    &queueStepsPeriph, &queueStepsFairShare, &queueStepsAps,    &queueStepsFactors,
+    &queueStepsLimits,    &queueStepsRunTime, &queueStepsSwitch,
+    &queueStepsExec,      &queueStepsControl, &queueStepsPeriph,
+    &queueStepsPreempt,   // preemption
+    &queueStepsForward,   // forwarding
+    &queueStepsDispatch,  // dispatch and job sizes
+    &queueStepsFairShare, // policies, shares, queue groups, slot pools
+    &queueStepsAps,       // absolute priority scheduling
+    &queueStepsFactors,   // fair-share weights and switches
 };
 
 /* The reader's copy of the cluster information: the resource table with
@@ -448,8 +455,11 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
         noMem(kRead, "malloc", (size_t)numofqueues * sizeof(queueInfoEnt));
         return fail();
     }
-    for (int i = 0; i < numofqueues; i++)
+    for (int i = 0; i < numofqueues; i++) {
+        /* Every queue is known now, so the preemption lists can be checked. */
+        checkPreemptQueues(queues[i]);
         qConf->queues[i] = *queues[i];
+    }
     qConf->numQueues = numofqueues;
     return qConf;
 }

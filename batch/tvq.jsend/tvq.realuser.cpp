@@ -2,20 +2,21 @@
 #include "batch/tvq.jsend/tvq.realuser.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-FILE *openAsRealUser(const char *path) {
+int openFdAsRealUser(const char *path, int flags, mode_t mode) {
     uid_t euid = geteuid();
     gid_t egid = getegid();
     bool drop = euid != getuid() || egid != getgid();
     if (drop) {
-        if (setegid(getgid()) != 0) return nullptr;
+        if (setegid(getgid()) != 0) return -1;
         if (seteuid(getuid()) != 0) {
             if (setegid(egid) != 0) _exit(255);
-            return nullptr;
+            return -1;
         }
     }
-    FILE *fp = fopen(path, "r");
+    int fd = open(path, flags, mode);
     int saved = errno;
     if (drop) {
         /* Failing to get the rights back would leave the process in an
@@ -23,5 +24,17 @@ FILE *openAsRealUser(const char *path) {
         if (seteuid(euid) != 0 || setegid(egid) != 0) _exit(255);
     }
     errno = saved;
+    return fd;
+}
+
+FILE *openAsRealUser(const char *path) {
+    int fd = openFdAsRealUser(path, O_RDONLY, 0);
+    if (fd < 0) return nullptr;
+    FILE *fp = fdopen(fd, "r");
+    if (fp == nullptr) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
     return fp;
 }

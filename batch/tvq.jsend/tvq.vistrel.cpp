@@ -1,7 +1,6 @@
 /* The analytics service's HTTP(S) query through libcurl. */
 #include "batch/tvq.jsend/tvq.vistrel.h"
 
-#include <curl/curl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,19 +12,34 @@ namespace {
 /* The largest reply taken; the service's answers are far smaller. */
 const size_t MAX_REPLY = PSQ_MAX_BODY;
 
-bool curlReady() {
-    static bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
-
 } // namespace
+
+CURL *tvqCurlOpen(const char *url, const char *protocols) {
+    static bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    CURL *curl = ready ? curl_easy_init() : nullptr;
+    if (curl == nullptr) return nullptr;
+    curl_easy_setopt(curl, CURLOPT_URL, url);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    /* A service that stops sending for a minute has gone away. */
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    return curl;
+}
 
 size_t WriteMemoryCallback(void *contents, size_t size, size_t nmemb, void *userp) {
     auto *mem = static_cast<struct MemoryStruct *>(userp);
+    if (contents == nullptr || mem == nullptr) return 0;
     if (size != 0 && nmemb > (MAX_REPLY - mem->size) / size) return 0;
     size_t n = size * nmemb;
     char *grown = static_cast<char *>(realloc(mem->memory, mem->size + n + 1));
-    if (grown == nullptr) return 0;
+    if (grown == nullptr) {
+        fprintf(stderr, "%s: %s() failed, %m.\n", "WriteMemoryCallback", "realloc ");
+        return 0;
+    }
     mem->memory = grown;
     memcpy(mem->memory + mem->size, contents, n);
     mem->size += n;
@@ -40,19 +54,10 @@ char *getBlockFromVistrel(int *len, const char *scrollId) {
     if (body == nullptr) body = "";
     struct MemoryStruct reply = {nullptr, 0};
     long status = 0;
-    CURL *curl = curlReady() ? curl_easy_init() : nullptr;
+    CURL *curl = tvqCurlOpen(vistrelUrl, "http,https");
     struct curl_slist *headers =
         curl ? curl_slist_append(nullptr, "Content-Type: application/json") : nullptr;
     if (curl != nullptr && headers != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_URL, vistrelUrl);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-        /* A service that stops sending for a minute has gone away. */
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));

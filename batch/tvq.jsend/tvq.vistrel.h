@@ -6,6 +6,7 @@
 #ifndef TVQ_JSEND_VISTREL_H
 #define TVQ_JSEND_VISTREL_H
 
+#include <curl/curl.h>
 #include <stddef.h>
 
 /* A growing NUL-terminated reply block. */
@@ -13,6 +14,14 @@ struct MemoryStruct {
     char *memory;
     size_t size;
 };
+
+/* A libcurl handle for one request to url, set up as every HTTP(S) client
+ * of ours talks to its service: only the protocols named (a libcurl list
+ * such as "http,https"), the server's certificate and name verified, no
+ * signals, ten seconds to connect, and a peer that sends nothing for a
+ * minute given up.  Null when libcurl cannot be started.  The caller adds
+ * the request's own options and releases it with curl_easy_cleanup. */
+CURL *tvqCurlOpen(const char *url, const char *protocols);
 
 /* libcurl write callback appending to a MemoryStruct; 0 (ending the
  * transfer) when the block cannot grow. */

@@ -16,6 +16,7 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.jsend/tvq.vistrel.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 
@@ -223,11 +224,6 @@ size_t collect(char *data, size_t one, size_t count, void *user) {
 
 /* The block for body from vistrelUrl, through libcurl. */
 char *curlBlock(const char *fn, const char *body, int *size) {
-    static bool ready = false;
-    if (!ready) {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-        ready = true;
-    }
     std::string method = "POST";
     struct curl_slist *headers = nullptr;
     {
@@ -248,19 +244,12 @@ char *curlBlock(const char *fn, const char *body, int *size) {
             headers = more;
         }
     }
-    CURL *curl = curl_easy_init();
+    CURL *curl = tvqCurlOpen(vistrelUrl, "http,https");
     if (curl == nullptr) {
         curl_slist_free_all(headers);
         return nullptr;
     }
     std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, vistrelUrl);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    /* A service that stops sending for a minute has gone away. */
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));

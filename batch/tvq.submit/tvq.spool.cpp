@@ -460,7 +460,12 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
     }
     const char *base = baseName(source.c_str());
 
-    if (okHostsListPtr_ != nullptr && time(nullptr) - okHostsListPtr_->created > HOST_LIST_TTL) {
+    /* A list emptied by the failed copies of earlier calls is built again as
+     * well: those failures (a spool directory that was missing for a while,
+     * an unreadable source) say nothing about this copy, and an empty list
+     * would refuse every spooled file of the process until it expires. */
+    if (okHostsListPtr_ != nullptr &&
+        (okHostsListPtr_->first == nullptr || time(nullptr) - okHostsListPtr_->created > HOST_LIST_TTL)) {
         deleteList(okHostsListPtr_);
         okHostsListPtr_ = nullptr;
     }

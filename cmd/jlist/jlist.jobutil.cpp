@@ -14,7 +14,6 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 
 namespace {
 

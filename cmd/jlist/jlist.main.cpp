@@ -23,7 +23,6 @@
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 
 namespace {
 
@@ -425,7 +424,7 @@ int jlist_main(int argc, char **argv) {
     tq_checkOptionV_2(argc, argv, jlistBanner());
     tq_convertInput(argc, argv);
     _i18n_init(1);
-    if (isDesktopClient()) exit(jlistOps.call_QOF(argc, argv, getenv("TAV_DESKTOP_CLIENT")));
+    if (isDesktopClient()) exit(jlistOps.call_QOF(argc, argv));
 
     calledByJlistFlag = 1;
     /* not-found records join the streamed JSON document */

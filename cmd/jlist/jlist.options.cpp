@@ -16,7 +16,6 @@
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "batch/tvq.query/tvq.idxlist.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 
 namespace {
 

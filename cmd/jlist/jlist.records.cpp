@@ -27,7 +27,6 @@
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/jlist.summary.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 
 namespace jl25 {
 int checkQueryInfo(struct queryInfo *qi);

@@ -1,5 +1,5 @@
 /* The default entries of the listing command's call table: the libraries'
- * own functions, or stand-ins where a unit is not built yet. */
+ * own functions. */
 #include "cmd/jlist/jlist.seam.h"
 
 #include "base/lib/keplib.h"
@@ -9,7 +9,7 @@
 #include "batch/tvq.query/tvq.hostpat.h"
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
-#include "cmd/jlist/standin.jlistdeps.h"
+#include "cmd/webportal.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "batch/tvq.query/tvq.smallreq.h"
 #include "cmd/jlist/jlist.summary.h"
@@ -25,7 +25,7 @@ static int parameterTrackEligible(int nonInteractive) {
 struct jlistOps jlistOps = {
     tvq_init,
     isServerGridBroker,
-    jlStandin::call_QOF,
+    call_QOF,
     tq_getclustername,
     tq_isclustername,
     tq_clusterinfo,

@@ -1,8 +1,7 @@
 /* The listing command's calls into the libraries and the daemons, gathered in
  * one table of function pointers so that tests can record what the command
  * asks and answer it with canned replies.  jlistOps starts with the real
- * functions (or, where the library does not have one yet, with a stand-in
- * that fails as an unreachable service would); a test assigns its own.
+ * functions; a test assigns its own.
  * The query calls of the two record roads are in their own table,
  * jlistQueryOps (cmd/jlist/jlist.roads.h). */
 #ifndef CMD_JLIST_SEAM_H
@@ -21,7 +20,7 @@ struct jlistOps {
     /* start-up */
     int (*tvq_init)(const char *appName);
     int (*isServerGridBroker)(void);
-    int (*call_QOF)(int argc, char **argv, const char *desktopClient);
+    int (*call_QOF)(int argc, char **argv);
     /* cluster and host information */
     char *(*tq_getclustername)(void);
     int (*tq_isclustername)(const char *name);

@@ -15,12 +15,13 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.diag.h"
 #include "base/lib/lib.i18n.h"
+#include "batch/tvq.jsend/tvq.cmdhelp.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jsend/jsend.desc.h"
 #include "cmd/jsend/jsend.sub.h"
 #include "cmd/jsend/jsend.velmot.h"
-#include "cmd/jsend/standin.jsendroads.h"
+#include "cmd/webportal.h"
 
 int jsendArgc = 0;
 char **jsendArgv = nullptr;

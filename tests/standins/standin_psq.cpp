@@ -11,18 +11,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/standins/standin_server.h"
+
 namespace tqtest {
 
 StandinPsq::StandinPsq(std::string body, bool keepAlive) : body_(std::move(body)), keepAlive_(keepAlive) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || bind(fd_, (struct sockaddr *)&a, sizeof a) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, (struct sockaddr *)&a, &len) != 0)
-        throw std::runtime_error("analytics stand-in cannot listen");
-    port_ = ntohs(a.sin_port);
+    fd_ = listenLoopback(&port_);
+    if (fd_ < 0) throw std::runtime_error("analytics stand-in cannot listen");
     thread_ = std::thread([this] { run(); });
 }
 
@@ -48,22 +43,13 @@ std::vector<std::string> StandinPsq::requests() const {
 }
 
 void StandinPsq::run() {
-    /* Alarms of the code under test belong to the test's own thread. */
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    while (!stopping_) {
-        struct pollfd p = {fd_, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) continue;
+    acceptLoop(fd_, stopping_, [this](int c) {
         {
             std::lock_guard<std::mutex> g(mu_);
             accepted_++;
         }
         answer(c);
-        close(c);
-    }
+    });
 }
 
 void StandinPsq::answer(int c) {

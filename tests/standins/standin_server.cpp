@@ -75,6 +75,20 @@ uint32_t getBe32(const char *p) {
     return ntohl(n);
 }
 
+void acceptLoop(int fd, const std::atomic<bool> &stopping, const std::function<void(int)> &serve) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    while (!stopping) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        int c = accept(fd, nullptr, nullptr);
+        if (c < 0) continue;
+        serve(c);
+        close(c);
+    }
+}
+
 int listenLoopback(uint16_t *port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;

@@ -59,6 +59,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -93,6 +94,11 @@ bool readWithin(int fd, char *buf, size_t n, int ms);
 /* A TCP socket listening on 127.0.0.1 on a port the kernel chose (in
  * *port, host byte order); -1 when it cannot be had. */
 int listenLoopback(uint16_t *port);
+/* The accept loop of a stand-in's thread over the listening socket fd:
+ * every signal blocked (alarms of the code under test belong to the
+ * test's own thread), each connection handed to serve and closed after
+ * it, and the loop left within a tenth of a second once stopping is set. */
+void acceptLoop(int fd, const std::atomic<bool> &stopping, const std::function<void(int)> &serve);
 /* Writes all of s (no SIGPIPE); false when the peer went away. */
 bool writeAll(int fd, const std::string &s);
 std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1 = 0,

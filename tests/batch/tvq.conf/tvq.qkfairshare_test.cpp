@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.conf/tvq.readqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/queuefile.h"

@@ -107,6 +107,20 @@ TEST_F(Spool, RelativeSourceIsCopiedIntoADirectoryOfItsOwn) {
     EXPECT_EQ(std::string(info->spoolFile), layout("tav_cmddir", kNow, "run.sh"));
 }
 
+/* A copy that fails (here the spool directory cannot hold the file's
+ * directory for a while) must not refuse the next copies of the process. */
+TEST_F(Spool, AFailedCopyLeavesTheNextOneItsHost) {
+    std::string src = home.write("in.txt", "x\n");
+    spoolDir(home.write("notadir", ""));
+    tvqerrno = 0;
+    EXPECT_EQ(copySpoolFile(src.c_str(), 0), nullptr);
+    spoolDir(spool.path);
+    struct spoolFileInfo *info = copySpoolFile(src.c_str(), 0);
+    ASSERT_NE(info, nullptr) << tvqerrno;
+    EXPECT_EQ(std::string(info->spoolFile), layout("tav_indir", kNow, "in.txt"));
+    EXPECT_EQ(readFile(info->spoolFile), "x\n");
+}
+
 TEST_F(Spool, AnExistingTargetIsNeverOverwritten) {
     std::string src = home.write("in.txt", "new\n");
     std::string taken = layout("tav_indir", kNow, "in.txt");

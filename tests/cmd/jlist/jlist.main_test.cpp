@@ -19,7 +19,6 @@
 #include "cmd/jlist/jlist.help.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.jobkvq.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 #include "tests/standins/testutil.h"
 
 using testing::Eq;

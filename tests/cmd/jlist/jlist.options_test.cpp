@@ -15,7 +15,6 @@
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.jobkvq.h"
-#include "cmd/jlist/standin.jlistdeps.h"
 #include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"

@@ -124,6 +124,16 @@ TEST(JsendEntry, VelmotModeIsChosenWithoutRegardToCase) {
     EXPECT_TRUE(submitted.empty());
 }
 
+TEST(JsendEntry, DesktopClientSubmitsThroughThePortalOnly) {
+    tqtest::TempDir home; /* nobody has logged on to the portal here */
+    tqtest::EnvGuard h("HOME", home.path.c_str());
+    tqtest::EnvGuard desktop("TAV_DESKTOP_CLIENT", "yes");
+    MainRun r = runMain({"jsend", "sleep", "1"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "You are not logged on to TAV Portavel. Use the qoflogon command to log on\n");
+    EXPECT_TRUE(submitted.empty());
+}
+
 TEST(JsendEntry, QuietSettingIsPassedOnOnlyForY) {
     struct Case {
         const char *value;

@@ -94,7 +94,11 @@ TEST_F(Probe, HangingResolverFailsAfterTheTimeOutAndTheChildIsReplaced) {
 TEST_F(Probe, ChildKilledFromOutsideIsNoticedAndReplaced) {
     ns_setNSLookupTimeout(10000);
     ASSERT_TRUE(lookup("hosta").found);
-    int old = *childrenAsking("hosta").begin();
+    /* Never signal a process id that was not found: 0 or -1 would reach the
+     * whole process group or every process. */
+    std::set<int> asking = childrenAsking("hosta");
+    ASSERT_EQ(asking.size(), 1u);
+    int old = *asking.begin();
     kill(old, SIGKILL);
     int status;
     ASSERT_TRUE(ended(old, &status));
