@@ -3,7 +3,6 @@
  * as WEIGHT[[name, value] ...] LIMIT[[...]] GRACE_PERIOD[[...]]. */
 #include <ctype.h>
 #include <math.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +19,7 @@
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 
 namespace {
 
@@ -62,16 +62,6 @@ struct Parse {
     }
 };
 
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    return text;
-}
-
 void skipSpace(const char *&p) {
     while (*p && isspace((unsigned char)*p))
         p++;
@@ -106,7 +96,7 @@ void takeItem(Parse &P, Part part, const std::string &name, const std::string &v
     for (const char *f : kFactorNames)
         known = known || name == f;
     if (!known) {
-        P.refuse(format("Invalid factor value <%s>, ignored", name.c_str()).c_str());
+        P.refuse(tvqFormat("Invalid factor value <%s>, ignored", name.c_str()).c_str());
         return;
     }
     if (name == "JPRIORITY" && P.maxUserPriority <= 0) {
@@ -265,7 +255,8 @@ bool closeFactors(Parse &P) {
     for (Factor &f : P.factors) {
         if (f.weight == kNoWeight) {
             P.say(LOG_WARNING, kSanity, false,
-                  format("There is no WEIGHT Factor defined for the resource %s; Ignoring.", f.name.c_str()));
+                  tvqFormat("There is no WEIGHT Factor defined for the resource %s; Ignoring.",
+                            f.name.c_str()));
             continue;
         }
         kept.push_back(f);
