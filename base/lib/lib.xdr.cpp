@@ -48,14 +48,44 @@ tq_xdrPullState *pullState(XDR *xdrs) {
     return static_cast<tq_xdrPullState *>(xdrs->x_private);
 }
 
+/* Copies n bytes between the ring and buf, starting at stream offset at. */
+void ringCopy(tq_xdrPullState *st, u_int at, char *buf, u_int n, bool intoRing) {
+    while (n > 0) {
+        u_int off = at % TQ_XDR_PULL_BACK;
+        u_int k = TQ_XDR_PULL_BACK - off < n ? TQ_XDR_PULL_BACK - off : n;
+        if (intoRing)
+            memcpy(st->recent + off, buf, k);
+        else
+            memcpy(buf, st->recent + off, k);
+        at += k;
+        buf += k;
+        n -= k;
+    }
+}
+
 bool_t pullBytes(XDR *xdrs, char *buf, u_int n) {
     tq_xdrPullState *st = pullState(xdrs);
     if (st->failed || n > st->len - st->pos) return FALSE;
-    if (n > 0 && st->pull(st->ctx, buf, n) < 0) {
-        st->failed = 1;
-        return FALSE;
+    /* Bytes read again after a step back come from the ring. */
+    if (st->pos < st->pulled) {
+        u_int k = st->pulled - st->pos < n ? st->pulled - st->pos : n;
+        ringCopy(st, st->pos, buf, k, false);
+        st->pos += k;
+        buf += k;
+        n -= k;
     }
-    st->pos += n;
+    if (n > 0) {
+        if (st->pull(st->ctx, buf, n) < 0) {
+            st->failed = 1;
+            return FALSE;
+        }
+        if (st->recent != nullptr) {
+            u_int keep = n < TQ_XDR_PULL_BACK ? n : TQ_XDR_PULL_BACK;
+            ringCopy(st, st->pulled + n - keep, buf + n - keep, keep, true);
+        }
+        st->pulled += n;
+        st->pos = st->pulled;
+    }
     xdrs->x_handy = st->len - st->pos;
     return TRUE;
 }
@@ -79,10 +109,18 @@ u_int pullPos(XDR *xdrs) {
     return pullState(xdrs)->pos;
 }
 
-/* Forward only: the bytes skipped are read and dropped. */
+/* Forward, the bytes skipped are read and dropped; back, only as far as
+ * the ring reaches. */
 bool_t pullSetPos(XDR *xdrs, u_int pos) {
     tq_xdrPullState *st = pullState(xdrs);
-    if (pos < st->pos || pos > st->len) return FALSE;
+    if (pos > st->len) return FALSE;
+    if (pos <= st->pulled) {
+        if (pos < st->pos && (st->recent == nullptr || st->pulled - pos > TQ_XDR_PULL_BACK)) return FALSE;
+        st->pos = pos;
+        xdrs->x_handy = st->len - st->pos;
+        return TRUE;
+    }
+    st->pos = st->pulled;
     char sink[4096];
     while (st->pos < pos) {
         u_int n = pos - st->pos < sizeof sink ? pos - st->pos : (u_int)sizeof sink;
@@ -95,7 +133,11 @@ int32_t *pullInline(XDR *, u_int) {
     return nullptr;
 }
 
-void pullDestroy(XDR *) {}
+void pullDestroy(XDR *xdrs) {
+    tq_xdrPullState *st = pullState(xdrs);
+    free(st->recent);
+    st->recent = nullptr;
+}
 
 bool_t pullControl(XDR *, int, void *) {
     return FALSE;
@@ -109,9 +151,10 @@ const XDR::xdr_ops pullOps = {pullLong,   pullNoPutLong, pullBytes,   pullNoPut,
 void tq_xdrPullCreate(XDR *xdrs, struct tq_xdrPullState *st, u_int len, tq_xdrPull_t pull, void *ctx) {
     st->pull = pull;
     st->ctx = ctx;
-    st->pos = 0;
+    st->pos = st->pulled = 0;
     st->len = len;
     st->failed = 0;
+    st->recent = static_cast<char *>(malloc(TQ_XDR_PULL_BACK));
     memset(xdrs, 0, sizeof *xdrs);
     xdrs->x_op = XDR_DECODE;
     xdrs->x_ops = &pullOps;

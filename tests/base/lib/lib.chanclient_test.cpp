@@ -332,11 +332,17 @@ TEST_F(ChanRpc, KeptBodyIsDecodedFromTheStream) {
         ASSERT_TRUE(xdr_int(&x, &v));
         EXPECT_EQ(v, i);
     }
-    /* forward over the middle (a position behind is refused) */
+    /* forward over the middle; back a little (as a two-pass codec steps),
+     * but not to what lies further back than the stream keeps */
     ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2) * 4));
     EXPECT_FALSE(xdr_setpos(&x, 4));
     ASSERT_TRUE(xdr_int(&x, &v));
     EXPECT_EQ(v, n / 2);
+    ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2 - 5) * 4));
+    for (int i = n / 2 - 5; i <= n / 2; i++) {
+        ASSERT_TRUE(xdr_int(&x, &v));
+        EXPECT_EQ(v, i);
+    }
     EXPECT_EQ(xdr_getpos(&x), (u_int)(n / 2 + 1) * 4);
     EXPECT_EQ(tq_xdrRemaining(&x), (long)(n - n / 2 - 1) * 4);
     /* nothing past the body's end */
