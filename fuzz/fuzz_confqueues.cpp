@@ -2,14 +2,19 @@
  * The first byte picks the piece (0 a tvq.queues file read with host-spec
  * scaling, 1 the same read plainly, 2 with limits kept as written, 3 a
  * remote queue list, 4 a member list of queue hosts and users, 5 a
- * watchdog value and a spool directory).  Everything a run builds is
- * released before the next. */
+ * watchdog value and a spool directory); the first byte divided by 6
+ * switches on, by bit, the GPU requirement syntax with its extended items
+ * (0x1), CPU frequency management (0x2) and virtual-machine provisioning
+ * (0x4) for the file reads.  Everything a run builds is released before
+ * the next. */
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
+#include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.paramcheck.h"
+#include "batch/tvq.conf/tvq.qkperiph.h"
 #include "batch/tvq.conf/tvq.qmember.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readqueue.h"
@@ -80,7 +85,14 @@ struct World {
     }
 };
 
-void queuesFile(World &w, const std::string &text, int options) {
+int provisioningOn() {
+    return 1;
+}
+
+void queuesFile(World &w, const std::string &text, int options, int switches) {
+    enableGPUCompactUsage = enableNewGPUSynatxEnh = switches & 0x1;
+    setFrequencyFlag4Lib(switches & 0x2);
+    setQgConfEnabledFunc(switches & 0x4 ? provisioningOn : nullptr);
     const char *path = tqfuzz::writeScratch(text.data(), text.size());
     if (!path) return;
     tqConf *conf = tq_getconf(path);
@@ -105,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string cstr = text.substr(0, text.find('\0'));
     int line = 1;
     switch (data[0] % 6) {
-    case 0: queuesFile(w, text, QCONF_NORMALIZE | QCONF_FASTEST_HOST); break;
-    case 1: queuesFile(w, text, 0); break;
-    case 2: queuesFile(w, text, QCONF_KEEP_LIMITS); break;
+    case 0: queuesFile(w, text, QCONF_NORMALIZE | QCONF_FASTEST_HOST, data[0] / 6); break;
+    case 1: queuesFile(w, text, 0, data[0] / 6); break;
+    case 2: queuesFile(w, text, QCONF_KEEP_LIMITS, data[0] / 6); break;
     case 3: {
         queueInfoEnt q{};
         char name[] = "short";

@@ -323,7 +323,28 @@ TEXT_SEEDS = {
                         b"\x02Begin Queue\nQUEUE_NAME = q\nRES_REQ = select[mem>1]\nCPU_REQ = 2\nEnd Queue\n",
                         b"\x33q1@c2+2 c2 allclusters q1@c2",
                         b"\x04hostA+2 hostB! others+1 none ~u1",
-                        b"\x05script[/bin/x] init[30] period[60]"],
+                        b"\x05script[/bin/x] init[30] period[60]",
+                        # the peripheral keywords, with every switch on (42: piece 0, switches 7)
+                        b"\x2aBegin Queue\nQUEUE_NAME = p1\nPARTITION_TYPE = online\nLEND_HOSTS = y\n"
+                        b"BORROW_HOSTS = maybe\nMAX_CPU_LEND = 4\nHOST_REALLOCATION_WAIT_TIME = 30\n"
+                        b"JOB_SCHEDULING_INTERVAL = 500ms\nHRM_TASK_STOP_GRACE_PERIOD = 2\nMIN_TROV = 3\n"
+                        b"MAX_TROV = 2\nSERVICE_INSTANCE_PREEMPTION = RECENT\n"
+                        b"NETWORK_REQ = protocol=mpi(2):mode=US\nGPU_REQ = num=2:gmodel=K80:mode=shared\n"
+                        b"VAK_REQ = kuz=y:smt=2\nCPU_FREQUENCY = 2.5GHz\n"
+                        b"EXTENDABLE_RUNLIMIT = base[60] increment[30] grace[5] requeue[y]\n"
+                        b"ZQ_IGNORE_MACHINE_TTL = Y\nZQ_HOST_DEFRAG_TIMEOUT = 10\n"
+                        b"ZQ_HOST_DEFRAG_MIN_PENDING_TIME = 5\nZQ_HOST_DEFRAG_MIN_MEMSIZE = 64\n"
+                        b"ZQ_HOST_DEFRAG_ORDER_BY = freemem\nDATA_TRANSFER = y\nRC_HOSTS = none\n"
+                        b"RC_ACCOUNT = a1\nRC_DEMAND_POLICY = THRESHOLD[[2,10]]\nPLAN = delay[5] max_jobs[2]\n"
+                        b"CONTAINER = docker[image(x)]\nEXEC_DRIVER = context[user(u)]\n"
+                        b"DOCKER_IMAGE_AFFINITY = y\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = p2\nEXTENDABLE_RUNLIMIT = BASE[[60]] ]x[\n"
+                        b"JOB_SCHEDULING_INTERVAL = 3000000\nSERVICE_INSTANCE_PREEMPTION = RECENT\n"
+                        b"PLAN = rsched_time[x]\nZQ_HOST_DEFRAG_ORDER_BY = vmsize freemem\nEnd Queue\n",
+                        # the same keywords with every switch off and no checks
+                        b"\x01Begin Queue\nQUEUE_NAME = p3\nGPU_REQ = num=2\nNETWORK_REQ = mode=XX\n"
+                        b"VAK_REQ = kuz=maybe\nCPU_FREQUENCY = 1GHz\nZQ_HOST_DEFRAG_TIMEOUT = 10\n"
+                        b"EXTENDABLE_RUNLIMIT = [60]\nEnd Queue\n"],
     "fuzz_confusers": [b"\x00\x0bBegin UserGroup\nGROUP_NAME GROUP_MEMBER USER_SHARES GROUP_ADMIN\n"
                        b"g1 (root daemon) ([root,2] [daemon,1]) (root[full, usershares])\ng2 (g1 ~root) - -\n"
                        b"End UserGroup\nBegin User\nUSER_NAME MAX_JOBS JL/P PRIORITY\ng1@ 4 0.5 1\nroot 2 - -\n"

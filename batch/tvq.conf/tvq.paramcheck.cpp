@@ -286,3 +286,15 @@ int checkJobAttaDir(char *value) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
+
+namespace {
+int isFreqEnabled = 0;
+} // namespace
+
+void setFrequencyFlag4Lib(int flag) {
+    isFreqEnabled = flag;
+}
+
+int getFrequencyFlag4Lib(void) {
+    return isFreqEnabled;
+}

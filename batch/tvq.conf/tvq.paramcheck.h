@@ -33,5 +33,9 @@ int checkSpoolDir(char *value);
 /* 1 when checkSpoolDir accepts the value and it names an existing
  * directory (one trailing '/' or '\' is cut in place first), else 0. */
 int checkJobAttaDir(char *value);
+/* Whether CPU frequency management is on (0 until set); queues may name a
+ * CPU_FREQUENCY only while it is. */
+void setFrequencyFlag4Lib(int flag);
+int getFrequencyFlag4Lib(void);
 
 #endif

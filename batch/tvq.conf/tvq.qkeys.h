@@ -251,6 +251,7 @@ extern const struct queueKeySteps queueStepsRunTime; /* CPU and run limits, host
 extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, switches */
 extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
 extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
+extern const struct queueKeySteps queueStepsPeriph; /* service partition, requirement strings, VM, RC, PLAN */
 
 /* The keyword's row and value (NULL when absent); qkText also NULL for an
  * empty value. */
@@ -265,11 +266,17 @@ int qkIsNqs(const struct queueSection *sec);
 /* Logs "do_Queues: File <file> in section Queue ending at line <n>: "
  * followed by the formatted text at error level and sets tvqerrno 98. */
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+/* The same prefix and text at the given level; tvqerrno is left alone. */
+void qkLog(const struct queueSection *sec, int level, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 /* The same prefix without "ending". */
 void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* A copy of text into *field (the old text freed); false, with the failure
  * logged and tvqerrno 55, when memory ran out. */
 bool qkCopy(const struct queueSection *sec, char **field, const char *text);
+/* Appends copies of key and value to the record's key/value list; false
+ * when memory ran out (the list unchanged). */
+bool qkAddPair(struct queueSection *sec, const char *key, const char *value);
 
 /* The largest CPU factor of the working hosts and its host, found once per
  * read (reset when a read starts). */

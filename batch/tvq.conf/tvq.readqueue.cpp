@@ -191,7 +191,8 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits, &queueStepsRunTime, &queueStepsSwitch, &queueStepsExec, &queueStepsControl,
+    &queueStepsLimits, &queueStepsRunTime, &queueStepsSwitch,
+    &queueStepsExec,   &queueStepsControl, &queueStepsPeriph,
 };
 
 /* The reader's copy of the cluster information: the resource table with
@@ -570,13 +571,23 @@ int qkIsNqs(const struct queueSection *sec) {
 }
 
 namespace {
-void vwarn(const queueSection *sec, const char *prefix, const char *fmt, va_list ap) {
+void vlog(const queueSection *sec, int level, const char *prefix, const char *fmt, va_list ap) {
     char text[8192];
     vsnprintf(text, sizeof text, fmt, ap);
-    tq_syslog(LOG_ERR, prefix, kQueues, sec->fname, *sec->lineNum, text);
+    tq_syslog(level, prefix, kQueues, sec->fname, *sec->lineNum, text);
+}
+void vwarn(const queueSection *sec, const char *prefix, const char *fmt, va_list ap) {
+    vlog(sec, LOG_ERR, prefix, fmt, ap);
     tvqerrno = TVQE_CONF_WARNING;
 }
 } // namespace
+
+void qkLog(const struct queueSection *sec, int level, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vlog(sec, level, "%s: File %s in section Queue ending at line %d: %s", fmt, ap);
+    va_end(ap);
+}
 
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) {
     va_list ap;
@@ -598,5 +609,22 @@ bool qkCopy(const struct queueSection *sec, char **field, const char *text) {
     if (!copy) return noMem(kQueues, "malloc", strlen(text ? text : "") + 1);
     free(*field);
     *field = copy;
+    return true;
+}
+
+bool qkAddPair(struct queueSection *sec, const char *key, const char *value) {
+    queueKVP &list = sec->qp->queueKvps;
+    char *k = strdup(key);
+    char *v = strdup(value);
+    auto *grown = k && v
+                      ? static_cast<keyVal *>(realloc(list.kvs, (size_t)(list.numkvs + 1) * sizeof(keyVal)))
+                      : nullptr;
+    if (!grown) {
+        free(k);
+        free(v);
+        return false;
+    }
+    list.kvs = grown;
+    list.kvs[list.numkvs++] = keyVal{k, v};
     return true;
 }

@@ -210,6 +210,7 @@ struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
         return nullptr;
     }
     if (lineNum != nullptr) *lineNum = 0;
+    tvqlog::forgetLastSearchedFile();
     if (first == 0)
         tvqlog::seekToOffset(h->fp, path.c_str(), lineNum, LOG_WARNING, fn,
                              "%s: fscanf(%s) failed: event file is old format");

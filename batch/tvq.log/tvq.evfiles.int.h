@@ -39,6 +39,11 @@ inline JobIdField jobIdFieldOf(int type, std::span<const int> first, std::span<c
  * fields do not scan. */
 int scanJobId(const char *body, JobIdField field, int *id);
 
+/* Forgets the change time the per-job search kept of the last file it
+ * opened, so that a new walk does not compare its files with another
+ * walk's. */
+void forgetLastSearchedFile();
+
 } // namespace tvqlog
 
 #endif

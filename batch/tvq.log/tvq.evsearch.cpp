@@ -203,6 +203,10 @@ int nextFile(int n, const std::string &dir, int numJobs, const int64_t *jobIds,
 
 } // namespace
 
+void tvqlog::forgetLastSearchedFile() {
+    lastCtime = timespec{-1, 0};
+}
+
 int checkJobEventAndJobId(const char *body, int type, int numJobs, const int64_t *jobIds, char **cur,
                           struct forwardedJobIds *fwd, char **init) {
     if (body == nullptr) return 1;

@@ -934,4 +934,5 @@ char *queueInfoEnt::*const queueInfoTexts[QUEUE_NTEXTS] = {
     &queueInfoEnt::networkReq,      &queueInfoEnt::attribText,
     &queueInfoEnt::hostPreExec,     &queueInfoEnt::hostPostExec,
     &queueInfoEnt::vakReq,          &queueInfoEnt::fwdUsers,
+    &queueInfoEnt::gpuReq,
 };

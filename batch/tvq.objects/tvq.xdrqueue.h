@@ -221,11 +221,12 @@ struct queueInfoEnt {
     int noqForwardDelay;
     /* Filled by the configuration reader only; never on the wire. */
     int usePamCredsFlags; /* USE_PAM_CREDS: yes, limits and session bits */
+    char *gpuReq;         /* GPU_REQ as written */
 };
 
 /* Every text member of a queue record, for the code that copies or frees
  * them all. */
-#define QUEUE_NTEXTS 44
+#define QUEUE_NTEXTS 45
 extern char *queueInfoEnt::*const queueInfoTexts[QUEUE_NTEXTS];
 
 struct queueInfoReply {

@@ -370,3 +370,10 @@ int checkGpuVendor(struct GpuReq *req, const char *name) {
     if (name != nullptr && code != nvidia) return GPUREQ_E_VENDOR_CONFLICT;
     return 0;
 }
+
+int gpuReqUsesExtendedSyntax(const struct GpuReq *req) {
+    if (req == nullptr) return 0;
+    const bool texts = req->gmodel[0] != '\0' || req->gmem[0] != '\0' || req->gtile[0] != '\0';
+    const bool flags = req->glink != -1 || req->aff != -1 || req->block != -1 || req->gpack != -1;
+    return texts || flags || req->gvendor != -1 ? 1 : 0;
+}

@@ -101,4 +101,10 @@ const char *getGpuVendorStr(int code);
  * 0, or GPUREQ_E_VENDOR_CONFLICT when the two disagree. */
 int checkGpuVendor(struct GpuReq *req, const char *name);
 
+/* 1 when the record uses an item of the extended syntax, which a site may
+ * keep switched off: gmodel, gmem, gtile, nvlink or glink, aff, block,
+ * gpack or gvendor.  num, mode, mps and j_exclusive are the basic items.
+ * 0 otherwise, also for null. */
+int gpuReqUsesExtendedSyntax(const struct GpuReq *req);
+
 #endif

@@ -17,6 +17,8 @@
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
+#include "batch/tvq.conf/tvq.readhosts.h"
+#include "batch/tvq.conf/tvq.readuser.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace tqtest {
@@ -154,6 +156,20 @@ inline std::string joinExpansion(char **a, int n) {
     }
     free(a);
     return s;
+}
+
+/* Releases the hosts and users results that the readers hold, their
+ * working tables and the default host row. */
+inline void releaseHostAndUserResults() {
+    freeWorkHost(1);
+    if (hConf) freeHConf(hConf, 0);
+    free(hConf);
+    hConf = nullptr;
+    freeWorkUser(1);
+    if (uConf) freeUConf(uConf, 0);
+    free(uConf);
+    uConf = nullptr;
+    assignHostDefaultValue(nullptr, 1);
 }
 
 /* A new text a reader returned, freed; "<null>" for NULL. */

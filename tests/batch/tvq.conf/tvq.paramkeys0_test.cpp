@@ -848,6 +848,11 @@ TEST(ParamKeys, ExecutionClusterIgnoresMaxJobid) {
 
 /* The keys that set library-wide values besides the record. */
 TEST(ParamKeys, LibraryWideValues) {
+    /* These values outlive a read, and other cases of this program may have
+     * set them already: start from the values a fresh process has. */
+    appendSyncHostStatMsgForExpress = 0;
+    cleanTimeoutJobWait4PDone = 0;
+    isDefaultMinHubRefreshTime = 1;
     EXPECT_EQ(appendSyncHostStatMsgForExpress, 0);
     runCase({"TVQ_SYNC_HOST_STAT_VUK = x",
              {INT_IS(tvqSyncHostStatVuk, 1)},

@@ -75,15 +75,7 @@ struct Reader {
         return tvq_readhost(conf, &info, options, &cc);
     }
     ~Reader() {
-        freeWorkHost(1);
-        if (hConf) freeHConf(hConf, 0);
-        free(hConf);
-        hConf = nullptr;
-        freeWorkUser(1);
-        if (uConf) freeUConf(uConf, 0);
-        free(uConf);
-        uConf = nullptr;
-        assignHostDefaultValue(nullptr, 1);
+        tqtest::releaseHostAndUserResults();
         tq_freeconf(conf);
         cConf = clusterConf{};
     }

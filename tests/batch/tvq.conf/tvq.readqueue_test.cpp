@@ -14,95 +14,22 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkperiph.h"
 #include "batch/tvq.conf/tvq.qkswitch.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "tests/batch/tvq.conf/confworld.h"
+#include "tests/batch/tvq.conf/queuefile.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
-using tqtest::LogCapture;
-using tqtest::TempDir;
+using tqtest::names;
+using tqtest::Queues;
+using tqtest::section;
 
 const int64_t INF64 = INT64_MAX;
 const int INF = 2147483647;
-
-/* Two load indices (r1m, mem), a static resource, a non-consumable one;
- * models x86 (factor 2) and slow (0.5); batch hosts hostA (factor 2),
- * hostB (4) and hostC (4); clusters c1 (local) and c2. */
-struct Queues {
-    tqInfo info{};
-    resItem res[5]{};
-    tqtest::ConfWorld world{{{"hostA", 1}, {"hostB", 1}, {"hostC", 1}}, {"hostA", "hostB", "hostC"}};
-    userConf users{};
-    hostConf hostsResult{};
-    TempDir dir;
-    tqConf *conf = nullptr;
-    LogCapture log;
-
-    Queues() {
-        const struct {
-            const char *name;
-            int type, flags;
-        } rows[] = {{"r1m", TQ_NUMERIC, 0x2},
-                    {"lic", TQ_NUMERIC, 0x100},
-                    {"mem", TQ_NUMERIC, 0x2},
-                    {"swp", TQ_NUMERIC, 0},
-                    {"tmp", TQ_NUMERIC, 0}};
-        for (int i = 0; i < 5; i++) {
-            strcpy(res[i].name, rows[i].name);
-            res[i].valueType = rows[i].type;
-            res[i].flags = rows[i].flags;
-        }
-        info.nRes = 5;
-        info.resTable = res;
-        info.numIndx = 2;
-        info.nModels = 2;
-        strcpy(info.hostModels[0], "x86");
-        strcpy(info.hostModels[1], "slow");
-        info.cpuFactor[0] = 2.0f;
-        info.cpuFactor[1] = 0.5f;
-        float factors[] = {2.0f, 4.0f, 4.0f};
-        for (size_t i = 0; i < world.batch.size(); i++)
-            world.batch[i].cpuFactor = factors[i];
-        uConf = &users;
-        hConf = &hostsResult;
-    }
-    ~Queues() {
-        freeWorkQueue(1);
-        if (qConf) freeQConf(qConf, 0);
-        free(qConf);
-        qConf = nullptr;
-        uConf = nullptr;
-        hConf = nullptr;
-        tq_freeconf(conf);
-    }
-    queueConf *read(const std::string &text, int options = QCONF_KEEP_LIMITS) {
-        tq_freeconf(conf);
-        conf = tq_getconf(dir.write("tvq.queues", text).c_str());
-        sharedConf sc = sConf;
-        clusterConf cc = cConf;
-        return tvq_readqueue(conf, &info, options, &sc, &cc);
-    }
-    /* One queue "q" with the given lines; NULL when it was not added. */
-    const queueInfoEnt *one(const std::string &lines, int options = QCONF_KEEP_LIMITS) {
-        queueConf *qc = read("Begin Queue\nQUEUE_NAME = q\n" + lines + "End Queue\n", options);
-        return qc && qc->numQueues == 1 ? &qc->queues[0] : nullptr;
-    }
-};
-
-std::vector<std::string> names(const queueConf *qc) {
-    std::vector<std::string> v;
-    for (int i = 0; qc && i < qc->numQueues; i++)
-        v.emplace_back(qc->queues[i].queueName);
-    return v;
-}
-
-std::string section(const std::string &name, const std::string &lines = "") {
-    return "Begin Queue\nQUEUE_NAME = " + name + "\n" + lines + "End Queue\n";
-}
 
 TEST(QueueFile, QueueNameChecks) {
     const std::string n59(59, 'q'), n60(60, 'q');
@@ -202,7 +129,9 @@ TEST(QueueFile, UnsetFieldsOfAPlainQueue) {
     EXPECT_EQ(q->limits64[5], INF64);
     EXPECT_EQ(q->chkpntPeriod, -1);
     EXPECT_EQ(q->hostReallocationWaitTime, 60);
-    EXPECT_EQ(q->hrmTaskStopGracePeriod, 250);
+    /* A queue that is no online partition is a batch partition, whose
+     * tasks are given no stop grace period. */
+    EXPECT_EQ(q->hrmTaskStopGracePeriod, INF);
     EXPECT_EQ(q->zqHostDefragMinMemsize, -2);
     EXPECT_EQ(q->usePamCreds, -1);
     EXPECT_EQ(q->estimatedRuntime, -1);
@@ -458,6 +387,12 @@ TEST(QueueRunLimits, BadClusterDefaultHostSpecIsTriedOnce) {
 
 /* ---- Windows, member lists and switches ---- */
 
+/* The queue's attribute bits without the partition kind that every queue
+ * carries. */
+int switches(const queueInfoEnt *q) {
+    return q->qAttrib & ~(QUEUE_ATTR_BATCH_PARTITION | QUEUE_ATTR_ONLINE_PARTITION);
+}
+
 TEST(QueueSwitches, ValuesOfOneKeyword) {
     struct Case {
         const char *line;
@@ -478,21 +413,15 @@ TEST(QueueSwitches, ValuesOfOneKeyword) {
          "Incorrect JOB_ACCEPT_INTERVAL value <10h>"},
         {"NEW_JOB_SCHED_DELAY = -1", [](const queueInfoEnt *q) { return q->newJobSchedDelay; }, INF,
          "NEW_JOB_SCHED_DELAY value <-1> is not an integer greater than -1"},
-        {"INTERACTIVE = no", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_NO_INTERACTIVE,
-         nullptr},
-        {"INTERACTIVE = only", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_ONLY_INTERACTIVE,
-         nullptr},
-        {"INTERACTIVE = maybe", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "INTERACTIVE value <maybe> is not one of"},
-        {"RERUNNABLE = YES", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_RERUNNABLE,
-         nullptr},
-        {"RERUNNABLE = sometimes", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "options for RERUNNABLE of the queue <q> is not y|yes|n|no"},
-        {"BACKFILL = y", [](const queueInfoEnt *q) { return q->qAttrib; }, 0x80, nullptr},
-        {"IGNORE_DEADLINE = 1", [](const queueInfoEnt *q) { return q->qAttrib; }, 0,
-         "IGNORE_DEADLINE value <1> is not one of 'Y', 'y', 'n' or 'N'"},
-        {"EXCLUSIVE = y", [](const queueInfoEnt *q) { return q->qAttrib; }, QUEUE_ATTR_EXCLUSIVE, nullptr},
-        {"CHKPNT = /ck", [](const queueInfoEnt *q) { return q->qAttrib + q->chkpntPeriod; },
+        {"INTERACTIVE = no", switches, QUEUE_ATTR_NO_INTERACTIVE, nullptr},
+        {"INTERACTIVE = only", switches, QUEUE_ATTR_ONLY_INTERACTIVE, nullptr},
+        {"INTERACTIVE = maybe", switches, 0, "INTERACTIVE value <maybe> is not one of"},
+        {"RERUNNABLE = YES", switches, QUEUE_ATTR_RERUNNABLE, nullptr},
+        {"RERUNNABLE = sometimes", switches, 0, "options for RERUNNABLE of the queue <q> is not y|yes|n|no"},
+        {"BACKFILL = y", switches, 0x80, nullptr},
+        {"IGNORE_DEADLINE = 1", switches, 0, "IGNORE_DEADLINE value <1> is not one of 'Y', 'y', 'n' or 'N'"},
+        {"EXCLUSIVE = y", switches, QUEUE_ATTR_EXCLUSIVE, nullptr},
+        {"CHKPNT = /ck", [](const queueInfoEnt *q) { return switches(q) + q->chkpntPeriod; },
          QUEUE_ATTR_CHKPNT, nullptr},
         {"CHKPNT = /ck 3", [](const queueInfoEnt *q) { return q->chkpntPeriod; }, 180, nullptr},
         {"IMPT_JOBBKLG = INFINIT", [](const queueInfoEnt *q) { return q->imptJobBklg; }, INF, nullptr},
@@ -500,7 +429,7 @@ TEST(QueueSwitches, ValuesOfOneKeyword) {
          "IMPT_JOBBKLG value <4> does not apply to a local or sent queue"},
         {"IMPT_TASKBKLG = x", [](const queueInfoEnt *q) { return q->imptTaskBklg; }, -1,
          "Value <x> of IMPT_TASKBKLG is not an integer between 0 and 2147483646"},
-        {"EXCL_RMTJOB = y", [](const queueInfoEnt *q) { return q->qAttrib; }, 0, "EXCL_RMTJOB is obsolete"},
+        {"EXCL_RMTJOB = y", switches, 0, "EXCL_RMTJOB is obsolete"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

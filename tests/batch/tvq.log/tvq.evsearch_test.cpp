@@ -316,6 +316,25 @@ TEST(JobEventSearch, ASwitchInProgressIsAwaitedAndTheMovedFileReadAgain) {
     free(h);
 }
 
+/* What a walk remembers of its files must not mislead the next walk of
+ * the process, which reads other files. */
+TEST(JobEventSearch, ASecondWalkReadsEachOfItsFilesOnce) {
+    for (int round = 0; round < 2; round++) {
+        Walk w;
+        w.numbered(2, 100, attr(5, 1));
+        w.numbered(1, 200, attr(5, 2));
+        w.current(attr(5, 3));
+        maxOpenFiles = 1;
+        int line = 0;
+        struct eLogHandle *h = w.open(50, 60, &line);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(w.all(h, {5}), (std::vector<int>{1, 2, 3})) << "walk " << round + 1;
+        EXPECT_TRUE(sleeps.empty());
+        tvq_closeelog(h);
+        free(h);
+    }
+}
+
 TEST(JobEventSearch, AFileMovedAsideWhileReadIsNoticedByItsChangeTime) {
     Walk w;
     w.numbered(2, 100, attr(5, 1));
