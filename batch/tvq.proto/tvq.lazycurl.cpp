@@ -18,6 +18,14 @@ const char kNoLib[] = "libcurl.so.4 cannot be loaded";
 
 #define CURL_FN(T, name, fail) TQ_LAZY_FN(kLib, T, real, name, fail)
 
+/* The library declares its two variadic functions with an enumeration as
+ * the last named parameter; these definitions must keep that declaration,
+ * and the enumerations are int-sized, so the values that follow are found
+ * where the calling convention puts them. */
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {

@@ -31,6 +31,9 @@ std::string loadedBy(const std::string &prog) {
 }
 
 TEST(LeanStart, CommandsLoadTheHttpAndXmlLibrariesOnlyWhenUsed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build links every library it names, used or not";
+#endif
     for (const char *name : {"jsend", "jlist"}) {
         std::string prog = tqtest::binary(name);
         if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;
