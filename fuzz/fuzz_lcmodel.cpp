@@ -18,6 +18,7 @@
 #include "batch/tvq.liveconf/tvq.lcmodel.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcread.h"
+#include "fuzz/fuzz_lcutil.h"
 #include "fuzz/fuzz_util.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -25,26 +26,6 @@ namespace {
 
 void nameRow(const char *, int, char *buf) {
     strcpy(buf, "row");
-}
-
-void addType(livConfObject_t type, const char *section, int file, const char *name) {
-    auto *op = static_cast<_operationEntry *>(calloc(1, sizeof(_operationEntry)));
-    op->objectType = type;
-    op->strObjectType = strdup(section);
-    op->fileIdentity = file;
-    op->confFileName = strdup(name);
-    LiC_registerOperation(op);
-}
-
-std::string written(int file) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *fp = open_memstream(&buf, &len);
-    LiC_writeLineList(LiC_getFileLineList(file), fp);
-    fclose(fp);
-    std::string s(buf, len);
-    free(buf);
-    return s;
 }
 
 std::string concat(LIST_T *list) {
@@ -71,13 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int file = files[data[0] & 3];
     unsigned pattern = data[0] >> 3;
 
-    ns_setIgnoreHostNameCheck(); /* host names stay as written, no lookups */
-    LiC_setPersistCheckMode(1);
-    LiC_confMappingInit("/nonexistent", 0, "hub");
-    addType(LiC_OBJECT_USER, "User", F_USERS, "tvq.users");
-    addType(LiC_OBJECT_USERGROUP, "UserGroup", F_USERS, "tvq.users");
-    addType(LiC_OBJECT_HOST, "Host", F_HOSTS, "tvq.hosts");
-    addType(LiC_OBJECT_QUEUE, "Queue", F_QUEUES, "tvq.queues");
+    tqfuzz::lcStart();
     for (int f : files)
         LiC_registerLineList(f, listCreate("file"));
     LiC_registerLineList(F_APPS, listCreate("tree"));
@@ -101,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         expected += lines[i] + "\n";
     }
     LiC_endOfFile(file);
-    if (written(file) != expected) __builtin_trap();
+    if (tqfuzz::lcWritten(file) != expected) __builtin_trap();
 
     struct tqConf *conf = tq_getconf(tqfuzz::writeScratch(data + 1, size - 1));
     if (conf != nullptr) {

@@ -50,6 +50,16 @@ RESTART_SEED = (b"\0" * 4096 + _i32(0) * 4 + _i32(3) + b"out" + _i32(0) * 14 + _
                 _text(b"job") + _text(b"./run") + _i32(0) + _text(b"") + _text(b"") + _text(b"") +
                 _i32(0) + _text(b"") + _i32(0) + _i32(77) + _text(b"exec1") + _text(b"ext"))
 
+def _lcedit(pick, fname, ops):
+    """A seed of fuzz_lcedit: the file pick, a golden configuration file,
+    NUL, then (operation, object, key, value) edits."""
+    with open(os.path.join(vectors, "liveconf", fname), "rb") as f:
+        body = bytes([pick]) + f.read() + b"\0"
+    for op, obj, key, value in ops:
+        body += bytes([op, obj, key, len(value)]) + value
+    return body
+
+
 TEXT_SEEDS = {
     "fuzz_restart": [b"\x01" + RESTART_SEED],
     "fuzz_evlines": [b"#1024\n\"JOB_ACCEPT\" \"10.108\" 1700000000 12 4294967307 \"east\" 3 1 \"west\" 99\n"
@@ -186,11 +196,29 @@ TEXT_SEEDS = {
     "fuzz_lchist": [b'# history\n"10.1" 1700000000 "admin" 2 0 "alice" "MAX_JOBS=5" "say ""hi""" 1 2 '
                     b'2 "alice" 2 "MAX_JOBS=5" "tvq.users" 1 "eng" 0 "GROUP_MEMBER=a b" "tvq.users" ""\n'
                     b'"v" 5 "u" 2 0 "id" "k=v" "c" 1 0\n"v" 5 "u" 2 0 \\\n "id" "k" "c" 1 1 0 "a" 2 "k" "f" "r"\n'],
+    # edits: operation (0 update, 1 add, 2 remove, 3 create, 4 set, 5 delete, 6 check order,
+    # 7 order, 8 references; bits 4-5 the section type or group kind), object, key, value
+    "fuzz_lcedit": [_lcedit(0, "edit/users.in", [(1, 7, 0, b"frank"), (2, 7, 0, b"alice"), (0, 8, 0, b"eng"),
+                                                 (2, 7, 2, b"[bob, 1]"), (0x23, 10, 0, b"x y"), (8, 7, 0, b""),
+                                                 (5, 8, 0, b""), (0x17, 9, 0, b"eng ops"), (0, 0, 8, b""),
+                                                 (4, 4, 8, b"3")]),
+                    _lcedit(1, "edit/queues.in", [(0, 0, 3, b"a b c d e f g h"), (1, 0, 6, b"a5"),
+                                                  (2, 0, 5, b"[alice, 1]"), (0, 1, 13, b"v"), (0, 0, 3, b""),
+                                                  (0x13, 2, 7, b"5"), (8, 0, 0, b"alice")]),
+                    _lcedit(0, "refs/users.in", [(8, 7, 0, b"eng"), (2, 8, 1, b"eng"), (7, 8, 0, b""),
+                                                 (6, 7, 0, b"big")]),
+                    _lcedit(2, "refs/hosts.in", [(0x17, 4, 0, b"rack2"), (0x16, 4, 0, b"rack2"),
+                                                 (1, 4, 0, b"~hostD"), (8, 4, 0, b"")]),
+                    _lcedit(2, "tvq.hosts", [(0, 0, 10, b"4"), (4, 3, 17, b"x86"), (0x23, 2, 11, b"fast")])],
     "fuzz_hostattr": [b"\x02all\nnode[1-4]\n rack-1.b2 \nnode[1-4]\nn[1,3]", b"\x01gpu=2\n fast.net \nsamecu\n2gpu\ngpu"],
     "fuzz_acl": [b'{"users": [{"name": "g", "userIndex": 0, "ancestors": [], "descendants": [1], "parents": [],'
                  b' "admins": [{"adminName": "x", "adminRight": 1}]}, {"name": "a", "userIndex": 1,'
                  b' "ancestors": [0], "descendants": [], "parents": ["g"], "admins": []}],'
                  b' "queues": [{"qname": "q", "qadmin": "b x"}], "clusterAdmins": {"nAdmin": 1, "tqAdmins": ["b"]}}'],
+    "fuzz_cpuinfo": [b"processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 45\n"
+                     b"model name\t: x\nphysical id\t: 0\ncore id\t\t: 0\n\nprocessor\t: 1\n"
+                     b"physical id\t: 1\ncore id\t\t: 3\n",
+                     b"processor : 0\nvendor_id : AuthenticAMD\n", b"processor : 99999999\nphysical id : -1\n"],
     "fuzz_confgroups": [b"\x00A = (x y)\nRES_REQ=select[mem>1]\nHOSTS =\nEnd fuzz\n",
                         b"\x01host[001-150] ~node[1-2]rack[3,5] h* n[01:09]x",
                         b"\x02hg hostA hostB allremote all\nug root ~x staff/\nhg2 hg hg2\n",
@@ -324,6 +352,21 @@ TEXT_SEEDS = {
                         b"\x33q1@c2+2 c2 allclusters q1@c2",
                         b"\x04hostA+2 hostB! others+1 none ~u1",
                         b"\x05script[/bin/x] init[30] period[60]",
+                        b"\x02Begin Queue\nQUEUE_NAME = mid\nPRIORITY = 20\nMAX_JOB_PREEMPT = 3\n"
+                        b"PREEMPTION = PREEMPTABLE[high high+2] PREEMPTIVE [low+2 mid low+x]\n"
+                        b"NO_PREEMPT_INTERVAL = 0\nMAX_TOTAL_TIME_PREEMPT = x\nPREEMPT_DELAY = 5\nEnd Queue\n"
+                        b"Begin Queue\nQUEUE_NAME = low\nPRIORITY = 10\nPREEMPTION = XPREEMPTIVE[mid PREEMPTABLE[\n"
+                        b"End Queue\nBegin Queue\nQUEUE_NAME = high\nPRIORITY = 30\nPREEMPTION = PREEMPTIVE[]\n"
+                        b"End Queue\n",
+                        b"\x02Begin Queue\nQUEUE_NAME = fwd\nHOSTS = none\nSNDJOBS_TO = q@c2 c2+1 allclusters\n"
+                        b"RCVJOBS_FROM = c2 q@c1\nMAX_RSCHED_TIME = INFINIT 10\nABS_CLUSTER_PREFERENCE = y\n"
+                        b"FWD_USERS = u1\nNOQ_FORWARD_DELAY = -5\nEnd Queue\n",
+                        b"\x00Begin Queue\nQUEUE_NAME = d\nTASKLIMIT = 2 4 16\nJOB_SIZE_LIST = 4 2 8 2\n"
+                        b"CHUNK_JOB_SIZE = 2\nCHUNK_MAX_WAIT_TIME = 0\nSJOB_LIMIT = 3\nBACKFILL = y\nRUNLIMIT = 60\n"
+                        b"INTERRUPTIBLE_BACKFILL = 5\nDISPATCH_BY_QUEUE = y\nJOB_ORDER_BY_MEM = Y\n"
+                        b"SLA_GUARANTEES_IGNORE = n\nMAX_PROTOCOL_INSTANCES = 4\nHOSTLIMIT_PER_JOB = 2 3\n"
+                        b"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[0 5] SHARE[user group]\n"
+                        b"PEND_TIME_LIMIT = 1:30\nELIGIBLE_PEND_TIME_LIMIT = 10\nEnd Queue\n",
                         # the peripheral keywords, with every switch on (42: piece 0, switches 7)
                         b"\x2aBegin Queue\nQUEUE_NAME = p1\nPARTITION_TYPE = online\nLEND_HOSTS = y\n"
                         b"BORROW_HOSTS = maybe\nMAX_CPU_LEND = 4\nHOST_REALLOCATION_WAIT_TIME = 30\n"

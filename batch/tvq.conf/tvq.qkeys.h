@@ -252,6 +252,9 @@ extern const struct queueKeySteps queueStepsSwitch;  /* windows, member lists, s
 extern const struct queueKeySteps queueStepsExec;    /* commands, exit values, retries */
 extern const struct queueKeySteps queueStepsControl; /* job control, load, requirements, reservation */
 extern const struct queueKeySteps queueStepsPeriph; /* service partition, requirement strings, VM, RC, PLAN */
+extern const struct queueKeySteps queueStepsPreempt;  /* preemption text and limits */
+extern const struct queueKeySteps queueStepsForward;  /* sending to and receiving from other clusters */
+extern const struct queueKeySteps queueStepsDispatch; /* chunking, dispatch order, job sizes, pending time */
 
 /* The keyword's row and value (NULL when absent); qkText also NULL for an
  * empty value. */

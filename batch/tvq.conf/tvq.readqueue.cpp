@@ -16,6 +16,7 @@
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confthresh.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.conf/tvq.readuser.h"
@@ -191,8 +192,11 @@ const int64_t INF64 = INT64_MAX;
 
 /* Every keyword group's steps; a new group adds its table here. */
 const struct queueKeySteps *const stepTables[] = {
-    &queueStepsLimits, &queueStepsRunTime, &queueStepsSwitch,
-    &queueStepsExec,   &queueStepsControl, &queueStepsPeriph,
+    &queueStepsLimits,   &queueStepsRunTime, &queueStepsSwitch,
+    &queueStepsExec,     &queueStepsControl, &queueStepsPeriph,
+    &queueStepsPreempt,  // preemption
+    &queueStepsForward,  // forwarding
+    &queueStepsDispatch, // dispatch and job sizes
 };
 
 /* The reader's copy of the cluster information: the resource table with
@@ -444,8 +448,11 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
         noMem(kRead, "malloc", (size_t)numofqueues * sizeof(queueInfoEnt));
         return fail();
     }
-    for (int i = 0; i < numofqueues; i++)
+    for (int i = 0; i < numofqueues; i++) {
+        /* Every queue is known now, so the preemption lists can be checked. */
+        checkPreemptQueues(queues[i]);
         qConf->queues[i] = *queues[i];
+    }
     qConf->numQueues = numofqueues;
     return qConf;
 }

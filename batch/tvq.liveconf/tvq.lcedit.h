@@ -1,6 +1,7 @@
 /* Editing the configuration file model: the layout of rewritten values,
  * updating and adding keys, adding and removing list members, keeping
- * group rows in reference order, and creating objects.
+ * group rows in reference order, finding the references to a group, and
+ * creating objects.
  *
  * A token range is given by its first token and a stop token that is not
  * part of it.  "Value" means a token of kind C_INFO or C_VALUE (a bracket
@@ -97,6 +98,37 @@ int LiC_reOrderGroup(_groupInfo *groups, int count, int index, const char *secti
                      const char *memberList, int checkMode);
 int LiC_orderMember(_itemInfoEntry *first, _itemInfoEntry *stop, _groupInfo *groups, int count, int index,
                     const char *sectionName, int checkMode);
+
+/* ---- References to a group ---- */
+
+/* One place where a group is named. */
+typedef struct _refInfoEntry {
+    struct _refInfoEntry *forw;
+    struct _refInfoEntry *back;
+    int objectType;   /* of the referencing object; -1 when its section has no type */
+    char *objectName; /* its item key up to the last '@' */
+    char *key;        /* the referencing key, upper case */
+    char *format;     /* the member as written; for share values the whole share entry */
+    char *refValue;   /* the key's whole current value in that object */
+} _refInfoEntry;
+
+/* Every distinct place where the group is named, in any object of any
+ * registered file: a new list of _refInfoEntry (possibly empty), or null.
+ * The caller releases it with listDestroy and LiC_freeRefInfoEntry. */
+LIST_T *LiC_getRefInfo(const char *groupName);
+/* Searches the tokens first..stop (bracket groups recursively) for the
+ * search texts and adds an entry, made from the template, for each
+ * member that matches and is not listed yet: 0 or -1. */
+int LiC_reGetRefInfo(LIST_T *refList, _itemInfoEntry *first, _itemInfoEntry *stop, _refInfoEntry *tmpl,
+                     char **texts, int count);
+/* A new entry holding copies of the texts (the key in upper case; a null
+ * text becomes empty), or null. */
+_refInfoEntry *LiC_createTempRefInfoEntry(int objectType, const char *objectName, const char *key,
+                                          const char *format, const char *value);
+void LiC_freeRefInfoEntry(_refInfoEntry *entry);
+/* 1 when the two entries name the same reference, else 0 (a list search
+ * function; hint is unused). */
+int LiC_refInfoCmp(void *a, void *b, int hint);
 
 /* ---- Creating objects ---- */
 

@@ -243,8 +243,12 @@ char *LiC_getStringFromItemInfoList(LIST_T *list) {
 char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *key) {
     LiC_OnlyParenthesesValue = 0;
     if (key == nullptr) return nullptr;
-    _item *item = itemOf(objectType, identity);
-    if (item == nullptr) return nullptr;
+    return LiC_itemAttrValue(itemOf(objectType, identity), key);
+}
+
+char *LiC_itemAttrValue(_item *item, const char *key) {
+    LiC_OnlyParenthesesValue = 0;
+    if (item == nullptr || key == nullptr) return nullptr;
     _itemInfoEntry *first, *last;
     if (LiC_findEntryFromItem(item, key, &first, &last) != 0) return nullptr;
     /* The fair-share value is the bracket group after USER_SHARES alone. */

@@ -176,6 +176,8 @@ int LiC_findEntryFromItem(_item *item, const char *key, _itemInfoEntry **first, 
  * a new string, or null (LiC_OnlyParenthesesValue 1 when the value was
  * only blanks and parentheses). */
 char *LiC_queryItemAttrValue(int objectType, const char *identity, const char *key);
+/* The same for an item already at hand (no name lookup). */
+char *LiC_itemAttrValue(_item *item, const char *key);
 /* The texts from first up to stop (not included), token lists expanded: a
  * new string, or null. */
 char *LiC_getStringFromItemInfoEntry(_itemInfoEntry *first, _itemInfoEntry *stop);

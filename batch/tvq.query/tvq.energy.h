@@ -68,6 +68,25 @@ int calculateAccumulateHardwareCounters(double *accumulated, const unsigned long
 void dumpHardwareCounters(const char *label, const double *counters);
 void dumpInstHardwareCounters(const char *label, const unsigned long long *counters);
 
+/* Collection on the local host.  getCurrentInstHardwareCounters sets up
+ * collection on first use (the core counters for process pid, the uncore
+ * counters of every socket) and samples the counters of the type into the
+ * five entries; with null counters it resets collection instead.  It runs
+ * as root for the duration of the call.  0, or -1 (after a failed switch
+ * to root, set-up or read the entries are 0). */
+int getCurrentInstHardwareCounters(int pid, unsigned long long *counters, int type);
+int resetHardwareCountersCollection(int pid, int type);
+/* Programs the uncore counters of every socket: 0 or -1. */
+int init_uncore_counters(void);
+/* Fills entries 2 (memory traffic in bytes) and 3; always 0. */
+int read_uncore_counters(unsigned long long *counters);
+/* Writes one model-specific register of a processor: 0 or -1. */
+int wrmsr(int cpu, uint32_t reg, uint64_t value);
+/* Maps the 4096-byte PCI configuration page of bus, device and function
+ * read-write; the address with the descriptor of the mapping in *fd, or
+ * MAP_FAILED (all ones). */
+void *mmap_memory_channel(int bus, int device, int function, int *fd);
+
 /* Per-job counter file "<dir>/<host>.<jobid text>.<number>.hwcounters":
  * five lines "%lf %llu" (accumulated, last sample; 0 for a null array). */
 int updateHardwareCounterFile(int64_t jobId, long number, const char *host, const double *accumulated,

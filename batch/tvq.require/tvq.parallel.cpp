@@ -383,3 +383,9 @@ int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***ran
     *rankLists = lists;
     return hostCount;
 }
+
+void freeQueryIowell(struct queryIowell *q) {
+    if (!q) return;
+    free(q->msg);
+    free(q);
+}

@@ -21,6 +21,12 @@
 #define JFAN_WRITE 2
 #define JFAN_READ 4
 
+/* A query record of the interactive-job I/O program, made with malloc;
+ * it owns its one text. */
+struct queryIowell {
+    char *msg;
+};
+
 /* Runs the launcher (absolute, else under $TAV_BINDIR) with the words of
  * args, as the user named by TAVUSER when started by root, and applies each
  * line it prints.  0 once the output was read (also for a null launcher),
@@ -39,5 +45,7 @@ int processTaskGeometry(const char *text, int **groupSizes, int **tasks);
 int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***rankLists);
 /* 0 when the file allows the access of mode (1, 2 or 4), else -1. */
 int checkJfanFile(const char *path, int mode, char *msg);
+/* Frees the record's text and the record; null is accepted. */
+void freeQueryIowell(struct queryIowell *q);
 
 #endif

@@ -118,8 +118,25 @@ struct Req {
     int action() const { return LiC_reqAction(&r); }
 };
 
+/* The library looks the master's ports up once per process, so every test
+ * that a process runs talks to the same stand-in. */
+StandinJhubd &sharedHub() {
+    static StandinJhubd hub{"normal"};
+    static bool started = [] {
+        hub.on(TVQ_OP_LIVECONF, onSingle);
+        hub.on(TVQ_OP_LIVECONF_PACK, onPack);
+        hub.start();
+        return true;
+    }();
+    (void)started;
+    return hub;
+}
+
 struct LiveConfClient : ::testing::Test {
-    StandinJhubd hub{"normal"};
+    StandinJhubd &hub = sharedHub();
+    /* Requests the stand-in had served before this test. */
+    int sentBefore[2] = {hub.count(TVQ_OP_LIVECONF), hub.count(TVQ_OP_LIVECONF_PACK)};
+    size_t errorsBefore = hub.errors().size();
     EnvGuard tries{"TVQ_NTRIES", "1"};
     char *msg = nullptr;
     void SetUp() override {
@@ -133,16 +150,14 @@ struct LiveConfClient : ::testing::Test {
             free(tvqParams[row].paramValue);
             tvqParams[row].paramValue = strdup(std::to_string(hub.port()).c_str());
         }
-        hub.on(TVQ_OP_LIVECONF, onSingle);
-        hub.on(TVQ_OP_LIVECONF_PACK, onPack);
-        hub.start();
         answer(0, "");
         seen.clear();
     }
     void TearDown() override {
-        hub.stop();
         free(msg);
-        EXPECT_TRUE(hub.errors().empty());
+        std::vector<std::string> errors = hub.errors();
+        errors.erase(errors.begin(), errors.begin() + (long)errorsBefore);
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
     void answer(int code, const std::string &text, bool withText = true) {
         std::lock_guard<std::mutex> lock(mu);
@@ -151,7 +166,7 @@ struct LiveConfClient : ::testing::Test {
         answerWithText = withText;
     }
     std::string text() const { return msg ? msg : "(null)"; }
-    int sent(int op) const { return hub.count(op); }
+    int sent(int op) const { return hub.count(op) - sentBefore[op == TVQ_OP_LIVECONF ? 0 : 1]; }
 };
 
 TEST_F(LiveConfClient, ValidRequestGoesOutWithItsFields) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -165,4 +166,15 @@ TEST(CallbackConnection, ConnectsToALoopbackListener) {
     close(s);
     close(l);
     EXPECT_EQ(djobCallbackTo_(nullptr, a.sin_port, 5), -1);
+}
+
+TEST(QueryIowell, FreesTheRecordAndItsText) {
+    freeQueryIowell(nullptr);
+    /* The leak checker of the sanitizer build sees whatever is left. */
+    for (const char *text : {"ready", (const char *)nullptr}) {
+        auto *q = (struct queryIowell *)malloc(sizeof(struct queryIowell));
+        ASSERT_NE(q, nullptr);
+        q->msg = text ? strdup(text) : nullptr;
+        freeQueryIowell(q);
+    }
 }
