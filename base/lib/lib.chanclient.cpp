@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/epoll.h>
@@ -480,7 +481,70 @@ int chanOpen_(in_addr_t addr, uint16_t port, int options) {
     return openTcp(&ss, port, options, true);
 }
 
+namespace {
+
+/* Reads the next len bytes of the body left in the channel, within the
+ * deadline of its reply. */
+int bodyPull(void *ctx, char *buf, u_int len) {
+    int chfd = (int)(intptr_t)ctx;
+    struct chanReadAhead *ra = chanReadAhead_(chfd);
+    if (!ra || ra->bodyErr || len > ra->bodyLeft) {
+        if (ra && !ra->bodyErr) ra->bodyErr = TQE_MSG_SYS;
+        return -1;
+    }
+    rpcTimedOut = false;
+    rpcReadable = false;
+    rpcDeadline = ra->bodyDeadline;
+    int got = rpcRead(chfd, buf, (int)len);
+    rpcDeadline = -1;
+    ra->bodyLeft -= (unsigned int)(got > 0 ? got : 0);
+    if (got == (int)len) return 0;
+    ra->bodyErr = rpcTimedOut ? TQE_TIME_OUT : TQE_MSG_SYS;
+    return -1;
+}
+
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, bool keepBody);
+
+} // namespace
+
 int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
+    return rpcExchange(chfd, request, reply, hdr, timeoutMs, false);
+}
+
+int chanRpcKeepBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
+    return rpcExchange(chfd, request, reply, hdr, timeoutMs, true);
+}
+
+int chanBodyXdr_(int chfd, XDR *xdrs, struct tq_xdrPullState *st) {
+    struct chanReadAhead *ra = validChan(chfd) ? chanReadAhead_(chfd) : NULL;
+    if (!ra || ra->bodyLeft == 0 || !xdrs || !st) {
+        tqerrno = TQE_INTERNAL;
+        return -1;
+    }
+    tq_xdrPullCreate(xdrs, st, ra->bodyLeft, bodyPull, (void *)(intptr_t)chfd);
+    return 0;
+}
+
+int chanBodyEnd_(int chfd) {
+    struct chanReadAhead *ra = validChan(chfd) ? chanReadAhead_(chfd) : NULL;
+    if (!ra) return 0;
+    char sink[4096];
+    while (!ra->bodyErr && ra->bodyLeft > 0) {
+        u_int n = ra->bodyLeft < sizeof sink ? ra->bodyLeft : (u_int)sizeof sink;
+        if (bodyPull((void *)(intptr_t)chfd, sink, n) < 0) break;
+    }
+    int err = ra->bodyErr;
+    ra->bodyErr = 0;
+    ra->bodyLeft = 0;
+    ra->bodyDeadline = -1;
+    if (!err) return 0;
+    tqerrno = err;
+    return -1;
+}
+
+namespace {
+
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, bool keepBody) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
         tqerrno = TQE_INTERNAL;
@@ -501,6 +565,10 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
     }
     if (!reply) return 0;
 
+    /* A body a caller left unread is not taken for the next reply. */
+    struct chanReadAhead *ra = chanReadAhead_(chfd);
+    if (ra && (ra->bodyLeft > 0 || ra->bodyErr) && chanBodyEnd_(chfd) < 0) return -1;
+
     if (tracing()) tq_syslog(LOG_DEBUG, "%s: waiting for reply timeout=%d ms", fn, timeoutMs);
     struct timeval tv, *tvp = NULL;
     rpcTimedOut = false;
@@ -514,7 +582,6 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
     /* The first byte of the reply may already be in the read-ahead. */
     int rc;
     rpcReadable = false;
-    struct chanReadAhead *ra = chanReadAhead_(chfd);
     if (!ra || ra->end == ra->start) {
         rc = rd_select_(channels[chfd].handle, tvp);
         if (rc == 0) return rpcFail(TQE_TIME_OUT);
@@ -538,6 +605,16 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
 
     reply->len = len;
     reply->data = NULL;
+    bool bodySum = ((uint32_t)hdr->reserved1 & kHdrEnhanced) && ((uint32_t)hdr->reserved1 & kHdrBodySum);
+    if (keepBody && ra && len > 0 && hdr->opCode == 0 && !bodySum) {
+        ra->bodyLeft = len;
+        ra->bodyDeadline = rpcDeadline;
+        ra->bodyErr = 0;
+        rpcDeadline = -1;
+        rpcReadable = false;
+        if (tracing()) tq_syslog(LOG_DEBUG, "%s: Leaving...body of %d bytes in the channel", fn, (int)len);
+        return 0;
+    }
     if (len > 0) {
         reply->data = static_cast<char *>(malloc(len));
         if (!reply->data) return rpcFail(TQE_MALLOC);
@@ -551,7 +628,7 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
     rpcDeadline = -1;
     rpcReadable = false;
 
-    if (((uint32_t)hdr->reserved1 & kHdrEnhanced) && ((uint32_t)hdr->reserved1 & kHdrBodySum)) {
+    if (bodySum) {
         XDR body;
         xdrmem_create(&body, reply->data, len, XDR_DECODE);
         int v = validateCheckSum(&body, hdr, 0);
@@ -569,6 +646,8 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
     if (tracing()) tq_syslog(LOG_DEBUG, "%s: Leaving...repy_size=%d", fn, (int)len);
     return 0;
 }
+
+} // namespace
 
 int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec) {
     if (!validChan(chfd) || channels[chfd].handle < 0) {

@@ -196,6 +196,8 @@ chanData freeEntry() {
     return e;
 }
 
+constexpr size_t kFreeFileBytes = 65536;
+
 Table mapFreeTable(int entries) {
     Table t;
     size_t page = (size_t)sysconf(_SC_PAGESIZE);
@@ -208,6 +210,10 @@ Table mapFreeTable(int entries) {
         b = r;
     }
     size_t period = page / a * sizeof(chanData);
+    /* Each mapping of the file is one more area of the address space to
+     * make at start and tear down at exit; a file of several periods
+     * costs a few more pages written once but far fewer mappings. */
+    period *= (kFreeFileBytes + period - 1) / period;
     size_t bytes = (size_t)entries * sizeof(chanData);
     size_t total = (bytes + period - 1) / period * period;
     int fd = memfd_create("channels", MFD_CLOEXEC);

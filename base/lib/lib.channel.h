@@ -13,9 +13,12 @@
 #include <netinet/in.h>
 #include <stdint.h>
 #include <sys/select.h>
+#include <rpc/xdr.h>
 #include <sys/socket.h>
 
 #include "base/lib/lib.kephdr.h"
+
+struct tq_xdrPullState;
 
 typedef enum chanType {
     CH_TYPE_UDP = 0,
@@ -185,6 +188,22 @@ int chanOpen_(in_addr_t addr, uint16_t port, int options);
  * read), 1 (bad header or checksum), 84 (body above 512 MiB), 23.  The
  * channel stays open either way. */
 int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs);
+/* As chanRpc_, except that on a TCP or local channel the body of a reply
+ * with operation code 0 and no body checksum is left in the channel:
+ * reply->data stays NULL, reply->len and hdr->length give its length, and
+ * the caller reads it with chanBodyXdr_ and then chanBodyEnd_, within the
+ * same deadline as the header.  A large reply is so decoded without a copy
+ * of the whole of it. */
+int chanRpcKeepBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs);
+/* A decode stream (see tq_xdrPullCreate) over the body left in the
+ * channel; st is its state.  0, or -1 with tqerrno 83 when no body is
+ * left there. */
+int chanBodyXdr_(int chfd, XDR *xdrs, struct tq_xdrPullState *st);
+/* Reads and drops what a decode left of the body, so that the next packet
+ * can be read: 0, or -1 with tqerrno 12 (the reply's deadline passed) or 2
+ * (the stream ended or failed short of the body), as chanRpc_ fails on
+ * such a body. */
+int chanBodyEnd_(int chfd);
 /* Reads exactly len bytes within the seconds; len or 0.  The socket is left
  * non-blocking. */
 int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec);

@@ -31,6 +31,12 @@ void chanEpollMod_(int s, unsigned int events, const char *what);
 struct chanReadAhead {
     char *data;
     int start, end, cap;
+    /* A reply body left in the channel by chanRpcKeepBody_: the bytes of it
+     * not yet read, and the deadline of its reply (ms on the monotonic
+     * clock, -1 for none). */
+    unsigned int bodyLeft;
+    long long bodyDeadline;
+    int bodyErr; /* tqerrno of a failed read of that body, else 0 */
 };
 #define CHAN_READ_AHEAD_SIZE 65536
 /* The read-ahead of an open TCP or local channel, made on first use; NULL

@@ -1,6 +1,7 @@
 /* XDR helpers shared by every record codec. */
 #include "base/lib/lib.xdr.h"
 
+#include <arpa/inet.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,7 +42,128 @@ bool hdrVersionAtLeast(const TAVHeader *hdr, int v) {
 
 } // namespace
 
+namespace {
+
+tq_xdrPullState *pullState(XDR *xdrs) {
+    return static_cast<tq_xdrPullState *>(xdrs->x_private);
+}
+
+/* Copies n bytes between the ring and buf, starting at stream offset at. */
+void ringCopy(tq_xdrPullState *st, u_int at, char *buf, u_int n, bool intoRing) {
+    while (n > 0) {
+        u_int off = at % TQ_XDR_PULL_BACK;
+        u_int k = TQ_XDR_PULL_BACK - off < n ? TQ_XDR_PULL_BACK - off : n;
+        if (intoRing)
+            memcpy(st->recent + off, buf, k);
+        else
+            memcpy(buf, st->recent + off, k);
+        at += k;
+        buf += k;
+        n -= k;
+    }
+}
+
+bool_t pullBytes(XDR *xdrs, char *buf, u_int n) {
+    tq_xdrPullState *st = pullState(xdrs);
+    if (st->failed || n > st->len - st->pos) return FALSE;
+    /* Bytes read again after a step back come from the ring. */
+    if (st->pos < st->pulled) {
+        u_int k = st->pulled - st->pos < n ? st->pulled - st->pos : n;
+        ringCopy(st, st->pos, buf, k, false);
+        st->pos += k;
+        buf += k;
+        n -= k;
+    }
+    if (n > 0) {
+        if (st->pull(st->ctx, buf, n) < 0) {
+            st->failed = 1;
+            return FALSE;
+        }
+        if (st->recent != nullptr) {
+            u_int keep = n < TQ_XDR_PULL_BACK ? n : TQ_XDR_PULL_BACK;
+            ringCopy(st, st->pulled + n - keep, buf + n - keep, keep, true);
+        }
+        st->pulled += n;
+        st->pos = st->pulled;
+    }
+    xdrs->x_handy = st->len - st->pos;
+    return TRUE;
+}
+
+bool_t pullLong(XDR *xdrs, long *v) {
+    uint32_t w;
+    if (!pullBytes(xdrs, reinterpret_cast<char *>(&w), 4)) return FALSE;
+    *v = (long)(int32_t)ntohl(w);
+    return TRUE;
+}
+
+bool_t pullNoPut(XDR *, const char *, u_int) {
+    return FALSE;
+}
+
+bool_t pullNoPutLong(XDR *, const long *) {
+    return FALSE;
+}
+
+u_int pullPos(XDR *xdrs) {
+    return pullState(xdrs)->pos;
+}
+
+/* Forward, the bytes skipped are read and dropped; back, only as far as
+ * the ring reaches. */
+bool_t pullSetPos(XDR *xdrs, u_int pos) {
+    tq_xdrPullState *st = pullState(xdrs);
+    if (pos > st->len) return FALSE;
+    if (pos <= st->pulled) {
+        if (pos < st->pos && (st->recent == nullptr || st->pulled - pos > TQ_XDR_PULL_BACK)) return FALSE;
+        st->pos = pos;
+        xdrs->x_handy = st->len - st->pos;
+        return TRUE;
+    }
+    st->pos = st->pulled;
+    char sink[4096];
+    while (st->pos < pos) {
+        u_int n = pos - st->pos < sizeof sink ? pos - st->pos : (u_int)sizeof sink;
+        if (!pullBytes(xdrs, sink, n)) return FALSE;
+    }
+    return TRUE;
+}
+
+int32_t *pullInline(XDR *, u_int) {
+    return nullptr;
+}
+
+void pullDestroy(XDR *xdrs) {
+    tq_xdrPullState *st = pullState(xdrs);
+    free(st->recent);
+    st->recent = nullptr;
+}
+
+bool_t pullControl(XDR *, int, void *) {
+    return FALSE;
+}
+
+const XDR::xdr_ops pullOps = {pullLong,   pullNoPutLong, pullBytes,   pullNoPut,  pullPos,
+                              pullSetPos, pullInline,    pullDestroy, pullControl};
+
+} // namespace
+
+void tq_xdrPullCreate(XDR *xdrs, struct tq_xdrPullState *st, u_int len, tq_xdrPull_t pull, void *ctx) {
+    st->pull = pull;
+    st->ctx = ctx;
+    st->pos = st->pulled = 0;
+    st->len = len;
+    st->failed = 0;
+    st->recent = static_cast<char *>(malloc(TQ_XDR_PULL_BACK));
+    memset(xdrs, 0, sizeof *xdrs);
+    xdrs->x_op = XDR_DECODE;
+    xdrs->x_ops = &pullOps;
+    xdrs->x_private = st;
+    xdrs->x_handy = len;
+}
+
 long tq_xdrRemaining(XDR *xdrs) {
+    if (xdrs != nullptr && xdrs->x_ops == &pullOps) return (long)xdrs->x_handy;
     if (!isMem(xdrs)) return -1;
     return (long)xdrs->x_handy;
 }

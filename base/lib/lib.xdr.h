@@ -33,7 +33,8 @@ typedef int (*tqIoFunc_t)(int, char *, int);
 #define TQ_XDR_MAX_BYTES (16u << 20)  /* longest counted byte block */
 #define TQ_XDR_MAX_COUNT (1u << 20)   /* most elements of one array */
 
-/* Bytes left to read in a memory stream; -1 for streams of other kinds. */
+/* Bytes left to read in a memory or pull stream; -1 for streams of other
+ * kinds. */
 long tq_xdrRemaining(XDR *xdrs);
 /* For a memory stream: sets *p to the byte at offset from the start of its
  * buffer and returns 1 when len bytes from there lie inside the buffer. */
@@ -42,6 +43,29 @@ int tq_xdrMemSpan(XDR *xdrs, u_int offset, u_int len, const char **p);
  * checking 0 <= count <= cap and that count * wireMin bytes can still follow
  * in the stream.  NULL on any failure (tqerrno TQE_BAD_XDR, or TQE_MALLOC). */
 void *tq_xdrAlloc(XDR *xdrs, long count, unsigned wireMin, unsigned long cap, size_t elemSize, size_t extra);
+
+/* ---- Pull streams ----
+ *
+ * A decode stream over exactly len bytes that a reader hands out in order,
+ * so that a large body can be decoded as it arrives instead of from a copy
+ * of the whole of it.  pull(ctx, buf, n) moves the next n bytes into buf
+ * and returns 0, or -1 when they cannot be had (the stream then fails
+ * and stays failed).  Moving the position forward skips bytes; moving it
+ * back works within the last TQ_XDR_PULL_BACK bytes (codecs that take two
+ * passes over a small record) and fails beyond.  The state belongs to the
+ * caller and must outlive the stream; xdr_destroy releases what it holds. */
+#define TQ_XDR_PULL_BACK 65536u
+typedef int (*tq_xdrPull_t)(void *ctx, char *buf, u_int len);
+struct tq_xdrPullState {
+    tq_xdrPull_t pull;
+    void *ctx;
+    u_int pos;    /* where the decoder reads */
+    u_int pulled; /* bytes taken from the reader so far */
+    u_int len;
+    int failed;   /* non-zero once a pull failed */
+    char *recent; /* the last TQ_XDR_PULL_BACK bytes pulled, as a ring; NULL: no way back */
+};
+void tq_xdrPullCreate(XDR *xdrs, struct tq_xdrPullState *st, u_int len, tq_xdrPull_t pull, void *ctx);
 
 /* ---- Helpers ---- */
 

@@ -149,6 +149,8 @@ int handShake_(int chfd, int doIt, int timeout) {
     return -1;
 }
 
+int callServerKeepBody_ = 0;
+
 int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
                 int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag, struct lenData *extra,
                 int options) {
@@ -227,9 +229,10 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
             if (async) chanFreeBuf_(buf);
         }
     } else {
-        int cc =
-            chanRpc_(chfd, (options & CALL_SERVER_NO_SEND) ? nullptr : &sendBuf,
-                     (options & CALL_SERVER_NO_WAIT_REPLY) ? nullptr : &replyBuf, hdr, recvTimeout * 1000);
+        bool keepBody = callServerKeepBody_ && connectedSock && !(options & CALL_SERVER_NO_HANDSHAKE);
+        int cc = (keepBody ? chanRpcKeepBody_ : chanRpc_)(
+            chfd, (options & CALL_SERVER_NO_SEND) ? nullptr : &sendBuf,
+            (options & CALL_SERVER_NO_WAIT_REPLY) ? nullptr : &replyBuf, hdr, recvTimeout * 1000);
         if (cc < 0) {
             tvqerrno = TVQE_TQ_CALL;
             if ((options & CALL_SERVER_KEEP_SOCK_ON_ERROR) && connectedSock)

@@ -41,6 +41,13 @@ int handShake_(int chfd, int doIt, int timeout);
 int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
                 int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag, struct lenData *extra,
                 int options);
+/* While non-zero, a call_server that hands its connection back
+ * (connectedSock) after a handshake leaves the body of a successful reply
+ * in the channel (see chanRpcKeepBody_): *reply stays NULL and the body
+ * length is returned, and the caller decodes the body from the channel.
+ * Calls without a handshake keep reading whole bodies, because their
+ * callers retry an exchange whose body fails to arrive. */
+extern int callServerKeepBody_;
 /* The next packet of an open query: reserved1 with its two top bits
  * cleared, or -1 (tvqerrno 67 no channel, 53 exchange, 47 end packet - the
  * channel is then closed). */

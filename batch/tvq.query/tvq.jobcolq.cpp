@@ -280,7 +280,11 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
 
     jobQueryChan_ = -1;
     char *reply = nullptr;
-    int rc = callmaster(cluster, buf.data(), len, &reply, &hdr, &jobQueryChan_, nullptr, nullptr);
+    int rc;
+    {
+        QueryHeadCall streamed;
+        rc = callmaster(cluster, buf.data(), len, &reply, &hdr, &jobQueryChan_, nullptr, nullptr);
+    }
     struct ReplyHolder {
         char **r;
         ~ReplyHolder() { FREEUP(*r); }
@@ -307,19 +311,23 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
 
     headHdr = hdr;
     int options = getOptionsFromQueryString(req->queryText);
-    xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0), XDR_DECODE);
-    bool decoded;
-    if (headWithHostGroups_(options, &hdr, 1)) {
-        headIsExt = true;
-        decoded = xdr_jobInfoHeadExt(&x, &headExt, &hdr);
-    } else {
-        decoded = xdr_jobInfoHead4Query(&x, &shortHead, &hdr);
+    int got = decodeQueryHead_(reply, rc, [&](XDR *body) {
+        if (headWithHostGroups_(options, &hdr, 1)) {
+            headIsExt = true;
+            return xdr_jobInfoHeadExt(body, &headExt, &hdr) != 0;
+        }
+        bool ok = xdr_jobInfoHead4Query(body, &shortHead, &hdr) != 0;
         headExt.head = shortHead.head;
         headExt.groups = nullptr;
         headExt.numSupportedColumns = shortHead.numSupportedFields;
+        return ok;
+    });
+    if (got < 0) {
+        releaseHead();
+        closeJobQueryChan_();
+        return nullptr;
     }
-    xdr_destroy(&x);
-    if (!decoded || headExt.head == nullptr) {
+    if (got == 0 || headExt.head == nullptr) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn,
                   headIsExt ? "xdr_jobInfoHeadExt" : "xdr_jobInfoHead4Query");
         releaseHead();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.channel.h"
 #include "base/lib/lib.hostpattern.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
@@ -614,6 +615,28 @@ int callKept(const std::string &cluster, char *buf, int len, TAVHeader *hdr, Kep
 
 } // namespace
 
+int decodeQueryHead_(char *body, int len, const std::function<bool(XDR *)> &decode) {
+    XDR x;
+    struct tq_xdrPullState pull;
+    char none[4];
+    bool inChannel = body == nullptr && len > 0;
+    if (!inChannel)
+        xdrmem_create(&x, body != nullptr ? body : none, (u_int)(body != nullptr ? len : 0), XDR_DECODE);
+    else if (chanBodyXdr_(jobQueryChan_, &x, &pull) < 0) {
+        tvqerrno = TVQE_TQ_CALL;
+        return -1;
+    }
+    bool decoded = decode(&x);
+    xdr_destroy(&x);
+    /* A body cut short fails as a short reply whatever the decode made of
+     * its first part, as it did when the whole body was read first. */
+    if (inChannel && chanBodyEnd_(jobQueryChan_) < 0) {
+        tvqerrno = TVQE_TQ_CALL;
+        return -1;
+    }
+    return decoded ? 1 : 0;
+}
+
 struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     static const char fn[] = "tvq_openjobinfo_req";
     struct jobSelection none;
@@ -629,10 +652,13 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     std::vector<char> &buf = cr.buf;
     int len = cr.len;
     std::string &cluster = cr.cluster;
-    XDR x;
 
     KeptReply kept;
-    int rc = callKept(cluster, buf.data(), len, &hdr, &kept);
+    int rc;
+    {
+        QueryHeadCall streamed;
+        rc = callKept(cluster, buf.data(), len, &hdr, &kept);
+    }
     if (rc < 0) return nullptr;
     char *reply = kept.body;
     g_hub_support_3Thost = (hdr.reserved1 & 0x1) ? 1 : 0;
@@ -644,17 +670,20 @@ struct jobInfoHeadExt *tvq_openjobinfo_req(struct jobSelection *selIn) {
     }
 
     headHdr = hdr;
-    xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0), XDR_DECODE);
-    bool decoded;
-    if (headWithHostGroups_(options, &hdr, 0)) {
-        headIsExt = true;
-        decoded = xdr_jobInfoHeadExt(&x, &headExt, &hdr);
-    } else {
-        decoded = xdr_jobInfoHead(&x, &plainHead, &hdr);
+    int got = decodeQueryHead_(reply, rc, [&](XDR *x) {
+        if (headWithHostGroups_(options, &hdr, 0)) {
+            headIsExt = true;
+            return xdr_jobInfoHeadExt(x, &headExt, &hdr) != 0;
+        }
         headExt.head = &plainHead;
+        return xdr_jobInfoHead(x, &plainHead, &hdr) != 0;
+    });
+    if (got < 0) {
+        releaseHead();
+        closeJobQueryChan_();
+        return nullptr;
     }
-    xdr_destroy(&x);
-    if (!decoded || headExt.head == nullptr) {
+    if (got == 0 || headExt.head == nullptr) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, headIsExt ? "xdr_jobInfoHeadExt" : "xdr_jobInfoHead");
         releaseHead();
         tvqerrno = TVQE_XDR;

@@ -2,6 +2,9 @@
 #ifndef TVQ_JOBQUERY_INT_H
 #define TVQ_JOBQUERY_INT_H
 
+#include <functional>
+
+#include "batch/tvq.proto/tvq.conn.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "kernel/modules/util/lib.table.h"
 
@@ -43,6 +46,21 @@ int buildHeadTables_(struct jobInfoHead *h);
  * query, the master speaks JOBHEAD_GROUPS_VERSION or later; the classic
  * query has no version gate. */
 int headWithHostGroups_(int options, const TAVHeader *peer, int columnQuery);
+/* Holds callServerKeepBody_ set while a query's head is asked for, so
+ * that a head of any size is decoded as it arrives rather than from a
+ * copy of the whole of it. */
+struct QueryHeadCall {
+    QueryHeadCall() { callServerKeepBody_ = 1; }
+    ~QueryHeadCall() { callServerKeepBody_ = 0; }
+    QueryHeadCall(const QueryHeadCall &) = delete;
+    QueryHeadCall &operator=(const QueryHeadCall &) = delete;
+};
+/* Runs decode over the body of a query's head: the one in hand (body not
+ * null, or len 0), else the one left in jobQueryChan_, whose rest is then
+ * read and dropped so that the records can follow.  1 decoded, 0 the
+ * decode failed, -1 the body did not arrive whole (tvqerrno TVQE_TQ_CALL,
+ * tqerrno 12 or 2, as when a whole body is read). */
+int decodeQueryHead_(char *body, int len, const std::function<bool(XDR *)> &decode);
 /* Takes a decoded head into use: the condensing table from its host groups
  * (withGroups), the reason and string tables, and the number of records to
  * come.  0, or -1 with tvqerrno set. */

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <string_view>
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.log.h"
@@ -28,43 +29,50 @@ const int TAV_PROTO_VERSION = 34;
 
 /* Variables that describe the submitting process or a running job, never
  * the job to be started. */
-const char *const dropPrefix[] = {"TVQ_JOBID=",
-                                  "TVQ_HOSTS=",
-                                  "TVQ_QUEUE=",
-                                  "TVQ_JOBNAME=",
-                                  "TVQ_TRAPSIGS=",
-                                  "TVQ_JOBFILENAME=",
-                                  "TVQ_RESTART=",
-                                  "TVQ_EXIT_PRE_ABORT=",
-                                  "TVQ_EXIT_REQUEUE=",
-                                  "TQ_JOBPID=",
-                                  "TVQ_INTERACTIVE=",
-                                  "TVQ_ACCT_MAP=",
-                                  "TVQ_JOB_STARTER=",
-                                  "TVQ_EVENT_ATTRIB=",
-                                  "TAV_VERSION=",
-                                  "TVQ_SUB_",
-                                  "TVQ_JOBGROUP=",
-                                  "TVQ_INTERACTIVE_SSH=",
-                                  "TVQ_XJOB_SSH=",
-                                  "TVQ_INTERACTIVE_TTY=",
-                                  "VIRTUAL_HOSTNAME=",
-                                  "HOME=",
-                                  "PWD=",
-                                  "USER="};
+constexpr std::string_view dropPrefix[] = {"TVQ_JOBID=",
+                                           "TVQ_HOSTS=",
+                                           "TVQ_QUEUE=",
+                                           "TVQ_JOBNAME=",
+                                           "TVQ_TRAPSIGS=",
+                                           "TVQ_JOBFILENAME=",
+                                           "TVQ_RESTART=",
+                                           "TVQ_EXIT_PRE_ABORT=",
+                                           "TVQ_EXIT_REQUEUE=",
+                                           "TQ_JOBPID=",
+                                           "TVQ_INTERACTIVE=",
+                                           "TVQ_ACCT_MAP=",
+                                           "TVQ_JOB_STARTER=",
+                                           "TVQ_EVENT_ATTRIB=",
+                                           "TAV_VERSION=",
+                                           "TVQ_SUB_",
+                                           "TVQ_JOBGROUP=",
+                                           "TVQ_INTERACTIVE_SSH=",
+                                           "TVQ_XJOB_SSH=",
+                                           "TVQ_INTERACTIVE_TTY=",
+                                           "VIRTUAL_HOSTNAME=",
+                                           "HOME=",
+                                           "PWD=",
+                                           "USER="};
+
+/* Every variable of the environment is checked against the whole list for
+ * every job of a pack: the first character rules most of them out. */
+bool dropped(std::string_view env) {
+    for (std::string_view pre : dropPrefix)
+        if (!env.empty() && env[0] == pre[0] && env.substr(0, pre.size()) == pre) return true;
+    return false;
+}
 
 /* A value inside single quotes of the script: each quote closes the
  * quoting, adds an escaped quote and reopens it, so no value can end the
  * assignment early and run as shell text. */
-std::string shellQuoted(const char *value) {
-    std::string out;
-    for (const char *c = value; *c != '\0'; c++) {
-        if (*c == '\'')
-            out += "'\\''";
-        else
-            out += *c;
+void appendShellQuoted(std::string &out, std::string_view value) {
+    for (size_t at = 0;;) {
+        size_t q = value.find('\'', at);
+        out.append(value.substr(at, q == std::string_view::npos ? std::string_view::npos : q - at));
+        if (q == std::string_view::npos) return;
+        out += "'\\''";
+        at = q + 1;
     }
-    return out;
 }
 
 /* Makes room for need more bytes after the first *length of jf->data. */
@@ -102,36 +110,45 @@ void setExtKey(struct submit *req, int key, const char *value) {
 int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
-    for (const char *pre : dropPrefix)
-        if (strncmp(env, pre, strlen(pre)) == 0) return 0;
+    if (dropped(env)) return 0;
     if ((req->options & SUB_INTERACTIVE) == 0 &&
         (strncmp(env, "TERMCAP=", 8) == 0 || strncmp(env, "TERM=", 5) == 0))
         return 0;
     try {
-        std::string copy(env);
-        if (copy.compare(0, 8, "DISPLAY=") == 0) copy = chDisplay_(copy.data());
-        size_t eq = copy.find('=');
-        std::string name = copy.substr(0, eq);
-        std::string value;
-        bool hasValue = eq != std::string::npos;
+        std::string display;
+        std::string_view whole = env;
+        if (whole.compare(0, 8, "DISPLAY=") == 0) {
+            std::string copy(env);
+            display = chDisplay_(copy.data());
+            whole = display;
+        }
+        size_t eq = whole.find('=');
+        std::string_view name = whole.substr(0, eq);
+        std::string_view value;
+        bool hasValue = eq != std::string_view::npos;
         if (hasValue)
-            value = copy.substr(eq + 1);
+            value = whole.substr(eq + 1);
         else
             tq_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", fname, env);
-        std::string line = name + "='" + shellQuoted(value.c_str()) + "'; export " + name + "\n";
+        std::string line;
+        line.reserve(2 * name.size() + value.size() + 16);
+        line.append(name).append("='");
+        appendShellQuoted(line, value);
+        line.append("'; export ").append(name).append("\n");
         if (append(jf, length, size, line) != 0) return -1;
         if (hasValue) {
+            const std::string text(value);
             if (name == "TVQ_CONTAINER_IMAGE")
-                setExtKey(req, SUBEXT_CONTAINER_IMAGE, value.c_str());
+                setExtKey(req, SUBEXT_CONTAINER_IMAGE, text.c_str());
             else if (name == "TVQ_DOCKER_IMAGE_AFFINITY")
-                setExtKey(req, SUBEXT_CONTAINER_AFFINITY, value.c_str());
+                setExtKey(req, SUBEXT_CONTAINER_AFFINITY, text.c_str());
             else if (name == "TVQ_JOBAFF_REQ")
-                setExtKey(req, SUBEXT_JOBAFF, value.c_str());
+                setExtKey(req, SUBEXT_JOBAFF, text.c_str());
             else if (name == "JOB_GPU_VENDOR") {
                 const char *old = get_pairFromSubmit_ext(req->submitExt, SUBEXT_GPU_VENDOR);
                 if (old == nullptr || atoi(old) <= 0) {
                     char code[16];
-                    snprintf(code, sizeof code, "%d", getGpuVendorByStr(value.c_str()));
+                    snprintf(code, sizeof code, "%d", getGpuVendorByStr(text.c_str()));
                     setExtKey(req, SUBEXT_GPU_VENDOR, code);
                 }
             }
@@ -166,8 +183,11 @@ int createJobInfoFile(struct submit *req, struct lenData *jf) {
     int rc = 0;
     try {
         std::string head = "#! /bin/sh\n\n";
-        if (useracctmap != nullptr)
-            head += "TVQ_ACCT_MAP='" + shellQuoted(useracctmap) + "'; export TVQ_ACCT_MAP\n";
+        if (useracctmap != nullptr) {
+            head += "TVQ_ACCT_MAP='";
+            appendShellQuoted(head, useracctmap);
+            head += "'; export TVQ_ACCT_MAP\n";
+        }
         head += "TAV_VERSION='" + std::to_string(TAV_PROTO_VERSION) + "'; export TAV_VERSION\n";
         rc = append(jf, &length, &size, head);
     } catch (...) {

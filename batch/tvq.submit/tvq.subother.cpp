@@ -324,6 +324,40 @@ int hostFile(struct submit *sub, struct submitReq *req, struct submitReply *repl
 
 } // namespace
 
+namespace {
+
+/* The lines of a pack are one user's jobs, sent within moments of each
+ * other: the task files and the password database do not change between
+ * them, so what one job looked up serves the next (each look-up reads
+ * several files). */
+struct PackLookups {
+    std::string program, eligible; /* the task files' requirement of a program (and HOME) */
+    bool haveEligible = false;
+    std::string user, home;
+    bool haveHome = false;
+    void keepEligible(const std::string &prog, const char *req) {
+        try {
+            program = prog;
+            eligible = req;
+            haveEligible = true;
+        } catch (...) {
+            haveEligible = false;
+        }
+    }
+    void keepHome(const char *name, const char *dir) {
+        try {
+            user = name;
+            home = dir;
+            haveHome = true;
+        } catch (...) {
+            haveHome = false;
+        }
+    }
+};
+PackLookups packKept;
+
+} // namespace
+
 int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
                    char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     static const char fname[] = "getOtherParams";
@@ -429,8 +463,22 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
         else if ((req->resReq = putstr_(sub->resReq)) == nullptr)
             return fail(TVQE_NO_MEM);
     } else if (req->resReq == nullptr) {
-        tq_eligible_wrap(program.c_str(), &req->resReq, nullptr, 2);
-        if (req->resReq == nullptr && (req->resReq = putstr_("")) == nullptr) return fail(TVQE_NO_MEM);
+        /* The user's task file is found through HOME, and a line's -env may
+         * change it: the kept answer is for one program and one setting. */
+        std::string taskKey;
+        try {
+            const char *h = getenv("HOME"), *trs = getenv("TAV_TRS");
+            taskKey = program + '\n' + (h ? h : "") + '\n' + (trs ? trs : "");
+        } catch (...) {
+            return fail(TVQE_NO_MEM);
+        }
+        if (packMode && packKept.haveEligible && packKept.program == taskKey) {
+            if ((req->resReq = putstr_(packKept.eligible.c_str())) == nullptr) return fail(TVQE_NO_MEM);
+        } else {
+            tq_eligible_wrap(program.c_str(), &req->resReq, nullptr, 2);
+            if (req->resReq == nullptr && (req->resReq = putstr_("")) == nullptr) return fail(TVQE_NO_MEM);
+            if (packMode) packKept.keepEligible(taskKey, req->resReq);
+        }
     }
 
     mode_t mask = umask(022);
@@ -447,10 +495,15 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
 
     /* The entry's storage is overwritten by the next look-up. */
     static char home[HOME_MAX_LEN + 2];
-    struct passwd *pw = getpwdirtavuser_(auth->tavUserName);
-    if (pw == nullptr || pw->pw_dir == nullptr) return fail(TVQE_SYS_CALL);
-    if (strlen(pw->pw_dir) > HOME_MAX_LEN) return tooLong(TVQE_SYS_CALL);
-    strcpy(home, pw->pw_dir);
+    if (packMode && packKept.haveHome && packKept.user == auth->tavUserName) {
+        strcpy(home, packKept.home.c_str());
+    } else {
+        struct passwd *pw = getpwdirtavuser_(auth->tavUserName);
+        if (pw == nullptr || pw->pw_dir == nullptr) return fail(TVQE_SYS_CALL);
+        if (strlen(pw->pw_dir) > HOME_MAX_LEN) return tooLong(TVQE_SYS_CALL);
+        strcpy(home, pw->pw_dir);
+        if (packMode) packKept.keepHome(auth->tavUserName, home);
+    }
 
     try {
         if (workingDirectory(sub, req, home) != 0) return -1;

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.id.h"
@@ -187,17 +189,50 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
     return 0;
 }
 
+namespace {
+
+struct PackUser {
+    bool known = false;
+    uid_t uid = 0;
+    std::string name;
+    bool haveMap = false; /* the account map, when the user has one */
+    std::string map;
+    void forget() { known = false; }
+    void keep(uid_t u, const char *n, const char *m) {
+        try {
+            uid = u;
+            name = n;
+            haveMap = m != nullptr;
+            map = m != nullptr ? m : "";
+            known = true;
+        } catch (...) {
+            known = false;
+        }
+    }
+};
+PackUser packUser;
+
+} // namespace
+
 int getUserInfo(struct submitReq *req, struct submit *sub) {
     if (req == nullptr || sub == nullptr || req->cwd == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;
     }
     char user[512];
-    if (getTAVUser_(user, sizeof user) < 0) {
-        tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
-        return -1;
-    }
     uid_t ruid = getuid();
+    /* The lines of a pack are the same user's jobs: the user's name and
+     * account map (each a read of the password database) are looked up for
+     * its first job only. */
+    if (packMode && packUser.known && packUser.uid == ruid) {
+        snprintf(user, sizeof user, "%s", packUser.name.c_str());
+    } else {
+        if (getTAVUser_(user, sizeof user) < 0) {
+            tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
+            return -1;
+        }
+        packUser.forget();
+    }
     if (packMode && !enableXsendall && subSavedCwd[0] != '\0') {
         keepCwd(req, subSavedCwd);
         return 0;
@@ -211,8 +246,19 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         }
         dir[TVQ_SUB_CWD_LEN - 1] = '\0';
         keepCwd(req, dir);
+        if (packMode && packUser.known && packUser.uid == ruid) {
+            char *map = packUser.haveMap ? strdup(packUser.map.c_str()) : nullptr;
+            if (packUser.haveMap && map == nullptr) {
+                tvqerrno = TVQE_NO_MEM;
+                return -1;
+            }
+            acctMapReplace(map);
+            return 0;
+        }
         int fail = 0;
-        acctMapReplace(acctMapGet(&fail, user));
+        char *map = acctMapGet(&fail, user);
+        acctMapReplace(map);
+        if (packMode && !fail) packUser.keep(ruid, user, map);
         return 0;
     }
 

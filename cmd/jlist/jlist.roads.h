@@ -76,10 +76,9 @@ struct jobInfoHead4Query;
 struct jobSelection;
 struct queryInfo;
 
-/* The query calls of the two roads, as a table tests can replace.  The
- * classic entries start as the batch library's query; the column entries
- * start as stand-ins (cmd/standin.columnquery.cpp) until the column query
- * is built. */
+/* The query calls of the two roads, as a table tests can replace: the
+ * column entries are the command's column query, the classic entries the
+ * batch library's query. */
 struct jlistQueryOps {
     int (*buildQueryReq)(void **req, const char *user, unsigned int options, struct queryInfo *qi, int *more,
                          const int *fields, int numFields, unsigned int options2);

@@ -126,7 +126,9 @@ int jsendMain(int argc, char **argv) {
         return 0;
     }
 
-    tq_checkOptionV_2(argc, argv, jsendVersionBanner());
+    /* The banner reads the configuration: only a version request needs it. */
+    const bool askVersion = argc > 1 && argv[1] != nullptr && strcmp(argv[1], "-V") == 0;
+    tq_checkOptionV_2(argc, argv, askVersion ? jsendVersionBanner() : nullptr);
     tq_convertInput(argc, argv);
 
     const char *quiet = getenv("JSEND_QUIET3");

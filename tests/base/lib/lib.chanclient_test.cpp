@@ -1,5 +1,6 @@
 #include "base/lib/keplib.h"
 #include "base/lib/lib.channel.int.h"
+#include "base/lib/lib.xdr.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -292,6 +293,131 @@ TEST_F(ChanRpc, EnhancedReplyBodyChecksumIsChecked) {
             EXPECT_EQ(tqerrno, TQE_BAD_XDR);
         }
         FREEUP(reply.data);
+        chanClose_(ch);
+        srv.stop();
+    }
+}
+
+/* n XDR words counting up from first. */
+std::string words(int first, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        uint32_t w = htonl((uint32_t)(first + i));
+        out.append(reinterpret_cast<const char *>(&w), 4);
+    }
+    return out;
+}
+
+/* A body left in the channel is decoded as it arrives: words read, a
+ * stretch skipped by moving the position, the rest dropped at the end, and
+ * the next packet of the stream follows intact. */
+TEST_F(ChanRpc, KeptBodyIsDecodedFromTheStream) {
+    const int n = 3 * CHAN_READ_AHEAD_SIZE / 4; /* three read-aheads of words */
+    std::string stream =
+        tqtest::header16(0, 0, (uint32_t)n * 4) + words(0, n) + tqtest::header16(9, 0, 4) + "next";
+    StandinServer srv;
+    srv.serve({tqtest::send(stream.substr(0, 5000)), tqtest::stall(50), tqtest::send(stream.substr(5000)),
+               tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    ASSERT_EQ(chanRpcKeepBody_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.data, nullptr);
+    EXPECT_EQ(reply.len, (unsigned)n * 4);
+    XDR x;
+    tq_xdrPullState st;
+    ASSERT_EQ(chanBodyXdr_(ch, &x, &st), 0);
+    EXPECT_EQ(tq_xdrRemaining(&x), (long)n * 4);
+    int v = -1;
+    for (int i = 0; i < 10; i++) {
+        ASSERT_TRUE(xdr_int(&x, &v));
+        EXPECT_EQ(v, i);
+    }
+    /* forward over the middle; back a little (as a two-pass codec steps),
+     * but not to what lies further back than the stream keeps */
+    ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2) * 4));
+    EXPECT_FALSE(xdr_setpos(&x, 4));
+    ASSERT_TRUE(xdr_int(&x, &v));
+    EXPECT_EQ(v, n / 2);
+    ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2 - 5) * 4));
+    for (int i = n / 2 - 5; i <= n / 2; i++) {
+        ASSERT_TRUE(xdr_int(&x, &v));
+        EXPECT_EQ(v, i);
+    }
+    EXPECT_EQ(xdr_getpos(&x), (u_int)(n / 2 + 1) * 4);
+    EXPECT_EQ(tq_xdrRemaining(&x), (long)(n - n / 2 - 1) * 4);
+    /* nothing past the body's end */
+    ASSERT_TRUE(xdr_setpos(&x, (u_int)(n - 1) * 4));
+    ASSERT_TRUE(xdr_int(&x, &v));
+    EXPECT_EQ(v, n - 1);
+    EXPECT_FALSE(xdr_int(&x, &v));
+    xdr_destroy(&x);
+    EXPECT_EQ(chanBodyEnd_(ch), 0);
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(hdr.opCode, 9);
+    EXPECT_EQ(std::string(reply.data, reply.len), "next");
+    chanClose_(ch);
+    srv.stop();
+}
+
+/* Only a successful reply without a body checksum stays in the channel;
+ * a body nobody decoded is dropped before the next reply is read. */
+TEST_F(ChanRpc, KeptBodyOnlyForSuccessAndNeverMistakenForTheNextReply) {
+    std::string good = enhancedReply(7); /* carries a body checksum */
+    std::string stream = tqtest::header16(3, 0, 5) + "error" + good + tqtest::header16(0, 0, 8) + "unread!!" +
+                         tqtest::header16(4, 0, 2) + "ok";
+    StandinServer srv;
+    srv.serve({tqtest::send(stream), tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    ASSERT_EQ(chanRpcKeepBody_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(hdr.opCode, 3);
+    ASSERT_NE(reply.data, nullptr) << "a refusal's body is read whole";
+    EXPECT_EQ(std::string(reply.data, reply.len), "error");
+    FREEUP(reply.data);
+    ASSERT_EQ(chanRpcKeepBody_(ch, nullptr, &reply, &hdr, 5000), 0);
+    ASSERT_NE(reply.data, nullptr) << "a body with a checksum is read whole and checked";
+    EXPECT_EQ(std::string(reply.data, reply.len), good.substr(72));
+    FREEUP(reply.data);
+    ASSERT_EQ(chanRpcKeepBody_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(reply.data, nullptr);
+    ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
+    EXPECT_EQ(hdr.opCode, 4);
+    EXPECT_EQ(std::string(reply.data, reply.len), "ok");
+    chanClose_(ch);
+    srv.stop();
+}
+
+/* A kept body that stalls or ends short fails as a whole body read would:
+ * within the deadline of its reply, with the same error numbers. */
+TEST_F(ChanRpc, KeptBodyCutShortFailsAsAShortReply) {
+    std::string part = tqtest::header16(0, 0, 400) + words(0, 50); /* 200 of 400 bytes */
+    struct {
+        const char *name;
+        std::vector<tqtest::StandinStep> steps;
+        int tqerr;
+    } cases[] = {
+        {"peer closes", {tqtest::send(part)}, TQE_MSG_SYS},
+        {"peer stalls", {tqtest::send(part), tqtest::waitClose()}, TQE_TIME_OUT},
+    };
+    for (auto &c : cases) {
+        StandinServer srv;
+        srv.serve(c.steps);
+        srv.start();
+        int ch = connectTo(srv);
+        ASSERT_EQ(chanRpcKeepBody_(ch, nullptr, &reply, &hdr, 1000), 0) << c.name;
+        XDR x;
+        tq_xdrPullState st;
+        ASSERT_EQ(chanBodyXdr_(ch, &x, &st), 0);
+        int v;
+        for (int i = 0; i < 50; i++)
+            ASSERT_TRUE(xdr_int(&x, &v)) << c.name;
+        EXPECT_FALSE(xdr_int(&x, &v)) << c.name;
+        EXPECT_FALSE(xdr_int(&x, &v)) << c.name << ": a failed stream stays failed";
+        xdr_destroy(&x);
+        tqerrno = 0;
+        EXPECT_EQ(chanBodyEnd_(ch), -1) << c.name;
+        EXPECT_EQ(tqerrno, c.tqerr) << c.name;
+        EXPECT_EQ(chanBodyEnd_(ch), 0) << c.name << ": the failure is told once";
         chanClose_(ch);
         srv.stop();
     }

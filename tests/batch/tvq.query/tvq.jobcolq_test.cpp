@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.error.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
@@ -393,6 +394,61 @@ TEST_F(HubQuery, HostGroupSelectionReadsTheHeadWithGroups) {
     EXPECT_EQ(103, e->jobId);
     EXPECT_EQ(JOB_STAT_RUN, e->status);
     EXPECT_EQ(0, more);
+}
+
+/* A head far larger than one read of the socket is decoded as it comes,
+ * and the records after it still line up with it. */
+TEST_F(HubQuery, HeadOfManyJobsThenItsRecords) {
+    const int n = 20000;
+    hub.preload(n, "dave");
+    queryInfo qi;
+    memset(&qi, 0, sizeof qi);
+    int flags[JOBINFO_NCOLUMNS] = {0};
+    flags[0] = 1;
+    Req r;
+    ASSERT_EQ(0, buildQueryReq(&r.q, "dave", 0, &qi, &r.cluster, flags, JOBINFO_NCOLUMNS, 0));
+    jobInfoHeadExt *he = tvq_queryjobinfo_ext_2(&r.q, nullptr);
+    ASSERT_NE(nullptr, he) << tvqerrno;
+    ASSERT_EQ(n, he->head->numJobs);
+    EXPECT_EQ(JOBINFO_NCOLUMNS, he->numSupportedColumns);
+    EXPECT_EQ(104, he->head->jobIds[0]);
+    EXPECT_EQ(104 + n - 1, he->head->jobIds[n - 1]);
+    int more = 1, got = 0;
+    while (more) {
+        jobInfoEnt *e = tvq_fetchjobinfo_ext(&more, r.q.numCols, r.q.cols, 0, he);
+        ASSERT_NE(nullptr, e) << got << ": " << tvqerrno;
+        ASSERT_EQ(he->head->jobIds[got], e->jobId);
+        got++;
+    }
+    EXPECT_EQ(n, got);
+}
+
+/* A head that stops part way fails the open as a short reply does, with
+ * the connection closed, whatever the decoder made of its first half. */
+TEST_F(HubQuery, HeadCutShortFailsTheOpen) {
+    hub.preload(5000, "dave");
+    _tvq_recvtimeout = 1;
+    struct {
+        const char *name;
+        HubFaultKind kind;
+        int tqerr;
+    } cases[] = {
+        {"closed", HubFaultKind::TruncBody, TQE_MSG_SYS},
+        {"stalled", HubFaultKind::StallBody, TQE_TIME_OUT},
+    };
+    for (const auto &c : cases) {
+        hub.setFault({c.kind, 0});
+        queryInfo qi;
+        memset(&qi, 0, sizeof qi);
+        Req r;
+        ASSERT_EQ(0, buildQueryReq(&r.q, "dave", 0, &qi, &r.cluster, nullptr, 0, 0));
+        tqerrno = 0;
+        EXPECT_EQ(nullptr, tvq_queryjobinfo_ext_2(&r.q, nullptr)) << c.name;
+        EXPECT_EQ(TVQE_TQ_CALL, tvqerrno) << c.name;
+        EXPECT_EQ(c.tqerr, tqerrno) << c.name;
+        EXPECT_EQ(-1, jobQueryChan_) << c.name;
+    }
+    hub.setFault({});
 }
 
 TEST_F(HubQuery, NoMatchingJobGivesAnEmptyHead) {

@@ -100,6 +100,32 @@ TEST_F(JobQueryHub, AnswerThatEndsBeforeTheLastAnnouncedRecordIsNoEndOfFile) {
     EXPECT_TRUE(hub.errors().empty());
 }
 
+/* A head far larger than one read of the socket, decoded as it comes,
+ * and then every record it announced. */
+TEST_F(JobQueryHub, HeadOfManyJobsThenItsRecords) {
+    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
+    const int n = 20000;
+    hub.preload(n, "alice");
+    hub.start();
+    struct jobSelection sel;
+    memset(&sel, 0, sizeof sel);
+    sel.userName = const_cast<char *>("alice");
+    struct jobInfoHeadExt *he = tvq_openjobinfo_req(&sel);
+    ASSERT_NE(nullptr, he) << tvqerrno;
+    ASSERT_EQ(n, he->head->numJobs);
+    int got = 0;
+    while (struct jobInfoEnt *e = tvq_readjobinfo(nullptr)) {
+        ASSERT_LT(got, n);
+        ASSERT_EQ(he->head->jobIds[got], e->jobId) << got;
+        got++;
+    }
+    EXPECT_EQ(n, got);
+    EXPECT_EQ(TVQE_EOF, tvqerrno);
+    tvq_closejobinfo();
+    hub.stop();
+    EXPECT_TRUE(hub.errors().empty());
+}
+
 TEST_F(JobQueryHub, StoredJobsComeBackByUser) {
     EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
     hub.preload(3, "alice");

@@ -224,6 +224,23 @@ TEST(PackSubmit, ModifiedJobsGoOutChangedAndRecordsComeBackAsTheyCame) {
 
 /* With the integrity check on, every job of the pack carries its own
  * framed text, and the records keep their plain ones. */
+/* Jobs without a requirement of their own take their program's from the
+ * task files; lines of the same program and of others alternate, and each
+ * gets its own program's. */
+TEST(PackSubmit, EveryJobTakesItsOwnProgramsTaskRequirement) {
+    PackEnv env;
+    env.conf.write("tav.task", "Begin RemoteTasks\n\"cc/type==any\"\n\"ld/mem>100\"\nEnd RemoteTasks\n");
+    PackRun run;
+    for (const char *cmd : {"cc a.c", "ld a.o", "cc b.c", "echo done", "ld b.o"})
+        run.job(cmd);
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    std::vector<std::string> got;
+    for (auto &j : env.hub.jobs())
+        got.push_back(j.sub->req.resReq != nullptr ? j.sub->req.resReq : "(null)");
+    EXPECT_EQ(got, (std::vector<std::string>{"type==any", "mem>100", "type==any", "", "mem>100"}));
+}
+
 TEST(PackSubmit, EveryJobIsSealedOnItsOwn) {
     PackEnv env("TAV_ENABLE_EXTSCHEDULER=y\nTVQ_COMM_INTEGRITY_CHECK=y\n");
     PackRun run;

@@ -1,0 +1,47 @@
+/* The commands start without the libraries only some of their runs use:
+ * the HTTP client and the XML parser are opened when first called (each
+ * costs every start milliseconds of loading and megabytes of memory).  A
+ * caller of a function of theirs that has no forwarding entry links the
+ * library back in, which this catches. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/cmd/clusterfixture.h"
+
+namespace {
+
+/* The shared libraries the dynamic loader maps for the program before it
+ * runs (the loader lists them and exits instead of starting it). */
+std::string loadedBy(const std::string &prog) {
+    std::string cmd = "LD_TRACE_LOADED_OBJECTS=1 '" + prog + "' 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST(LeanStart, CommandsLoadTheHttpAndXmlLibrariesOnlyWhenUsed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build links every library it names, used or not";
+#endif
+    for (const char *name : {"jsend", "jlist"}) {
+        std::string prog = tqtest::binary(name);
+        if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;
+        std::string libs = loadedBy(prog);
+        ASSERT_NE(libs.find("libc.so"), std::string::npos) << name << ":\n" << libs;
+        for (const char *lazy : {"libcurl", "libxml2"})
+            EXPECT_EQ(libs.find(lazy), std::string::npos) << name << " loads " << lazy << ":\n" << libs;
+    }
+}
+
+} // namespace
