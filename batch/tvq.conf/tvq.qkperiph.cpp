@@ -2,7 +2,6 @@
 #include "batch/tvq.conf/tvq.qkperiph.h"
 
 #include <ctype.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +21,7 @@
 #include "batch/tvq.conf/tvq.qkswitch.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.require/tvq.vakreq.h"
@@ -72,16 +72,6 @@ int addPair(queueSection *s, const char *key, const char *value) {
     pairFailed(value);
     tvqerrno = TVQE_NO_MEM;
     return QSTEP_FAIL;
-}
-
-std::string textf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string textf(const char *fmt, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    return text;
 }
 
 /* ---- Service partitions ---- */
@@ -455,31 +445,32 @@ int stepExtendableRunlimit(queueSection *s) {
     std::vector<RunlimitSection> sections;
     const char *reason = nullptr;
     if (!splitSections(v, &sections, &reason))
-        return refuse(textf("Failed to parse EXTENDABLE_RUNLIMIT paramter: %s.", reason));
+        return refuse(tvqFormat("Failed to parse EXTENDABLE_RUNLIMIT paramter: %s.", reason));
     int base = -1, increment = -1, grace = 0, requeue = 0;
     for (const RunlimitSection &sec : sections) {
         const char *name = sec.name.c_str(), *val = sec.value.c_str();
         if (!strcasecmp(name, "BASE")) {
             if (!intIn(val, 1, 525600, &base))
-                return refuse(textf("BASE value <%s> must be an integer in the range %d to %d minutes.", val,
-                                    1, 525600));
+                return refuse(tvqFormat("BASE value <%s> must be an integer in the range %d to %d minutes.",
+                                        val, 1, 525600));
         } else if (!strcasecmp(name, "INCREMENT")) {
             if (!intIn(val, 1, 525600, &increment))
-                return refuse(textf("INCREMENT value <%s> must be an integer in the range %d to %d minutes.",
-                                    val, 1, 525600));
+                return refuse(
+                    tvqFormat("INCREMENT value <%s> must be an integer in the range %d to %d minutes.", val,
+                              1, 525600));
         } else if (!strcasecmp(name, "GRACE")) {
             if (!intIn(val, 0, 180, &grace))
                 return refuse(
-                    textf("GRACE value <%s> must be an integer in the range 0 to %d minutes.", val, 180));
+                    tvqFormat("GRACE value <%s> must be an integer in the range 0 to %d minutes.", val, 180));
         } else if (!strcasecmp(name, "REQUEUE")) {
             if (!strcasecmp(val, "Y"))
                 requeue = 1;
             else if (!strcasecmp(val, "N"))
                 requeue = 0;
             else
-                return refuse(textf("REQUEUE value <%s> must be \"Y\" or \"N\".", val));
+                return refuse(tvqFormat("REQUEUE value <%s> must be \"Y\" or \"N\".", val));
         } else {
-            return refuse(textf("Unrecognized keyword <%s>.", name));
+            return refuse(tvqFormat("Unrecognized keyword <%s>.", name));
         }
     }
     if (base < 0)
