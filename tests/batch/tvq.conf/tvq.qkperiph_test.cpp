@@ -439,6 +439,32 @@ TEST(QueueNewerKeywords, PairsAndBits) {
     }
 }
 
+/* A queue whose demand the resource connector follows keeps no queue
+ * group and no fair-share queues. */
+TEST(QueueNewerKeywords, DemandPolicyDropsQueueGroups) {
+    struct Case {
+        const char *lines;
+        const char *message;
+    } cases[] = {
+        {"FAIRSHARE_QUEUES = q1 q2\nRC_DEMAND_POLICY = THRESHOLD[[2,10]]\n",
+         "Cannot specify the FAIRSHARE_QUEUES parameter if RC_DEMAND_POLICY is defined. Ignoring "
+         "FAIRSHARE_QUEUES."},
+        {"QUEUE_GROUP = q1 q2\nRC_DEMAND_POLICY = THRESHOLD[[2,10]]\n",
+         "Cannot specify the QUEUE_GROUP parameter if RC_DEMAND_POLICY is defined. Ignoring QUEUE_GROUP."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        Queues r;
+        const queueInfoEnt *q = r.one(c.lines);
+        ASSERT_NE(q, nullptr) << r.log.text();
+        EXPECT_EQ(q->fairshareQueues, nullptr);
+        EXPECT_EQ(q->queueGrp, nullptr);
+        EXPECT_EQ(pairs(q), "RC_DEMAND_POLICY=THRESHOLD[[2,10]];");
+        EXPECT_NE(q->qAttribExt & QUEUE_ATTR2_RC_DEMAND_POLICY, 0);
+        EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
+    }
+}
+
 TEST(QueueNewerKeywords, RefusedPlanTurnsPlanningOff) {
     Queues r;
     const queueInfoEnt *q = r.one("PLAN = delay[600000]\n");
