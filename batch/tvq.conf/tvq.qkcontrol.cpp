@@ -32,12 +32,6 @@ const int kNotConsumable = 0x100;
 /* Longest name, minimum or maximum kept of a RESRSV_LIMIT item. */
 const size_t kMaxResField = 39;
 
-bool nqsRefuses(queueSection *s, int kw) {
-    if (!qkIsNqs(s)) return false;
-    qkWarn(s, "%s cannot be specified for an NQS queue; ignored", queueKeywordNames[kw]);
-    return true;
-}
-
 int copyText(queueSection *s, int kw, char **field) {
     const char *v = qkText(s, kw);
     if (!v) return QSTEP_KEEP;
@@ -57,7 +51,7 @@ int stepDescription(queueSection *s) {
 
 int stepMig(queueSection *s) {
     const char *v = qkText(s, QK_MIG);
-    if (!v || nqsRefuses(s, QK_MIG)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_MIG)) return QSTEP_KEEP;
     int n = my_atoi(v, kMaxMig + 1, -1);
     s->qp->mig = n == TQ_ATOI_FAIL ? INF : n;
     if (n == TQ_ATOI_FAIL) qkWarn(s, "Invalid value <%s> for MIG; no MIG threshold is assumed", v);
@@ -80,7 +74,7 @@ int requirement(queueSection *s, int kw, char **field, bool trim) {
         free(text);
         return QSTEP_FAIL;
     }
-    if (nqsRefuses(s, kw)) {
+    if (qkNqsRefuses(s, kw)) {
         free(text);
         return QSTEP_KEEP;
     }
@@ -105,7 +99,7 @@ int stepStopCond(queueSection *s) {
 
 int stepSlotReserve(queueSection *s) {
     if (!qkText(s, QK_SLOT_RESERVE)) return QSTEP_KEEP;
-    if (nqsRefuses(s, QK_SLOT_RESERVE)) return QSTEP_KEEP;
+    if (qkNqsRefuses(s, QK_SLOT_RESERVE)) return QSTEP_KEEP;
     if (qkText(s, QK_RESOURCE_RESERVE)) {
         qkWarn(s, "RESOURCE_RESERVE has been specified; ignoring SLOT_RESERVE");
         return QSTEP_KEEP;
@@ -115,21 +109,21 @@ int stepSlotReserve(queueSection *s) {
 }
 
 int stepResourceReserve(queueSection *s) {
-    if (!qkText(s, QK_RESOURCE_RESERVE) || nqsRefuses(s, QK_RESOURCE_RESERVE)) return QSTEP_KEEP;
+    if (!qkText(s, QK_RESOURCE_RESERVE) || qkNqsRefuses(s, QK_RESOURCE_RESERVE)) return QSTEP_KEEP;
     getReserve(s->qp, s->fname, *s->lineNum, qkRow(s, QK_RESOURCE_RESERVE));
     return QSTEP_KEEP;
 }
 
 int stepJobControls(queueSection *s) {
     const char *v = qkText(s, QK_JOB_CONTROLS);
-    if (!v || nqsRefuses(s, QK_JOB_CONTROLS)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_JOB_CONTROLS)) return QSTEP_KEEP;
     return parseSigActCmd(s->qp, v, s->fname, s->lineNum, "in section Queue ending") < 0 ? QSTEP_DROP
                                                                                          : QSTEP_KEEP;
 }
 
 int stepTerminateWhen(queueSection *s) {
     const char *v = qkText(s, QK_TERMINATE_WHEN);
-    if (!v || nqsRefuses(s, QK_TERMINATE_WHEN)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_TERMINATE_WHEN)) return QSTEP_KEEP;
     return terminateWhen(s->qp->sigMap, v, s->fname, s->lineNum, "in section Queue ending") < 0 ? QSTEP_DROP
                                                                                                 : QSTEP_KEEP;
 }

@@ -277,6 +277,9 @@ const char *qkText(const struct queueSection *sec, int kw);
 bool qkSetValue(struct queueSection *sec, int kw, const char *text);
 /* 1 for a queue that forwards to NQS queues. */
 int qkIsNqs(const struct queueSection *sec);
+/* 1, after the warning "<keyword> cannot be specified for an NQS queue;
+ * ignored", when the queue forwards to NQS queues; else 0. */
+int qkNqsRefuses(const struct queueSection *sec, int kw);
 /* Logs "do_Queues: File <file> in section Queue ending at line <n>: "
  * followed by the formatted text at error level and sets tvqerrno 98. */
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

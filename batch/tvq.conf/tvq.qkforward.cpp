@@ -144,10 +144,7 @@ int stepMaxRschedTime(queueSection *s) {
     const char *v = qkText(s, QK_MAX_RSCHED_TIME);
     if (!v) return QSTEP_KEEP;
     queueInfoEnt *q = s->qp;
-    if (qkIsNqs(s)) {
-        qkWarn(s, "%s cannot be specified for an NQS queue; ignored", "MAX_RSCHED_TIME");
-        return QSTEP_KEEP;
-    }
+    if (qkNqsRefuses(s, QK_MAX_RSCHED_TIME)) return QSTEP_KEEP;
     if (!q->sndJobsTo) {
         qkWarn(s, "MAX_RSCHED_TIME cannot be specified for a queue without SNDJOBS_TO; ignored");
         return QSTEP_KEEP;

@@ -30,20 +30,12 @@ namespace {
 const int INF = 2147483647;
 const float INFF = 2147483648.0f;
 const char kQueues[] = "do_Queues";
-const char kNqsRefused[] = "%s cannot be specified for an NQS queue; ignored";
 
 bool yes(const char *v) {
     return !strcasecmp(v, "y") || !strcasecmp(v, "yes");
 }
 bool no(const char *v) {
     return !strcasecmp(v, "n") || !strcasecmp(v, "no");
-}
-
-/* Whether the keyword is refused on an NQS queue (and reports it). */
-bool nqsRefuses(queueSection *s, int kw) {
-    if (!qkIsNqs(s)) return false;
-    qkWarn(s, kNqsRefused, queueKeywordNames[kw]);
-    return true;
 }
 
 void binary(const char *fname, const int *lineNum, queueInfoEnt *qp, const keymap *row, int bit,
@@ -152,7 +144,7 @@ int stepIdle(queueSection *s) {
 int window(queueSection *s, int kw, char **field) {
     const char *v = qkText(s, kw);
     if (!v) return QSTEP_KEEP;
-    if (kw == QK_RUN_WINDOW && nqsRefuses(s, kw)) return QSTEP_KEEP;
+    if (kw == QK_RUN_WINDOW && qkNqsRefuses(s, kw)) return QSTEP_KEEP;
     tqerrno = 0;
     char *w = parsewindow(v, s->fname, s->lineNum ? *s->lineNum : 0, "Queue");
     if (tqerrno == TQE_CONF_SYNTAX) {
@@ -220,7 +212,7 @@ bool exclusionsAllowed(queueSection *s, const char *value) {
 int stepHosts(queueSection *s) {
     const char *given = qkValue(s, QK_HOSTS);
     if (!given) return QSTEP_KEEP;
-    if (nqsRefuses(s, QK_HOSTS)) return QSTEP_KEEP;
+    if (qkNqsRefuses(s, QK_HOSTS)) return QSTEP_KEEP;
     const char *qname = s->qp->queueName;
     if (!strcmp(given, "none")) {
         const char *dt = qkText(s, QK_DATA_TRANSFER);
@@ -286,7 +278,7 @@ int stepHosts(queueSection *s) {
 
 int stepChkpnt(queueSection *s) {
     const char *v = qkText(s, QK_CHKPNT);
-    if (!v || nqsRefuses(s, QK_CHKPNT)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_CHKPNT)) return QSTEP_KEEP;
     std::vector<std::string> words = tvqconf::blankWords(v);
     if (words.empty()) return QSTEP_KEEP;
     const std::string &dir = words[0];
@@ -309,7 +301,7 @@ int stepChkpnt(queueSection *s) {
 
 int stepRerunnable(queueSection *s) {
     const char *v = qkValue(s, QK_RERUNNABLE);
-    if (!v || nqsRefuses(s, QK_RERUNNABLE)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_RERUNNABLE)) return QSTEP_KEEP;
     if (yes(v)) {
         s->qp->qAttrib |= QUEUE_ATTR_RERUNNABLE;
         return QSTEP_KEEP;
@@ -375,7 +367,7 @@ bool backlog(const char *v, int *out) {
 
 int stepImptJobBklg(queueSection *s) {
     const char *v = qkText(s, QK_IMPT_JOBBKLG);
-    if (!v || nqsRefuses(s, QK_IMPT_JOBBKLG)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_IMPT_JOBBKLG)) return QSTEP_KEEP;
     int n = 0;
     if (!backlog(v, &n)) {
         s->qp->imptJobBklg = -1;
@@ -438,7 +430,7 @@ int stepInteractive(queueSection *s) {
 
 int stepAcceptInterval(queueSection *s) {
     const char *v = qkText(s, QK_JOB_ACCEPT_INTERVAL);
-    if (!v || nqsRefuses(s, QK_JOB_ACCEPT_INTERVAL)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_JOB_ACCEPT_INTERVAL)) return QSTEP_KEEP;
     std::string text = v;
     int unit = 0;
     int n = my_atoi(text.c_str(), INF, -1);
@@ -462,7 +454,7 @@ int stepAcceptInterval(queueSection *s) {
 
 int stepNewJobSchedDelay(queueSection *s) {
     const char *v = qkText(s, QK_NEW_JOB_SCHED_DELAY);
-    if (!v || nqsRefuses(s, QK_NEW_JOB_SCHED_DELAY)) return QSTEP_KEEP;
+    if (!v || qkNqsRefuses(s, QK_NEW_JOB_SCHED_DELAY)) return QSTEP_KEEP;
     s->qp->newJobSchedDelay = my_atoi(v, INF, -1);
     if (s->qp->newJobSchedDelay == TQ_ATOI_FAIL)
         qkWarn(s, "NEW_JOB_SCHED_DELAY value <%s> is not an integer greater than -1; ignored", v);

@@ -584,6 +584,12 @@ int qkIsNqs(const struct queueSection *sec) {
     return (sec->qp->qAttrib & QUEUE_ATTR_NQS) ? 1 : 0;
 }
 
+int qkNqsRefuses(const struct queueSection *sec, int kw) {
+    if (!qkIsNqs(sec)) return 0;
+    qkWarn(sec, "%s cannot be specified for an NQS queue; ignored", queueKeywordNames[kw]);
+    return 1;
+}
+
 namespace {
 void vlog(const queueSection *sec, int level, const char *prefix, const char *fmt, va_list ap) {
     char text[8192];
