@@ -397,6 +397,76 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
     putchar('\n');
 }
 
+namespace {
+
+/* The host usage array the renderer left for a HRUSAGE column, taken over;
+ * null for any other column, which is a text. */
+struct json_object *takeHostUsage(const struct colFmt &rec) {
+    if (!json_hrusage || strcmp(rec.header, "HRUSAGE") != 0) return nullptr;
+    struct json_object *val = json_hrusage;
+    json_hrusage = nullptr;
+    return val;
+}
+
+void dropHostUsage() {
+    if (json_hrusage) json_object_put(json_hrusage);
+    json_hrusage = nullptr;
+}
+
+struct json_object *newText(const char *text) {
+    struct json_object *val = json_object_new_string(text);
+    if (!val) flexAllocFailed("displayJobs_CJSON", "malloc");
+    return val;
+}
+
+/* The one object displayJobsWithJsonReused refills: its keys, in format
+ * order, made once per format.  Columns of the same header share the key
+ * of the first of them (the later value wins, as adding it again would). */
+struct Reused {
+    struct json_object *obj = nullptr;
+    const struct colFmt *recs = nullptr;
+    std::vector<std::string> headers;
+    std::vector<int> owner;                /* the first column of the same header */
+    std::vector<struct json_object *> val; /* the value the object holds, by owner column */
+} reused;
+
+bool reusedFits(const struct colFmt *recs, int count) {
+    if (!reused.obj || reused.recs != recs || (int)reused.headers.size() != count) return false;
+    for (int i = 0; i < count; i++) {
+        if (reused.headers[(size_t)i] != recs[i].header) return false;
+    }
+    return true;
+}
+
+void buildReused(const struct colFmt *recs, int count) try {
+    if (reused.obj) json_object_put(reused.obj);
+    reused.obj = json_object_new_object();
+    if (!reused.obj) flexAllocFailed("displayJobs_CJSON", "malloc");
+    reused.recs = recs;
+    reused.headers.assign((size_t)count, std::string());
+    reused.owner.assign((size_t)count, 0);
+    reused.val.assign((size_t)count, nullptr);
+    for (int i = 0; i < count; i++) {
+        reused.headers[(size_t)i] = recs[i].header;
+        int o = i;
+        for (int j = 0; j < i; j++) {
+            if (reused.headers[(size_t)j] == recs[i].header) {
+                o = j;
+                break;
+            }
+        }
+        reused.owner[(size_t)i] = o;
+        if (o == i) {
+            reused.val[(size_t)i] = newText("");
+            json_object_object_add(reused.obj, recs[i].header, reused.val[(size_t)i]);
+        }
+    }
+} catch (const std::bad_alloc &) {
+    flexAllocFailed("displayJobs_CJSON", "malloc");
+}
+
+} // namespace
+
 struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct colFmt *recs, int count) {
     if (!job || !recs || count < 1) return nullptr;
     struct json_object *obj = json_object_new_object();
@@ -405,23 +475,37 @@ struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct col
     for (int i = 0; i < count; i++) {
         if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
             json_object_put(obj);
-            if (json_hrusage) {
-                json_object_put(json_hrusage);
-                json_hrusage = nullptr;
-            }
+            dropHostUsage();
             return nullptr;
         }
-        struct json_object *val;
-        if (strcmp(recs[i].header, "HRUSAGE") == 0 && json_hrusage) {
-            val = json_hrusage;
-            json_hrusage = nullptr;
-        } else {
-            val = json_object_new_string(buf.data());
-            if (!val) flexAllocFailed("displayJobs_CJSON", "malloc");
-        }
-        json_object_object_add(obj, recs[i].header, val);
+        struct json_object *val = takeHostUsage(recs[i]);
+        json_object_object_add(obj, recs[i].header, val ? val : newText(buf.data()));
     }
     return obj;
+}
+
+const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job, struct colFmt *recs,
+                                                    int count) {
+    if (!job || !recs || count < 1) return nullptr;
+    if (!reusedFits(recs, count)) buildReused(recs, count);
+    std::vector<char> &buf = flexValueBuffer("displayJobs_CJSON");
+    for (int i = 0; i < count; i++) {
+        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
+            dropHostUsage();
+            return nullptr;
+        }
+        struct json_object *&held = reused.val[(size_t)reused.owner[(size_t)i]];
+        struct json_object *val = takeHostUsage(recs[i]);
+        if (!val && json_object_is_type(held, json_type_string)) {
+            /* the text goes into the string the object holds: no new
+             * object, key or allocation while it fits */
+            if (!json_object_set_string(held, buf.data())) flexAllocFailed("displayJobs_CJSON", "malloc");
+            continue;
+        }
+        held = val ? val : newText(buf.data());
+        json_object_object_add(reused.obj, recs[i].header, held);
+    }
+    return reused.obj;
 }
 
 char *getUnsuptKeyword(int supported) try {

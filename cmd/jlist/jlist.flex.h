@@ -83,6 +83,11 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
 /* A new JSON object of the record keyed by the upper-case canonical names,
  * in format order; null for bad arguments or a failing renderer. */
 struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct colFmt *recs, int count);
+/* The same object, but one the engine keeps and refills for each record of
+ * the format (its keys are made once): valid until the next call, never
+ * released by the caller. */
+const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job, struct colFmt *recs,
+                                                    int count);
 
 /* A new text (the caller frees it) naming, blank-separated, the typed names
  * of the format's columns that need a field numbered at or above supported;

@@ -1,7 +1,10 @@
 /* The -json document written record by record (see jlist.jsondoc.h). */
 #include "cmd/jlist/jlist.jsondoc.h"
 
+#include <errno.h>
 #include <string.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
 
 #include <json-c/json.h>
 
@@ -14,11 +17,11 @@ const int kFlags = JSON_C_TO_STRING_PRETTY;
 const size_t kSpillAt = 256 * 1024;
 
 /* What json-c prints around and between the records of the document: the
- * text before the first record, between two records and after the last,
- * and the indentation of a record's own lines.  Taken from json-c itself,
- * so the streamed document matches its whole-document form. */
+ * text before the first record, between two records and after the last.
+ * Taken from json-c itself, so the streamed document matches its
+ * whole-document form. */
 struct Frame {
-    std::string head, between, tail, indent;
+    std::string head, between, tail;
 };
 
 json_object *documentRoot(int jobs, json_object *records) {
@@ -33,90 +36,160 @@ json_object *documentRoot(int jobs, json_object *records) {
     return root;
 }
 
-bool frameOf(int jobs, Frame *f) {
-    json_object *two = json_object_new_array();
-    if (!two) return false;
-    /* Two nulls mark where the records go: no other part of the document
-     * can print that word. */
-    json_object_array_add(two, nullptr);
-    json_object_array_add(two, nullptr);
-    json_object *root = documentRoot(jobs, two);
-    if (!root) return false;
-    std::string text = json_object_to_json_string_ext(root, kFlags);
-    json_object_put(root);
+/* Splits a text around the places two nulls were printed: no other part of
+ * the texts used here can print that word. */
+bool cutAtNulls(const std::string &text, Frame *f) {
     size_t first = text.find("null");
     size_t second = first == std::string::npos ? first : text.find("null", first + 4);
     if (second == std::string::npos) return false;
     f->head = text.substr(0, first);
     f->between = text.substr(first + 4, second - first - 4);
     f->tail = text.substr(second + 4);
-    size_t nl = f->head.rfind('\n');
-    f->indent = nl == std::string::npos ? std::string() : f->head.substr(nl + 1);
     return true;
 }
 
+bool frameOf(int jobs, Frame *f) {
+    json_object *two = json_object_new_array();
+    if (!two) return false;
+    json_object_array_add(two, nullptr);
+    json_object_array_add(two, nullptr);
+    json_object *root = documentRoot(jobs, two);
+    if (!root) return false;
+    bool ok = cutAtNulls(json_object_to_json_string_ext(root, kFlags), f);
+    json_object_put(root);
+    return ok;
+}
+
 struct Document {
+    /* A record is printed inside two arrays, [[record]], so json-c itself
+     * indents it as deep as the records of the document sit (the document
+     * object, then its RECORDS array); the wrapper's text around the record
+     * is cut off.  The wrapper and its print buffer live for the whole
+     * listing. */
+    json_object *wrapper = nullptr, *inner = nullptr;
+    size_t before = 0, after = 0;
+    std::string between;
+
     std::string pending; /* serialised records not yet spilled */
-    FILE *spill = nullptr;
-    size_t spilled = 0;   /* bytes the spill file is known to hold */
+    int spill = -1;
+    FILE *spillFile = nullptr;
+    size_t spilled = 0;   /* bytes the spill file holds */
     bool noSpill = false; /* the spill file could not be made or written */
     long records = 0;
-    std::string between, indent; /* of the frame; the same for every count */
 } doc;
 
+bool makeWrapper() {
+    Frame f, w;
+    if (!frameOf(0, &f)) return false;
+    json_object *outer = json_object_new_array();
+    json_object *inner = json_object_new_array();
+    if (!outer || !inner || json_object_array_add(outer, inner) != 0) {
+        json_object_put(outer);
+        json_object_put(inner);
+        return false;
+    }
+    json_object_array_add(inner, nullptr);
+    json_object_array_add(inner, nullptr);
+    if (!cutAtNulls(json_object_to_json_string_ext(outer, kFlags), &w) || w.between != f.between) {
+        json_object_put(outer);
+        return false;
+    }
+    json_object_array_del_idx(inner, 1, 1);
+    doc.wrapper = outer;
+    doc.inner = inner;
+    doc.before = w.head.size();
+    doc.after = w.tail.size();
+    doc.between = f.between;
+    return true;
+}
+
 void forget() {
-    if (doc.spill) fclose(doc.spill);
-    doc.spill = nullptr;
+    if (doc.spillFile) fclose(doc.spillFile);
+    doc.spillFile = nullptr;
+    doc.spill = -1;
     doc.spilled = 0;
     doc.noSpill = false;
     doc.pending.clear();
     doc.pending.shrink_to_fit();
     doc.records = 0;
+    /* the wrapper stays: the next document prints records the same way */
+    if (doc.inner) json_object_array_put_idx(doc.inner, 0, nullptr);
+}
+
+/* Moves the pending text to the spill file.  What a failed write leaves
+ * stays in memory: the document is still whole, only larger. */
+void spillPending() {
+    if (doc.spill < 0) {
+        doc.spillFile = tmpfile();
+        if (!doc.spillFile) {
+            doc.noSpill = true;
+            return;
+        }
+        doc.spill = fileno(doc.spillFile);
+    }
+    size_t done = 0;
+    while (done < doc.pending.size()) {
+        ssize_t n = write(doc.spill, doc.pending.data() + done, doc.pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            doc.noSpill = true;
+            break;
+        }
+        done += (size_t)n;
+    }
+    doc.spilled += done;
+    doc.pending.erase(0, done);
+}
+
+/* Copies the spill file to out; out has been flushed when it has a
+ * descriptor.  The kernel copies the bytes when it can (not to a file
+ * opened for appending, for one); whatever it has not copied then goes
+ * through out's own buffer. */
+void printSpill(FILE *out) {
+    off_t off = 0;
+    int fd = fileno(out);
+    if (fd >= 0 && fflush(out) == 0) {
+        while ((size_t)off < doc.spilled) {
+            ssize_t n = sendfile(fd, doc.spill, &off, doc.spilled - (size_t)off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+        }
+    }
+    char buf[65536];
+    while ((size_t)off < doc.spilled) {
+        size_t want = doc.spilled - (size_t)off < sizeof buf ? doc.spilled - (size_t)off : sizeof buf;
+        ssize_t n = pread(doc.spill, buf, want, off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        fwrite(buf, 1, (size_t)n, out);
+        off += n;
+    }
+}
+
+void addText(const json_object *record) {
+    if (doc.records > 0) doc.pending += doc.between;
+    /* The wrapper holds the record now (a reference of its own), until the
+     * next record or the end of the document. */
+    if (json_object_array_get_idx(doc.inner, 0) != record)
+        json_object_array_put_idx(doc.inner, 0, json_object_get(const_cast<json_object *>(record)));
+    size_t len = 0;
+    const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
+    if (p && len >= doc.before + doc.after) doc.pending.append(p + doc.before, len - doc.before - doc.after);
+    doc.records++;
+    if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
 }
 
 } // namespace
 
 void jlistJsonAddRecord(struct json_object *record) {
     if (!record) return;
-    if (doc.between.empty()) {
-        Frame f;
-        if (!frameOf(0, &f)) {
-            json_object_put(record);
-            return;
-        }
-        doc.between = f.between;
-        doc.indent = f.indent;
-    }
-    if (doc.records > 0) doc.pending += doc.between;
-    /* json-c prints a nested value by indenting every line of it: the
-     * record's own text, one level down. */
-    size_t len = 0;
-    const char *p = json_object_to_json_string_length(record, kFlags, &len);
-    const char *end = p + len;
-    while (p < end) {
-        const char *nl = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
-        if (!nl) {
-            doc.pending.append(p, (size_t)(end - p));
-            break;
-        }
-        doc.pending.append(p, (size_t)(nl + 1 - p));
-        doc.pending += doc.indent;
-        p = nl + 1;
-    }
+    jlistJsonAddKeptRecord(record);
     json_object_put(record);
-    doc.records++;
-    if (doc.pending.size() < kSpillAt || doc.noSpill) return;
-    if (!doc.spill) doc.spill = tmpfile();
-    /* Each chunk is flushed at once, so the file holds exactly what was
-     * counted.  Without a spill file the text stays in memory: the document
-     * is still whole, only larger. */
-    if (doc.spill && fwrite(doc.pending.data(), 1, doc.pending.size(), doc.spill) == doc.pending.size() &&
-        fflush(doc.spill) == 0) {
-        doc.spilled += doc.pending.size();
-        doc.pending.clear();
-    } else {
-        doc.noSpill = true;
-    }
+}
+
+void jlistJsonAddKeptRecord(const struct json_object *record) {
+    if (!record || (!doc.wrapper && !makeWrapper())) return;
+    addText(record);
 }
 
 void jlistJsonPrintDocument(FILE *out, int jobs) {
@@ -133,14 +206,7 @@ void jlistJsonPrintDocument(FILE *out, int jobs) {
         return;
     }
     fputs(f.head.c_str(), out);
-    if (doc.spilled > 0 && fseek(doc.spill, 0, SEEK_SET) == 0) {
-        char buf[65536];
-        size_t left = doc.spilled, n;
-        while (left > 0 && (n = fread(buf, 1, left < sizeof buf ? left : sizeof buf, doc.spill)) > 0) {
-            fwrite(buf, 1, n, out);
-            left -= n;
-        }
-    }
+    if (doc.spilled > 0) printSpill(out);
     fwrite(doc.pending.data(), 1, doc.pending.size(), out);
     fputs(f.tail.c_str(), out);
     fputs("\n", out);

@@ -16,6 +16,9 @@ struct json_object;
 
 /* Adds one record to the document; the object is taken (released here). */
 void jlistJsonAddRecord(struct json_object *record);
+/* Adds one record the caller keeps: its text is taken now, so the caller
+ * may change the object and add it again as the next record. */
+void jlistJsonAddKeptRecord(const struct json_object *record);
 /* Prints the whole document with the records added so far and forgets
  * them; the document always closes, whatever was added. */
 void jlistJsonPrintDocument(FILE *out, int jobs);

@@ -89,11 +89,13 @@ int jlistPrintColumnRecord(const struct jobInfoEnt *job, const struct jlistColum
     /* The energy and I/O columns print the analytics answers the caller
      * fetched for this record (jEnergy, jIO). */
     if (how->json) {
-        struct json_object *obj = displayJobsWithJson(job, how->recs, how->nColFmt);
-        if (obj && how->jsonArray)
-            json_object_array_add(how->jsonArray, obj);
-        else if (obj)
-            jlistJsonAddRecord(obj);
+        if (how->jsonArray) {
+            struct json_object *obj = displayJobsWithJson(job, how->recs, how->nColFmt);
+            if (obj) json_object_array_add(how->jsonArray, obj);
+        } else {
+            const struct json_object *obj = displayJobsWithJsonReused(job, how->recs, how->nColFmt);
+            if (obj) jlistJsonAddKeptRecord(obj);
+        }
     } else {
         display_flexibleOutput(job, how->recs, how->nColFmt);
     }

@@ -343,6 +343,92 @@ TEST_F(Engine, JsonObjectsAreKeyedByTheUpperCaseCanonicalName) {
     EXPECT_EQ(nullptr, displayJobsWithJson(nullptr, recs.data(), 2));
 }
 
+/* The host usage column hands over a JSON array when the record has usage
+ * (the mem text here) and an empty text otherwise; two more columns share
+ * one fixed header. */
+int gvUsage(const jobInfoEnt *j, char *b, int n) {
+    if (!rec(j)->mem.empty()) {
+        if (json_hrusage) json_object_put(json_hrusage);
+        json_hrusage = json_object_new_array();
+        json_object_array_add(json_hrusage, json_object_new_string(rec(j)->mem.c_str()));
+    }
+    return putText("", b, n);
+}
+int gvFailOnEmptyQueue(const jobInfoEnt *j, char *b, int n) {
+    if (rec(j)->queue.empty()) return putText("no queue", b, n) < 0 ? -1 : -1;
+    return putText(rec(j)->queue, b, n);
+}
+
+struct ReusedJson : Engine {
+    void SetUp() override {
+        table = fixtureTable();
+        table.push_back({8, sfNone, gvUsage, nullptr, 10, {"hrusage"}, nullptr});
+        table.push_back({9, sfNone, gvId, nullptr, 10, {"first"}, "SAME"});
+        table.push_back({10, sfNone, gvUser, nullptr, 10, {"second"}, "SAME"});
+        table.push_back({11, sfNone, gvFailOnEmptyQueue, nullptr, 10, {"strict"}, nullptr});
+        ASSERT_EQ(0, init_flexibleoutput(table.data(), (int)table.size()));
+    }
+    /* The text of a fresh object of the record, or "null". */
+    std::string fresh(FakeRec &r, int n) {
+        json_object *obj = displayJobsWithJson(asJob(r), recs.data(), n);
+        std::string text = obj ? json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PRETTY) : "null";
+        json_object_put(obj);
+        return text;
+    }
+    std::string reused(FakeRec &r, int n) {
+        const json_object *obj = displayJobsWithJsonReused(asJob(r), recs.data(), n);
+        return obj ? json_object_to_json_string_ext(const_cast<json_object *>(obj), JSON_C_TO_STRING_PRETTY)
+                   : "null";
+    }
+};
+
+TEST_F(ReusedJson, TheRefilledObjectPrintsLikeAFreshOneRecordAfterRecord) {
+    /* texts growing, shrinking and emptied, host usage coming and going,
+     * a failing record in between, text that needs escaping */
+    std::vector<FakeRec> records = {
+        {"1", "alice", "normal", ""},
+        {std::string(300, '9'), "", "q", "h1 gpu"},
+        {"7", "bob \"x\"\n\t/", "short", ""},
+        {"8", "carol", "", "h2"},
+        {"9", "", "long queue name here", "h3"},
+        {"", "d", "x", ""},
+    };
+    const struct {
+        const char *format;
+        int noheader;
+    } formats[] = {
+        {"jobid user hrusage strict", 0},
+        /* the same key twice: JOBID, and two fixed SAME headers, where the
+         * later column's value wins */
+        {"first jobid user second id hrusage strict", 0},
+        /* without headers every column has the empty key */
+        {"jobid user strict", 1},
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.format);
+        int n = parse(f.format, f.noheader);
+        ASSERT_GT(n, 0);
+        for (size_t i = 0; i < records.size(); i++) {
+            SCOPED_TRACE(i);
+            tqtest::FdCapture err(2);
+            std::string want = fresh(records[i], n);
+            EXPECT_EQ(want, reused(records[i], n));
+            err.stop();
+            EXPECT_EQ(nullptr, json_hrusage);
+        }
+    }
+}
+
+TEST_F(ReusedJson, ANewFormatInTheSameColumnsGetsItsOwnKeys) {
+    FakeRec a{"5", "eve", "night", ""};
+    ASSERT_EQ(2, parse("jobid user"));
+    EXPECT_EQ(fresh(a, 2), reused(a, 2));
+    ASSERT_EQ(2, parse("queue mem"));
+    EXPECT_EQ("{\n  \"QUEUE\":\"night\",\n  \"MEM\":\"\"\n}", reused(a, 2));
+    EXPECT_EQ(nullptr, displayJobsWithJsonReused(nullptr, recs.data(), 2));
+    EXPECT_EQ(nullptr, displayJobsWithJsonReused(asJob(a), recs.data(), 0));
+}
+
 TEST_F(Engine, UnsupportedFieldsAreNamedOnceAsTyped) {
     EXPECT_EQ(nullptr, getUnsuptKeyword(50));
     ASSERT_EQ(5, parse("queue jobid MEM queue user"));

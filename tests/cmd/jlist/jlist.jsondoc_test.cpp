@@ -2,10 +2,13 @@
  * json-c prints for the whole document built in memory. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <json-c/json.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "cmd/jlist/jlist.jsondoc.h"
 
@@ -42,9 +45,38 @@ std::string wholeDocument(int records, int jobs) {
     return text + "\n";
 }
 
-std::string streamedDocument(int records, int jobs) {
-    for (int i = 0; i < records; i++)
-        jlistJsonAddRecord(record(i));
+/* Adds the records as the listing does: one object the caller keeps and
+ * refills for every record (kept), or a new object handed over each time. */
+void addRecords(int records, bool kept) {
+    json_object *same = kept ? json_object_new_object() : nullptr;
+    for (int i = 0; i < records; i++) {
+        json_object *r = record(i);
+        if (!kept) {
+            jlistJsonAddRecord(r);
+            continue;
+        }
+        /* Refill the kept object in place, so only the text taken at each
+         * add can be right. */
+        for (const char *key : {"JOBID", "JOB_NAME", "HRUSAGE", "EMPTY"})
+            json_object_object_del(same, key);
+        json_object_object_foreach(r, key, val) json_object_object_add(same, key, json_object_get(val));
+        json_object_put(r);
+        jlistJsonAddKeptRecord(same);
+    }
+    json_object_put(same);
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, (size_t)n);
+    return text;
+}
+
+std::string streamedDocument(int records, int jobs, bool kept = false) {
+    addRecords(records, kept);
     char *buf = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&buf, &len);
@@ -56,12 +88,58 @@ std::string streamedDocument(int records, int jobs) {
 }
 
 TEST(JlistJsonDoc, MatchesTheWholeDocument) {
-    /* none, one, a few, and enough to go through the spill file */
+    /* none, one, a few, and enough to go through the spill file; records
+     * handed over or one kept object refilled */
     const struct { int records, jobs; } cases[] = {{0, 0}, {0, 3}, {1, 1}, {4, 2}, {5000, 5000}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.records);
-        EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs));
+    for (bool kept : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.records) + (kept ? " kept" : " handed over"));
+            EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs, kept));
+        }
     }
+}
+
+TEST(JlistJsonDoc, EveryKindOfOutputGetsTheSameBytes) {
+    /* The spilled part reaches a descriptor straight from the kernel where
+     * it can; a file opened for appending and a pipe take other roads. */
+    const std::string want = wholeDocument(6000, 6000);
+    char path[] = "/tmp/jsondoc_testXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    for (const char *mode : {"w", "a"}) {
+        SCOPED_TRACE(mode);
+        FILE *f = fopen(path, "w");
+        ASSERT_NE(nullptr, f);
+        fputs("before\n", f); /* what the stream already holds stays in front */
+        if (*mode == 'a') {
+            fclose(f);
+            f = fopen(path, "a");
+            ASSERT_NE(nullptr, f);
+        }
+        addRecords(6000, true);
+        jlistJsonPrintDocument(f, 6000);
+        fclose(f);
+        int in = open(path, O_RDONLY);
+        ASSERT_GE(in, 0);
+        EXPECT_EQ("before\n" + want, readAll(in));
+        close(in);
+    }
+    unlink(path);
+
+    int p[2];
+    ASSERT_EQ(0, pipe(p));
+    std::string got;
+    std::thread reader([&] { got = readAll(p[0]); });
+    FILE *w = fdopen(p[1], "w");
+    ASSERT_NE(nullptr, w);
+    addRecords(6000, false);
+    jlistJsonPrintDocument(w, 6000);
+    fclose(w);
+    reader.join();
+    close(p[0]);
+    EXPECT_EQ(want, got);
 }
 
 TEST(JlistJsonDoc, EachPrintStartsAFreshDocument) {
