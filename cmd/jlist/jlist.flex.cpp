@@ -433,7 +433,7 @@ struct Reused {
 bool reusedFits(const struct colFmt *recs, int count) {
     if (!reused.obj || reused.recs != recs || (int)reused.headers.size() != count) return false;
     for (int i = 0; i < count; i++) {
-        if (reused.headers[(size_t)i] != recs[i].header) return false;
+        if (strcmp(reused.headers[(size_t)i].c_str(), recs[i].header) != 0) return false;
     }
     return true;
 }

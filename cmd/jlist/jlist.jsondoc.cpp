@@ -3,7 +3,6 @@
 
 #include <errno.h>
 #include <string.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <json-c/json.h>
@@ -141,21 +140,10 @@ void spillPending() {
     doc.pending.erase(0, done);
 }
 
-/* Copies the spill file to out; out has been flushed when it has a
- * descriptor.  The kernel copies the bytes when it can (not to a file
- * opened for appending, for one); whatever it has not copied then goes
- * through out's own buffer. */
+/* Copies the spill file to out in large reads. */
 void printSpill(FILE *out) {
-    off_t off = 0;
-    int fd = fileno(out);
-    if (fd >= 0 && fflush(out) == 0) {
-        while ((size_t)off < doc.spilled) {
-            ssize_t n = sendfile(fd, doc.spill, &off, doc.spilled - (size_t)off);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-        }
-    }
     char buf[65536];
+    off_t off = 0;
     while ((size_t)off < doc.spilled) {
         size_t want = doc.spilled - (size_t)off < sizeof buf ? doc.spilled - (size_t)off : sizeof buf;
         ssize_t n = pread(doc.spill, buf, want, off);

@@ -2,13 +2,10 @@
  * json-c prints for the whole document built in memory. */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <json-c/json.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <string>
-#include <thread>
 
 #include "cmd/jlist/jlist.jsondoc.h"
 
@@ -66,15 +63,6 @@ void addRecords(int records, bool kept) {
     json_object_put(same);
 }
 
-std::string readAll(int fd) {
-    std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, (size_t)n);
-    return text;
-}
-
 std::string streamedDocument(int records, int jobs, bool kept = false) {
     addRecords(records, kept);
     char *buf = nullptr;
@@ -97,49 +85,6 @@ TEST(JlistJsonDoc, MatchesTheWholeDocument) {
             EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs, kept));
         }
     }
-}
-
-TEST(JlistJsonDoc, EveryKindOfOutputGetsTheSameBytes) {
-    /* The spilled part reaches a descriptor straight from the kernel where
-     * it can; a file opened for appending and a pipe take other roads. */
-    const std::string want = wholeDocument(6000, 6000);
-    char path[] = "/tmp/jsondoc_testXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-
-    for (const char *mode : {"w", "a"}) {
-        SCOPED_TRACE(mode);
-        FILE *f = fopen(path, "w");
-        ASSERT_NE(nullptr, f);
-        fputs("before\n", f); /* what the stream already holds stays in front */
-        if (*mode == 'a') {
-            fclose(f);
-            f = fopen(path, "a");
-            ASSERT_NE(nullptr, f);
-        }
-        addRecords(6000, true);
-        jlistJsonPrintDocument(f, 6000);
-        fclose(f);
-        int in = open(path, O_RDONLY);
-        ASSERT_GE(in, 0);
-        EXPECT_EQ("before\n" + want, readAll(in));
-        close(in);
-    }
-    unlink(path);
-
-    int p[2];
-    ASSERT_EQ(0, pipe(p));
-    std::string got;
-    std::thread reader([&] { got = readAll(p[0]); });
-    FILE *w = fdopen(p[1], "w");
-    ASSERT_NE(nullptr, w);
-    addRecords(6000, false);
-    jlistJsonPrintDocument(w, 6000);
-    fclose(w);
-    reader.join();
-    close(p[0]);
-    EXPECT_EQ(want, got);
 }
 
 TEST(JlistJsonDoc, EachPrintStartsAFreshDocument) {
