@@ -419,6 +419,16 @@ struct json_object *newText(const char *text) {
     return val;
 }
 
+/* The value of one key of the refilled object.  A text column keeps two
+ * strings of its own: one refilled with every non-empty text and one that
+ * stays empty.  An empty text switches the key to the second instead of
+ * setting the first to "": json-c 0.16 loses the heap buffer of a string
+ * set to "" (a leak per record). */
+struct Slot {
+    struct json_object *text = nullptr, *blank = nullptr; /* references of our own */
+    struct json_object *held = nullptr;                   /* what the key holds now */
+};
+
 /* The one object displayJobsWithJsonReused refills: its keys, in format
  * order, made once per format.  Columns of the same header share the key
  * of the first of them (the later value wins, as adding it again would). */
@@ -426,8 +436,19 @@ struct Reused {
     struct json_object *obj = nullptr;
     const struct colFmt *recs = nullptr;
     std::vector<std::string> headers;
-    std::vector<int> owner;                /* the first column of the same header */
-    std::vector<struct json_object *> val; /* the value the object holds, by owner column */
+    std::vector<int> owner;  /* the first column of the same header */
+    std::vector<Slot> slots; /* by owner column */
+
+    void drop() {
+        json_object_put(obj);
+        obj = nullptr;
+        for (Slot &s : slots) {
+            json_object_put(s.text);
+            json_object_put(s.blank);
+        }
+        slots.clear();
+    }
+    ~Reused() { drop(); }
 } reused;
 
 bool reusedFits(const struct colFmt *recs, int count) {
@@ -439,13 +460,13 @@ bool reusedFits(const struct colFmt *recs, int count) {
 }
 
 void buildReused(const struct colFmt *recs, int count) try {
-    if (reused.obj) json_object_put(reused.obj);
+    reused.drop();
     reused.obj = json_object_new_object();
     if (!reused.obj) flexAllocFailed("displayJobs_CJSON", "malloc");
     reused.recs = recs;
     reused.headers.assign((size_t)count, std::string());
     reused.owner.assign((size_t)count, 0);
-    reused.val.assign((size_t)count, nullptr);
+    reused.slots.assign((size_t)count, Slot());
     for (int i = 0; i < count; i++) {
         reused.headers[(size_t)i] = recs[i].header;
         int o = i;
@@ -456,13 +477,21 @@ void buildReused(const struct colFmt *recs, int count) try {
             }
         }
         reused.owner[(size_t)i] = o;
-        if (o == i) {
-            reused.val[(size_t)i] = newText("");
-            json_object_object_add(reused.obj, recs[i].header, reused.val[(size_t)i]);
-        }
+        if (o != i) continue;
+        Slot &s = reused.slots[(size_t)i];
+        s.text = newText("");
+        s.blank = newText("");
+        s.held = json_object_get(s.blank);
+        json_object_object_add(reused.obj, recs[i].header, s.held);
     }
 } catch (const std::bad_alloc &) {
     flexAllocFailed("displayJobs_CJSON", "malloc");
+}
+
+/* Makes the key of column i hold val (a reference handed over). */
+void holdValue(Slot &s, const struct colFmt &rec, struct json_object *val) {
+    s.held = val;
+    json_object_object_add(reused.obj, rec.header, val);
 }
 
 } // namespace
@@ -494,16 +523,18 @@ const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job
             dropHostUsage();
             return nullptr;
         }
-        struct json_object *&held = reused.val[(size_t)reused.owner[(size_t)i]];
+        Slot &s = reused.slots[(size_t)reused.owner[(size_t)i]];
         struct json_object *val = takeHostUsage(recs[i]);
-        if (!val && json_object_is_type(held, json_type_string)) {
-            /* the text goes into the string the object holds: no new
-             * object, key or allocation while it fits */
-            if (!json_object_set_string(held, buf.data())) flexAllocFailed("displayJobs_CJSON", "malloc");
-            continue;
+        if (val) {
+            holdValue(s, recs[i], val);
+        } else if (!buf[0]) {
+            if (s.held != s.blank) holdValue(s, recs[i], json_object_get(s.blank));
+        } else {
+            /* the text goes into the string kept for it: no new object,
+             * key or allocation while it fits */
+            if (!json_object_set_string(s.text, buf.data())) flexAllocFailed("displayJobs_CJSON", "malloc");
+            if (s.held != s.text) holdValue(s, recs[i], json_object_get(s.text));
         }
-        held = val ? val : newText(buf.data());
-        json_object_object_add(reused.obj, recs[i].header, held);
     }
     return reused.obj;
 }
