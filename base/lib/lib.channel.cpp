@@ -276,19 +276,14 @@ int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
     Table t = newFreeTable(size);
-    int *f = static_cast<int *>(malloc((size_t)size * sizeof(int)));
     int *freeList = static_cast<int *>(malloc((size_t)size * sizeof(int)));
-    if (!t.entries || !f || !freeList) {
+    if (!t.entries || !freeList) {
         releaseTable(t);
-        free(f);
         free(freeList);
         return -1;
     }
-    for (int i = 0; i < size; i++)
-        f[i] = -1;
     table = t;
     channels = t.entries;
-    fds = f;
     freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
@@ -309,16 +304,29 @@ int chanRealloc_(void) {
     releaseTable(table);
     table = t;
     channels = t.entries;
-    int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
-    if (!f) return -1;
-    fds = f;
-    for (int i = chanMaxSize; i < size; i++)
-        fds[i] = -1;
+    if (fds) {
+        int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
+        if (!f) return -1;
+        fds = f;
+        for (int i = chanMaxSize; i < size; i++)
+            fds[i] = -1;
+    }
     int *freeList = static_cast<int *>(realloc(freeChannelList, (size_t)size * sizeof(int)));
     if (!freeList) return -1;
     freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     return 0;
+}
+
+/* Only a server that accepts with duplication uses the list, and filling
+ * one slot per possible channel would cost every command its pages. */
+int *chanAcceptDups_(void) {
+    if (fds || chanMaxSize <= 0) return fds;
+    int *f = static_cast<int *>(malloc((size_t)chanMaxSize * sizeof(int)));
+    if (!f) return NULL;
+    for (int i = 0; i < chanMaxSize; i++)
+        f[i] = -1;
+    return fds = f;
 }
 
 int getChanMaxSize_(void) {
@@ -453,7 +461,7 @@ int chanClose_(int chfd) {
         return -1;
     }
     if (!(c->flag & CHAN_FLAG_NOCLOSE)) {
-        if (acceptdup)
+        if (acceptdup && fds)
             for (int i = 0; i < chanMaxSize; i++)
                 if (fds[i] == c->handle) {
                     fds[i] = -1;
