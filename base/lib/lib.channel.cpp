@@ -218,15 +218,20 @@ Table mapFreeTable(int entries) {
     size_t total = (bytes + period - 1) / period * period;
     int fd = memfd_create("channels", MFD_CLOEXEC);
     if (fd < 0) return t;
-    chanData *pattern = static_cast<chanData *>(malloc(period));
-    bool ok = pattern != NULL;
+    /* The free entries are written straight into the file's own pages
+     * through a shared mapping, rather than built in the heap and copied. */
+    bool ok = ftruncate(fd, (off_t)period) == 0;
     if (ok) {
-        const chanData e = freeEntry();
-        for (size_t i = 0; i < period / sizeof(chanData); i++)
-            pattern[i] = e;
-        ok = write(fd, pattern, period) == (ssize_t)period;
+        void *m = mmap(NULL, period, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ok = m != MAP_FAILED;
+        if (ok) {
+            chanData *pattern = static_cast<chanData *>(m);
+            const chanData e = freeEntry();
+            for (size_t i = 0; i < period / sizeof(chanData); i++)
+                pattern[i] = e;
+            munmap(m, period);
+        }
     }
-    free(pattern);
     char *base = NULL;
     if (ok) {
         void *m =
