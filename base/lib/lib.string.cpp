@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -27,8 +28,8 @@ void optMessage(char **errMsg, const char *fmt, const char *prog, const char *na
         fprintf(stderr, fmt, prog, name);
 }
 
-char *keepName(char *slot, const std::string &name) {
-    snprintf(slot, 16, "%s", name.c_str());
+char *keepName(char *slot, std::string_view name) {
+    snprintf(slot, 16, "%.*s", (int)name.size(), name.data());
     return slot;
 }
 
@@ -197,7 +198,12 @@ int repeatedName(const char *s, char **array, int count) {
 
 int putEnv(const char *name, const char *value) {
     if (!name || *name == '\0') return 0;
-    return setenv(name, value ? value : "", 1);
+    if (!value) value = "";
+    /* setenv copies and searches the whole environment even for the value
+     * already there; the submission of a pack sets the same ones per job. */
+    const char *now = strchr(name, '=') ? nullptr : getenv(name);
+    if (now && strcmp(now, value) == 0) return 0;
+    return setenv(name, value, 1);
 }
 
 void addKVPairs(KVPair *list, const char *key, const char *value) {
@@ -291,14 +297,15 @@ char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
     }
     if (!table) return nullptr;
     const char *prog = argv[0] ? argv[0] : "";
-    std::string word = arg[1] ? arg + 1 : arg;
+    const char *wordText = arg[1] ? arg + 1 : arg;
+    std::string_view word = wordText;
     /* An entry equal to the word wins over an earlier entry that is only a
      * prefix of it, so "-kuz" is never read as "-k" with the value "uz". */
     for (int pass = 0; pass < 2; pass++) {
         for (const char *p = table; *p;) {
             size_t n = strcspn(p, "|:");
             if (p[n] == '\0') return optColon;
-            std::string name(p, n);
+            std::string_view name(p, n);
             bool takesArg = p[n] == ':';
             p += n + 1;
             if (pass == 0) {
@@ -308,7 +315,7 @@ char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
                     return keepName(optNameExact, name);
                 }
                 if (optind + 1 >= argc || !argv[optind + 1]) {
-                    optMessage(errMsg, "%s: option requires an argument -- %s\n", prog, word.c_str());
+                    optMessage(errMsg, "%s: option requires an argument -- %s\n", prog, wordText);
                     return optColon;
                 }
                 optarg = argv[optind + 1];
@@ -317,7 +324,8 @@ char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
             }
             if (!name.empty() && word.compare(0, name.size(), name) == 0) {
                 if (!takesArg) {
-                    optMessage(errMsg, "%s: option cannot have an argument -- %s\n", prog, name.c_str());
+                    optMessage(errMsg, "%s: option cannot have an argument -- %s\n", prog,
+                               std::string(name).c_str());
                     return optColon;
                 }
                 optarg = const_cast<char *>(arg) + 1 + name.size();
@@ -326,7 +334,7 @@ char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
             }
         }
     }
-    optMessage(errMsg, "%s: illegal option -- %s\n", prog, word.c_str());
+    optMessage(errMsg, "%s: illegal option -- %s\n", prog, wordText);
     return optColon;
 }
 

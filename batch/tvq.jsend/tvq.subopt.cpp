@@ -1988,7 +1988,7 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
     }
     for (const char *v : {"TVQ_SHMODE", "TVQ_USEPTY", "TVQ_DOCKER_OPTIONS", "TVQ_CONTAINER_OPTIONS",
                           "TVQ_DOCKER_LIMITS_OPTIONS"})
-        unsetenv(v);
+        if (getenv(v) != nullptr) unsetenv(v); /* unsetenv walks the environment even for a name not in it */
     Ctx c{};
     c.argc = argc;
     c.argv = argv;

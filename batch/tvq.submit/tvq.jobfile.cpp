@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.log.h"
@@ -105,6 +106,102 @@ void setExtKey(struct submit *req, int key, const char *value) {
     (void)add_pair2submit_ext(&req->submitExt, key, value);
 }
 
+/* The variables whose value also goes into the request's extension list. */
+bool setsExtKey(std::string_view name) {
+    return name == "TVQ_CONTAINER_IMAGE" || name == "TVQ_DOCKER_IMAGE_AFFINITY" || name == "TVQ_JOBAFF_REQ" ||
+           name == "JOB_GPU_VENDOR";
+}
+
+void applyExtKey(struct submit *req, std::string_view name, const std::string &text) {
+    if (name == "TVQ_CONTAINER_IMAGE")
+        setExtKey(req, SUBEXT_CONTAINER_IMAGE, text.c_str());
+    else if (name == "TVQ_DOCKER_IMAGE_AFFINITY")
+        setExtKey(req, SUBEXT_CONTAINER_AFFINITY, text.c_str());
+    else if (name == "TVQ_JOBAFF_REQ")
+        setExtKey(req, SUBEXT_JOBAFF, text.c_str());
+    else if (name == "JOB_GPU_VENDOR") {
+        const char *old = get_pairFromSubmit_ext(req->submitExt, SUBEXT_GPU_VENDOR);
+        if (old == nullptr || atoi(old) <= 0) {
+            char code[16];
+            snprintf(code, sizeof code, "%d", getGpuVendorByStr(text.c_str()));
+            setExtKey(req, SUBEXT_GPU_VENDOR, code);
+        }
+    }
+}
+
+/* The environment lines of the last job file of the current pack call and
+ * the environment they came from (each variable followed by its NUL): the
+ * lines of a pack mostly share one environment, so the text is made once
+ * and compared for the next job instead of made again. */
+struct EnvLines {
+    unsigned run = 0;
+    bool valid = false;
+    int interactive = 0;
+    std::string from;
+    std::string text;
+    std::vector<std::string> keyed; /* variables that set an extension key */
+} envLines;
+
+bool sameEnvironment(const std::string &from) {
+    size_t at = 0;
+    for (char **e = environ; e != nullptr && *e != nullptr; e++) {
+        size_t n = strlen(*e) + 1;
+        if (from.size() - at < n || memcmp(from.data() + at, *e, n) != 0) return false;
+        at += n;
+    }
+    return at == from.size();
+}
+
+/* Appends the lines of the process environment.  0; -1 with tvqerrno. */
+int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size) {
+    static const char fname[] = "createJobInfoFile";
+    const int interactive = req->options & SUB_INTERACTIVE;
+    /* Traced runs log every variable, so they always take the long way. */
+    const bool keep = packMode && !(logclass & LC_TRACE);
+    if (keep && envLines.valid && envLines.run == subPackRun && envLines.interactive == interactive &&
+        sameEnvironment(envLines.from)) {
+        if (append(jf, length, size, envLines.text) != 0) return -1;
+        try {
+            for (const std::string &v : envLines.keyed) {
+                size_t eq = v.find('=');
+                applyExtKey(req, std::string_view(v).substr(0, eq), v.substr(eq + 1));
+            }
+        } catch (...) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
+        return 0;
+    }
+    envLines.valid = false;
+    int start = *length;
+    bool plain = true; /* every variable has its '=' (else a message is logged per job) */
+    int numEnv = 0;
+    for (char **e = environ; e != nullptr && *e != nullptr; e++, numEnv++) {
+        if (addEnvToJobInfoFile(req, jf, *e, length, size) != 0) return -1;
+        if (strchr(*e, '=') == nullptr) plain = false;
+        if (logclass & LC_TRACE)
+            tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, *length, *size,
+                      jf->len, numEnv);
+    }
+    if (!keep || !plain) return 0;
+    try {
+        envLines.from.clear();
+        envLines.keyed.clear();
+        for (char **e = environ; e != nullptr && *e != nullptr; e++) {
+            envLines.from.append(*e).push_back('\0');
+            std::string_view v = *e;
+            if (!dropped(v) && setsExtKey(v.substr(0, v.find('=')))) envLines.keyed.emplace_back(v);
+        }
+        envLines.text.assign(jf->data + start, (size_t)(*length - start));
+        envLines.interactive = interactive;
+        envLines.run = subPackRun;
+        envLines.valid = true;
+    } catch (...) {
+        envLines.valid = false;
+    }
+    return 0;
+}
+
 } // namespace
 
 int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
@@ -136,23 +233,7 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
         appendShellQuoted(line, value);
         line.append("'; export ").append(name).append("\n");
         if (append(jf, length, size, line) != 0) return -1;
-        if (hasValue) {
-            const std::string text(value);
-            if (name == "TVQ_CONTAINER_IMAGE")
-                setExtKey(req, SUBEXT_CONTAINER_IMAGE, text.c_str());
-            else if (name == "TVQ_DOCKER_IMAGE_AFFINITY")
-                setExtKey(req, SUBEXT_CONTAINER_AFFINITY, text.c_str());
-            else if (name == "TVQ_JOBAFF_REQ")
-                setExtKey(req, SUBEXT_JOBAFF, text.c_str());
-            else if (name == "JOB_GPU_VENDOR") {
-                const char *old = get_pairFromSubmit_ext(req->submitExt, SUBEXT_GPU_VENDOR);
-                if (old == nullptr || atoi(old) <= 0) {
-                    char code[16];
-                    snprintf(code, sizeof code, "%d", getGpuVendorByStr(text.c_str()));
-                    setExtKey(req, SUBEXT_GPU_VENDOR, code);
-                }
-            }
-        }
+        if (hasValue) applyExtKey(req, name, std::string(value));
         return 0;
     } catch (...) {
         tvqerrno = TVQE_NO_MEM;
@@ -224,13 +305,8 @@ int createJobInfoFile(struct submit *req, struct lenData *jf) {
                 tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
                           jf->len, numEnv);
         }
-    } else {
-        for (char **e = environ; rc == 0 && e != nullptr && *e != nullptr; e++, numEnv++) {
-            rc = addEnvToJobInfoFile(req, jf, *e, &length, &size);
-            if (logclass & LC_TRACE)
-                tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size,
-                          jf->len, numEnv);
-        }
+    } else if (rc == 0) {
+        rc = addProcessEnv(req, jf, &length, &size);
     }
     if (rc == 0) {
         try {

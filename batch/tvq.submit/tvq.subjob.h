@@ -74,6 +74,10 @@ int subCommandFirstWordOk(const char *command);
 /* Set while a pack is submitted.  Whether -a named xsend programs is told
  * by additionXsendInfo (batch/tvq.submit/tvq.mcache.h). */
 extern int packMode;
+/* Counts pack calls: what a pack learns once about the site (which site
+ * programs are installed, the directory, the environment text) holds for
+ * the call it was learnt in only. */
+extern unsigned subPackRun;
 
 /* 1 when xsendall must run for the record (post non-zero: the run after
  * the request); may store the configured methods under key 1060. */

@@ -17,6 +17,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.sock.h"
+#include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
@@ -27,6 +28,7 @@
 #include "kernel/modules/util/lib.sockaddr.h"
 
 int packMode = 0;
+unsigned subPackRun = 0;
 
 namespace {
 
@@ -34,10 +36,29 @@ bool set(const char *v) {
     return v != nullptr && v[0] != '\0';
 }
 
+/* Whether a site program is installed: asked once per pack call for
+ * each path, since every line of a pack would ask the same. */
+struct KnownProgram {
+    unsigned run = 0;
+    std::string path;
+    bool there = false;
+};
+KnownProgram knownPrograms[2];
+
 bool exists(const char *dir, const char *prog) {
     std::string path = std::string(dir) + "/" + prog;
+    if (packMode)
+        for (const KnownProgram &k : knownPrograms)
+            if (k.run == subPackRun && k.path == path) return k.there;
     struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    bool there = stat(path.c_str(), &st) == 0;
+    if (packMode) {
+        KnownProgram &slot = knownPrograms[0].run == subPackRun ? knownPrograms[1] : knownPrograms[0];
+        slot.run = subPackRun;
+        slot.path = std::move(path);
+        slot.there = there;
+    }
+    return there;
 }
 
 } // namespace
@@ -84,14 +105,14 @@ int needInvokeXsendall(struct submit *req, int post) {
 
 void makeCleanToRunXpostsend(const char *jobIdText, const char *queue) {
     static const char fname[] = "makeCleanToRunXpostsend";
-    setenv("TVQ_SUB_MODIFY_FILE", "", 1);
-    setenv("TVQ_SUB_MODIFY_ENVFILE", "", 1);
-    setenv("TVQ_SUB_POST", "Y", 1);
-    setenv("TVQ_SUB_JOB_ID", jobIdText ? jobIdText : "", 1);
-    setenv("TVQ_SUB_JOB_QUEUE", queue ? queue : "", 1);
+    putEnv("TVQ_SUB_MODIFY_FILE", "");
+    putEnv("TVQ_SUB_MODIFY_ENVFILE", "");
+    putEnv("TVQ_SUB_POST", "Y");
+    putEnv("TVQ_SUB_JOB_ID", jobIdText);
+    putEnv("TVQ_SUB_JOB_QUEUE", queue);
     char err[16];
     snprintf(err, sizeof err, "%d", tvqerrno);
-    setenv("TVQ_SUB_JOB_ERR", err, 1);
+    putEnv("TVQ_SUB_JOB_ERR", err);
     if (logclass & LC_TRACE) {
         tq_syslog(LOG_DEBUG, "%s: \"TVQ_SUB_POST=Y\" inserted as environment variable.", fname);
         tq_syslog(LOG_DEBUG3, "%s: \"TVQ_SUB_JOB_ID=%s\" inserted as environment variable.", fname,

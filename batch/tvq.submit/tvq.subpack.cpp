@@ -78,13 +78,16 @@ bool putDefault(char **field, const char *value) {
 }
 
 struct PackJob {
+    /* The name buffers are only ever read as texts: clearing their first
+     * bytes spares zeroing 12 KB per line of a pack. */
+    PackJob() { spool[0][0] = spool[1][0] = cwd[0] = '\0'; }
     struct submit *sub = nullptr;
     struct submit kept = {}; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
-    char spool[2][TVQ_SPOOL_NAME_LEN] = {};
-    char cwd[TVQ_SUB_CWD_LEN] = "";
+    char spool[2][TVQ_SPOOL_NAME_LEN];
+    char cwd[TVQ_SUB_CWD_LEN];
     char *cmdBuf = nullptr;
     char *resBuf = nullptr;
     char *keptExtsched = nullptr;
@@ -366,7 +369,10 @@ void endLine(const char *text) {
     fprintf(stderr, ". %s.\n", text);
 }
 
+/* Acceptances go out buffered; a message to stderr first lets out what
+ * stdout holds, so the two streams keep their order in a shared file. */
 void linePrefix(int line, FILE *out) {
+    if (out == stderr) fflush(stdout);
     if (line > 0) fprintf(out, "Line#%d ", line);
 }
 
@@ -549,6 +555,7 @@ void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
 
 int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kPackFn);
+    subPackRun++;
     const char *each = tvqParams[TVQP_TVQ_XCRED_EACH_SUBPACK].paramValue;
     if (each != nullptr && strcasecmp(each, "y") == 0) packAuthed = false;
     tvqerrno = TVQE_BAD_ARG;
@@ -630,6 +637,8 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
          * every answer was an acceptance has dropped the answers of the
          * jobs after them, which are failures, not quietly left out. */
         bool unanswered = false;
+        const bool quiet = getenv("JSEND_QUIET") != nullptr;
+        FILE *acceptOut = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
         for (size_t j = 0; j < jobs.size(); j++) {
             if (!skipErrorLine && shortReply && r >= (size_t)nReplies && jobs[j].buildErr == 0) {
                 if (*failed > 0 && !unanswered) break;
@@ -676,18 +685,18 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             bool accepted = false;
             if (code == 0) {
                 accepted = true;
-                if (collector == nullptr && getenv("JSEND_QUIET") == nullptr) {
-                    FILE *out = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
-                    linePrefix(line, out);
+                if (collector == nullptr && !quiet) {
+                    linePrefix(line, acceptOut);
                     if (job.sub->options & (SUB_QUEUE | SUB_RESTART))
-                        fprintf(out, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
+                        fprintf(acceptOut, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
                                 rep.queue ? rep.queue : "");
                     else
-                        fprintf(out, "Job <%s> is submitted to default queue <%s>.\n",
+                        fprintf(acceptOut, "Job <%s> is submitted to default queue <%s>.\n",
                                 tvq_jobid2str(rep.jobId), rep.queue ? rep.queue : "");
-                    fflush(out);
+                    bool notes = job.sub->beginTime > 0 || job.sub->termTime > 0;
+                    if (notes) fflush(acceptOut);
                     prtBETime_(job.sub);
-                    fflush(stderr);
+                    if (notes) fflush(stderr);
                 }
             } else {
                 tvqerrno = code;
@@ -719,6 +728,8 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 }
         rc = *failed == 0 ? 1 : -1;
         tvqerrno = keptErrno;
+        /* before the post runs, which point stdout elsewhere */
+        fflush(stdout);
     }
 
     if (enableXsendall) {

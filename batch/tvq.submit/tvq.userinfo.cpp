@@ -27,6 +27,7 @@
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.subsend.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
 char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
@@ -212,6 +213,13 @@ struct PackUser {
 };
 PackUser packUser;
 
+/* The lines of one pack call run in one directory: it is found once. */
+struct PackCwd {
+    unsigned run = 0;
+    bool known = false;
+    char dir[TVQ_SUB_CWD_LEN] = "";
+} packCwd;
+
 } // namespace
 
 int getUserInfo(struct submitReq *req, struct submit *sub) {
@@ -238,14 +246,21 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         return 0;
     }
     bool xsend = runXsendNow(sub);
+    /* The run happens in the child below: its writes are not seen here. */
+    if (xsend) xsendModifyFilesMayExist();
     if (!xsend && geteuid() == ruid) {
-        char dir[TVQ_SUB_CWD_LEN];
-        if (mygetwd_(dir) == nullptr) {
-            tvqerrno = TVQE_SYS_CALL;
-            return -1;
+        if (!packMode || !packCwd.known || packCwd.run != subPackRun) {
+            char dir[TVQ_SUB_CWD_LEN];
+            if (mygetwd_(dir) == nullptr) {
+                tvqerrno = TVQE_SYS_CALL;
+                return -1;
+            }
+            dir[TVQ_SUB_CWD_LEN - 1] = '\0';
+            snprintf(packCwd.dir, sizeof packCwd.dir, "%s", dir);
+            packCwd.known = packMode != 0;
+            packCwd.run = subPackRun;
         }
-        dir[TVQ_SUB_CWD_LEN - 1] = '\0';
-        keepCwd(req, dir);
+        keepCwd(req, packCwd.dir);
         if (packMode && packUser.known && packUser.uid == ruid) {
             char *map = packUser.haveMap ? strdup(packUser.map.c_str()) : nullptr;
             if (packUser.haveMap && map == nullptr) {

@@ -23,6 +23,7 @@
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.require/tvq.stagereq.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
 
 namespace {
 
@@ -858,8 +859,11 @@ int clrbit4options5(submit_ext **ext, unsigned bits) {
 void xsendModifyJobOption(struct submit *req, int mode) {
     if (!req) return;
     char path[TVQ_XSEND_PATH_LEN];
-    xsendModifyFilePath_(path, 0);
-    FILE *fp = openXsendModifyFile_(path);
+    FILE *fp = nullptr;
+    if (!xsendModifyFilesGone()) {
+        xsendModifyFilePath_(path, 0);
+        fp = openXsendModifyFile_(path);
+    }
     if (!fp) {
         compactXFReq(req);
         return;
@@ -1050,13 +1054,14 @@ void compactXFReq(struct submit *req) {
 }
 
 void xsendModifyEnv(LIST_T **names, struct submit *req) {
-    char path[TVQ_XSEND_PATH_LEN];
-    xsendModifyFilePath_(path, 1);
     LIST_T *list = nullptr;
     if (names) {
         list = listCreate("xsend envs");
         *names = list;
     }
+    if (xsendModifyFilesGone()) return;
+    char path[TVQ_XSEND_PATH_LEN];
+    xsendModifyFilePath_(path, 1);
     FILE *fp = openXsendModifyFile_(path);
     if (!fp) return;
     static const struct {

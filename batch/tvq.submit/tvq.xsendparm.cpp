@@ -523,6 +523,7 @@ int runBatchXsend(struct lenData *out, struct submit *sub, int mode) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;
     }
+    xsendModifyFilesMayExist();
     if (packMode) {
         int fd = open("/dev/null", O_RDWR);
         if (fd < 0) {

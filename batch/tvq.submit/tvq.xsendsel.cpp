@@ -13,6 +13,7 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 
 extern char **environ;
@@ -74,17 +75,45 @@ void addEntry(LIST_T *list, xsendListEntry *entry) {
 
 } // namespace
 
-void makeCleanToRunXsend(void) {
-    char paramPath[TVQ_XSEND_PATH_LEN];
-    char envPath[TVQ_XSEND_PATH_LEN];
-    xsendModifyFilePath_(paramPath, 0);
-    xsendModifyFilePath_(envPath, 1);
+namespace {
+
+/* The modify files a pack removed and found gone: until a site program
+ * runs again nothing writes them, so the next line of the same pack call
+ * neither removes nor reads them again. */
+struct GoneModifyFiles {
+    unsigned run = 0;
+    bool gone = false;
+    char param[TVQ_XSEND_PATH_LEN] = "";
+    char env[TVQ_XSEND_PATH_LEN] = "";
+} goneFiles;
+
+bool removed(const char *path) {
     /* unlink removes a link itself, never what it points to. */
-    unlink(paramPath);
-    unlink(envPath);
-    putEnv("TVQ_SUB_MODIFY_FILE", paramPath);
+    return unlink(path) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+void xsendModifyFilesMayExist(void) {
+    goneFiles.gone = false;
+}
+
+int xsendModifyFilesGone(void) {
+    return packMode && goneFiles.gone && goneFiles.run == subPackRun ? 1 : 0;
+}
+
+void makeCleanToRunXsend(void) {
+    if (!xsendModifyFilesGone()) {
+        xsendModifyFilePath_(goneFiles.param, 0);
+        xsendModifyFilePath_(goneFiles.env, 1);
+        bool gone = removed(goneFiles.param);
+        gone = removed(goneFiles.env) && gone;
+        goneFiles.gone = packMode && gone;
+        goneFiles.run = subPackRun;
+    }
+    putEnv("TVQ_SUB_MODIFY_FILE", goneFiles.param);
     isSetModifyFile = 1;
-    putEnv("TVQ_SUB_MODIFY_ENVFILE", envPath);
+    putEnv("TVQ_SUB_MODIFY_ENVFILE", goneFiles.env);
     isSetModifyEnvFile = 1;
     putEnv("TVQ_SUB_POST", "N");
     if (logclass & LC_TRACE)

@@ -19,6 +19,12 @@ extern char *additionXshiftInfo;
 /* Removes stale modify files and exports TVQ_SUB_MODIFY_FILE,
  * TVQ_SUB_MODIFY_ENVFILE and TVQ_SUB_POST=N. */
 void makeCleanToRunXsend(void);
+/* 1 when, in the current pack call, makeCleanToRunXsend found both modify
+ * files gone and no site program has run since: reading them is skipped. */
+int xsendModifyFilesGone(void);
+/* Called before anything runs a site program that may write the modify
+ * files. */
+void xsendModifyFilesMayExist(void);
 
 /* The command as one line (a wrapped script unwrapped, its lines joined by
  * ";"), in a buffer the next call releases; null (tvqerrno TVQE_NO_MEM)

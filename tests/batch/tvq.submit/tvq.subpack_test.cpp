@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <string.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "base/base.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.proto/tvq.master.h"
@@ -105,6 +107,7 @@ struct PackRun {
     std::vector<char *> errPtrs;
     int rc = 0, submitted = 0, failed = 0, err = 0;
     std::string out, errText;
+    bool oneStream = false; /* stderr joins stdout in out, as with 2>&1 into a file */
 
     /* A job line ("" queue: none asked). */
     Job &job(const std::string &cmd, const std::string &q = "") {
@@ -132,8 +135,18 @@ struct PackRun {
         err4Reqs = errPtrs.data();
         struct packSubmit pack = {(int)jobs.size(), recs.data()};
         FdCapture o(1), e(2);
+        int keptErr = -1;
+        if (oneStream) {
+            keptErr = dup(2);
+            dup2(1, 2);
+        }
         rc = tvq_submitPack(&pack, collector, &submitted, &failed);
         err = tvqerrno;
+        if (oneStream) {
+            fflush(nullptr);
+            dup2(keptErr, 2);
+            close(keptErr);
+        }
         errText = e.stop();
         out = o.stop();
         req2line = nullptr;
@@ -220,6 +233,88 @@ TEST(PackSubmit, ModifiedJobsGoOutChangedAndRecordsComeBackAsTheyCame) {
         free(j->s.askedHosts[0]);
         free(j->s.askedHosts);
     }
+}
+
+/* A pack may name xsend programs on some lines only: those lines go out
+ * as their programs changed them, the others as they were written, and
+ * no modify file is left behind. */
+TEST(PackSubmit, OnlyTheLinesWhoseProgramsRanAreModified) {
+    PackEnv env;
+    env.conf.write("xsendall",
+                   "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+                   "printf 'TVQ_SUB_JOB_NAME=\"picked\"\\n' > \"$TVQ_SUB_MODIFY_FILE\"\nexit 0\n",
+                   0755);
+    PackRun run;
+    for (bool named : {false, true, false, true}) {
+        Job &j = run.job("echo x");
+        if (named) {
+            ASSERT_EQ(add_pair2submit_ext(&j.s.submitExt, SUBEXT_PACK_XSEND_ARG, "m"), 0);
+        }
+    }
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    std::vector<std::string> names;
+    for (auto &j : env.hub.jobs())
+        names.push_back(j.jobName);
+    EXPECT_EQ(names, (std::vector<std::string>{"", "picked", "", "picked"}));
+    for (const auto &f : std::filesystem::directory_iterator(env.tmp.path))
+        EXPECT_NE(f.path().filename().string().rfind(".tvqsubdelta", 0), 0u) << f.path();
+    for (auto &j : run.jobs)
+        freeSubmitExt(&j->s.submitExt);
+}
+
+/* Every job file holds the environment as it was when that job was built:
+ * an earlier line's correlator changes what the next line's file says,
+ * and a variable that feeds the request is read for every job. */
+TEST(PackSubmit, EveryJobFileHoldsTheEnvironmentOfItsOwnBuild) {
+    PackEnv env;
+    env.setEnv("TAV_ARM4_PARENT", nullptr);
+    env.setEnv("TVQ_CONTAINER_IMAGE", "img:1");
+    PackRun run;
+    char arm[2][TVQ_SUB_ARM_CORRELATOR_LEN];
+    run.job("echo plain");
+    for (int k = 0; k < 2; k++) {
+        memset(arm[k], 'a' + k, sizeof arm[k]);
+        run.job("echo arm").s.armCorrelator = arm[k];
+    }
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    auto jobs = env.hub.jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    std::string parents[3];
+    for (size_t i = 0; i < 3; i++) {
+        const submitReq &r = jobs[i].sub->req;
+        std::string file(r.jobFileData, strnlen(r.jobFileData, (size_t)r.jobFileDataLen));
+        size_t at = file.find("TAV_ARM4_PARENT='");
+        if (at != std::string::npos) parents[i] = file.substr(at, file.find('\'', at + 17) - at);
+        EXPECT_NE(file.find("TVQ_CONTAINER_IMAGE='img:1'; export TVQ_CONTAINER_IMAGE\n"), std::string::npos);
+        EXPECT_STREQ(get_pairFromSubmit_ext(r.submitExt, SUBEXT_CONTAINER_IMAGE), "img:1");
+    }
+    EXPECT_EQ(parents[0], "");
+    EXPECT_NE(parents[1], "");
+    EXPECT_NE(parents[2], "");
+    EXPECT_NE(parents[1], parents[2]);
+    for (auto &j : run.jobs)
+        freeSubmitExt(&j->s.submitExt);
+}
+
+/* With both streams in one file the messages keep the order of the
+ * lines, whatever buffering stdout has there. */
+TEST(PackSubmit, MessagesOfBothStreamsKeepTheLineOrder) {
+    PackEnv env;
+    PackRun run;
+    run.oneStream = true;
+    run.job("echo a");
+    run.job("echo b", "nosuch");
+    run.refusedLine("Bad option -Z");
+    run.job("echo c");
+    run.submit();
+    EXPECT_EQ(run.out, "Line#1 Job <1> is submitted to default queue <normal>.\n"
+                       "Line#2 nosuch: " +
+                           errText(18) +
+                           ". Job not submitted.\n"
+                           "Line#3 Bad option -Z. Job not submitted.\n"
+                           "Line#4 Job <2> is submitted to default queue <normal>.\n");
 }
 
 /* With the integrity check on, every job of the pack carries its own
