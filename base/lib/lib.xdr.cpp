@@ -379,8 +379,15 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (a == nullptr || xdrs->x_op != XDR_DECODE || !isMem(xdrs)) return xdr_var_string(xdrs, s);
     *s = nullptr;
-    u_int n = 0;
-    if (!xdr_u_int(xdrs, &n)) return FALSE;
+    /* Read straight from the memory stream (its position and the bytes
+     * left), as its own operations do: a record has several texts and the
+     * calls through the operation table cost more than the copy. */
+    if (xdrs->x_handy < 4) return FALSE;
+    uint32_t w;
+    memcpy(&w, xdrs->x_private, 4);
+    xdrs->x_private = static_cast<char *>(xdrs->x_private) + 4;
+    xdrs->x_handy -= 4;
+    u_int n = ntohl(w);
     /* The same bounds as xdr_var_string: the cap, then the bytes (with
      * their padding) that remain in the buffer. */
     u_int padded = (n + 3u) & ~3u;
@@ -390,10 +397,10 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     }
     char *buf = static_cast<char *>(tq_arenaAlloc(a, (size_t)n + 1));
     if (buf == nullptr) return FALSE;
-    u_int pos = xdr_getpos(xdrs);
     memcpy(buf, xdrs->x_private, n);
     buf[n] = '\0';
-    if (!setpos(xdrs, pos + padded)) return FALSE;
+    xdrs->x_private = static_cast<char *>(xdrs->x_private) + padded;
+    xdrs->x_handy -= padded;
     *s = buf;
     return TRUE;
 }
