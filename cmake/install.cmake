@@ -107,8 +107,10 @@ install(FILES ${CMAKE_BINARY_DIR}/tavqConfig.cmake ${CMAKE_BINARY_DIR}/tavqConfi
   DESTINATION ${TQ_CONFIG_DIR})
 
 # Debian package: the run-time packages of the shared libraries the
-# programs link come from dpkg-shlibdeps; the Kerberos libraries are
-# loaded at run time by path, so their package is named here.  The
+# programs link come from dpkg-shlibdeps; the Kerberos libraries and the
+# ones the programs open on first use (the HTTP client, the XML parser,
+# the JSON and YAML libraries) are loaded at run time by name, which
+# dpkg-shlibdeps cannot see, so their packages are named here.  The
 # configuration directory stays the compiled-in one (/etc by default).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavq)
@@ -119,5 +121,5 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libkrb5-3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libkrb5-3, libcurl4, libxml2, libcjson1, libyaml-0-2")
 include(CPack)

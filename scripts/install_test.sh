@@ -101,6 +101,8 @@ for f in ./usr/bin/jsend ./usr/bin/jlist ./usr/include/batch/tvq.h ./usr/include
 done
 grep -qE " \./usr/lib[^ ]*/libtvq\.(a|so)" <<<"$contents" || fail "the package lacks libtvq"
 depends=$(dpkg-deb --field "$deb" Depends)
-grep -q libkrb5-3 <<<"$depends" || fail "the package does not depend on libkrb5-3: $depends"
+for dep in libkrb5-3 libcurl4 libxml2 libcjson1 libyaml-0-2; do
+  grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
+done
 echo "install test ($build): installed, built and ran through pkg-config and find_package" \
   "(\"$want\"); package $(basename "$deb"), depends: $depends"

@@ -218,15 +218,20 @@ Table mapFreeTable(int entries) {
     size_t total = (bytes + period - 1) / period * period;
     int fd = memfd_create("channels", MFD_CLOEXEC);
     if (fd < 0) return t;
-    chanData *pattern = static_cast<chanData *>(malloc(period));
-    bool ok = pattern != NULL;
+    /* The free entries are written straight into the file's own pages
+     * through a shared mapping, rather than built in the heap and copied. */
+    bool ok = ftruncate(fd, (off_t)period) == 0;
     if (ok) {
-        const chanData e = freeEntry();
-        for (size_t i = 0; i < period / sizeof(chanData); i++)
-            pattern[i] = e;
-        ok = write(fd, pattern, period) == (ssize_t)period;
+        void *m = mmap(NULL, period, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ok = m != MAP_FAILED;
+        if (ok) {
+            chanData *pattern = static_cast<chanData *>(m);
+            const chanData e = freeEntry();
+            for (size_t i = 0; i < period / sizeof(chanData); i++)
+                pattern[i] = e;
+            munmap(m, period);
+        }
     }
-    free(pattern);
     char *base = NULL;
     if (ok) {
         void *m =
@@ -276,19 +281,14 @@ int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
     Table t = newFreeTable(size);
-    int *f = static_cast<int *>(malloc((size_t)size * sizeof(int)));
     int *freeList = static_cast<int *>(malloc((size_t)size * sizeof(int)));
-    if (!t.entries || !f || !freeList) {
+    if (!t.entries || !freeList) {
         releaseTable(t);
-        free(f);
         free(freeList);
         return -1;
     }
-    for (int i = 0; i < size; i++)
-        f[i] = -1;
     table = t;
     channels = t.entries;
-    fds = f;
     freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
@@ -309,16 +309,29 @@ int chanRealloc_(void) {
     releaseTable(table);
     table = t;
     channels = t.entries;
-    int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
-    if (!f) return -1;
-    fds = f;
-    for (int i = chanMaxSize; i < size; i++)
-        fds[i] = -1;
+    if (fds) {
+        int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
+        if (!f) return -1;
+        fds = f;
+        for (int i = chanMaxSize; i < size; i++)
+            fds[i] = -1;
+    }
     int *freeList = static_cast<int *>(realloc(freeChannelList, (size_t)size * sizeof(int)));
     if (!freeList) return -1;
     freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     return 0;
+}
+
+/* Only a server that accepts with duplication uses the list, and filling
+ * one slot per possible channel would cost every command its pages. */
+int *chanAcceptDups_(void) {
+    if (fds || chanMaxSize <= 0) return fds;
+    int *f = static_cast<int *>(malloc((size_t)chanMaxSize * sizeof(int)));
+    if (!f) return NULL;
+    for (int i = 0; i < chanMaxSize; i++)
+        f[i] = -1;
+    return fds = f;
 }
 
 int getChanMaxSize_(void) {
@@ -453,7 +466,7 @@ int chanClose_(int chfd) {
         return -1;
     }
     if (!(c->flag & CHAN_FLAG_NOCLOSE)) {
-        if (acceptdup)
+        if (acceptdup && fds)
             for (int i = 0; i < chanMaxSize; i++)
                 if (fds[i] == c->handle) {
                     fds[i] = -1;

@@ -10,11 +10,16 @@ extern int chanAllocSize;
 extern int chanIndex;
 extern int *freeChannelList;
 extern int freeIndex;
+/* Descriptors of accepted connections moved above the low numbers, one
+ * slot per channel, -1 when free; NULL until the first such accept. */
 extern int *fds;
 extern int acceptdup;
 extern int useEPoll;
 extern int ePfd;
 extern int udpDaemonMode;
+
+/* fds, made on first use; NULL when it cannot be made. */
+int *chanAcceptDups_(void);
 
 /* Takes a table entry for a new channel: its number, or -1 with tqerrno 81. */
 int chanNewEntry_(void);

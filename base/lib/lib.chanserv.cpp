@@ -275,7 +275,8 @@ int chanAccept2Ext_(int chfd, struct sockaddr_storage *peer) {
     acceptdup = 1;
     int s = acceptOne(chfd, peer);
     if (s < 0) return -1;
-    for (int i = 0; i < chanMaxSize; i++) {
+    int *dups = chanAcceptDups_();
+    for (int i = 0; dups && i < chanMaxSize; i++) {
         if (fds[i] != -1) continue;
         int target = s + 32 + i;
         if (fcntl(target, F_GETFL) != -1 || errno != EBADF) continue;

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
@@ -606,9 +609,42 @@ int readconfenv_(struct config_param *pList1, struct config_param *pList2, const
     return 0;
 }
 
+namespace {
+
+/* The environment by name, for looking up hundreds of parameters: getenv
+ * walks the whole environment for each.  Like getenv, the first of several
+ * entries of one name is the one found. */
+class EnvIndex {
+  public:
+    EnvIndex() {
+        for (char **e = environ; e && *e; e++) {
+            const char *eq = strchr(*e, '=');
+            if (eq) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
+        }
+        std::stable_sort(vars_.begin(), vars_.end(),
+                         [](const Var &a, const Var &b) { return a.name < b.name; });
+    }
+    const char *get(const char *name) const {
+        std::string_view n(name);
+        auto it = std::lower_bound(vars_.begin(), vars_.end(), n,
+                                   [](const Var &v, std::string_view k) { return v.name < k; });
+        return it != vars_.end() && it->name == n ? it->value : nullptr;
+    }
+
+  private:
+    struct Var {
+        std::string_view name;
+        const char *value;
+    };
+    std::vector<Var> vars_;
+};
+
+} // namespace
+
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
-    const char *noPack = getenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    const EnvIndex envIndex;
+    const char *noPack = envIndex.get("TVQ_INTERNAL_DISABLE_PACK_ENV");
     bool skipPack = noPack && *noPack;
     for (; plp->paramName; plp++) {
         const char *name = plp->paramName;
@@ -617,7 +653,7 @@ int doEnvParams_(struct config_param *plp) {
                          strcmp(name, "TVQ_PACK_SKIP_ERROR") == 0))
             continue;
         if (strcmp(name, "TAV_UNIT_FOR_LIMITS") == 0) continue;
-        const char *env = getenv(name);
+        const char *env = envIndex.get(name);
         if (!env) continue;
         char *copy = putstr_(env);
         if (!copy) {

@@ -3,7 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <math.h>
+#include <cmath>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -421,7 +421,7 @@ void usageRows(Writer &w, const struct submit *s) {
     int flags = (s->options3 & SUB3_RESREQ_CHECK_ONLY) ? RESREQ_START_FLAGS | RESREQ_START_CHECK_ONLY
                                                        : RESREQ_START_FLAGS;
     if (getResReqMaxima_r(s->resReq, &max, flags) < 0) return;
-    auto up = [](float v) { return std::to_string((long long)ceilf(v)); };
+    auto up = [](float v) { return std::to_string((long long)std::ceil(v)); };
     if (max.mem > 0) w.line("TVQ_SUB_MEM_USAGE", up(max.mem));
     if (max.swp > 0) w.line("TVQ_SUB_SWP_USAGE", up(max.swp));
 }

@@ -1,6 +1,7 @@
 /* The commands start without the libraries only some of their runs use:
- * the HTTP client and the XML parser are opened when first called (each
- * costs every start milliseconds of loading and megabytes of memory).  A
+ * the HTTP client, the XML parser, the JSON library and the YAML scanner
+ * are opened when first called (each costs every start its loading and
+ * relocation, the first two milliseconds and megabytes).  A
  * caller of a function of theirs that has no forwarding entry links the
  * library back in, which this catches. */
 #include <stdio.h>
@@ -30,7 +31,7 @@ std::string loadedBy(const std::string &prog) {
     return out;
 }
 
-TEST(LeanStart, CommandsLoadTheHttpAndXmlLibrariesOnlyWhenUsed) {
+TEST(LeanStart, CommandsLoadTheOccasionalLibrariesOnlyWhenUsed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer build links every library it names, used or not";
 #endif
@@ -39,7 +40,7 @@ TEST(LeanStart, CommandsLoadTheHttpAndXmlLibrariesOnlyWhenUsed) {
         if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;
         std::string libs = loadedBy(prog);
         ASSERT_NE(libs.find("libc.so"), std::string::npos) << name << ":\n" << libs;
-        for (const char *lazy : {"libcurl", "libxml2"})
+        for (const char *lazy : {"libcurl", "libxml2", "libcjson", "libyaml"})
             EXPECT_EQ(libs.find(lazy), std::string::npos) << name << " loads " << lazy << ":\n" << libs;
     }
 }

@@ -269,14 +269,20 @@ int zfc_reorderaddrlistbymask2(struct hostent *host, ZFC_IP_MASK_LIST masks) {
 int zfc_reorderByOptions(struct addrinfo **list, int options) {
     if (list == nullptr) return -1;
     if (*list == nullptr) return 0;
-    int v4 = ipv4enabled(), v6 = ipv6enabled();
-    int first;
-    if (v4 == 1 && v6 != 1)
-        first = AF_INET;
-    else if (v6 == 1 && v4 != 1)
-        first = AF_INET6;
-    else
-        first = (options & ZFC_PREFER_IPV6) ? AF_INET6 : AF_INET;
+    /* Which family goes first only matters when the list mixes them; the
+     * probes of what the host supports open sockets, which a list of one
+     * family (the common case) need not pay for. */
+    bool mixed = false;
+    for (struct addrinfo *ai = (*list)->ai_next; ai && !mixed; ai = ai->ai_next)
+        mixed = ai->ai_family != (*list)->ai_family;
+    int first = (options & ZFC_PREFER_IPV6) ? AF_INET6 : AF_INET;
+    if (mixed) {
+        int v4 = ipv4enabled(), v6 = ipv6enabled();
+        if (v4 == 1 && v6 != 1)
+            first = AF_INET;
+        else if (v6 == 1 && v4 != 1)
+            first = AF_INET6;
+    }
     int second = first == AF_INET ? AF_INET6 : AF_INET;
 
     std::vector<struct addrinfo *> a, b, c;

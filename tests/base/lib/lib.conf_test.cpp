@@ -49,7 +49,8 @@ Parsed parse(const std::string &text) {
 
 /* Caller tables own their values. */
 void freeTable(struct config_param *t) {
-    for (; t->paramName; t++) FREEUP(t->paramValue);
+    for (; t->paramName; t++)
+        FREEUP(t->paramValue);
 }
 
 } // namespace
@@ -270,6 +271,27 @@ TEST_F(ConfTest, EnvironmentOverrides) {
     kepEnabled = 1;
     EXPECT_EQ(doEnvParams_(t), 0);
     EXPECT_STREQ(t[2].paramValue, "kep");
+    for (auto &r : t)
+        FREEUP(r.paramValue);
+}
+
+/* Names that share a beginning stay apart, and of two entries of one name
+ * the first counts, as getenv has it. */
+TEST_F(ConfTest, EnvironmentOverridesMatchWholeNamesFirstEntryFirst) {
+    char e0[] = "TAV_AB=long", e1[] = "TAV_A=first", e2[] = "TAV_A=second", e3[] = "TAV_=short",
+         e4[] = "NOEQUALS";
+    char *env[] = {e0, e1, e2, e3, e4, nullptr};
+    struct config_param t[] = {
+        {"TAV_A", nullptr}, {"TAV_AB", nullptr}, {"TAV", nullptr}, {"TAV_ABC", nullptr}, {nullptr, nullptr}};
+    char **saved = environ;
+    environ = env;
+    int rc = doEnvParams_(t);
+    environ = saved;
+    EXPECT_EQ(rc, 0);
+    EXPECT_STREQ(t[0].paramValue, "first");
+    EXPECT_STREQ(t[1].paramValue, "long");
+    EXPECT_EQ(t[2].paramValue, nullptr);
+    EXPECT_EQ(t[3].paramValue, nullptr);
     for (auto &r : t)
         FREEUP(r.paramValue);
 }

@@ -4,9 +4,10 @@
 
 #include <openssl/aes.h>
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 
 static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
               "round-key words do not fit the context");
@@ -154,6 +155,17 @@ int aes_cbc_decrypt(const unsigned char *in, unsigned inlen, unsigned char **out
 unsigned randbytes(unsigned char *buf, unsigned len) {
     if (len == 0) return 0;
     if (buf == nullptr || len > 0x7FFFFFFFu) return 0;
-    if (RAND_bytes(buf, (int)len) != 1) return 0;
+    /* The kernel's generator directly: libcrypto's own generator seeds from
+     * it anyway, and reaching it would link libcrypto's whole provider
+     * machinery into every command and relocate it at every start.  A
+     * large request or a signal can cut a call short. */
+    for (unsigned done = 0; done < len;) {
+        ssize_t n = getrandom(buf + done, len - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        done += (unsigned)n;
+    }
     return len;
 }

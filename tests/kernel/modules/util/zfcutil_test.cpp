@@ -190,6 +190,26 @@ TEST(FamilyOrder, IPv4FirstOnAnIPv4OnlyHostAndTheNameStaysOnTheHead) {
     EXPECT_EQ(zfc_reorderByOptions(&none, 0), 0);
 }
 
+/* A list of one family keeps its order whatever is preferred, the IPv6 one
+ * too on a host where IPv6 is off. */
+TEST(FamilyOrder, OneFamilyKeepsItsOrder) {
+    struct {
+        std::vector<std::string> addrs;
+    } cases[] = {
+        {{"10.0.0.3", "10.0.0.1", "10.0.0.2"}},
+        {{"fe80::2", "::1", "fe80::1"}},
+        {{"10.9.9.9"}},
+    };
+    for (const auto &c : cases)
+        for (int options : {0, ZFC_PREFER_IPV6}) {
+            List l(c.addrs, "one");
+            ASSERT_EQ(zfc_reorderByOptions(&l.head, options), 0);
+            EXPECT_EQ(addrsOf(l.head), c.addrs);
+            ASSERT_NE(l.head->ai_canonname, nullptr);
+            EXPECT_STREQ(l.head->ai_canonname, "one");
+        }
+}
+
 TEST(FamilyOrder, NumericLookupThroughTheWrapper) {
     struct addrinfo hints, *res = nullptr;
     memset(&hints, 0, sizeof hints);

@@ -150,6 +150,19 @@ TEST(RandBytes, SuccessiveCallsDiffer) {
     EXPECT_EQ(randbytes(odd, 7), 7u);
 }
 
+/* The kernel hands out at most 32 MiB per call: a larger request is filled
+ * to its end, not cut where the first call stopped. */
+TEST(RandBytes, LargeRequestFilledToTheEnd) {
+    const unsigned len = 40u << 20;
+    std::vector<unsigned char> buf(len, 0);
+    ASSERT_EQ(randbytes(buf.data(), len), len);
+    size_t zeros = 0;
+    for (size_t i = len - 4096; i < len; i++)
+        zeros += buf[i] == 0;
+    EXPECT_LT(zeros, 64u); /* about 16 expected from random bytes */
+    EXPECT_EQ(randbytes(nullptr, 16), 0u);
+}
+
 std::string md5hex(const std::string &s, size_t chunk) {
     MD5_CTX c;
     MD5Init(&c);
