@@ -16,6 +16,7 @@ namespace {
 struct Source {
     const uint8_t *p;
     size_t left;
+    unsigned turn = 0;
 };
 
 int pullFrom(void *ctx, char *buf, u_int len) {
@@ -27,6 +28,18 @@ int pullFrom(void *ctx, char *buf, u_int len) {
     return 0;
 }
 
+/* What a channel has buffered varies from read to read. */
+u_int takeFrom(void *ctx, char *buf, u_int len) {
+    Source *s = static_cast<Source *>(ctx);
+    size_t n = (s->turn++ * 7919u) % 5000u;
+    if (n > len) n = len;
+    if (n > s->left) n = s->left;
+    memcpy(buf, s->p, n);
+    s->p += n;
+    s->left -= n;
+    return (u_int)n;
+}
+
 /* Decodes the plain head one way, keeps what it gave, and releases it. */
 bool plainHead(const tqfuzz::Input &in, bool pulled, std::vector<int64_t> *ids) {
     struct jobInfoHead h;
@@ -35,9 +48,10 @@ bool plainHead(const tqfuzz::Input &in, bool pulled, std::vector<int64_t> *ids) 
     XDR x;
     struct tq_xdrPullState st;
     Source src{in.body, in.len};
-    if (pulled)
+    if (pulled) {
         tq_xdrPullCreate(&x, &st, (u_int)in.len, pullFrom, &src);
-    else
+        st.take = takeFrom;
+    } else
         xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     bool ok = xdr_jobInfoHead(&x, &h, &hdr);
     xdr_destroy(&x);

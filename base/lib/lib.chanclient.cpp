@@ -1,6 +1,7 @@
 /* Client channels, the synchronous request and reply, and datagrams. */
 #include <arpa/inet.h>
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdint.h>
@@ -503,6 +504,18 @@ int bodyPull(void *ctx, char *buf, u_int len) {
     return -1;
 }
 
+/* Hands out what the channel has already read of the body left in it. */
+u_int bodyTake(void *ctx, char *buf, u_int len) {
+    int chfd = (int)(intptr_t)ctx;
+    struct chanReadAhead *ra = chanReadAhead_(chfd);
+    if (!ra || ra->bodyErr) return 0;
+    if (len > ra->bodyLeft) len = ra->bodyLeft;
+    if (len > (u_int)INT_MAX) len = (u_int)INT_MAX;
+    int got = chanTakeBuffered_(chfd, buf, (int)len);
+    ra->bodyLeft -= (unsigned int)got;
+    return (u_int)got;
+}
+
 int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, bool keepBody);
 
 } // namespace
@@ -522,6 +535,7 @@ int chanBodyXdr_(int chfd, XDR *xdrs, struct tq_xdrPullState *st) {
         return -1;
     }
     tq_xdrPullCreate(xdrs, st, ra->bodyLeft, bodyPull, (void *)(intptr_t)chfd);
+    st->take = bodyTake;
     return 0;
 }
 

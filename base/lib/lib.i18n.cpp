@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <string>
 
 int use_SHIFT_JIS = 0;
@@ -117,6 +118,110 @@ bool asctimeOf(const struct tm &tm, char *ct) {
     return true;
 }
 
+/* Local time without the C library's zone conversion for every call.  A
+ * listing formats a time for every record, records come roughly in time
+ * order, and the conversion (a locked look-up in the zone's rules) costs
+ * more than the rest of the text.  Within an hour of UTC seconds whose
+ * first and last second convert with the same offset, daylight flag and
+ * zone name, local time is UTC plus that offset; the hour is taken only
+ * once the calendar arithmetic below has reproduced the library's answer
+ * at both ends and at the time asked, so a zone whose clock is not UTC
+ * plus an offset (one counting leap seconds) is never cached.  The zone
+ * settings that tzset() leaves behind are part of the key, so a program
+ * that switches zones gets fresh conversions. */
+constexpr time_t kZoneSpan = 3600;
+/* Far enough inside the range of time_t and of a year in struct tm. */
+constexpr time_t kZoneLimit = (time_t)1 << 40;
+
+/* The broken-down time of local second s (UTC plus the offset). */
+void civilTime(time_t s, struct tm *out) {
+    using namespace std::chrono;
+    const sys_seconds at{seconds{s}};
+    const sys_days day = floor<days>(at);
+    const year_month_day ymd{day};
+    const long secs = (long)(at - day).count();
+    out->tm_sec = (int)(secs % 60);
+    out->tm_min = (int)(secs / 60 % 60);
+    out->tm_hour = (int)(secs / 3600);
+    out->tm_mday = (int)(unsigned)ymd.day();
+    out->tm_mon = (int)(unsigned)ymd.month() - 1;
+    out->tm_year = (int)ymd.year() - 1900;
+    out->tm_wday = (int)weekday{day}.c_encoding();
+    out->tm_yday = (int)(day - sys_days{ymd.year() / January / 1}).count();
+}
+
+struct ZoneHour {
+    bool valid = false;
+    time_t from = 0, to = 0; /* UTC seconds the offset holds for */
+    long offset = 0;
+    int isdst = 0;
+    const char *name = nullptr;
+    /* what tzset() set when it was learnt */
+    long zone = 0;
+    int daylight = 0;
+    const char *names[2] = {nullptr, nullptr};
+    /* the last time that missed: an hour is learnt where misses cluster */
+    bool missed = false;
+    time_t lastMiss = 0;
+};
+
+bool sameClock(const struct tm &a, const struct tm &b) {
+    return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
+           a.tm_mon == b.tm_mon && a.tm_year == b.tm_year && a.tm_wday == b.tm_wday &&
+           a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst && a.tm_gmtoff == b.tm_gmtoff &&
+           a.tm_zone == b.tm_zone;
+}
+
+/* The offset of tm reproduces it: local time there is UTC plus offset. */
+bool plainOffset(time_t t, const struct tm &tm) {
+    struct tm c = tm;
+    civilTime(t + tm.tm_gmtoff, &c);
+    return sameClock(c, tm);
+}
+
+void learnHour(ZoneHour &z, time_t t, const struct tm &at) {
+    time_t from = t - ((t % kZoneSpan) + kZoneSpan) % kZoneSpan, to = from + kZoneSpan - 1;
+    struct tm a, b;
+    if (!plainOffset(t, at) || !localtime_r(&from, &a) || !localtime_r(&to, &b)) return;
+    if (a.tm_gmtoff != at.tm_gmtoff || b.tm_gmtoff != at.tm_gmtoff || a.tm_isdst != at.tm_isdst ||
+        b.tm_isdst != at.tm_isdst || a.tm_zone != at.tm_zone || b.tm_zone != at.tm_zone ||
+        !plainOffset(from, a) || !plainOffset(to, b))
+        return;
+    z.from = from;
+    z.to = to;
+    z.offset = at.tm_gmtoff;
+    z.isdst = at.tm_isdst;
+    z.name = at.tm_zone;
+    z.zone = timezone;
+    z.daylight = daylight;
+    z.names[0] = tzname[0];
+    z.names[1] = tzname[1];
+    z.valid = true;
+}
+
+bool localTime(time_t t, struct tm *out) {
+    static thread_local ZoneHour z;
+    if (z.valid && t >= z.from && t <= z.to && z.zone == timezone && z.daylight == daylight &&
+        z.names[0] == tzname[0] && z.names[1] == tzname[1]) {
+        civilTime(t + z.offset, out);
+        out->tm_isdst = z.isdst;
+        out->tm_gmtoff = z.offset;
+        out->tm_zone = z.name;
+        return true;
+    }
+    if (!localtime_r(&t, out)) return false;
+    if (t > -kZoneLimit && t < kZoneLimit) {
+        bool near = z.missed && t - z.lastMiss < kZoneSpan && z.lastMiss - t < kZoneSpan;
+        z.missed = true;
+        z.lastMiss = t;
+        if (near) {
+            z.valid = false;
+            learnHour(z, t, *out);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
@@ -125,7 +230,7 @@ char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
     if (!t) return buf;
     char ct[64];
     struct tm tmv;
-    if (!localtime_r(t, &tmv) || !asctimeOf(tmv, ct)) return buf;
+    if (!localTime(*t, &tmv) || !asctimeOf(tmv, ct)) return buf;
     /* asctime_r gives "Www Mmm dd hh:mm:ss yyyy\n"; longer years widen it. */
     const char *from = ct;
     size_t n;

@@ -48,11 +48,16 @@ tq_xdrPullState *pullState(XDR *xdrs) {
     return static_cast<tq_xdrPullState *>(xdrs->x_private);
 }
 
+/* The most a stream reads ahead of its position; the ring holds that much
+ * more than the way back it promises. */
+constexpr u_int kPullAhead = 4096;
+constexpr u_int kRing = TQ_XDR_PULL_BACK + kPullAhead;
+
 /* Copies n bytes between the ring and buf, starting at stream offset at. */
 void ringCopy(tq_xdrPullState *st, u_int at, char *buf, u_int n, bool intoRing) {
     while (n > 0) {
-        u_int off = at % TQ_XDR_PULL_BACK;
-        u_int k = TQ_XDR_PULL_BACK - off < n ? TQ_XDR_PULL_BACK - off : n;
+        u_int off = at % kRing;
+        u_int k = kRing - off < n ? kRing - off : n;
         if (intoRing)
             memcpy(st->recent + off, buf, k);
         else
@@ -66,25 +71,42 @@ void ringCopy(tq_xdrPullState *st, u_int at, char *buf, u_int n, bool intoRing) 
 bool_t pullBytes(XDR *xdrs, char *buf, u_int n) {
     tq_xdrPullState *st = pullState(xdrs);
     if (st->failed || n > st->len - st->pos) return FALSE;
-    /* Bytes read again after a step back come from the ring. */
-    if (st->pos < st->pulled) {
-        u_int k = st->pulled - st->pos < n ? st->pulled - st->pos : n;
-        ringCopy(st, st->pos, buf, k, false);
-        st->pos += k;
-        buf += k;
-        n -= k;
-    }
-    if (n > 0) {
+    while (n > 0) {
+        /* Bytes read again after a step back, or read ahead, come from the
+         * ring. */
+        if (st->pos < st->pulled) {
+            u_int k = st->pulled - st->pos < n ? st->pulled - st->pos : n;
+            ringCopy(st, st->pos, buf, k, false);
+            st->pos += k;
+            buf += k;
+            n -= k;
+            continue;
+        }
+        /* What the reader holds already goes into the ring in one piece. */
+        if (st->take != nullptr && st->recent != nullptr) {
+            u_int off = st->pulled % kRing;
+            u_int room = kRing - off;
+            if (room > kPullAhead) room = kPullAhead;
+            if (room > st->len - st->pulled) room = st->len - st->pulled;
+            u_int got = st->take(st->ctx, st->recent + off, room);
+            if (got > room) got = room;
+            if (got > 0) {
+                st->pulled += got;
+                continue;
+            }
+        }
+        /* Only what the decoder asks is waited for. */
         if (st->pull(st->ctx, buf, n) < 0) {
             st->failed = 1;
             return FALSE;
         }
         if (st->recent != nullptr) {
-            u_int keep = n < TQ_XDR_PULL_BACK ? n : TQ_XDR_PULL_BACK;
+            u_int keep = n < kRing ? n : kRing;
             ringCopy(st, st->pulled + n - keep, buf + n - keep, keep, true);
         }
         st->pulled += n;
         st->pos = st->pulled;
+        n = 0;
     }
     xdrs->x_handy = st->len - st->pos;
     return TRUE;
@@ -92,6 +114,17 @@ bool_t pullBytes(XDR *xdrs, char *buf, u_int n) {
 
 bool_t pullLong(XDR *xdrs, long *v) {
     uint32_t w;
+    /* A word already in the ring, in one piece: most words of a stream
+     * read ahead. */
+    tq_xdrPullState *st = pullState(xdrs);
+    u_int off = st->pos % kRing;
+    if (!st->failed && st->pulled - st->pos >= 4 && off <= kRing - 4) {
+        memcpy(&w, st->recent + off, 4);
+        st->pos += 4;
+        xdrs->x_handy = st->len - st->pos;
+        *v = (long)(int32_t)ntohl(w);
+        return TRUE;
+    }
     if (!pullBytes(xdrs, reinterpret_cast<char *>(&w), 4)) return FALSE;
     *v = (long)(int32_t)ntohl(w);
     return TRUE;
@@ -115,7 +148,7 @@ bool_t pullSetPos(XDR *xdrs, u_int pos) {
     tq_xdrPullState *st = pullState(xdrs);
     if (pos > st->len) return FALSE;
     if (pos <= st->pulled) {
-        if (pos < st->pos && (st->recent == nullptr || st->pulled - pos > TQ_XDR_PULL_BACK)) return FALSE;
+        if (pos < st->pos && (st->recent == nullptr || st->pulled - pos > kRing)) return FALSE;
         st->pos = pos;
         xdrs->x_handy = st->len - st->pos;
         return TRUE;
@@ -150,11 +183,12 @@ const XDR::xdr_ops pullOps = {pullLong,   pullNoPutLong, pullBytes,   pullNoPut,
 
 void tq_xdrPullCreate(XDR *xdrs, struct tq_xdrPullState *st, u_int len, tq_xdrPull_t pull, void *ctx) {
     st->pull = pull;
+    st->take = nullptr;
     st->ctx = ctx;
     st->pos = st->pulled = 0;
     st->len = len;
     st->failed = 0;
-    st->recent = static_cast<char *>(malloc(TQ_XDR_PULL_BACK));
+    st->recent = static_cast<char *>(malloc(kRing));
     memset(xdrs, 0, sizeof *xdrs);
     xdrs->x_op = XDR_DECODE;
     xdrs->x_ops = &pullOps;
@@ -345,8 +379,15 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (a == nullptr || xdrs->x_op != XDR_DECODE || !isMem(xdrs)) return xdr_var_string(xdrs, s);
     *s = nullptr;
-    u_int n = 0;
-    if (!xdr_u_int(xdrs, &n)) return FALSE;
+    /* Read straight from the memory stream (its position and the bytes
+     * left), as its own operations do: a record has several texts and the
+     * calls through the operation table cost more than the copy. */
+    if (xdrs->x_handy < 4) return FALSE;
+    uint32_t w;
+    memcpy(&w, xdrs->x_private, 4);
+    xdrs->x_private = static_cast<char *>(xdrs->x_private) + 4;
+    xdrs->x_handy -= 4;
+    u_int n = ntohl(w);
     /* The same bounds as xdr_var_string: the cap, then the bytes (with
      * their padding) that remain in the buffer. */
     u_int padded = (n + 3u) & ~3u;
@@ -356,10 +397,10 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     }
     char *buf = static_cast<char *>(tq_arenaAlloc(a, (size_t)n + 1));
     if (buf == nullptr) return FALSE;
-    u_int pos = xdr_getpos(xdrs);
     memcpy(buf, xdrs->x_private, n);
     buf[n] = '\0';
-    if (!setpos(xdrs, pos + padded)) return FALSE;
+    xdrs->x_private = static_cast<char *>(xdrs->x_private) + padded;
+    xdrs->x_handy -= padded;
     *s = buf;
     return TRUE;
 }

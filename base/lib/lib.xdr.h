@@ -51,19 +51,27 @@ void *tq_xdrAlloc(XDR *xdrs, long count, unsigned wireMin, unsigned long cap, si
  * of the whole of it.  pull(ctx, buf, n) moves the next n bytes into buf
  * and returns 0, or -1 when they cannot be had (the stream then fails
  * and stays failed).  Moving the position forward skips bytes; moving it
- * back works within the last TQ_XDR_PULL_BACK bytes (codecs that take two
- * passes over a small record) and fails beyond.  The state belongs to the
+ * back works for at least TQ_XDR_PULL_BACK bytes (codecs that take two
+ * passes over a small record) and fails far beyond.  The state belongs to the
  * caller and must outlive the stream; xdr_destroy releases what it holds. */
 #define TQ_XDR_PULL_BACK 65536u
 typedef int (*tq_xdrPull_t)(void *ctx, char *buf, u_int len);
+/* Moves up to len bytes that the reader already holds into buf, without
+ * waiting for more; the number moved (0 when it holds none). */
+typedef u_int (*tq_xdrTake_t)(void *ctx, char *buf, u_int len);
 struct tq_xdrPullState {
     tq_xdrPull_t pull;
+    /* NULL after tq_xdrPullCreate; when set, the stream reads a little
+     * ahead through it (never more than the reader holds, never past len),
+     * so that each small read need not go to the reader. */
+    tq_xdrTake_t take;
     void *ctx;
     u_int pos;    /* where the decoder reads */
     u_int pulled; /* bytes taken from the reader so far */
     u_int len;
     int failed;   /* non-zero once a pull failed */
-    char *recent; /* the last TQ_XDR_PULL_BACK bytes pulled, as a ring; NULL: no way back */
+    char *recent; /* the bytes pulled last, as a ring (at least TQ_XDR_PULL_BACK behind the
+                     position); NULL: no way back */
 };
 void tq_xdrPullCreate(XDR *xdrs, struct tq_xdrPullState *st, u_int len, tq_xdrPull_t pull, void *ctx);
 

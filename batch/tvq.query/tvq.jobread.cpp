@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ struct ReadState {
 ReadState classicState, columnState;
 ReadState *cur = &classicState;
 
+/* The records are cleared for every job read through the C library's
+ * memset: the inline clear the compiler makes of a block of this size
+ * takes about twice as long. */
+void *(*volatile clearWith)(void *, int, size_t) = memset;
+template <typename T> void clearRecord(T *p) {
+    clearWith(p, 0, sizeof *p);
+}
+
 void freeNames(int *n, char ***list) {
     for (int i = 0; *list != nullptr && i < *n; i++)
         free((*list)[i]);
@@ -88,9 +97,9 @@ void releaseColumnReply() {
     /* What the free pass leaves: the fixed buffers an old peer's request
      * column decodes into. */
     freeSubmitReqBuffers(&cur->bill);
-    memset(&cur->bill, 0, sizeof cur->bill);
+    clearRecord(&cur->bill);
     cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
-    memset(&r, 0, sizeof r);
+    clearRecord(&r);
     r.jobBill = &cur->bill;
 }
 
@@ -154,7 +163,7 @@ void releaseReply() {
      * show what the previous record had there. */
     struct submitReq *bill = r.jobBill;
     char *user = r.userName;
-    memset(&r, 0, sizeof r);
+    clearRecord(&r);
     r.jobBill = bill;
     r.userName = user;
 }
@@ -184,9 +193,9 @@ bool atLeast(int v) {
 /* ---- Reason cache ---- */
 
 /* A cached code array: its count in front of the codes. */
-int *cachedCodes(const std::string &key, const int *codes, int n) {
+int *cachedCodes(const char *key, const int *codes, int n) {
     int isNew = 0;
-    hEnt *e = h_addEnt_(&pendReasonRferTab_, key.c_str(), &isNew);
+    hEnt *e = h_addEnt_(&pendReasonRferTab_, key, &isNew);
     if (e == nullptr) return nullptr;
     if (isNew) {
         int *a = static_cast<int *>(calloc((size_t)n + 1, sizeof(int)));
@@ -214,8 +223,16 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
     ent->numPendReasons = 0;
     ent->pendReasonInfo = nullptr;
     bool carries = r.reasonTb != nullptr && r.firstJobId <= 0;
-    char key[32];
-    snprintf(key, sizeof key, "%lld", (long long)(!carries && r.firstJobId > 0 ? r.firstJobId : r.jobId));
+    /* The cache key, the job ID in decimal, is made only for a record that
+     * goes through a cache: most records of a listing carry no reasons. */
+    char key[24] = "";
+    auto keyText = [&]() -> const char * {
+        if (key[0] == '\0') {
+            long long id = !carries && r.firstJobId > 0 ? r.firstJobId : r.jobId;
+            *std::to_chars(key, key + sizeof key - 1, id).ptr = '\0';
+        }
+        return key;
+    };
     if (cur->columns) {
         /* Codes of a column record are its own; only the reason record
          * goes through the cache. */
@@ -223,7 +240,7 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
         ent->numPendReasons = r.reasonTb != nullptr && r.numReasons > 0 ? r.numReasons : 0;
     } else {
         if (r.numReasons <= 0) return true;
-        int *a = cachedCodes(key, carries ? r.reasonTb : nullptr, r.numReasons);
+        int *a = cachedCodes(keyText(), carries ? r.reasonTb : nullptr, r.numReasons);
         if (a != nullptr) {
             ent->pendReasonCodes = a + 1;
             ent->numPendReasons = a[0] < r.numReasons ? a[0] : r.numReasons;
@@ -231,7 +248,7 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
     }
     if (!atLeast(34)) return true;
     if (r.pendingReasonInfo != nullptr) {
-        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, key);
+        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, keyText());
         if (e != nullptr) {
             struct pendingReasonInfo *old = reinterpret_cast<struct pendingReasonInfo *>(e->hData);
             h_rmEnt_(&pendReasonInfoRferTab_, e);
@@ -240,7 +257,7 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
         }
         struct pendingReasonInfo *copy = copyReasonInfoNew(r.pendingReasonInfo);
         int isNew = 0;
-        if (copy == nullptr || (e = h_addEnt_(&pendReasonInfoRferTab_, key, &isNew)) == nullptr) {
+        if (copy == nullptr || (e = h_addEnt_(&pendReasonInfoRferTab_, keyText(), &isNew)) == nullptr) {
             freePendingReasonInfo(copy);
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.",
                       cur->columns ? "tvq_fetchjobinfo_ext" : "tvq_readjobinfo_cond",
@@ -250,7 +267,7 @@ bool fillReasons(struct jobInfoEnt *ent, const struct jobInfoReply &r) {
         e->hData = reinterpret_cast<int *>(copy);
         ent->pendReasonInfo = copy;
     } else if (r.firstJobId > 0) {
-        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, key);
+        hEnt *e = h_getEnt_(&pendReasonInfoRferTab_, keyText());
         ent->pendReasonInfo = e != nullptr ? reinterpret_cast<struct pendingReasonInfo *>(e->hData) : nullptr;
     }
     return true;
@@ -303,8 +320,8 @@ char *viaTab(hTab *tab, const char *name, char *text) {
 
 /* ---- The submission record ---- */
 
+/* s is part of a record fillEnt has just cleared. */
 void fillSubmit(struct submit *s, const struct submitReq &b) {
-    memset(s, 0, sizeof *s);
     s->options = b.options;
     s->options2 = b.options2;
     s->options3 = b.options3;
@@ -400,7 +417,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     struct jobInfoEnt *e = &cur->ent;
     /* The usage copy keeps its own lists from record to record. */
     struct jRusage usage = e->runUsage;
-    memset(e, 0, sizeof *e);
+    clearRecord(e);
     e->runUsage = usage;
 
     e->jobId = r.jobId;

@@ -356,17 +356,25 @@ void print_default(const char *text, const struct colFmt *fmt) {
         fputs(text, stdout);
         return;
     }
+    /* A cell of every record: written in known lengths, the blanks from a
+     * constant, without building it first. */
+    static const std::string blanks(64, ' ');
+    auto pad = [](size_t k) {
+        for (size_t piece; k > 0; k -= piece) {
+            piece = k < blanks.size() ? k : blanks.size();
+            fwrite(blanks.data(), 1, piece, stdout);
+        }
+    };
     size_t width = (size_t)fmt->width;
-    size_t len = strlen(text);
-    size_t n = len < width ? len : width;
+    size_t n = strnlen(text, width);
     size_t start = 0;
     if (align == FLEX_ALIGN_RIGHT)
         start = width - n;
     else if (align == FLEX_ALIGN_CENTER)
         start = (width - n) / 2;
-    std::string cell(width, ' ');
-    cell.replace(start, n, text, n);
-    fputs(cell.c_str(), stdout);
+    pad(start);
+    fwrite(text, 1, n, stdout);
+    pad(width - n - start);
 }
 
 void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, int count) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -107,6 +108,65 @@ TEST(TimeTexts, FullFormIsTheCLibraryText) {
             if (asctime_r(&tm, want) == nullptr) want[0] = '\0'; /* a year it cannot write */
             EXPECT_STREQ(i18n_ctime(0, 0, &t), want) << t;
         }
+}
+
+/* The local time texts must be the C library's for every second, across
+ * offset changes in both directions, in zones with odd offsets, a skipped
+ * day and leap seconds, whatever the order the times come in. */
+TEST(TimeTexts, LocalTextsFollowTheZoneRules) {
+    struct {
+        const char *zone;
+        time_t change; /* a second near an offset change */
+    } cases[] = {
+        {"America/New_York", 1678604400},    /* clocks forward, 2023-03-12 */
+        {"America/New_York", 1699164000},    /* clocks back, 2023-11-05 */
+        {"Australia/Lord_Howe", 1680362400}, /* half an hour back, 2023-04-02 */
+        {"Asia/Kathmandu", 504901800},       /* +5:30 to +5:45, 1986 */
+        {"Pacific/Apia", 1325239200},        /* 2011-12-30 never happened */
+        {"right/UTC", 1483228800},           /* a leap second, 2016-12-31 */
+        {"UTC", 0},
+        {"Europe/London", -1}, /* the second before the epoch */
+    };
+    for (auto &c : cases) {
+        std::string path = std::string("/usr/share/zoneinfo/") + c.zone;
+        if (access(path.c_str(), R_OK) != 0) continue; /* zone data not installed */
+        tqtest::EnvGuard tz("TZ", c.zone);
+        tzset();
+        std::vector<time_t> times;
+        for (time_t d = -3 * 3600; d <= 3 * 3600; d += 59)
+            times.push_back(c.change + d);
+        for (time_t d = 3 * 3600; d >= -3 * 3600; d -= 47)
+            times.push_back(c.change + d);
+        for (int i = 0; i < 200; i++) /* far apart, back and forth */
+            times.push_back(c.change + (i % 2 ? 1 : -1) * (time_t)i * 86413);
+        for (time_t t : times) {
+            struct tm tm;
+            char want[64];
+            ASSERT_TRUE(localtime_r(&t, &tm));
+            ASSERT_TRUE(asctime_r(&tm, want));
+            ASSERT_STREQ(i18n_ctime(0, 0, &t), want) << c.zone << " " << t;
+        }
+    }
+}
+
+TEST(TimeTexts, ASwitchOfZoneIsSeen) {
+    if (access("/usr/share/zoneinfo/Asia/Tokyo", R_OK) != 0) GTEST_SKIP() << "no zone data";
+    const time_t t = 1700000000; /* 22:13:20 UTC */
+    struct {
+        const char *zone;
+        const char *text;
+    } cases[] = {{"UTC", "Nov 14 22:13"}, {"Asia/Tokyo", "Nov 15 07:13"}, {"UTC", "Nov 14 22:13"}};
+    for (auto &c : cases) {
+        tqtest::EnvGuard tz("TZ", c.zone);
+        tzset();
+        /* times of the same hour first, so that the hour is known when the
+         * zone changes */
+        for (time_t d : {60, 120, 180}) {
+            time_t u = t + d;
+            (void)i18n_ctime(0, 4, &u);
+        }
+        EXPECT_STREQ(i18n_ctime(0, 4, &t), c.text) << c.zone;
+    }
 }
 
 TEST(TimeTexts, BufferIsCutAndTerminated) {

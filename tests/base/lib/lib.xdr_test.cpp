@@ -450,3 +450,99 @@ TEST(Misc, ArrayStringDebugReqAndSizes) {
 }
 
 } // namespace
+
+namespace {
+
+/* A reader of a byte string: pull waits for (here: simply gives) exactly
+ * what is asked; take gives at most what it "holds", a varying amount. */
+struct Reader {
+    std::string bytes;
+    size_t at = 0;
+    size_t held = 0;   /* the most one take hands out */
+    unsigned turn = 0; /* varies what a take finds */
+    size_t largestPull = 0;
+    bool overTaken = false; /* a take asked past the end */
+
+    static int pull(void *ctx, char *buf, u_int len) {
+        Reader *r = static_cast<Reader *>(ctx);
+        if (len > r->bytes.size() - r->at) return -1;
+        memcpy(buf, r->bytes.data() + r->at, len);
+        r->at += len;
+        if (len > r->largestPull) r->largestPull = len;
+        return 0;
+    }
+    static u_int take(void *ctx, char *buf, u_int len) {
+        Reader *r = static_cast<Reader *>(ctx);
+        if (r->at + len > r->bytes.size()) r->overTaken = true;
+        unsigned turn = r->turn++ % 3;
+        size_t n = turn == 2 ? len : turn * 1500 + 3; /* 3 bytes, 1503, all it is asked */
+        if (n > r->held) n = r->held;
+        if (n > len) n = len;
+        if (n > r->bytes.size() - r->at) n = r->bytes.size() - r->at;
+        memcpy(buf, r->bytes.data() + r->at, n);
+        r->at += n;
+        return (u_int)n;
+    }
+};
+
+std::string countingWords(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        uint32_t w = htonl((uint32_t)i);
+        out.append(reinterpret_cast<const char *>(&w), 4);
+    }
+    return out;
+}
+
+} // namespace
+
+/* Reading ahead through take changes nothing a decoder sees: the words in
+ * order, the way back as far as promised and no further, nothing taken
+ * past the stream's end, and the reader never waited on for more than
+ * the decoder asked. */
+TEST(PullStream, ReadingAheadKeepsWhatTheDecoderSees) {
+    const int n = 3 * (int)TQ_XDR_PULL_BACK / 4; /* three ways back of words */
+    for (size_t held : {(size_t)0, (size_t)2, (size_t)1 << 30}) {
+        Reader r;
+        r.bytes = countingWords(n) + "tail";
+        r.held = held;
+        XDR x;
+        tq_xdrPullState st;
+        tq_xdrPullCreate(&x, &st, (u_int)n * 4, Reader::pull, &r);
+        st.take = Reader::take;
+        int v = -1;
+        const int back = (int)TQ_XDR_PULL_BACK / 4;
+        for (int i = 0; i < n / 2; i++) {
+            ASSERT_TRUE(xdr_int(&x, &v)) << held;
+            ASSERT_EQ(v, i) << held;
+            if (i % 97 != 0 || i < back) continue;
+            /* the whole way back, wherever the stream stands */
+            u_int at = xdr_getpos(&x);
+            ASSERT_TRUE(xdr_setpos(&x, at - TQ_XDR_PULL_BACK)) << held << " " << i;
+            ASSERT_TRUE(xdr_int(&x, &v));
+            ASSERT_EQ(v, i + 1 - back) << held;
+            ASSERT_TRUE(xdr_setpos(&x, at));
+        }
+        u_int here = xdr_getpos(&x);
+        EXPECT_EQ(tq_xdrRemaining(&x), (long)(n - n / 2) * 4);
+        EXPECT_FALSE(xdr_setpos(&x, here - 2 * TQ_XDR_PULL_BACK)) << held;
+        char block[40000];
+        ASSERT_TRUE(xdr_opaque(&x, block, sizeof block)) << held;
+        uint32_t w;
+        memcpy(&w, block + sizeof block - 4, 4);
+        EXPECT_EQ((int)ntohl(w), (int)(here / 4 + sizeof block / 4 - 1)) << held;
+        for (int i = (int)(here / 4 + sizeof block / 4); i < n; i++) {
+            ASSERT_TRUE(xdr_int(&x, &v)) << held;
+            ASSERT_EQ(v, i) << held;
+        }
+        EXPECT_FALSE(xdr_int(&x, &v)) << "nothing past the end";
+        xdr_destroy(&x);
+        EXPECT_FALSE(r.overTaken) << held;
+        EXPECT_EQ(r.at, (size_t)n * 4) << "the tail is the next reader's";
+        if (held == 0) {
+            EXPECT_EQ(r.largestPull, sizeof block);
+        } else if (held > sizeof block) {
+            EXPECT_EQ(r.largestPull, 0u) << "what the reader holds needs no wait";
+        }
+    }
+}
