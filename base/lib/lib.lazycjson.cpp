@@ -12,14 +12,7 @@ namespace {
 const char kLib[] = "libcjson.so.1";
 } // namespace
 
-/* One forwarding function: its result type, name, parameter list, the
- * arguments passed on, and what it returns when the library cannot be had
- * (nothing built, nothing found, false). */
-#define CJSON_FWD(T, name, params, args, fail)                                                               \
-    T name params {                                                                                          \
-        TQ_LAZY_FN(kLib, decltype(name), real, #name, fail);                                                 \
-        return real args;                                                                                    \
-    }
+#define CJSON_FWD(T, name, params, args, fail) TQ_LAZY_FWD(kLib, T, name, params, args, fail)
 
 extern "C" {
 

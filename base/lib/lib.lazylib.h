@@ -20,4 +20,13 @@ void *tq_lazySym(const char *lib, const char *sym);
     static T *fn = nullptr;                                                                                  \
     if (fn == nullptr && (fn = (T *)tq_lazySym(lib, sym)) == nullptr) return fail
 
+/* Defines the forwarding function name of the library lib: its result
+ * type, parameter list, the arguments passed on, and what it returns when
+ * the library cannot be had (nothing built, nothing found, false). */
+#define TQ_LAZY_FWD(lib, T, name, params, args, fail)                                                        \
+    T name params {                                                                                          \
+        TQ_LAZY_FN(lib, decltype(name), real, #name, fail);                                                  \
+        return real args;                                                                                    \
+    }
+
 #endif

@@ -69,11 +69,10 @@ struct Document {
     size_t before = 0, after = 0;
     std::string between;
 
-    std::string pending; /* serialised records not yet spilled */
-    int spill = -1;
-    FILE *spillFile = nullptr;
-    size_t spilled = 0;   /* bytes the spill file holds */
-    bool noSpill = false; /* the spill file could not be made or written */
+    std::string pending;       /* serialised records not yet spilled */
+    FILE *spillFile = nullptr; /* written and read through its descriptor */
+    size_t spilled = 0;        /* bytes the spill file holds */
+    bool noSpill = false;      /* the spill file could not be made or written */
     long records = 0;
 } doc;
 
@@ -105,7 +104,6 @@ bool makeWrapper() {
 void forget() {
     if (doc.spillFile) fclose(doc.spillFile);
     doc.spillFile = nullptr;
-    doc.spill = -1;
     doc.spilled = 0;
     doc.noSpill = false;
     doc.pending.clear();
@@ -118,17 +116,14 @@ void forget() {
 /* Moves the pending text to the spill file.  What a failed write leaves
  * stays in memory: the document is still whole, only larger. */
 void spillPending() {
-    if (doc.spill < 0) {
-        doc.spillFile = tmpfile();
-        if (!doc.spillFile) {
-            doc.noSpill = true;
-            return;
-        }
-        doc.spill = fileno(doc.spillFile);
+    if (!doc.spillFile && !(doc.spillFile = tmpfile())) {
+        doc.noSpill = true;
+        return;
     }
+    const int fd = fileno(doc.spillFile);
     size_t done = 0;
     while (done < doc.pending.size()) {
-        ssize_t n = write(doc.spill, doc.pending.data() + done, doc.pending.size() - done);
+        ssize_t n = write(fd, doc.pending.data() + done, doc.pending.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             doc.noSpill = true;
@@ -146,7 +141,7 @@ void printSpill(FILE *out) {
     off_t off = 0;
     while ((size_t)off < doc.spilled) {
         size_t want = doc.spilled - (size_t)off < sizeof buf ? doc.spilled - (size_t)off : sizeof buf;
-        ssize_t n = pread(doc.spill, buf, want, off);
+        ssize_t n = pread(fileno(doc.spillFile), buf, want, off);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         fwrite(buf, 1, (size_t)n, out);

@@ -11,34 +11,14 @@ namespace {
 const char kLib[] = "libyaml-0.so.2";
 } // namespace
 
-#define YAML_FN(T, name, fail) TQ_LAZY_FN(kLib, T, real, name, fail)
-
 extern "C" {
 
-int yaml_parser_initialize(yaml_parser_t *parser) {
-    YAML_FN(decltype(yaml_parser_initialize), "yaml_parser_initialize", 0);
-    return real(parser);
-}
-
-void yaml_parser_delete(yaml_parser_t *parser) {
-    YAML_FN(decltype(yaml_parser_delete), "yaml_parser_delete", );
-    real(parser);
-}
-
-void yaml_parser_set_input_string(yaml_parser_t *parser, const unsigned char *input, size_t size) {
-    YAML_FN(decltype(yaml_parser_set_input_string), "yaml_parser_set_input_string", );
-    real(parser, input, size);
-}
-
+TQ_LAZY_FWD(kLib, int, yaml_parser_initialize, (yaml_parser_t * parser), (parser), 0)
+TQ_LAZY_FWD(kLib, void, yaml_parser_delete, (yaml_parser_t * parser), (parser), )
+TQ_LAZY_FWD(kLib, void, yaml_parser_set_input_string,
+            (yaml_parser_t * parser, const unsigned char *input, size_t size), (parser, input, size), )
 /* A scan that cannot run reads as malformed input. */
-int yaml_parser_scan(yaml_parser_t *parser, yaml_token_t *token) {
-    YAML_FN(decltype(yaml_parser_scan), "yaml_parser_scan", 0);
-    return real(parser, token);
-}
-
-void yaml_token_delete(yaml_token_t *token) {
-    YAML_FN(decltype(yaml_token_delete), "yaml_token_delete", );
-    real(token);
-}
+TQ_LAZY_FWD(kLib, int, yaml_parser_scan, (yaml_parser_t * parser, yaml_token_t *token), (parser, token), 0)
+TQ_LAZY_FWD(kLib, void, yaml_token_delete, (yaml_token_t * token), (token), )
 
 } // extern "C"
