@@ -150,14 +150,17 @@ void printSpill(FILE *out) {
 }
 
 void addText(const json_object *record) {
-    if (doc.records > 0) doc.pending += doc.between;
     /* The wrapper holds the record now (a reference of its own), until the
      * next record or the end of the document. */
     if (json_object_array_get_idx(doc.inner, 0) != record)
         json_object_array_put_idx(doc.inner, 0, json_object_get(const_cast<json_object *>(record)));
     size_t len = 0;
     const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
-    if (p && len >= doc.before + doc.after) doc.pending.append(p + doc.before, len - doc.before - doc.after);
+    /* A record json-c cannot print (no memory) is left out whole, so the
+     * document still parses. */
+    if (!p || len < doc.before + doc.after) return;
+    if (doc.records > 0) doc.pending += doc.between;
+    doc.pending.append(p + doc.before, len - doc.before - doc.after);
     doc.records++;
     if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
 }
