@@ -190,7 +190,7 @@ int clientSocket(int family, int type, int protocol, int options, bool legacy) {
 }
 
 bool validChan(int chfd) {
-    return chfd >= 0 && chfd < chanMaxSize && channels;
+    return chanEntry_(chfd);
 }
 
 /* Deadline of the reply being read by chanRpc_ (ms on the monotonic clock;

@@ -61,10 +61,6 @@ void resetEntry(chanData *c) {
     c->revents2 = 0;
 }
 
-bool inRange(int chfd) {
-    return chfd >= 0 && chfd < chanMaxSize && channels;
-}
-
 void epollCtl(int op, int s, unsigned int events, const char *what) {
     if (!useEPoll || ePfd < 0) return;
     struct epoll_event ev;
@@ -116,13 +112,14 @@ int chanNewEntry_(void) {
         tqerrno = TQE_NO_CHAN;
         return -1;
     }
+    chanEntry_(n); /* a new high entry is set up before it is written */
     resetEntry(&channels[n]);
     chanDropReadAhead_(n);
     return n;
 }
 
 struct chanReadAhead *chanReadAhead_(int chfd) {
-    if (!inRange(chfd) || channels[chfd].handle < 0) return NULL;
+    if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
     if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
     if (chfd >= readAheadSlots) {
@@ -178,14 +175,18 @@ int chanMakeQueues_(int chfd) {
 namespace {
 
 /* The table is sized by the descriptor limit (tens of thousands of entries)
- * and every entry must read as free, but a process uses a handful.  The
- * free entries are written once into a memory file that the table maps
- * over and over, privately: pages nobody writes stay the file's shared
- * ones, and a page the process writes becomes its own copy.  A process
- * that cannot map it that way gets the table from the heap. */
+ * and every entry must read as free, but a process uses a handful.  It is
+ * reserved as zero memory, which the system only makes real page by page
+ * as it is written, and its entries are made free (handle -1) only up to a
+ * mark that grows with use: chanNewEntry_ hands out entries below
+ * chanIndex, and a reader given a higher number moves the mark first.  An
+ * entry beyond the mark must never be read as it stands, or a bogus
+ * channel number would find descriptor 0 in it.  A process that cannot map
+ * the memory gets the table zeroed from the heap, with the same mark. */
 struct Table {
     chanData *entries = NULL;
     size_t mappedBytes = 0; /* 0: from the heap */
+    int prepared = 0;       /* entries [0, prepared) are set up */
 };
 Table table;
 
@@ -196,71 +197,20 @@ chanData freeEntry() {
     return e;
 }
 
-constexpr size_t kFreeFileBytes = 65536;
-
-Table mapFreeTable(int entries) {
+Table newFreeTable(int entries) {
     Table t;
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    if (page == 0 || page > 65536) return t;
-    /* The pattern repeats after a whole number of pages and of entries. */
-    size_t a = page, b = sizeof(chanData);
-    while (b != 0) {
-        size_t r = a % b;
-        a = b;
-        b = r;
-    }
-    size_t period = page / a * sizeof(chanData);
-    /* Each mapping of the file is one more area of the address space to
-     * make at start and tear down at exit; a file of several periods
-     * costs a few more pages written once but far fewer mappings. */
-    period *= (kFreeFileBytes + period - 1) / period;
     size_t bytes = (size_t)entries * sizeof(chanData);
-    size_t total = (bytes + period - 1) / period * period;
-    int fd = memfd_create("channels", MFD_CLOEXEC);
-    if (fd < 0) return t;
-    /* The free entries are written straight into the file's own pages
-     * through a shared mapping, rather than built in the heap and copied. */
-    bool ok = ftruncate(fd, (off_t)period) == 0;
-    if (ok) {
-        void *m = mmap(NULL, period, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ok = m != MAP_FAILED;
-        if (ok) {
-            chanData *pattern = static_cast<chanData *>(m);
-            const chanData e = freeEntry();
-            for (size_t i = 0; i < period / sizeof(chanData); i++)
-                pattern[i] = e;
-            munmap(m, period);
-        }
-    }
-    char *base = NULL;
-    if (ok) {
-        void *m =
-            mmap(NULL, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        ok = m != MAP_FAILED;
-        base = ok ? static_cast<char *>(m) : NULL;
-    }
-    for (size_t off = 0; ok && off < total; off += period)
-        ok = mmap(base + off, period, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
-    close(fd);
-    if (!ok) {
-        if (base) munmap(base, total);
+    void *m = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m != MAP_FAILED) {
+        t.entries = static_cast<chanData *>(m);
+        t.mappedBytes = bytes;
+#if defined(__SANITIZE_ADDRESS__)
+        /* The queues the entries point to are reachable from here. */
+        __lsan_register_root_region(m, bytes);
+#endif
         return t;
     }
-    t.entries = reinterpret_cast<chanData *>(base);
-    t.mappedBytes = total;
-#if defined(__SANITIZE_ADDRESS__)
-    /* The queues the entries point to are reachable from here. */
-    __lsan_register_root_region(base, total);
-#endif
-    return t;
-}
-
-Table newFreeTable(int entries) {
-    Table t = mapFreeTable(entries);
-    if (t.entries) return t;
     t.entries = static_cast<chanData *>(calloc((size_t)entries, sizeof(chanData)));
-    for (int i = 0; t.entries && i < entries; i++)
-        t.entries[i].handle = -1;
     return t;
 }
 
@@ -275,7 +225,32 @@ void releaseTable(const Table &t) {
     munmap(t.entries, t.mappedBytes);
 }
 
+/* Moves the mark past entry n, to the end of the page that holds it: the
+ * page is made real by the first write anyway. */
+void prepareThrough(int n) {
+    if (n < table.prepared) return;
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (page == 0) page = 4096;
+    size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
+    int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
+    const chanData e = freeEntry();
+    for (int i = table.prepared; i < upto; i++)
+        table.entries[i] = e;
+    table.prepared = upto;
+}
+
 } // namespace
+
+bool chanEntry_(int chfd) {
+    if (chfd < 0 || chfd >= chanMaxSize || !channels) return false;
+    if (chfd >= table.prepared) prepareThrough(chfd);
+    return true;
+}
+
+chanData *chanWholeTable_(void) {
+    if (channels && chanMaxSize > 0) prepareThrough(chanMaxSize - 1);
+    return channels;
+}
 
 int chanInit_(void) {
     if (channels) return 0;
@@ -301,11 +276,10 @@ int chanRealloc_(void) {
     if (size <= chanMaxSize) return 0;
     Table t = newFreeTable(size);
     if (!t.entries) return -1;
-    /* Only entries that differ from a free one are copied: the pages of
-     * the new table that nobody used stay untouched. */
-    const chanData e = freeEntry();
-    for (int i = 0; i < chanMaxSize; i++)
-        if (memcmp(&channels[i], &e, sizeof e) != 0) t.entries[i] = channels[i];
+    /* Only what was set up moves; the rest of the new table stays
+     * untouched zero memory beyond the same mark. */
+    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
+    t.prepared = table.prepared;
     releaseTable(table);
     table = t;
     channels = t.entries;
@@ -343,12 +317,14 @@ int chanIndex_(void) {
 
 int chanData_(chanData **table) {
     if (!channels) return -1;
-    if (table) *table = channels;
+    /* The caller may look at any entry. */
+    chanData *whole = chanWholeTable_();
+    if (table) *table = whole;
     return 0;
 }
 
 int chanSock_(int chfd) {
-    if (!inRange(chfd)) {
+    if (!chanEntry_(chfd)) {
         tqerrno = TQE_BAD_CHAN;
         return -1;
     }
@@ -356,7 +332,7 @@ int chanSock_(int chfd) {
 }
 
 int checkChan_(int chfd) {
-    if (!inRange(chfd)) {
+    if (!chanEntry_(chfd)) {
         tqerrno = TQE_INTERNAL;
         return -1;
     }
@@ -373,7 +349,7 @@ int checkChan_(int chfd) {
 }
 
 int chanQueueOk_(int chfd) {
-    if (!inRange(chfd)) {
+    if (!chanEntry_(chfd)) {
         cherrno = CHANE_RANGE;
         return -1;
     }
@@ -412,7 +388,7 @@ int chanOpenSock2_(int s, int options, unsigned int epollEvents) {
 }
 
 int chanSetMode_(int chfd, int mode) {
-    if (!inRange(chfd) || channels[chfd].state == CH_FREE || channels[chfd].handle < 0) {
+    if (!chanEntry_(chfd) || channels[chfd].state == CH_FREE || channels[chfd].handle < 0) {
         tqerrno = TQE_BAD_CHAN;
         return -1;
     }
@@ -442,20 +418,20 @@ int chanSetMode_(int chfd, int mode) {
 }
 
 void chanActivate_(int chfd) {
-    if (!inRange(chfd) || channels[chfd].state != CH_INACTIVE) return;
+    if (!chanEntry_(chfd) || channels[chfd].state != CH_INACTIVE) return;
     channels[chfd].state = channels[chfd].prestate;
     epollCtl(EPOLL_CTL_ADD, channels[chfd].handle, EPOLLIN, "epoll_add_");
 }
 
 void chanInactivate_(int chfd) {
-    if (!inRange(chfd) || channels[chfd].state == CH_INACTIVE) return;
+    if (!chanEntry_(chfd) || channels[chfd].state == CH_INACTIVE) return;
     channels[chfd].prestate = channels[chfd].state;
     channels[chfd].state = CH_INACTIVE;
     epoll_del(channels[chfd].handle, chfd);
 }
 
 int chanClose_(int chfd) {
-    if (!inRange(chfd)) {
+    if (!chanEntry_(chfd)) {
         tqerrno = TQE_INTERNAL;
         return -1;
     }
@@ -627,7 +603,7 @@ int chanEnqueue2_(int chfd, Buffer *buf) {
 }
 
 int chanDequeue_(int chfd, Buffer **buf) {
-    if (!inRange(chfd) || !buf || !channels[chfd].recv) {
+    if (!chanEntry_(chfd) || !buf || !channels[chfd].recv) {
         cherrno = CHANE_NOMSG;
         return -1;
     }
@@ -643,21 +619,21 @@ int chanDequeue_(int chfd, Buffer **buf) {
 }
 
 int chanNoMsg(int chfd) {
-    if (!inRange(chfd) || !channels[chfd].recv) return 1;
+    if (!chanEntry_(chfd) || !channels[chfd].recv) return 1;
     Buffer *head = channels[chfd].recv;
     Buffer *first = head->forw;
     return first == head || (unsigned int)first->pos != first->len;
 }
 
 int chanRead_(int chfd, char *buf, int len) {
-    if (!inRange(chfd) || len < 0) return 0;
+    if (!chanEntry_(chfd) || len < 0) return 0;
     int got = chanTakeBuffered_(chfd, buf, len);
     if (got == len) return len;
     return b_read_fix(channels[chfd].handle, buf + got, (unsigned int)(len - got)) == len - got ? len : 0;
 }
 
 int chanWrite_(int chfd, const char *buf, int len) {
-    if (!inRange(chfd) || len < 0) {
+    if (!chanEntry_(chfd) || len < 0) {
         tqerrno = TQE_SOCK_SYS;
         return 0;
     }
@@ -665,7 +641,7 @@ int chanWrite_(int chfd, const char *buf, int len) {
 }
 
 int chanFlush_(int chfd) {
-    if (!inRange(chfd) || !channels[chfd].send) return 0;
+    if (!chanEntry_(chfd) || !channels[chfd].send) return 0;
     Buffer *head = channels[chfd].send;
     while (head->forw != head) {
         Buffer *b = head->forw;
@@ -784,7 +760,7 @@ void dump_channel_backlog(int chfd, int level, const char *caller) {
 }
 
 void printChanData(const char *name, int level, int chfd) {
-    if (chfd == -1 || !inRange(chfd)) return;
+    if (chfd == -1 || !chanEntry_(chfd)) return;
     const chanData *c = &channels[chfd];
     tq_syslog(level, "%s: channel id: <%d>, socket <%d>, type <%d>, state <%d>, prestate <%d>, chanerr<%d>.",
               name, chfd, c->handle, (int)c->type, (int)c->state, (int)c->prestate, c->chanerr);

@@ -18,6 +18,13 @@ extern int useEPoll;
 extern int ePfd;
 extern int udpDaemonMode;
 
+/* Whether chfd names an entry of the table, setting the entry up as free
+ * first when it lies beyond what the process has used so far.  Every
+ * reader of an entry by a number it was given goes through this. */
+bool chanEntry_(int chfd);
+/* The table with every entry set up, for callers that may look at any. */
+chanData *chanWholeTable_(void);
+
 /* fds, made on first use; NULL when it cannot be made. */
 int *chanAcceptDups_(void);
 

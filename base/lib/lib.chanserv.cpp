@@ -702,7 +702,7 @@ int chanPoll2_(struct pollfd *ufds, int nfds, chanData **table, int *nReady, int
             if (ufds[i].fd >= 0 && epoll_ctl(ePfd, EPOLL_CTL_DEL, ufds[i].fd, nullptr) < 0)
                 tq_syslog(LOG_ERR, "%s: %s() failed.", "chanEPoll_", "epoll_del");
     }
-    if (table) *table = channels;
+    if (table) *table = chanWholeTable_();
     if (nReady) *nReady = ready;
     return count;
 }

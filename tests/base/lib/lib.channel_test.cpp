@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -159,6 +160,101 @@ TEST(ChanTable, EveryEntryIsItsOwnAndSurvivesAGrowth) {
         ASSERT_EQ(entry(ch)->prestate, CH_FREE) << ch;
         ASSERT_EQ(entry(ch)->handle, -1) << ch;
     }
+}
+
+/* Every way a caller can hand the layer a channel number it never got,
+ * probed on a table that has not yet used that far: each must see a free
+ * entry (no descriptor), never act on descriptor 0. */
+void expectUnusedEntryIsFree(int ch) {
+    SCOPED_TRACE(ch);
+    EXPECT_EQ(chanSock_(ch), -1);
+    cherrno = 0;
+    EXPECT_EQ(chanClose_(ch), -1);
+    EXPECT_EQ(cherrno, CHANE_BADSOCK);
+    tqerrno = 0;
+    EXPECT_EQ(chanSetMode_(ch, CHAN_MODE_NONBLOCK), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_CHAN);
+    EXPECT_EQ(chanWrite_(ch, "x", 1), 0);
+    char c = 0;
+    EXPECT_EQ(chanRead_(ch, &c, 1), 0);
+    EXPECT_EQ(chanSendDgramExt_(ch, "x", 1, nullptr), -1);
+    cherrno = 0;
+    EXPECT_EQ(chanQueueOk_(ch), -1);
+    EXPECT_EQ(cherrno, CHANE_NOTREADY);
+    EXPECT_EQ(checkChan_(ch), 0);
+    EXPECT_EQ(chanNoMsg(ch), 1);
+}
+
+TEST(ChanTable, NumbersBeyondWhatWasUsedNameFreeEntries) {
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    if (rl.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+    rl.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    /* Descriptor 0 must be something whose closing would show. */
+    if (!isOpen(0)) {
+        ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(fstat(0, &before), 0);
+
+    ASSERT_EQ(chanInit_(), 0);
+    Pair p;
+    ASSERT_EQ(chanOpenSock_(p.a, CHAN_OPEN_BLOCKING), 0);
+    /* The next unused entry, one on a later page, the page after a probe,
+     * entries straddling page ends, the last entry. */
+    for (int ch : {1, 2, 85, 86, 170, 171, 2000, 2001, 4095})
+        expectUnusedEntryIsFree(ch);
+    struct stat after;
+    ASSERT_EQ(fstat(0, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+
+    /* A high entry used before any lower one; new channels still fill the
+     * table from the bottom and skip nothing. */
+    chanInactivate_(3000);
+    EXPECT_EQ(entry(3000)->state, CH_INACTIVE);
+    EXPECT_EQ(entry(3000)->handle, -1);
+    int shared = socket(AF_INET, SOCK_STREAM, 0);
+    for (int i = 1; i < 200; i++)
+        ASSERT_EQ(chanOpenSock_(shared, CHAN_OPEN_BLOCKING), i);
+    EXPECT_EQ(chanIndex_(), 200);
+    EXPECT_EQ(chanSock_(199), shared);
+    EXPECT_EQ(chanSock_(200), -1);
+    close(shared);
+}
+
+TEST(ChanTable, AGrowthKeepsUsedEntriesAndLeavesTheRestFree) {
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    if (rl.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+    rl.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanInit_(), 0);
+    Pair a, b, c;
+    ASSERT_EQ(chanOpenSock_(a.a, CHAN_OPEN_BLOCKING), 0);
+    ASSERT_EQ(chanOpenSock_(b.a, 0), 1);
+    ASSERT_EQ(chanOpenSock_(c.a, CHAN_OPEN_BLOCKING), 2);
+    chanInactivate_(99); /* the old table's last entry */
+    EXPECT_EQ(chanClose_(1), 0);
+
+    rl.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    ASSERT_EQ(chanRealloc_(), 0);
+    ASSERT_EQ(getChanMaxSize_(), 4096);
+    EXPECT_EQ(chanSock_(0), a.a);
+    EXPECT_EQ(chanSock_(1), -1);
+    EXPECT_EQ(chanSock_(2), c.a);
+    for (int ch : {3, 100, 170, 4095})
+        expectUnusedEntryIsFree(ch);
+    EXPECT_EQ(entry(99)->state, CH_INACTIVE);
+
+    /* The closed entry is taken again, then the table grows from the top. */
+    Pair d, e;
+    EXPECT_EQ(chanOpenSock_(d.a, CHAN_OPEN_BLOCKING), 1);
+    EXPECT_EQ(chanOpenSock_(e.a, CHAN_OPEN_BLOCKING), 3);
+    EXPECT_EQ(chanSock_(3), e.a);
+    chanCloseAll_();
 }
 
 TEST(ChanEntries, OpenSockModesAndQueues) {
