@@ -288,7 +288,7 @@ int receiveDgram(chanData *c, char *buf, int len, struct sockaddr_storage *from,
             tq_syslog(LOG_DEBUG, "%s: datagram comes from <%s>", who, peerText(dst, text, sizeof text));
         }
     }
-    return cc < 0 ? -1 : 0;
+    return cc < 0 ? -1 : (int)cc;
 }
 } // namespace
 
@@ -703,7 +703,8 @@ int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage 
     return 0;
 }
 
-/* who names the caller in the sender line; logFrom says whether to log it. */
+/* who names the caller in the sender line; logFrom says whether to log it.
+ * The bytes received, or -1. */
 int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
              bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
@@ -723,13 +724,14 @@ int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int ti
             return -1;
         }
     }
-    if (receiveDgram(c, buf, len, from, logFrom ? who : NULL) < 0) {
+    int got = receiveDgram(c, buf, len, from, logFrom ? who : NULL);
+    if (got < 0) {
         /* A port-unreachable answer shows on a connected socket only. */
         bool refused = timeoutMs >= 0 && c->state == CH_CONN && errno == ECONNREFUSED;
         tqerrno = refused ? TQE_VUK_DOWN : TQE_MSG_SYS;
         return -1;
     }
-    return 0;
+    return got;
 }
 } // namespace
 
@@ -752,10 +754,14 @@ int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in 
     return sendDgram(chfd, buf, len, peer ? &ss : NULL);
 }
 
-int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
+int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
     if (logclass & (LC_TRACE | LC_COMM))
         tq_syslog(LOG_DEBUG2, "chanRcvDgramExt_: Receive on chan %d timeout=%d", chfd, timeoutMs);
     return rcvDgram(chfd, buf, len, from, timeoutMs, "chanRcvDgramExt_", true);
+}
+
+int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
+    return chanRcvDgramLenExt_(chfd, buf, len, from, timeoutMs) < 0 ? -1 : 0;
 }
 
 int chanRcvDgram_(int chfd, char *buf, int len, struct sockaddr_in *from, int timeoutMs) {
@@ -763,7 +769,7 @@ int chanRcvDgram_(int chfd, char *buf, int len, struct sockaddr_in *from, int ti
         tq_syslog(LOG_DEBUG2, "chanRcvDgram_: Receive on chan %d timeout=%d", chfd, timeoutMs);
     struct sockaddr_storage ss;
     memset(&ss, 0, sizeof ss);
-    int rc = rcvDgram(chfd, buf, len, &ss, timeoutMs, "chanRcvDgram_", false);
+    int rc = rcvDgram(chfd, buf, len, &ss, timeoutMs, "chanRcvDgram_", false) < 0 ? -1 : 0;
     if (rc == 0 && from && ss.ss_family == AF_INET) {
         memcpy(from, &ss, sizeof *from);
         if (logclass & (LC_COMM | LC_XDR)) {

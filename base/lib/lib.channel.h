@@ -216,6 +216,9 @@ int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_
 int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in *peer);
 int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs);
 int chanRcvDgram_(int chfd, char *buf, int len, struct sockaddr_in *from, int timeoutMs);
+/* As chanRcvDgramExt_, but the number of bytes the datagram put in buf
+ * (at most len), or -1. */
+int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs);
 
 /* Dumps at the given log level. */
 void dump_buffer(const Buffer *buf, int level);

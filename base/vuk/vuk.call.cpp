@@ -171,11 +171,29 @@ struct UdpCall {
     int len;
     char *rbuf;
     int rlen;
+    int *rused; /* grows to cover every byte of rbuf the call writes */
     uint16_t refCode;
     std::vector<struct sockaddr_storage> sentTo; /* replies are taken only from these */
     bool haveRedirect = false;
     struct sockaddr_storage lastRedirect;
+    /* A wait of the call has just seen the socket readable: the next
+     * receive need not wait again. */
+    bool readable = false;
 };
+
+void noteUsed(UdpCall &c, int n) {
+    if (n > *c.rused) *c.rused = n;
+}
+
+/* One datagram into c.rbuf within the time-out: 0 or -1. */
+int receiveInto(UdpCall &c, int slot, struct sockaddr_storage *from, int timeoutMs) {
+    if (c.readable) timeoutMs = -1;
+    c.readable = false;
+    int n = chanRcvDgramLenExt_(vukchans_[slot], c.rbuf, c.rlen, from, timeoutMs);
+    if (n < 0) return -1;
+    noteUsed(c, n);
+    return 0;
+}
 
 bool openUdp(int slot) {
     if (vukchans_[slot] >= 0) return true;
@@ -211,13 +229,14 @@ RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr) {
         struct sockaddr_storage from;
         memset(&from, 0, sizeof from);
         memset(c.rbuf, 0, 16);
+        noteUsed(c, 16);
         if (deadlineMs <= 0) {
             tqerrno = TQE_TIME_OUT;
             return RV_FAIL;
         }
         struct timeval t0;
         gettimeofday(&t0, nullptr);
-        if (chanRcvDgramExt_(vukchans_[slot], c.rbuf, c.rlen, &from, (int)deadlineMs) < 0) return RV_FAIL;
+        if (receiveInto(c, slot, &from, (int)deadlineMs) < 0) return RV_FAIL;
         struct timeval t1;
         gettimeofday(&t1, nullptr);
         deadlineMs -= (t1.tv_sec - t0.tv_sec) * 1000LL + (t1.tv_usec - t0.tv_usec) / 1000;
@@ -400,7 +419,10 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
             /* One further server every 5 ms while no reply has come. */
             for (size_t i = 0; i < servers.size(); i++) {
                 struct timeval tv = {0, 5000};
-                if (rd_select_(chanSock_(vukchans_[UNBOUND]), &tv) > 0) break;
+                if (rd_select_(chanSock_(vukchans_[UNBOUND]), &tv) > 0) {
+                    c.readable = true;
+                    break;
+                }
                 flagFloatClient = 1;
                 if (logclass & LC_COMM)
                     tq_syslog(LOG_DEBUG, "%s: Multicasting, calling vuk on host <%s>, reqCode <%d>",
@@ -467,8 +489,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
                 break;
             }
             struct sockaddr_storage from;
-            if (chanRcvDgramExt_(vukchans_[UNBOUND], c.rbuf, c.rlen, &from, recvtimeout_ * 1000) < 0)
-                return -1;
+            if (receiveInto(c, UNBOUND, &from, recvtimeout_ * 1000) < 0) return -1;
             TAVHeader h2;
             XDR x;
             xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
@@ -882,7 +903,8 @@ struct ZeroPages {
     char *p = nullptr;
     size_t n;
     explicit ZeroPages(size_t size) : n(size) {
-        void *m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *m =
+            mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (m != MAP_FAILED) p = static_cast<char *>(m);
     }
     ~ZeroPages() {
@@ -890,8 +912,63 @@ struct ZeroPages {
     }
     ZeroPages(const ZeroPages &) = delete;
     ZeroPages &operator=(const ZeroPages &) = delete;
-    char *get() const { return p; }
-    bool operator==(std::nullptr_t) const { return p == nullptr; }
+};
+
+/* The request and reply storage of one call: zero memory as large as the
+ * encoder and the decoder may reach, of which a message touches a few
+ * pages.  Mapping a fresh pair for every call cost two mappings and their
+ * page faults each time, so the process keeps one pair and every call
+ * hands it back as it found it: the bytes the call wrote are cleared
+ * again, and a decode running past the end of a reply still reads zeros,
+ * never an earlier reply.  A call made while the pair is in use (the
+ * configuration fetched from inside a call) gets a fresh pair of its own,
+ * as does a request larger than the kept one. */
+char *keptPair = nullptr; /* kSendBuf request bytes, then kRecvBuf reply bytes */
+bool keptBusy = false;
+
+class CallBuffers {
+  public:
+    explicit CallBuffers(int sendLen) {
+        if (!keptBusy && sendLen <= kSendBuf) {
+            if (!keptPair) {
+                ZeroPages z((size_t)kSendBuf + kRecvBuf);
+                keptPair = z.p;
+                z.p = nullptr;
+            }
+            if (keptPair) {
+                keptBusy = kept = true;
+                send = keptPair;
+                recv = keptPair + kSendBuf;
+                return;
+            }
+        }
+        ownSend = std::make_unique<ZeroPages>((size_t)sendLen);
+        ownRecv = std::make_unique<ZeroPages>((size_t)kRecvBuf);
+        send = ownSend->p;
+        recv = ownRecv->p;
+    }
+    ~CallBuffers() {
+        if (!kept) return;
+        if (sendUsed < 0)
+            madvise(send, (size_t)kSendBuf, MADV_DONTNEED);
+        else
+            memset(send, 0, (size_t)sendUsed);
+        memset(recv, 0, (size_t)recvUsed);
+        keptBusy = false;
+    }
+    CallBuffers(const CallBuffers &) = delete;
+    CallBuffers &operator=(const CallBuffers &) = delete;
+
+    char *send = nullptr;
+    char *recv = nullptr;
+    /* Request bytes the encoder wrote (-1: not known, after a failed
+     * encode) and reply bytes received. */
+    int sendUsed = -1;
+    int recvUsed = 0;
+
+  private:
+    bool kept = false;
+    std::unique_ptr<ZeroPages> ownSend, ownRecv;
 };
 } // namespace
 
@@ -899,12 +976,9 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
                        void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
-    /* Fresh zero pages of the system: only the pages a message touches are
-     * ever made, where clearing the buffers (as calloc does once the heap
-     * serves blocks this large) cost every call most of its time. */
-    ZeroPages sbuf((size_t)slen), rbuf((size_t)kRecvBuf);
-    if (sbuf == nullptr || rbuf == nullptr) {
-        tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "malloc", sbuf == nullptr ? "sbuf" : "rbuf");
+    CallBuffers bufs(slen);
+    if (bufs.send == nullptr || bufs.recv == nullptr) {
+        tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "malloc", bufs.send == nullptr ? "sbuf" : "rbuf");
         tqerrno = TQE_MALLOC;
         return -1;
     }
@@ -929,10 +1003,13 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
     reqHdr.version = TAV_HDR_VERSION;
     if (requestnogpu) reqHdr.reserved0 |= 1;
     XDR xs;
-    xdrmem_create(&xs, sbuf.get(), (u_int)slen, XDR_ENCODE);
+    xdrmem_create(&xs, bufs.send, (u_int)slen, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&xs, dsend, &reqHdr, dsend ? xdr_sfunc : nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&xs);
     xdr_destroy(&xs);
+    /* A finished request ends where the encoder stopped; a failed one may
+     * have written anywhere before the limit. */
+    if (ok) bufs.sendUsed = len;
     if (!ok) {
         tqerrno = TQE_BAD_XDR;
         return -1;
@@ -951,11 +1028,11 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
         if (options & VUK_OPT_TCP) {
             InCallVuk = 1;
             rep = Buffer{};
-            rc = callVukTcpAttempt(sbuf.get(), len, host, options, &rep, &rhdr);
+            rc = callVukTcpAttempt(bufs.send, len, host, options, &rep, &rhdr);
             InCallVuk = 0;
             repBody.reset(rep.data);
         } else {
-            UdpCall c{sbuf.get(), len, rbuf.get(), kRecvBuf, reqHdr.refCode, {}, false, {}};
+            UdpCall c{bufs.send, len, bufs.recv, kRecvBuf, &bufs.recvUsed, reqHdr.refCode, {}, false, {}};
             rc = callVukUdp_(c, host, options, reqCode);
             if (rc < 0 && param(TAV_SERVER_HOSTS) && reqCode != VUK_LOAD_REQ && host == nullptr &&
                 (tqerrno == TQE_VUKCONF_NOTRDY || tqerrno == TQE_MASTR_UNKNW))
@@ -975,7 +1052,7 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
         static char empty[4];
         xdrmem_create(&xr, rep.data ? rep.data : empty, rep.data ? rep.len : 0, XDR_DECODE);
     } else {
-        xdrmem_create(&xr, rbuf.get(), (u_int)kRecvBuf, XDR_DECODE);
+        xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
         if (!xdr_KEPHeader(&xr, &rhdr)) {
             xdr_destroy(&xr);
             tqerrno = TQE_BAD_XDR;

@@ -352,3 +352,127 @@ TEST_F(VukCall, CommandCallSendsAnEncodedRequestOverTcp) {
     vuk.stop();
     EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME, true), 1);
 }
+
+namespace {
+
+std::string repeatedInt(int32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++)
+        s += tqtest::xdrInt(v);
+    return s;
+}
+
+/* Reads 64 words of a reply body, whatever the reply holds. */
+bool_t read64(XDR *x, void *out, TAVHeader *) {
+    auto *v = static_cast<std::vector<int> *>(out);
+    v->assign(64, -1);
+    for (int &w : *v)
+        if (!xdr_int(x, &w)) return FALSE;
+    return TRUE;
+}
+
+int pingWith(void *send, xdrFunc_t enc, void *recv, xdrFunc_t dec) {
+    return callVuk_(VUK_PING, send, enc, recv, dec, nullptr, VUK_OPT_LOCAL, nullptr);
+}
+
+} // namespace
+
+TEST_F(VukCall, EveryCallSeesOnlyItsOwnMessageInTheStorage) {
+    vuk.onSequence(VUK_PING, {ok(repeatedInt(0x41414141, 64)), ok(tqtest::xdrInt(7)), ok(), ok(), ok()});
+    startWith();
+    std::vector<int> first, second;
+    ASSERT_EQ(pingWith(nullptr, nullptr, &first, read64), 0) << tqerrno;
+    EXPECT_EQ(first, std::vector<int>(64, 0x41414141));
+    /* A short reply read past its end gives zeros, as fresh storage did. */
+    ASSERT_EQ(pingWith(nullptr, nullptr, &second, read64), 0) << tqerrno;
+    std::vector<int> expect(64, 0);
+    expect[0] = 7;
+    EXPECT_EQ(second, expect);
+
+    /* A request that leaves part of its body unwritten sends zeros there,
+     * after a long request and after one whose encoding failed. */
+    int dummy = 0;
+    xdrFunc_t fill = [](XDR *x, void *, TAVHeader *) -> bool_t {
+        int w = 0x42424242;
+        for (int i = 0; i < 64; i++)
+            if (!xdr_int(x, &w)) return FALSE;
+        return TRUE;
+    };
+    xdrFunc_t fillThenFail = [](XDR *x, void *, TAVHeader *) -> bool_t {
+        int w = 0x43434343;
+        for (int i = 0; i < 128; i++)
+            xdr_int(x, &w);
+        return FALSE;
+    };
+    xdrFunc_t skip = [](XDR *x, void *, TAVHeader *) -> bool_t { return xdr_setpos(x, xdr_getpos(x) + 256); };
+    ASSERT_EQ(pingWith(&dummy, fill, nullptr, nullptr), 0) << tqerrno;
+    ASSERT_EQ(pingWith(&dummy, skip, nullptr, nullptr), 0) << tqerrno;
+    tqerrno = 0;
+    EXPECT_EQ(pingWith(&dummy, fillThenFail, nullptr, nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_BAD_XDR);
+    ASSERT_EQ(pingWith(&dummy, skip, nullptr, nullptr), 0) << tqerrno;
+    vuk.stop();
+    std::vector<std::string> bodies;
+    for (const auto &r : vuk.requests())
+        if (r.opCode == VUK_PING) bodies.push_back(r.body);
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[2], repeatedInt(0x42424242, 64));
+    EXPECT_EQ(bodies[3], std::string(256, '\0'));
+    EXPECT_EQ(bodies[4], std::string(256, '\0'));
+}
+
+namespace {
+
+/* A call made from inside the encoding and the decoding of another. */
+std::vector<int> innerReply;
+
+bool_t innerWords(XDR *x, void *, TAVHeader *) {
+    int w = 0x22222222;
+    for (int i = 0; i < 8; i++)
+        if (!xdr_int(x, &w)) return FALSE;
+    return TRUE;
+}
+
+bool_t encodeAroundACall(XDR *x, void *, TAVHeader *) {
+    int a = 0x11111111, b = 0x44444444;
+    if (!xdr_int(x, &a)) return FALSE;
+    int dummy = 0;
+    if (pingWith(&dummy, innerWords, &innerReply, read64) != 0) return FALSE;
+    return xdr_int(x, &b);
+}
+
+bool_t decodeAroundACall(XDR *x, void *out, TAVHeader *) {
+    auto *v = static_cast<std::vector<int> *>(out);
+    v->assign(8, -1);
+    if (!xdr_int(x, &(*v)[0])) return FALSE;
+    if (pingWith(nullptr, nullptr, &innerReply, read64) != 0) return FALSE;
+    for (size_t i = 1; i < v->size(); i++)
+        if (!xdr_int(x, &(*v)[i])) return FALSE;
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(VukCall, ACallInsideACallHasStorageOfItsOwn) {
+    std::string words;
+    for (int i = 1; i <= 8; i++)
+        words += tqtest::xdrInt(i);
+    vuk.onSequence(VUK_PING, {ok(repeatedInt(0x33333333, 8)), ok(words), ok(repeatedInt(0x55555555, 8))});
+    startWith();
+    int dummy = 0;
+    std::vector<int> outer;
+    ASSERT_EQ(pingWith(&dummy, encodeAroundACall, &outer, decodeAroundACall), 0) << tqerrno;
+    EXPECT_EQ(outer, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    std::vector<int> inner(64, 0);
+    for (int i = 0; i < 8; i++)
+        inner[(size_t)i] = 0x55555555;
+    EXPECT_EQ(innerReply, inner);
+    vuk.stop();
+    std::vector<std::string> bodies;
+    for (const auto &r : vuk.requests())
+        if (r.opCode == VUK_PING) bodies.push_back(r.body);
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0], repeatedInt(0x22222222, 8));
+    EXPECT_EQ(bodies[1], tqtest::xdrInt(0x11111111) + tqtest::xdrInt(0x44444444));
+    EXPECT_EQ(bodies[2], "");
+}
