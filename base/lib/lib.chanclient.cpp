@@ -143,7 +143,9 @@ int clientSocket(int family, int type, int protocol, int options, bool legacy) {
     if (!legacy && (logclass & (LC_TRACE | LC_COMM)))
         tq_syslog(LOG_DEBUG2, "%s: Enter. options <0x%x>", fn, (unsigned)options);
 
-    int s = socket(legacy ? AF_INET : family, type, legacy ? 0 : protocol);
+    /* Close-on-exec from the start; only a descriptor moved up from the
+     * low numbers needs the flag set again. */
+    int s = socket(legacy ? AF_INET : family, type | SOCK_CLOEXEC, legacy ? 0 : protocol);
     if (s < 0) {
         if (!legacy && (logclass & LC_COMM)) tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fn, "socket");
         tqerrno = TQE_SOCK_SYS;
@@ -181,7 +183,7 @@ int clientSocket(int family, int type, int protocol, int options, bool legacy) {
         tqerrno = TQE_SOCK_SYS;
         return -1;
     }
-    fcntl(moved, F_SETFD, FD_CLOEXEC);
+    if (moved != s) fcntl(moved, F_SETFD, FD_CLOEXEC);
     if (useEPoll) {
         chanEpollAdd_(moved, 0, "epoll_add");
         chanEpollMod_(moved, (udp || legacy) ? EPOLLIN : (EPOLLIN | EPOLLOUT), "epoll_mod");

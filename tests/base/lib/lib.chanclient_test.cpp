@@ -576,6 +576,11 @@ TEST_F(ChanClientSocket, FamiliesAndLowDescriptors) {
     EXPECT_GT(chanSock_(udp), 2);
     EXPECT_EQ(entry(udp)->type, CH_TYPE_UDP);
     EXPECT_GT(localPort(udp), 0);
+    /* Close-on-exec, whether the descriptor was moved up or not. */
+    int plain = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(plain, 0);
+    for (int ch : {tcp, udp, plain})
+        EXPECT_EQ(fcntl(chanSock_(ch), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << ch;
 }
 
 /* The port policy is decided once per process: one test per setting. */
