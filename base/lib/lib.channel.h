@@ -210,8 +210,8 @@ int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec);
 
 /* Datagrams on UDP channels: 0 or -1 (tqerrno 83 not UDP, 2 send/receive
  * failed, 5 the peer's port is closed, 12 time-out, 71 wait failed).  A
- * negative receive time-out does not wait; 0 waits without limit.  The
- * datagram's length is not returned. */
+ * negative receive time-out does not wait; 0 waits without limit.  Only
+ * chanRcvDgramLenExt_ returns the datagram's length. */
 int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer);
 int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in *peer);
 int chanRcvDgramExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs);

@@ -666,6 +666,28 @@ TEST_F(ChanDgram, SendToAndReceiveFromTheStandin) {
     chanClose_(ch);
 }
 
+TEST_F(ChanDgram, TheLengthFormCountsWhatReachedTheBuffer) {
+    StandinServer srv(StandinServer::UDP);
+    srv.serve({tqtest::readBytes(0), tqtest::send("pong"), tqtest::send(std::string(40, 'x'))});
+    srv.start();
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    sockaddr_storage to = srv.address();
+    ASSERT_EQ(chanSendDgramExt_(ch, "ping", 4, &to), 0);
+    char buf[16];
+    memset(buf, '-', sizeof buf);
+    EXPECT_EQ(chanRcvDgramLenExt_(ch, buf, sizeof buf, nullptr, 5000), 4);
+    EXPECT_EQ(std::string(buf, 5), "pong-");
+    /* A longer datagram fills the buffer and no more. */
+    EXPECT_EQ(chanRcvDgramLenExt_(ch, buf, sizeof buf, nullptr, 5000), 16);
+    EXPECT_EQ(std::string(buf, sizeof buf), std::string(16, 'x'));
+    tqerrno = 0;
+    EXPECT_EQ(chanRcvDgramLenExt_(ch, buf, sizeof buf, nullptr, 200), -1);
+    EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    srv.stop();
+    chanClose_(ch);
+}
+
 TEST_F(ChanDgram, AClosedPeerPortIsReportedOnAConnectedChannel) {
     int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
     ASSERT_GE(ch, 0);
