@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
@@ -125,6 +126,75 @@ int copyName(const char *name, char *buf, unsigned int size) {
     return 0;
 }
 
+/* A password entry this process looked up, copied out of the C library's
+ * storage.  One submission asks for its own user's entry several times
+ * (its cluster name, the home directory behind the host list, the
+ * authentication, the request), and every C library look-up reads the
+ * whole password database again; the copy answers the repeats.  An entry
+ * is kept a short while only, so that a long-running caller still sees an
+ * account that changes; a look-up that found nothing is never kept. */
+struct LearntEntry {
+    static constexpr time_t kKeepSeconds = 60;
+    bool valid = false;
+    time_t learnt = 0;
+    struct passwd pw {};
+    std::string store;
+
+    bool fresh() const {
+        if (!valid) return false;
+        time_t now = time(nullptr);
+        return now >= learnt && now - learnt < kKeepSeconds;
+    }
+    /* The caller's pointer stays good until the next look-up of the same
+     * kind for another key, as with the C library's own storage. */
+    struct passwd *learn(const struct passwd *live) {
+        valid = false;
+        if (!live) return nullptr;
+        const char *fields[] = {live->pw_name, live->pw_passwd, live->pw_gecos, live->pw_dir, live->pw_shell};
+        size_t offsets[5];
+        store.clear();
+        for (int i = 0; i < 5; i++) {
+            offsets[i] = store.size();
+            if (fields[i]) store.append(fields[i]);
+            store.push_back('\0');
+        }
+        char *base = store.data();
+        char **slots[] = {&pw.pw_name, &pw.pw_passwd, &pw.pw_gecos, &pw.pw_dir, &pw.pw_shell};
+        for (int i = 0; i < 5; i++)
+            *slots[i] = fields[i] ? base + offsets[i] : nullptr;
+        pw.pw_uid = live->pw_uid;
+        pw.pw_gid = live->pw_gid;
+        learnt = time(nullptr);
+        valid = true;
+        return &pw;
+    }
+};
+
+LearntEntry byUid, byName;
+
+struct passwd *pwByUid(uid_t uid) {
+    if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;
+    struct passwd *live = getpwuid(uid);
+    try {
+        return byUid.learn(live);
+    } catch (...) {
+        return live;
+    }
+}
+
+/* By name only: an entry found by user ID may be a different one from the
+ * first entry of its name (a local account shadowing a directory account
+ * of the same name), so the two kinds never answer for each other. */
+struct passwd *pwByName(const char *name) {
+    if (byName.fresh() && byName.pw.pw_name && strcmp(byName.pw.pw_name, name) == 0) return &byName.pw;
+    struct passwd *live = getpwnam(name);
+    try {
+        return byName.learn(live);
+    } catch (...) {
+        return live;
+    }
+}
+
 } // namespace
 
 int getTAVUser_(char *tavUserName, unsigned int size) {
@@ -155,7 +225,7 @@ int getOSUid_(const char *tavUserName, uid_t *uid) {
 int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     if (!tavUserName || size == 0) return TQE_BAD_ARGS;
     tavUserName[0] = '\0';
-    struct passwd *pw = getpwuid(uid);
+    struct passwd *pw = pwByUid(uid);
     if (!pw) return TQE_BADUSER;
     const char *domain = getenv("TAV_EXECUTE_DOMAIN");
     if (logclass & LC_TRACE)
@@ -273,7 +343,7 @@ struct passwd *getpwdirtavuser_(const char *name) {
         tqerrno = TQE_INTERNAL;
         return nullptr;
     }
-    struct passwd *pw = getpwnam(osName);
+    struct passwd *pw = pwByName(osName);
     if (!pw) tqerrno = TQE_BADUSER;
     return pw;
 }
