@@ -63,6 +63,7 @@ void initIdLib() {
     std::string path = std::string(serverDir) + "/" + TAV_IDLIB_NAME;
 
     int trusted = soCheckTrusted_(fname, path.c_str());
+    int absentErrno = errno;
     if (trusted < 0) {
         refuse();
         return;
@@ -71,7 +72,13 @@ void initIdLib() {
         tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Loading library from path %s", fname, path.c_str());
-    void *handle = soOpen_(path.c_str());
+    /* A library the check found absent is not opened: one that appears
+     * meanwhile would be loaded unchecked. */
+    void *handle = nullptr;
+    if (trusted == 0)
+        handle = soOpen_(path.c_str());
+    else
+        errno = absentErrno;
     if (!handle) {
         if (logclass & LC_TRACE)
             tq_syslog(LOG_DEBUG, "%s: No id library loaded (%s), using defaults", fname, loadError());
