@@ -231,17 +231,21 @@ struct ClusterTasks : tqtest::VukTest {
         setEnv("HOME", home.path.c_str());
         setEnv("TAV_TRS", nullptr);
     }
+    /* Starts the library on the task files of conf and learns the name. */
+    void learnCluster(const char *name) {
+        VukReply cn;
+        cn.body = xdrString(name);
+        vuk.on(VUK_GET_CLUSNAME, cn);
+        startWith("TAV_CONFDIR=" + conf.path + "\n");
+        ASSERT_STREQ(tq_getclustername(), name);
+    }
 };
 } // namespace
 
 TEST_F(ClusterTasks, LearntClusterNameChoosesItsOwnTaskFile) {
     conf.write("tav.task.cluster1", "Begin RemoteTasks\n+ \"make/type==LINUX\"\nEnd RemoteTasks\n");
     conf.write("tav.task.other", "Begin RemoteTasks\n+ awk\nEnd RemoteTasks\n");
-    VukReply cn;
-    cn.body = xdrString("cluster1");
-    vuk.on(VUK_GET_CLUSNAME, cn);
-    startWith("TAV_CONFDIR=" + conf.path + "\n");
-    ASSERT_STREQ(tq_getclustername(), "cluster1");
+    learnCluster("cluster1");
     char *req = nullptr;
     EXPECT_EQ(tq_eligible("make", &req, TASK_MODE_REMOTE), 1);
     EXPECT_STREQ(req, "type==LINUX");
@@ -252,11 +256,7 @@ TEST_F(ClusterTasks, LearntClusterNameChoosesItsOwnTaskFile) {
 TEST_F(ClusterTasks, LearntClusterNameWithoutItsFileReadsTheOthers) {
     conf.write("tav.task", kCluster);
     conf.write("tav.task.other", "Begin RemoteTasks\n+ awk\nEnd RemoteTasks\n");
-    VukReply cn;
-    cn.body = xdrString("cluster1");
-    vuk.on(VUK_GET_CLUSNAME, cn);
-    startWith("TAV_CONFDIR=" + conf.path + "\n");
-    ASSERT_STREQ(tq_getclustername(), "cluster1");
+    learnCluster("cluster1");
     EXPECT_EQ(tq_eligible("make", nullptr, TASK_MODE_REMOTE), 1);
     EXPECT_EQ(tq_eligible("awk", nullptr, TASK_MODE_REMOTE), 0);
 }
