@@ -315,10 +315,12 @@ struct FileCloser {
  * memory. */
 struct KeptConf {
     static constexpr off_t kMaxBytes = 1 << 20;
-    bool valid = false;
-    std::string path;
-    struct stat id {};
-    std::string bytes;
+    /* Plain members only: nothing runs at start or exit for this. */
+    bool valid;
+    char *path;
+    struct stat id;
+    char *bytes;
+    size_t size;
 } keptConf;
 
 bool sameFile(const struct stat &a, const struct stat &b) {
@@ -330,11 +332,11 @@ bool sameFile(const struct stat &a, const struct stat &b) {
 /* A stream over the kept bytes; they stay put until the stream is closed,
  * as nothing reads another configuration file meanwhile. */
 FILE *keptStream() {
-    return fmemopen(keptConf.bytes.data(), keptConf.bytes.size(), "r");
+    return fmemopen(keptConf.bytes, keptConf.size, "r");
 }
 
 /* File times are kept coarsely: a change in the same tick as the one before
- * leaves them as they were.  A file changed within the last second is
+ * leaves them as they were.  A file changed within the last two seconds is
  * therefore never taken as unchanged later. */
 bool settled(const struct stat &st) {
     struct timespec now;
@@ -350,22 +352,27 @@ bool settled(const struct stat &st) {
 bool keepFile(int fd, const char *path, const struct stat &st) {
     if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > KeptConf::kMaxBytes || !settled(st))
         return false;
-    try {
-        std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
-        size_t got = 0;
-        ssize_t n;
-        while (got < bytes.size() && (n = read(fd, bytes.data() + got, bytes.size() - got)) > 0)
+    size_t size = static_cast<size_t>(st.st_size);
+    char *bytes = static_cast<char *>(malloc(size + 1));
+    char *name = strdup(path);
+    size_t got = 0;
+    ssize_t n;
+    if (bytes && name)
+        while (got < size + 1 && (n = read(fd, bytes + got, size + 1 - got)) > 0)
             got += static_cast<size_t>(n);
-        if (got != static_cast<size_t>(st.st_size)) return false;
-        bytes.resize(got);
-        keptConf.bytes.swap(bytes);
-        keptConf.path = path;
-        keptConf.id = st;
-        keptConf.valid = true;
-        return true;
-    } catch (...) {
+    if (!bytes || !name || got != size) {
+        free(bytes);
+        free(name);
         return false;
     }
+    free(keptConf.bytes);
+    free(keptConf.path);
+    keptConf.bytes = bytes;
+    keptConf.size = size;
+    keptConf.path = name;
+    keptConf.id = st;
+    keptConf.valid = true;
+    return true;
 }
 
 /* Opens a configuration file for reading: from memory when it is the one
@@ -373,7 +380,8 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
  * the next time.  Null with errno set when the file cannot be opened. */
 FILE *openConf(const char *path) {
     struct stat st;
-    if (keptConf.valid && keptConf.path == path && stat(path, &st) == 0 && sameFile(st, keptConf.id)) {
+    if (keptConf.valid && strcmp(keptConf.path, path) == 0 && stat(path, &st) == 0 &&
+        sameFile(st, keptConf.id)) {
         if (FILE *fp = keptStream()) return fp;
     }
     keptConf.valid = false;

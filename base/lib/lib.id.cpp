@@ -142,10 +142,13 @@ int copyName(const char *name, char *buf, unsigned int size) {
  * account that changes; a look-up that found nothing is never kept. */
 struct LearntEntry {
     static constexpr time_t kKeepSeconds = 60;
-    bool valid = false;
-    time_t learnt = 0;
-    struct passwd pw {};
-    std::string store;
+    /* Plain members only: no constructor or destructor runs at start or
+     * exit of every process for this. */
+    bool valid;
+    time_t learnt;
+    struct passwd pw;
+    char *store; /* the texts of pw, one after the other */
+    size_t cap;
 
     bool fresh() const {
         if (!valid) return false;
@@ -153,22 +156,30 @@ struct LearntEntry {
         return now >= learnt && now - learnt < kKeepSeconds;
     }
     /* The caller's pointer stays good until the next look-up of the same
-     * kind for another key, as with the C library's own storage. */
-    struct passwd *learn(const struct passwd *live) {
+     * kind for another key, as with the C library's own storage.  Without
+     * memory for the copy the live entry is handed back unkept. */
+    struct passwd *learn(struct passwd *live) {
         valid = false;
         if (!live) return nullptr;
         const char *fields[] = {live->pw_name, live->pw_passwd, live->pw_gecos, live->pw_dir, live->pw_shell};
-        size_t offsets[5];
-        store.clear();
-        for (int i = 0; i < 5; i++) {
-            offsets[i] = store.size();
-            if (fields[i]) store.append(fields[i]);
-            store.push_back('\0');
+        size_t need = 0;
+        for (const char *f : fields)
+            need += (f ? strlen(f) : 0) + 1;
+        if (need > cap) {
+            char *bigger = (char *)realloc(store, need);
+            if (!bigger) return live;
+            store = bigger;
+            cap = need;
         }
-        char *base = store.data();
+        char *at = store;
         char **slots[] = {&pw.pw_name, &pw.pw_passwd, &pw.pw_gecos, &pw.pw_dir, &pw.pw_shell};
-        for (int i = 0; i < 5; i++)
-            *slots[i] = fields[i] ? base + offsets[i] : nullptr;
+        for (int i = 0; i < 5; i++) {
+            size_t n = fields[i] ? strlen(fields[i]) : 0;
+            if (fields[i]) memcpy(at, fields[i], n);
+            at[n] = '\0';
+            *slots[i] = fields[i] ? at : nullptr;
+            at += n + 1;
+        }
         pw.pw_uid = live->pw_uid;
         pw.pw_gid = live->pw_gid;
         learnt = time(nullptr);
@@ -181,12 +192,7 @@ LearntEntry byUid, byName;
 
 struct passwd *pwByUid(uid_t uid) {
     if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;
-    struct passwd *live = getpwuid(uid);
-    try {
-        return byUid.learn(live);
-    } catch (...) {
-        return live;
-    }
+    return byUid.learn(getpwuid(uid));
 }
 
 /* By name only: an entry found by user ID may be a different one from the
@@ -194,12 +200,7 @@ struct passwd *pwByUid(uid_t uid) {
  * of the same name), so the two kinds never answer for each other. */
 struct passwd *pwByName(const char *name) {
     if (byName.fresh() && byName.pw.pw_name && strcmp(byName.pw.pw_name, name) == 0) return &byName.pw;
-    struct passwd *live = getpwnam(name);
-    try {
-        return byName.learn(live);
-    } catch (...) {
-        return live;
-    }
+    return byName.learn(getpwnam(name));
 }
 
 } // namespace
