@@ -333,8 +333,11 @@ int getAllowOverride(void) {
 }
 
 int parseLine(char *line, char **keyPtr, char **valuePtr) {
-    static char key[4096];
-    static char value[4096];
+    /* The value is kept right after the key, so that a short line touches
+     * one page of this storage rather than two. */
+    constexpr size_t kPart = 4096;
+    static char storage[2 * kPart];
+    char *key = storage;
     if (!line || !keyPtr || !valuePtr) {
         tqerrno = TQE_CONF_SYNTAX;
         return -1;
@@ -353,6 +356,7 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     size_t keyLen = static_cast<size_t>(eq - word);
     memcpy(key, word, keyLen);
     key[keyLen] = '\0';
+    char *value = key + keyLen + 1;
     value[0] = '\0';
     /* The word is a verbatim copy of line text ending at sp. */
     char *afterEq = sp - strlen(word) + keyLen + 1;
@@ -367,7 +371,7 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;
         }
-        snprintf(value, sizeof value, "%s", v);
+        snprintf(value, kPart, "%s", v);
         if (getNextWord_(&cursor)) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;

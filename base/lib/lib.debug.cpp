@@ -22,9 +22,11 @@ char *logclassArray = classFlags;
 
 namespace {
 
+/* The names are held in the rows, so that the table needs no relocation
+ * at start and stays read-only. */
 struct ClassRow {
-    const char *name;  /* LC_ name, null for classes with a flag only */
-    const char *name2; /* LC2_ name */
+    char name[26];  /* LC_ name, empty for classes with a flag only */
+    char name2[26]; /* LC2_ name */
     int bit;
     int flag;
 };
@@ -32,7 +34,7 @@ struct ClassRow {
 #define CLS(n, bit, flag)                                                                                    \
     { "LC_" #n, "LC2_" #n, (int)(bit), flag }
 #define CLS2(n, flag)                                                                                        \
-    { nullptr, "LC2_" #n, 0, flag }
+    { "", "LC2_" #n, 0, flag }
 
 const ClassRow classTable[] = {
     CLS(SCHED, 0x1, 1),
@@ -172,7 +174,7 @@ int getLogClass_(const char *lsp, const char *tsp) {
             std::string word = list.substr(start, end == std::string::npos ? end : end - start);
             pos = end == std::string::npos ? list.size() : end;
             for (const ClassRow &row : classTable) {
-                if ((row.name && word == row.name) || word == row.name2) {
+                if ((row.name[0] && word == row.name) || word == row.name2) {
                     mask |= row.bit;
                     classFlags[row.flag] = '1';
                 }
