@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lib/lib.hot.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
@@ -244,7 +245,7 @@ int kepEnabled = 1;
 int masterKepEnabled = 1;
 int errLineNum_ = 0;
 int errOfOpenTavConf = 0;
-char confFullPath[256];
+TQ_HOT char confFullPath[256];
 int calledFromInitenv = 0;
 int calledBytq_readconfenv = 0;
 
@@ -336,7 +337,7 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     /* The value is kept right after the key, so that a short line touches
      * one page of this storage rather than two. */
     constexpr size_t kPart = 4096;
-    static char storage[2 * kPart];
+    TQ_HOT static char storage[2 * kPart];
     char *key = storage;
     if (!line || !keyPtr || !valuePtr) {
         tqerrno = TQE_CONF_SYNTAX;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -17,7 +18,7 @@
 
 int logclass = 0;
 int timinglevel = 0;
-static char classFlags[LC2_NUM_FLAGS];
+TQ_HOT static char classFlags[LC2_NUM_FLAGS];
 char *logclassArray = classFlags;
 
 namespace {

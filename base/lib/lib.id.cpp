@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
@@ -18,7 +19,7 @@
 #include "base/lib/lib.osal.h"
 #include "kernel/modules/util/lib.table.h"
 
-IDLIB_INFO_T idLib;
+TQ_HOT IDLIB_INFO_T idLib;
 
 namespace {
 

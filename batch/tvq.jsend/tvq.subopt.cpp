@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -50,7 +51,7 @@ namespace {
  * the old one stays with the record that holds it. */
 xFile *xfArray;
 int xfRoom;
-std::string rawXsendArg; /* -a value outside pack mode */
+TQ_HOT std::string rawXsendArg; /* -a value outside pack mode */
 bool rawXsendSeen;
 
 const unsigned MARK_RUN = 0x800;

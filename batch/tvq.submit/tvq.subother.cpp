@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
@@ -498,7 +499,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
     }
 
     /* The entry's storage is overwritten by the next look-up. */
-    static char home[HOME_MAX_LEN + 2];
+    TQ_HOT static char home[HOME_MAX_LEN + 2];
     if (packMode && packKept().haveHome && packKept().user == auth->tavUserName) {
         strcpy(home, packKept().home.c_str());
     } else {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
@@ -30,7 +31,7 @@
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
-char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
+TQ_HOT char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
 
 namespace {
 

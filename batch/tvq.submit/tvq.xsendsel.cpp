@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/keplib.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.submit/tvq.subjob.h"
@@ -88,8 +89,8 @@ struct GoneModifyFiles {
 /* The two paths last made, the second right after the first so that
  * short paths share one page; each part has room for a whole path. */
 struct ModifyPaths {
-    char text[2 * TVQ_XSEND_PATH_LEN];
     size_t envAt;
+    char text[2 * TVQ_XSEND_PATH_LEN];
     const char *param() const { return text; }
     const char *env() const { return text + envAt; }
     void make() {
@@ -97,7 +98,8 @@ struct ModifyPaths {
         envAt = strnlen(text, TVQ_XSEND_PATH_LEN - 1) + 1;
         xsendModifyFilePath_(text + envAt, 1);
     }
-} modifyPaths;
+};
+TQ_HOT ModifyPaths modifyPaths;
 
 bool removed(const char *path) {
     /* unlink removes a link itself, never what it points to. */
