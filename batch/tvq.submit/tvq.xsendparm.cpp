@@ -144,8 +144,9 @@ enum ExtForm { YESNO, PLAIN, ETEXT, EFLAG };
  * under keys 1045 and 1088, or 4 for options4), the set bit, the key, the
  * form and the bit of the same word (delOptions4 for word 4) that writes
  * SUB_RESET, 0 for none. */
+/* Like FieldRow, the name is held in the row. */
 struct ExtRow {
-    const char *name;
+    char name[24];
     int word;
     unsigned bit;
     int key;
