@@ -7,6 +7,7 @@
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,6 +310,101 @@ struct FileCloser {
     }
 };
 
+/* The bytes of the configuration file read last.  A process reads the same
+ * tav.conf for the library's own table and again for its command's table;
+ * while the file is the same one, unchanged, the second read is served from
+ * memory. */
+struct KeptConf {
+    static constexpr off_t kMaxBytes = 1 << 20;
+    /* Plain members only: nothing runs at start or exit for this. */
+    bool valid;
+    char *path;
+    struct stat id;
+    char *bytes;
+    size_t size;
+} keptConf;
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+/* A stream over the kept bytes; they stay put until the stream is closed,
+ * as nothing reads another configuration file meanwhile. */
+FILE *keptStream() {
+    return fmemopen(keptConf.bytes, keptConf.size, "r");
+}
+
+/* File times are kept coarsely: a change in the same tick as the one before
+ * leaves them as they were.  A file changed within the last two seconds is
+ * therefore never taken as unchanged later. */
+bool settled(const struct stat &st) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    time_t safe = now.tv_sec - 2;
+    return st.st_mtim.tv_sec < safe && st.st_ctim.tv_sec < safe;
+}
+
+/* The whole of a settled, non-empty regular file of reasonable size, read
+ * from fd at offset 0, into the kept bytes with st as its identity; false
+ * (nothing kept) for another file, or when the bytes read do not match its
+ * size. */
+bool keepFile(int fd, const char *path, const struct stat &st) {
+    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > KeptConf::kMaxBytes || !settled(st))
+        return false;
+    size_t size = static_cast<size_t>(st.st_size);
+    char *bytes = static_cast<char *>(malloc(size + 1));
+    char *name = strdup(path);
+    size_t got = 0;
+    ssize_t n;
+    if (bytes && name)
+        while (got < size + 1 && (n = read(fd, bytes + got, size + 1 - got)) > 0)
+            got += static_cast<size_t>(n);
+    if (!bytes || !name || got != size) {
+        free(bytes);
+        free(name);
+        return false;
+    }
+    free(keptConf.bytes);
+    free(keptConf.path);
+    keptConf.bytes = bytes;
+    keptConf.size = size;
+    keptConf.path = name;
+    keptConf.id = st;
+    keptConf.valid = true;
+    return true;
+}
+
+/* Opens a configuration file for reading: from memory when it is the one
+ * read last and unchanged, else from the file, whose bytes are kept for
+ * the next time.  Null with errno set when the file cannot be opened. */
+FILE *openConf(const char *path) {
+    struct stat st;
+    if (keptConf.valid && strcmp(keptConf.path, path) == 0 && stat(path, &st) == 0 &&
+        sameFile(st, keptConf.id)) {
+        if (FILE *fp = keptStream()) return fp;
+    }
+    keptConf.valid = false;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) == 0 && keepFile(fd, path, st)) {
+        if (FILE *fp = keptStream()) {
+            close(fd);
+            return fp;
+        }
+        keptConf.valid = false;
+    }
+    /* Read from the file itself, from its start. */
+    FILE *fp = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
+    if (!fp) {
+        int e = errno;
+        close(fd);
+        errno = e;
+    }
+    return fp;
+}
+
 } // namespace
 
 int isKepMode(void) {
@@ -413,18 +509,31 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
                     const char *filter) {
     if (!confPath) return -1;
     bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
-    int fd = open(confPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        lastOpenErrno = errno;
-        tqerrno = sudoers ? TQE_SUDOERS_CONF : TQE_TAV_CONF;
-        return -1;
-    }
-    FILE *fp = fdopen(fd, "r");
-    if (!fp) {
-        lastOpenErrno = errno;
-        close(fd);
-        tqerrno = sudoers ? TQE_SUDOERS_CONF : TQE_TAV_CONF;
-        return -1;
+    FILE *fp = nullptr;
+    int fd = -1;
+    if (!sudoers) {
+        fp = openConf(confPath);
+        if (!fp) {
+            lastOpenErrno = errno;
+            tqerrno = TQE_TAV_CONF;
+            return -1;
+        }
+    } else {
+        /* Always from the file: its owner and mode are checked on the
+         * descriptor read. */
+        fd = open(confPath, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            lastOpenErrno = errno;
+            tqerrno = TQE_SUDOERS_CONF;
+            return -1;
+        }
+        fp = fdopen(fd, "r");
+        if (!fp) {
+            lastOpenErrno = errno;
+            close(fd);
+            tqerrno = TQE_SUDOERS_CONF;
+            return -1;
+        }
     }
     FileCloser closer{fp};
     if (sudoers) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/lib/lib.clock.h"
 #include "base/lib/lib.hot.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
@@ -63,6 +64,7 @@ void initIdLib() {
     std::string path = std::string(serverDir) + "/" + TAV_IDLIB_NAME;
 
     int trusted = soCheckTrusted_(fname, path.c_str());
+    int absentErrno = errno;
     if (trusted < 0) {
         refuse();
         return;
@@ -71,7 +73,13 @@ void initIdLib() {
         tq_syslog(LOG_DEBUG, "%s: %s() failed, %m.", fname, "stat");
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Loading library from path %s", fname, path.c_str());
-    void *handle = soOpen_(path.c_str());
+    /* A library the check found absent is not opened: one that appears
+     * meanwhile would be loaded unchecked. */
+    void *handle = nullptr;
+    if (trusted == 0)
+        handle = soOpen_(path.c_str());
+    else
+        errno = absentErrno;
     if (!handle) {
         if (logclass & LC_TRACE)
             tq_syslog(LOG_DEBUG, "%s: No id library loaded (%s), using defaults", fname, loadError());
@@ -126,6 +134,76 @@ int copyName(const char *name, char *buf, unsigned int size) {
     return 0;
 }
 
+/* A password entry this process looked up, copied out of the C library's
+ * storage.  One submission asks for its own user's entry several times
+ * (its cluster name, the home directory behind the host list, the
+ * authentication, the request), and every C library look-up reads the
+ * whole password database again; the copy answers the repeats.  An entry
+ * is kept a short while only, so that a long-running caller still sees an
+ * account that changes; a look-up that found nothing is never kept. */
+struct LearntEntry {
+    static constexpr time_t kKeepSeconds = 60;
+    /* Plain members only: no constructor or destructor runs at start or
+     * exit of every process for this. */
+    bool valid;
+    time_t learnt;
+    struct passwd pw;
+    char *store; /* the texts of pw, one after the other */
+    size_t cap;
+
+    bool fresh() const {
+        if (!valid) return false;
+        time_t now = time(nullptr);
+        return now >= learnt && now - learnt < kKeepSeconds;
+    }
+    /* The caller's pointer stays good until the next look-up of the same
+     * kind for another key, as with the C library's own storage.  Without
+     * memory for the copy the live entry is handed back unkept. */
+    struct passwd *learn(struct passwd *live) {
+        valid = false;
+        if (!live) return nullptr;
+        const char *fields[] = {live->pw_name, live->pw_passwd, live->pw_gecos, live->pw_dir, live->pw_shell};
+        size_t need = 0;
+        for (const char *f : fields)
+            need += (f ? strlen(f) : 0) + 1;
+        if (need > cap) {
+            char *bigger = (char *)realloc(store, need);
+            if (!bigger) return live;
+            store = bigger;
+            cap = need;
+        }
+        char *at = store;
+        char **slots[] = {&pw.pw_name, &pw.pw_passwd, &pw.pw_gecos, &pw.pw_dir, &pw.pw_shell};
+        for (int i = 0; i < 5; i++) {
+            size_t n = fields[i] ? strlen(fields[i]) : 0;
+            if (fields[i]) memcpy(at, fields[i], n);
+            at[n] = '\0';
+            *slots[i] = fields[i] ? at : nullptr;
+            at += n + 1;
+        }
+        pw.pw_uid = live->pw_uid;
+        pw.pw_gid = live->pw_gid;
+        learnt = time(nullptr);
+        valid = true;
+        return &pw;
+    }
+};
+
+LearntEntry byUid, byName;
+
+struct passwd *pwByUid(uid_t uid) {
+    if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;
+    return byUid.learn(getpwuid(uid));
+}
+
+/* By name only: an entry found by user ID may be a different one from the
+ * first entry of its name (a local account shadowing a directory account
+ * of the same name), so the two kinds never answer for each other. */
+struct passwd *pwByName(const char *name) {
+    if (byName.fresh() && byName.pw.pw_name && strcmp(byName.pw.pw_name, name) == 0) return &byName.pw;
+    return byName.learn(getpwnam(name));
+}
+
 } // namespace
 
 int getTAVUser_(char *tavUserName, unsigned int size) {
@@ -156,7 +234,7 @@ int getOSUid_(const char *tavUserName, uid_t *uid) {
 int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     if (!tavUserName || size == 0) return TQE_BAD_ARGS;
     tavUserName[0] = '\0';
-    struct passwd *pw = getpwuid(uid);
+    struct passwd *pw = pwByUid(uid);
     if (!pw) return TQE_BADUSER;
     const char *domain = getenv("TAV_EXECUTE_DOMAIN");
     if (logclass & LC_TRACE)
@@ -274,7 +352,7 @@ struct passwd *getpwdirtavuser_(const char *name) {
         tqerrno = TQE_INTERNAL;
         return nullptr;
     }
-    struct passwd *pw = getpwnam(osName);
+    struct passwd *pw = pwByName(osName);
     if (!pw) tqerrno = TQE_BADUSER;
     return pw;
 }

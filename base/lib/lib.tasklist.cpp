@@ -235,6 +235,9 @@ int inittasklists_(const char *cluster) {
         std::string name;
         if (cluster != nullptr) {
             name = cluster;
+        } else if (const char *known = tq_knownclustername()) {
+            /* Named straight away: an absent file is passed over below. */
+            name = known;
         } else if (anyClusterTaskFile(conf)) {
             const char *c = tq_getclustername();
             if (c != nullptr) name = c;

@@ -92,6 +92,10 @@ char *tq_getmastername(void) {
     return rc < 0 ? nullptr : masterNameBuf;
 }
 
+char *tq_knownclustername(void) {
+    return clusterNameBuf[0] != '\0' ? clusterNameBuf : nullptr;
+}
+
 char *tq_getclustername(void) {
     if (clusterNameBuf[0] != '\0') return clusterNameBuf;
     if (getname_(VUK_GET_CLUSNAME, clusterNameBuf, sizeof clusterNameBuf) < 0) {

@@ -787,6 +787,9 @@ struct clusterInfo {
 int getname_(int reqCode, char *name, int namesize);
 char *tq_getmastername(void);
 char *tq_getclustername(void);
+/* The cluster name once tq_getclustername learnt it, else null; asks
+ * nothing. */
+char *tq_knownclustername(void);
 int tq_isclustername(const char *name);
 struct clusterInfo *tq_clusterinfo(const char *resReq, int *numclusters, char **clusterList, int listsize,
                                    int options);

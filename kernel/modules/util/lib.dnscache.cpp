@@ -735,9 +735,11 @@ char *tq_getmyhostname2(void) {
     NsState &s = nsState();
     if (s.virtualCluster && s.virtHostname) return s.virtHostname->data();
     /* An identity chosen through the environment is not taken over by a
-     * process that runs with other rights than its caller's. */
-    if (getuid() == geteuid() && getgid() == getegid()) {
-        if (const char *v = getenv("VIRTUAL_HOSTNAME")) {
+     * process that runs with other rights than its caller's.  The IDs are
+     * asked only when the variable is there: this runs several times per
+     * submission. */
+    if (const char *v = getenv("VIRTUAL_HOSTNAME")) {
+        if (getuid() == geteuid() && getgid() == getegid()) {
             s.virtHostname = v;
             return s.virtHostname->data();
         }

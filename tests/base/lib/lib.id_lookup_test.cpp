@@ -1,5 +1,5 @@
-/* Repeats and the cache of password look-ups, counted through a getpwnam of
- * this program that stands in front of the C library's. */
+/* Repeats and the caches of password look-ups, counted through a getpwnam
+ * and a getpwuid of this program that stand in front of the C library's. */
 #include "base/lib/keplib.h"
 
 #include <dlfcn.h>
@@ -14,6 +14,9 @@
 namespace {
 int missCalls = 0; /* look-ups of names that begin with "ghost" */
 int rootCalls = 0;
+int uidZeroCalls = 0;
+int ghostUidCalls = 0;
+const uid_t kGhostUid = 3999999999u; /* no account has it */
 
 void setKey(int row, const char *value) {
     free(genParams_[row].paramValue);
@@ -30,6 +33,17 @@ extern "C" struct passwd *getpwnam(const char *name) {
     }
     if (strcmp(name, "root") == 0) rootCalls++;
     return real(name);
+}
+
+extern "C" struct passwd *getpwuid(uid_t uid) {
+    using fn_t = struct passwd *(*)(uid_t);
+    static fn_t real = (fn_t)dlsym(RTLD_NEXT, "getpwuid");
+    if (uid == kGhostUid) {
+        ghostUidCalls++;
+        return nullptr;
+    }
+    if (uid == 0) uidZeroCalls++;
+    return real(uid);
 }
 
 TEST(LookupRepeats, ZeroMeansOneTry) {
@@ -109,4 +123,101 @@ TEST(UserCache, EntriesExpireAfterTheirTimeToLive) {
     fakeNow += 1;
     ASSERT_NE(getpwtavuserEnh("root"), nullptr);
     EXPECT_EQ(rootCalls, roots + 1);
+}
+
+namespace {
+/* The C library's own entry, as plain text fields. */
+std::string entryText(const struct passwd *pw) {
+    if (pw == nullptr) return "(none)";
+    auto f = [](const char *s) { return std::string(s ? s : "(null)"); };
+    return f(pw->pw_name) + ":" + f(pw->pw_passwd) + ":" + std::to_string(pw->pw_uid) + ":" +
+           std::to_string(pw->pw_gid) + ":" + f(pw->pw_gecos) + ":" + f(pw->pw_dir) + ":" + f(pw->pw_shell);
+}
+
+std::string rootByUid() {
+    char buf[64] = "";
+    return getTAVUserByUid_(0, buf, sizeof buf) == 0 ? buf : "(failed)";
+}
+} // namespace
+
+TEST(LearntEntries, RepeatsOfOneUserReadTheDatabaseOnce) {
+    EXPECT_EQ(rootByUid(), "root");
+    EXPECT_EQ(rootByUid(), "root");
+    char buf[64];
+    ASSERT_EQ(getTAVUser_(buf, sizeof buf), 0); /* the real user's ID */
+    EXPECT_EQ(uidZeroCalls, 1);
+
+    struct passwd *first = getpwdirtavuser_("root");
+    ASSERT_NE(first, nullptr);
+    std::string live = entryText(first);
+    struct passwd *again = getpwdirtavuser_("root");
+    EXPECT_EQ(rootCalls, 1);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(entryText(again), live);
+    /* Every field is the C library's. */
+    using fn_t = struct passwd *(*)(const char *);
+    static fn_t real = (fn_t)dlsym(RTLD_NEXT, "getpwnam");
+    EXPECT_EQ(entryText(real("root")), live);
+}
+
+TEST(LearntEntries, AnotherKeyIsLookedUpAndTheKindsStayApart) {
+    struct passwd *root = getpwdirtavuser_("root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(getpwdirtavuser_("daemon"), nullptr);
+    EXPECT_STREQ(getpwdirtavuser_("daemon")->pw_name, "daemon");
+    root = getpwdirtavuser_("root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(rootCalls, 2); /* asked again after another name */
+
+    /* A look-up by user ID keeps its own entry: the one by name a caller
+     * holds is left alone, and the name never answers for the ID. */
+    struct passwd *daemonPw = getpwnam("daemon");
+    ASSERT_NE(daemonPw, nullptr);
+    char buf[64];
+    ASSERT_EQ(getTAVUserByUid_(daemonPw->pw_uid, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "daemon");
+    EXPECT_STREQ(root->pw_name, "root");
+    EXPECT_EQ(rootByUid(), "root");
+    EXPECT_EQ(uidZeroCalls, 1);
+}
+
+TEST(LearntEntries, MissesAreAskedEveryTime) {
+    char buf[64];
+    for (int i = 0; i < 2; i++) {
+        tqerrno = 0;
+        EXPECT_EQ(getTAVUserByUid_(kGhostUid, buf, sizeof buf), -1);
+        EXPECT_EQ(tqerrno, TQE_BADUSER);
+        tqerrno = 0;
+        EXPECT_EQ(getpwdirtavuser_("ghost7"), nullptr);
+        EXPECT_EQ(tqerrno, TQE_BADUSER);
+    }
+    EXPECT_EQ(ghostUidCalls, 2);
+    EXPECT_EQ(missCalls, 2);
+    /* A miss does not drop a kept entry of another key either. */
+    ASSERT_NE(getpwdirtavuser_("root"), nullptr);
+    EXPECT_EQ(getpwdirtavuser_("ghost8"), nullptr);
+    ASSERT_NE(getpwdirtavuser_("root"), nullptr);
+    EXPECT_EQ(rootCalls, 2);
+}
+
+TEST(LearntEntries, KeptAMinuteOnTheProgramClock) {
+    setBatchEstimatorMode(1);
+    setBatchNow(fakeClock);
+    ASSERT_EQ(rootByUid(), "root");
+    ASSERT_NE(getpwdirtavuser_("root"), nullptr);
+    fakeNow += 59;
+    rootByUid();
+    getpwdirtavuser_("root");
+    EXPECT_EQ(uidZeroCalls, 1);
+    EXPECT_EQ(rootCalls, 1);
+    fakeNow += 1;
+    rootByUid();
+    getpwdirtavuser_("root");
+    EXPECT_EQ(uidZeroCalls, 2);
+    EXPECT_EQ(rootCalls, 2);
+    fakeNow -= 3600; /* a clock set back does not stretch the minute */
+    rootByUid();
+    getpwdirtavuser_("root");
+    EXPECT_EQ(uidZeroCalls, 3);
+    EXPECT_EQ(rootCalls, 3);
 }

@@ -11,6 +11,8 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
+#include "base/vuk/vukout.h"
+#include "tests/base/vuk/vukfixture.h"
 #include "tests/standins/testutil.h"
 
 using namespace tqtest;
@@ -218,3 +220,43 @@ TEST_F(Tasks, EmptyListingLeavesTheCallersArray) {
 }
 
 } // namespace
+
+namespace {
+/* The cluster name learnt from a stand-in VUK before the task files are
+ * read, as a submission does. */
+struct ClusterTasks : tqtest::VukTest {
+    TempDir conf, home;
+    void SetUp() override {
+        VukTest::SetUp();
+        setEnv("HOME", home.path.c_str());
+        setEnv("TAV_TRS", nullptr);
+    }
+    /* Starts the library on the task files of conf and learns the name. */
+    void learnCluster(const char *name) {
+        VukReply cn;
+        cn.body = xdrString(name);
+        vuk.on(VUK_GET_CLUSNAME, cn);
+        startWith("TAV_CONFDIR=" + conf.path + "\n");
+        ASSERT_STREQ(tq_getclustername(), name);
+    }
+};
+} // namespace
+
+TEST_F(ClusterTasks, LearntClusterNameChoosesItsOwnTaskFile) {
+    conf.write("tav.task.cluster1", "Begin RemoteTasks\n+ \"make/type==LINUX\"\nEnd RemoteTasks\n");
+    conf.write("tav.task.other", "Begin RemoteTasks\n+ awk\nEnd RemoteTasks\n");
+    learnCluster("cluster1");
+    char *req = nullptr;
+    EXPECT_EQ(tq_eligible("make", &req, TASK_MODE_REMOTE), 1);
+    EXPECT_STREQ(req, "type==LINUX");
+    free(req);
+    EXPECT_EQ(tq_eligible("awk", nullptr, TASK_MODE_REMOTE), 0) << "another cluster's file";
+}
+
+TEST_F(ClusterTasks, LearntClusterNameWithoutItsFileReadsTheOthers) {
+    conf.write("tav.task", kCluster);
+    conf.write("tav.task.other", "Begin RemoteTasks\n+ awk\nEnd RemoteTasks\n");
+    learnCluster("cluster1");
+    EXPECT_EQ(tq_eligible("make", nullptr, TASK_MODE_REMOTE), 1);
+    EXPECT_EQ(tq_eligible("awk", nullptr, TASK_MODE_REMOTE), 0);
+}
