@@ -322,7 +322,8 @@ struct KeptConf {
     struct stat id;
     char *bytes;
     size_t size;
-} keptConf;
+};
+TQ_HOT KeptConf keptConf;
 
 bool sameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&

@@ -189,7 +189,7 @@ struct LearntEntry {
     }
 };
 
-LearntEntry byUid, byName;
+TQ_HOT LearntEntry byUid, byName;
 
 struct passwd *pwByUid(uid_t uid) {
     if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;
