@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lib/lib.hot.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
@@ -245,7 +246,7 @@ int kepEnabled = 1;
 int masterKepEnabled = 1;
 int errLineNum_ = 0;
 int errOfOpenTavConf = 0;
-char confFullPath[256];
+TQ_HOT char confFullPath[256];
 int calledFromInitenv = 0;
 int calledBytq_readconfenv = 0;
 
@@ -321,7 +322,8 @@ struct KeptConf {
     struct stat id;
     char *bytes;
     size_t size;
-} keptConf;
+};
+TQ_HOT KeptConf keptConf;
 
 bool sameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -429,8 +431,11 @@ int getAllowOverride(void) {
 }
 
 int parseLine(char *line, char **keyPtr, char **valuePtr) {
-    static char key[4096];
-    static char value[4096];
+    /* The value is kept right after the key, so that a short line touches
+     * one page of this storage rather than two. */
+    constexpr size_t kPart = 4096;
+    TQ_HOT static char storage[2 * kPart];
+    char *key = storage;
     if (!line || !keyPtr || !valuePtr) {
         tqerrno = TQE_CONF_SYNTAX;
         return -1;
@@ -449,6 +454,7 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     size_t keyLen = static_cast<size_t>(eq - word);
     memcpy(key, word, keyLen);
     key[keyLen] = '\0';
+    char *value = key + keyLen + 1;
     value[0] = '\0';
     /* The word is a verbatim copy of line text ending at sp. */
     char *afterEq = sp - strlen(word) + keyLen + 1;
@@ -463,7 +469,7 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;
         }
-        snprintf(value, sizeof value, "%s", v);
+        snprintf(value, kPart, "%s", v);
         if (getNextWord_(&cursor)) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -17,14 +18,16 @@
 
 int logclass = 0;
 int timinglevel = 0;
-static char classFlags[LC2_NUM_FLAGS];
+TQ_HOT static char classFlags[LC2_NUM_FLAGS];
 char *logclassArray = classFlags;
 
 namespace {
 
+/* The names are held in the rows, so that the table needs no relocation
+ * at start and stays read-only. */
 struct ClassRow {
-    const char *name;  /* LC_ name, null for classes with a flag only */
-    const char *name2; /* LC2_ name */
+    char name[26];  /* LC_ name, empty for classes with a flag only */
+    char name2[26]; /* LC2_ name */
     int bit;
     int flag;
 };
@@ -32,7 +35,7 @@ struct ClassRow {
 #define CLS(n, bit, flag)                                                                                    \
     { "LC_" #n, "LC2_" #n, (int)(bit), flag }
 #define CLS2(n, flag)                                                                                        \
-    { nullptr, "LC2_" #n, 0, flag }
+    { "", "LC2_" #n, 0, flag }
 
 const ClassRow classTable[] = {
     CLS(SCHED, 0x1, 1),
@@ -172,7 +175,7 @@ int getLogClass_(const char *lsp, const char *tsp) {
             std::string word = list.substr(start, end == std::string::npos ? end : end - start);
             pos = end == std::string::npos ? list.size() : end;
             for (const ClassRow &row : classTable) {
-                if ((row.name && word == row.name) || word == row.name2) {
+                if ((row.name[0] && word == row.name) || word == row.name2) {
                     mask |= row.bit;
                     classFlags[row.flag] = '1';
                 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/lib/lib.clock.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
@@ -19,7 +20,7 @@
 #include "base/lib/lib.osal.h"
 #include "kernel/modules/util/lib.table.h"
 
-IDLIB_INFO_T idLib;
+TQ_HOT IDLIB_INFO_T idLib;
 
 namespace {
 
@@ -188,7 +189,7 @@ struct LearntEntry {
     }
 };
 
-LearntEntry byUid, byName;
+TQ_HOT LearntEntry byUid, byName;
 
 struct passwd *pwByUid(uid_t uid) {
     if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;

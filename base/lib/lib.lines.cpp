@@ -26,10 +26,11 @@ struct BufSrc {
     int get() { return getbufc(buf); }
 };
 
-/* Process-wide read-ahead of _getNextLine_. */
+/* Process-wide read-ahead of _getNextLine_.  No initialisers: being
+ * zero-filled static storage, it is left alone until the first read. */
 struct ReadAhead {
     char data[32768];
-    ssize_t pos = 0, fill = 0;
+    ssize_t pos, fill;
 };
 ReadAhead readAhead;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.hot.h"
 #include "base/base.h"
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
@@ -34,7 +35,7 @@ char logfile[PATH_BUF];
 char perflogfile[PATH_BUF];
 char querylogfile[PATH_BUF];
 char logident[10];
-char logname[256];
+TQ_HOT char logname[256];
 char dirpath[PATH_BUF];
 int logmask = 0;
 int log_dest = LOG_DEST_SYSLOG;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.hot.h"
 #include "base/base.h"
 #include "base/lib/lib.asuser.h"
 #include "base/lib/lib.conf.h"
@@ -21,8 +22,8 @@
 #include "base/lib/lib.words.h"
 #include "base/vuk/vukout.h"
 
-hTab rtask_table;
-hTab ltask_table;
+TQ_HOT hTab rtask_table;
+TQ_HOT hTab ltask_table;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/keplib.h"
 
@@ -114,7 +115,7 @@ bool appendWord(char *&val, const char *sep, const char *word) {
 } // namespace
 
 char *getNextWord_(char **line) {
-    static char word[4096];
+    TQ_HOT static char word[4096];
     if (!line || !*line) return nullptr;
     return plainWord(line, word, sizeof word - 1);
 }

@@ -10,7 +10,9 @@
 
 namespace tqlines {
 
-constexpr size_t kLineStart = 4352;
+/* A line starts in a small buffer that grows by steps: configuration lines
+ * are short, and calloc clears (and so writes) the whole start size. */
+constexpr size_t kLineStart = 512;
 constexpr size_t kLineStep = 512;
 
 inline bool isWs(int c) {

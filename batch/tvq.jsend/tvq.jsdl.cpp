@@ -54,8 +54,13 @@ const ErrText kErrors[] = {
                   "specification and extensions"},
 };
 
-/* The document of the current translation, for the messages. */
-std::string docPath;
+/* The document of the current translation, for the messages.  This and
+ * the words below are made on first use: a run without a JSDL document
+ * neither builds nor touches them. */
+std::string &docPath() {
+    static std::string path;
+    return path;
+}
 
 /* Prints the message of code about element n (its line); returns 1. */
 int printErrmsg(int code, const xmlNode *n, const char *a = "", const char *b = "") {
@@ -68,9 +73,9 @@ int printErrmsg(int code, const xmlNode *n, const char *a = "", const char *b = 
     snprintf(text, sizeof text, fmt, a, b);
 #pragma GCC diagnostic pop
     if (code == JE_NOT_JSDL)
-        fprintf(stderr, "%s:Setting error:%s", docPath.c_str(), text);
+        fprintf(stderr, "%s:Setting error:%s", docPath().c_str(), text);
     else
-        fprintf(stderr, "%s:%d:Parsing error:%s", docPath.c_str(), n ? (int)xmlGetLineNo(n) : 0, text);
+        fprintf(stderr, "%s:%d:Parsing error:%s", docPath().c_str(), n ? (int)xmlGetLineNo(n) : 0, text);
     return 1;
 }
 
@@ -633,10 +638,13 @@ struct DocHolder {
 
 /* Words handed to the option parser stay alive with the records that point
  * into them. */
-std::deque<std::string> parsedWords;
+std::deque<std::string> &parsedWordsKept() {
+    static std::deque<std::string> words;
+    return words;
+}
 
 int translate(struct submit *req, const char *tmpl) {
-    docPath = req->jsdlDoc;
+    docPath() = req->jsdlDoc;
     std::string text;
     if (!readDocument(req->jsdlDoc, text) || text.size() > (size_t)INT_MAX)
         return printErrmsg(JE_NOT_JSDL, nullptr);
@@ -672,6 +680,7 @@ int translate(struct submit *req, const char *tmpl) {
         j.words.push_back(j.command);
     }
 
+    std::deque<std::string> &parsedWords = parsedWordsKept();
     size_t first = parsedWords.size();
     for (std::string &w : j.words)
         parsedWords.push_back(std::move(w));

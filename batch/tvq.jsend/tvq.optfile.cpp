@@ -160,8 +160,12 @@ bool receive(const char *fileName, std::string &text, char *errMsg) {
 }
 
 /* Words of the option files read so far: the record keeps pointers into
- * them, so they live as long as the process. */
-std::deque<std::string> fileWords;
+ * them, so they live as long as the process.  Made on first use: a run
+ * without an option file neither builds nor touches them. */
+std::deque<std::string> &fileWordsKept() {
+    static std::deque<std::string> words;
+    return words;
+}
 
 /* The quoting character of the rest of the text: a single quote when one
  * comes before any double quote. */
@@ -185,6 +189,7 @@ struct submit *parseOptFile_(const char *fileName, struct submit *req, char *err
         if (text.empty()) return req;
         const char *body = directiveBody(text.c_str());
         if (!body) return nullptr;
+        std::deque<std::string> &fileWords = fileWordsKept();
         size_t first = fileWords.size();
         fileWords.push_back("jsend");
         std::string rest = body;

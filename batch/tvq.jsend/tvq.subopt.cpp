@@ -10,10 +10,13 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -48,7 +51,7 @@ namespace {
  * the old one stays with the record that holds it. */
 xFile *xfArray;
 int xfRoom;
-std::string rawXsendArg; /* -a value outside pack mode */
+TQ_HOT std::string rawXsendArg; /* -a value outside pack mode */
 bool rawXsendSeen;
 
 const unsigned MARK_RUN = 0x800;
@@ -177,9 +180,14 @@ typedef int (*Handler)(Ctx &c, const OptRow &r);
  * gated is false); marker: the marker bit of options2; field: offset of a
  * text field (or of the limit index for the limit handlers); extKey: the
  * extension key of a stored value; maxLen/tooLong: a length check. */
+/* The name is held in the row and the handler and message are named by
+ * number, so that the table needs no relocation at start and stays
+ * read-only; a name too long for its field, or a handler or message
+ * missing from its list, does not compile. */
 struct OptRow {
-    const char *name;
-    Handler fn;
+    char name[16];
+    unsigned char fn;
+    unsigned char why; /* 0: no message */
     int word;
     unsigned bit;
     bool gated;
@@ -187,8 +195,9 @@ struct OptRow {
     ptrdiff_t field;
     int extKey;
     size_t maxLen;
-    const char *tooLong;
 };
+
+const char *tooLongOf(const OptRow &r);
 
 #define FIELD(f) ((ptrdiff_t)offsetof(struct submit, f))
 
@@ -198,8 +207,9 @@ char *&textField(submit *r, ptrdiff_t off) {
 
 int tooLongCheck(Ctx &c, const OptRow &r) {
     if (r.maxLen && strlen(c.value) > r.maxLen) {
-        if (strstr(r.tooLong, "%s")) return say(c, r.tooLong, c.value);
-        return say(c, "%s", r.tooLong);
+        const char *why = tooLongOf(r);
+        if (strstr(why, "%s")) return say(c, why, c.value);
+        return say(c, "%s", why);
     }
     return 0;
 }
@@ -229,7 +239,7 @@ int hExt(Ctx &c, const OptRow &r) {
 /* An extension value stored only while the key is absent. */
 int hExtOnce(Ctx &c, const OptRow &r) {
     if (get_pairFromSubmit_ext(c.req->submitExt, r.extKey)) return 0;
-    if (r.tooLong && !isint_(c.value)) return say(c, "-%s: %s", r.name, r.tooLong);
+    if (r.why && !isint_(c.value)) return say(c, "-%s: %s", r.name, tooLongOf(r));
     if (setExt(c, r.extKey, c.value)) return -1;
     return r.bit ? setBits(c.req, r.word, r.bit) : 0;
 }
@@ -1535,20 +1545,25 @@ enum ResetKind {
  * setBit: what those options set (a reset form given after them is a
  * conflict).  delWord, delBit: the reset bit, in delOptions to
  * delOptions4 (1 to 4) or in option word 5 or 6.  index: the limit, or 0
- * begin / 1 termination time.  conflict: the message of a conflict, null
- * for the common one (on the standard error stream).  extra: a further
- * check, run first. */
+ * begin / 1 termination time.  conflict: the message of a conflict, the
+ * common one going to the standard error stream.  extra: a further check,
+ * run first. */
+enum ResetExtra : unsigned char { EXTRA_NONE, EXTRA_NOTIFY, EXTRA_DEPEND };
+enum ResetConflict : unsigned char { CONFLICT_COMMON, CONFLICT_TI_TIN };
+/* The names are held in the row and the further check and message are
+ * named by number, so that the table needs no relocation at start and
+ * stays read-only; a name too long for its field does not compile. */
 struct ResetRow {
-    const char *name;
-    const char *of;
+    char name[16];
+    char of[16];
     ResetKind kind;
     int setWord;
     unsigned setBit;
     int delWord;
     unsigned delBit;
     int index;
-    const char *conflict;
-    int (*extra)(Ctx &c);
+    ResetConflict conflict;
+    ResetExtra extra;
 };
 
 int resetNotify(Ctx &c) {
@@ -1566,9 +1581,9 @@ int resetDepend(Ctx &c) {
 const char tiAndTin[] = "Cannot specify -ti and -tin at the same time";
 
 #define BITS(n, of, sw, sb, dw, db)                                                                          \
-    { n, of, RESET_BITS, sw, sb, dw, db, 0, nullptr, nullptr }
+    { n, of, RESET_BITS, sw, sb, dw, db, 0, CONFLICT_COMMON, EXTRA_NONE }
 #define LIMIT(n, of, i)                                                                                      \
-    { n, of, RESET_LIMIT, 0, 0, 0, 0, i, nullptr, nullptr }
+    { n, of, RESET_LIMIT, 0, 0, 0, 0, i, CONFLICT_COMMON, EXTRA_NONE }
 
 const ResetRow resets[] = {
     BITS("Jn", "J", 1, SUB_JOB_NAME, 1, 0x1),
@@ -1586,12 +1601,12 @@ const ResetRow resets[] = {
     BITS("Bn", "B", 1, SUB_NOTIFY_BEGIN, 1, 0x100),
     BITS("xn", "x", 1, SUB_EXCLUSIVE, 1, 0x40),
     BITS("un", "u", 1, SUB_MAIL_USER, 1, 0x400000),
-    {"Nn", "N", RESET_BITS, 1, SUB_NOTIFY_END, 1, 0x80, 0, nullptr, resetNotify},
+    {"Nn", "N", RESET_BITS, 1, SUB_NOTIFY_END, 1, 0x80, 0, CONFLICT_COMMON, EXTRA_NOTIFY},
     BITS("notifyn", "notify", 6, 0x4, 6, SUB6_NOTIFY),
-    {"bn", "b", RESET_TIME, 0, 0, 0, 0, 0, nullptr, nullptr},
-    {"tn", "t", RESET_TIME, 0, 0, 0, 0, 1, nullptr, nullptr},
-    {"wn", "w", RESET_BITS, 1, SUB_DEPEND_COND, 1, 0x20000, 0, nullptr, resetDepend},
-    {"tin", "ti", RESET_BITS, 4, SUB4_ORPHAN_TERM_NO_WAIT, 4, 0x8000, 0, tiAndTin, nullptr},
+    {"bn", "b", RESET_TIME, 0, 0, 0, 0, 0, CONFLICT_COMMON, EXTRA_NONE},
+    {"tn", "t", RESET_TIME, 0, 0, 0, 0, 1, CONFLICT_COMMON, EXTRA_NONE},
+    {"wn", "w", RESET_BITS, 1, SUB_DEPEND_COND, 1, 0x20000, 0, CONFLICT_COMMON, EXTRA_DEPEND},
+    {"tin", "ti", RESET_BITS, 4, SUB4_ORPHAN_TERM_NO_WAIT, 4, 0x8000, 0, CONFLICT_TI_TIN, EXTRA_NONE},
     BITS("wtn", "wt", 2, SUB2_WARNING_TIME_PERIOD, 2, 0x2000),
     BITS("wan", "wa", 2, SUB2_WARNING_ACTION, 2, 0x4000),
     BITS("kn", "k", 1, SUB_CHKPNT_DIR | SUB_CHKPNT_PERIOD, 1, 0xc00),
@@ -1609,7 +1624,7 @@ const ResetRow resets[] = {
     BITS("Xn", "X", 1, SUB_EXCEPT, 1, 0x20000000),
     BITS("Rn", "R", 1, SUB_RES_REQ, 1, 0x40000),
     BITS("mn", "m", 1, SUB_HOST, 1, 0x4),
-    {"nn", "n", RESET_TASKS, 0, 0, 2, 0x400, 0, nullptr, nullptr},
+    {"nn", "n", RESET_TASKS, 0, 0, 2, 0x400, 0, CONFLICT_COMMON, EXTRA_NONE},
     BITS("hostfilen", "hostfile", 4, SUB4_HOST_FILE, 4, 0x10000),
     BITS("clustersn", "clusters", 4, SUB4_CLUSTERS, 4, 0x80),
     LIMIT("cn", "c", 0),
@@ -1704,7 +1719,7 @@ bool resetGiven(const Ctx &c, const ResetRow &r) {
  * goes to the standard error stream even with an error buffer, except for
  * the times and task counts. */
 int resetConflict(Ctx &c, const ResetRow &r) {
-    if (r.conflict) return say(c, "%s", r.conflict);
+    if (r.conflict == CONFLICT_TI_TIN) return say(c, "%s", tiAndTin);
     if (r.kind == RESET_TIME || r.kind == RESET_TASKS) return say(c, "%s", modifyAndReset);
     return sayStderr(c, "%s", modifyAndReset);
 }
@@ -1723,7 +1738,8 @@ const OptRow *findRow(const char *name);
 
 int applyReset(Ctx &c, const ResetRow &r) {
     submit *q = c.req;
-    if (r.extra && r.extra(c) != 0) return -1;
+    if (r.extra == EXTRA_NOTIFY && resetNotify(c) != 0) return -1;
+    if (r.extra == EXTRA_DEPEND && resetDepend(c) != 0) return -1;
     switch (r.kind) {
     case RESET_LIMIT:
         if (limitHeld(q, r.index)) return resetConflict(c, r);
@@ -1761,10 +1777,47 @@ int hReset(Ctx &c, const OptRow &r) {
 /* ---- the table ---- */
 
 #define T(n, f, w, b, g, m, fld, k, len, msg)                                                                \
-    { n, f, w, b, g, m, fld, k, len, msg }
+    { n, handlerNumber(f), whyNumber(msg), w, b, g, m, fld, k, len }
 #define NOF ((ptrdiff_t)-1)
 
-const char intWhy[] = "the value should be a positive integer";
+constexpr char intWhy[] = "the value should be a positive integer";
+
+constexpr Handler kHandlers[] = {
+    hStage,       hExtOnce,    hHostFile, hHelp,      hFlag,      hText,         hCountLimit,  hReset,
+    hZqTmpl,      hZqMtype,    hExt,      hZqLiveMig, hNotify,    hJobAff,       hXsend,       hDataGrp,
+    hData,        hWarnAction, hWarnTime, hTi,        hFreq,      hFileTransfer, hCheckpoint,  hResReq,
+    hMig,         hHosts,      hInFile,   hOutFile,   hPendLimit, hExtsched,     hSmt,         hNetwork,
+    hExtChoice,   hCnMem,      hSpoolCmd, hNewCmd,    hTasks,     hRequeue,      hTime,        hPriority,
+    hSignal,      hClusters,   hGpu,      hTimeLimit, hMemLimit,  hPack,         hRunEstimate, hProject,
+    hInteractive, hNoRerun,    hRerun,    hXForward,  hNotifyNe,  hNotifyN,      hVersion,     hUserGroup,
+    hBlock,       hJobGroup,   hJsdl,     hOptFile,   hExcept,
+};
+
+consteval unsigned char handlerNumber(Handler f) {
+    for (size_t i = 0; i < std::size(kHandlers); i++)
+        if (kHandlers[i] == f) return (unsigned char)i;
+    throw "a handler of the table is missing from kHandlers";
+}
+
+constexpr const char *kWhys[] = {
+    nullptr,
+    intWhy,
+    "Invalid syntax for option -env",
+    "%s: Application profile name too long",
+    "%s: licenseProject is too long",
+    "%s: Mail destination name too long",
+    "%s: output directory name too long",
+    "%s:  SLA name too long",
+    "%s: current working directory name too long",
+    "%s: Notification command is too long",
+};
+
+consteval unsigned char whyNumber(const char *msg) {
+    if (msg == nullptr) return 0;
+    for (size_t i = 1; i < std::size(kWhys); i++)
+        if (std::string_view(kWhys[i]) == msg) return (unsigned char)i;
+    throw "a message of the table is missing from kWhys";
+}
 
 const OptRow rows[] = {
     T("stage", hStage, 4, SUB4_STAGE, true, MARK_OTHER, NOF, 0, 0, nullptr),
@@ -1906,6 +1959,10 @@ const OptRow rows[] = {
     T("X", hExcept, 1, SUB_EXCEPT, true, MARK_OTHER, NOF, 0, 0, nullptr),
 };
 
+const char *tooLongOf(const OptRow &r) {
+    return kWhys[r.why];
+}
+
 const OptRow *findRow(const char *name) {
     for (const OptRow &r : rows)
         if (strcmp(r.name, name) == 0) return &r;
@@ -1943,7 +2000,7 @@ int dispatch(Ctx &c) {
     if (packMode && refusedInPack(c.name))
         return say(c, "Option -%s is not supported in -pack job submission file", c.name);
     if (strcmp(r->name, "datachk") == 0) c.value = yes;
-    int rc = r->fn(c, *r);
+    int rc = kHandlers[r->fn](c, *r);
     if (rc == 0 && r->marker) c.req->options2 |= (int)r->marker;
     return rc;
 }

@@ -26,14 +26,16 @@ using tvqlog::setDetail;
 
 namespace {
 
+/* The name is held in the row, so that the table needs no relocation at
+ * start; a name too long for it does not compile. */
 struct EventType {
-    const char *name; /* null: the number has no keyword */
-    bool job;         /* the record carries a job ID */
+    char name[29]; /* empty: the number has no keyword */
+    bool job;      /* the record carries a job ID */
 };
 
 /* Indexed by type number. */
 const EventType kTypes[EVENT_LAST_TYPE + 1] = {
-    /*  0 */ {nullptr, false},
+    /*  0 */ {"", false},
     /*  1 */ {"JOB_NEW", true},
     /*  2 */ {"JOB_START", true},
     /*  3 */ {"JOB_STATUS", true},
@@ -64,9 +66,9 @@ const EventType kTypes[EVENT_LAST_TYPE + 1] = {
     /* 28 */ {"JOB_REQUEUE", true},
     /* 29 */ {"JOB_OCCUPY_REQ", true},
     /* 30 */ {"JOB_VACATED", true},
-    /* 31 */ {nullptr, false},
+    /* 31 */ {"", false},
     /* 32 */ {"JOB_SIGACT", true},
-    /* 33 */ {nullptr, false},
+    /* 33 */ {"", false},
     /* 34 */ {"SPOKE_JOB_STATUS", true},
     /* 35 */ {"JOB_START_ACCEPT", true},
     /* 36 */ {"CAL_UNDELETE", false},
@@ -87,10 +89,10 @@ const EventType kTypes[EVENT_LAST_TYPE + 1] = {
     /* 51 */ {"EVENT_ADRSV_FINISH", false},
     /* 52 */ {"EVENT_HGHOST_CTRL", false},
     /* 53 */ {"CPUPROFILE_STATUS", false},
-    /* 54 */ {nullptr, false},
+    /* 54 */ {"", false},
     /* 55 */ {"JOB_RUN_RUSAGE", false},
-    /* 56 */ {nullptr, false},
-    /* 57 */ {nullptr, false},
+    /* 56 */ {"", false},
+    /* 57 */ {"", false},
     /* 58 */ {"METRIC_LOG", false},
     /* 59 */ {"TASK_FINISH", true},
     /* 60 */ {"JOB_RESIZE_NOTIFY_START", true},
@@ -99,8 +101,8 @@ const EventType kTypes[EVENT_LAST_TYPE + 1] = {
     /* 63 */ {"JOB_RESIZE_RELEASE", true},
     /* 64 */ {"JOB_RESIZE_CANCEL", true},
     /* 65 */ {"JOB_RESIZE", true},
-    /* 66 */ {nullptr, false},
-    /* 67 */ {nullptr, false},
+    /* 66 */ {"", false},
+    /* 67 */ {"", false},
     /* 68 */ {"JOB_FINISH2", true},
     /* 69 */ {"JOB_STARTLIMIT", true},
     /* 70 */ {"JOB_STATUS2", true},
@@ -265,13 +267,13 @@ int getEventKind(int type) {
 }
 
 const char *getEventTypeName(int type) {
-    return type >= 1 && type <= EVENT_LAST_TYPE ? kTypes[type].name : nullptr;
+    return type >= 1 && type <= EVENT_LAST_TYPE && kTypes[type].name[0] ? kTypes[type].name : nullptr;
 }
 
 int getEventTypeAndKind(const char *name, int *kind) {
     if (kind != nullptr) *kind = 0;
     for (int t = 1; name != nullptr && t <= EVENT_LAST_TYPE; t++) {
-        if (kTypes[t].name != nullptr && strcmp(kTypes[t].name, name) == 0) {
+        if (kTypes[t].name[0] && strcmp(kTypes[t].name, name) == 0) {
             if (kind != nullptr) *kind = getEventKind(t);
             return t;
         }

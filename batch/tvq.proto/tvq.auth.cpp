@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "base/lib/lib.hot.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.id.h"
@@ -47,7 +48,7 @@ int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host
     xcredparams zero;
     memset(&zero, 0, sizeof zero);
     if (!params) params = &zero;
-    static char server[300]; /* params->server points here after the call */
+    TQ_HOT static char server[300]; /* params->server points here after the call */
     bool userLookupFailed = false;
 
     for (int pass = 0; pass < 2; pass++) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/base.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.submit/tvq.subsize.h"
@@ -24,7 +25,7 @@ bool ver(const TAVHeader *hdr, int v) {
 }
 
 /* The queue buffer every decoded single reply points into. */
-char replyQueue[SUBREPLY_QUEUELEN + 2];
+TQ_HOT char replyQueue[SUBREPLY_QUEUELEN + 2];
 
 void freeReplyStrings(struct submitHubReply *r) {
     FREEUP(r->queue);

@@ -1,5 +1,6 @@
 /* Job ID text forms (see tvq.jobid.h). */
 #include "batch/tvq.query/tvq.jobid.h"
+#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -20,7 +21,7 @@ char *tvq_jobidinstr_r(int64_t jobId, char *buf) {
 }
 
 char *tvq_jobid2str(int64_t jobId) {
-    static char buf[TVQ_JOBID_TEXTLEN];
+    TQ_HOT static char buf[TVQ_JOBID_TEXTLEN];
     return tvq_jobid2str_r(jobId, buf);
 }
 

@@ -140,7 +140,12 @@ struct EnvLines {
     std::string from;
     std::string text;
     std::vector<std::string> keyed; /* variables that set an extension key */
-} envLines;
+};
+/* Made on first use: a single submission neither builds nor touches it. */
+EnvLines &keptEnvLines() {
+    static EnvLines kept;
+    return kept;
+}
 
 bool sameEnvironment(const std::string &from) {
     size_t at = 0;
@@ -158,8 +163,9 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
     const int interactive = req->options & SUB_INTERACTIVE;
     /* Traced runs log every variable, so they always take the long way. */
     const bool keep = packMode && !(logclass & LC_TRACE);
-    if (keep && envLines.valid && envLines.run == subPackRun && envLines.interactive == interactive &&
-        sameEnvironment(envLines.from)) {
+    if (keep && keptEnvLines().valid && keptEnvLines().run == subPackRun &&
+        keptEnvLines().interactive == interactive && sameEnvironment(keptEnvLines().from)) {
+        const EnvLines &envLines = keptEnvLines();
         if (append(jf, length, size, envLines.text) != 0) return -1;
         try {
             for (const std::string &v : envLines.keyed) {
@@ -172,7 +178,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
         }
         return 0;
     }
-    envLines.valid = false;
+    if (packMode) keptEnvLines().valid = false;
     int start = *length;
     bool plain = true; /* every variable has its '=' (else a message is logged per job) */
     int numEnv = 0;
@@ -184,6 +190,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
                       jf->len, numEnv);
     }
     if (!keep || !plain) return 0;
+    EnvLines &envLines = keptEnvLines();
     try {
         envLines.from.clear();
         envLines.keyed.clear();

@@ -332,8 +332,16 @@ std::string restartName(const restartRecord &r, const char *path) {
 }
 
 /* Storage of texts put into a caller's record that it does not own; the
- * next restart replaces it. */
-std::string keptName, keptProject;
+ * next restart replaces it.  Made on first use, so that a run without a
+ * restart neither builds nor touches it. */
+std::string &keptName() {
+    static std::string kept;
+    return kept;
+}
+std::string &keptProject() {
+    static std::string kept;
+    return kept;
+}
 
 void intoRecord(char **field, std::string &kept, const std::string &value, int copyMode) {
     if (copyMode) {
@@ -368,7 +376,7 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
     if (r.options & SUB_JOB_NAME) {
         q.options |= SUB_JOB_NAME;
         sub->options |= SUB_JOB_NAME;
-        intoRecord(&sub->jobName, keptName, jobName, copyMode);
+        intoRecord(&sub->jobName, keptName(), jobName, copyMode);
     }
     if (!(sub->options & SUB_QUEUE)) {
         q.queue = r.queue.data();
@@ -422,7 +430,7 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
     copyBit(&q.options, r.options, SUB_PROJECT_NAME);
     if (r.options & SUB_PROJECT_NAME) {
         sub->options |= SUB_PROJECT_NAME;
-        intoRecord(&sub->projectName, keptProject, r.projectName, copyMode);
+        intoRecord(&sub->projectName, keptProject(), r.projectName, copyMode);
     }
     if (!(q.options2 & SUB2_JOB_GROUP)) {
         q.jobGroup = r.jobGroup.data();

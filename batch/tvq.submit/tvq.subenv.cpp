@@ -6,13 +6,14 @@
 #include <string.h>
 #include <strings.h>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/keplib.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
-hTab subEnvVarTable;
-hTab processEnvVarTable;
+TQ_HOT hTab subEnvVarTable;
+TQ_HOT hTab processEnvVarTable;
 char **savedXsendEnvs = nullptr;
 
 namespace {

@@ -43,17 +43,25 @@ struct KnownProgram {
     std::string path;
     bool there = false;
 };
-KnownProgram knownPrograms[2];
+/* Made on first use, so that a single submission neither builds nor
+ * touches the pack's caches. */
+KnownProgram *knownPrograms() {
+    static KnownProgram kept[2];
+    return kept;
+}
 
 bool exists(const char *dir, const char *prog) {
     std::string path = std::string(dir) + "/" + prog;
     if (packMode)
-        for (const KnownProgram &k : knownPrograms)
+        for (int i = 0; i < 2; i++) {
+            const KnownProgram &k = knownPrograms()[i];
             if (k.run == subPackRun && k.path == path) return k.there;
+        }
     struct stat st;
     bool there = stat(path.c_str(), &st) == 0;
     if (packMode) {
-        KnownProgram &slot = knownPrograms[0].run == subPackRun ? knownPrograms[1] : knownPrograms[0];
+        KnownProgram *known = knownPrograms();
+        KnownProgram &slot = known[0].run == subPackRun ? known[1] : known[0];
         slot.run = subPackRun;
         slot.path = std::move(path);
         slot.there = there;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
@@ -354,7 +355,11 @@ struct PackLookups {
         }
     }
 };
-PackLookups packKept;
+/* Made on first use: a single submission neither builds nor touches it. */
+PackLookups &packKept() {
+    static PackLookups kept;
+    return kept;
+}
 
 } // namespace
 
@@ -472,12 +477,12 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
         } catch (...) {
             return fail(TVQE_NO_MEM);
         }
-        if (packMode && packKept.haveEligible && packKept.program == taskKey) {
-            if ((req->resReq = putstr_(packKept.eligible.c_str())) == nullptr) return fail(TVQE_NO_MEM);
+        if (packMode && packKept().haveEligible && packKept().program == taskKey) {
+            if ((req->resReq = putstr_(packKept().eligible.c_str())) == nullptr) return fail(TVQE_NO_MEM);
         } else {
             tq_eligible_wrap(program.c_str(), &req->resReq, nullptr, 2);
             if (req->resReq == nullptr && (req->resReq = putstr_("")) == nullptr) return fail(TVQE_NO_MEM);
-            if (packMode) packKept.keepEligible(taskKey, req->resReq);
+            if (packMode) packKept().keepEligible(taskKey, req->resReq);
         }
     }
 
@@ -494,15 +499,15 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
     }
 
     /* The entry's storage is overwritten by the next look-up. */
-    static char home[HOME_MAX_LEN + 2];
-    if (packMode && packKept.haveHome && packKept.user == auth->tavUserName) {
-        strcpy(home, packKept.home.c_str());
+    TQ_HOT static char home[HOME_MAX_LEN + 2];
+    if (packMode && packKept().haveHome && packKept().user == auth->tavUserName) {
+        strcpy(home, packKept().home.c_str());
     } else {
         struct passwd *pw = getpwdirtavuser_(auth->tavUserName);
         if (pw == nullptr || pw->pw_dir == nullptr) return fail(TVQE_SYS_CALL);
         if (strlen(pw->pw_dir) > HOME_MAX_LEN) return tooLong(TVQE_SYS_CALL);
         strcpy(home, pw->pw_dir);
-        if (packMode) packKept.keepHome(auth->tavUserName, home);
+        if (packMode) packKept().keepHome(auth->tavUserName, home);
     }
 
     try {

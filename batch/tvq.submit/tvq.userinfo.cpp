@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.fixio.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
@@ -30,7 +31,7 @@
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
-char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
+TQ_HOT char subSavedCwd[TVQ_SUB_CWD_LEN] = "";
 
 namespace {
 
@@ -211,14 +212,23 @@ struct PackUser {
         }
     }
 };
-PackUser packUser;
+/* The pack's caches are made on first use: a single submission neither
+ * builds nor touches them. */
+PackUser &packUser() {
+    static PackUser kept;
+    return kept;
+}
 
 /* The lines of one pack call run in one directory: it is found once. */
 struct PackCwd {
     unsigned run = 0;
     bool known = false;
     char dir[TVQ_SUB_CWD_LEN] = "";
-} packCwd;
+};
+PackCwd &packCwd() {
+    static PackCwd kept;
+    return kept;
+}
 
 } // namespace
 
@@ -232,14 +242,14 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
     /* The lines of a pack are the same user's jobs: the user's name and
      * account map (each a read of the password database) are looked up for
      * its first job only. */
-    if (packMode && packUser.known && packUser.uid == ruid) {
-        snprintf(user, sizeof user, "%s", packUser.name.c_str());
+    if (packMode && packUser().known && packUser().uid == ruid) {
+        snprintf(user, sizeof user, "%s", packUser().name.c_str());
     } else {
         if (getTAVUser_(user, sizeof user) < 0) {
             tq_syslog(LOG_DEBUG, "%s: getTAVUser_() failed, tqerrno=%d, errno=%d", kFn, tqerrno, errno);
             return -1;
         }
-        packUser.forget();
+        if (packMode) packUser().forget();
     }
     if (packMode && !enableXsendall && subSavedCwd[0] != '\0') {
         keepCwd(req, subSavedCwd);
@@ -249,21 +259,28 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
     /* The run happens in the child below: its writes are not seen here. */
     if (xsend) xsendModifyFilesMayExist();
     if (!xsend && geteuid() == ruid) {
-        if (!packMode || !packCwd.known || packCwd.run != subPackRun) {
-            char dir[TVQ_SUB_CWD_LEN];
+        char dir[TVQ_SUB_CWD_LEN];
+        const char *cwd = dir;
+        if (packMode && packCwd().known && packCwd().run == subPackRun) {
+            cwd = packCwd().dir;
+        } else {
             if (mygetwd_(dir) == nullptr) {
                 tvqerrno = TVQE_SYS_CALL;
                 return -1;
             }
             dir[TVQ_SUB_CWD_LEN - 1] = '\0';
-            snprintf(packCwd.dir, sizeof packCwd.dir, "%s", dir);
-            packCwd.known = packMode != 0;
-            packCwd.run = subPackRun;
+            if (packMode) {
+                PackCwd &kept = packCwd();
+                snprintf(kept.dir, sizeof kept.dir, "%s", dir);
+                kept.known = true;
+                kept.run = subPackRun;
+            }
         }
-        keepCwd(req, packCwd.dir);
-        if (packMode && packUser.known && packUser.uid == ruid) {
-            char *map = packUser.haveMap ? strdup(packUser.map.c_str()) : nullptr;
-            if (packUser.haveMap && map == nullptr) {
+        keepCwd(req, cwd);
+        if (packMode && packUser().known && packUser().uid == ruid) {
+            const PackUser &kept = packUser();
+            char *map = kept.haveMap ? strdup(kept.map.c_str()) : nullptr;
+            if (kept.haveMap && map == nullptr) {
                 tvqerrno = TVQE_NO_MEM;
                 return -1;
             }
@@ -273,7 +290,7 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         int fail = 0;
         char *map = acctMapGet(&fail, user);
         acctMapReplace(map);
-        if (packMode && !fail) packUser.keep(ruid, user, map);
+        if (packMode && !fail) packUser().keep(ruid, user, map);
         return 0;
     }
 

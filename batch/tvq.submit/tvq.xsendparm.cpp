@@ -46,8 +46,10 @@ enum Form { TEXT, TEXT_SQ, FLAG, NUMBER, NUMBER64 };
 /* Rows taken from a field of the record: the option word (1 to 4), the
  * bit that must be set, the field and its form, and the bit of the word's
  * delete companion that writes SUB_RESET. */
+/* The name is held in the row, so that the table needs no relocation at
+ * start; a name too long for it does not compile. */
 struct FieldRow {
-    const char *name;
+    char name[40]; /* empty: the fixed rerunnable line */
     int word;
     int bit;
     ptrdiff_t field; /* -1 for a flag */
@@ -72,7 +74,7 @@ const FieldRow kFieldRows[] = {
     {"TVQ_SUB_RESTART_FORCE", 1, 0x1000, -1, FLAG, 0x1000},
     {"TVQ_SUB_RESTART", 1, 0x2000, -1, FLAG, 0x2000},
     {"TVQ_SUB_RERUNNABLE", 1, 0x4000, -1, FLAG, 0x4000},
-    {nullptr, 3, 0x100, -1, FLAG, 0}, /* the fixed "TVQ_SUB_RERUNNABLE=N" line */
+    {"", 3, 0x100, -1, FLAG, 0}, /* the fixed "TVQ_SUB_RERUNNABLE=N" line */
     {"TVQ_SUB_WINDOW_SIG", 1, 0x8000, -1, FLAG, 0x8000},
     {"TVQ_SUB_HOST_SPEC", 1, 0x10000, F(hostSpec), TEXT, 0x10000},
     {"TVQ_SUB_DEPEND_COND", 1, 0x20000, F(dependCond), TEXT, 0x20000},
@@ -142,8 +144,9 @@ enum ExtForm { YESNO, PLAIN, ETEXT, EFLAG };
  * under keys 1045 and 1088, or 4 for options4), the set bit, the key, the
  * form and the bit of the same word (delOptions4 for word 4) that writes
  * SUB_RESET, 0 for none. */
+/* Like FieldRow, the name is held in the row. */
 struct ExtRow {
-    const char *name;
+    char name[24];
     int word;
     unsigned bit;
     int key;
@@ -224,7 +227,7 @@ void fieldRows(Writer &w, const struct submit *s, bool singleQuote) {
     const char *base = reinterpret_cast<const char *>(s);
     for (const FieldRow &r : kFieldRows) {
         bool set = (word(s, r.word) & r.bit) != 0;
-        if (!r.name) {
+        if (!r.name[0]) {
             if (set) w.line("TVQ_SUB_RERUNNABLE", "N");
             continue;
         }

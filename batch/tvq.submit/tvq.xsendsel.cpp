@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/keplib.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.submit/tvq.subjob.h"
@@ -83,9 +84,22 @@ namespace {
 struct GoneModifyFiles {
     unsigned run = 0;
     bool gone = false;
-    char param[TVQ_XSEND_PATH_LEN] = "";
-    char env[TVQ_XSEND_PATH_LEN] = "";
 } goneFiles;
+
+/* The two paths last made, the second right after the first so that
+ * short paths share one page; each part has room for a whole path. */
+struct ModifyPaths {
+    size_t envAt;
+    char text[2 * TVQ_XSEND_PATH_LEN];
+    const char *param() const { return text; }
+    const char *env() const { return text + envAt; }
+    void make() {
+        xsendModifyFilePath_(text, 0);
+        envAt = strnlen(text, TVQ_XSEND_PATH_LEN - 1) + 1;
+        xsendModifyFilePath_(text + envAt, 1);
+    }
+};
+TQ_HOT ModifyPaths modifyPaths;
 
 bool removed(const char *path) {
     /* unlink removes a link itself, never what it points to. */
@@ -95,7 +109,8 @@ bool removed(const char *path) {
 } // namespace
 
 void xsendModifyFilesMayExist(void) {
-    goneFiles.gone = false;
+    /* What is kept counts within one pack call only. */
+    if (packMode) goneFiles.gone = false;
 }
 
 int xsendModifyFilesGone(void) {
@@ -104,16 +119,17 @@ int xsendModifyFilesGone(void) {
 
 void makeCleanToRunXsend(void) {
     if (!xsendModifyFilesGone()) {
-        xsendModifyFilePath_(goneFiles.param, 0);
-        xsendModifyFilePath_(goneFiles.env, 1);
-        bool gone = removed(goneFiles.param);
-        gone = removed(goneFiles.env) && gone;
-        goneFiles.gone = packMode && gone;
-        goneFiles.run = subPackRun;
+        modifyPaths.make();
+        bool gone = removed(modifyPaths.param());
+        gone = removed(modifyPaths.env()) && gone;
+        if (packMode) {
+            goneFiles.gone = gone;
+            goneFiles.run = subPackRun;
+        }
     }
-    putEnv("TVQ_SUB_MODIFY_FILE", goneFiles.param);
+    putEnv("TVQ_SUB_MODIFY_FILE", modifyPaths.param());
     isSetModifyFile = 1;
-    putEnv("TVQ_SUB_MODIFY_ENVFILE", goneFiles.env);
+    putEnv("TVQ_SUB_MODIFY_ENVFILE", modifyPaths.env());
     isSetModifyEnvFile = 1;
     putEnv("TVQ_SUB_POST", "N");
     if (logclass & LC_TRACE)

@@ -22,10 +22,13 @@ namespace {
 /* One option a description may name: its option word ("command" for the
  * job's command), the category objects it may stand in (none: it stands
  * outside any) and the keys that name it. */
+/* Texts are held in the rows themselves: a table of pointers would be
+ * written by the loader at every start; this one stays read-only.  A text
+ * too long for its field does not compile. */
 struct DescRow {
-    const char *word;
-    const char *cats[5];
-    const char *aliases[5];
+    char word[16];
+    char cats[2][12];
+    char aliases[2][24];
 };
 
 /* The rcacct rows write the option words the option parser knows, under the
@@ -139,21 +142,21 @@ const DescRow kRows[] = {
 const DescRow *rowOf(const char *key) {
     for (const DescRow &r : kRows)
         for (const char *a : r.aliases)
-            if (a && strcmp(a, key) == 0) return &r;
+            if (*a && strcmp(a, key) == 0) return &r;
     return nullptr;
 }
 
 bool isCategory(const char *name) {
     for (const DescRow &r : kRows)
         for (const char *c : r.cats)
-            if (c && strcmp(c, name) == 0) return true;
+            if (*c && strcmp(c, name) == 0) return true;
     return false;
 }
 
 std::string categoryText(const DescRow &r) {
     std::string t;
     for (const char *c : r.cats) {
-        if (!c) break;
+        if (!*c) break;
         if (!t.empty()) t += "/";
         t += c;
     }
@@ -231,7 +234,7 @@ int verifyCategory(const char *category, const char *key) {
         fprintf(stderr, "The option name '%s' is not recognized.\n", key);
         return 106;
     }
-    if (!r->cats[0]) {
+    if (!r->cats[0][0]) {
         if (!category) return 0;
         bool isCommand = strcmp(key, "command") == 0 || strcmp(key, "cmd") == 0;
         fprintf(stderr, "There is no need to specify a category for the '%s'%s\n", key,
@@ -244,7 +247,7 @@ int verifyCategory(const char *category, const char *key) {
         return 115;
     }
     for (const char *c : r->cats)
-        if (c && strcmp(c, category) == 0) return 0;
+        if (*c && strcmp(c, category) == 0) return 0;
     fprintf(stderr, "The category of the '%s' option is '%s'. The category cannot be '%s'.\n", key,
             text.c_str(), category);
     return 111;

@@ -45,4 +45,20 @@ TEST(LeanStart, CommandsLoadTheOccasionalLibrariesOnlyWhenUsed) {
     }
 }
 
+/* The commands leave libcrypto's processor probe out of their start and
+ * run it at the first cipher call: a submission whose message headers
+ * carry an encrypted body digest still goes through. */
+TEST(LeanStart, EnhancedHeadersCipherWithoutTheStartUpProbe) {
+    std::string prog = tqtest::binary("jsend");
+    if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;
+    tqtest::Cluster c;
+    ASSERT_TRUE(c.ready);
+    for (const char *strict : {"enhanced", "n"}) {
+        tqtest::CmdRun r = tqtest::runCmd(c, "jsend", {"-q", "normal", "-J", "lean", "sleep", "1"}, true,
+                                          {std::string("TAV_STRICT_CHECKING=") + strict});
+        EXPECT_EQ(r.status, 0) << strict << ": " << r.err;
+        EXPECT_NE(r.out.find("is submitted to queue <normal>"), std::string::npos) << strict << ": " << r.out;
+    }
+}
+
 } // namespace

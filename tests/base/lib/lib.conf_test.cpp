@@ -93,6 +93,18 @@ TEST(ParseLine, KeyValueSyntax) {
     }
 }
 
+/* Key and value share one storage: the longest key beside the longest
+ * value that fit a line must each come back whole. */
+TEST(ParseLine, LongKeyAndLongValueKeepTheirOwnText) {
+    for (size_t keyLen : {1u, 2000u, 4091u}) {
+        std::string key(keyLen, 'k'), value(4092 - keyLen, 'v');
+        Parsed p = parse(key + "=" + value);
+        ASSERT_EQ(p.rc, 0) << keyLen;
+        EXPECT_EQ(p.key, key) << keyLen;
+        EXPECT_EQ(p.value, value) << keyLen;
+    }
+}
+
 TEST_F(ConfTest, BadLinesAreSkippedAndTheFirstIsRemembered) {
     struct config_param t1[] = {{"A", nullptr}, {"B", nullptr}, {"SHARED", nullptr}, {nullptr, nullptr}};
     struct config_param t2[] = {{"SHARED", nullptr}, {"C", nullptr}, {nullptr, nullptr}};

@@ -117,6 +117,22 @@ TEST(LogicalLines, HighBytesAndLongLinesPassThrough) {
     EXPECT_EQ(r.lines[0], lng);
     EXPECT_EQ(r.lines[1], lng);
 
+    /* Both buffers of the raw reader grow past their start and give the
+     * storage back after a very long line; the next short line is whole. */
+    std::string mid(3000, 'm');
+    tqtest::TempDir dir;
+    FILE *fp = fopen(dir.write("raw", mid + "\n" + lng + "\nshort \\\n tail\n").c_str(), "r");
+    int n = 0;
+    char *raw = nullptr;
+    EXPECT_EQ(std::string(getNextLineD2_(fp, &n, 1, &raw, 1)), mid);
+    EXPECT_EQ(std::string(raw), mid);
+    EXPECT_EQ(std::string(getNextLineD2_(fp, &n, 1, &raw, 1)), lng);
+    EXPECT_EQ(std::string(raw), lng);
+    EXPECT_STREQ(getNextLineD2_(fp, &n, 1, &raw, 1), "short   tail");
+    EXPECT_STREQ(raw, "short \n tail");
+    EXPECT_EQ(n, 4);
+    fclose(fp);
+
     char empty[] = "";
     char *p = empty;
     EXPECT_EQ(getbufc(&p), -1);

@@ -124,6 +124,7 @@ TEST(EventTypes, KeywordsAndKinds) {
     EXPECT_EQ(getEventTypeAndKind("JOB_NEWX", &kind), -1);
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(tvqerrno, TVQE_UNKNOWN_EVENT);
+    EXPECT_EQ(getEventTypeAndKind("", &kind), -1) << "numbers without a keyword match no name";
     for (int t : {31, 33, 54, 56, 57, 66, 67, 0, 89})
         EXPECT_EQ(getEventTypeName(t), nullptr) << t;
     for (int t : {1, 2, 10, 23, 47, 59, 68, 71, 84})

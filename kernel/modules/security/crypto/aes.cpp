@@ -12,7 +12,24 @@
 static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
               "round-key words do not fit the context");
 
+#if defined(TQ_CRYPTO_PROBE_AT_USE)
+/* libcrypto's probe of the processor's features, which picks its fastest
+ * code.  The commands are linked without its start-up call (its cpuid
+ * instructions trap in virtual machines and every start paid for them,
+ * though few runs use a cipher), so it runs here before the first cipher
+ * call; once it has run, further calls return at once.  Only the static
+ * libcrypto has the probe as a symbol of its own. */
+extern "C" void OPENSSL_cpuid_setup(void);
+#endif
+
 namespace {
+
+void cipherReady() {
+#if defined(TQ_CRYPTO_PROBE_AT_USE)
+    static const bool probed = (OPENSSL_cpuid_setup(), true);
+    (void)probed;
+#endif
+}
 
 void toKey(const uint32_t *words, int nr, AES_KEY *k) {
     memcpy(k->rd_key, words, sizeof k->rd_key);
@@ -22,6 +39,7 @@ void toKey(const uint32_t *words, int nr, AES_KEY *k) {
 } // namespace
 
 int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits) {
+    cipherReady();
     if (ctx == nullptr || key == nullptr || (int)bits != 128) return -1;
     AES_KEY k;
     memset(ctx, 0, sizeof *ctx);
@@ -35,6 +53,7 @@ int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits)
 }
 
 void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    cipherReady();
     AES_KEY k;
     toKey(ctx->erk, ctx->nr, &k);
     AES_encrypt(in, out, &k);
@@ -42,6 +61,7 @@ void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out
 }
 
 void aes_decrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
+    cipherReady();
     AES_KEY k;
     toKey(ctx->drk, ctx->nr, &k);
     AES_decrypt(in, out, &k);
