@@ -375,6 +375,14 @@ int pingWith(void *send, xdrFunc_t enc, void *recv, xdrFunc_t dec) {
     return callVuk_(VUK_PING, send, enc, recv, dec, nullptr, VUK_OPT_LOCAL, nullptr);
 }
 
+/* The bodies of the pings the stand-in received, in order. */
+std::vector<std::string> pingBodies(const StandinVuk &vuk) {
+    std::vector<std::string> bodies;
+    for (const auto &r : vuk.requests())
+        if (r.opCode == VUK_PING) bodies.push_back(r.body);
+    return bodies;
+}
+
 } // namespace
 
 TEST_F(VukCall, EveryCallSeesOnlyItsOwnMessageInTheStorage) {
@@ -412,9 +420,7 @@ TEST_F(VukCall, EveryCallSeesOnlyItsOwnMessageInTheStorage) {
     EXPECT_EQ(tqerrno, TQE_BAD_XDR);
     ASSERT_EQ(pingWith(&dummy, skip, nullptr, nullptr), 0) << tqerrno;
     vuk.stop();
-    std::vector<std::string> bodies;
-    for (const auto &r : vuk.requests())
-        if (r.opCode == VUK_PING) bodies.push_back(r.body);
+    std::vector<std::string> bodies = pingBodies(vuk);
     ASSERT_EQ(bodies.size(), 5u);
     EXPECT_EQ(bodies[2], repeatedInt(0x42424242, 64));
     EXPECT_EQ(bodies[3], std::string(256, '\0'));
@@ -468,9 +474,7 @@ TEST_F(VukCall, ACallInsideACallHasStorageOfItsOwn) {
         inner[(size_t)i] = 0x55555555;
     EXPECT_EQ(innerReply, inner);
     vuk.stop();
-    std::vector<std::string> bodies;
-    for (const auto &r : vuk.requests())
-        if (r.opCode == VUK_PING) bodies.push_back(r.body);
+    std::vector<std::string> bodies = pingBodies(vuk);
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_EQ(bodies[0], repeatedInt(0x22222222, 8));
     EXPECT_EQ(bodies[1], tqtest::xdrInt(0x11111111) + tqtest::xdrInt(0x44444444));
