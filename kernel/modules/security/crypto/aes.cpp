@@ -12,23 +12,21 @@
 static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
               "round-key words do not fit the context");
 
-#if defined(TQ_CRYPTO_PROBE_AT_USE)
 /* libcrypto's probe of the processor's features, which picks its fastest
  * code.  The commands are linked without its start-up call (its cpuid
  * instructions trap in virtual machines and every start paid for them,
  * though few runs use a cipher), so it runs here before the first cipher
  * call; once it has run, further calls return at once.  Only the static
- * libcrypto has the probe as a symbol of its own. */
-extern "C" void OPENSSL_cpuid_setup(void);
-#endif
+ * libcrypto has the probe as a symbol of its own: the reference is weak,
+ * and with the shared library (whose start runs the probe itself) it is
+ * null. */
+extern "C" void OPENSSL_cpuid_setup(void) __attribute__((weak));
 
 namespace {
 
 void cipherReady() {
-#if defined(TQ_CRYPTO_PROBE_AT_USE)
-    static const bool probed = (OPENSSL_cpuid_setup(), true);
+    static const bool probed = OPENSSL_cpuid_setup != nullptr && (OPENSSL_cpuid_setup(), true);
     (void)probed;
-#endif
 }
 
 void toKey(const uint32_t *words, int nr, AES_KEY *k) {
