@@ -506,6 +506,35 @@ int setConfEnv2(const char *name, const char *value, struct config_param *paramL
     return setConfEnv(name, value, paramList ? paramList : genParams_);
 }
 
+namespace {
+
+/* Whether two names are the same.  The names of a table mostly share their
+ * first four letters and differ in the fifth, so those are compared here
+ * and only a name that agrees on them costs a call. */
+bool sameName(const char *a, const char *b) {
+    for (int i = 0; i < 5; i++) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == '\0') return true;
+    }
+    return strcmp(a + 5, b + 5) == 0;
+}
+
+/* Every entry of table named name takes a copy of value: one pass over the
+ * table.  False when a copy cannot be made. */
+bool setMatching(const char *name, const char *value, struct config_param *table) {
+    if (!table) return true;
+    for (; table->paramName; table++) {
+        if (!sameName(table->paramName, name)) continue;
+        char *copy = putstr_(value ? value : "");
+        if (!copy) return false;
+        free(table->paramValue);
+        table->paramValue = copy;
+    }
+    return true;
+}
+
+} // namespace
+
 int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
                     const char *filter) {
     if (!confPath) return -1;
@@ -564,8 +593,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
             continue;
         }
         if (filter && strncmp(key, filter, filterLen) == 0) continue;
-        if (!matchEnv(key, pList1) && !matchEnv(key, pList2)) continue;
-        if (!setConfEnv(key, value, pList1) || !setConfEnv(key, value, pList2)) {
+        if (!setMatching(key, value, pList1) || !setMatching(key, value, pList2)) {
             tqerrno = TQE_MALLOC;
             return -1;
         }

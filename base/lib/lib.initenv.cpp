@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.nsscache.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -178,6 +179,7 @@ void logBadTavHostNetFIlters(const char *caller, const char *note) {
 }
 
 int initenv_(struct config_param *userEnv, const char *pathname) {
+    skipAbsentNameCache_();
     if (osInit_() < 0) {
         tqerrno = TQE_MALLOC;
         return -1;
