@@ -409,6 +409,7 @@ int processEnvVarRequest(const char *value) {
 
 int saveXsendEnvContent(void) {
     clearSaved();
+    if (xsendModifyFilesGone()) return 0;
     char path[TVQ_XSEND_PATH_LEN];
     xsendModifyFilePath_(path, 1);
     FILE *fp = openXsendModifyFile_(path);

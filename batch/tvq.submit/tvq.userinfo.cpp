@@ -258,6 +258,9 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
     bool xsend = runXsendNow(sub);
     /* The run happens in the child below: its writes are not seen here. */
     if (xsend) xsendModifyFilesMayExist();
+    /* A child started for a different effective user decides on its own
+     * whether a site program runs: the stale files go before it starts. */
+    else if (geteuid() != ruid) xsendRemoveStaleModifyFiles();
     if (!xsend && geteuid() == ruid) {
         char dir[TVQ_SUB_CWD_LEN];
         const char *cwd = dir;

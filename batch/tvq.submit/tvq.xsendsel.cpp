@@ -106,23 +106,44 @@ bool removed(const char *path) {
     return unlink(path) == 0 || errno == ENOENT;
 }
 
+/* Outside a pack: the paths are made, their stale files not yet removed.
+ * Only a site program writes the files, and every run of one comes after
+ * xsendModifyFilesMayExist (or xsendRemoveStaleModifyFiles before the
+ * child that decides on its own), which removes them first. */
+bool removalWaits = false;
+
 } // namespace
 
+void xsendRemoveStaleModifyFiles(void) {
+    if (!removalWaits) return;
+    removalWaits = false;
+    removed(modifyPaths.param());
+    removed(modifyPaths.env());
+}
+
 void xsendModifyFilesMayExist(void) {
+    xsendRemoveStaleModifyFiles();
     /* What is kept counts within one pack call only. */
     if (packMode) goneFiles.gone = false;
 }
 
 int xsendModifyFilesGone(void) {
+    if (removalWaits) return 1;
     return packMode && goneFiles.gone && goneFiles.run == subPackRun ? 1 : 0;
 }
 
 void makeCleanToRunXsend(void) {
-    if (!xsendModifyFilesGone()) {
+    if (!packMode) {
         modifyPaths.make();
-        bool gone = removed(modifyPaths.param());
-        gone = removed(modifyPaths.env()) && gone;
-        if (packMode) {
+        removalWaits = true;
+    } else {
+        /* A pack call removes them now: a removal left waiting by an
+         * earlier submission of the process is done here too. */
+        removalWaits = false;
+        if (!xsendModifyFilesGone()) {
+            modifyPaths.make();
+            bool gone = removed(modifyPaths.param());
+            gone = removed(modifyPaths.env()) && gone;
             goneFiles.gone = gone;
             goneFiles.run = subPackRun;
         }

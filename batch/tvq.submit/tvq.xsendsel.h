@@ -16,15 +16,24 @@ extern int isSetModifyEnvFile;
 /* The last accepted queue-switch option value, or null. */
 extern char *additionXshiftInfo;
 
-/* Removes stale modify files and exports TVQ_SUB_MODIFY_FILE,
- * TVQ_SUB_MODIFY_ENVFILE and TVQ_SUB_POST=N. */
+/* Exports TVQ_SUB_MODIFY_FILE, TVQ_SUB_MODIFY_ENVFILE and TVQ_SUB_POST=N,
+ * and sees that stale modify files are gone before a site program can
+ * write them: in a pack call it removes them now; outside one, their
+ * removal waits for the first site program to run (or for
+ * xsendRemoveStaleModifyFiles), so a submission that runs none neither
+ * removes nor reads them. */
 void makeCleanToRunXsend(void);
-/* 1 when, in the current pack call, makeCleanToRunXsend found both modify
- * files gone and no site program has run since: reading them is skipped. */
+/* 1 when no site program has run since makeCleanToRunXsend, so the modify
+ * files can hold nothing of this submission: outside a pack while their
+ * removal waits, in the current pack call when it found both gone.
+ * Reading them is skipped. */
 int xsendModifyFilesGone(void);
 /* Called before anything runs a site program that may write the modify
- * files. */
+ * files: a removal still waiting is done first. */
 void xsendModifyFilesMayExist(void);
+/* Does a removal still waiting, before a child that may run a site
+ * program on its own is started. */
+void xsendRemoveStaleModifyFiles(void);
 
 /* The command as one line (a wrapped script unwrapped, its lines joined by
  * ";"), in a buffer the next call releases; null (tvqerrno TVQE_NO_MEM)

@@ -1,6 +1,7 @@
 #include "base/lib/lib.clock.h"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.subenv.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "tests/standins/testutil.h"
@@ -209,27 +211,85 @@ TEST(Environment, SnapshotKeepsTheFirstValue) {
     EXPECT_EQ(saveProcessEnvVars(nullptr), -1);
 }
 
-TEST(MakeClean, RemovesStaleFilesAndExportsThePaths) {
+/* The modify files of this process in a scratch temporary directory, with
+ * a fixed host name and fresh exported paths. */
+struct StaleFiles {
     TempDir dir;
-    EnvGuard host("VIRTUAL_HOSTNAME", "hostx");
-    EnvGuard g1("TVQ_SUB_MODIFY_FILE", nullptr), g2("TVQ_SUB_MODIFY_ENVFILE", nullptr),
-        g3("TVQ_SUB_POST", nullptr);
-    tqTmpDir_ = strdup(dir.path.c_str());
+    EnvGuard host{"VIRTUAL_HOSTNAME", "hostx"};
+    EnvGuard g1{"TVQ_SUB_MODIFY_FILE", nullptr}, g2{"TVQ_SUB_MODIFY_ENVFILE", nullptr},
+        g3{"TVQ_SUB_POST", nullptr};
     char param[TVQ_XSEND_PATH_LEN], env[TVQ_XSEND_PATH_LEN];
-    xsendModifyFilePath_(param, 0);
-    xsendModifyFilePath_(env, 1);
-    dir.write(param + dir.path.size() + 1, "stale\n", 0600);
-    std::string target = dir.write("target", "keep\n", 0600);
-    ASSERT_EQ(symlink(target.c_str(), env), 0);
+    std::string target;
+    StaleFiles() {
+        tqTmpDir_ = strdup(dir.path.c_str());
+        xsendModifyFilePath_(param, 0);
+        xsendModifyFilePath_(env, 1);
+    }
+    /* A stale option file, and an environment file that is a link. */
+    void leave() {
+        dir.write(param + dir.path.size() + 1, "TVQ_SUB_JOB_NAME=\"stale\"\n", 0600);
+        target = dir.write("target", "keep\n", 0600);
+        ASSERT_EQ(symlink(target.c_str(), env), 0);
+    }
+    bool exist() const {
+        return access(param, F_OK) == 0 && faccessat(AT_FDCWD, env, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    bool gone() const {
+        return access(param, F_OK) != 0 && faccessat(AT_FDCWD, env, F_OK, AT_SYMLINK_NOFOLLOW) != 0;
+    }
+};
+
+TEST(MakeClean, ExportsThePathsAndLeavesStaleFilesUnreadWhileNoSiteProgramRuns) {
+    StaleFiles f;
+    f.leave();
     makeCleanToRunXsend();
-    EXPECT_NE(access(param, F_OK), 0);
-    EXPECT_NE(access(env, F_OK), 0);
-    EXPECT_EQ(tqtest::readFile(target), "keep\n");
-    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), param);
-    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), env);
+    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), f.param);
+    EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), f.env);
     EXPECT_STREQ(getenv("TVQ_SUB_POST"), "N");
     EXPECT_EQ(isSetModifyFile, 1);
     EXPECT_EQ(isSetModifyEnvFile, 1);
+
+    /* Nothing has run: the files hold nothing of this submission. */
+    EXPECT_TRUE(f.exist());
+    EXPECT_EQ(xsendModifyFilesGone(), 1);
+    struct submit sub;
+    memset(&sub, 0, sizeof sub);
+    xsendModifyJobOption(&sub, XSEND_MODE_OWNED);
+    EXPECT_EQ(sub.jobName, nullptr) << "a stale option file is never applied";
+    EXPECT_EQ(saveXsendEnvContent(), 0);
+
+    /* A site program about to run: the stale files go first, the link
+     * itself and never what it points to; what it writes is read. */
+    xsendModifyFilesMayExist();
+    EXPECT_TRUE(f.gone());
+    EXPECT_EQ(tqtest::readFile(f.target), "keep\n");
+    EXPECT_EQ(xsendModifyFilesGone(), 0);
+    f.dir.write(f.param + f.dir.path.size() + 1, "TVQ_SUB_JOB_NAME=\"fresh\"\n", 0600);
+    xsendModifyJobOption(&sub, XSEND_MODE_OWNED);
+    ASSERT_NE(sub.jobName, nullptr);
+    EXPECT_STREQ(sub.jobName, "fresh");
+    free(sub.jobName);
+}
+
+TEST(MakeClean, AChildThatDecidesOnItsOwnFindsTheStaleFilesGone) {
+    StaleFiles f;
+    f.leave();
+    makeCleanToRunXsend();
+    xsendRemoveStaleModifyFiles();
+    EXPECT_TRUE(f.gone());
+    EXPECT_EQ(xsendModifyFilesGone(), 0) << "what the child's site program writes is read";
+    /* Removed once: a file written after it stays for its reader. */
+    f.dir.write(f.param + f.dir.path.size() + 1, "x\n", 0600);
+    xsendRemoveStaleModifyFiles();
+    xsendModifyFilesMayExist();
+    EXPECT_EQ(access(f.param, F_OK), 0);
+
+    /* A second submission of the process waits again. */
+    makeCleanToRunXsend();
+    EXPECT_EQ(xsendModifyFilesGone(), 1);
+    EXPECT_EQ(access(f.param, F_OK), 0);
+    xsendModifyFilesMayExist();
+    EXPECT_NE(access(f.param, F_OK), 0);
 }
 
 } // namespace
