@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <json-c/json.h>
@@ -135,10 +136,20 @@ void spillPending() {
     doc.pending.erase(0, done);
 }
 
-/* Copies the spill file to out in large reads. */
+/* Copies the spill file to out: straight from file to file by the kernel
+ * where it can (no pass through this process's memory), the rest in large
+ * reads. */
 void printSpill(FILE *out) {
-    char buf[65536];
     off_t off = 0;
+    const int outFd = fileno(out);
+    if (outFd >= 0 && fflush(out) == 0) {
+        while ((size_t)off < doc.spilled) {
+            ssize_t n = sendfile(outFd, fileno(doc.spillFile), &off, doc.spilled - (size_t)off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+        }
+    }
+    char buf[65536];
     while ((size_t)off < doc.spilled) {
         size_t want = doc.spilled - (size_t)off < sizeof buf ? doc.spilled - (size_t)off : sizeof buf;
         ssize_t n = pread(fileno(doc.spillFile), buf, want, off);

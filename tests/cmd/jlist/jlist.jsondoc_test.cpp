@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <json-c/json.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "cmd/jlist/jlist.jsondoc.h"
 
@@ -84,6 +88,58 @@ TEST(JlistJsonDoc, MatchesTheWholeDocument) {
             SCOPED_TRACE(std::to_string(c.records) + (kept ? " kept" : " handed over"));
             EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs, kept));
         }
+    }
+}
+
+/* The document printed to a real descriptor: a file (the spill copied by
+ * the kernel), a file opened for appending (which the kernel's copy
+ * refuses, so the copy goes through this process) and a pipe. */
+std::string fileDocument(int records, int jobs, bool append) {
+    addRecords(records, false);
+    char path[] = "/tmp/tqjsondocXXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    unlink(path);
+    if (append) fcntl(fd, F_SETFL, O_APPEND);
+    FILE *out = fdopen(fd, "w");
+    fputs("before\n", out); /* what stdio holds goes first */
+    jlistJsonPrintDocument(out, jobs);
+    fflush(out);
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    for (off_t off = 0; (n = pread(fd, buf, sizeof buf, off)) > 0; off += n)
+        text.append(buf, (size_t)n);
+    fclose(out);
+    return text;
+}
+
+std::string pipeDocument(int records, int jobs) {
+    addRecords(records, false);
+    int p[2];
+    EXPECT_EQ(pipe(p), 0);
+    std::string text;
+    std::thread reader([&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(p[0], buf, sizeof buf)) > 0)
+            text.append(buf, (size_t)n);
+    });
+    FILE *out = fdopen(p[1], "w");
+    jlistJsonPrintDocument(out, jobs);
+    fclose(out);
+    reader.join();
+    close(p[0]);
+    return text;
+}
+
+TEST(JlistJsonDoc, TheSameBytesOnEveryKindOfOutput) {
+    for (int records : {3, 5000}) {
+        SCOPED_TRACE(records);
+        std::string want = wholeDocument(records, records);
+        EXPECT_EQ("before\n" + want, fileDocument(records, records, false));
+        EXPECT_EQ("before\n" + want, fileDocument(records, records, true));
+        EXPECT_EQ(want, pipeDocument(records, records));
     }
 }
 
