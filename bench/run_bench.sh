@@ -89,14 +89,15 @@ fi
 
 start_cluster 0
 measure "$work/true.out" true
+measure "$work/one.out" "$build/jsend" -q normal -J one sleep 10
+# The two alternate, so a drift of the machine's speed during the runs
+# weighs on both alike.
 tcpu=0
+jcpu=0
 for _ in $(seq 1 "$runs"); do
   measure "$work/true.out" true
   tcpu=$(echo "$tcpu + $cpu" | bc -l)
-done
-trss=$rss
-jcpu=0
-for _ in $(seq 1 "$runs"); do
+  trss=$rss
   measure "$work/one.out" "$build/jsend" -q normal -J one sleep 10
   jcpu=$(echo "$jcpu + $cpu" | bc -l)
 done
