@@ -480,17 +480,32 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     return 0;
 }
 
+namespace {
+
+/* Whether two names are the same.  The names of a table mostly share their
+ * first four letters and differ in the fifth, so those are compared here
+ * and only a name that agrees on them costs a call. */
+bool sameName(const char *a, const char *b) {
+    for (int i = 0; i < 5; i++) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == '\0') return true;
+    }
+    return strcmp(a + 5, b + 5) == 0;
+}
+
+} // namespace
+
 int matchEnv(const char *name, struct config_param *paramList) {
     if (!name || !paramList) return 0;
     for (; paramList->paramName; paramList++)
-        if (strcmp(paramList->paramName, name) == 0) return 1;
+        if (sameName(paramList->paramName, name)) return 1;
     return 0;
 }
 
 int setConfEnv(const char *name, const char *value, struct config_param *paramList) {
     if (!name || !paramList) return 1;
     for (; paramList->paramName; paramList++) {
-        if (strcmp(paramList->paramName, name) != 0) continue;
+        if (!sameName(paramList->paramName, name)) continue;
         char *copy = putstr_(value ? value : "");
         if (!copy) {
             tqerrno = TQE_MALLOC;
@@ -505,35 +520,6 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
     return setConfEnv(name, value, paramList ? paramList : genParams_);
 }
-
-namespace {
-
-/* Whether two names are the same.  The names of a table mostly share their
- * first four letters and differ in the fifth, so those are compared here
- * and only a name that agrees on them costs a call. */
-bool sameName(const char *a, const char *b) {
-    for (int i = 0; i < 5; i++) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == '\0') return true;
-    }
-    return strcmp(a + 5, b + 5) == 0;
-}
-
-/* Every entry of table named name takes a copy of value: one pass over the
- * table.  False when a copy cannot be made. */
-bool setMatching(const char *name, const char *value, struct config_param *table) {
-    if (!table) return true;
-    for (; table->paramName; table++) {
-        if (!sameName(table->paramName, name)) continue;
-        char *copy = putstr_(value ? value : "");
-        if (!copy) return false;
-        free(table->paramValue);
-        table->paramValue = copy;
-    }
-    return true;
-}
-
-} // namespace
 
 int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
                     const char *filter) {
@@ -593,7 +579,8 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
             continue;
         }
         if (filter && strncmp(key, filter, filterLen) == 0) continue;
-        if (!setMatching(key, value, pList1) || !setMatching(key, value, pList2)) {
+        /* One pass over each table: a name neither holds changes nothing. */
+        if (!setConfEnv(key, value, pList1) || !setConfEnv(key, value, pList2)) {
             tqerrno = TQE_MALLOC;
             return -1;
         }
