@@ -518,16 +518,27 @@ u_int bodyTake(void *ctx, char *buf, u_int len) {
     return (u_int)got;
 }
 
-int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, bool keepBody);
+/* What an exchange does with the reply body: reads it into storage of its
+ * own, leaves it in the channel, or lends it where the read-ahead holds
+ * it whole. */
+enum class BodyMode { Copy, Keep, Lend };
+
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
+                int *lent);
 
 } // namespace
 
 int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
-    return rpcExchange(chfd, request, reply, hdr, timeoutMs, false);
+    return rpcExchange(chfd, request, reply, hdr, timeoutMs, BodyMode::Copy, nullptr);
 }
 
 int chanRpcKeepBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
-    return rpcExchange(chfd, request, reply, hdr, timeoutMs, true);
+    return rpcExchange(chfd, request, reply, hdr, timeoutMs, BodyMode::Keep, nullptr);
+}
+
+int chanRpcLendBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, int *lent) {
+    if (lent) *lent = 0;
+    return rpcExchange(chfd, request, reply, hdr, timeoutMs, BodyMode::Lend, lent);
 }
 
 int chanBodyXdr_(int chfd, XDR *xdrs, struct tq_xdrPullState *st) {
@@ -560,7 +571,8 @@ int chanBodyEnd_(int chfd) {
 
 namespace {
 
-int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, bool keepBody) {
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
+                int *lent) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
         tqerrno = TQE_INTERNAL;
@@ -622,7 +634,7 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
     reply->len = len;
     reply->data = NULL;
     bool bodySum = ((uint32_t)hdr->reserved1 & kHdrEnhanced) && ((uint32_t)hdr->reserved1 & kHdrBodySum);
-    if (keepBody && ra && len > 0 && hdr->opCode == 0 && !bodySum) {
+    if (mode == BodyMode::Keep && ra && len > 0 && hdr->opCode == 0 && !bodySum) {
         ra->bodyLeft = len;
         ra->bodyDeadline = rpcDeadline;
         ra->bodyErr = 0;
@@ -631,7 +643,14 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
         if (tracing()) tq_syslog(LOG_DEBUG, "%s: Leaving...body of %d bytes in the channel", fn, (int)len);
         return 0;
     }
-    if (len > 0) {
+    if (mode == BodyMode::Lend && ra && len > 0 && !bodySum && (uint32_t)(ra->end - ra->start) >= len) {
+        /* The bytes stay where they are until the next read of the
+         * channel refills the read-ahead. */
+        reply->data = ra->data + ra->start;
+        ra->start += (int)len;
+        if (ra->start == ra->end) ra->start = ra->end = 0;
+        *lent = 1;
+    } else if (len > 0) {
         reply->data = static_cast<char *>(malloc(len));
         if (!reply->data) return rpcFail(TQE_MALLOC);
         int got = rpcRead(chfd, reply->data, (int)len);

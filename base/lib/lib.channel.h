@@ -195,6 +195,12 @@ int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeo
  * same deadline as the header.  A large reply is so decoded without a copy
  * of the whole of it. */
 int chanRpcKeepBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs);
+/* As chanRpc_, except that a body without a checksum that the channel has
+ * already read whole is lent where it lies: *lent is then 1 and
+ * reply->data, which the caller must not free, stays valid only until the
+ * next read of the channel (its next exchange).  Otherwise *lent is 0 and
+ * the body is the caller's, as with chanRpc_. */
+int chanRpcLendBody_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, int *lent);
 /* A decode stream (see tq_xdrPullCreate) over the body left in the
  * channel; st is its state.  0, or -1 with tqerrno 83 when no body is
  * left there. */

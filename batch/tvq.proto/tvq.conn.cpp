@@ -261,14 +261,19 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
     return (int)hdr->length;
 }
 
-int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd) {
+namespace {
+
+int nextPacket(char **reply, int *lent, int timeout, TAVHeader *hdr, int chfd) {
     if (chfd < 0) {
         tvqerrno = 67;
         return -1;
     }
     Buffer replyBuf;
     memset(&replyBuf, 0, sizeof replyBuf);
-    if (chanRpc_(chfd, nullptr, &replyBuf, hdr, timeout * 1000) < 0) {
+    int lentHere = 0;
+    int rc = lent ? chanRpcLendBody_(chfd, nullptr, &replyBuf, hdr, timeout * 1000, &lentHere)
+                  : chanRpc_(chfd, nullptr, &replyBuf, hdr, timeout * 1000);
+    if (rc < 0) {
         tvqerrno = TVQE_TQ_CALL;
         return -1;
     }
@@ -278,12 +283,23 @@ int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd) {
         tvqerrno = TVQE_EOF;
         return -1;
     }
+    if (lent) *lent = lentHere;
     if (reply)
         *reply = replyBuf.data;
-    else
+    else if (!lentHere)
         free(replyBuf.data);
     hdr->reserved1 = (int32_t)((uint32_t)hdr->reserved1 & 0x3fffffffu);
     return hdr->reserved1;
+}
+
+} // namespace
+
+int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd) {
+    return nextPacket(reply, nullptr, timeout, hdr, chfd);
+}
+
+int readNextPacketLent(char **reply, int *lent, int timeout, TAVHeader *hdr, int chfd) {
+    return nextPacket(reply, lent, timeout, hdr, chfd);
 }
 
 int closeSession(int chfd) {

@@ -52,6 +52,10 @@ extern int callServerKeepBody_;
  * cleared, or -1 (tvqerrno 67 no channel, 53 exchange, 47 end packet - the
  * channel is then closed). */
 int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd);
+/* As readNextPacket, except that a body the channel has already read whole
+ * may be lent (see chanRpcLendBody_): *lent is then 1 and *reply, not to
+ * be freed, stays valid only until the channel is next read. */
+int readNextPacketLent(char **reply, int *lent, int timeout, TAVHeader *hdr, int chfd);
 int closeSession(int chfd);
 /* One reply read from a plain descriptor: the body length (0 or less: no
  * body, *reply untouched), or -1 with tvqerrno 54, 55, 60 or 61; the

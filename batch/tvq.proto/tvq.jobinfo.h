@@ -328,6 +328,10 @@ typedef bool_t (*jobInfoReplyColFunc_t)(XDR *xdrs, struct jobInfoReply *reply, T
 struct jobInfoReplyXdrFunc_t {
     int64_t colId;
     jobInfoReplyColFunc_t func;
+    /* Decoding from a memory stream with a record arena, the codec keeps
+     * only values in the record and texts in the arena: nothing of it
+     * needs a free pass once the arena is reset. */
+    bool arenaOnly;
 };
 
 #define JOBINFO_NCOLROWS 108
@@ -369,6 +373,12 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *reply, TAVHead
  * in its short form (the free pass then releases only that form). */
 struct tqArena;
 void jobInfoReplySetArena(struct tqArena *arena);
+/* The release of a record decoded from a memory stream with the arena set
+ * (it must still be set): the free pass of the asked columns that keep
+ * something outside the arena, and of the sigExt pairs.  The members of
+ * the other columns are left pointing into the arena: the caller resets
+ * the arena and clears the record before anything reads them. */
+void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *reply, TAVHeader *hdr);
 
 /* The index of the first table row of the column, or -1. */
 int getJobInfoReplyColIndex(int64_t colId);

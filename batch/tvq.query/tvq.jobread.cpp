@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <charconv>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,18 +84,27 @@ void releaseColumnReply() {
     struct jobInfoReply &r = cur->reply;
     struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &r};
-    XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    jobInfoReplySetArena(columnArena());
-    xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+    struct tqArena *arena = columnArena();
+    jobInfoReplySetArena(arena);
+    if (arena != nullptr) {
+        /* Only the columns that keep something outside the arena need a
+         * pass; the rest of the record is cleared below. */
+        jobInfoReplyReleaseArenaCols(&q, &cur->hdr);
+    } else {
+        XDR x;
+        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
+        xdr_destroy(&x);
+    }
     jobInfoReplySetArena(nullptr);
     tq_arenaReset(&cur->arena);
-    xdr_destroy(&x);
     FREEUP(cur->auxNames);
     cur->cols.clear();
     /* What the free pass leaves: the fixed buffers an old peer's request
-     * column decodes into. */
-    freeSubmitReqBuffers(&cur->bill);
+     * column decodes into.  With the arena the request travels in its
+     * short form, and its texts (all the buffers' members may hold) are
+     * the arena's. */
+    if (arena == nullptr) freeSubmitReqBuffers(&cur->bill);
     clearRecord(&cur->bill);
     cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
     clearRecord(&r);
@@ -612,14 +620,29 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     return true;
 }
 
-/* Reads the next record packet of the open query into packet (freed by
- * the holder) and readies the current reader for it, its previous record
- * released.  false, with the query's channel closed, when there is none. */
-bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag) {
+/* The bytes of one record packet: lent by the channel when it had read
+ * them whole, else the holder's own.  The decode copies whatever it keeps,
+ * so the bytes are needed only until it ends. */
+struct RecordPacket {
+    char *data = nullptr;
+    int lent = 0;
+    RecordPacket() = default;
+    RecordPacket(const RecordPacket &) = delete;
+    RecordPacket &operator=(const RecordPacket &) = delete;
+    ~RecordPacket() {
+        if (!lent) free(data);
+    }
+};
+
+/* Reads the next record packet of the open query into packet and readies
+ * the current reader for it, its previous record released.  false, with
+ * the query's channel closed, when there is none. */
+bool nextRecordPacket(RecordPacket *packet, int *flag) {
     char *raw = nullptr;
+    int lent = 0;
     TAVHeader hdr;
     initTAVHeader_(&hdr);
-    *flag = readNextPacket(&raw, _tvq_recvtimeout, &hdr, jobQueryChan_);
+    *flag = readNextPacketLent(&raw, &lent, _tvq_recvtimeout, &hdr, jobQueryChan_);
     if (*flag < 0) {
         if (tvqerrno == TVQE_EOF) jobQueryChan_ = -1; /* the read closed it */
         if (jobQueryLastFlag_ == 0)
@@ -629,7 +652,8 @@ bool nextRecordPacket(std::unique_ptr<char, decltype(&free)> *packet, int *flag)
         closeJobQueryChan_();
         return false;
     }
-    packet->reset(raw);
+    packet->data = raw;
+    packet->lent = lent;
     jobQueryLastFlag_ = *flag;
     if (!prepare()) {
         closeJobQueryChan_();
@@ -654,11 +678,11 @@ void resetJobReadState_(void) {
 struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_readjobinfo_cond";
     cur = &classicState;
-    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    RecordPacket packet;
     int flag;
     if (!nextRecordPacket(&packet, &flag)) return nullptr;
     XDR x;
-    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
+    xdrmem_create(&x, packet.data, cur->hdr.length, XDR_DECODE);
     bool ok = xdr_jobInfoReply(&x, &cur->reply, &cur->hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -689,14 +713,14 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
         tvqerrno = TVQE_BAD_ARG;
         return nullptr;
     }
-    std::unique_ptr<char, decltype(&free)> packet(nullptr, free);
+    RecordPacket packet;
     int flag;
     if (!nextRecordPacket(&packet, &flag)) return nullptr;
     cur->cols.assign(cols, cols + numCols);
     struct jobInfoReplyCols list = {numCols, cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
-    xdrmem_create(&x, packet.get(), cur->hdr.length, XDR_DECODE);
+    xdrmem_create(&x, packet.data, cur->hdr.length, XDR_DECODE);
     jobInfoReplySetArena(columnArena());
     bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
     jobInfoReplySetArena(nullptr);

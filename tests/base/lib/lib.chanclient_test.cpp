@@ -423,6 +423,57 @@ TEST_F(ChanRpc, KeptBodyCutShortFailsAsAShortReply) {
     }
 }
 
+/* A body the read-ahead holds whole is lent where it lies, and the next
+ * packet is read after it intact; one larger than the read-ahead, or one
+ * with a checksum, is the caller's own, as chanRpc_ reads it; a body cut
+ * short fails as a short reply. */
+TEST_F(ChanRpc, BodyIsLentOnlyWhenTheChannelHoldsItWhole) {
+    std::string big = words(0, CHAN_READ_AHEAD_SIZE / 4 + 100);
+    std::string good = enhancedReply(7);
+    std::string stream = tqtest::header16(0, 0, 8) + "first!!!" + tqtest::header16(5, 0, 6) + "second" +
+                         good + tqtest::header16(0, 0, (uint32_t)big.size()) + big;
+    StandinServer srv;
+    srv.serve({tqtest::send(stream), tqtest::waitClose()});
+    srv.start();
+    int ch = connectTo(srv);
+    struct {
+        const char *name;
+        int opCode, lent;
+        std::string body;
+    } want[] = {
+        {"whole in the read-ahead", 0, 1, "first!!!"},
+        {"the next one too", 5, 1, "second"},
+        {"with a checksum", 0, 0, good.substr(72)},
+        {"larger than the read-ahead", 0, 0, big},
+    };
+    for (auto &w : want) {
+        int lent = -1;
+        ASSERT_EQ(chanRpcLendBody_(ch, nullptr, &reply, &hdr, 5000, &lent), 0) << w.name;
+        EXPECT_EQ(hdr.opCode, w.opCode) << w.name;
+        EXPECT_EQ(lent, w.lent) << w.name;
+        ASSERT_NE(reply.data, nullptr) << w.name;
+        EXPECT_EQ(std::string(reply.data, reply.len), w.body) << w.name;
+        if (!lent) FREEUP(reply.data);
+        reply.data = nullptr;
+    }
+    chanClose_(ch);
+    srv.stop();
+
+    std::string part = tqtest::header16(0, 0, 400) + words(0, 50);
+    StandinServer shortSrv;
+    shortSrv.serve({tqtest::send(part)});
+    shortSrv.start();
+    ch = connectTo(shortSrv);
+    int lent = -1;
+    tqerrno = 0;
+    EXPECT_EQ(chanRpcLendBody_(ch, nullptr, &reply, &hdr, 1000, &lent), -1);
+    EXPECT_EQ(tqerrno, TQE_MSG_SYS);
+    EXPECT_EQ(lent, 0);
+    EXPECT_EQ(reply.data, nullptr);
+    chanClose_(ch);
+    shortSrv.stop();
+}
+
 TEST_F(ChanRpc, AFailedWriteIsASocketError) {
     signal(SIGPIPE, SIG_IGN);
     StandinServer srv;

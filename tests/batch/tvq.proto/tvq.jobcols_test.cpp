@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.arena.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.util.h"
@@ -287,6 +288,79 @@ TEST(JobInfoColumns, EncoderRefusesWhatNoPeerCouldRead) {
         Bytes out;
         EXPECT_FALSE(p.encode(out)) << "the whole list does not fit one set";
         freeSubmitExt(&p.bill.submitExt);
+    }
+}
+
+/* The release of a record decoded into the arena frees what its columns
+ * keep on the heap (lists, nested records, the closing pairs) and leaves
+ * the values and arena texts for the reader's clear; the sanitizer build
+ * sees anything it failed to free. */
+TEST(JobInfoColumns, ArenaReleaseFreesOnlyWhatLivesOutsideTheArena) {
+    struct Case {
+        const char *name;
+        std::vector<int64_t> cols;
+        Bytes packet;
+        int bits;
+        std::function<void(const Packet &, const tqArena &)> check;
+    };
+    auto inArena = [](const tqArena &a, const void *p) { return p != nullptr && tq_arenaOwns(&a, p) != 0; };
+    Case cases[] = {
+        {"scalars and texts",
+         {15, 2, 65, 0, 86, 6, 9, 14, 99, 84, 22, 17},
+         vec("cols_basic"),
+         0,
+         [&](const Packet &p, const tqArena &a) {
+             EXPECT_TRUE(inArena(a, p.bill.command));
+             EXPECT_TRUE(inArena(a, p.r.userName));
+             EXPECT_EQ(p.r.reasons, 17);
+         }},
+        {"short request",
+         {3, 13},
+         vec("cols_bill_short"),
+         0,
+         [&](const Packet &p, const tqArena &a) {
+             EXPECT_TRUE(inArena(a, p.bill.jobName));
+             EXPECT_TRUE(inArena(a, p.bill.fromHost));
+             EXPECT_TRUE(inArena(a, p.bill.app));
+         }},
+        {"lists",
+         {4, 5, 70, 71, 101, 102},
+         vec("cols_lists"),
+         0,
+         [&](const Packet &p, const tqArena &) {
+             EXPECT_EQ(p.r.toHosts, nullptr);
+             EXPECT_EQ(p.r.numToHosts, 0);
+             EXPECT_EQ(p.r.allocslot, nullptr);
+             EXPECT_EQ(p.bill.askedHosts, nullptr);
+         }},
+        {"nested records and closing pairs",
+         {94, 91, 95},
+         cat(vec("cols_gpu"), vec("cols_sigext_tail")),
+         JOBINFO_HDR_SIGEXT,
+         [&](const Packet &p, const tqArena &) {
+             EXPECT_EQ(p.r.ext.gpuAlloc, nullptr);
+             EXPECT_EQ(p.r.externalMsg, nullptr);
+             EXPECT_EQ(p.r.ext.sigExt.kvs, nullptr);
+             EXPECT_EQ(p.r.ext.sigExt.numkvs, 0);
+         }},
+    };
+    for (auto &c : cases) {
+        tqArena arena = {nullptr};
+        {
+            Packet p(c.cols);
+            jobInfoReplySetArena(&arena);
+            ASSERT_TRUE(p.decode(c.packet, 34, c.bits)) << c.name;
+            TAVHeader h = hdrOf(34, c.bits);
+            jobInfoReplyReleaseArenaCols(&p.q, &h);
+            jobInfoReplySetArena(nullptr);
+            c.check(p, arena);
+            /* as the reader does: the arena reset, the record cleared */
+            tq_arenaReset(&arena);
+            memset(&p.r, 0, sizeof p.r);
+            memset(&p.bill, 0, sizeof p.bill);
+            p.r.jobBill = &p.bill;
+        }
+        tq_arenaFree(&arena);
     }
 }
 
