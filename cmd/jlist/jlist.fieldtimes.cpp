@@ -32,7 +32,7 @@ const int STAT_WAIT = 0x200;
 const char *const PLACEHOLDER = "   -   ";
 
 int putTimeIf(bool shown, time_t t, char *buf, int size) {
-    return shown ? putText(jlfield::timeText(t), buf, size) : putEmpty(buf, size);
+    return shown ? jlfield::putTimeText(t, buf, size) : putEmpty(buf, size);
 }
 
 /* A duration in seconds: the plain text, or the clock form. */

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <charconv>
+
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -12,16 +14,31 @@
 
 namespace jlfield {
 
+namespace {
+
+int putBytes(const char *s, size_t n, char *buf, int size) {
+    if (!buf || size < 1 || n + 1 > (size_t)size) return (int)n + 1;
+    memcpy(buf, s, n);
+    buf[n] = '\0';
+    return (int)n;
+}
+
+} // namespace
+
 int putText(const std::string &s, char *buf, int size) {
-    if (!buf || size < 1 || s.size() + 1 > (size_t)size) return (int)s.size() + 1;
-    memcpy(buf, s.c_str(), s.size() + 1);
-    return (int)s.size();
+    return putBytes(s.c_str(), s.size(), buf, size);
 }
 int putText(const char *s, char *buf, int size) {
-    return putText(std::string(s ? s : ""), buf, size);
+    if (!s) s = "";
+    return putBytes(s, strlen(s), buf, size);
 }
 int putEmpty(char *buf, int size) {
-    return putText(std::string(), buf, size);
+    return putBytes("", 0, buf, size);
+}
+int putNumber(long long v, char *buf, int size) {
+    char text[24];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+    return putBytes(text, (size_t)(r.ptr - text), buf, size);
 }
 
 bool pending(const struct jobInfoEnt *job) {
@@ -55,6 +72,10 @@ std::string timeText(time_t t) {
     const char *s = i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, buf, sizeof buf);
     return s ? s : "";
 }
+int putTimeText(time_t t, char *buf, int size) {
+    char text[80];
+    return putText(i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, text, sizeof text), buf, size);
+}
 
 std::string shownHostName(const char *name) {
     std::string h = name ? name : "";
@@ -63,6 +84,12 @@ std::string shownHostName(const char *name) {
         if (at != std::string::npos) h.resize(at);
     }
     return h;
+}
+
+int putHostName(const char *name, char *buf, int size) {
+    if (!name) name = "";
+    const char *at = !bShowClusterName && isServGridBroker ? strchr(name, '@') : nullptr;
+    return putBytes(name, at ? (size_t)(at - name) : strlen(name), buf, size);
 }
 
 bool shortHostList() {

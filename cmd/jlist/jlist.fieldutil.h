@@ -21,6 +21,8 @@ int putText(const std::string &s, char *buf, int size);
 int putText(const char *s, char *buf, int size);
 /* An empty cell. */
 int putEmpty(char *buf, int size);
+/* The decimal text of v (std::to_string's). */
+int putNumber(long long v, char *buf, int size);
 
 bool pending(const struct jobInfoEnt *job);
 /* EXIT or DONE, with or without the post-processing flags. */
@@ -42,9 +44,13 @@ time_t addSeconds(time_t t, long long seconds);
 /* A point in time in the short or the year form; "" for a time the C
  * library cannot break down. */
 std::string timeText(time_t t);
+/* timeText(t) under the renderer contract, without a string between. */
+int putTimeText(time_t t, char *buf, int size);
 
 /* The name without its cluster part when the grid broker asks for that. */
 std::string shownHostName(const char *name);
+/* shownHostName(name) under the renderer contract, without a string between. */
+int putHostName(const char *name, char *buf, int size);
 
 /* TVQ_SHORT_HOSTLIST asks for compressed host lists. */
 bool shortHostList();

@@ -34,7 +34,7 @@ int putDashed(const char *s, char *buf, int size) {
 
 int putTime(time_t t, char *buf, int size) {
     if (t == 0) return putEmpty(buf, size);
-    return putText(jlfield::timeText(t), buf, size);
+    return jlfield::putTimeText(t, buf, size);
 }
 
 std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
@@ -51,19 +51,33 @@ std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
     return out;
 }
 
+/* The first host shownHosts would list (unchanged), or null. */
+const char *firstShownHost(const struct jobInfoEnt *job) {
+    char **hosts = nullptr;
+    int count = 0;
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) != 0) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "getValue", "getExHosts");
+        exit(99);
+    }
+    for (int i = 0; i < count && hosts; i++) {
+        if (hosts[i]) return hosts[i];
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int getValue_jobId(const struct jobInfoEnt *job, char *buf, int size) {
     if (!job) return putEmpty(buf, size);
-    return putText(std::to_string(JOBID_JOBNUM(job->jobId)), buf, size);
+    return jlfield::putNumber(JOBID_JOBNUM(job->jobId), buf, size);
 }
 int getValue_longJobId(const struct jobInfoEnt *job, char *buf, int size) {
     if (!job) return putEmpty(buf, size);
-    return putText(std::to_string((long long)job->jobId), buf, size);
+    return jlfield::putNumber((long long)job->jobId, buf, size);
 }
 int getValue_jobindex(const struct jobInfoEnt *job, char *buf, int size) {
     if (!job) return putEmpty(buf, size);
-    return putText(std::to_string(job->jobId == -1 ? 0 : JOBID_ARRAYIDX(job->jobId)), buf, size);
+    return jlfield::putNumber(job->jobId == -1 ? 0 : JOBID_ARRAYIDX(job->jobId), buf, size);
 }
 int getValue_user(const struct jobInfoEnt *job, char *buf, int size) {
     if (!job) return putEmpty(buf, size);
@@ -74,11 +88,11 @@ int getValue_user(const struct jobInfoEnt *job, char *buf, int size) {
 }
 int getValue_jobName(const struct jobInfoEnt *job, char *buf, int size) {
     if (!job) return putEmpty(buf, size);
-    std::string name = job->submit.jobName ? job->submit.jobName : "";
+    const char *name = job->submit.jobName ? job->submit.jobName : "";
     int idx = JOBID_ARRAYIDX(job->jobId);
-    size_t br = name.find('[');
-    if (idx != 0 && br != std::string::npos) name = name.substr(0, br) + "[" + std::to_string(idx) + "]";
-    return putText(name, buf, size);
+    const char *br = strchr(name, '[');
+    if (idx == 0 || !br) return putText(name, buf, size);
+    return putText(std::string(name, br) + "[" + std::to_string(idx) + "]", buf, size);
 }
 void print_name(const char *text, const struct colFmt *fmt) {
     size_t len = text ? strlen(text) : 0;
@@ -198,7 +212,7 @@ int getValue_k8s(const struct jobInfoEnt *j, char *b, int n) {
 }
 int getValue_fromHost(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
-    return putText(jlfield::shownHostName(j->fromHost), b, n);
+    return jlfield::putHostName(j->fromHost, b, n);
 }
 
 int getValue_submitTime(const struct jobInfoEnt *j, char *b, int n) {
@@ -212,15 +226,21 @@ int getValue_startTime(const struct jobInfoEnt *j, char *b, int n) {
 
 int getValue_firstHost(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
-    std::vector<std::string> hosts = shownHosts(j);
-    if (pending(j) || hosts.empty()) return putText("", b, n);
-    return putText(hosts[0], b, n);
+    const char *first = firstShownHost(j);
+    if (pending(j) || !first) return putEmpty(b, n);
+    return jlfield::putHostName(first, b, n);
 }
 int getValue_execHost(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
+    if (!jlfield::shortHostList()) {
+        /* only the first host counts: no list of them all */
+        const char *first = firstShownHost(j);
+        if (pending(j) || !first) return putEmpty(b, n);
+        return putText(getExecHostWideFormat(j, jlfield::shownHostName(first).c_str(), 0), b, n);
+    }
     std::vector<std::string> hosts = shownHosts(j);
     if (pending(j) || hosts.empty()) return putText("", b, n);
-    bool shortList = jlfield::shortHostList() && hosts.size() >= 2;
+    bool shortList = hosts.size() >= 2;
     std::string firstCell = hosts[0];
     if (shortList) {
         int c = 0;
