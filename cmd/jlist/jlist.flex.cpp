@@ -55,7 +55,7 @@ bool isBlankOrTab(char c) {
 } // namespace
 
 int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
-                   const char *who) {
+                   const char *who, size_t *length) {
     for (int attempt = 0; attempt < 2; attempt++) {
         int size = (int)buf.size();
         buf[0] = '\0';
@@ -66,7 +66,12 @@ int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::
                     buf.data());
             return -1;
         }
-        if (r < size) return 0;
+        if (r < size) {
+            /* the text as it stands in the buffer, whatever length the
+             * renderer claimed */
+            if (length) *length = strlen(buf.data());
+            return 0;
+        }
         if (attempt == 1) break;
         try {
             buf.assign((size_t)r, '\0');
@@ -345,39 +350,56 @@ int parseFormatString(const char *format, int noheader, struct colFmt *recs) try
     flexAllocFailed("parseFormatString", "malloc");
 }
 
-void print_default(const char *text, const struct colFmt *fmt) {
-    char fill[2] = {fmt->fill ? fmt->fill : '-', '\0'};
+namespace {
+
+/* The row display_flexibleOutput is building: its cells, those a column's
+ * own printer gives through print_default included, are gathered here and
+ * written in one piece, not a write per cell and delimiter.  Empty between
+ * rows. */
+bool rowOpen = false;
+std::string rowText;
+
+/* Appends one cell of text (len bytes, no nul among them) to the row. */
+void addCell(const char *text, size_t len, const struct colFmt *fmt) {
+    char fill = fmt->fill ? fmt->fill : '-';
     int align = fmt->align;
-    if (!text || !*text) {
-        text = fill;
+    if (len == 0) {
+        text = &fill;
+        len = 1;
         align = FLEX_ALIGN_CENTER;
     }
     if (fmt->width <= 0) {
-        fputs(text, stdout);
+        rowText.append(text, len);
         return;
     }
-    /* A cell of every record: written in known lengths, the blanks from a
-     * constant, without building it first. */
-    static const std::string blanks(64, ' ');
-    auto pad = [](size_t k) {
-        for (size_t piece; k > 0; k -= piece) {
-            piece = k < blanks.size() ? k : blanks.size();
-            fwrite(blanks.data(), 1, piece, stdout);
-        }
-    };
     size_t width = (size_t)fmt->width;
-    size_t n = strnlen(text, width);
+    size_t n = len < width ? len : width;
     size_t start = 0;
     if (align == FLEX_ALIGN_RIGHT)
         start = width - n;
     else if (align == FLEX_ALIGN_CENTER)
         start = (width - n) / 2;
-    pad(start);
-    fwrite(text, 1, n, stdout);
-    pad(width - n - start);
+    rowText.append(start, ' ');
+    rowText.append(text, n);
+    rowText.append(width - n - start, ' ');
 }
 
-void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, int count) {
+/* Writes out what the row holds so far. */
+void flushRow() {
+    if (!rowText.empty()) fwrite(rowText.data(), 1, rowText.size(), stdout);
+    rowText.clear();
+}
+
+} // namespace
+
+void print_default(const char *text, const struct colFmt *fmt) try {
+    addCell(text ? text : "", text ? strlen(text) : 0, fmt);
+    if (!rowOpen) flushRow(); /* a cell on its own */
+} catch (const std::bad_alloc &) {
+    flexAllocFailed("print_default", "malloc");
+}
+
+void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, int count) try {
     if (!job || !recs || count < 1) return;
     if (headerPending) {
         headerPending = false;
@@ -391,18 +413,26 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
         }
     }
     std::vector<char> &buf = flexValueBuffer("display_flexibleOutput");
+    rowOpen = true;
     for (int i = 0; i < count; i++) {
-        if (flexFetchValue(job, &recs[i], buf, "display_flexibleOutput") < 0) {
+        size_t len = 0;
+        if (flexFetchValue(job, &recs[i], buf, "display_flexibleOutput", &len) < 0) {
+            rowOpen = false;
+            flushRow();
             fflush(stdout);
             return;
         }
         if (recs[i].row->print)
             recs[i].row->print(buf.data(), &recs[i]);
         else
-            print_default(buf.data(), &recs[i]);
-        if (i < count - 1) putchar(recs[i].delimiter);
+            addCell(buf.data(), len, &recs[i]);
+        if (i < count - 1) rowText += recs[i].delimiter;
     }
-    putchar('\n');
+    rowOpen = false;
+    rowText += '\n';
+    flushRow();
+} catch (const std::bad_alloc &) {
+    flexAllocFailed("display_flexibleOutput", "malloc");
 }
 
 namespace {
@@ -527,7 +557,8 @@ const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job
     if (!reusedFits(recs, count)) buildReused(recs, count);
     std::vector<char> &buf = flexValueBuffer("displayJobs_CJSON");
     for (int i = 0; i < count; i++) {
-        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON") < 0) {
+        size_t len = 0;
+        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON", &len) < 0) {
             dropHostUsage();
             return nullptr;
         }
@@ -540,7 +571,8 @@ const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job
         } else {
             /* the text goes into the string kept for it: no new object,
              * key or allocation while it fits */
-            if (!json_object_set_string(s.text, buf.data())) flexAllocFailed("displayJobs_CJSON", "malloc");
+            if (!json_object_set_string_len(s.text, buf.data(), (int)len))
+                flexAllocFailed("displayJobs_CJSON", "malloc");
             if (s.held != s.text) holdValue(s, recs[i], json_object_get(s.text));
         }
     }

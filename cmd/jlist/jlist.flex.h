@@ -33,7 +33,7 @@ typedef int (*flexGetValue_t)(const struct jobInfoEnt *job, char *buf, int size)
 /* Sets to 1 the flags (FLEX_NFIELDS of them) of the record fields the column
  * needs; pos is the column's position in the format. */
 typedef void (*flexSetFields_t)(int *fieldIndexArray, int pos);
-/* Prints one rendered cell. */
+/* Prints one rendered cell, through print_default. */
 typedef void (*flexPrint_t)(const char *text, const struct colFmt *fmt);
 
 /* One row of a column table. */

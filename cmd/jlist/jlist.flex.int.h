@@ -22,9 +22,10 @@ const char *flexCanonicalName(const struct column *row);
 /* "who: call() failed." and the end of the process. */
 [[noreturn]] void flexAllocFailed(const char *who, const char *call);
 /* Runs a renderer into buf, enlarging it once when it asks for more.
- * Returns 0 with the text in buf, or -1 after the message of who. */
+ * Returns 0 with the text in buf (and its length in *length, when asked),
+ * or -1 after the message of who. */
 int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
-                   const char *who);
+                   const char *who, size_t *length = nullptr);
 /* The value buffer of one record's columns, at its usual size. */
 std::vector<char> &flexValueBuffer(const char *who);
 

@@ -55,6 +55,11 @@ int gvFail(const jobInfoEnt *, char *b, int n) {
     return putText("no such thing", b, n) < 0 ? -1 : -1;
 }
 
+/* A column printer of its own: the cell marked, through print_default. */
+void prStarred(const char *text, const colFmt *fmt) {
+    print_default((std::string("*") + text).c_str(), fmt);
+}
+
 void sfNone(int *, int) {}
 void sfLow(int *f, int) {
     f[3] = 1;
@@ -73,6 +78,7 @@ std::vector<column> fixtureTable() {
         {5, sfNone, gvFail, nullptr, 10, {"fail"}, nullptr},
         {6, sfNone, gvGreedy, nullptr, 10, {"greedy"}, nullptr},
         {7, sfNone, gvQueue, nullptr, 9, {"fixed"}, "FIX_HDR"},
+        {8, sfNone, gvUser, prStarred, 6, {"starred"}, nullptr},
     };
 }
 
@@ -280,6 +286,19 @@ TEST_F(Engine, RowsPadCutAndCentreCellsAndTheHeaderComesOnce) {
     EXPECT_EQ("JOBID|USER|QUEUE|MEM            \n"
               "  101|alic|normal|       -       \n"
               "  102|bart|-|5 G            \n",
+              out.stop());
+}
+
+TEST_F(Engine, AColumnsOwnPrinterKeepsItsPlaceInTheRow) {
+    FakeRec a{"101", "alice", "normal", ""};
+    FakeRec b{"102", "bo", "short", ""};
+    ASSERT_EQ(4, parse("jobid starred queue:-7 starred:8"));
+    tqtest::FdCapture out(1);
+    display_flexibleOutput(asJob(a), recs.data(), 4);
+    display_flexibleOutput(asJob(b), recs.data(), 4);
+    EXPECT_EQ("JOBID STARRED   QUEUE STARRED \n"
+              "101 *alice  normal *alice  \n"
+              "102 *bo   short *bo     \n",
               out.stop());
 }
 
