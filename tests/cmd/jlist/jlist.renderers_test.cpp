@@ -128,6 +128,29 @@ const Case identity[] = {
          b.e.fromHost = b.text("hostA@c1");
      },
      "hostA"},
+    {"job name keeps its brackets outside an array", getValue_jobName,
+     [](JobBuilder &b, Ext &) { b.id(9, 0).name("big[1-10]"); }, "big[1-10]"},
+    {"from_host keeps its cluster when asked to", getValue_fromHost,
+     [](JobBuilder &b, Ext &) {
+         isServGridBroker = 1;
+         bShowClusterName = 1;
+         b.e.fromHost = b.text("hostA@c1");
+     },
+     "hostA@c1"},
+    {"from_host of none", getValue_fromHost, [](JobBuilder &b, Ext &) { b.e.fromHost = nullptr; }, ""},
+    {"first_host skips a missing entry and loses its cluster under a grid broker", getValue_firstHost,
+     [](JobBuilder &b, Ext &) {
+         isServGridBroker = 1;
+         static char *hosts[3];
+         hosts[0] = nullptr;
+         hosts[1] = b.text("h2@c1");
+         hosts[2] = b.text("h3");
+         b.e.exHosts = hosts;
+         b.e.numExHosts = 3;
+     },
+     "h2"},
+    {"first_host of a pending job", getValue_firstHost, [](JobBuilder &b, Ext &) { b.status(JOB_STAT_PEND); },
+     ""},
     {"source_cluster falls back to the local name", getValue_sourceCluster,
      [](JobBuilder &, Ext &) {
          snprintf(the_local_cluster_name, sizeof the_local_cluster_name, "%s", "here");
