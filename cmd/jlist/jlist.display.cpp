@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <string>
 #include <utility>
@@ -94,18 +95,19 @@ const char *orEmpty(const char *s) {
     return s ? s : "";
 }
 
-/* Appends what "%-W.Ws" prints: the text cut to width bytes, padded with
- * blanks to width.  The default table is printed a row per job, and
- * building its cells without the printf machinery halves the cost. */
-void cellTo(std::string &line, const char *s, int width) {
-    size_t n = strnlen(s, (size_t)(width > 0 ? width : 0));
-    line.append(s, n);
-    if ((size_t)width > n) line.append((size_t)width - n, ' ');
-}
-
-/* Abbreviated month, day, hours and minutes: 12 characters. */
-std::string form4(time_t t) {
-    return orEmpty(i18n_ctime(0, 4, &t));
+/* Abbreviated month, day, hours and minutes: 12 characters.  The rows of a
+ * listing often share a submit time and the text depends on the time alone,
+ * so the last one is kept. */
+const std::string &form4(time_t t) {
+    static bool known = false;
+    static time_t lastTime = 0;
+    static std::string last;
+    if (!known || t != lastTime) {
+        last = orEmpty(i18n_ctime(0, 4, &t));
+        lastTime = t;
+        known = true;
+    }
+    return last;
 }
 
 /* "%02d/%02d-%02d:%02d:%02d", local time. */
@@ -142,11 +144,14 @@ std::string shortName(const std::string &name) {
     return name;
 }
 
+const char *osUserName(const struct jobInfoEnt *job, char (&buf)[512]) {
+    const char *user = orEmpty(job->user);
+    return getOSUserName_(user, buf, sizeof buf) == 0 ? buf : user;
+}
+
 std::string osUser(const struct jobInfoEnt *job) {
     char buf[512];
-    const char *user = orEmpty(job->user);
-    if (getOSUserName_(user, buf, sizeof buf) == 0) return buf;
-    return user;
+    return osUserName(job, buf);
 }
 
 /* Distinct names in order of first appearance, with their counts. */
@@ -309,6 +314,7 @@ void printArraySummary(const struct jobInfoEnt *job, bool wide, int width) {
 }
 
 void printTimeCells(const struct jobInfoEnt *job, unsigned options) {
+    if (!(options & (OPT_WL | OPT_WP | OPT_WF))) return;
     char cell[64];
     int est = -1, lim = -1;
     convertRunTime(job, &est, &lim);
@@ -668,6 +674,107 @@ namespace {
     fprintf(stderr, "%s: %s() failed.", who, call);
     exit(-1);
 }
+
+/* A row of the plain table built in place: each cell is what "%-W.Ws"
+ * prints, followed by a blank.  Every cell is bounded by its width, so the
+ * widest row (a ten-digit ID column) fits whatever the record holds. */
+struct TableRow {
+    char text[128];
+    size_t n = 0;
+
+    void cell(const char *s, size_t len, size_t width) {
+        if (width > sizeof text - 1 - n) width = sizeof text - 1 - n;
+        if (len > width) len = width;
+        memcpy(text + n, s, len);
+        memset(text + n + len, ' ', width - len);
+        n += width;
+        text[n++] = ' ';
+    }
+    void cell(const char *s, size_t width) { cell(s, strnlen(s, width), width); }
+};
+
+/* The default table's row, the form nearly every listing prints: the cells
+ * go from the record's own strings straight into one buffer, with no string
+ * of their own.  v is empty for a pending job, which shows no host. */
+void printPlainRow(const struct jobInfoEnt *job, const View &v, unsigned options, unsigned options2, int w) {
+    char userBuf[512];
+    const char *user = osUserName(job, userBuf);
+    printHeader(job, options, options2, w);
+
+    TableRow row;
+    char id[16];
+    char *idEnd = std::to_chars(id, id + sizeof id, JOBID_JOBNUM(job->jobId)).ptr;
+    size_t idLen = (size_t)(idEnd - id);
+    const char *idText = id;
+    if (idLen > (size_t)w) { /* a star and the last digits */
+        idText = idEnd - w;
+        id[idLen - (size_t)w] = '*';
+        idLen = (size_t)w;
+    }
+    row.cell(idText, idLen, (size_t)w);
+    row.cell(user, 7);
+    row.cell(get_status(const_cast<struct jobInfoEnt *>(job)), 5);
+    row.cell(orEmpty(job->submit.queue), 10);
+
+    const char *from = orEmpty(job->fromHost);
+    size_t fromLen = strnlen(from, 11);
+    if (!bShowClusterName && isServGridBroker) {
+        if (const void *at = memchr(from, '@', fromLen)) fromLen = (size_t)((const char *)at - from);
+    }
+    row.cell(from, fromLen, 11);
+    row.cell(narrowHostCell(job, v).c_str(), 11);
+
+    const char *name = orEmpty(job->submit.jobName);
+    if (JOBID_ARRAYIDX(job->jobId) != 0 && strchr(name, '[')) {
+        row.cell(shortName(fullName(job)).c_str(), 10);
+    } else if (size_t nameLen = strlen(name); nameLen > 10) {
+        char cut[10] = {'*'};
+        memcpy(cut + 1, name + nameLen - 9, 9);
+        row.cell(cut, sizeof cut, 10);
+    } else {
+        row.cell(name, nameLen, 10);
+    }
+    const std::string &submitted = form4(job->submitTime);
+    row.cell(submitted.data(), submitted.size(), 12);
+
+    if (options & (OPT_WL | OPT_WP | OPT_WF)) {
+        fwrite(row.text, 1, row.n, stdout);
+        printTimeCells(job, options);
+        putchar('\n');
+    } else {
+        row.text[row.n - 1] = '\n';
+        fwrite(row.text, 1, row.n, stdout);
+    }
+}
+
+/* What follows a job's row: a line per further execution host in the
+ * narrow forms, the reasons asked for and the data-staging lines. */
+void printRowEnd(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, const View &v, unsigned options,
+                 unsigned options2, bool wide, bool prio) {
+    if (!wide && !isPendOrPsusp(job) && !prio) {
+        bool migrating = job->qgInfo && (job->qgInfo->flag & 0x80);
+        if (v.shortList && !migrating) {
+            for (size_t i = 1; i < v.compressed.size(); i++) {
+                std::string cell = tvqFormat("%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
+                printf(exechostfmt, "", cell.c_str());
+            }
+        } else {
+            for (size_t i = 1; i < v.hosts.size(); i++)
+                printf(exechostfmt, "", v.hosts[i].c_str());
+        }
+    }
+
+    if (options & (OPT_PEND | OPT_SUSP)) printReasons(job, reply, options, options2);
+
+    if (bShowData) {
+        if ((unsigned)job->submit.options4 & SUB4_DATA_REQ)
+            prtJobDataStagingInfo(job->stinFiles, job->numStinFiles, 1, wide ? 2 : 0);
+        else
+            prtLine("\n");
+        if ((unsigned)job->submit.options4 & SUB4_STAGE)
+            prtJobStageReq(jllong::extValue(job, kExtStageReq), 1, wide ? 2 : 0);
+    }
+}
 } // namespace
 
 const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firstCell, int compressed) try {
@@ -722,6 +829,16 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
     const bool prio = options2 & OPT2_PRIO;
     if (!exechostfmt[0])
         snprintf(exechostfmt, sizeof exechostfmt, "%%%ds%%-s\n", w + ((options & OPT_FWD) ? 26 : 38));
+
+    if (!wide && !prio && job->recordKind != JOBINFO_KIND_3 && !(options & (OPT_SS | OPT_APS | OPT_FWD)) &&
+        !(options2 & (OPT2_MR | OPT2_PLAN))) {
+        View v;
+        /* a pending job has no execution hosts to gather */
+        if (!isPendOrPsusp(job)) v = makeView(job);
+        printPlainRow(job, v, options, options2, w);
+        printRowEnd(job, reply, v, options, options2, false, false);
+        return;
+    }
 
     View v = makeView(job);
     std::string status = get_status(const_cast<struct jobInfoEnt *>(job));
@@ -824,21 +941,6 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
                        wideHostCell(job, v).c_str(), name.c_str(), submitted.c_str());
             }
         }
-    } else {
-        std::string line;
-        line.reserve(128);
-        const struct {
-            const std::string &text;
-            int width;
-        } cells[] = {{id, w},          {user, 7},      {status, 5},    {queue, 10},
-                     {v.fromHost, 11}, {hostCell, 11}, {nameCell, 10}, {submitted, 12}};
-        for (size_t i = 0; i < sizeof cells / sizeof cells[0]; i++) {
-            if (i > 0) line += ' ';
-            cellTo(line, cells[i].text.c_str(), cells[i].width);
-        }
-        fwrite(line.data(), 1, line.size(), stdout);
-        if (options & (OPT_WL | OPT_WP | OPT_WF)) putchar(' ');
-        timeCells = true;
     }
     if (timeCells) {
         printTimeCells(job, options);
@@ -855,29 +957,7 @@ void displayJobs(const struct jobInfoEnt *job, struct jobInfoHead *, struct jobI
 
     if (Wflag && wide && !prio) printWideExtras(job);
 
-    if (!wide && !isPendOrPsusp(job) && !prio) {
-        bool migrating = job->qgInfo && (job->qgInfo->flag & 0x80);
-        if (v.shortList && !migrating) {
-            for (size_t i = 1; i < v.compressed.size(); i++) {
-                std::string cell = tvqFormat("%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
-                printf(exechostfmt, "", cell.c_str());
-            }
-        } else {
-            for (size_t i = 1; i < v.hosts.size(); i++)
-                printf(exechostfmt, "", v.hosts[i].c_str());
-        }
-    }
-
-    if (options & (OPT_PEND | OPT_SUSP)) printReasons(job, reply, options, options2);
-
-    if (bShowData) {
-        if ((unsigned)job->submit.options4 & SUB4_DATA_REQ)
-            prtJobDataStagingInfo(job->stinFiles, job->numStinFiles, 1, wide ? 2 : 0);
-        else
-            prtLine("\n");
-        if ((unsigned)job->submit.options4 & SUB4_STAGE)
-            prtJobStageReq(jllong::extValue(job, kExtStageReq), 1, wide ? 2 : 0);
-    }
+    printRowEnd(job, reply, v, options, options2, wide, prio);
 } catch (const std::bad_alloc &) {
     outOfMemory("displayJobs", "malloc");
 }

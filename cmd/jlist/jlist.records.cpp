@@ -109,6 +109,18 @@ void peiNotice(unsigned options2) {
     report(peiRun, 0, nullptr, peiRun->options, options2);
 }
 
+/* A long listing reaches a file or a pipe in few writes, where stdio would
+ * write a page at a time.  A terminal keeps its line buffering. */
+void widenOutputBuffer() {
+    static char buffer[64 * 1024];
+    static bool widened = false;
+    if (widened) return;
+    widened = true;
+    if (isatty(STDOUT_FILENO)) return;
+    fflush(stdout);
+    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
 bool inRequested(int64_t id) {
     for (int i = 0; i < numJids; i++) {
         if (usrJids[i] == id) return true;
@@ -119,6 +131,7 @@ bool inRequested(int64_t id) {
 } // namespace
 
 int jlistColumnRoad(struct jlistRun *run) {
+    widenOutputBuffer();
     static struct colFmt recs[FLEX_MAX_COLUMNS];
     int fields[FLEX_NFIELDS] = {0};
     int nColFmt = 0;
@@ -209,6 +222,7 @@ int jlistColumnRoad(struct jlistRun *run) {
 }
 
 int jlistClassicRoad(struct jlistRun *run) {
+    widenOutputBuffer();
     if (run->kind == JL_KIND_PSUM) jlistPendingSummary(run);
     struct jobSelection sel;
     if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {

@@ -379,15 +379,73 @@ TEST_F(Table, SectionsOfEligibleAndIneligibleJobsStartWithAHeader) {
 
 TEST_F(Table, GridBrokerHostsLoseTheirClusterInTheCellOnly) {
     isServGridBroker = 1;
-    JobBuilder b;
-    b.hosts({"h1@west"});
-    b.e.fromHost = b.text("sub@west");
-    std::string out = show(b);
-    EXPECT_EQ(std::string(kHeader) +
-                  "1234    alice   RUN   normal     sub         h1          sleep      Dec 21 10:05\n",
-              out);
-    EXPECT_STREQ("h1@west", b.e.exHosts[0]);
-    EXPECT_STREQ("sub@west", b.e.fromHost);
+    struct Case {
+        int status;
+        const char *fromHost;
+        const char *row;
+    } cases[] = {
+        {JOB_STAT_RUN, "sub@west",
+         "1234    alice   RUN   normal     sub         h1          sleep      Dec 21 10:05\n"},
+        {JOB_STAT_PEND, "sub@west",
+         "1234    alice   PEND  normal     sub                     sleep      Dec 21 10:05\n"},
+        /* the cut falls beyond the cell */
+        {JOB_STAT_PEND, "submission_host@west",
+         "1234    alice   PEND  normal     submission_             sleep      Dec 21 10:05\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        JobBuilder b;
+        b.hosts({"h1@west"}).status(c.status);
+        b.e.fromHost = b.text(c.fromHost);
+        EXPECT_EQ(c.row, withoutHeader(show(b)));
+        EXPECT_STREQ("h1@west", b.e.exHosts[0]);
+        EXPECT_STREQ(c.fromHost, b.e.fromHost);
+    }
+}
+
+TEST_F(Table, PendingRowsShowNoHostsWhateverTheRecordHolds) {
+    for (const char *shortList : {"0", "1"}) {
+        SCOPED_TRACE(shortList);
+        setParam(TVQP_TVQ_SHORT_HOSTLIST, shortList);
+        for (int status : {JOB_STAT_PEND, JOB_STAT_PSUSP}) {
+            JobBuilder b;
+            b.hosts({"h1", "h1", "h2"}).status(status);
+            std::string row = withoutHeader(show(b));
+            EXPECT_EQ(std::string(status == JOB_STAT_PEND ? "PEND " : "PSUSP") +
+                          " normal     hostA                   sleep      Dec 21 10:05\n",
+                      row.substr(16));
+        }
+    }
+}
+
+TEST_F(Table, EachRowShowsItsOwnSubmitTime) {
+    /* rows of the same second in a row, a later one, and the first again */
+    struct Case {
+        time_t submitted;
+        const char *cell, *hourLater;
+    } cases[] = {
+        {jobfixture::kSubmit, "Dec 21 10:05", "Dec 21 11:05"},
+        {jobfixture::kSubmit, "Dec 21 10:05", "Dec 21 11:05"},
+        {jobfixture::kSubmit + 40, "Dec 21 10:06", "Dec 21 11:06"},
+        {jobfixture::kSubmit + 40, "Dec 21 10:06", "Dec 21 11:06"},
+        {jobfixture::kSubmit, "Dec 21 10:05", "Dec 21 11:05"},
+        {jobfixture::kSubmit + 86400 * 11, "Jan  1 10:05", "Jan  1 11:05"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        JobBuilder b;
+        b.e.submitTime = c.submitted;
+        EXPECT_EQ(std::string(c.cell) + "\n", withoutHeader(show(b)).substr(68));
+    }
+    /* -plan shows the planned start beside it, through the same text */
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        JobBuilder b;
+        b.e.submitTime = c.submitted;
+        b.e.ext.futureAlloc.allocStartTime = c.submitted + 3600;
+        std::string planned = withoutHeader(show(b, 0, 0, 0x1000));
+        EXPECT_EQ(std::string(c.cell) + "  " + c.hourLater, planned.substr(68, 26));
+    }
 }
 
 TEST_F(Table, NoHeaderLeavesTheRowsAlone) {
