@@ -199,10 +199,18 @@ void learnHour(ZoneHour &z, time_t t, const struct tm &at) {
     z.valid = true;
 }
 
+thread_local ZoneHour zoneHour;
+
+/* The learnt hour covers t under the zone settings in force. */
+bool zoneHourHolds(time_t t) {
+    const ZoneHour &z = zoneHour;
+    return z.valid && t >= z.from && t <= z.to && z.zone == timezone && z.daylight == daylight &&
+           z.names[0] == tzname[0] && z.names[1] == tzname[1];
+}
+
 bool localTime(time_t t, struct tm *out) {
-    static thread_local ZoneHour z;
-    if (z.valid && t >= z.from && t <= z.to && z.zone == timezone && z.daylight == daylight &&
-        z.names[0] == tzname[0] && z.names[1] == tzname[1]) {
+    ZoneHour &z = zoneHour;
+    if (zoneHourHolds(t)) {
         civilTime(t + z.offset, out);
         out->tm_isdst = z.isdst;
         out->tm_gmtoff = z.offset;
@@ -222,12 +230,67 @@ bool localTime(time_t t, struct tm *out) {
     return true;
 }
 
+/* The last text i18n_ctime_r made, kept for the rest of its local minute:
+ * the records of a listing mostly fall in the same minute.  It is made and
+ * taken only for times the learnt hour covers, where local time is UTC
+ * plus one offset and the text is a function of the local second alone;
+ * within one local minute that text differs in its seconds digits only (a
+ * minute never straddles a day, nor an offset change inside the hour). */
+struct MinuteText {
+    bool valid = false;
+    int format = 0;
+    size_t len = 0;    /* the buffer length it was cut to */
+    time_t minute = 0; /* the minute's first local second */
+    char text[64];
+    size_t n = 0;
+    long secAt = -1; /* where the seconds digits stand in text; -1: none */
+};
+thread_local MinuteText lastText;
+
+time_t minuteOf(time_t local) {
+    return local - ((local % 60) + 60) % 60;
+}
+
+/* The text of t from the minute kept, if it is that of t. */
+bool textFromMinute(int format, time_t t, char *buf, size_t len) {
+    const MinuteText &m = lastText;
+    if (!m.valid || m.format != format || m.len != len || !zoneHourHolds(t)) return false;
+    const time_t local = t + zoneHour.offset;
+    if (minuteOf(local) != m.minute) return false;
+    memcpy(buf, m.text, m.n);
+    buf[m.n] = '\0';
+    if (m.secAt >= 0) {
+        const int sec = (int)(local - m.minute);
+        if ((size_t)m.secAt < m.n) buf[m.secAt] = (char)('0' + sec / 10);
+        if ((size_t)m.secAt + 1 < m.n) buf[m.secAt + 1] = (char)('0' + sec % 10);
+    }
+    return true;
+}
+
+/* Keeps the text just made of t, where the minute rule holds for it. */
+void keepMinute(int format, time_t t, const struct tm &tmv, const char *text, size_t n, long secAt,
+                size_t len) {
+    MinuteText &m = lastText;
+    m.valid = false;
+    /* the written layout (a four-digit year), and a time the learnt hour covers */
+    if (tmv.tm_year + 1900 < 1000 || tmv.tm_year + 1900 > 9999 || n >= sizeof m.text || !zoneHourHolds(t))
+        return;
+    memcpy(m.text, text, n);
+    m.n = n;
+    m.secAt = secAt;
+    m.format = format;
+    m.len = len;
+    m.minute = minuteOf(t + zoneHour.offset);
+    m.valid = true;
+}
+
 } // namespace
 
 char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
     if (!buf || len <= 1) return nullptr;
     buf[0] = '\0';
     if (!t) return buf;
+    if (textFromMinute(format, *t, buf, len)) return buf;
     char ct[64];
     struct tm tmv;
     if (!localTime(*t, &tmv) || !asctimeOf(tmv, ct)) return buf;
@@ -235,6 +298,7 @@ char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
     const char *from = ct;
     size_t n;
     char tmp[64];
+    long secAt = 17; /* the seconds in ct */
     switch (format) {
     case 1: n = strnlen(ct, 24); break;
     case 2: from = ct + 4, n = strnlen(ct + 4, 20); break;
@@ -242,17 +306,19 @@ char *i18n_ctime_r(int, int format, const time_t *t, char *buf, size_t len) {
     case 4: from = ct + 4, n = strnlen(ct + 4, 12); break;
     case 5:
         snprintf(tmp, sizeof tmp, "%.2d/%.2d/%.4d", tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900);
-        from = tmp, n = strlen(tmp);
+        from = tmp, n = strlen(tmp), secAt = -1;
         break;
     case 6:
         snprintf(tmp, sizeof tmp, "%.2d:%.2d:%.2d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-        from = tmp, n = strlen(tmp);
+        from = tmp, n = strlen(tmp), secAt = 6;
         break;
     default: n = strlen(ct); break;
     }
+    if (from == ct + 4) secAt -= 4;
     if (n > len - 1) n = len - 1;
     memcpy(buf, from, n);
     buf[n] = '\0';
+    keepMinute(format, *t, tmv, buf, n, secAt, len);
     return buf;
 }
 

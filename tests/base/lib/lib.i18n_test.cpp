@@ -110,6 +110,25 @@ TEST(TimeTexts, FullFormIsTheCLibraryText) {
         }
 }
 
+namespace {
+
+/* What form `format` of i18n_ctime is for the local time tm, whose
+ * asctime text is full. */
+std::string localForm(int format, const struct tm &tm, const char *full) {
+    char text[64];
+    switch (format) {
+    case 1: return std::string(full, 24);
+    case 2: return std::string(full + 4, 20);
+    case 3: return std::string(full, 19);
+    case 4: return std::string(full + 4, 12);
+    case 5: strftime(text, sizeof text, "%m/%d/%Y", &tm); return text;
+    case 6: strftime(text, sizeof text, "%H:%M:%S", &tm); return text;
+    default: return full;
+    }
+}
+
+} // namespace
+
 /* The local time texts must be the C library's for every second, across
  * offset changes in both directions, in zones with odd offsets, a skipped
  * day and leap seconds, whatever the order the times come in. */
@@ -139,13 +158,17 @@ TEST(TimeTexts, LocalTextsFollowTheZoneRules) {
             times.push_back(c.change + d);
         for (int i = 0; i < 200; i++) /* far apart, back and forth */
             times.push_back(c.change + (i % 2 ? 1 : -1) * (time_t)i * 86413);
-        for (time_t t : times) {
-            struct tm tm;
-            char want[64];
-            ASSERT_TRUE(localtime_r(&t, &tm));
-            ASSERT_TRUE(asctime_r(&tm, want));
-            ASSERT_STREQ(i18n_ctime(0, 0, &t), want) << c.zone << " " << t;
-        }
+        /* each form in a run of its own, so that texts of one minute follow
+         * each other as in a listing */
+        for (int format : {0, 1, 2, 3, 4, 5, 6})
+            for (time_t t : times) {
+                struct tm tm;
+                char want[64];
+                ASSERT_TRUE(localtime_r(&t, &tm));
+                ASSERT_TRUE(asctime_r(&tm, want));
+                ASSERT_EQ(i18n_ctime(0, format, &t), localForm(format, tm, want))
+                    << c.zone << " " << t << " form " << format;
+            }
     }
 }
 
