@@ -9,6 +9,7 @@
 #include <json-c/json.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,7 +161,107 @@ void printSpill(FILE *out) {
     }
 }
 
+/* How json-c lays out a record whose values are all texts: its text
+ * around each value, taken from json-c's own print of a record of the same
+ * keys with every value null (at the depth of the document's records, as
+ * addText prints them).  A record of that shape is then printed value by
+ * value, each text by json-c, between those pieces: the same bytes, without
+ * json-c indenting and escaping the same keys again for every record. */
+struct Layout {
+    std::vector<std::string> keys;   /* the keys, in json-c's order */
+    std::vector<std::string> pieces; /* keys.size() + 1 texts */
+    bool made = false, cuttable = false;
+} layout;
+
+/* The record's values, in json-c's order, where each is a text. */
+bool flatTexts(const json_object *record, std::vector<json_object *> *vals) {
+    vals->clear();
+    if (!json_object_is_type(record, json_type_object)) return false;
+    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
+        (void)key;
+        if (!json_object_is_type(val, json_type_string)) return false;
+        vals->push_back(val);
+    }
+    return true;
+}
+
+bool sameKeys(const json_object *record) {
+    if (!layout.made || layout.keys.size() != (size_t)json_object_object_length(record)) return false;
+    size_t i = 0;
+    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
+        (void)val;
+        if (layout.keys[i++] != key) return false;
+    }
+    return true;
+}
+
+/* Makes the layout of the record's keys; it is not cuttable where json-c's
+ * print of them cannot be cut at its values alone (a key that prints
+ * "null"), and such a record goes the whole way through json-c. */
+void makeLayout(const json_object *record) {
+    layout.keys.clear();
+    layout.pieces.clear();
+    layout.made = layout.cuttable = false;
+    json_object *shape = json_object_new_object();
+    if (!shape) return;
+    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
+        (void)val;
+        layout.keys.emplace_back(key);
+        if (json_object_object_add(shape, key, nullptr) != 0) {
+            json_object_put(shape);
+            layout.keys.clear();
+            return;
+        }
+    }
+    json_object_array_put_idx(doc.inner, 0, shape); /* the wrapper holds it now */
+    size_t len = 0;
+    const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
+    std::vector<std::string> pieces;
+    if (p && len >= doc.before + doc.after) {
+        std::string text(p + doc.before, len - doc.before - doc.after);
+        size_t from = 0, at;
+        while ((at = text.find("null", from)) != std::string::npos) {
+            pieces.push_back(text.substr(from, at - from));
+            from = at + 4;
+        }
+        pieces.push_back(text.substr(from));
+    }
+    json_object_array_put_idx(doc.inner, 0, nullptr);
+    layout.made = true;
+    layout.cuttable = pieces.size() == layout.keys.size() + 1;
+    if (layout.cuttable) layout.pieces = std::move(pieces);
+}
+
+/* Appends the record's text by its layout; false, with nothing appended,
+ * where the record does not have that shape or json-c could not print a
+ * value. */
+bool addByLayout(const json_object *record) {
+    static std::vector<json_object *> vals;
+    if (!flatTexts(record, &vals)) return false;
+    if (!sameKeys(record)) makeLayout(record);
+    if (!layout.cuttable) return false;
+    const size_t was = doc.pending.size();
+    if (doc.records > 0) doc.pending += doc.between;
+    for (size_t i = 0; i < vals.size(); i++) {
+        doc.pending += layout.pieces[i];
+        size_t len = 0;
+        const char *p = json_object_to_json_string_length(vals[i], kFlags, &len);
+        if (!p) {
+            doc.pending.resize(was);
+            return false;
+        }
+        doc.pending.append(p, len);
+    }
+    doc.pending += layout.pieces.back();
+    return true;
+}
+
 void addText(const json_object *record) {
+    if (addByLayout(record)) {
+        doc.records++;
+        if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
+        return;
+    }
     /* The wrapper holds the record now (a reference of its own), until the
      * next record or the end of the document. */
     if (json_object_array_get_idx(doc.inner, 0) != record)

@@ -15,12 +15,18 @@
 
 namespace {
 
-/* A record as the column printer makes it: flat texts, and a nested value
- * as the host usage column gives. */
+/* A record as the column printer makes it: flat texts (most records
+ * only these, in runs of one shape and another), and a nested value as the
+ * host usage column gives. */
 json_object *record(int i) {
     json_object *o = json_object_new_object();
     json_object_object_add(o, "JOBID", json_object_new_string(std::to_string(i).c_str()));
     json_object_object_add(o, "JOB_NAME", json_object_new_string("a \"quoted\"\nname\t/x"));
+    /* texts that print as null would, and keys json-c escapes or that
+     * print null themselves */
+    if (i % 5 == 2) json_object_object_add(o, "NOTE", json_object_new_string(i % 2 ? "null" : ""));
+    if (i % 7 == 3) json_object_object_add(o, "nullable", json_object_new_string("\u00e9\\"));
+    if (i % 11 == 4) json_object_object_add(o, "A/\"B", json_object_new_string("\x01 \xc3\xa9"));
     if (i % 3 == 1) {
         json_object *hosts = json_object_new_array();
         json_object *h = json_object_new_object();
@@ -29,7 +35,8 @@ json_object *record(int i) {
         json_object_array_add(hosts, h);
         json_object_object_add(o, "HRUSAGE", hosts);
     }
-    json_object_object_add(o, "EMPTY", json_object_new_array());
+    if (i % 4 == 3) json_object_object_add(o, "EMPTY", json_object_new_array());
+    if (i % 13 == 6) json_object_object_add(o, "NONE", nullptr);
     return o;
 }
 
@@ -58,7 +65,7 @@ void addRecords(int records, bool kept) {
         }
         /* Refill the kept object in place, so only the text taken at each
          * add can be right. */
-        for (const char *key : {"JOBID", "JOB_NAME", "HRUSAGE", "EMPTY"})
+        for (const char *key : {"JOBID", "JOB_NAME", "NOTE", "nullable", "A/\"B", "HRUSAGE", "EMPTY", "NONE"})
             json_object_object_del(same, key);
         json_object_object_foreach(r, key, val) json_object_object_add(same, key, json_object_get(val));
         json_object_put(r);
