@@ -18,6 +18,7 @@
 #include <charconv>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,10 +119,21 @@ std::string wideDate(time_t t) {
                      tmv.tm_sec);
 }
 
+/* The ID cell in buf: the job number, or where it is wider than width a
+ * star and its last digits. */
+std::string_view idIn(const struct jobInfoEnt *job, int width, char (&buf)[16]) {
+    char *end = std::to_chars(buf, buf + sizeof buf, JOBID_JOBNUM(job->jobId)).ptr;
+    size_t n = (size_t)(end - buf);
+    if (width < 1) return {end, 0};
+    if (n <= (size_t)width) return {buf, n};
+    char *start = end - width;
+    *start = '*';
+    return {start, (size_t)width};
+}
+
 std::string idCell(const struct jobInfoEnt *job, int width) {
-    std::string s = std::to_string(JOBID_JOBNUM(job->jobId));
-    if ((int)s.size() > width) s = "*" + s.substr(s.size() - (size_t)(width - 1));
-    return s;
+    char buf[16];
+    return std::string(idIn(job, width, buf));
 }
 
 std::string idWithIndex(const struct jobInfoEnt *job) {
@@ -139,9 +151,18 @@ std::string fullName(const struct jobInfoEnt *job) {
     return name;
 }
 
+/* A name as its ten-wide cell shows it: a longer one as a star and its
+ * last nine letters, made in buf. */
+std::string_view shortNameIn(std::string_view name, char (&buf)[10]) {
+    if (name.size() <= 10) return name;
+    buf[0] = '*';
+    memcpy(buf + 1, name.data() + name.size() - 9, 9);
+    return {buf, sizeof buf};
+}
+
 std::string shortName(const std::string &name) {
-    if (name.size() > 10) return "*" + name.substr(name.size() - 9);
-    return name;
+    char buf[10];
+    return std::string(shortNameIn(name, buf));
 }
 
 const char *osUserName(const struct jobInfoEnt *job, char (&buf)[512]) {
@@ -180,11 +201,14 @@ struct View {
     std::string fromHost;
 };
 
+/* A host name without its cluster part ("host@cluster"). */
+std::string_view beforeCluster(const char *name) {
+    std::string_view s = orEmpty(name);
+    return s.substr(0, s.find('@'));
+}
+
 std::string cutCluster(const char *name) {
-    std::string s = orEmpty(name);
-    size_t at = s.find('@');
-    if (at != std::string::npos) s.resize(at);
-    return s;
+    return std::string(beforeCluster(name));
 }
 
 View makeView(const struct jobInfoEnt *job) {
@@ -691,6 +715,7 @@ struct TableRow {
         text[n++] = ' ';
     }
     void cell(const char *s, size_t width) { cell(s, strnlen(s, width), width); }
+    void cell(std::string_view s, size_t width) { cell(s.data(), s.size(), width); }
 };
 
 /* The default table's row, the form nearly every listing prints: the cells
@@ -702,40 +727,26 @@ void printPlainRow(const struct jobInfoEnt *job, const View &v, unsigned options
     printHeader(job, options, options2, w);
 
     TableRow row;
-    char id[16];
-    char *idEnd = std::to_chars(id, id + sizeof id, JOBID_JOBNUM(job->jobId)).ptr;
-    size_t idLen = (size_t)(idEnd - id);
-    const char *idText = id;
-    if (idLen > (size_t)w) { /* a star and the last digits */
-        idText = idEnd - w;
-        id[idLen - (size_t)w] = '*';
-        idLen = (size_t)w;
-    }
-    row.cell(idText, idLen, (size_t)w);
+    char idBuf[16];
+    row.cell(idIn(job, w, idBuf), (size_t)w);
     row.cell(user, 7);
     row.cell(get_status(const_cast<struct jobInfoEnt *>(job)), 5);
     row.cell(orEmpty(job->submit.queue), 10);
 
-    const char *from = orEmpty(job->fromHost);
-    size_t fromLen = strnlen(from, 11);
-    if (!bShowClusterName && isServGridBroker) {
-        if (const void *at = memchr(from, '@', fromLen)) fromLen = (size_t)((const char *)at - from);
-    }
-    row.cell(from, fromLen, 11);
+    const bool cut = !bShowClusterName && isServGridBroker;
+    row.cell(cut ? beforeCluster(job->fromHost) : std::string_view(orEmpty(job->fromHost)), 11);
     row.cell(narrowHostCell(job, v).c_str(), 11);
 
     const char *name = orEmpty(job->submit.jobName);
+    char nameBuf[10];
+    std::string full;
     if (JOBID_ARRAYIDX(job->jobId) != 0 && strchr(name, '[')) {
-        row.cell(shortName(fullName(job)).c_str(), 10);
-    } else if (size_t nameLen = strlen(name); nameLen > 10) {
-        char cut[10] = {'*'};
-        memcpy(cut + 1, name + nameLen - 9, 9);
-        row.cell(cut, sizeof cut, 10);
+        full = fullName(job);
+        row.cell(shortNameIn(full, nameBuf), 10);
     } else {
-        row.cell(name, nameLen, 10);
+        row.cell(shortNameIn(name, nameBuf), 10);
     }
-    const std::string &submitted = form4(job->submitTime);
-    row.cell(submitted.data(), submitted.size(), 12);
+    row.cell(form4(job->submitTime), 12);
 
     if (options & (OPT_WL | OPT_WP | OPT_WF)) {
         fwrite(row.text, 1, row.n, stdout);
