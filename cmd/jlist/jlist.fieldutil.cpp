@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <charconv>
+#include <string_view>
 
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.unit.h"
@@ -67,29 +68,39 @@ time_t addSeconds(time_t t, long long seconds) {
     return out;
 }
 
-std::string timeText(time_t t) {
-    char buf[80];
+namespace {
+
+/* A time as the columns show it (the year too where asked), in buf. */
+const char *timeTextIn(time_t t, char (&buf)[80]) {
     const char *s = i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, buf, sizeof buf);
     return s ? s : "";
 }
+
+/* A host name as the columns show it: without its cluster part where the
+ * cluster names are not shown. */
+std::string_view shownHostView(const char *name) {
+    std::string_view h = name ? name : "";
+    return !bShowClusterName && isServGridBroker ? h.substr(0, h.find('@')) : h;
+}
+
+} // namespace
+
+std::string timeText(time_t t) {
+    char buf[80];
+    return timeTextIn(t, buf);
+}
 int putTimeText(time_t t, char *buf, int size) {
     char text[80];
-    return putText(i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, text, sizeof text), buf, size);
+    return putText(timeTextIn(t, text), buf, size);
 }
 
 std::string shownHostName(const char *name) {
-    std::string h = name ? name : "";
-    if (!bShowClusterName && isServGridBroker) {
-        size_t at = h.find('@');
-        if (at != std::string::npos) h.resize(at);
-    }
-    return h;
+    return std::string(shownHostView(name));
 }
 
 int putHostName(const char *name, char *buf, int size) {
-    if (!name) name = "";
-    const char *at = !bShowClusterName && isServGridBroker ? strchr(name, '@') : nullptr;
-    return putBytes(name, at ? (size_t)(at - name) : strlen(name), buf, size);
+    std::string_view h = shownHostView(name);
+    return putBytes(h.data(), h.size(), buf, size);
 }
 
 bool shortHostList() {

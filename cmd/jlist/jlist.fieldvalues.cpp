@@ -37,14 +37,21 @@ int putTime(time_t t, char *buf, int size) {
     return jlfield::putTimeText(t, buf, size);
 }
 
-std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
+/* The job's execution host list; a failure to make it ends the listing. */
+char **exHostsOf(const struct jobInfoEnt *job, int *count) {
     char **hosts = nullptr;
-    int count = 0;
-    std::vector<std::string> out;
-    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) != 0) {
+    *count = 0;
+    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, count) != 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "getValue", "getExHosts");
         exit(99);
     }
+    return hosts;
+}
+
+std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
+    int count = 0;
+    char **hosts = exHostsOf(job, &count);
+    std::vector<std::string> out;
     for (int i = 0; i < count && hosts; i++) {
         if (hosts[i]) out.push_back(jlfield::shownHostName(hosts[i]));
     }
@@ -53,12 +60,8 @@ std::vector<std::string> shownHosts(const struct jobInfoEnt *job) {
 
 /* The first host shownHosts would list (unchanged), or null. */
 const char *firstShownHost(const struct jobInfoEnt *job) {
-    char **hosts = nullptr;
     int count = 0;
-    if (getExHosts(const_cast<struct jobInfoEnt *>(job), &hosts, &count) != 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed.", "getValue", "getExHosts");
-        exit(99);
-    }
+    char **hosts = exHostsOf(job, &count);
     for (int i = 0; i < count && hosts; i++) {
         if (hosts[i]) return hosts[i];
     }
