@@ -9,6 +9,7 @@
 #include <json-c/json.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -161,6 +162,20 @@ void printSpill(FILE *out) {
     }
 }
 
+/* json-c's text of obj as a record of the document: obj printed inside the
+ * wrapper, which holds it (a reference of its own) until another is printed
+ * or the document ends; the text lives until the wrapper is printed again.
+ * false where json-c cannot print it (no memory). */
+bool recordText(const json_object *obj, std::string_view *text) {
+    if (json_object_array_get_idx(doc.inner, 0) != obj)
+        json_object_array_put_idx(doc.inner, 0, json_object_get(const_cast<json_object *>(obj)));
+    size_t len = 0;
+    const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
+    if (!p || len < doc.before + doc.after) return false;
+    *text = std::string_view(p + doc.before, len - doc.before - doc.after);
+    return true;
+}
+
 /* How json-c lays out a record whose values are all texts: its text
  * around each value, taken from json-c's own print of a record of the same
  * keys with every value null (at the depth of the document's records, as
@@ -213,20 +228,18 @@ void makeLayout(const json_object *record) {
             return;
         }
     }
-    json_object_array_put_idx(doc.inner, 0, shape); /* the wrapper holds it now */
-    size_t len = 0;
-    const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
+    std::string_view text;
     std::vector<std::string> pieces;
-    if (p && len >= doc.before + doc.after) {
-        std::string text(p + doc.before, len - doc.before - doc.after);
+    if (recordText(shape, &text)) {
         size_t from = 0, at;
-        while ((at = text.find("null", from)) != std::string::npos) {
-            pieces.push_back(text.substr(from, at - from));
+        while ((at = text.find("null", from)) != std::string_view::npos) {
+            pieces.emplace_back(text.substr(from, at - from));
             from = at + 4;
         }
-        pieces.push_back(text.substr(from));
+        pieces.emplace_back(text.substr(from));
     }
     json_object_array_put_idx(doc.inner, 0, nullptr);
+    json_object_put(shape);
     layout.made = true;
     layout.cuttable = pieces.size() == layout.keys.size() + 1;
     if (layout.cuttable) layout.pieces = std::move(pieces);
@@ -257,22 +270,14 @@ bool addByLayout(const json_object *record) {
 }
 
 void addText(const json_object *record) {
-    if (addByLayout(record)) {
-        doc.records++;
-        if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
-        return;
+    if (!addByLayout(record)) {
+        std::string_view text;
+        /* A record json-c cannot print (no memory) is left out whole, so
+         * the document still parses. */
+        if (!recordText(record, &text)) return;
+        if (doc.records > 0) doc.pending += doc.between;
+        doc.pending.append(text);
     }
-    /* The wrapper holds the record now (a reference of its own), until the
-     * next record or the end of the document. */
-    if (json_object_array_get_idx(doc.inner, 0) != record)
-        json_object_array_put_idx(doc.inner, 0, json_object_get(const_cast<json_object *>(record)));
-    size_t len = 0;
-    const char *p = json_object_to_json_string_length(doc.wrapper, kFlags, &len);
-    /* A record json-c cannot print (no memory) is left out whole, so the
-     * document still parses. */
-    if (!p || len < doc.before + doc.after) return;
-    if (doc.records > 0) doc.pending += doc.between;
-    doc.pending.append(p + doc.before, len - doc.before - doc.after);
     doc.records++;
     if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
 }
