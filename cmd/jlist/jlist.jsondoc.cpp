@@ -17,6 +17,8 @@ namespace {
 const int kFlags = JSON_C_TO_STRING_PRETTY;
 /* Record text kept in memory before it goes to the spill file. */
 const size_t kSpillAt = 256 * 1024;
+/* Record text kept in memory before it goes out, when the document streams. */
+const size_t kStreamAt = 64 * 1024;
 
 /* What json-c prints around and between the records of the document: the
  * text before the first record, between two records and after the last.
@@ -77,6 +79,11 @@ struct Document {
     size_t spilled = 0;        /* bytes the spill file holds */
     bool noSpill = false;      /* the spill file could not be made or written */
     long records = 0;
+
+    FILE *streamOut = nullptr; /* where the document streams, if it does */
+    int announced = 0;         /* the count its head gives */
+    bool headOut = false;      /* its head and some records are out */
+    std::string tail;          /* what closes it then */
 } doc;
 
 bool makeWrapper() {
@@ -112,6 +119,10 @@ void forget() {
     doc.pending.clear();
     doc.pending.shrink_to_fit();
     doc.records = 0;
+    doc.streamOut = nullptr;
+    doc.announced = 0;
+    doc.headOut = false;
+    doc.tail.clear();
     /* the wrapper stays: the next document prints records the same way */
     if (doc.inner) json_object_array_put_idx(doc.inner, 0, nullptr);
 }
@@ -136,6 +147,24 @@ void spillPending() {
     }
     doc.spilled += done;
     doc.pending.erase(0, done);
+}
+
+/* Sends the pending text to the streamed document, after its head the first
+ * time.  Where json-c cannot print the head (no memory), the document is
+ * held to the end as an unstreamed one is. */
+void streamPending() {
+    if (!doc.headOut) {
+        Frame f;
+        if (!frameOf(doc.announced, &f)) {
+            doc.streamOut = nullptr;
+            return;
+        }
+        fputs(f.head.c_str(), doc.streamOut);
+        doc.tail = f.tail;
+        doc.headOut = true;
+    }
+    fwrite(doc.pending.data(), 1, doc.pending.size(), doc.streamOut);
+    doc.pending.clear();
 }
 
 /* Copies the spill file to out: straight from file to file by the kernel
@@ -279,7 +308,11 @@ void addText(const json_object *record) {
         doc.pending.append(text);
     }
     doc.records++;
-    if (doc.pending.size() >= kSpillAt && !doc.noSpill) spillPending();
+    if (doc.streamOut) {
+        if (doc.pending.size() >= kStreamAt) streamPending();
+    } else if (doc.pending.size() >= kSpillAt && !doc.noSpill) {
+        spillPending();
+    }
 }
 
 } // namespace
@@ -295,8 +328,27 @@ void jlistJsonAddKeptRecord(const struct json_object *record) {
     addText(record);
 }
 
+void jlistJsonStreamTo(FILE *out, int jobs) {
+    /* records already held stay held, with the rest after them */
+    if (doc.records > 0 || !out) return;
+    doc.streamOut = out;
+    doc.announced = jobs;
+}
+
 void jlistJsonPrintDocument(FILE *out, int jobs) {
     Frame f;
+    if (doc.headOut) {
+        /* The head went out with the announced count: only the records
+         * still held and the close are left, so the document parses
+         * whatever the count given now. */
+        out = doc.streamOut;
+        fwrite(doc.pending.data(), 1, doc.pending.size(), out);
+        fputs(doc.tail.c_str(), out);
+        fputs("\n", out);
+        fflush(out);
+        forget();
+        return;
+    }
     if (doc.records == 0 || !frameOf(jobs, &f)) {
         json_object *root = documentRoot(jobs, json_object_new_array());
         if (root) {

@@ -1,12 +1,13 @@
 /* The -json document of the listing, written as records arrive.
  *
  * The document is one json-c object, {"COMMAND", "JOBS", "RECORDS"},
- * printed pretty.  The count comes before the records and is only known at
- * the end, so each record is serialised as it arrives and its text is kept
- * outside the process's memory (a spill file, unlinked at once) until the
- * document is printed: the memory of a listing does not grow with the
- * number of jobs, and the bytes are those json-c prints for the whole
- * document. */
+ * printed pretty.  The count comes before the records.  Where the caller
+ * knows it in advance, the document streams; otherwise the count is known
+ * only at the end, so each record is serialised as it arrives and its text
+ * is kept outside the process's memory (a spill file, unlinked at once)
+ * until the document is printed.  Either way the memory of a listing does
+ * not grow with the number of jobs, and the bytes are those json-c prints
+ * for the whole document. */
 #ifndef CMD_JLIST_JSONDOC_H
 #define CMD_JLIST_JSONDOC_H
 
@@ -19,6 +20,12 @@ void jlistJsonAddRecord(struct json_object *record);
 /* Adds one record the caller keeps: its text is taken now, so the caller
  * may change the object and add it again as the next record. */
 void jlistJsonAddKeptRecord(const struct json_object *record);
+/* Announces that the next document holds jobs records, where nothing can
+ * leave one out: it then goes to out as its records arrive, after a head
+ * with that count, instead of waiting for the end.  A document printed
+ * before any of it went out is the same as an unannounced one; after, its
+ * print closes it on out (it parses, whatever count the print is given). */
+void jlistJsonStreamTo(FILE *out, int jobs);
 /* Prints the whole document with the records added so far and forgets
  * them; the document always closes, whatever was added. */
 void jlistJsonPrintDocument(FILE *out, int jobs);

@@ -21,6 +21,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -192,6 +193,11 @@ int jlistColumnRoad(struct jlistRun *run) {
     struct jlistColumnPrint how = {
         run->options, run->options2,           run->kind,       haveFormat ? recs : nullptr,
         nColFmt,      jsonOutput(run) ? 1 : 0, json_jlist_array};
+    /* Where no record can be left out, the announced count is the one the
+     * document ends with, and the document goes out as records arrive. */
+    const bool mayDrop = numJids > 0 || run->secureUsers || run->ignoreBadIdMode == JL_IGNOREBADID_MODE ||
+                         (reply->numSupportedFields == 0 && (run->options & OPT_EXCEPT));
+    if (how.json && !how.jsonArray && !mayDrop) jlistJsonStreamTo(stdout, expected);
     run->displayed = 0;
     while (more) {
         struct jobInfoEnt *job = jlistQueryOps.fetchjobinfo_ext(&more, req, reply);

@@ -162,4 +162,55 @@ TEST(JlistJsonDoc, EachPrintStartsAFreshDocument) {
     json_object_put(parsed);
 }
 
+/* A document announced with its count: the records go out as they come,
+ * and the bytes are still those of the whole document; a print with
+ * another count (a listing cut short) still closes it. */
+struct Streamed {
+    std::string text;
+    size_t outBeforePrint = 0; /* bytes out before the document was printed */
+};
+
+Streamed announcedDocument(int records, int announced, int printed, bool kept) {
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    jlistJsonStreamTo(out, announced);
+    addRecords(records, kept);
+    fflush(out);
+    Streamed s;
+    s.outBeforePrint = len;
+    jlistJsonPrintDocument(out, printed);
+    fclose(out);
+    s.text.assign(buf, len);
+    free(buf);
+    return s;
+}
+
+TEST(JlistJsonDoc, AnAnnouncedDocumentStreams) {
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "handed over");
+        for (int records : {1, 3, 5000}) {
+            SCOPED_TRACE(records);
+            Streamed s = announcedDocument(records, records, records, kept);
+            EXPECT_EQ(wholeDocument(records, records), s.text);
+            /* a long document does not wait for its end */
+            if (records == 5000) {
+                EXPECT_GT(s.outBeforePrint, 0u);
+            }
+        }
+    }
+    /* Cut short before anything went out: the same as unannounced. */
+    EXPECT_EQ(wholeDocument(3, 0), announcedDocument(3, 9, 0, false).text);
+    /* Cut short after: the head has the announced count, the document holds
+     * every record added and parses. */
+    Streamed cut = announcedDocument(5000, 9000, 0, false);
+    json_object *parsed = json_tokener_parse(cut.text.c_str());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(json_object_get_int(json_object_object_get(parsed, "JOBS")), 9000);
+    EXPECT_EQ(json_object_array_length(json_object_object_get(parsed, "RECORDS")), 5000u);
+    json_object_put(parsed);
+    /* the next document is not announced */
+    EXPECT_EQ(wholeDocument(2, 2), streamedDocument(2, 2));
+}
+
 } // namespace
