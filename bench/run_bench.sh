@@ -13,6 +13,8 @@
 #     BIG   jobs of the peak-memory listing (1000000; 0 leaves that row out)
 #     PACK  lines of the pack file (10000)
 #   RUNS=n  single submissions averaged (50)
+#   LRUNS=n runs of each listing and pack, after one not counted: the row
+#           gives the median CPU and the highest peak RSS (5 listings, 3 packs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -20,6 +22,7 @@ n=${2:-100000}
 big=${3:-1000000}
 packn=${4:-10000}
 runs=${RUNS:-50}
+lruns=${LRUNS:-5}
 for p in jsend jlist tests/standin_cluster; do
   [ -x "$build/$p" ] || { echo "missing $build/$p: build first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
 done
@@ -59,21 +62,32 @@ measure() {
 
 us_per() { echo "$1 * 1000000 / $2" | bc -l; }
 
+# The median of the numbers on standard input, one per line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # row WHAT COUNT CPU_US RSS_KB FLOOR_WHAT FLOOR_CPU_US FLOOR_RSS_KB
 row() {
   printf '%-44s %9s %10.2f us %9d kB   %-14s %8.2f us %8d kB\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7"
 }
 printf '%-44s %9s %13s %12s   %-14s %11s %11s\n' "what" "N" "CPU/unit" "peak RSS" "floor" "CPU/unit" "RSS"
 
-# listing WHAT N ARGS...: the listing of N jobs beside a cat of its output.
+# listing WHAT N ARGS...: the listing of N jobs beside a cat of its output;
+# the two alternate, so a drift of the machine's speed weighs on both alike.
 listing() {
-  local what=$1 count=$2
+  local what=$1 count=$2 lcpus= ccpus= lrss=0 crss=0
   shift 2
   measure "$work/list.out" "$build/jlist" "$@"
-  local lcpu=$cpu lrss=$rss
-  measure "$work/cat.out" cat "$work/list.out"
-  cmp -s "$work/list.out" "$work/cat.out" || { echo "cat changed the bytes" >&2; exit 1; }
-  row "$what" "$count" "$(us_per "$lcpu" "$count")" "$lrss" "cat" "$(us_per "$cpu" "$count")" "$rss"
+  for _ in $(seq 1 "$lruns"); do
+    measure "$work/list.out" "$build/jlist" "$@"
+    lcpus+="$cpu"$'\n'
+    [ "$rss" -gt "$lrss" ] && lrss=$rss
+    measure "$work/cat.out" cat "$work/list.out"
+    ccpus+="$cpu"$'\n'
+    [ "$rss" -gt "$crss" ] && crss=$rss
+    cmp -s "$work/list.out" "$work/cat.out" || { echo "cat changed the bytes" >&2; exit 1; }
+  done
+  row "$what" "$count" "$(us_per "$(printf '%s' "$lcpus" | median)" "$count")" "$lrss" "cat" \
+    "$(us_per "$(printf '%s' "$ccpus" | median)" "$count")" "$crss"
 }
 
 fields="jobid user stat queue job_name from_host exec_host submit_time"
@@ -119,6 +133,15 @@ pack 1
 onecpu=$pcpu
 onerss=$prss
 pack "$packn"
+pcpus=
+pmax=0
+for _ in $(seq 1 "$(( (lruns + 1) / 2 ))"); do
+  pack "$packn"
+  pcpus+="$pcpu"$'\n'
+  [ "$prss" -gt "$pmax" ] && pmax=$prss
+done
+pcpu=$(printf '%s' "$pcpus" | median)
+prss=$pmax
 row "jsend -pack" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(us_per "$onecpu" 1)" "$onerss"
 printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1" "$packn" "" \
   "$(echo "($prss - $onerss) / $packn" | bc -l)"
