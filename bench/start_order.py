@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""start_order.py BUILD_DIR [OUT]: writes the linker script that gathers
+the code a single submission runs (OUT, default cmake/jsend-start.ld).
+
+A submission is a short process, and a good part of its cost is the kernel
+mapping in, page by page, the code it touches: spread over the whole
+program, that code faults in nearly every 64 KiB window of it.  The script
+places the functions one submission calls (and every static constructor)
+side by side at the head of the code, so that they fault in a few windows.
+
+The list is taken from a run of BUILD_DIR/jsend under valgrind's callgrind
+against a stand-in cluster (BUILD_DIR/tests/standin_cluster).  A name the
+script lists that the program no longer has is passed over by the linker,
+and a function it misses is only placed as before: a stale script costs
+speed, never behaviour.  Run it again after larger changes of the
+submission path (valgrind must be installed)."""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def start_cluster(build, conf):
+    out = open(os.path.join(conf, "cluster.out"), "w+")
+    proc = subprocess.Popen([os.path.join(build, "tests", "standin_cluster"), conf, "-n", "0"],
+                            stdout=out, stderr=subprocess.DEVNULL)
+    for _ in range(600):
+        out.seek(0)
+        if out.read().startswith("ready"):
+            return proc
+        if proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    proc.kill()
+    sys.exit("the stand-in cluster did not start")
+
+
+def called_functions(build, conf):
+    """The program's own functions a submission calls, in callgrind's order."""
+    prof = os.path.join(conf, "callgrind.out")
+    env = dict(os.environ, TAV_ENVDIR=conf)
+    subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--compress-strings=no",
+                    "--callgrind-out-file=" + prof, os.path.join(build, "jsend"), "-q", "normal", "-J", "one",
+                    "sleep", "10"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    names, seen, obj = [], set(), None
+    with open(prof) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("ob="):
+                obj = line[3:]
+            elif line.startswith("fn=") and obj and os.path.basename(obj) == "jsend":
+                name = line[3:]
+                if name not in seen:
+                    seen.add(name)
+                    names.append(name)
+    return names
+
+
+def with_aliases(build, names):
+    """Each name with the other names of its code (a constructor's complete
+    and base forms share one body, in a section named after one of them)."""
+    nm = subprocess.run(["nm", "--defined-only", os.path.join(build, "jsend")], check=True,
+                        capture_output=True, text=True).stdout
+    at, by_addr = {}, {}
+    for line in nm.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "tTwW":
+            at[parts[2]] = parts[0]
+            by_addr.setdefault(parts[0], []).append(parts[2])
+    out, seen = [], set()
+    for name in names:
+        for n in [name] + by_addr.get(at.get(name), []):
+            # a linker script pattern cannot hold every character of a name
+            if n not in seen and re.fullmatch(r"[A-Za-z0-9_.$]+", n):
+                seen.add(n)
+                out.append(n)
+    return out
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "..", "cmake", "jsend-start.ld")
+    if not shutil.which("valgrind"):
+        sys.exit("valgrind is not installed")
+    conf = tempfile.mkdtemp()
+    cluster = start_cluster(build, conf)
+    try:
+        names = with_aliases(build, called_functions(build, conf))
+    finally:
+        cluster.send_signal(signal.SIGTERM)
+        cluster.wait()
+        shutil.rmtree(conf, ignore_errors=True)
+    with open(out, "w") as f:
+        f.write("/* Written by bench/start_order.py: the code one submission runs, placed\n"
+                " * together at the head of jsend's code (see that script). */\n")
+        f.write("SECTIONS\n{\n  .text.start : {\n    *(.text.startup .text.startup.*)\n")
+        for n in names:
+            f.write("    *(.text.%s)\n" % n)
+        f.write("  }\n}\nINSERT BEFORE .text;\n")
+    print("%s: %d functions" % (out, len(names)))
+
+
+main()
