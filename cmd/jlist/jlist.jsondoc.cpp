@@ -217,24 +217,20 @@ struct Layout {
     bool made = false, cuttable = false;
 } layout;
 
-/* The record's values, in json-c's order, where each is a text. */
-bool flatTexts(const json_object *record, std::vector<json_object *> *vals) {
+/* The record's values, in json-c's order, where each is a text; *same
+ * tells whether its keys are those of the layout made last.  One pass over
+ * the record does both. */
+bool flatTexts(const json_object *record, std::vector<json_object *> *vals, bool *same) {
     vals->clear();
     if (!json_object_is_type(record, json_type_object)) return false;
-    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
-        (void)key;
-        if (!json_object_is_type(val, json_type_string)) return false;
-        vals->push_back(val);
-    }
-    return true;
-}
-
-bool sameKeys(const json_object *record) {
-    if (!layout.made || layout.keys.size() != (size_t)json_object_object_length(record)) return false;
+    *same = layout.made && layout.keys.size() == (size_t)json_object_object_length(record);
     size_t i = 0;
     json_object_object_foreach(const_cast<json_object *>(record), key, val) {
-        (void)val;
-        if (layout.keys[i++] != key) return false;
+        if (!json_object_is_type(val, json_type_string)) return false;
+        vals->push_back(val);
+        /* the terminator is compared too: a longer key is another key */
+        if (*same && strncmp(key, layout.keys[i].c_str(), layout.keys[i].size() + 1) != 0) *same = false;
+        i++;
     }
     return true;
 }
@@ -279,8 +275,9 @@ void makeLayout(const json_object *record) {
  * value. */
 bool addByLayout(const json_object *record) {
     static std::vector<json_object *> vals;
-    if (!flatTexts(record, &vals)) return false;
-    if (!sameKeys(record)) makeLayout(record);
+    bool same = false;
+    if (!flatTexts(record, &vals, &same)) return false;
+    if (!same) makeLayout(record);
     if (!layout.cuttable) return false;
     const size_t was = doc.pending.size();
     if (doc.records > 0) doc.pending += doc.between;
