@@ -215,6 +215,15 @@ struct Layout {
     std::vector<std::string> keys;   /* the keys, in json-c's order */
     std::vector<std::string> pieces; /* keys.size() + 1 texts */
     bool made = false, cuttable = false;
+    /* Per key, the last value's text and json-c's print of it: a listing
+     * repeats most values from record to record (the user, the state, the
+     * queue, the submission minute), and json-c prints a text the same way
+     * every time. */
+    struct Printed {
+        std::string raw, text;
+        bool valid = false;
+    };
+    std::vector<Printed> last;
 } layout;
 
 /* The record's values, in json-c's order, where each is a text; *same
@@ -241,6 +250,7 @@ bool flatTexts(const json_object *record, std::vector<json_object *> *vals, bool
 void makeLayout(const json_object *record) {
     layout.keys.clear();
     layout.pieces.clear();
+    layout.last.clear();
     layout.made = layout.cuttable = false;
     json_object *shape = json_object_new_object();
     if (!shape) return;
@@ -267,7 +277,27 @@ void makeLayout(const json_object *record) {
     json_object_put(shape);
     layout.made = true;
     layout.cuttable = pieces.size() == layout.keys.size() + 1;
-    if (layout.cuttable) layout.pieces = std::move(pieces);
+    if (layout.cuttable) {
+        layout.pieces = std::move(pieces);
+        layout.last.resize(layout.keys.size());
+    }
+}
+
+/* json-c's print of the text val holds, as the key at i printed it last
+ * where the text is the same; null where json-c cannot print it. */
+const std::string *printedText(size_t i, json_object *val) {
+    Layout::Printed &last = layout.last[i];
+    const char *raw = json_object_get_string(val);
+    const size_t rawLen = (size_t)json_object_get_string_len(val);
+    if (last.valid && last.raw.size() == rawLen && memcmp(last.raw.data(), raw, rawLen) == 0)
+        return &last.text;
+    size_t len = 0;
+    const char *p = json_object_to_json_string_length(val, kFlags, &len);
+    if (!p) return nullptr;
+    last.raw.assign(raw, rawLen);
+    last.text.assign(p, len);
+    last.valid = true;
+    return &last.text;
 }
 
 /* Appends the record's text by its layout; false, with nothing appended,
@@ -283,13 +313,12 @@ bool addByLayout(const json_object *record) {
     if (doc.records > 0) doc.pending += doc.between;
     for (size_t i = 0; i < vals.size(); i++) {
         doc.pending += layout.pieces[i];
-        size_t len = 0;
-        const char *p = json_object_to_json_string_length(vals[i], kFlags, &len);
-        if (!p) {
+        const std::string *text = printedText(i, vals[i]);
+        if (!text) {
             doc.pending.resize(was);
             return false;
         }
-        doc.pending.append(p, len);
+        doc.pending += *text;
     }
     doc.pending += layout.pieces.back();
     return true;
