@@ -297,6 +297,22 @@ bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {
     return TRUE;
 }
 
+bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n) {
+    if (xdrs == nullptr || (v == nullptr && n > 0)) return FALSE;
+    if (xdrs->x_op == XDR_FREE) return TRUE;
+    if (xdrs->x_op == XDR_DECODE && n > 0 && n <= UINT_MAX / BYTES_PER_XDR_UNIT) {
+        /* the stream hands out its buffer only when it holds every byte */
+        if (int32_t *buf = XDR_INLINE(xdrs, (int)(n * BYTES_PER_XDR_UNIT))) {
+            for (u_int i = 0; i < n; i++)
+                v[i] = (int)IXDR_GET_INT32(buf);
+            return TRUE;
+        }
+    }
+    for (u_int i = 0; i < n; i++)
+        if (!xdr_int(xdrs, &v[i])) return FALSE;
+    return TRUE;
+}
+
 bool_t xdr_time_t(XDR *xdrs, time_t *t) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
     int v = 0;

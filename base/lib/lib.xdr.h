@@ -122,6 +122,9 @@ extern int clientXdrVersion;
 bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata);
 bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize);
 bool_t xdr_time_t(XDR *xdrs, time_t *t);
+/* n ints one after the other, as n calls of xdr_int code them; a decode
+ * takes them straight from the stream's buffer where it holds them all. */
+bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n);
 bool_t xdr_TAVlong(XDR *xdrs, int64_t *v);
 bool_t xdr_ulonglong(XDR *xdrs, uint64_t *v);
 bool_t my_xdr_float(XDR *xdrs, float *f);

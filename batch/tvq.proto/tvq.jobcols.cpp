@@ -235,9 +235,7 @@ bool_t colAskHosts(XDR *xdrs, Reply *r, TAVHeader *) {
 
 bool_t colCounter(XDR *xdrs, Reply *r, TAVHeader *) {
     if (isFree(xdrs)) return TRUE;
-    for (int &c : r->counter)
-        if (!xdr_int(xdrs, &c)) return FALSE;
-    return TRUE;
+    return tq_xdrInts(xdrs, r->counter, (u_int)(sizeof r->counter / sizeof r->counter[0]));
 }
 
 bool_t colAps(XDR *xdrs, Reply *r, TAVHeader *) {

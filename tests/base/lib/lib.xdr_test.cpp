@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "base/lib/lib.arena.h"
 #include "golden.h"
@@ -545,4 +546,48 @@ TEST(PullStream, ReadingAheadKeepsWhatTheDecoderSees) {
             EXPECT_EQ(r.largestPull, 0u) << "what the reader holds needs no wait";
         }
     }
+}
+
+/* A run of ints reads as that many xdr_int calls would, from a buffer
+ * aligned to a word (taken in one piece), one that is not (word by word)
+ * and a pulled stream, and fails the same way on a buffer one word short. */
+TEST(Numbers, IntRunsReadAsEachIntWould) {
+    const int want[] = {0, 1, -1, 2147483647, -2147483647 - 1, 77, 1 << 20};
+    const u_int n = sizeof want / sizeof want[0];
+    std::string words;
+    for (int w : want) {
+        uint32_t be = htonl((uint32_t)w);
+        words.append(reinterpret_cast<const char *>(&be), 4);
+    }
+    alignas(8) char store[64];
+    for (size_t shift : {(size_t)0, (size_t)1}) {
+        for (u_int have : {n, n - 1}) {
+            SCOPED_TRACE(std::to_string(shift) + " " + std::to_string(have));
+            memcpy(store + shift, words.data(), have * 4);
+            XDR x;
+            xdrmem_create(&x, store + shift, have * 4, XDR_DECODE);
+            int got[n] = {};
+            EXPECT_EQ(tq_xdrInts(&x, got, n) != 0, have == n);
+            if (have == n) {
+                EXPECT_EQ(memcmp(got, want, sizeof want), 0);
+                EXPECT_EQ(xdr_getpos(&x), n * 4);
+            }
+            xdr_destroy(&x);
+        }
+    }
+    Reader r;
+    r.bytes = words;
+    XDR x;
+    tq_xdrPullState st;
+    tq_xdrPullCreate(&x, &st, n * 4, Reader::pull, &r);
+    int got[n] = {};
+    ASSERT_TRUE(tq_xdrInts(&x, got, n));
+    EXPECT_EQ(memcmp(got, want, sizeof want), 0);
+    xdr_destroy(&x);
+
+    EncBuf e;
+    int out[n];
+    memcpy(out, want, sizeof want);
+    ASSERT_TRUE(tq_xdrInts(&e.x, out, n));
+    EXPECT_EQ(e.bytes(), std::vector<unsigned char>(words.begin(), words.end()));
 }
