@@ -7,6 +7,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evjobopt.int.h"
+#include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
@@ -102,6 +103,21 @@ const char *orEmpty(const char *s) {
     return s != nullptr ? s : "";
 }
 
+/* Where the licence project goes on the line.  Its reader takes it under
+ * its bit whatever the record's version, right after the last field before
+ * it that the version carries: a record older than 6.0 has it there, since
+ * a reader of that version would take it from whatever text came next.  A
+ * record of 3.0 or before carries no options2 to its reader, so nothing of
+ * it is read and the field keeps the place of the newest records. */
+enum class LicenseAfter { Idx, UserPriority, RsvId, RunLimit };
+
+LicenseAfter licensePlace() {
+    if (versionAtLeast(6.0) || !versionAbove(3.0)) return LicenseAfter::RunLimit;
+    if (versionAtLeast(5.0)) return LicenseAfter::RsvId;
+    if (versionAtLeast(4.0)) return LicenseAfter::UserPriority;
+    return LicenseAfter::Idx;
+}
+
 } // namespace
 
 int writeJobNew(FILE *fp, struct jobNewLog *l) {
@@ -129,8 +145,15 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     o.i32(l->maxNumProcessors).str(l->schedHostType).str(l->loginShell).str(oneLine(l->timeEvent));
     o.str(l->userGroup).str(l->exceptList).i32(l->options2).i32(l->idx);
     if (l->options2 & kOpt2IowellPort) o.i32(l->iowellPort);
+    const LicenseAfter licenseAt = licensePlace();
+    auto license = [&](LicenseAfter at) {
+        if (at == licenseAt && (l->options2 & kOpt2LicenseProject)) o.str(l->licenseProject);
+    };
+    license(LicenseAfter::Idx);
     o.str(l->inFileSpool).str(l->commandSpool).str(l->jobSpoolDir).i32(l->userPriority);
+    license(LicenseAfter::UserPriority);
     if (l->options2 & kOpt2RsvId) o.str(l->rsvId);
+    license(LicenseAfter::RsvId);
     if (l->options2 & kOpt2JobGroup) o.str(l->jobGroup);
     if (l->options2 & kOpt2Sla) o.str(l->sla);
     o.i32(lim[kThreadSlot]);
@@ -138,7 +161,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     if (l->options2 & kOpt2WarningAction) o.str(l->warningAction);
     if (l->options2 & kOpt2WarningTime) o.i32(l->warningTimePeriod);
     o.i32(l->SLArunLimit);
-    if (l->options2 & kOpt2LicenseProject) o.str(l->licenseProject);
+    license(LicenseAfter::RunLimit);
     o.i32(l->options3).str(l->app).str(oneLine(l->postExecCmd)).i32(l->runtimeEstimation);
     o.str(oneLine(l->requeueEValues)).i32(l->initChkpntPeriod).i32(l->migThreshold);
     o.str(l->notifyCmd).str(l->jobDescription);
