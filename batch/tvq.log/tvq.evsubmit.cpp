@@ -60,12 +60,23 @@ void names(Out &o, int num, char **list) {
         o.str(list[i]);
 }
 
-void fileList(Out &o, int num, const struct xFile *xf) {
+/* How a file's options go on the line: JOB_NEW's reader takes them as
+ * digits alone, so there they go out unsigned (a value with the top bit set
+ * reads back whole, where a minus sign would read back as 0); JOB_MODIFY2's
+ * reader takes a signed number. */
+enum class FileOptions { Unsigned, Signed };
+
+void fileList(Out &o, int num, const struct xFile *xf, FileOptions form) {
     int n = num > 0 ? num : 0;
     o.i32(n);
     if (n > 0 && xf == nullptr) o.sub(TVQE_SYS_CALL);
-    for (int i = 0; i < n && o.err() == 0; i++)
-        o.str(xf[i].subFn).str(xf[i].execFn).i32(xf[i].options);
+    for (int i = 0; i < n && o.err() == 0; i++) {
+        o.str(xf[i].subFn).str(xf[i].execFn);
+        if (form == FileOptions::Unsigned)
+            o.print(" %u", (unsigned)xf[i].options);
+        else
+            o.i32(xf[i].options);
+    }
 }
 
 void extList(Out &o, const submit_ext *ext) {
@@ -138,7 +149,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     o.str(l->outFile).str(l->errFile).str(l->subHomeDir).str(l->jobFile);
     names(o, l->numAskedHosts, l->askedHosts);
     o.str(oneLine(l->dependCond)).str(oneLine(l->preExecCmd)).str(l->jobName).str(oneLine(l->command));
-    fileList(o, l->nxf, l->xf);
+    fileList(o, l->nxf, l->xf, FileOptions::Unsigned);
     o.str(oneLine(l->mailUser));
     cut(o, l->projectName, kProjectLen);
     if (l->options & kOptIowellPort) o.i32(l->iowellPort);
@@ -210,7 +221,7 @@ int writeJobMod(FILE *fp, struct jobModLog *l) {
     if (opt & 0x800) o.str(l->chkpntDir);
     /* File names are quoted like every other text: a quote in a name
      * must not end the field early. */
-    if (opt & 0x80000) fileList(o, l->nxf, l->xf);
+    if (opt & 0x80000) fileList(o, l->nxf, l->xf, FileOptions::Signed);
     o.str(l->jobFile).str(l->fromHost).str(l->cwd);
     if (opt & 0x100000) o.str(oneLine(l->preExecCmd));
     if (opt & 0x400000) o.str(l->mailUser);

@@ -454,6 +454,35 @@ TEST(JobNewWriter, TheLicenceProjectSitsWhereTheRecordsVersionReadsIt) {
     }
 }
 
+/* A file's options are read as digits alone: every value, the top bit
+ * set or not, goes out in a form that reads back whole. */
+TEST(JobNewWriter, FileOptionsOfEveryValueReadBackWhole) {
+    struct {
+        int options;
+        const char *text;
+    } cases[] = {
+        {3, " \"s\" \"e\" 3 "},
+        {0x7fffffff, " \"s\" \"e\" 2147483647 "},
+        {(int)0x80000003u, " \"s\" \"e\" 2147483651 "},
+        {-1, " \"s\" \"e\" 4294967295 "},
+    };
+    for (int type : {EVENT_JOB_NEW, EVENT_JOB_MODIFY})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(type) + " " + std::to_string(c.options));
+            Job j;
+            j.rec.type = type;
+            j.xf.options = c.options;
+            std::string first = lineOf(&j.rec);
+            EXPECT_NE(first.find(c.text), std::string::npos) << first;
+            struct logRec back;
+            ASSERT_EQ(tvq_readeventrecord(first.c_str(), &back), 0) << tvqEventErrMsg << "\n" << first;
+            ASSERT_EQ(back.eventLog.jobNewLog.nxf, 1);
+            EXPECT_EQ(back.eventLog.jobNewLog.xf[0].options, c.options);
+            EXPECT_EQ(lineOf(&back), first);
+            freeLogRec(&back);
+        }
+}
+
 TEST(JobNewWriter, AListOutsideItsBitIsNotWrittenOverTheNextField) {
     Job j;
     j.clusters = {j.t("far")};
