@@ -7,6 +7,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evjobopt.int.h"
+#include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
@@ -59,12 +60,23 @@ void names(Out &o, int num, char **list) {
         o.str(list[i]);
 }
 
-void fileList(Out &o, int num, const struct xFile *xf) {
+/* How a file's options go on the line: JOB_NEW's reader takes them as
+ * digits alone, so there they go out unsigned (a value with the top bit set
+ * reads back whole, where a minus sign would read back as 0); JOB_MODIFY2's
+ * reader takes a signed number. */
+enum class FileOptions { Unsigned, Signed };
+
+void fileList(Out &o, int num, const struct xFile *xf, FileOptions form) {
     int n = num > 0 ? num : 0;
     o.i32(n);
     if (n > 0 && xf == nullptr) o.sub(TVQE_SYS_CALL);
-    for (int i = 0; i < n && o.err() == 0; i++)
-        o.str(xf[i].subFn).str(xf[i].execFn).i32(xf[i].options);
+    for (int i = 0; i < n && o.err() == 0; i++) {
+        o.str(xf[i].subFn).str(xf[i].execFn);
+        if (form == FileOptions::Unsigned)
+            o.print(" %u", (unsigned)xf[i].options);
+        else
+            o.i32(xf[i].options);
+    }
 }
 
 void extList(Out &o, const submit_ext *ext) {
@@ -102,6 +114,21 @@ const char *orEmpty(const char *s) {
     return s != nullptr ? s : "";
 }
 
+/* Where the licence project goes on the line.  Its reader takes it under
+ * its bit whatever the record's version, right after the last field before
+ * it that the version carries: a record older than 6.0 has it there, since
+ * a reader of that version would take it from whatever text came next.  A
+ * record of 3.0 or before carries no options2 to its reader, so nothing of
+ * it is read and the field keeps the place of the newest records. */
+enum class LicenseAfter { Idx, UserPriority, RsvId, RunLimit };
+
+LicenseAfter licensePlace() {
+    if (versionAtLeast(6.0) || !versionAbove(3.0)) return LicenseAfter::RunLimit;
+    if (versionAtLeast(5.0)) return LicenseAfter::RsvId;
+    if (versionAtLeast(4.0)) return LicenseAfter::UserPriority;
+    return LicenseAfter::Idx;
+}
+
 } // namespace
 
 int writeJobNew(FILE *fp, struct jobNewLog *l) {
@@ -122,15 +149,22 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     o.str(l->outFile).str(l->errFile).str(l->subHomeDir).str(l->jobFile);
     names(o, l->numAskedHosts, l->askedHosts);
     o.str(oneLine(l->dependCond)).str(oneLine(l->preExecCmd)).str(l->jobName).str(oneLine(l->command));
-    fileList(o, l->nxf, l->xf);
+    fileList(o, l->nxf, l->xf, FileOptions::Unsigned);
     o.str(oneLine(l->mailUser));
     cut(o, l->projectName, kProjectLen);
     if (l->options & kOptIowellPort) o.i32(l->iowellPort);
     o.i32(l->maxNumProcessors).str(l->schedHostType).str(l->loginShell).str(oneLine(l->timeEvent));
     o.str(l->userGroup).str(l->exceptList).i32(l->options2).i32(l->idx);
     if (l->options2 & kOpt2IowellPort) o.i32(l->iowellPort);
+    const LicenseAfter licenseAt = licensePlace();
+    auto license = [&](LicenseAfter at) {
+        if (at == licenseAt && (l->options2 & kOpt2LicenseProject)) o.str(l->licenseProject);
+    };
+    license(LicenseAfter::Idx);
     o.str(l->inFileSpool).str(l->commandSpool).str(l->jobSpoolDir).i32(l->userPriority);
+    license(LicenseAfter::UserPriority);
     if (l->options2 & kOpt2RsvId) o.str(l->rsvId);
+    license(LicenseAfter::RsvId);
     if (l->options2 & kOpt2JobGroup) o.str(l->jobGroup);
     if (l->options2 & kOpt2Sla) o.str(l->sla);
     o.i32(lim[kThreadSlot]);
@@ -138,7 +172,7 @@ int writeJobNew(FILE *fp, struct jobNewLog *l) {
     if (l->options2 & kOpt2WarningAction) o.str(l->warningAction);
     if (l->options2 & kOpt2WarningTime) o.i32(l->warningTimePeriod);
     o.i32(l->SLArunLimit);
-    if (l->options2 & kOpt2LicenseProject) o.str(l->licenseProject);
+    license(LicenseAfter::RunLimit);
     o.i32(l->options3).str(l->app).str(oneLine(l->postExecCmd)).i32(l->runtimeEstimation);
     o.str(oneLine(l->requeueEValues)).i32(l->initChkpntPeriod).i32(l->migThreshold);
     o.str(l->notifyCmd).str(l->jobDescription);
@@ -187,7 +221,7 @@ int writeJobMod(FILE *fp, struct jobModLog *l) {
     if (opt & 0x800) o.str(l->chkpntDir);
     /* File names are quoted like every other text: a quote in a name
      * must not end the field early. */
-    if (opt & 0x80000) fileList(o, l->nxf, l->xf);
+    if (opt & 0x80000) fileList(o, l->nxf, l->xf, FileOptions::Signed);
     o.str(l->jobFile).str(l->fromHost).str(l->cwd);
     if (opt & 0x100000) o.str(oneLine(l->preExecCmd));
     if (opt & 0x400000) o.str(l->mailUser);

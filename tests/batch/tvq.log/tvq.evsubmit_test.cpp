@@ -388,6 +388,101 @@ TEST(JobNewWriter, EachOptionGroupReadsBackTheSame) {
     }
 }
 
+/* The line of a written record, without its newline. */
+std::string lineOf(struct logRec *rec) {
+    Written w = put(rec);
+    EXPECT_EQ(w.rc, 0) << w.err;
+    if (w.text.empty() || w.text.back() != '\n') return w.text;
+    return w.text.substr(0, w.text.size() - 1);
+}
+
+size_t occurrences(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        n++;
+    return n;
+}
+
+/* The licence project is read under its bit at every version, right after
+ * the last field before it that the version has: a record of any version
+ * keeps it when written, read and written again, next to the fields around
+ * it that take the same kind of bits. */
+TEST(JobNewWriter, TheLicenceProjectSitsWhereTheRecordsVersionReadsIt) {
+    struct Case {
+        const char *version;
+        const char *around; /* the line around the licence project */
+        const char *license, *rsvId, *jobGroup, *sla;
+        int iowellPort, userPriority;
+    } cases[] = {
+        /* A reader of 3.0 takes no options2: the field keeps its newest place. */
+        {"3.0", " 30 -1 \"lp\" 0 ", "", "", "", "", 4242, -1},
+        /* Read after idx; the second port, not read before 3.1, is skipped. */
+        {"3.05", " 3989508 0 4242 \"lp\" \"\" \"\" \"\" 50 \"r1\" ", "lp", "", "", "", 4242, -1},
+        {"3.5", " 3989508 0 4242 \"lp\" \"\" \"\" \"\" 50 \"r1\" ", "lp", "", "", "", 4242, -1},
+        {"4.5", " \"\" \"\" \"\" 50 \"lp\" \"r1\" \"/g\" ", "lp", "", "", "", 4242, 50},
+        {"05.108", " 50 \"r1\" \"lp\" \"/g\" \"s1\" -1 \"x\" ", "lp", "r1", "", "", 4242, 50},
+        {"6.0", " \"URG\" 30 -1 \"lp\" 0 \"app1\" ", "lp", "r1", "/g", "s1", 4242, 50},
+        {EVENT_NEWEST_VERSION, " \"URG\" 30 -1 \"lp\" 0 \"app1\" ", "lp", "r1", "/g", "s1", 4242, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        Job j;
+        j.everyOption();
+        snprintf(j.rec.version, sizeof j.rec.version, "%s", c.version);
+        std::string first = lineOf(&j.rec);
+        EXPECT_NE(first.find(c.around), std::string::npos) << first;
+        EXPECT_EQ(occurrences(first, "\"lp\""), 1u) << first;
+
+        struct logRec back;
+        ASSERT_EQ(tvq_readeventrecord(first.c_str(), &back), 0) << tvqEventErrMsg << "\n" << first;
+        const jobNewLog &n = back.eventLog.jobNewLog;
+        EXPECT_STREQ(n.licenseProject, c.license);
+        EXPECT_STREQ(n.rsvId, c.rsvId);
+        EXPECT_STREQ(n.jobGroup, c.jobGroup);
+        EXPECT_STREQ(n.sla, c.sla);
+        EXPECT_EQ(n.iowellPort, c.iowellPort);
+        EXPECT_EQ(n.userPriority, c.userPriority);
+
+        /* What was read is written as the line it came from would read. */
+        std::string second = lineOf(&back);
+        struct logRec again;
+        ASSERT_EQ(tvq_readeventrecord(second.c_str(), &again), 0) << tvqEventErrMsg << "\n" << second;
+        EXPECT_STREQ(again.eventLog.jobNewLog.licenseProject, c.license) << second;
+        EXPECT_EQ(lineOf(&again), second);
+        freeLogRec(&again);
+        freeLogRec(&back);
+    }
+}
+
+/* A file's options are read as digits alone: every value, the top bit
+ * set or not, goes out in a form that reads back whole. */
+TEST(JobNewWriter, FileOptionsOfEveryValueReadBackWhole) {
+    struct {
+        int options;
+        const char *text;
+    } cases[] = {
+        {3, " \"s\" \"e\" 3 "},
+        {0x7fffffff, " \"s\" \"e\" 2147483647 "},
+        {(int)0x80000003u, " \"s\" \"e\" 2147483651 "},
+        {-1, " \"s\" \"e\" 4294967295 "},
+    };
+    for (int type : {EVENT_JOB_NEW, EVENT_JOB_MODIFY})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(type) + " " + std::to_string(c.options));
+            Job j;
+            j.rec.type = type;
+            j.xf.options = c.options;
+            std::string first = lineOf(&j.rec);
+            EXPECT_NE(first.find(c.text), std::string::npos) << first;
+            struct logRec back;
+            ASSERT_EQ(tvq_readeventrecord(first.c_str(), &back), 0) << tvqEventErrMsg << "\n" << first;
+            ASSERT_EQ(back.eventLog.jobNewLog.nxf, 1);
+            EXPECT_EQ(back.eventLog.jobNewLog.xf[0].options, c.options);
+            EXPECT_EQ(lineOf(&back), first);
+            freeLogRec(&back);
+        }
+}
+
 TEST(JobNewWriter, AListOutsideItsBitIsNotWrittenOverTheNextField) {
     Job j;
     j.clusters = {j.t("far")};
