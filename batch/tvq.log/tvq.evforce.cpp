@@ -20,7 +20,7 @@ namespace {
 /* Shortest texts on a line: a job ID " 1"; a staged file
  * ` 1 "" "" "" 1 1`. */
 constexpr size_t kMinId = 2;
-constexpr size_t kMinStagedFile = 16;
+constexpr size_t kMinStagedFile = 15;
 
 int force(Body &b, struct jobForceLog *l) {
     int n;

@@ -159,7 +159,10 @@ TEST(ForceChunkStageForwardRecords, AChunkWritesTheSlotShortcut) {
 
 TEST(ForceChunkStageForwardRecords, ADataStageChangesShapeByState) {
     char user[] = "alice", in[] = "cp in", out[] = "cp out", h[] = "h1", n[] = "/d/f", hash[] = "abc";
+    char none[] = "";
     struct stinfile files[] = {{1, h, n, hash, 4096, 1700000000}};
+    /* the shortest entry a line can hold, as the last of the line */
+    struct stinfile bare[] = {{1, none, none, none, 0, 0}};
     struct {
         const char *what;
         std::function<void(struct jobDataStageLog *)> fill;
@@ -193,6 +196,14 @@ TEST(ForceChunkStageForwardRecords, ADataStageChangesShapeByState) {
              EXPECT_STREQ(l.stinFile[0].hash, "abc");
              EXPECT_EQ(l.stinFile[0].size, 4096u);
              EXPECT_EQ(l.stinFile[0].modifyTime, 1700000000);
+         }},
+        {"state 3, the shortest file",
+         [&](struct jobDataStageLog *l) { l->state = 3, l->nStinFile = 1, l->stinFile = bare; },
+         "\"JOB_DATA_STAGE\" \"10.108\" 1700000000 12 3 5 0 3 0 0 0 1 1 \"\" \"\" \"\" 0 0\n",
+         [](const struct jobDataStageLog &l) {
+             ASSERT_EQ(l.nStinFile, 1);
+             EXPECT_STREQ(l.stinFile[0].name, "");
+             EXPECT_EQ(l.stinFile[0].size, 0u);
          }},
     };
     for (auto &cs : cases) {
