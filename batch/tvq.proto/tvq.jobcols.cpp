@@ -810,21 +810,36 @@ void jobInfoReplySetArena(struct tqArena *arena) {
     textArena = arena;
 }
 
+namespace {
+
+/* The free pass of a record's n columns (a record of no columns owns only
+ * its extension block): whatever each column's codec owns, then the signal
+ * pairs.  With arenaKept, the columns whose codec kept everything in the
+ * record arena are passed over.  Numbers without a row own nothing. */
+void freeColumns(XDR *xdrs, struct jobInfoReply *r, int n, const int64_t *cols, TAVHeader *hdr,
+                 bool arenaKept) {
+    if (n == 0) {
+        xdrfree_complex_extJobInfoEnt(&r->ext);
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        int row = getJobInfoReplyColIndex(cols[i]);
+        if (row >= 0 && !(arenaKept && jobInfoReplyXdrFunc[row].arenaOnly))
+            jobInfoReplyXdrFunc[row].func(xdrs, r, hdr);
+    }
+    if (r->ext.sigExt.numkvs != 0 || r->ext.sigExt.kvs != nullptr) colSigExt(xdrs, r, hdr);
+}
+
+} // namespace
+
 void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *q, TAVHeader *hdr) {
     if (q == nullptr || q->jobInfo == nullptr || textArena == nullptr) return;
-    struct jobInfoReply *r = q->jobInfo;
     int n = q->colList != nullptr ? q->colList->numCols : 0;
     const int64_t *cols = q->colList != nullptr ? q->colList->cols : nullptr;
+    if (n < 0 || (n > 0 && cols == nullptr)) return;
     XDR x;
     xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    for (int i = 0; cols != nullptr && i < n; i++) {
-        int row = getJobInfoReplyColIndex(cols[i]);
-        if (row >= 0 && !jobInfoReplyXdrFunc[row].arenaOnly) jobInfoReplyXdrFunc[row].func(&x, r, hdr);
-    }
-    if (n == 0)
-        xdrfree_complex_extJobInfoEnt(&r->ext);
-    else if (r->ext.sigExt.numkvs != 0 || r->ext.sigExt.kvs != nullptr)
-        colSigExt(&x, r, hdr);
+    freeColumns(&x, q->jobInfo, n, cols, hdr, true);
     xdr_destroy(&x);
 }
 
@@ -856,17 +871,7 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *q, TAVHeader *
     if (n < 0 || (n > 0 && cols == nullptr)) return FALSE;
 
     if (isFree(xdrs)) {
-        if (n == 0) {
-            xdrfree_complex_extJobInfoEnt(&r->ext);
-            return TRUE;
-        }
-        /* Release whatever the columns own; numbers without a row own
-         * nothing. */
-        for (int i = 0; i < n; i++) {
-            int row = getJobInfoReplyColIndex(cols[i]);
-            if (row >= 0) jobInfoReplyXdrFunc[row].func(xdrs, r, hdr);
-        }
-        colSigExt(xdrs, r, hdr);
+        freeColumns(xdrs, r, n, cols, hdr, false);
         return TRUE;
     }
 

@@ -362,34 +362,30 @@ void jlistJsonStreamTo(FILE *out, int jobs) {
 }
 
 void jlistJsonPrintDocument(FILE *out, int jobs) {
-    Frame f;
     if (doc.headOut) {
         /* The head went out with the announced count: only the records
          * still held and the close are left, so the document parses
          * whatever the count given now. */
         out = doc.streamOut;
-        fwrite(doc.pending.data(), 1, doc.pending.size(), out);
-        fputs(doc.tail.c_str(), out);
-        fputs("\n", out);
-        fflush(out);
-        forget();
-        return;
-    }
-    if (doc.records == 0 || !frameOf(jobs, &f)) {
-        json_object *root = documentRoot(jobs, json_object_new_array());
-        if (root) {
-            fputs(json_object_to_json_string_ext(root, kFlags), out);
-            fputs("\n", out);
-            json_object_put(root);
+    } else {
+        Frame f;
+        if (doc.records == 0 || !frameOf(jobs, &f)) {
+            json_object *root = documentRoot(jobs, json_object_new_array());
+            if (root) {
+                fputs(json_object_to_json_string_ext(root, kFlags), out);
+                fputs("\n", out);
+                json_object_put(root);
+            }
+            fflush(out);
+            forget();
+            return;
         }
-        fflush(out);
-        forget();
-        return;
+        fputs(f.head.c_str(), out);
+        if (doc.spilled > 0) printSpill(out);
+        doc.tail = f.tail;
     }
-    fputs(f.head.c_str(), out);
-    if (doc.spilled > 0) printSpill(out);
     fwrite(doc.pending.data(), 1, doc.pending.size(), out);
-    fputs(f.tail.c_str(), out);
+    fputs(doc.tail.c_str(), out);
     fputs("\n", out);
     fflush(out);
     forget();
