@@ -83,6 +83,10 @@ enum HubJobStatus {
 struct HubSubmitReq {
     struct submitReq req;
     TAVHeader hdr;
+    /* The request body as it came over the wire: the decoder folds keyed
+     * values back into fields, so only these bytes tell what a positional
+     * field itself carried. */
+    std::string wire;
     HubSubmitReq();
     ~HubSubmitReq();
     HubSubmitReq(const HubSubmitReq &) = delete;
@@ -159,6 +163,8 @@ struct HubSpots {
 };
 /* The offset of the length word of the XDR string text in body, or -1. */
 long hubStringAt(const std::string &body, const std::string &text);
+/* How many times body holds the XDR string text (at word offsets). */
+int hubStringCount(const std::string &body, const std::string &text);
 /* The offset of the first 4-byte word in which a and b differ, or -1: with
  * two encodings of a record whose one list has one element more in b, the
  * list's count. */

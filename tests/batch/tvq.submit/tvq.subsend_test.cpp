@@ -566,13 +566,21 @@ TEST(Submit, LongProjectNamesTravelUnderTheirOwnKey) {
         job.s.options |= SUB_PROJECT_NAME;
         Outcome o = submitJob(job);
         ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
-        const submitReq &r = e.hub.jobs().back().sub->req;
+        const HubSubmitReq &got = *e.hub.jobs().back().sub;
+        const submitReq &r = got.req;
         /* The daemon puts a keyed name back whole. */
         EXPECT_EQ(r.projectName, job.project);
         char *full = get_pairFromSubmit_ext(r.submitExt, SUBEXT_LONG_PROJECT_NAME);
         EXPECT_EQ(full != nullptr, c.keyed);
         if (full) {
             EXPECT_EQ(full, job.project);
+        }
+        /* On the wire the project field itself holds at most 59
+         * characters; the whole name travels once, under its key. */
+        std::string field = job.project.substr(0, 59);
+        EXPECT_EQ(hubStringCount(got.wire, field), 1);
+        if (c.keyed) {
+            EXPECT_EQ(hubStringCount(got.wire, job.project), 1);
         }
         EXPECT_EQ(job.project.size(), c.len) << "the caller's name is left whole";
     }
