@@ -380,6 +380,7 @@ int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr
     job.reasons = hubStartReasons(job.status);
     job.sub = std::move(s);
     *jobId = job.jobId;
+    hub.noteStored(job);
     hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
     return 0;
 }
@@ -418,6 +419,20 @@ StandinJhubd::~StandinJhubd() {
 void StandinJhubd::on(int opCode, HubHandler fn) {
     std::lock_guard<std::mutex> g(mu_);
     handlers_[opCode] = std::move(fn);
+}
+
+void StandinJhubd::onStored(std::function<void(const HubJob &)> fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    onStored_ = std::move(fn);
+}
+
+void StandinJhubd::noteStored(const HubJob &job) const {
+    std::function<void(const HubJob &)> fn;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        fn = onStored_;
+    }
+    if (fn) fn(job);
 }
 
 void StandinJhubd::setFault(HubFault f) {

@@ -228,6 +228,10 @@ class StandinJhubd {
     void preload(int n, const std::string &user, int status = HUB_JOB_PEND);
     std::vector<HubJob> jobs() const; /* a copy */
     void withJobs(const std::function<void(std::vector<HubJob> &)> &fn);
+    /* Called with each job a submission stores (single or pack), in the
+     * connection's thread, outside the store's lock. */
+    void onStored(std::function<void(const HubJob &)> fn);
+    void noteStored(const HubJob &job) const; /* calls it (hubStoreSubmission does) */
     /* Requests served, by operation code (handshakes left out). */
     int count(int opCode) const;
     std::vector<std::string> errors() const;
@@ -246,6 +250,7 @@ class StandinJhubd {
     int lfd_ = -1;
     uint16_t port_ = 0;
     std::map<int, HubHandler> handlers_;
+    std::function<void(const HubJob &)> onStored_;
     std::vector<HubJob> jobs_;
     int64_t nextJobId_ = 1;
     std::map<int, int> counts_;

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/cmd/clusterfixture.h"
+#include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -27,6 +29,49 @@ using tqtest::CmdRun;
 CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
     return tqtest::runCmd(c, "jsend", args, false);
 }
+
+/* A job as the stand-in master decoded it (standin_cluster -l). */
+struct Logged {
+    std::string project;
+    std::map<int, std::string> ext;
+    std::vector<std::string> clusters;
+    std::string wire; /* the request body as it came */
+};
+
+std::vector<Logged> readLog(const std::string &path) {
+    std::vector<Logged> jobs;
+    std::string text = tqtest::readFile(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        size_t sp = line.find(' ');
+        std::string key = line.substr(0, sp), value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (key == "job") jobs.emplace_back();
+        if (jobs.empty()) continue;
+        Logged &j = jobs.back();
+        if (key == "project") j.project = value;
+        if (key == "cluster") j.clusters.push_back(value);
+        if (key == "ext") {
+            size_t b = value.find(' ');
+            j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
+        }
+        if (key == "wire")
+            for (size_t i = 0; i + 1 < value.size(); i += 2)
+                j.wire += (char)strtol(value.substr(i, 2).c_str(), nullptr, 16);
+    }
+    return jobs;
+}
+
+/* A stand-in cluster that logs what its master decoded. */
+struct LoggingCluster {
+    tqtest::TempDir logDir;
+    std::string log = logDir.file("master.log");
+    Cluster c{{"-l", log}};
+    std::vector<Logged> jobs() const { return readLog(log); }
+};
 
 } // namespace
 
@@ -113,5 +158,43 @@ TEST(JsendCluster, OverLongFileNamesSaySo) {
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "System call failed: File name too long. Job not submitted.\n");
+    }
+}
+
+TEST(JsendCluster, LongProjectNameFieldCarriesItsFirst59Characters) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string name = std::string(59, 'p') + "z";
+    CmdRun r = jsend(lc.c, {"-P", name.c_str(), "sleep", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto jobs = lc.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].ext[1062], name);
+    /* the project field on the wire, and the keyed name once */
+    EXPECT_EQ(tqtest::hubStringCount(jobs[0].wire, name.substr(0, 59)), 1);
+    EXPECT_EQ(tqtest::hubStringCount(jobs[0].wire, name), 1);
+}
+
+TEST(JsendCluster, ALongClusterWordIsOneName) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    struct {
+        std::string words;
+        std::vector<std::string> names;
+    } cases[] = {
+        {std::string(4094, 'c') + "XYZ c2", {std::string(64, 'c'), "c2"}},
+        {std::string(100000, 'd'), {std::string(64, 'd')}},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        SCOPED_TRACE(cases[i].words.size());
+        CmdRun r = jsend(lc.c, {"-clusters", cases[i].words.c_str(), "sleep", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto jobs = lc.jobs();
+        ASSERT_EQ(jobs.size(), i + 1);
+        EXPECT_EQ(jobs.back().clusters, cases[i].names);
     }
 }
