@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -51,7 +50,7 @@ namespace {
  * the old one stays with the record that holds it. */
 xFile *xfArray;
 int xfRoom;
-TQ_HOT std::string rawXsendArg; /* -a value outside pack mode */
+/* -a was given outside pack mode (its value is in additionXsendInfo). */
 bool rawXsendSeen;
 
 const unsigned MARK_RUN = 0x800;
@@ -421,7 +420,9 @@ int hXsend(Ctx &c, const OptRow &) {
     if (packMode)
         return setXsendAdditonal4PackJob(c.req, c.value) == 0 ? 0 : batchErr(c, TVQE_NO_MEM, nullptr);
     if (packFileName) return usage(c);
-    rawXsendArg = c.value;
+    /* The copy that the parameter file of xsendall carries, and that makes
+     * the -a programs a reason to run xsendall at all. */
+    if (setXsendAdditonal(c.value) == nullptr) return batchErr(c, TVQE_NO_MEM, nullptr);
     rawXsendSeen = true;
     return 0;
 }

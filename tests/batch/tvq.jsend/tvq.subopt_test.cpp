@@ -20,6 +20,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.submit/tvq.mcache.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
@@ -568,6 +569,9 @@ TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
         EXPECT_STREQ(r.ext(SUBEXT_XSEND_METHODS), c.want) << c.value;
     }
     tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = nullptr;
+    /* A single job's raw value is the library's copy, which the xsend
+     * parameter file carries. */
+    EXPECT_STREQ(additionXsendInfo, "u1 u2");
     EXPECT_EQ(refusal({"-a", "u1(a"}), "u1(a: Parentheses specifying xsend/xpostsend arguments do not match");
     usageCalls = 0;
     refusal({"-a", "u1", "-pack", "jobs"});

@@ -198,3 +198,32 @@ TEST(JsendCluster, ALongClusterWordIsOneName) {
         EXPECT_EQ(jobs.back().clusters, cases[i].names);
     }
 }
+
+/* -a alone makes a single job run xsendall, which finds the raw value in
+ * its parameter file and its environment. */
+TEST(JsendCluster, XsendArgumentsReachXsendall) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    std::string log = c.dir.file("xsendall.log");
+    c.dir.write("xsendall",
+                "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+                "echo \"env <$TVQ_SUB_ADDITIONAL>\" >> '" +
+                    log + "'\ngrep '^TVQ_SUB_ADDITIONAL=' \"$TVQ_SUB_PARM_FILE\" >> '" + log + "'\nexit 0\n",
+                0755);
+    struct {
+        std::vector<const char *> args;
+        std::string logged;
+    } cases[] = {
+        {{"-a", "m1(x,y) m2", "sleep", "1"}, "env <m1(x,y) m2>\nTVQ_SUB_ADDITIONAL=\"m1(x,y) m2\"\n"},
+        {{"sleep", "1"}, ""}, /* nothing names an xsend program */
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.args[0]);
+        unlink(log.c_str());
+        CmdRun r = jsend(c, k.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(tqtest::readFile(log), k.logged);
+    }
+}
