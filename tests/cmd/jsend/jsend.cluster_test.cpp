@@ -73,6 +73,47 @@ struct LoggingCluster {
     std::vector<Logged> jobs() const { return readLog(log); }
 };
 
+/* jsend with its standard output closed (out null) or going to out, and
+ * the standard error into a file; the exit status and that text. */
+std::pair<int, std::string> jsendOutTo(const Cluster &c, const char *out, std::vector<const char *> args) {
+    tqtest::TempDir scratch;
+    std::string errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+        if (out == nullptr) {
+            close(1);
+        } else {
+            int o = open(out, O_WRONLY);
+            dup2(o, 1);
+            close(o);
+        }
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        close(e);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary("jsend");
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1200 && (done = waitpid(pid, &status, WNOHANG)) == 0; i++)
+        usleep(50 * 1000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tqtest::readFile(errPath)};
+}
+
 } // namespace
 
 TEST(JsendCluster, SubmitsAJobAndPrintsItsId) {
@@ -225,5 +266,38 @@ TEST(JsendCluster, XsendArgumentsReachXsendall) {
         CmdRun r = jsend(c, k.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(tqtest::readFile(log), k.logged);
+    }
+}
+
+/* A job ID line that cannot be written fails the run, and says that the
+ * job is there all the same. */
+TEST(JsendCluster, LostJobIdLineIsAnError) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string pack = lc.c.dir.write("pack", "sleep 1\nsleep 2\n");
+    struct {
+        const char *out;
+        std::vector<const char *> args;
+        std::string tail;
+        size_t jobs;
+    } cases[] = {
+        {nullptr, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
+        {"/dev/full", {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
+        {"/dev/full",
+         {"-pack", pack.c_str()},
+         "No space left on device. 2 jobs are submitted all the same.\n",
+         4},
+        {nullptr, {"-pack", pack.c_str()}, "Bad file descriptor. 2 jobs are submitted all the same.\n", 6},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.out ? k.out : "closed") + " " + k.args[0]);
+        auto [status, err] = jsendOutTo(lc.c, k.out, k.args);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(err.rfind("Cannot write to the standard output", 0), 0u) << err;
+        ASSERT_GE(err.size(), k.tail.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - k.tail.size()), k.tail);
+        EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
     }
 }
