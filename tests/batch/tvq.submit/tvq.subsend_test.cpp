@@ -1513,6 +1513,43 @@ TEST(Restart, PreparingPassOnlyCarriesNameProcessorsAndProjectIntoTheRecord) {
     free(job.s.projectName);
 }
 
+/* A restart that the xsend programs ask for through the option modify
+ * file takes the restart road: the job comes from its checkpoint log, and
+ * without a log nothing goes out. */
+TEST(Restart, AskedForByXsendTakesTheRestartRoad) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.conf.write("xsend", "", 0755);
+    e.xsendall(
+        "[ \"$TVQ_SUB_POST\" = Y ] && exit 0\necho TVQ_SUB_RESTART=Y > \"$TVQ_SUB_MODIFY_FILE\"\nexit 0\n");
+    Checkpoint ck;
+    ck.writeLog();
+    struct {
+        std::string command;
+        int64_t id;
+        int err;
+    } cases[] = {{ck.jobDir, 1, 0}, {"sleep 1", -1, 32}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        Job job(c.command.c_str());
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.id) << tvq_errno2str(o.err) << " " << o.errText;
+        if (c.id < 0) {
+            EXPECT_EQ(o.err, c.err) << tvq_errno2str(o.err);
+            continue;
+        }
+        auto jobs = e.hub.jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        const submitReq &r = jobs[0].sub->req;
+        EXPECT_TRUE(r.options & SUB_RESTART);
+        EXPECT_STREQ(r.command, "./crunch");
+        EXPECT_STREQ(r.chkpntDir, ck.jobDir.c_str());
+        EXPECT_STREQ(r.fromHost, "exec1");
+        EXPECT_EQ(r.restartPid, 4321);
+    }
+    EXPECT_EQ(e.hub.count(1), 1) << "the job without a checkpoint log is not sent";
+}
+
 struct RestartFailure {
     const char *what;
     std::string lines;            /* the chklog file; "-" for none */
