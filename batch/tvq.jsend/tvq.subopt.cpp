@@ -1475,19 +1475,17 @@ int hFreq(Ctx &c, const OptRow &r) {
 int hPendLimit(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
     const char *what = r.extKey == SUBEXT_PEND_TIME_LIMIT ? "PendTimeLimit" : "EligiblePendTimeLimit";
-    const char *colon = strchr(c.value, ':');
-    std::string h = colon ? std::string(c.value, (size_t)(colon - c.value)) : "0";
-    std::string m = colon ? colon + 1 : c.value;
-    if (!isdigitstr_(h.c_str()) || !isdigitstr_(m.c_str()) || h.size() > 9 || m.size() > 9)
-        return say(c, "%s: Invalid specified value for %s", c.value, what);
-    long long minutes = atoll(h.c_str()) * 60 + atoll(m.c_str());
-    if (minutes < 1)
+    /* The reader the queue file and the xsend modify file use, so that the
+     * same text means the same limit everywhere. */
+    int minutes = parsePendTimeLimit(c.value);
+    if (minutes == -2)
         return say(c, "%s: The specified value for %s must be a positive integer", c.value, what);
-    if (minutes * 60 > 2147483647LL)
+    if (minutes == -3)
         return say(c, "%s: The specified value for %s is too large. %s cannot be greater than %d minutes",
                    c.value, what, what, 35791394);
+    if (minutes < 0) return say(c, "%s: Invalid specified value for %s", c.value, what);
     char buf[24];
-    snprintf(buf, sizeof buf, "%lld", minutes * 60);
+    snprintf(buf, sizeof buf, "%lld", (long long)minutes * 60);
     if (setExt(c, r.extKey, buf)) return -1;
     return setBits(c.req, 4, r.bit);
 }

@@ -586,6 +586,38 @@ TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
     EXPECT_STREQ(line.ext(SUBEXT_XSEND_METHODS), "u1(x y) u2");
 }
 
+/* The pending time limits take the text the queue file and the xsend
+ * modify file take: a sign, and ten digits that are a number but too large
+ * a limit. */
+TEST_F(SubOpt, PendTimeLimitsReadAsTheOtherReadersDo) {
+    const std::string tooLarge = ": The specified value for EligiblePendTimeLimit is too large. "
+                                 "EligiblePendTimeLimit cannot be greater than 35791394 minutes";
+    struct {
+        const char *value;
+        const char *seconds; /* under the key, or null when refused */
+        std::string message;
+    } cases[] = {
+        {"+5", "300", ""},
+        {"1:+5", "3900", ""},
+        {"35791394", "2147483640", ""},
+        {"1000000000", nullptr, "1000000000" + tooLarge},
+        {"596523:15", nullptr, "596523:15" + tooLarge},
+        {"0:0", nullptr, "0:0: The specified value for EligiblePendTimeLimit must be a positive integer"},
+        {"1:x", nullptr, "1:x: Invalid specified value for EligiblePendTimeLimit"},
+        {"99999999999", nullptr, "99999999999: Invalid specified value for EligiblePendTimeLimit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        if (c.seconds) {
+            Record r;
+            ASSERT_EQ(parse(r, {"-eptl", c.value}), 0);
+            EXPECT_STREQ(r.ext(SUBEXT_ELIGIBLE_PEND_TIME_LIMIT), c.seconds);
+        } else {
+            EXPECT_EQ(refusal({"-eptl", c.value}), c.message);
+        }
+    }
+}
+
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {
     packMode = 1;
     EXPECT_EQ(refusal({"-Is"}), "Option -Is is not supported in -pack job submission file");
