@@ -1414,10 +1414,12 @@ int hNetwork(Ctx &c, const OptRow &r) {
     return hText(c, r);
 }
 
-/* Checked even when an earlier source already gave the requirement. */
+/* Checked even when an earlier source already gave the requirement.  The
+ * syntax error goes to the standard error stream whoever called, also when
+ * the caller collects the other refusals in its buffer. */
 int hJobAff(Ctx &c, const OptRow &r) {
     if (hExt(c, r)) return -1;
-    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0) return say(c, "%s", getJobaffReqSynErrMsg());
+    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0) return sayStderr(c, "%s", getJobaffReqSynErrMsg());
     return 0;
 }
 

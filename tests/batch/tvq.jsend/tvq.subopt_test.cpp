@@ -282,7 +282,6 @@ TEST_F(SubOpt, Refusals) {
         {{"-ptl", "0"}, "0: The specified value for PendTimeLimit must be a positive integer"},
         {{"-stage", "storage=20,10"}, "Stage requirement syntax is not valid"},
         {{"-network", "mode=IP:instance=2"}, "Cannot speicify instance for KOLRUN job in IP mode"},
-        {{"-jobaff", "attribute(gpu"}, "Error in the attributes string near \"(gpu\": Expecting \")\""},
         {{"-J", "a[1-2]", "-I"}, "Interactive job not supported for job arrays"},
         {{"-XF", "-r"}, "ssh X11 forwarding job cannot be rerunnable"},
         /* a host file and hosts or task counts, in either order */
@@ -293,6 +292,26 @@ TEST_F(SubOpt, Refusals) {
     };
     for (auto &c : cases)
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
+}
+
+/* A job affinity syntax error is written to the standard error stream,
+ * not into the caller's buffer, also when a later pass does not store the
+ * requirement because an earlier source gave one. */
+TEST_F(SubOpt, JobAffinitySyntaxErrorGoesToTheStandardError) {
+    const std::string want = "Error in the attributes string near \"(gpu\": Expecting \")\"";
+    Record r;
+    char buf[SUBOPT_ERRMSG_LEN] = "";
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(parse(r, {"-jobaff", "attribute(gpu"}, buf), -1);
+    EXPECT_EQ(err.stop(), want);
+    EXPECT_STREQ(buf, "");
+
+    Record given;
+    ASSERT_EQ(parse(given, {"-jobaff", "attribute(a)"}), 0);
+    tqtest::FdCapture again(2);
+    EXPECT_EQ(masked(given, {"-jobaff", "attribute(gpu"}), -1);
+    EXPECT_EQ(again.stop(), want);
+    EXPECT_STREQ(given.ext(SUBEXT_JOBAFF), "attribute(a)");
 }
 
 TEST_F(SubOpt, FrequencyAndWarningTimeTakeTheQueueValueSyntax) {
