@@ -463,9 +463,10 @@ TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
         {"an empty body empties the reply", 18, false, 0, "", "", 0, -1, 18},
         {"an empty body without an error is no success", 0, false, 0, "", "", 0, -1, TVQE_PROTOCOL},
         {"job ID 0 is a protocol error", 0, true, 0, "normal", "", 0, 0, TVQE_PROTOCOL},
-        {"a job number at or above 2^31 stays a job", 0, true, 2147483653LL, "normal", "", 0, 2147483653LL,
-         0},
-        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, 4294967294LL, 0},
+        /* the caller gets the low 32 bits, sign-extended */
+        {"a job number at or above 2^31 comes back as a 32-bit value", 0, true, 2147483653LL, "normal", "", 0,
+         -2147483643LL, 0},
+        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, -2, 0},
     };
     /* The master's port is read once per process: one daemon for all. */
     SubmitEnv e;
@@ -491,13 +492,13 @@ TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
     }
 }
 
-TEST(Submit, HighJobNumbersFromTheStoreComeBackWhole) {
+TEST(Submit, HighJobNumbersFromTheStoreComeBackAs32BitValues) {
     SubmitEnv e;
     e.setEnv("JSEND_QUIET", "1");
     e.hub.setNextJobId(2147483647LL);
     Job a, b;
     EXPECT_EQ(submitJob(a).id, 2147483647LL);
-    EXPECT_EQ(submitJob(b).id, 2147483648LL);
+    EXPECT_EQ(submitJob(b).id, -2147483648LL);
 }
 
 TEST(Submit, UnknownQueueIsRefusedWithItsName) {
@@ -533,6 +534,27 @@ TEST(Submit, DefaultsFromTheEnvironmentReachTheRequestButNotTheCallersRecord) {
     EXPECT_FALSE(job.s.options & (SUB_QUEUE | SUB_RES_REQ | SUB_USER_GROUP));
     EXPECT_EQ(job.s.queue, nullptr);
     EXPECT_EQ(job.s.resReq, nullptr);
+}
+
+/* The caller gets the low 32 bits of the job ID, sign-extended; the line
+ * printed names the job as the daemon did. */
+TEST(Submit, JobIdComesBackAsItsLow32Bits) {
+    struct {
+        int64_t daemon, returned;
+        const char *printed;
+    } cases[] = {
+        {4294968297LL, 1001, "Job <1001[1]> is submitted to default queue <normal>.\n"},
+        {1002, 1002, "Job <1002> is submitted to default queue <normal>.\n"},
+    };
+    SubmitEnv e;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.daemon);
+        e.hub.setNextJobId(c.daemon);
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.returned) << tvq_errno2str(o.err) << o.errText;
+        EXPECT_EQ(o.out, c.printed);
+    }
 }
 
 TEST(Submit, ExcludingTheDefaultUserGroupIsRefused) {
@@ -909,6 +931,24 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     /* The file stays as it was: neither rewritten nor deleted. */
     EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
+
+/* A submission switches master-name caching on for the process and leaves
+ * it on: the look-ups after it ask once and keep the name.  With caching
+ * off each asks. */
+struct CachingAfterSubmission : testing::TestWithParam<bool> {};
+
+TEST_P(CachingAfterSubmission, StaysAsTheSubmissionLeftIt) {
+    bool off = GetParam();
+    SubmitEnv e(off ? "TAV_CACHE_MASTER_NAME=N\n" : "");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    masterLookups = 0;
+    EXPECT_STREQ(getMasterName(), "hubhost");
+    EXPECT_STREQ(getMasterName(), "hubhost");
+    EXPECT_EQ(masterLookups, off ? 2 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(MasterCache, CachingAfterSubmission, testing::Bool());
 
 } // namespace
 
