@@ -1416,10 +1416,13 @@ int hNetwork(Ctx &c, const OptRow &r) {
 
 /* Checked even when an earlier source already gave the requirement.  The
  * syntax error goes to the standard error stream whoever called, also when
- * the caller collects the other refusals in its buffer. */
+ * the caller collects the other refusals in its buffer; such a caller
+ * reports the refusal on a line of its own later (a pack line by its
+ * number), so the text ends its line. */
 int hJobAff(Ctx &c, const OptRow &r) {
     if (hExt(c, r)) return -1;
-    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0) return sayStderr(c, "%s", getJobaffReqSynErrMsg());
+    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0)
+        return sayStderr(c, c.errMsg ? "%s\n" : "%s", getJobaffReqSynErrMsg());
     return 0;
 }
 

@@ -303,7 +303,7 @@ TEST_F(SubOpt, JobAffinitySyntaxErrorGoesToTheStandardError) {
     char buf[SUBOPT_ERRMSG_LEN] = "";
     tqtest::FdCapture err(2);
     EXPECT_EQ(parse(r, {"-jobaff", "attribute(gpu"}, buf), -1);
-    EXPECT_EQ(err.stop(), want);
+    EXPECT_EQ(err.stop(), want + "\n") << "the caller's own report follows on a line of its own";
     EXPECT_STREQ(buf, "");
 
     Record given;
