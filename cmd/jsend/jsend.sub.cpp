@@ -62,16 +62,16 @@ FILE *jobLineStream() {
  * submitted stays submitted, but a script that reads the job ID from the
  * output must not take a lost line for success: the loss is reported on
  * the standard error with what was submitted, and the run fails. */
-bool jobLinesWritten(const std::string &submitted) {
+bool jobLinesWritten(const char *submitted) {
     FILE *out = jobLineStream();
     errno = 0;
     int e = fflush(out) == 0 ? 0 : errno;
     if (e == 0 && !ferror(out)) return true;
     const char *name = out == stdout ? "the standard output" : "the standard error";
     if (e != 0)
-        fprintf(stderr, "Cannot write to %s: %s. %s\n", name, strerror(e), submitted.c_str());
+        fprintf(stderr, "Cannot write to %s: %s. %s\n", name, strerror(e), submitted);
     else
-        fprintf(stderr, "Cannot write to %s. %s\n", name, submitted.c_str());
+        fprintf(stderr, "Cannot write to %s. %s\n", name, submitted);
     return false;
 }
 
@@ -579,8 +579,9 @@ int packRoad(struct submit *first) {
             checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
                         : "%d lines parsed, %d jobs submitted, %d errors found.\n",
             run.submitted + run.errors, run.submitted, run.errors);
-    if (!jobLinesWritten(std::to_string(run.submitted) + " jobs are submitted all the same."))
-        return JS_SUB_FAILED;
+    char submitted[64];
+    snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);
+    if (!jobLinesWritten(submitted)) return JS_SUB_FAILED;
     if (run.errors == 0) return JS_SUB_OK;
     return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
 }
@@ -641,9 +642,9 @@ int do_sub(int argc, char **argv, int) {
     std::unique_ptr<char, void (*)(void *)> badName(reply.badJobName, free);
     if (jobId >= 0) {
         freeSubmitExt(&req.submitExt);
-        if (!jobLinesWritten(std::string("Job <") + tvq_jobid2str(jobId) + "> is submitted all the same."))
-            return JS_SUB_FAILED;
-        return JS_SUB_OK;
+        char submitted[96];
+        snprintf(submitted, sizeof submitted, "Job <%s> is submitted all the same.", tvq_jobid2str(jobId));
+        return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
     if (tvqerrno == 120 && quietAbort()) {
