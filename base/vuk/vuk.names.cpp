@@ -1,8 +1,10 @@
 /* Host and cluster name lists: a blank-separated list given by a user
  * becomes an array of names. */
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@ namespace {
 constexpr int kFirstSlots = 64;
 /* A listed name is cut to this many characters. */
 constexpr size_t kNameCut = 64;
-constexpr int kWordBuf = 4096;
 
 /* A heap array of heap strings that starts with 64 slots and doubles. */
 struct NameArray {
@@ -55,13 +56,21 @@ NameArray keptHosts;
 NameArray keptClusters;
 
 /* Calls fn on every word of text (blanks inside a bracketed range do not
- * end a word); false as soon as fn does. */
+ * end a word); false as soon as fn does.  The word buffer is as long as the
+ * text: a word that did not fit would come back in pieces, and each piece
+ * would be taken for a name of its own. */
 template <typename Fn> bool eachWord(const char *text, Fn fn) {
-    std::vector<char> line(text, text + strlen(text) + 1);
-    char *cursor = line.data();
-    char word[kWordBuf];
-    while (getNextWord2_r(&cursor, word, sizeof word) != nullptr)
-        if (!fn(word)) return false;
+    size_t len = strlen(text);
+    if (len >= (size_t)INT_MAX) return false;
+    try {
+        std::vector<char> line(text, text + len + 1);
+        std::vector<char> word(len + 1);
+        char *cursor = line.data();
+        while (getNextWord2_r(&cursor, word.data(), (int)word.size()) != nullptr)
+            if (!fn(word.data())) return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -51,7 +50,7 @@ namespace {
  * the old one stays with the record that holds it. */
 xFile *xfArray;
 int xfRoom;
-TQ_HOT std::string rawXsendArg; /* -a value outside pack mode */
+/* -a was given outside pack mode (its value is in additionXsendInfo). */
 bool rawXsendSeen;
 
 const unsigned MARK_RUN = 0x800;
@@ -421,7 +420,9 @@ int hXsend(Ctx &c, const OptRow &) {
     if (packMode)
         return setXsendAdditonal4PackJob(c.req, c.value) == 0 ? 0 : batchErr(c, TVQE_NO_MEM, nullptr);
     if (packFileName) return usage(c);
-    rawXsendArg = c.value;
+    /* The copy that the parameter file of xsendall carries, and that makes
+     * the -a programs a reason to run xsendall at all. */
+    if (setXsendAdditonal(c.value) == nullptr) return batchErr(c, TVQE_NO_MEM, nullptr);
     rawXsendSeen = true;
     return 0;
 }
@@ -1413,10 +1414,15 @@ int hNetwork(Ctx &c, const OptRow &r) {
     return hText(c, r);
 }
 
-/* Checked even when an earlier source already gave the requirement. */
+/* Checked even when an earlier source already gave the requirement.  The
+ * syntax error goes to the standard error stream whoever called, also when
+ * the caller collects the other refusals in its buffer; such a caller
+ * reports the refusal on a line of its own later (a pack line by its
+ * number), so the text ends its line. */
 int hJobAff(Ctx &c, const OptRow &r) {
     if (hExt(c, r)) return -1;
-    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0) return say(c, "%s", getJobaffReqSynErrMsg());
+    if (parseJobAff(c.value, nullptr, JOBAFF_STRICT) != 0)
+        return sayStderr(c, c.errMsg ? "%s\n" : "%s", getJobaffReqSynErrMsg());
     return 0;
 }
 
@@ -1474,19 +1480,17 @@ int hFreq(Ctx &c, const OptRow &r) {
 int hPendLimit(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
     const char *what = r.extKey == SUBEXT_PEND_TIME_LIMIT ? "PendTimeLimit" : "EligiblePendTimeLimit";
-    const char *colon = strchr(c.value, ':');
-    std::string h = colon ? std::string(c.value, (size_t)(colon - c.value)) : "0";
-    std::string m = colon ? colon + 1 : c.value;
-    if (!isdigitstr_(h.c_str()) || !isdigitstr_(m.c_str()) || h.size() > 9 || m.size() > 9)
-        return say(c, "%s: Invalid specified value for %s", c.value, what);
-    long long minutes = atoll(h.c_str()) * 60 + atoll(m.c_str());
-    if (minutes < 1)
+    /* The reader the queue file and the xsend modify file use, so that the
+     * same text means the same limit everywhere. */
+    int minutes = parsePendTimeLimit(c.value);
+    if (minutes == -2)
         return say(c, "%s: The specified value for %s must be a positive integer", c.value, what);
-    if (minutes * 60 > 2147483647LL)
+    if (minutes == -3)
         return say(c, "%s: The specified value for %s is too large. %s cannot be greater than %d minutes",
                    c.value, what, what, 35791394);
+    if (minutes < 0) return say(c, "%s: Invalid specified value for %s", c.value, what);
     char buf[24];
-    snprintf(buf, sizeof buf, "%lld", minutes * 60);
+    snprintf(buf, sizeof buf, "%lld", (long long)minutes * 60);
     if (setExt(c, r.extKey, buf)) return -1;
     return setBits(c.req, 4, r.bit);
 }

@@ -84,9 +84,10 @@ bool cacheOff() {
     return !masterCacheFileInUse();
 }
 
+/* After each attempt the name found is dropped, but caching stays on:
+ * later look-ups of the process keep the name they find. */
 void forgetCachedMaster() {
     clearCachedMasterName();
-    cacheMasterNameFlag = 0;
 }
 
 /* The last step of a submission with retries: the cache file is rewritten
@@ -282,7 +283,8 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
     }
     keepCacheFileKeepingErrno();
     isUsedBySubmission = 0;
-    return rc;
+    /* The caller gets the job number: the low 32 bits, sign-extended. */
+    return (int64_t)(int32_t)(uint32_t)((uint64_t)rc & 0xFFFFFFFFu);
 }
 
 int64_t tvq_submit(struct submit *req, struct submitReply *reply) {

@@ -235,8 +235,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
                   (int)getgid());
     }
     makeCleanToRunXsend();
-    const bool restart = (sub->options & SUB_RESTART) != 0;
-    if (restart) {
+    if (sub->options & SUB_RESTART) {
         /* The recorded job name, processor counts and project must be in
          * the record before the xsend programs see it. */
         struct submitReq scratch = req;
@@ -348,6 +347,11 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
             setenv("TAV_ARM4_PARENT", b64, 1);
     }
 
+    /* The road is chosen now, after the xsend modify file: a restart that
+     * the xsend programs asked for must go out as one, with the data of the
+     * checkpoint log (or fail for the lack of it), never as a new job that
+     * merely carries the restart bit. */
+    const bool restart = (sub->options & SUB_RESTART) != 0;
     int64_t jobId = -1;
     int masterRetries = kMasterRetries;
     int iowellSock = -1;

@@ -25,6 +25,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.submit/tvq.subsend.h"
@@ -50,6 +51,28 @@ bool quietAbort() {
 
 bool hasText(const char *s) {
     return s && *s;
+}
+
+/* The stream that the job ID lines and the pack summary go to. */
+FILE *jobLineStream() {
+    return getenv("JSEND_STDERR") ? stderr : stdout;
+}
+
+/* Whether everything printed on that stream reached it.  A job that was
+ * submitted stays submitted, but a script that reads the job ID from the
+ * output must not take a lost line for success: the loss is reported on
+ * the standard error with what was submitted, and the run fails. */
+bool jobLinesWritten(const char *submitted) {
+    FILE *out = jobLineStream();
+    errno = 0;
+    int e = fflush(out) == 0 ? 0 : errno;
+    if (e == 0 && !ferror(out)) return true;
+    const char *name = out == stdout ? "the standard output" : "the standard error";
+    if (e != 0)
+        fprintf(stderr, "Cannot write to %s: %s. %s\n", name, strerror(e), submitted);
+    else
+        fprintf(stderr, "Cannot write to %s. %s\n", name, submitted);
+    return false;
 }
 
 /* One call of a submission entry point, timed into the command log when
@@ -551,12 +574,14 @@ int packRoad(struct submit *first) {
     packMode = 0;
     if (!ok) return JS_SUB_FAILED;
 
-    FILE *out = getenv("JSEND_STDERR") ? stderr : stdout;
+    FILE *out = jobLineStream();
     fprintf(out,
             checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
                         : "%d lines parsed, %d jobs submitted, %d errors found.\n",
             run.submitted + run.errors, run.submitted, run.errors);
-    fflush(out);
+    char submitted[64];
+    snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);
+    if (!jobLinesWritten(submitted)) return JS_SUB_FAILED;
     if (run.errors == 0) return JS_SUB_OK;
     return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
 }
@@ -617,7 +642,9 @@ int do_sub(int argc, char **argv, int) {
     std::unique_ptr<char, void (*)(void *)> badName(reply.badJobName, free);
     if (jobId >= 0) {
         freeSubmitExt(&req.submitExt);
-        return JS_SUB_OK;
+        char submitted[96];
+        snprintf(submitted, sizeof submitted, "Job <%s> is submitted all the same.", tvq_jobid2str(jobId));
+        return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
     if (tvqerrno == 120 && quietAbort()) {

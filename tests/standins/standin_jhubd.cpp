@@ -191,6 +191,16 @@ long hubStringAt(const std::string &body, const std::string &text) {
     return -1;
 }
 
+int hubStringCount(const std::string &body, const std::string &text) {
+    std::string coded(4, '\0');
+    putWord(&coded, 0, (uint32_t)text.size());
+    coded += text;
+    int n = 0;
+    for (size_t at = body.find(coded); at != std::string::npos; at = body.find(coded, at + 1))
+        if (at % 4 == 0) n++;
+    return n;
+}
+
 long hubFirstDiff(const std::string &a, const std::string &b) {
     for (size_t at = 0; at + 4 <= a.size() && at + 4 <= b.size(); at += 4)
         if (a.compare(at, 4, b, at, 4) != 0) return (long)at;
@@ -314,6 +324,7 @@ bool HubContext::readRequest(HubRequest *out) {
 void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     auto s = std::make_shared<HubSubmitReq>();
     s->hdr = req.hdr;
+    s->wire = req.body;
     if (allocSubmitReqBuffers(&s->req) != 0) {
         ctx.reply(TVQE_NO_MEM);
         return;
@@ -369,6 +380,7 @@ int hubStoreSubmission(StandinJhubd &hub, const HubRequest &req, std::shared_ptr
     job.reasons = hubStartReasons(job.status);
     job.sub = std::move(s);
     *jobId = job.jobId;
+    hub.noteStored(job);
     hub.withJobs([&](std::vector<HubJob> &jobs) { jobs.push_back(std::move(job)); });
     return 0;
 }
@@ -407,6 +419,20 @@ StandinJhubd::~StandinJhubd() {
 void StandinJhubd::on(int opCode, HubHandler fn) {
     std::lock_guard<std::mutex> g(mu_);
     handlers_[opCode] = std::move(fn);
+}
+
+void StandinJhubd::onStored(std::function<void(const HubJob &)> fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    onStored_ = std::move(fn);
+}
+
+void StandinJhubd::noteStored(const HubJob &job) const {
+    std::function<void(const HubJob &)> fn;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        fn = onStored_;
+    }
+    if (fn) fn(job);
 }
 
 void StandinJhubd::setFault(HubFault f) {

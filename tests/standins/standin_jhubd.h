@@ -83,6 +83,10 @@ enum HubJobStatus {
 struct HubSubmitReq {
     struct submitReq req;
     TAVHeader hdr;
+    /* The request body as it came over the wire: the decoder folds keyed
+     * values back into fields, so only these bytes tell what a positional
+     * field itself carried. */
+    std::string wire;
     HubSubmitReq();
     ~HubSubmitReq();
     HubSubmitReq(const HubSubmitReq &) = delete;
@@ -159,6 +163,8 @@ struct HubSpots {
 };
 /* The offset of the length word of the XDR string text in body, or -1. */
 long hubStringAt(const std::string &body, const std::string &text);
+/* How many times body holds the XDR string text (at word offsets). */
+int hubStringCount(const std::string &body, const std::string &text);
 /* The offset of the first 4-byte word in which a and b differ, or -1: with
  * two encodings of a record whose one list has one element more in b, the
  * list's count. */
@@ -222,6 +228,10 @@ class StandinJhubd {
     void preload(int n, const std::string &user, int status = HUB_JOB_PEND);
     std::vector<HubJob> jobs() const; /* a copy */
     void withJobs(const std::function<void(std::vector<HubJob> &)> &fn);
+    /* Called with each job a submission stores (single or pack), in the
+     * connection's thread, outside the store's lock. */
+    void onStored(std::function<void(const HubJob &)> fn);
+    void noteStored(const HubJob &job) const; /* calls it (hubStoreSubmission does) */
     /* Requests served, by operation code (handshakes left out). */
     int count(int opCode) const;
     std::vector<std::string> errors() const;
@@ -240,6 +250,7 @@ class StandinJhubd {
     int lfd_ = -1;
     uint16_t port_ = 0;
     std::map<int, HubHandler> handlers_;
+    std::function<void(const HubJob &)> onStored_;
     std::vector<HubJob> jobs_;
     int64_t nextJobId_ = 1;
     std::map<int, int> counts_;

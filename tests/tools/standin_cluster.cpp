@@ -3,7 +3,7 @@
  * daemon on 127.0.0.1, with ports the kernel chose, and a configuration
  * directory that points the commands at them.
  *
- *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT]
+ *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT] [-l LOG]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -14,6 +14,8 @@
  *   -u USER     owner of the preloaded jobs (the real user's name)
  *   -f FAULT    the master fails its replies so (KIND[@K], see parseHubFault
  *               in standin_jhubd.h), e.g. close@2 or busy
+ *   -l LOG      append to LOG, for each job submitted, what the master
+ *               decoded of it (see logSubmission) and the request's bytes
  *
  * Once both daemons listen, "ready hub=N vuk=N" is printed on standard
  * output (flushed); then
@@ -32,6 +34,7 @@
 
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,9 +45,40 @@
 namespace {
 
 int usage(const char *prog) {
-    fprintf(stderr, "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT]\n",
+    fprintf(stderr,
+            "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT] [-l LOG]\n",
             prog);
     return 2;
+}
+
+/* One block per submitted job, a line per item:
+ *     job ID / queue Q / options O O2 O3 O4 (hexadecimal) / project P
+ *     ext KEY VALUE (each pair of the extension list)
+ *     cluster NAME / host NAME (each asked cluster and host)
+ *     wire HEX (the request body as it came; empty for a job of a pack)
+ * Texts are written as decoded; the submission library strips their
+ * newlines. */
+std::string logSubmission(const tqtest::HubJob &j) {
+    const submitReq &r = j.sub->req;
+    auto text = [](const char *s) { return std::string(s ? s : ""); };
+    char words[80];
+    snprintf(words, sizeof words, "%x %x %x %x", (unsigned)r.options, (unsigned)r.options2,
+             (unsigned)r.options3, (unsigned)r.options4);
+    std::string out = "job " + std::to_string((long long)j.jobId) + "\nqueue " + j.queue + "\noptions " +
+                      words + "\nproject " + text(r.projectName) + "\n";
+    for (int i = 0; r.submitExt && i < r.submitExt->num; i++)
+        out += "ext " + std::to_string(r.submitExt->keys[i]) + " " + text(r.submitExt->values[i]) + "\n";
+    for (int i = 0; r.askedClusters && i < r.numAskedClusters; i++)
+        out += "cluster " + text(r.askedClusters[i]) + "\n";
+    for (int i = 0; r.askedHosts && i < r.numAskedHosts; i++)
+        out += "host " + text(r.askedHosts[i]) + "\n";
+    static const char digits[] = "0123456789abcdef";
+    out += "wire ";
+    for (unsigned char c : j.sub->wire) {
+        out += digits[c >> 4];
+        out += digits[c & 0xf];
+    }
+    return out + "\n";
 }
 
 bool writeText(const std::string &path, const std::string &text) {
@@ -58,13 +92,13 @@ bool writeText(const std::string &path, const std::string &text) {
 int main(int argc, char **argv) {
     if (argc < 2 || argv[1][0] == '-') return usage(argv[0]);
     std::string dir = argv[1];
-    std::string queue = "normal", cluster = "cluster1", user;
+    std::string queue = "normal", cluster = "cluster1", user, logPath;
     std::vector<std::string> queues;
     long preload = 0;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:f:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:f:l:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -76,6 +110,7 @@ int main(int argc, char **argv) {
             break;
         }
         case 'u': user = optarg; break;
+        case 'l': logPath = optarg; break;
         case 'f':
             if (!tqtest::parseHubFault(optarg, &fault)) return usage(argv[0]);
             break;
@@ -114,6 +149,14 @@ int main(int argc, char **argv) {
     }
     hub->preload((int)preload, user);
     hub->setFault(fault);
+    std::mutex logMu;
+    if (!logPath.empty())
+        hub->onStored([&](const tqtest::HubJob &j) {
+            std::string text = logSubmission(j);
+            std::lock_guard<std::mutex> g(logMu);
+            std::ofstream f(logPath, std::ios::app);
+            f << text;
+        });
     tqtest::VukReply name, master;
     name.body = tqtest::xdrString(cluster);
     master.body = tqtest::masterInfoBody("localhost", "127.0.0.1", vuk->port());

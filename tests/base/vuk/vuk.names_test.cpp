@@ -84,3 +84,27 @@ TEST(ClusterLists, WordsAreTakenAsTheyAre) {
     EXPECT_EQ(n, 0);
     free4hostinfo();
 }
+
+/* However long a word is, it stays one word: only its name is cut. */
+TEST(ClusterLists, LongWordsStayOneNameInBothLists) {
+    const std::string c4094(4094, 'c'), range = "h[" + std::string(5000, '1') + "]";
+    struct {
+        std::string text;
+        Names clusters, hosts;
+    } cases[] = {
+        {c4094 + "XYZ c2", {std::string(64, 'c'), "c2"}, {std::string(64, 'c'), "c2"}},
+        {std::string(100000, 'q'), {std::string(64, 'q')}, {std::string(64, 'q')}},
+        /* a range word is kept as written, whatever its length */
+        {range + " b", {std::string(range, 0, 64), "b"}, {range, "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 8) + "... of " + std::to_string(c.text.size()));
+        char **cl = nullptr, **hosts = nullptr;
+        int n = -1, m = -1, bad = -1;
+        ASSERT_EQ(getAskedClusters_(c.text.c_str(), &cl, &n), 0);
+        EXPECT_EQ(names(cl, n), c.clusters);
+        ASSERT_EQ(getAskedHosts_(c.text.c_str(), &hosts, &m, &bad, 0), 0);
+        EXPECT_EQ(names(hosts, m), c.hosts);
+    }
+    free4hostinfo();
+}

@@ -20,6 +20,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.submit/tvq.mcache.h"
 #include "tests/batch/tvq.jsend/subrec_release.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
@@ -281,7 +282,6 @@ TEST_F(SubOpt, Refusals) {
         {{"-ptl", "0"}, "0: The specified value for PendTimeLimit must be a positive integer"},
         {{"-stage", "storage=20,10"}, "Stage requirement syntax is not valid"},
         {{"-network", "mode=IP:instance=2"}, "Cannot speicify instance for KOLRUN job in IP mode"},
-        {{"-jobaff", "attribute(gpu"}, "Error in the attributes string near \"(gpu\": Expecting \")\""},
         {{"-J", "a[1-2]", "-I"}, "Interactive job not supported for job arrays"},
         {{"-XF", "-r"}, "ssh X11 forwarding job cannot be rerunnable"},
         /* a host file and hosts or task counts, in either order */
@@ -292,6 +292,26 @@ TEST_F(SubOpt, Refusals) {
     };
     for (auto &c : cases)
         EXPECT_EQ(refusal(c.words), c.message) << c.words[0];
+}
+
+/* A job affinity syntax error is written to the standard error stream,
+ * not into the caller's buffer, also when a later pass does not store the
+ * requirement because an earlier source gave one. */
+TEST_F(SubOpt, JobAffinitySyntaxErrorGoesToTheStandardError) {
+    const std::string want = "Error in the attributes string near \"(gpu\": Expecting \")\"";
+    Record r;
+    char buf[SUBOPT_ERRMSG_LEN] = "";
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(parse(r, {"-jobaff", "attribute(gpu"}, buf), -1);
+    EXPECT_EQ(err.stop(), want + "\n") << "the caller's own report follows on a line of its own";
+    EXPECT_STREQ(buf, "");
+
+    Record given;
+    ASSERT_EQ(parse(given, {"-jobaff", "attribute(a)"}), 0);
+    tqtest::FdCapture again(2);
+    EXPECT_EQ(masked(given, {"-jobaff", "attribute(gpu"}), -1);
+    EXPECT_EQ(again.stop(), want);
+    EXPECT_STREQ(given.ext(SUBEXT_JOBAFF), "attribute(a)");
 }
 
 TEST_F(SubOpt, FrequencyAndWarningTimeTakeTheQueueValueSyntax) {
@@ -568,6 +588,9 @@ TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
         EXPECT_STREQ(r.ext(SUBEXT_XSEND_METHODS), c.want) << c.value;
     }
     tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue = nullptr;
+    /* A single job's raw value is the library's copy, which the xsend
+     * parameter file carries. */
+    EXPECT_STREQ(additionXsendInfo, "u1 u2");
     EXPECT_EQ(refusal({"-a", "u1(a"}), "u1(a: Parentheses specifying xsend/xpostsend arguments do not match");
     usageCalls = 0;
     refusal({"-a", "u1", "-pack", "jobs"});
@@ -580,6 +603,38 @@ TEST_F(SubOpt, XsendProgramsFollowTheConfiguredOnes) {
     packMode = 0;
     EXPECT_STREQ(line.ext(SUBEXT_PACK_XSEND_ARG), "u1(x y) u2");
     EXPECT_STREQ(line.ext(SUBEXT_XSEND_METHODS), "u1(x y) u2");
+}
+
+/* The pending time limits take the text the queue file and the xsend
+ * modify file take: a sign, and ten digits that are a number but too large
+ * a limit. */
+TEST_F(SubOpt, PendTimeLimitsReadAsTheOtherReadersDo) {
+    const std::string tooLarge = ": The specified value for EligiblePendTimeLimit is too large. "
+                                 "EligiblePendTimeLimit cannot be greater than 35791394 minutes";
+    struct {
+        const char *value;
+        const char *seconds; /* under the key, or null when refused */
+        std::string message;
+    } cases[] = {
+        {"+5", "300", ""},
+        {"1:+5", "3900", ""},
+        {"35791394", "2147483640", ""},
+        {"1000000000", nullptr, "1000000000" + tooLarge},
+        {"596523:15", nullptr, "596523:15" + tooLarge},
+        {"0:0", nullptr, "0:0: The specified value for EligiblePendTimeLimit must be a positive integer"},
+        {"1:x", nullptr, "1:x: Invalid specified value for EligiblePendTimeLimit"},
+        {"99999999999", nullptr, "99999999999: Invalid specified value for EligiblePendTimeLimit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        if (c.seconds) {
+            Record r;
+            ASSERT_EQ(parse(r, {"-eptl", c.value}), 0);
+            EXPECT_STREQ(r.ext(SUBEXT_ELIGIBLE_PEND_TIME_LIMIT), c.seconds);
+        } else {
+            EXPECT_EQ(refusal({"-eptl", c.value}), c.message);
+        }
+    }
 }
 
 TEST_F(SubOpt, PackLinesRefuseInteractiveOptions) {

@@ -463,9 +463,10 @@ TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
         {"an empty body empties the reply", 18, false, 0, "", "", 0, -1, 18},
         {"an empty body without an error is no success", 0, false, 0, "", "", 0, -1, TVQE_PROTOCOL},
         {"job ID 0 is a protocol error", 0, true, 0, "normal", "", 0, 0, TVQE_PROTOCOL},
-        {"a job number at or above 2^31 stays a job", 0, true, 2147483653LL, "normal", "", 0, 2147483653LL,
-         0},
-        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, 4294967294LL, 0},
+        /* the caller gets the low 32 bits, sign-extended */
+        {"a job number at or above 2^31 comes back as a 32-bit value", 0, true, 2147483653LL, "normal", "", 0,
+         -2147483643LL, 0},
+        {"the largest job number", 0, true, 4294967294LL, "short", "", 0, -2, 0},
     };
     /* The master's port is read once per process: one daemon for all. */
     SubmitEnv e;
@@ -491,13 +492,13 @@ TEST(Submit, ReplyOfTheDaemonBecomesResultAndReplyFields) {
     }
 }
 
-TEST(Submit, HighJobNumbersFromTheStoreComeBackWhole) {
+TEST(Submit, HighJobNumbersFromTheStoreComeBackAs32BitValues) {
     SubmitEnv e;
     e.setEnv("JSEND_QUIET", "1");
     e.hub.setNextJobId(2147483647LL);
     Job a, b;
     EXPECT_EQ(submitJob(a).id, 2147483647LL);
-    EXPECT_EQ(submitJob(b).id, 2147483648LL);
+    EXPECT_EQ(submitJob(b).id, -2147483648LL);
 }
 
 TEST(Submit, UnknownQueueIsRefusedWithItsName) {
@@ -535,6 +536,27 @@ TEST(Submit, DefaultsFromTheEnvironmentReachTheRequestButNotTheCallersRecord) {
     EXPECT_EQ(job.s.resReq, nullptr);
 }
 
+/* The caller gets the low 32 bits of the job ID, sign-extended; the line
+ * printed names the job as the daemon did. */
+TEST(Submit, JobIdComesBackAsItsLow32Bits) {
+    struct {
+        int64_t daemon, returned;
+        const char *printed;
+    } cases[] = {
+        {4294968297LL, 1001, "Job <1001[1]> is submitted to default queue <normal>.\n"},
+        {1002, 1002, "Job <1002> is submitted to default queue <normal>.\n"},
+    };
+    SubmitEnv e;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.daemon);
+        e.hub.setNextJobId(c.daemon);
+        Job job;
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.returned) << tvq_errno2str(o.err) << o.errText;
+        EXPECT_EQ(o.out, c.printed);
+    }
+}
+
 TEST(Submit, ExcludingTheDefaultUserGroupIsRefused) {
     SubmitEnv e;
     e.setEnv("TVQ_DEFAULT_USERGROUP", "physics");
@@ -566,13 +588,21 @@ TEST(Submit, LongProjectNamesTravelUnderTheirOwnKey) {
         job.s.options |= SUB_PROJECT_NAME;
         Outcome o = submitJob(job);
         ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
-        const submitReq &r = e.hub.jobs().back().sub->req;
+        const HubSubmitReq &got = *e.hub.jobs().back().sub;
+        const submitReq &r = got.req;
         /* The daemon puts a keyed name back whole. */
         EXPECT_EQ(r.projectName, job.project);
         char *full = get_pairFromSubmit_ext(r.submitExt, SUBEXT_LONG_PROJECT_NAME);
         EXPECT_EQ(full != nullptr, c.keyed);
         if (full) {
             EXPECT_EQ(full, job.project);
+        }
+        /* On the wire the project field itself holds at most 59
+         * characters; the whole name travels once, under its key. */
+        std::string field = job.project.substr(0, 59);
+        EXPECT_EQ(hubStringCount(got.wire, field), 1);
+        if (c.keyed) {
+            EXPECT_EQ(hubStringCount(got.wire, job.project), 1);
         }
         EXPECT_EQ(job.project.size(), c.len) << "the caller's name is left whole";
     }
@@ -901,6 +931,24 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     /* The file stays as it was: neither rewritten nor deleted. */
     EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
+
+/* A submission switches master-name caching on for the process and leaves
+ * it on: the look-ups after it ask once and keep the name.  With caching
+ * off each asks. */
+struct CachingAfterSubmission : testing::TestWithParam<bool> {};
+
+TEST_P(CachingAfterSubmission, StaysAsTheSubmissionLeftIt) {
+    bool off = GetParam();
+    SubmitEnv e(off ? "TAV_CACHE_MASTER_NAME=N\n" : "");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    ASSERT_EQ(submitJob(job).id, 1);
+    masterLookups = 0;
+    EXPECT_STREQ(getMasterName(), "hubhost");
+    EXPECT_STREQ(getMasterName(), "hubhost");
+    EXPECT_EQ(masterLookups, off ? 2 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(MasterCache, CachingAfterSubmission, testing::Bool());
 
 } // namespace
 
@@ -1503,6 +1551,43 @@ TEST(Restart, PreparingPassOnlyCarriesNameProcessorsAndProjectIntoTheRecord) {
     EXPECT_EQ(e.hub.count(1), 0);
     free(job.s.jobName);
     free(job.s.projectName);
+}
+
+/* A restart that the xsend programs ask for through the option modify
+ * file takes the restart road: the job comes from its checkpoint log, and
+ * without a log nothing goes out. */
+TEST(Restart, AskedForByXsendTakesTheRestartRoad) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.conf.write("xsend", "", 0755);
+    e.xsendall(
+        "[ \"$TVQ_SUB_POST\" = Y ] && exit 0\necho TVQ_SUB_RESTART=Y > \"$TVQ_SUB_MODIFY_FILE\"\nexit 0\n");
+    Checkpoint ck;
+    ck.writeLog();
+    struct {
+        std::string command;
+        int64_t id;
+        int err;
+    } cases[] = {{ck.jobDir, 1, 0}, {"sleep 1", -1, 32}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        Job job(c.command.c_str());
+        Outcome o = submitJob(job);
+        EXPECT_EQ(o.id, c.id) << tvq_errno2str(o.err) << " " << o.errText;
+        if (c.id < 0) {
+            EXPECT_EQ(o.err, c.err) << tvq_errno2str(o.err);
+            continue;
+        }
+        auto jobs = e.hub.jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        const submitReq &r = jobs[0].sub->req;
+        EXPECT_TRUE(r.options & SUB_RESTART);
+        EXPECT_STREQ(r.command, "./crunch");
+        EXPECT_STREQ(r.chkpntDir, ck.jobDir.c_str());
+        EXPECT_STREQ(r.fromHost, "exec1");
+        EXPECT_EQ(r.restartPid, 4321);
+    }
+    EXPECT_EQ(e.hub.count(1), 1) << "the job without a checkpoint log is not sent";
 }
 
 struct RestartFailure {

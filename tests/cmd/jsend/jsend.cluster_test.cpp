@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/cmd/clusterfixture.h"
+#include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -26,6 +28,90 @@ using tqtest::CmdRun;
  * standard input from /dev/null. */
 CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
     return tqtest::runCmd(c, "jsend", args, false);
+}
+
+/* A job as the stand-in master decoded it (standin_cluster -l). */
+struct Logged {
+    std::string project;
+    std::map<int, std::string> ext;
+    std::vector<std::string> clusters;
+    std::string wire; /* the request body as it came */
+};
+
+std::vector<Logged> readLog(const std::string &path) {
+    std::vector<Logged> jobs;
+    std::string text = tqtest::readFile(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        size_t sp = line.find(' ');
+        std::string key = line.substr(0, sp), value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (key == "job") jobs.emplace_back();
+        if (jobs.empty()) continue;
+        Logged &j = jobs.back();
+        if (key == "project") j.project = value;
+        if (key == "cluster") j.clusters.push_back(value);
+        if (key == "ext") {
+            size_t b = value.find(' ');
+            j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
+        }
+        if (key == "wire")
+            for (size_t i = 0; i + 1 < value.size(); i += 2)
+                j.wire += (char)strtol(value.substr(i, 2).c_str(), nullptr, 16);
+    }
+    return jobs;
+}
+
+/* A stand-in cluster that logs what its master decoded. */
+struct LoggingCluster {
+    tqtest::TempDir logDir;
+    std::string log = logDir.file("master.log");
+    Cluster c{{"-l", log}};
+    std::vector<Logged> jobs() const { return readLog(log); }
+};
+
+/* jsend with its standard output closed (out null) or going to out, and
+ * the standard error into a file; the exit status and that text. */
+std::pair<int, std::string> jsendOutTo(const Cluster &c, const char *out, std::vector<const char *> args) {
+    tqtest::TempDir scratch;
+    std::string errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+        if (out == nullptr) {
+            close(1);
+        } else {
+            int o = open(out, O_WRONLY);
+            dup2(o, 1);
+            close(o);
+        }
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        close(e);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary("jsend");
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1200 && (done = waitpid(pid, &status, WNOHANG)) == 0; i++)
+        usleep(50 * 1000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tqtest::readFile(errPath)};
 }
 
 } // namespace
@@ -113,5 +199,105 @@ TEST(JsendCluster, OverLongFileNamesSaySo) {
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "System call failed: File name too long. Job not submitted.\n");
+    }
+}
+
+TEST(JsendCluster, LongProjectNameFieldCarriesItsFirst59Characters) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string name = std::string(59, 'p') + "z";
+    CmdRun r = jsend(lc.c, {"-P", name.c_str(), "sleep", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto jobs = lc.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].ext[1062], name);
+    /* the project field on the wire, and the keyed name once */
+    EXPECT_EQ(tqtest::hubStringCount(jobs[0].wire, name.substr(0, 59)), 1);
+    EXPECT_EQ(tqtest::hubStringCount(jobs[0].wire, name), 1);
+}
+
+TEST(JsendCluster, ALongClusterWordIsOneName) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    struct {
+        std::string words;
+        std::vector<std::string> names;
+    } cases[] = {
+        {std::string(4094, 'c') + "XYZ c2", {std::string(64, 'c'), "c2"}},
+        {std::string(100000, 'd'), {std::string(64, 'd')}},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        SCOPED_TRACE(cases[i].words.size());
+        CmdRun r = jsend(lc.c, {"-clusters", cases[i].words.c_str(), "sleep", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto jobs = lc.jobs();
+        ASSERT_EQ(jobs.size(), i + 1);
+        EXPECT_EQ(jobs.back().clusters, cases[i].names);
+    }
+}
+
+/* -a alone makes a single job run xsendall, which finds the raw value in
+ * its parameter file and its environment. */
+TEST(JsendCluster, XsendArgumentsReachXsendall) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    std::string log = c.dir.file("xsendall.log");
+    c.dir.write("xsendall",
+                "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+                "echo \"env <$TVQ_SUB_ADDITIONAL>\" >> '" +
+                    log + "'\ngrep '^TVQ_SUB_ADDITIONAL=' \"$TVQ_SUB_PARM_FILE\" >> '" + log + "'\nexit 0\n",
+                0755);
+    struct {
+        std::vector<const char *> args;
+        std::string logged;
+    } cases[] = {
+        {{"-a", "m1(x,y) m2", "sleep", "1"}, "env <m1(x,y) m2>\nTVQ_SUB_ADDITIONAL=\"m1(x,y) m2\"\n"},
+        {{"sleep", "1"}, ""}, /* nothing names an xsend program */
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.args[0]);
+        unlink(log.c_str());
+        CmdRun r = jsend(c, k.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(tqtest::readFile(log), k.logged);
+    }
+}
+
+/* A job ID line that cannot be written fails the run, and says that the
+ * job is there all the same. */
+TEST(JsendCluster, LostJobIdLineIsAnError) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string pack = lc.c.dir.write("pack", "sleep 1\nsleep 2\n");
+    struct {
+        const char *out;
+        std::vector<const char *> args;
+        std::string tail;
+        size_t jobs;
+    } cases[] = {
+        {nullptr, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
+        {"/dev/full", {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
+        {"/dev/full",
+         {"-pack", pack.c_str()},
+         "No space left on device. 2 jobs are submitted all the same.\n",
+         4},
+        {nullptr, {"-pack", pack.c_str()}, "Bad file descriptor. 2 jobs are submitted all the same.\n", 6},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.out ? k.out : "closed") + " " + k.args[0]);
+        auto [status, err] = jsendOutTo(lc.c, k.out, k.args);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(err.rfind("Cannot write to the standard output", 0), 0u) << err;
+        ASSERT_GE(err.size(), k.tail.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - k.tail.size()), k.tail);
+        EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
     }
 }
