@@ -62,7 +62,7 @@ int expect(int want, int special, int timeoutErr = TQE_SELECT_SYS) {
 
 bool running() {
     if (iowell_ok_) return true;
-    tqerrno = TQE_IOWELL_NOINIT;
+    tqerrno = TQE_NIOS_DOWN;
     return false;
 }
 

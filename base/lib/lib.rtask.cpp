@@ -176,7 +176,7 @@ int tq_rtaske_(char *host, char **argv, int options, char **envp, int reqCode) {
     std::string helper = helperPath();
     struct stat st;
     if (genParams_[TAV_SERVERDIR].paramValue == nullptr || stat(helper.c_str(), &st) < 0)
-        return lose(s, host, TQE_IOWELL_NOINIT);
+        return lose(s, host, TQE_NIOS_DOWN);
 
     bool negate = (options & RTASK_NEG_TID) && !iowell_ok_;
     options &= ~RTASK_NEG_TID;

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <memory>
@@ -48,6 +49,9 @@ constexpr int kRecvBuf = 524288;
 constexpr int kDebugPort = 36000;
 
 struct sockaddr_storage sockIds_[4];
+/* The host each UDP slot was last pointed at; empty for the daemon at the
+ * loopback address, that is the local host. */
+std::string slotHost_[4];
 int addrFamily = -1;
 int conntimeout_ = 5;
 int recvtimeout_ = 20;
@@ -92,11 +96,17 @@ void setSlotAddr(int slot, const struct sockaddr_storage *from, int port /* netw
     sockaddr_setport(&sockIds_[slot], port >= 0 ? port : (keep >= 0 ? keep : 0));
 }
 
-/* The first address of a host of our family (or any), as storage. */
-bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
+/* The name without its port suffix. */
+std::string bareName(const char *host) {
     std::string name(host);
     size_t colon = name.find(':');
     if (colon != std::string::npos) name.resize(colon);
+    return name;
+}
+
+/* The first address of a host of our family (or any), as storage. */
+bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
+    std::string name = bareName(host);
     struct addrinfo *ai =
         refresh ? ns_getAddrinfoByNameEx_(name.c_str(), 1) : ns_getAddrinfoByName_(name.c_str());
     if (ai == nullptr) return false;
@@ -138,6 +148,7 @@ bool moveToMaster(bool closeChannels) {
         closeSlot(TCP);
     }
     setSlotAddr(MASTER, &addr, -1);
+    slotHost_[MASTER] = masterInfo_.hostName;
     setSlotAddr(TCP, &addr, (int)masterInfo_.portno);
     masterknown_ = 1;
     return true;
@@ -148,7 +159,7 @@ int getRetryNum() {
     ntries = 1;
     const char *v = param(TAV_VUK_API_NTRIES);
     if (v) {
-        bool digits = *v != '\0' && strlen(v) <= 5;
+        bool digits = *v != '\0';
         for (const char *p = v; *p && digits; p++)
             digits = *p >= '0' && *p <= '9';
         long n = digits ? strtol(v, nullptr, 10) : 0;
@@ -173,13 +184,27 @@ struct UdpCall {
     int rlen;
     int *rused; /* grows to cover every byte of rbuf the call writes */
     uint16_t refCode;
-    std::vector<struct sockaddr_storage> sentTo; /* replies are taken only from these */
+    /* Where the request went, and the host each address stands for:
+     * replies are taken only from a host that was asked. */
+    struct Peer {
+        struct sockaddr_storage addr;
+        std::string host;
+    };
+    std::vector<Peer> sentTo = {};
     bool haveRedirect = false;
-    struct sockaddr_storage lastRedirect;
+    struct sockaddr_storage lastRedirect = {};
     /* A wait of the call has just seen the socket readable: the next
      * receive need not wait again. */
     bool readable = false;
+    /* When the receive time-out of the current send ends (monotonic ms). */
+    long long deadlineMs = 0;
 };
+
+long long monotonicMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
 
 void noteUsed(UdpCall &c, int n) {
     if (n > *c.rused) *c.rused = n;
@@ -209,37 +234,63 @@ bool openUdp(int slot) {
 bool sendOn(UdpCall &c, int slot) {
     if (!openUdp(slot)) return false;
     if (chanSendDgramExt_(vukchans_[slot], c.req, c.len, &sockIds_[slot]) < 0) return false;
-    c.sentTo.push_back(sockIds_[slot]);
+    c.sentTo.push_back({sockIds_[slot], slotHost_[slot]});
     return true;
 }
 
-bool fromKnownPeer(const UdpCall &c, const struct sockaddr_storage *from) {
-    for (const auto &a : c.sentTo)
-        if (sameAddr(&a, from) && sockaddr_cmpport(&a, from) == 0) return true;
+/* True when addr is one of the addresses the resolver knows for the host
+ * (the local host when host is empty, which takes in the loopback). */
+bool isAddressOf(const std::string &host, const struct sockaddr_storage *addr) {
+    std::string name = host;
+    if (name.empty()) {
+        if (sockaddr_isaddrspecial(addr, SOCKADDR_LOOPBACK)) return true;
+        const char *me = tq_getmyhostname2();
+        if (me == nullptr || *me == '\0') return false;
+        name = me;
+    }
+    struct addrinfo *ai = ns_getAddrinfoByName_(bareName(name.c_str()).c_str());
+    bool found = false;
+    for (struct addrinfo *p = ai; p && !found; p = p->ai_next) {
+        if (p->ai_addr == nullptr || (p->ai_family != AF_INET && p->ai_family != AF_INET6)) continue;
+        struct sockaddr_storage a;
+        memset(&a, 0, sizeof a);
+        memcpy(&a, p->ai_addr, p->ai_addrlen);
+        found = sameAddr(&a, addr);
+    }
+    if (ai) ns_freeaddrinfo(ai);
+    return found;
+}
+
+/* A reply must come from the daemon's port of a host that was asked; a
+ * host with several addresses may answer from any of them, since the
+ * system picks the source address of a reply by its own routes. */
+bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *from) {
+    for (const auto &p : c.sentTo)
+        if (sockaddr_cmpport(&p.addr, from) == 0 && sameAddr(&p.addr, from)) return true;
+    for (const auto &p : c.sentTo)
+        if (sockaddr_cmpport(&p.addr, from) == 0 && isAddressOf(p.host, from)) return true;
     return false;
 }
 
-enum RecvResult { RV_OK, RV_FAIL, RV_REDIRECT };
+/* RV_STRAY: a datagram that is not this request's reply, when the caller
+ * asked to hear of one instead of waiting on. */
+enum RecvResult { RV_OK, RV_FAIL, RV_REDIRECT, RV_STRAY };
 
-/* Receives on the slot until a reply of this request from a peer we asked
- * arrives; the whole wait is bounded by the receive time-out. */
-RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr) {
-    long long deadlineMs = (long long)recvtimeout_ * 1000;
+/* Receives on the slot until a reply of this request from a host we asked
+ * arrives; however many other datagrams come, the wait ends with the
+ * receive time-out of the send (c.deadlineMs). */
+RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool reportStray = false) {
     for (;;) {
         struct sockaddr_storage from;
         memset(&from, 0, sizeof from);
         memset(c.rbuf, 0, 16);
         noteUsed(c, 16);
-        if (deadlineMs <= 0) {
+        long long leftMs = c.deadlineMs - monotonicMs();
+        if (leftMs <= 0) {
             tqerrno = TQE_TIME_OUT;
             return RV_FAIL;
         }
-        struct timeval t0;
-        gettimeofday(&t0, nullptr);
-        if (receiveInto(c, slot, &from, (int)deadlineMs) < 0) return RV_FAIL;
-        struct timeval t1;
-        gettimeofday(&t1, nullptr);
-        deadlineMs -= (t1.tv_sec - t0.tv_sec) * 1000LL + (t1.tv_usec - t0.tv_usec) / 1000;
+        if (receiveInto(c, slot, &from, (int)leftMs) < 0) return RV_FAIL;
         XDR x;
         xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
         bool ok = xdr_KEPHeader(&x, rhdr);
@@ -252,11 +303,13 @@ RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr) {
             if (logclass & LC_COMM)
                 tq_syslog(LOG_DEBUG, "%s: dropped a reply with refCode %d, waiting for %d", "callVukUdp_",
                           (int)rhdr->refCode, (int)c.refCode);
+            if (reportStray) return RV_STRAY;
             continue;
         }
-        if (!fromKnownPeer(c, &from)) {
+        if (!fromAskedHost(c, &from)) {
             tq_syslog(LOG_DEBUG, "%s: dropped a reply from <%s>, which was not asked", "callVukUdp_",
                       getIpAddrString(&from));
+            if (reportStray) return RV_STRAY;
             continue;
         }
         switch (rhdr->opCode) {
@@ -296,6 +349,7 @@ int redirect(UdpCall &c) {
     tq_syslog(LOG_DEBUG, "%s: got reply VUKE_WRONG_MASTER and tried to contact to new master <%s>",
               "callVukUdp_", mi.hostName);
     setSlotAddr(MASTER, &addr, -1);
+    slotHost_[MASTER] = mi.hostName;
     setSlotAddr(TCP, &addr, (int)mi.portno);
     masterknown_ = 1;
     closeSlot(MASTER);
@@ -348,6 +402,7 @@ bool aimAtHost(int slot, const char *host, bool refresh) {
         if (p > 0 && p < 65536) port = (int)htons((uint16_t)p);
     }
     setSlotAddr(slot, &addr, port >= 0 ? port : vukPortNet);
+    slotHost_[slot] = host;
     return true;
 }
 
@@ -366,6 +421,12 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
         if (logclass & LC_COMM)
             tq_syslog(LOG_DEBUG, "%s: Calling vuk using PRIMARY socket, reqCode <%d>", "callVukUdp_",
                       reqCode);
+        /* In a virtual cluster every host's daemon listens on this machine,
+         * each on the port its name carries. */
+        if (host && strchr(host, ':') && (ns_getVirtualCluster_() || getenv("VIRTUAL_HOSTNAME"))) {
+            int p = Getportbyhost_(host, 0);
+            if (p > 0 && p < 65536) sockaddr_setport(&sockIds_[PRIMARY], (int)htons((uint16_t)p));
+        }
     } else if (host == nullptr && !servers.empty() &&
                (vukchans_[MASTER] < 0 || libCallVukUdpEnforceMulticast_)) {
         multicast = true;
@@ -380,6 +441,14 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
     } else {
         slot = (options & VUK_OPT_PRIMARY) ? PRIMARY : UNBOUND;
         if (!aimAtHost(slot, host, false)) return -1;
+        if (logclass & LC_COMM) {
+            if (slot == UNBOUND)
+                tq_syslog(LOG_DEBUG, "%s: Calling vuk on host <%s> using UNBOUND socket, reqCode <%d>",
+                          "callVukUdp_", host, reqCode);
+            else
+                tq_syslog(LOG_DEBUG, " %s: Calling vuk on host <%s> using PRIMARY socket, reqCode <%d>",
+                          "callVukUdp_", host, reqCode);
+        }
     }
 
     bool refreshed = false;
@@ -415,24 +484,33 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
         }
         if (options & VUK_OPT_SENDONLY) return 0;
 
-        if (multicast) {
-            /* One further server every 5 ms while no reply has come. */
-            for (size_t i = 0; i < servers.size(); i++) {
-                struct timeval tv = {0, 5000};
-                if (rd_select_(chanSock_(vukchans_[UNBOUND]), &tv) > 0) {
-                    c.readable = true;
-                    break;
+        c.deadlineMs = monotonicMs() + (long long)recvtimeout_ * 1000;
+        RecvResult r;
+        size_t next = 0; /* the next server to ask in multicast */
+        for (;;) {
+            if (multicast) {
+                /* One further server every 5 ms while no reply has come. */
+                for (; next < servers.size(); next++) {
+                    struct timeval tv = {0, 5000};
+                    if (rd_select_(chanSock_(vukchans_[UNBOUND]), &tv) > 0) {
+                        c.readable = true;
+                        break;
+                    }
+                    flagFloatClient = 1;
+                    if (logclass & LC_COMM)
+                        tq_syslog(LOG_DEBUG, "%s: Multicasting, calling vuk on host <%s>, reqCode <%d>",
+                                  "callVukUdp_", servers[next].c_str(), reqCode);
+                    if (!aimAtHost(UNBOUND, servers[next].c_str(), false) || !sendOn(c, UNBOUND))
+                        tq_syslog(LOG_DEBUG, "%s: callVukUdp_(%s) failed, %s", "callVukUdp_",
+                                  servers[next].c_str(), tq_sysmsg());
                 }
-                flagFloatClient = 1;
-                if (logclass & LC_COMM)
-                    tq_syslog(LOG_DEBUG, "%s: Multicasting, calling vuk on host <%s>, reqCode <%d>",
-                              "callVukUdp_", servers[i].c_str(), reqCode);
-                if (!aimAtHost(UNBOUND, servers[i].c_str(), false) || !sendOn(c, UNBOUND))
-                    tq_syslog(LOG_DEBUG, "%s: callVukUdp_(%s) failed, %s", "callVukUdp_", servers[i].c_str(),
-                              tq_sysmsg());
             }
+            /* What arrived may be a late reply of an earlier request: while
+             * servers are left to ask, go on asking them rather than only
+             * wait for the ones asked so far. */
+            r = receiveOn(c, slot, &rhdr, multicast && next < servers.size());
+            if (r != RV_STRAY) break;
         }
-        RecvResult r = receiveOn(c, slot, &rhdr);
         if (r == RV_OK) return 0;
         if (r == RV_REDIRECT) {
             if (redirect(c) < 0) return -1;
@@ -446,7 +524,7 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
                 refreshed = true;
                 refreshedHosts().insert(host);
                 closeSlot(slot);
-                if (!aimAtHost(slot, host, true)) return -1;
+                if (!aimAtHost(slot, host, hostNeedRefresh(host) != 0)) return -1;
                 continue;
             }
             return -1;
@@ -499,7 +577,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
                 tqerrno = TQE_BAD_XDR;
                 return -1;
             }
-            if (h2.refCode != c.refCode || !fromKnownPeer(c, &from)) continue;
+            if (h2.refCode != c.refCode || !fromAskedHost(c, &from)) continue;
             if (h2.opCode == VUKE_MASTER_UNKNW) {
                 tqerrno = TQE_MASTR_UNKNW;
                 break;
@@ -742,6 +820,7 @@ int callVukTcpAttempt(const char *req, int len, const char *host, int options, B
             masterInfo_ = mi;
             masterknown_ = 1;
             setSlotAddr(MASTER, &addr, -1);
+            slotHost_[MASTER] = mi.hostName;
             setSlotAddr(TCP, &addr, (int)mi.portno);
             closeSlot(MASTER);
             closeSlot(TCP);
@@ -773,6 +852,8 @@ void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort) {
         closeSlot(TCP);
     }
     setSlotAddr(MASTER, addr, -1);
+    /* Its callers have just put the master's name into masterInfo_. */
+    slotHost_[MASTER] = masterInfo_.hostName;
     setSlotAddr(TCP, addr, (int)tcpPort);
     masterknown_ = 1;
 }
@@ -799,7 +880,11 @@ int getMyAddressFamily(void) {
     return -1;
 }
 
-int initVukSock_(void) {
+namespace {
+/* The daemon's port in host order from the port key (the library started
+ * first when no port is configured yet), the debug port, or the "vuk"
+ * service of the protocol; -1 with tqerrno set. */
+int findVukPort(const char *proto) {
     mirror(TAV_VUK_PORT, KEP_VUK_PORT);
     mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
     if (param(TAV_VUK_PORT) == nullptr && !vukConfFetchActive_) {
@@ -807,25 +892,28 @@ int initVukSock_(void) {
         mirror(TAV_VUK_PORT, KEP_VUK_PORT);
         mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
     }
-    const char *p = param(TAV_VUK_PORT);
-    int port;
-    if (p) {
-        port = atoi(p);
+    if (const char *p = param(TAV_VUK_PORT)) {
+        int port = atoi(p);
         if (port <= 0 || port > 65535) {
             tqerrno = TQE_VUK_NREG;
             return -1;
         }
-        port = htons((uint16_t)port);
-    } else if (param(TAV_VUK_DEBUG)) {
-        port = htons(kDebugPort);
-    } else {
-        struct servent *se = getservbyname("vuk", "udp");
-        if (se == nullptr) {
-            tqerrno = TQE_VUK_NREG;
-            return -1;
-        }
-        port = se->s_port;
+        return port;
     }
+    if (param(TAV_VUK_DEBUG)) return kDebugPort;
+    struct servent *se = getservbyname("vuk", proto);
+    if (se == nullptr) {
+        tqerrno = TQE_VUK_NREG;
+        return -1;
+    }
+    return ntohs((uint16_t)se->s_port);
+}
+} // namespace
+
+int initVukSock_(void) {
+    int hostPort = findVukPort("udp");
+    if (hostPort < 0) return -1;
+    int port = htons((uint16_t)hostPort);
     int family = getMyAddressFamily();
     if (family < 0) return -1;
     addrFamily = family;
@@ -833,6 +921,7 @@ int initVukSock_(void) {
     for (int i = 0; i < 4; i++) {
         closeSlot(i);
         memset(&sockIds_[i], 0, sizeof sockIds_[i]);
+        slotHost_[i].clear();
         sockIds_[i].ss_family = (sa_family_t)family;
     }
     resetTcpAddr();
@@ -1032,7 +1121,7 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
             InCallVuk = 0;
             repBody.reset(rep.data);
         } else {
-            UdpCall c{bufs.send, len, bufs.recv, kRecvBuf, &bufs.recvUsed, reqHdr.refCode, {}, false, {}};
+            UdpCall c{bufs.send, len, bufs.recv, kRecvBuf, &bufs.recvUsed, reqHdr.refCode};
             rc = callVukUdp_(c, host, options, reqCode);
             if (rc < 0 && param(TAV_SERVER_HOSTS) && reqCode != VUK_LOAD_REQ && host == nullptr &&
                 (tqerrno == TQE_VUKCONF_NOTRDY || tqerrno == TQE_MASTR_UNKNW))
@@ -1049,8 +1138,12 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
     }
 
     if (options & VUK_OPT_TCP) {
-        static char empty[4];
-        xdrmem_create(&xr, rep.data ? rep.data : empty, rep.data ? rep.len : 0, XDR_DECODE);
+        /* A reply without a body is read from the zeroed receive storage,
+         * so a body codec finds zeros there as in a reply that held them. */
+        if (rep.data && rep.len > 0)
+            xdrmem_create(&xr, rep.data, rep.len, XDR_DECODE);
+        else
+            xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
     } else {
         xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
         if (!xdr_KEPHeader(&xr, &rhdr)) {
@@ -1099,25 +1192,8 @@ int cmdCallVUK_(const char *vuk_host, char *request_buf, int request_len, char *
         tqerrno = TQE_BAD_ARGS;
         return -1;
     }
-    mirror(TAV_VUK_PORT, KEP_VUK_PORT);
-    mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
-    int port;
-    if (const char *p = param(TAV_VUK_PORT)) {
-        port = atoi(p);
-        if (port <= 0 || port > 65535) {
-            tqerrno = TQE_VUK_NREG;
-            return -1;
-        }
-    } else if (param(TAV_VUK_DEBUG)) {
-        port = kDebugPort;
-    } else {
-        struct servent *se = getservbyname("vuk", "tcp");
-        if (se == nullptr) {
-            tqerrno = TQE_VUK_NREG;
-            return -1;
-        }
-        port = ntohs((uint16_t)se->s_port);
-    }
+    int port = findVukPort("tcp");
+    if (port < 0) return -1;
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: vuk_port = %d", fn, port);
     struct sockaddr_storage addr;
     if (!resolveHost(vuk_host, false, &addr)) {

@@ -144,6 +144,9 @@ struct Jsdl {
     std::vector<std::string> words{"jsend"};
     std::string command;
     std::vector<std::string> select, span, freeText;
+    /* The interactive option and its word, put behind every other option
+     * word (see interactiveChild). */
+    std::vector<std::string> interactive;
     double memDivisor = 1048576.0;
     /* CPU counts: per host, total, hosts. */
     const xmlNode *perHost = nullptr, *total = nullptr, *hosts = nullptr;
@@ -560,11 +563,12 @@ int requirementChild(Jsdl &j, const xmlNode *c, bool *handled) {
 int interactiveChild(Jsdl &j, const xmlNode *c, bool *handled) {
     *handled = strcmp(nameOf(c), "Interactive") == 0;
     if (!*handled) return 0;
-    /* Only the pipe mode has an option of its own here; any other word
-     * after -I would end the option words and lose the ones behind it. */
+    /* -I, then an empty word for the pipe mode or else the text.  That
+     * word ends the option words, so the pair goes last, where only the
+     * command follows it, which is taken from the document itself. */
     std::string t = textOf(c);
-    if (t != "pipe") return printErrmsg(JE_BAD_VALUE, c, t.c_str());
-    j.appendFlag("-I");
+    j.interactive.push_back("-I");
+    j.interactive.push_back(t == "pipe" ? "" : t);
     return 0;
 }
 
@@ -673,6 +677,7 @@ int translate(struct submit *req, const char *tmpl) {
     if (!j.span.empty()) rr += (rr.empty() ? "" : " ") + ("span[" + joined(j.span, " && ") + "]");
     if (!j.freeText.empty()) rr += (rr.empty() ? "" : " ") + joined(j.freeText, " && ");
     if (!rr.empty()) j.appendOption("-R", rr);
+    j.words.insert(j.words.end(), j.interactive.begin(), j.interactive.end());
     if (!j.command.empty()) {
         /* The parser stops at the command; one that looks like an option
          * must not be read as one. */

@@ -307,25 +307,35 @@ void postponeSendSignal(int flag) {
 
 namespace {
 time_t bootTime = 0;
+std::string procStatPath = "/proc/stat";
 
-/* The boot time from /proc/stat, once found kept for the process. */
+/* The boot time from /proc/stat, once found kept for the process.  The
+ * lines before it may be of any length: the interrupt counters of a
+ * machine with many devices run to many kilobytes. */
 time_t readBootTime(void) {
     if (bootTime != 0) return bootTime;
-    FILE *fp = fopen("/proc/stat", "r");
+    FILE *fp = fopen(procStatPath.c_str(), "r");
     if (fp == nullptr) return 0;
-    char line[4096];
-    while (fgets(line, sizeof line, fp) != nullptr) {
-        size_t n = strlen(line);
-        if (n == 0 || line[n - 1] != '\n') break; /* only complete lines count */
+    char *line = nullptr;
+    size_t cap = 0;
+    ssize_t n;
+    while ((n = getline(&line, &cap, fp)) > 0) {
+        if (line[n - 1] != '\n') break; /* only complete lines count */
         if (strncmp(line, "btime", 5) != 0) continue;
         long long v = 0;
         if (sscanf(line, "%*s %lld", &v) == 1 && v > 0) bootTime = (time_t)v;
         break;
     }
+    free(line);
     fclose(fp);
     return bootTime;
 }
 } // namespace
+
+void setProcStatPath_(const char *path) {
+    procStatPath = path ? path : "/proc/stat";
+    bootTime = 0;
+}
 
 time_t getProcStartTime(pid_t pid) {
     long ticks = sysconf(_SC_CLK_TCK);

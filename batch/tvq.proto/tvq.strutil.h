@@ -70,6 +70,9 @@ void postponeSendSignal(int flag);
  * time or the tick rate cannot be had; -1 when the process cannot be
  * read. */
 time_t getProcStartTime(pid_t pid);
+/* Reads the boot time from path instead of /proc/stat (NULL: that file
+ * again) and forgets the one found; for tests. */
+void setProcStatPath_(const char *path);
 /* 1 when the process may be signalled (recording now, or the given time, in
  * *recorded); 0 when not, for instance when *recorded predates the start of
  * the process now holding the ID. */

@@ -267,8 +267,10 @@ struct TextWriter {
     }
 };
 
-/* Reads over a NUL-terminated text and never past its end: a missing or
- * malformed item fails the whole read. */
+/* Reads over a NUL-terminated text and never past its end.  The end of
+ * the text before the last item, or an item that cannot be what it
+ * stands for, fails the whole read; where the text holds no number the
+ * number counts as 0 and the position stays. */
 struct TextReader {
     const char *text;
     size_t len;
@@ -279,17 +281,30 @@ struct TextReader {
         while (pos < len && isspace((unsigned char)text[pos]))
             pos++;
     }
-    bool num(long *out, long lo, long hi) {
+    /* *present (when given) tells whether the text held the number; *out
+     * is then left alone without one. */
+    bool num(long *out, long lo, long hi, bool *present = nullptr) {
         if (!ok) return false;
-        skipBlanks();
-        const char *start = text + pos;
+        size_t at = pos;
+        while (at < len && isspace((unsigned char)text[at]))
+            at++;
+        if (at == len) return fail();
+        const char *start = text + at;
         char *end = nullptr;
         errno = 0;
         long v = strtol(start, &end, 10);
-        if (end == start || errno == ERANGE || v < lo || v > hi) return fail();
-        pos += (size_t)(end - start);
+        if (end == start) {
+            if (present)
+                *present = false;
+            else
+                *out = 0;
+            return true;
+        }
+        if (errno == ERANGE || v < lo || v > hi) return fail();
+        pos = at + (size_t)(end - start);
         skipBlanks();
         *out = v;
+        if (present) *present = true;
         return true;
     }
     bool num(int *out) {
@@ -370,9 +385,10 @@ int readFanout(const char *text, struct fanoutInfoEntry *e) {
     e->hostSpec = h;
     int low = 0, high = 0;
     long value = 0;
-    if (r.num(&low) && r.num(&high) && r.num(&value, LONG_MIN, LONG_MAX)) {
+    bool haveValue = false;
+    if (r.num(&low) && r.num(&high) && r.num(&value, LONG_MIN, LONG_MAX, &haveValue)) {
         jobId32To64(&e->jobId, low, high);
-        e->entryValue = value;
+        if (haveValue) e->entryValue = value;
     }
     (void)(r.num(&e->entryInt1) && r.num(&e->entryInt2) && r.num(&e->entryInt3) && r.str(&h->host));
     int nTask = 0;

@@ -40,7 +40,7 @@ bool parse(const char *buf, size_t len, VukRequest &req) {
     return true;
 }
 
-int bindLoopback(int type, uint16_t port) {
+int bindLoopback(int type, uint16_t port, const char *ipv4 = "127.0.0.1") {
     int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int one = 1;
@@ -48,7 +48,10 @@ int bindLoopback(int type, uint16_t port) {
     struct sockaddr_in sin;
     memset(&sin, 0, sizeof sin);
     sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, ipv4, &sin.sin_addr) != 1) {
+        close(fd);
+        return -1;
+    }
     sin.sin_port = htons(port);
     if (bind(fd, (struct sockaddr *)&sin, sizeof sin) < 0) {
         close(fd);
@@ -195,8 +198,14 @@ StandinVuk::StandinVuk() {
 
 StandinVuk::~StandinVuk() {
     stop();
-    for (int fd : {udp_, tcp_, stray_})
+    for (int fd : {udp_, tcp_, stray_, alias_})
         if (fd >= 0) close(fd);
+}
+
+bool StandinVuk::alsoReceiveOn(const char *ipv4) {
+    if (alias_ >= 0) close(alias_);
+    alias_ = bindLoopback(SOCK_DGRAM, port_, ipv4);
+    return alias_ >= 0;
 }
 
 void StandinVuk::on(int reqCode, VukReply reply) {
@@ -294,12 +303,15 @@ void StandinVuk::answer(int fd, bool tcp, const VukRequest &req, const struct so
 void StandinVuk::run() {
     std::vector<char> buf(1 << 20);
     while (!stopping_) {
-        struct pollfd p[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
-        if (poll(p, 2, 50) <= 0) continue;
-        if (p[0].revents & POLLIN) {
+        struct pollfd p[3] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}, {alias_, POLLIN, 0}};
+        if (poll(p, alias_ >= 0 ? 3 : 2, 50) <= 0) continue;
+        /* Requests to either address are answered from the first one. */
+        for (int i : {0, 2}) {
+            if (i == 2 && alias_ < 0) continue;
+            if (!(p[i].revents & POLLIN)) continue;
             struct sockaddr_storage peer;
             socklen_t pl = sizeof peer;
-            ssize_t n = recvfrom(udp_, buf.data(), buf.size(), 0, (struct sockaddr *)&peer, &pl);
+            ssize_t n = recvfrom(p[i].fd, buf.data(), buf.size(), 0, (struct sockaddr *)&peer, &pl);
             VukRequest req;
             if (n > 0 && parse(buf.data(), (size_t)n, req)) answer(udp_, false, req, &peer);
         }

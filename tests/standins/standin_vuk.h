@@ -23,7 +23,12 @@
  * port the client never asked); both carry strayBody.
  *
  * TCP connections are served one at a time; a connection stays open for
- * further requests until the client closes it.  Every wait is bounded. */
+ * further requests until the client closes it.  Every wait is bounded.
+ *
+ * A multi-homed daemon: alsoReceiveOn("127.0.0.2") before start() makes the
+ * stand-in take UDP requests on that address too (same port) and answer
+ * them from 127.0.0.1, as a host whose routes pick another of its
+ * addresses for the reply. */
 #ifndef TQ_TESTS_STANDIN_VUK_H
 #define TQ_TESTS_STANDIN_VUK_H
 
@@ -72,6 +77,8 @@ class StandinVuk {
     void onSequence(int reqCode, std::vector<VukReply> replies);
     void start();
     void stop();
+    /* False when the address cannot be bound. */
+    bool alsoReceiveOn(const char *ipv4);
 
     uint16_t port() const { return port_; } /* host byte order */
     int count(int reqCode) const;
@@ -85,7 +92,7 @@ class StandinVuk {
     void answer(int fd, bool tcp, const VukRequest &req, const struct sockaddr_storage *peer);
     VukReply pick(int reqCode);
 
-    int udp_ = -1, tcp_ = -1, stray_ = -1;
+    int udp_ = -1, tcp_ = -1, stray_ = -1, alias_ = -1;
     uint16_t port_ = 0;
     std::map<int, std::vector<VukReply>> scripts_;
     std::map<int, size_t> played_;

@@ -161,7 +161,8 @@ TEST_F(Helper, DoneClearsTheRunningFlagSoLaterOperationsFindNoHelper) {
     for (const auto &call : calls) {
         tqerrno = 0;
         EXPECT_EQ(call(), -1);
-        EXPECT_EQ(tqerrno, TQE_IOWELL_NOINIT) << "the running check comes first";
+        EXPECT_EQ(tqerrno, TQE_NIOS_DOWN) << "the running check comes first";
+        EXPECT_STREQ(tq_sysmsg(), "Iowell has not been started");
     }
     EXPECT_EQ(written(), "");
 }

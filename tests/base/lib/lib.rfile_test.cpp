@@ -196,7 +196,8 @@ TEST_F(Remote, MissingHelperFailsEveryStartAndDropsTheConnection) {
     ASSERT_EQ(tq_rtaske((char *)"gaxhost", argv, 0, nullptr), 1);
     unlink(serverdir.file("iowell").c_str());
     EXPECT_EQ(tq_rtaske((char *)"gaxhost", argv, 0, nullptr), -1);
-    EXPECT_EQ(tqerrno, TQE_IOWELL_NOINIT) << "even though the helper still runs";
+    EXPECT_EQ(tqerrno, TQE_NIOS_DOWN) << "even though the helper still runs";
+    EXPECT_STREQ(tq_sysmsg(), "Iowell has not been started");
     EXPECT_EQ(tq_isconnected("gaxhost"), 0);
 }
 

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.log.h"
+#include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "tests/base/vuk/vukfixture.h"
 
@@ -151,28 +153,42 @@ TEST_F(VukCall, FailedAttemptsAreRepeatedASecondApart) {
 }
 
 /* The retry count is read once per process: one value per test case. */
-struct VukRetryCount : tqtest::VukTest, ::testing::WithParamInterface<std::pair<const char *, int>> {};
+struct RetryCase {
+    const char *value;
+    int attempts;
+    bool valid;
+};
+
+void PrintTo(const RetryCase &c, std::ostream *os) {
+    *os << '"' << c.value << '"';
+}
+
+struct VukRetryCount : tqtest::VukTest, ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(VukRetryCount, OnlyOneToSixtyFiveThousandFiveHundredThirtyFiveIsTaken) {
     vuk.on(VUK_PING, code(VUKE_MASTER_UNKNW));
-    startWith(std::string("TAV_VUK_API_NTRIES=") + GetParam().first + "\n");
+    startWith(std::string("TAV_VUK_API_NTRIES=") + GetParam().value + "\n");
     tqtest::FdCapture err(2);
     tq_openlog("vuktest", nullptr, 1, "LOG_ERR");
     EXPECT_EQ(pingVuk(nullptr), -1);
     std::string log = err.stop();
-    bool invalid = std::string(GetParam().first) != "2";
-    EXPECT_EQ(log.find(std::string("The value you set for TAV_VUK_API_NTRIES <") + GetParam().first +
+    EXPECT_EQ(log.find(std::string("The value you set for TAV_VUK_API_NTRIES <") + GetParam().value +
                        "> is not valid. Valid values are between 1 and 65535.") != std::string::npos,
-              invalid)
+              !GetParam().valid)
         << log;
     vuk.stop();
-    EXPECT_EQ(vuk.count(VUK_PING), GetParam().second);
-    EXPECT_EQ(tqtest::vukPauses().size(), (size_t)GetParam().second - 1);
+    EXPECT_EQ(vuk.count(VUK_PING), GetParam().attempts);
+    EXPECT_EQ(tqtest::vukPauses().size(), (size_t)GetParam().attempts - 1);
 }
 
+/* Any number of digits is read for its value: leading zeros do not make a
+ * count invalid, and a count too large for any integer is out of range. */
 INSTANTIATE_TEST_SUITE_P(Values, VukRetryCount,
-                         ::testing::Values(std::make_pair("0", 1), std::make_pair("65536", 1),
-                                           std::make_pair("3x", 1), std::make_pair("2", 2)));
+                         ::testing::Values(RetryCase{"0", 1, false}, RetryCase{"65536", 1, false},
+                                           RetryCase{"3x", 1, false}, RetryCase{"2", 2, true},
+                                           RetryCase{"000002", 2, true},
+                                           RetryCase{"00000000000000000000000003", 3, true},
+                                           RetryCase{"99999999999999999999999", 1, false}));
 
 TEST_F(VukCall, SendOnlyReturnsAtOnce) {
     VukReply r = ok(xdrString("cluster1"));
@@ -479,4 +495,142 @@ TEST_F(VukCall, ACallInsideACallHasStorageOfItsOwn) {
     EXPECT_EQ(bodies[0], repeatedInt(0x22222222, 8));
     EXPECT_EQ(bodies[1], tqtest::xdrInt(0x11111111) + tqtest::xdrInt(0x44444444));
     EXPECT_EQ(bodies[2], "");
+}
+
+/* A daemon on a host with several addresses may answer from another one
+ * than the request went to; a reply from an address that is not the
+ * asked host's is still refused. */
+TEST_F(VukCall, AReplyIsTakenFromAnyAddressOfTheAskedHostOnly) {
+    tqtest::fakeResolverAdd("vukmulti", {"vukmulti", {"127.0.0.2", "127.0.0.1"}});
+    tqtest::fakeResolverAdd("vukother", {"vukother", {"127.0.0.2"}});
+    ASSERT_TRUE(vuk.alsoReceiveOn("127.0.0.2"));
+    vuk.on(VUK_PING, ok());
+    startWith("TAV_API_RECVTIMEOUT=1\n");
+    const struct {
+        const char *host;
+        int rc, err;
+    } cases[] = {{"vukmulti", 0, 0}, {"vukother", -1, TQE_TIME_OUT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        int before = vuk.count(VUK_PING);
+        tqerrno = 0;
+        EXPECT_EQ(pingVuk(c.host), c.rc);
+        EXPECT_EQ(tqerrno, c.err);
+        EXPECT_GT(vuk.count(VUK_PING), before) << "the stand-in was asked and answered";
+    }
+}
+
+TEST_F(VukCall, ANamedHostsPortGoesToTheLocalDaemonInAVirtualCluster) {
+    StandinVuk other;
+    other.on(VUK_PING, ok());
+    other.start();
+    vuk.on(VUK_PING, ok());
+    startWith();
+    std::string named = "vukhost:" + std::to_string(other.port());
+    {
+        tqtest::EnvGuard plain("VIRTUAL_HOSTNAME", nullptr);
+        ASSERT_EQ(
+            callVuk_(VUK_PING, nullptr, nullptr, nullptr, nullptr, named.c_str(), VUK_OPT_LOCAL, nullptr), 0)
+            << tqerrno;
+    }
+    EXPECT_EQ(vuk.count(VUK_PING), 1) << "outside a virtual cluster the port suffix is not used";
+    EXPECT_EQ(other.count(VUK_PING), 0);
+    ASSERT_EQ(callVuk_(VUK_PING, nullptr, nullptr, nullptr, nullptr, named.c_str(), VUK_OPT_LOCAL, nullptr),
+              0)
+        << tqerrno;
+    EXPECT_EQ(slotPort(PRIMARY), other.port());
+    other.stop();
+    vuk.stop();
+    EXPECT_EQ(other.count(VUK_PING), 1);
+    EXPECT_EQ(vuk.count(VUK_PING), 1);
+}
+
+TEST_F(VukCall, ANamedHostsRoadIsLogged) {
+    vuk.on(VUK_PING, ok());
+    startWith();
+    tqtest::FdCapture err(2);
+    tq_openlog("vuktest", nullptr, 1, "LOG_DEBUG");
+    logclass |= LC_COMM;
+    EXPECT_EQ(pingVuk("vukmaster"), 0) << tqerrno;
+    EXPECT_EQ(callVuk_(VUK_PING, nullptr, nullptr, nullptr, nullptr, "vukmaster2", VUK_OPT_PRIMARY, nullptr),
+              0)
+        << tqerrno;
+    std::string log = err.stop();
+    EXPECT_NE(log.find("callVukUdp_: Calling vuk on host <vukmaster> using UNBOUND socket, reqCode <10>"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" callVukUdp_: Calling vuk on host <vukmaster2> using PRIMARY socket, reqCode <10>"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(VukCall, AnEmptyTcpReplyDecodesAsZeros) {
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukmaster", "127.0.0.1", vuk.port())));
+    vuk.on(VUK_PING, ok());
+    startWith();
+    std::vector<int> words;
+    ASSERT_EQ(callVuk_(VUK_PING, nullptr, nullptr, &words, read64, nullptr, VUK_OPT_TCP, nullptr), 0)
+        << tqerrno;
+    EXPECT_EQ(words, std::vector<int>(64, 0));
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING, true), 1);
+}
+
+TEST_F(VukCall, CommandCallStartsTheLibraryToFindThePort) {
+    vuk.on(VUK_GET_CLUSNAME, ok(xdrString("cluster1")));
+    startWith("", false);
+    std::string req = tqtest::vukHeader(VUK_GET_CLUSNAME, 78, 0);
+    char *body = nullptr;
+    TAVHeader h = {};
+    ASSERT_EQ(cmdCallVUK_("vukmaster", req.data(), (int)req.size(), &body, &h), 12) << tqerrno;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(body, 12), xdrString("cluster1"));
+    free(body);
+}
+
+/* A late reply of an earlier multicast reaches the next one first: the
+ * call goes on asking the servers not yet asked instead of waiting only on
+ * the local daemon. */
+TEST_F(VukCall, AStrayReplyDuringAMulticastResumesIt) {
+    StandinVuk server;
+    server.on(VUK_PING, ok());
+    server.start();
+    VukReply late = ok();
+    late.delayMs = 300;
+    vuk.on(VUK_PING, late);
+    startWith("TAV_API_RECVTIMEOUT=1\nTAV_SERVER_HOSTS=vukmaster:" + std::to_string(server.port()) + "\n");
+    ASSERT_EQ(pingVuk(nullptr), 0) << tqerrno;
+    EXPECT_EQ(flagFloatClient, 1);
+    /* The local daemon's answer to the first ping is sent and waits in the
+     * socket; the daemon answers nothing more. */
+    vuk.stop();
+    ASSERT_EQ(server.count(VUK_PING), 1) << "the server was asked while the local daemon was slow";
+    EXPECT_EQ(pingVuk(nullptr), 0) << tqerrno;
+    server.stop();
+    EXPECT_EQ(server.count(VUK_PING), 2);
+    EXPECT_EQ(tqtest::vukPauses().size(), 0u);
+}
+
+/* A resend after a time-out refreshes a host's address only when the
+ * host has not been refreshed for before. */
+TEST_F(VukCall, AResendRefreshesOnlyAHostNotSeenBefore) {
+    VukReply silent;
+    silent.silent = true;
+    vuk.on(VUK_PING, silent);
+    startWith("TAV_API_RECVTIMEOUT=1\n");
+    ASSERT_EQ(hostNeedRefresh("vukmaster2"), 1);
+    const struct {
+        const char *host;
+        int asked; /* questions to the resolver for the resend */
+    } cases[] = {{"vukmaster", 1}, {"vukmaster2", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        ns_freeaddrinfo(ns_getAddrinfoByName_(c.host));
+        int before = tqtest::fakeResolverCalls(c.host);
+        int pings = vuk.count(VUK_PING);
+        EXPECT_EQ(pingVuk(c.host), -1);
+        EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+        EXPECT_EQ(tqtest::fakeResolverCalls(c.host) - before, c.asked);
+        EXPECT_EQ(vuk.count(VUK_PING) - pings, 2);
+    }
 }

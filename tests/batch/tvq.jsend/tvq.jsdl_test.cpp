@@ -242,3 +242,27 @@ TEST_F(Jsdl, DocumentsThatAreNotJsdlAreRefusedWithoutExpansion) {
     EXPECT_EQ(fill(doc(""), {"-jsdl", dir.file("missing.xml"), "cmd"}), -1);
     EXPECT_EQ(err, dir.file("missing.xml") + setting);
 }
+
+/* Every interactive mode is taken, and the options around it stay in
+ * force whatever their order in the document. */
+TEST_F(Jsdl, InteractiveTakesAnyModeAndKeepsTheOtherOptions) {
+    for (const char *mode : {"pipe", "pty"}) {
+        SCOPED_TRACE(mode);
+        std::string d =
+            doc(kSim, std::string("<t:RuntimeParams>\n  <t:Interactive>") + mode +
+                          "</t:Interactive>\n  <t:PreExec>pre.sh</t:PreExec>\n</t:RuntimeParams>\n"
+                          "<t:SchedulerParams><t:Queue>night</t:Queue>"
+                          "<t:ResourceRequirements>rusage[mem=10]</t:ResourceRequirements>"
+                          "</t:SchedulerParams>\n");
+        releaseParsed(req);
+        req = submit{};
+        ASSERT_EQ(fill(d, {"-jsdl", "@"}), 1) << err;
+        EXPECT_TRUE(req.options & SUB_INTERACTIVE);
+        EXPECT_STREQ(req.preExecCmd, "pre.sh");
+        EXPECT_STREQ(req.queue, "night");
+        EXPECT_EQ(req.numProcessors, 8);
+        ASSERT_NE(req.resReq, nullptr);
+        EXPECT_NE(strstr(req.resReq, "rusage[mem=10]"), nullptr) << req.resReq;
+        EXPECT_STREQ(req.command, "/bin/sleep 60");
+    }
+}

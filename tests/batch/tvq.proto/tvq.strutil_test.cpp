@@ -320,3 +320,38 @@ TEST(ProcessStart, ReusedIdsAreNotSignalled) {
 }
 
 } // namespace
+
+/* The boot time comes from the first complete "btime" line, however long
+ * the lines before it are. */
+TEST(ProcessStart, BootTimeIsFoundBehindLinesOfAnyLength) {
+    tqtest::TempDir dir;
+    setProcStatPath_(dir.write("ref", "btime 1000000000\n").c_str());
+    time_t sinceBoot = getProcStartTime(getpid()) - 1000000000;
+    ASSERT_GE(sinceBoot, 0);
+    const std::string intr = "intr " + std::string(5000, '7') + "\n";
+    const struct {
+        const char *name;
+        std::string text;
+        time_t boot; /* 0: not found */
+    } cases[] = {
+        {"short lines", "cpu 1 2 3\nintr 5 6\nbtime 1700000000\nprocesses 9\n", 1700000000},
+        {"a long line first", "cpu 1 2 3\n" + intr + "btime 1700000000\n", 1700000000},
+        {"a very long line first", "intr " + std::string(200000, '1') + "\nbtime 1700000001\n", 1700000001},
+        {"only the first btime counts", intr + "btime 1700000002\nbtime 5\n", 1700000002},
+        {"an unfinished last line", intr + "btime 1700000003", 0},
+        {"no btime", intr + "ctxt 4\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setProcStatPath_(dir.write("stat", c.text).c_str());
+        EXPECT_EQ(getProcStartTime(getpid()), c.boot == 0 ? 0 : c.boot + sinceBoot);
+    }
+
+    /* With the boot time found, a live process recorded after its start
+     * may be signalled. */
+    setProcStatPath_(dir.write("stat", "cpu 1\n" + intr + "btime 1700000000\n").c_str());
+    time_t recorded = 1700000000 + sinceBoot + 5;
+    EXPECT_EQ(isValidPid2SndSig(getpid(), &recorded, 4242), 1);
+    EXPECT_EQ(recorded, 4242);
+    setProcStatPath_(nullptr);
+}
