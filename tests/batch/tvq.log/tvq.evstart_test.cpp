@@ -657,4 +657,22 @@ TEST(TaskFinish, WritesNamesWholeAndReadsItsOwnFields) {
     EXPECT_NE(strstr(tvqEventErrMsg, "taskName"), nullptr) << tvqEventErrMsg;
 }
 
+TEST(TaskFinish, TheCopyingReaderHandsOutTheHeaderAlone) {
+    std::string text = kTaskLine;
+    FILE *fp = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0;
+    struct logRec *copy = tvq_geteventrec2(fp, &lineNum);
+    fclose(fp);
+    ASSERT_NE(copy, nullptr) << tvqerrno;
+    EXPECT_EQ(copy->type, EVENT_TASK_FINISH);
+    EXPECT_STREQ(copy->version, "10.108");
+    EXPECT_EQ(copy->eventTime, 1700000100);
+    union eventLog zero;
+    memset(&zero, 0, sizeof zero);
+    EXPECT_EQ(memcmp(&zero, &copy->eventLog, sizeof zero), 0) << "the task's fields stay behind";
+    freeLogRec(copy);
+    free(copy);
+}
+
 } // namespace
