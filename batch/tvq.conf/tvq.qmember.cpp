@@ -108,6 +108,12 @@ struct Parse {
     }
 };
 
+/* User lists are refused once the user group table holds as many groups as
+ * it can. */
+bool userGroupsFull() {
+    return numofugroups > MAX_GROUPS - 1;
+}
+
 /* 1 taken, 0 dropped, -1 no memory, -2 the whole parse ends. */
 int oneWord(Parse &P, const std::string &written) {
     std::string name = written;
@@ -295,7 +301,7 @@ char *parseGroupsImpl(const char *list, const char *fname, const int *lineNum, c
             free(words[i]);
         free(words);
     }
-    if (kind == MEMBERS_QUEUE_USERS && numofugroups >= MAX_GROUPS - 1) {
+    if (kind == MEMBERS_QUEUE_USERS && userGroupsFull()) {
         tq_syslog(
             LOG_ERR,
             "%s: File %s%s at line %d: number of %s group <%d> is equal to or greater than MAX_GROUPS <%d>; "
@@ -376,6 +382,12 @@ char *parseGroups(const char *list, const char *fname, const int *lineNum, const
 char *parseUConfig(const char *value, const char *fname, const int *lineNum, int options) {
     static const char kSect[] = " in section  Queue ending";
     return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        /* A part that was refused must not leave the blank alone, which
+         * would let every user in. */
+        auto refused = []() -> char * {
+            tvqerrno = TVQE_CONF_WARNING;
+            return nullptr;
+        };
         std::string text = value ? value : "";
         size_t tilde = text.find('~');
         std::string included = text.substr(0, tilde);
@@ -404,6 +416,7 @@ char *parseUConfig(const char *value, const char *fname, const int *lineNum, int
             char *r =
                 parseGroups(included.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options, nullptr);
             if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (!r && userGroupsFull()) return refused();
             if (r) {
                 std::vector<std::string> names = tvqconf::blankWords(r);
                 free(r);
@@ -416,6 +429,7 @@ char *parseUConfig(const char *value, const char *fname, const int *lineNum, int
             char *r = parseGroups(excludedList.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options,
                                   nullptr);
             if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (!r && userGroupsFull()) return refused();
             if (r) {
                 std::vector<std::string> names = tvqconf::blankWords(r);
                 free(r);

@@ -124,6 +124,44 @@ TEST(QueueUserList, UnknownNamesAreKeptWithAWarning) {
     EXPECT_TRUE(m.log.has(" in section  Queue ending at line 12"));
 }
 
+/* user groups ug0, ug1, ... until the table holds n. */
+void fillUserGroups(Members &m, int n) {
+    for (int i = numofugroups; i < n; i++)
+        ASSERT_NE(m.world.userGroup(("ug" + std::to_string(i)).c_str(), "root"), nullptr) << i;
+    ASSERT_EQ(numofugroups, n);
+}
+
+TEST(QueueUserList, AFullGroupTableRefusesTheListAndNeverOpensTheQueue) {
+    struct Case {
+        const char *value;
+        const char *with4095;
+    } cases[] = {
+        {"root ~daemon", "root ~daemon"},
+        {"all ~daemon", " ~daemon"},
+        {"root", "root "},
+    };
+    Members m;
+    fillUserGroups(m, MAX_GROUPS - 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(m.users(c.value), c.with4095) << "the last slot is still free";
+    }
+    EXPECT_FALSE(m.log.has("MAX_GROUPS")) << m.log.text();
+
+    fillUserGroups(m, MAX_GROUPS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        tvqerrno = 0;
+        EXPECT_EQ(m.users(c.value), "<null>") << "a refused part must not leave the bare blank";
+        EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+    }
+    EXPECT_TRUE(m.log.has("number of user group <4096> is equal to or greater than MAX_GROUPS <4096>; "
+                          "ignored the group <root>"))
+        << m.log.text();
+    /* Nothing to check, nothing refused. */
+    EXPECT_EQ(m.users("all"), " ");
+}
+
 TEST(PartitionHostList, HostsOfAnotherPartition) {
     Members m;
     m.world.partition("p1", "hostA");
