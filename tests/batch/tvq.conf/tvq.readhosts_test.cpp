@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -221,6 +222,7 @@ TEST(HostSection, RangesAndUnknownHosts) {
     Reader r(
         {{"host1", "linux", "x86", 1, 0}, {"host3", "linux", "x86", 1, 0}, {"cl", "linux", "x86", 2, 0}});
     LogCapture log;
+    EXPECT_EQ(get_re_hosts_pattern(), nullptr);
     hostConf *hc = r.read(kHeader + "host[1-3] 5 () ()\ncl 1 () ()\nEnd Host\n");
     ASSERT_NE(hc, nullptr);
     EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"host1", 5}, {"host3", 5}}));
@@ -229,6 +231,7 @@ TEST(HostSection, RangesAndUnknownHosts) {
     /* The range is kept as a pattern for names that join the cluster later. */
     ASSERT_NE(re_hosts_pattern, nullptr);
     EXPECT_NE(std::string(re_hosts_pattern).find("host"), std::string::npos);
+    EXPECT_EQ(get_re_hosts_pattern(), re_hosts_pattern);
     EXPECT_EQ(batch_hosts_pattern, nullptr);
 }
 
