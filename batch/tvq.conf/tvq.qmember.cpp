@@ -245,9 +245,13 @@ int oneWord(Parse &P, const std::string &written) {
                 P.dropFromRemoval(written);
                 return 0;
             }
-            if (cConf.hosts && cConf.numHosts > 0) {
+            /* Only the cluster's static servers are taken.  A cluster file
+             * that lists no host has none, which a checking read must not
+             * take for "no check"; a plain read is checked only against a
+             * cluster file it was given. */
+            if (P.options != 0 || (cConf.hosts && cConf.numHosts > 0)) {
                 int server = -1;
-                for (int i = 0; i < cConf.numHosts && server < 0; i++)
+                for (int i = 0; cConf.hosts && i < cConf.numHosts && server < 0; i++)
                     if (equalHost_(cConf.hosts[i].hostName, own)) server = cConf.hosts[i].isServer;
                 if (server == 2)
                     P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored",

@@ -82,6 +82,26 @@ TEST(QueueHostList, GroupsAndAnOverLongWord) {
     EXPECT_EQ(m.hosts((std::string(62, 'h') + " hostA").c_str()), "hostA ");
 }
 
+TEST(HostLists, AClusterFileWithoutHostsHasNoServerToTake) {
+    /* Batch hosts hostA and hostB, but a cluster file that lists no host. */
+    tqtest::ConfWorld world{{}, {"hostA", "hostB"}};
+    LogCapture log;
+    int line = 3;
+    struct Case {
+        int kind, options;
+        const char *want;
+    } cases[] = {
+        {MEMBERS_QUEUE_HOSTS, 1, "<null>"},
+        {MEMBERS_PART_HOSTS, 1, "<null>"},
+        {MEMBERS_QUEUE_HOSTS, 0, "hostA hostB "}, /* a plain read takes names as written */
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.options));
+        EXPECT_EQ(tqtest::takeText(parseGroups("hostA hostB", "f", &line, kSect, c.kind, c.options, nullptr)),
+                  c.want);
+    }
+}
+
 TEST(QueueHostList, DroppedWordsLeaveTheRemovalList) {
     Members m;
     char *removal = strdup("hostA nohost hostB ");

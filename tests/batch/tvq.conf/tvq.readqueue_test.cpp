@@ -573,6 +573,15 @@ TEST(QueueSwitches, UserLists) {
     EXPECT_STREQ(q->fwdUsers, "u2 ");
 }
 
+TEST(QueueSwitches, HostsOfAClusterFileWithoutHostsAreNoServers) {
+    Queues r;
+    cConf.hosts = nullptr;
+    cConf.numHosts = 0;
+    EXPECT_EQ(r.one("HOSTS = hostA hostB\n", 1), nullptr);
+    EXPECT_TRUE(r.log.has("No valid hosts or host group specified in HOSTS for <q>; ignoring the queue"))
+        << r.log.text();
+}
+
 TEST(QueueSwitches, AUserListThatCannotBeCheckedDropsTheQueue) {
     Queues r;
     while (numofugroups < MAX_GROUPS)
