@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -389,25 +390,20 @@ char *adjust_reg_exp(const char *prefix, const char *range, const char *suffix) 
 }
 
 char *a_getNextWord_(char **line) {
-    static std::string word;
-    if (line == nullptr || *line == nullptr) return nullptr;
-    char *p = *line;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        p++;
-    if (*p == '\0') {
-        *line = p;
-        return nullptr;
+    char *word = getNextWord_(line);
+    if (word == nullptr) return nullptr;
+    /* The cursor stands just after the word (or the piece of it that fit
+     * the reader's buffer), so the rest of the word lies right before it. */
+    size_t len = strlen(word);
+    if (char *open = strchr(word, '(')) {
+        *line -= len - (size_t)(strrchr(word, '(') + 1 - word);
+        open[1] = '\0';
+        return word;
     }
-    char *q = p;
-    while (*q && !strchr(" \t\n\r\f\v", *q)) {
-        if (*q == '(') {
-            q++;
-            break;
-        }
-        if (*q == ')' && q != p) break;
-        q++;
+    char *close = strchr(word, ')');
+    if (close != nullptr && close != word) {
+        *line -= len - (size_t)(strrchr(word, ')') - word);
+        *close = '\0';
     }
-    word.assign(p, (size_t)(q - p));
-    *line = q;
-    return word.data();
+    return word;
 }

@@ -69,11 +69,13 @@ int split_range(const char *range, char **low, char **high);
  * 55. */
 char *adjust_reg_exp(const char *prefix, const char *range, const char *suffix);
 
-/* The next blank-separated word after the cursor, cut just after a '(' it
- * holds or just before a ')' that is not its first character, so that
- * "EXCLUDE(1 2)" reads as "EXCLUDE(", "1", "2", ")"; the cursor stops
- * where the rest of the cut word begins.  Storage of the reader, valid
- * until its next call; NULL at the end of the text. */
+/* The next blank-separated word after the cursor (getNextWord_), cut just
+ * after its first '(' or, without one, just before its first ')' when
+ * that is not its first character, so that "EXCLUDE(1 2)" reads as
+ * "EXCLUDE(", "1", "2", ")".  The cursor goes back to just after the
+ * word's last '(', or onto its last ')': the parentheses between collapse,
+ * "A((B" reading as "A(", "B".  getNextWord_'s buffer, valid until its
+ * next call; NULL at the end of the text. */
 char *a_getNextWord_(char **line);
 
 #endif

@@ -164,6 +164,13 @@ int stepDispatchWindow(queueSection *s) {
 
 int userList(queueSection *s, const char *value, char **field) {
     char *list = parseUConfig(value, s->fname, s->lineNum, s->options);
+    if (!list && tvqerrno != TVQE_NO_MEM) {
+        /* A user list that could not be checked would open the queue to
+         * everyone: the queue goes instead. */
+        qkWarnAt(s, "User list <%s> of queue <%s> cannot be checked; queue ignored", value,
+                 s->qp->queueName ? s->qp->queueName : "");
+        return QSTEP_DROP;
+    }
     if (!list) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kQueues, "parseUConfig");
         return QSTEP_FAIL;

@@ -108,6 +108,12 @@ struct Parse {
     }
 };
 
+/* User lists are refused once the user group table holds as many groups as
+ * it can. */
+bool userGroupsFull() {
+    return numofugroups > MAX_GROUPS - 1;
+}
+
 /* 1 taken, 0 dropped, -1 no memory, -2 the whole parse ends. */
 int oneWord(Parse &P, const std::string &written) {
     std::string name = written;
@@ -239,9 +245,13 @@ int oneWord(Parse &P, const std::string &written) {
                 P.dropFromRemoval(written);
                 return 0;
             }
-            if (cConf.hosts && cConf.numHosts > 0) {
+            /* Only the cluster's static servers are taken.  A cluster file
+             * that lists no host has none, which a checking read must not
+             * take for "no check"; a plain read is checked only against a
+             * cluster file it was given. */
+            if (P.options != 0 || (cConf.hosts && cConf.numHosts > 0)) {
                 int server = -1;
-                for (int i = 0; i < cConf.numHosts && server < 0; i++)
+                for (int i = 0; cConf.hosts && i < cConf.numHosts && server < 0; i++)
                     if (equalHost_(cConf.hosts[i].hostName, own)) server = cConf.hosts[i].isServer;
                 if (server == 2)
                     P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored",
@@ -295,7 +305,7 @@ char *parseGroupsImpl(const char *list, const char *fname, const int *lineNum, c
             free(words[i]);
         free(words);
     }
-    if (kind == MEMBERS_QUEUE_USERS && numofugroups >= MAX_GROUPS - 1) {
+    if (kind == MEMBERS_QUEUE_USERS && userGroupsFull()) {
         tq_syslog(
             LOG_ERR,
             "%s: File %s%s at line %d: number of %s group <%d> is equal to or greater than MAX_GROUPS <%d>; "
@@ -376,6 +386,12 @@ char *parseGroups(const char *list, const char *fname, const int *lineNum, const
 char *parseUConfig(const char *value, const char *fname, const int *lineNum, int options) {
     static const char kSect[] = " in section  Queue ending";
     return tvqconf::noThrow<char *>(nullptr, [&]() -> char * {
+        /* A part that was refused must not leave the blank alone, which
+         * would let every user in. */
+        auto refused = []() -> char * {
+            tvqerrno = TVQE_CONF_WARNING;
+            return nullptr;
+        };
         std::string text = value ? value : "";
         size_t tilde = text.find('~');
         std::string included = text.substr(0, tilde);
@@ -404,6 +420,7 @@ char *parseUConfig(const char *value, const char *fname, const int *lineNum, int
             char *r =
                 parseGroups(included.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options, nullptr);
             if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (!r && userGroupsFull()) return refused();
             if (r) {
                 std::vector<std::string> names = tvqconf::blankWords(r);
                 free(r);
@@ -416,6 +433,7 @@ char *parseUConfig(const char *value, const char *fname, const int *lineNum, int
             char *r = parseGroups(excludedList.c_str(), fname, lineNum, kSect, MEMBERS_QUEUE_USERS, options,
                                   nullptr);
             if (!r && tvqerrno == TVQE_NO_MEM) return nullptr;
+            if (!r && userGroupsFull()) return refused();
             if (r) {
                 std::vector<std::string> names = tvqconf::blankWords(r);
                 free(r);

@@ -24,7 +24,9 @@ char *parseGroups(const char *list, const char *fname, const int *lineNum, const
 
 /* A queue's USERS: the accepted included names and a blank (only the blank
  * when they are "all" or none), then each accepted excluded name with its
- * '~', blank-separated.  A new text; NULL only when memory ran out. */
+ * '~', blank-separated.  A new text, or NULL: no memory (tvqerrno 55), or
+ * a part refused because the user group table is full (tvqerrno 98), as
+ * the list could then not say who may use the queue. */
 char *parseUConfig(const char *value, const char *fname, const int *lineNum, int options);
 
 #endif

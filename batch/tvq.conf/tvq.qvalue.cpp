@@ -14,6 +14,7 @@
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
+#include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.requeue.h"
 
@@ -203,4 +204,8 @@ int cpuFrequencyCheck(const char *text, int *freq) {
     if (!(f >= 1.0f && f <= 1.0e9f)) return -2;
     if (freq) *freq = static_cast<int>(f);
     return 0;
+}
+
+char *get_re_hosts_pattern(void) {
+    return re_hosts_pattern;
 }

@@ -76,5 +76,8 @@ int checkRelaxJobDispatchOrderStr(const char *value, char *reuseDuration, char *
  * kHz.  0 (a null text gives 0 kHz), -1 for no positive number, -2 outside
  * 1 to 1e9 kHz; *freq is 0 unless the result is 0. */
 int cpuFrequencyCheck(const char *text, int *freq);
+/* The host-name pattern the hosts file's name ranges were compiled into
+ * (re_hosts_pattern), or NULL; owned by the hosts reader. */
+char *get_re_hosts_pattern(void);
 
 #endif

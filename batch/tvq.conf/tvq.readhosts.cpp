@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.confwindow.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.error.h"
@@ -141,6 +142,20 @@ int intColumn(const char *v, int max, const char *msg, const char *file, int lin
     return n;
 }
 
+/* A window column into *field: the windows parsewindow accepts, or none
+ * when it accepts none (it has told why). */
+void hostWindow(const char *v, const char *file, int line, char **field) {
+    if (!v) return;
+    tqerrno = 0;
+    char *w = parsewindow(v, file, line, "Host");
+    if (tqerrno == TQE_CONF_SYNTAX) {
+        tqerrno = 0;
+        tvqerrno = TVQE_CONF_WARNING;
+    }
+    free(*field);
+    *field = w;
+}
+
 /* The row's values into h; false when memory ran out. */
 bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int *lineNum, int kind,
                bool isDefault, const std::string &rowName) {
@@ -156,9 +171,10 @@ bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int 
     h->userJobLimit = intColumn(k.val(H_JLU), CONF_INFINIT_INT - 1,
                                 "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
                                 line, k.col(H_JLU).key);
-    /* A dispatch window replaces a run window of the same row. */
-    const char *win = k.val(H_DISPWIN) ? k.val(H_DISPWIN) : k.val(H_RUNWIN);
-    if (win && !(h->windows = strdup(win))) return noMem(kHosts, "malloc", strlen(win) + 1);
+    /* Both windows are checked and told in local time; a dispatch window
+     * replaces a run window of the same row, a refused one leaving none. */
+    hostWindow(k.val(H_RUNWIN), file, line, &h->windows);
+    hostWindow(k.val(H_DISPWIN), file, line, &h->windows);
     if (const char *v = k.val(H_CHKPNT)) {
         if (strcmp(v, "C") == 0)
             h->chkpntSig = -2;

@@ -518,15 +518,6 @@ void free_taskFinishLog(struct taskFinishLog *l) {
     tvqlog::freeStr(&l->taskName);
 }
 
-int cp_taskFinishLog(struct taskFinishLog *d, const struct taskFinishLog *s) {
-    if (d == nullptr || s == nullptr) return TVQE_BAD_ARG;
-    *d = *s;
-    tvqlog::DeepCopy c;
-    copyShared(c, d, s);
-    c.str(&d->taskName, s->taskName);
-    return c.result();
-}
-
 int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
     if (d == nullptr || s == nullptr) return TVQE_BAD_ARG;
     *d = *s;

@@ -91,6 +91,9 @@ void copyJobNew(Copier &c, struct jobNewLog *d, const struct jobNewLog *s) {
 
 bool isHeaderOnly(int type) {
     switch (type) {
+    /* A task finish owns a body, yet its copy holds the header alone, as
+     * for the other types whose bodies no copying reader hands out. */
+    case EVENT_TASK_FINISH:
     case EVENT_JOB_RUN_RUSAGE:
     case EVENT_METRIC_LOG:
     case EVENT_JOB_FINISH2:
@@ -209,7 +212,7 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
                    t == EVENT_PRE_EXEC_START || t == EVENT_JOB_ROUTE || t == EVENT_JOB_ACCEPT ||
-                   t == EVENT_JOB_FINISH || t == EVENT_TASK_FINISH;
+                   t == EVENT_JOB_FINISH;
     if (!members && !(isHeaderOnly(t) && getEventKind(t))) return -1;
     memcpy(dst->version, src->version, sizeof dst->version);
     dst->type = t;
@@ -228,9 +231,6 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         break;
     case EVENT_JOB_FINISH:
         if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;
-        break;
-    case EVENT_TASK_FINISH:
-        if (cp_taskFinishLog(&d->taskFinishLog, &s->taskFinishLog) != 0) c.ok = false;
         break;
     default:
         if (cp_jobStartLog(&d->jobStartLog, &s->jobStartLog) != 0) c.ok = false;

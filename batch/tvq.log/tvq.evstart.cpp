@@ -279,16 +279,6 @@ void DeepCopy::affinity(AffinityJobData **dst, const AffinityJobData *src) {
 
 namespace {
 
-bool sameHosts(const struct jobStartLog *l) {
-    if (l->numAllocSlots != l->numExHosts) return false;
-    for (int i = 0; i < l->numExHosts; i++) {
-        const char *a = l->allocSlots != nullptr ? l->allocSlots[i] : nullptr;
-        const char *e = l->execHosts != nullptr ? l->execHosts[i] : nullptr;
-        if (a == nullptr || e == nullptr || strcmp(a, e) != 0) return false;
-    }
-    return true;
-}
-
 bool copyExecHosts(Body &b, struct jobStartLog *l) {
     tvqlog::DeepCopy c;
     c.names(&l->allocSlots, &l->numAllocSlots, l->execHosts, l->numExHosts);
@@ -421,9 +411,9 @@ int writeJobStart_ex(FILE *fp, const struct jobStartLog *l, int lineEnd) {
     tvqlog::putNetworks(o, l->num_network, l->networkAlloc);
     tvqlog::putAffinity(o, l->affinity);
     o.i32(l->nextStatusNo).i32(l->extraInt1);
-    /* Only a slot list that is the execution host list itself goes out as
-     * 0: the reader turns 0 back into that list. */
-    if (sameHosts(l) || l->numAllocSlots <= 0)
+    /* Only the counts are compared: a slot list as long as the execution
+     * host list goes out as 0, which readers take for the execution hosts. */
+    if (l->numAllocSlots == l->numExHosts)
         o.i32(0);
     else
         o.hosts(l->numAllocSlots, l->allocSlots);

@@ -167,6 +167,5 @@ void free_taskFinishLog(struct taskFinishLog *log);
  * was copied then being owned by dst. */
 int cp_jobStartLog(struct jobStartLog *dst, const struct jobStartLog *src);
 int cp_jobFinishLog(struct jobFinishLog *dst, const struct jobFinishLog *src);
-int cp_taskFinishLog(struct taskFinishLog *dst, const struct taskFinishLog *src);
 
 #endif

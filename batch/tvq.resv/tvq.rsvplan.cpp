@@ -188,6 +188,12 @@ ResPlannerList *RsvTimeTbl_getPlannerList(RsvTimeTbl *t, const char *host) {
     }
     listInsertEntryAtBack(list, (LIST_ENTRY_T *)p);
     hEnt *e = h_addEnt_(&t->hostTab, host, nullptr);
+    if (!e) {
+        /* Not filed, the list would be lost to the table: ask again later. */
+        freePlanner(list);
+        tvqerrno = TVQE_NO_MEM;
+        return nullptr;
+    }
     e->hData = (int *)list;
     return list;
 }

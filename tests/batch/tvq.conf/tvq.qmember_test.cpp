@@ -82,6 +82,26 @@ TEST(QueueHostList, GroupsAndAnOverLongWord) {
     EXPECT_EQ(m.hosts((std::string(62, 'h') + " hostA").c_str()), "hostA ");
 }
 
+TEST(HostLists, AClusterFileWithoutHostsHasNoServerToTake) {
+    /* Batch hosts hostA and hostB, but a cluster file that lists no host. */
+    tqtest::ConfWorld world{{}, {"hostA", "hostB"}};
+    LogCapture log;
+    int line = 3;
+    struct Case {
+        int kind, options;
+        const char *want;
+    } cases[] = {
+        {MEMBERS_QUEUE_HOSTS, 1, "<null>"},
+        {MEMBERS_PART_HOSTS, 1, "<null>"},
+        {MEMBERS_QUEUE_HOSTS, 0, "hostA hostB "}, /* a plain read takes names as written */
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.options));
+        EXPECT_EQ(tqtest::takeText(parseGroups("hostA hostB", "f", &line, kSect, c.kind, c.options, nullptr)),
+                  c.want);
+    }
+}
+
 TEST(QueueHostList, DroppedWordsLeaveTheRemovalList) {
     Members m;
     char *removal = strdup("hostA nohost hostB ");
@@ -122,6 +142,44 @@ TEST(QueueUserList, UnknownNamesAreKeptWithAWarning) {
         m.log.has("Unknown user or user group <nosuchuser1>; Maybe a windows user or of another domain"));
     EXPECT_TRUE(m.log.has("Unknown user or user group <nosuchuser2>"));
     EXPECT_TRUE(m.log.has(" in section  Queue ending at line 12"));
+}
+
+/* user groups ug0, ug1, ... until the table holds n. */
+void fillUserGroups(Members &m, int n) {
+    for (int i = numofugroups; i < n; i++)
+        ASSERT_NE(m.world.userGroup(("ug" + std::to_string(i)).c_str(), "root"), nullptr) << i;
+    ASSERT_EQ(numofugroups, n);
+}
+
+TEST(QueueUserList, AFullGroupTableRefusesTheListAndNeverOpensTheQueue) {
+    struct Case {
+        const char *value;
+        const char *with4095;
+    } cases[] = {
+        {"root ~daemon", "root ~daemon"},
+        {"all ~daemon", " ~daemon"},
+        {"root", "root "},
+    };
+    Members m;
+    fillUserGroups(m, MAX_GROUPS - 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(m.users(c.value), c.with4095) << "the last slot is still free";
+    }
+    EXPECT_FALSE(m.log.has("MAX_GROUPS")) << m.log.text();
+
+    fillUserGroups(m, MAX_GROUPS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        tvqerrno = 0;
+        EXPECT_EQ(m.users(c.value), "<null>") << "a refused part must not leave the bare blank";
+        EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+    }
+    EXPECT_TRUE(m.log.has("number of user group <4096> is equal to or greater than MAX_GROUPS <4096>; "
+                          "ignored the group <root>"))
+        << m.log.text();
+    /* Nothing to check, nothing refused. */
+    EXPECT_EQ(m.users("all"), " ");
 }
 
 TEST(PartitionHostList, HostsOfAnotherPartition) {

@@ -173,6 +173,28 @@ TEST(WordReader, ParenthesesComeOffTheWords) {
     EXPECT_EQ(words(") a"), (V{")", "a"}));
     EXPECT_EQ(words("f(x)"), (V{"f(", "x", ")"}));
     EXPECT_EQ(words("  "), V{});
+
+    /* Several parentheses in one word: the cut is at the first, the next
+     * word begins after the last '(' or on the last ')'. */
+    const struct {
+        std::string text;
+        V want;
+    } cases[] = {
+        {"A((B", {"A(", "B"}},
+        {"((1 2))", {"(", "1", "2", ")"}},
+        {"a))", {"a", ")"}},
+        {"a)b)", {"a", ")"}},
+        {"x(y)z", {"x(", "y", ")z"}},
+        {")a)", {")a)"}},
+        {"EXCLUDE( 1 )", {"EXCLUDE(", "1", ")"}},
+        /* A word longer than the reader's buffer comes in pieces; the cut
+         * of a later piece is measured within it. */
+        {std::string(5000, 'a') + "((b", {std::string(4095, 'a'), std::string(905, 'a') + "(", "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        EXPECT_EQ(words(c.text.c_str()), c.want);
+    }
 }
 
 TEST(RequeueExitValues, TheCheckedTextGoesIntoTheQueue) {

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -169,11 +171,58 @@ TEST(HostSection, ColumnValues) {
     EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
 }
 
+TEST(HostSection, WindowsAreCheckedAndToldInLocalTime) {
+    tqtest::EnvGuard tz("TZ", "UTC0");
+    tzset();
+    struct Case {
+        const char *runWindow, *dispatchWindow;
+        const char *want; /* nullptr: no window */
+        const char *message;
+    } cases[] = {
+        {"(8-18 EST)", "()", "13-23", nullptr},
+        {"(8:00-18:00 1:8-5:18)", "()", "8:00-18:00 1:8-5:18", nullptr},
+        {"(8-24)", "()", nullptr, "section Host at line 3: Bad time expression <8-24>; ignored."},
+        {"junk", "()", nullptr, "section Host at line 3: Bad time expression <junk>; ignored."},
+        {"(8-18 XYZ)", "()", nullptr, "section Host at line 3: Invalid time zone <XYZ>; ignored."},
+        {"(8-24 9-10)", "()", "9-10", "Bad time expression <8-24>; ignored."},
+        {"8:00-18:00", "(22-23 EST)", "3-4", nullptr},
+        {"8:00-18:00", "8-24", nullptr, "Bad time expression <8-24>; ignored."},
+        {"(8-24)", "20-22", "20-22", "Bad time expression <8-24>; ignored."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.runWindow) + " / " + c.dispatchWindow);
+        Reader r;
+        LogCapture log;
+        tvqerrno = 0;
+        hostConf *hc = r.read(std::string("Begin Host\nHOST_NAME MXJ RUN_WINDOW DISPATCH_WINDOW\nhostA 1 ") +
+                              c.runWindow + " " + c.dispatchWindow + "\nEnd Host\n");
+        ASSERT_NE(hc, nullptr);
+        const hostInfoEnt *a = find(hc, "hostA");
+        ASSERT_NE(a, nullptr);
+        if (c.want) {
+            ASSERT_NE(a->windows, nullptr);
+            EXPECT_STREQ(a->windows, c.want);
+        } else {
+            EXPECT_EQ(a->windows, nullptr) << a->windows;
+        }
+        if (c.message) {
+            EXPECT_TRUE(log.has(c.message)) << log.text();
+            if (strstr(c.message, "Bad time expression")) {
+                EXPECT_TRUE(log.has("Bad time expression in Host")) << log.text();
+            }
+            EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+        } else {
+            EXPECT_FALSE(log.has("time expression") || log.has("time zone")) << log.text();
+        }
+    }
+}
+
 TEST(HostSection, RangesAndUnknownHosts) {
     tqtest::RegexHooks regex;
     Reader r(
         {{"host1", "linux", "x86", 1, 0}, {"host3", "linux", "x86", 1, 0}, {"cl", "linux", "x86", 2, 0}});
     LogCapture log;
+    EXPECT_EQ(get_re_hosts_pattern(), nullptr);
     hostConf *hc = r.read(kHeader + "host[1-3] 5 () ()\ncl 1 () ()\nEnd Host\n");
     ASSERT_NE(hc, nullptr);
     EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"host1", 5}, {"host3", 5}}));
@@ -182,6 +231,7 @@ TEST(HostSection, RangesAndUnknownHosts) {
     /* The range is kept as a pattern for names that join the cluster later. */
     ASSERT_NE(re_hosts_pattern, nullptr);
     EXPECT_NE(std::string(re_hosts_pattern).find("host"), std::string::npos);
+    EXPECT_EQ(get_re_hosts_pattern(), re_hosts_pattern);
     EXPECT_EQ(batch_hosts_pattern, nullptr);
 }
 

@@ -573,6 +573,29 @@ TEST(QueueSwitches, UserLists) {
     EXPECT_STREQ(q->fwdUsers, "u2 ");
 }
 
+TEST(QueueSwitches, HostsOfAClusterFileWithoutHostsAreNoServers) {
+    Queues r;
+    cConf.hosts = nullptr;
+    cConf.numHosts = 0;
+    EXPECT_EQ(r.one("HOSTS = hostA hostB\n", 1), nullptr);
+    EXPECT_TRUE(r.log.has("No valid hosts or host group specified in HOSTS for <q>; ignoring the queue"))
+        << r.log.text();
+}
+
+TEST(QueueSwitches, AUserListThatCannotBeCheckedDropsTheQueue) {
+    Queues r;
+    while (numofugroups < MAX_GROUPS)
+        ASSERT_NE(r.world.userGroup(("ug" + std::to_string(numofugroups)).c_str(), "root"), nullptr);
+    queueConf *qc = r.read(tqtest::section("open") + tqtest::section("q", "USERS = root ~daemon\n") +
+                           tqtest::section("fwd", "SNDJOBS_TO = q@c2\nFWD_USERS = all ~daemon\n"));
+    ASSERT_NE(qc, nullptr) << r.log.text();
+    EXPECT_EQ(tqtest::names(qc), std::vector<std::string>{"open"});
+    EXPECT_TRUE(r.log.has("User list <root ~daemon> of queue <q> cannot be checked; queue ignored"))
+        << r.log.text();
+    EXPECT_TRUE(r.log.has("User list <all ~daemon> of queue <fwd> cannot be checked; queue ignored"));
+    EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+}
+
 /* ---- Commands, exit values, retries ---- */
 
 TEST(QueueCommands, LengthLimitsAndRetries) {

@@ -34,6 +34,28 @@ TEST(EventCopy, EveryTypeFollowsTheCopyRule) {
     EXPECT_EQ(-1, cpEventRecord(nullptr, nullptr));
 }
 
+TEST(EventCopy, HeaderOnlyTypesKeepNothingOfTheirMember) {
+    /* Types whose copy is the header alone, whatever their member holds. */
+    const int types[] = {EVENT_TASK_FINISH,       EVENT_JOB_FINISH2,         EVENT_JOB_STARTLIMIT,
+                         EVENT_JOB_STATUS2,       EVENT_JOB_PENDING_REASONS, EVENT_JOB_PROVISION_START,
+                         EVENT_JOB_PROVISION_END, EVENT_JOB_FANOUT_INFO,     EVENT_JOB_PROV_HOST,
+                         EVENT_MIG_TIMEOUT};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        struct logRec src = evtest::record(type);
+        memset(&src.eventLog, 0x5a, sizeof src.eventLog); /* a member that must not be looked at */
+        struct logRec dst;
+        memset(&dst, 0, sizeof dst);
+        ASSERT_EQ(0, cpEventRecord(&dst, &src));
+        EXPECT_EQ(type, dst.type);
+        EXPECT_STREQ(src.version, dst.version);
+        EXPECT_EQ(src.eventTime, dst.eventTime);
+        union eventLog zero;
+        memset(&zero, 0, sizeof zero);
+        EXPECT_EQ(0, memcmp(&zero, &dst.eventLog, sizeof zero));
+    }
+}
+
 TEST(EventCopy, TypesAboveTheLastJobBodyKeepOnlyTheirHeader) {
     for (int type = 84; type <= EVENT_LAST_TYPE; type++) {
         if (!copied(type)) continue;

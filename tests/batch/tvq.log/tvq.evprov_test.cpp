@@ -98,11 +98,13 @@ TEST(ProvisioningRecords, AnEmbeddedJobStartKeepsTheLiveHostBehindIt) {
     l.jobId = 12, l.provision_reqid = req, l.provisionFlags = 0x80, l.hasJobStartLog = 1,
     l.liveMigrateHost = live;
     fillStart(&l.jobStart);
+    l.jobStart.numAllocSlots = 1, l.jobStart.allocSlots = &ab[1];
     int rc;
     std::string line = put(&rec, &rc);
     ASSERT_EQ(rc, 0) << tvqerrno;
     ASSERT_GE(line.size(), 6u);
     EXPECT_EQ(line.substr(line.size() - 6), " \"h9\"\n");
+    EXPECT_EQ(line.find("\"b\""), std::string::npos) << "one slot for one host goes out as 0: " << line;
     Read back(line);
     ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
     const struct jobProvisionStartLog &r = back.rec.eventLog.jobProvisionStartLog;
@@ -110,6 +112,8 @@ TEST(ProvisioningRecords, AnEmbeddedJobStartKeepsTheLiveHostBehindIt) {
     EXPECT_EQ(r.jobStart.jobPid, 4001);
     ASSERT_EQ(r.jobStart.numExHosts, 1);
     EXPECT_STREQ(r.jobStart.execHosts[0], "a");
+    ASSERT_EQ(r.jobStart.numAllocSlots, 1);
+    EXPECT_STREQ(r.jobStart.allocSlots[0], "a");
 
     /* Any marker but 0 carries the body, written as read. */
     for (int marker : {1, 2}) {

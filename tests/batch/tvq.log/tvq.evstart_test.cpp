@@ -93,7 +93,7 @@ const std::string kStartLine = "\"JOB_START\" \"10.108\" 1700000100"
                                " \"pre \"\"x\"\"\" \"post\" 8 \"ug\" 3 \"\"" /* commands .. additionalInfo */
                                " 600 16 \"\" \"c1\" 4294967297 \"c2\" 8589934594"
                                " 1 \"net1\" 2 \"\" 7 11" /* networks, no affinity, status, extra 1 */
-                               " 2 \"hA\" \"hC\""        /* slots: same count, other names */
+                               " 0"                      /* slots: as many as the hosts, so 0 */
                                " 21 22 23 5 -1 0"        /* extra 2..7, the 64-bit ones cut */
                                " 2 \"s1\" \"\" 1 \"k1\" \"v1\" 1 \"g1\"\n";
 
@@ -115,7 +115,7 @@ TEST(JobStart, WritesItsGoldenLineAndReadsItBack) {
     EXPECT_STREQ(s.networkAlloc[0].networkID, "net1");
     EXPECT_EQ(s.affinity, nullptr);
     ASSERT_EQ(s.numAllocSlots, 2);
-    EXPECT_STREQ(s.allocSlots[1], "hC");
+    EXPECT_STREQ(s.allocSlots[1], "hB") << "0 reads back as the execution hosts";
     EXPECT_EQ(s.extraInt5, 5);
     EXPECT_EQ(s.extraInt6, -1);
     ASSERT_EQ(s.numStorageInfo, 2);
@@ -134,25 +134,34 @@ TEST(JobStart, WritesItsGoldenLineAndReadsItBack) {
     freeLogRec(&dup);
 }
 
+/* The golden line with a slot list of its own, as a writer makes it when
+ * the job holds fewer slots than it has execution hosts. */
+std::string withSlots(const std::string &line) {
+    std::string l = line;
+    return l.replace(l.find(" 7 11 0 ") + 6, 2, " 1 \"hC\" ");
+}
+
 TEST(JobStart, EachVersionReadsItsFieldsAndDefaultsTheRest) {
     struct Case {
         const char *ver;
         int jFlags, idx, duration, jFlags2, nextStatusNo, extraInt1;
-        const char *userGroup, *slot1;
+        const char *userGroup;
+        int numSlots;
+        const char *lastSlot;
         int extraInt2, numStorage, numkvs, numExclude;
     } cases[] = {
-        {"2.1", 0, 0, INT_MAX, 0, -1, 0, "", "hB", 0, 0, 0, 0},
-        {"3.0", 8, 0, INT_MAX, 0, -1, 0, "", "hB", 0, 0, 0, 0},
-        {"6.0", 8, 3, INT_MAX, 0, -1, 0, "ug", "hB", 0, 0, 0, 0},
-        {"7.0", 8, 3, 600, 0, -1, 0, "ug", "hB", 0, 0, 0, 0},
-        {"9.12", 8, 3, 600, 16, 7, 11, "ug", "hB", 0, 0, 0, 0},
-        {"9.13", 8, 3, 600, 16, 7, 11, "ug", "hB", 0, 0, 0, 0},
-        {"10.1", 8, 3, 600, 16, 7, 11, "ug", "hC", 21, 2, 1, 0},
-        {"10.108", 8, 3, 600, 16, 7, 11, "ug", "hC", 21, 2, 1, 1},
+        {"2.1", 0, 0, INT_MAX, 0, -1, 0, "", 2, "hB", 0, 0, 0, 0},
+        {"3.0", 8, 0, INT_MAX, 0, -1, 0, "", 2, "hB", 0, 0, 0, 0},
+        {"6.0", 8, 3, INT_MAX, 0, -1, 0, "ug", 2, "hB", 0, 0, 0, 0},
+        {"7.0", 8, 3, 600, 0, -1, 0, "ug", 2, "hB", 0, 0, 0, 0},
+        {"9.12", 8, 3, 600, 16, 7, 11, "ug", 2, "hB", 0, 0, 0, 0},
+        {"9.13", 8, 3, 600, 16, 7, 11, "ug", 2, "hB", 0, 0, 0, 0},
+        {"10.1", 8, 3, 600, 16, 7, 11, "ug", 1, "hC", 21, 2, 1, 0},
+        {"10.108", 8, 3, 600, 16, 7, 11, "ug", 1, "hC", 21, 2, 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ver);
-        Read r(withVersion(kStartLine, c.ver));
+        Read r(withVersion(withSlots(kStartLine), c.ver));
         ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
         const jobStartLog &s = r.start();
         EXPECT_STREQ(s.queuePreCmd, strcmp(c.ver, "2.1") == 0 ? "" : "pre \"x\"");
@@ -163,8 +172,8 @@ TEST(JobStart, EachVersionReadsItsFieldsAndDefaultsTheRest) {
         EXPECT_EQ(s.jFlags2, c.jFlags2);
         EXPECT_EQ(s.nextStatusNo, c.nextStatusNo);
         EXPECT_EQ(s.extraInt1, c.extraInt1);
-        ASSERT_EQ(s.numAllocSlots, 2);
-        EXPECT_STREQ(s.allocSlots[1], c.slot1) << "older records use the execution hosts";
+        ASSERT_EQ(s.numAllocSlots, c.numSlots);
+        EXPECT_STREQ(s.allocSlots[c.numSlots - 1], c.lastSlot) << "older records use the execution hosts";
         EXPECT_EQ(s.extraInt2, c.extraInt2);
         EXPECT_EQ(s.numStorageInfo, c.numStorage);
         EXPECT_EQ(s.numkvs, c.numkvs);
@@ -172,20 +181,56 @@ TEST(JobStart, EachVersionReadsItsFieldsAndDefaultsTheRest) {
     }
 }
 
-TEST(JobStart, SlotListEqualToTheHostsIsWrittenAsZeroAndReadAsACopy) {
-    struct logRec rec = record(EVENT_JOB_START, "10.108");
-    fillStart(&rec.eventLog.jobStartLog);
-    rec.eventLog.jobStartLog.allocSlots = execAB;
-    std::string line = put(&rec);
-    EXPECT_NE(line.find(" 7 11 0 21 22 23 "), std::string::npos) << line;
-    Read r(line);
-    ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
-    ASSERT_EQ(r.start().numAllocSlots, 2);
-    EXPECT_STREQ(r.start().allocSlots[1], "hB");
-    EXPECT_NE(r.start().allocSlots, r.start().execHosts);
+TEST(JobStart, SlotListOfTheHostsLengthIsWrittenAsZeroAndReadAsACopy) {
+    /* The counts decide, not the names: hA hC against the hosts hA hB is
+     * written as 0 too (the golden line), by every type of this body. */
+    char *slotsAB[] = {hA, hB}, *slotsACC[] = {hA, hC, hC};
+    struct Case {
+        int type;
+        const char *name;
+        char **slots;
+        int numSlots;
+        const char *written;
+    } cases[] = {
+        {EVENT_JOB_START, "JOB_START", slotsAB, 2, " 7 11 0 21 22 23 "},
+        {EVENT_PRE_EXEC_START, "PRE_EXEC_START", slotsAC, 2, " 7 11 0 21 22 23 "},
+        {EVENT_JOB_ROUTE, "JOB_ROUTE", slotsAC, 2, " 7 11 0 21 22 23 "},
+        {EVENT_JOB_START, "JOB_START", slotsACC, 3, " 7 11 3 \"hA\" \"hC\" \"hC\" 21 22 23 "},
+        {EVENT_JOB_START, "JOB_START", slotsAC, 0, " 7 11 0 21 22 23 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.numSlots) + " slots");
+        struct logRec rec = record(c.type, "10.108");
+        fillStart(&rec.eventLog.jobStartLog);
+        rec.eventLog.jobStartLog.allocSlots = c.slots;
+        rec.eventLog.jobStartLog.numAllocSlots = c.numSlots;
+        int rc;
+        std::string line = put(&rec, &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(line.rfind(std::string("\"") + c.name + "\" ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.written), std::string::npos) << line;
+        Read r(line);
+        ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
+        const jobStartLog &s = r.start();
+        if (c.numSlots == 3) {
+            ASSERT_EQ(s.numAllocSlots, 3);
+            EXPECT_STREQ(s.allocSlots[2], "hC");
+            continue;
+        }
+        ASSERT_EQ(s.numAllocSlots, 2);
+        EXPECT_STREQ(s.allocSlots[1], "hB");
+        EXPECT_NE(s.allocSlots, s.execHosts);
+    }
 
-    /* Counts that match but names that differ keep the list. */
-    EXPECT_NE(kStartLine.find(" 7 11 2 \"hA\" \"hC\" "), std::string::npos);
+    /* A count no list can have fails the line instead of passing for 0. */
+    struct logRec bad = record(EVENT_JOB_START, "10.108");
+    fillStart(&bad.eventLog.jobStartLog);
+    bad.eventLog.jobStartLog.numAllocSlots = -1;
+    int rc;
+    std::string cut = put(&bad, &rc);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+    EXPECT_EQ(cut.find('\n'), std::string::npos);
 }
 
 TEST(JobStart, ShortRecordsOfTheNewestVersions) {
@@ -610,6 +655,24 @@ TEST(TaskFinish, WritesNamesWholeAndReadsItsOwnFields) {
     EXPECT_STREQ(old.task().app, "");
     Read empty(kTaskLine.substr(0, kTaskLine.find(" \"task1\"")));
     EXPECT_NE(strstr(tvqEventErrMsg, "taskName"), nullptr) << tvqEventErrMsg;
+}
+
+TEST(TaskFinish, TheCopyingReaderHandsOutTheHeaderAlone) {
+    std::string text = kTaskLine;
+    FILE *fp = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(fp, nullptr);
+    int lineNum = 0;
+    struct logRec *copy = tvq_geteventrec2(fp, &lineNum);
+    fclose(fp);
+    ASSERT_NE(copy, nullptr) << tvqerrno;
+    EXPECT_EQ(copy->type, EVENT_TASK_FINISH);
+    EXPECT_STREQ(copy->version, "10.108");
+    EXPECT_EQ(copy->eventTime, 1700000100);
+    union eventLog zero;
+    memset(&zero, 0, sizeof zero);
+    EXPECT_EQ(memcmp(&zero, &copy->eventLog, sizeof zero), 0) << "the task's fields stay behind";
+    freeLogRec(copy);
+    free(copy);
 }
 
 } // namespace

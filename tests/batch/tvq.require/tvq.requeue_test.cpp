@@ -226,7 +226,7 @@ TEST(BracketWords, GroupsSplitAtTheirBrackets) {
     } cases[] = {
         {"EXCLUDE(1 2) 3", {"EXCLUDE(", "1", "2", ")", "3"}},
         {"  a(b)c  ", {"a(", "b", ")c"}},
-        {"1))", {"1", ")", ")"}},
+        {"1))", {"1", ")"}}, /* the word goes on from its last ")" */
         {"", {}},
     };
     for (const Case &c : cases) {

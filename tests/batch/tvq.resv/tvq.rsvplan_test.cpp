@@ -208,6 +208,34 @@ TEST_F(RsvPlan, ReservableAllocation) {
     EXPECT_EQ(tvqerrno, 52);
 }
 
+void *noMemory(size_t) {
+    return nullptr;
+}
+
+TEST_F(RsvPlan, APlannerListTheHostTableCannotHoldIsNotHandedOut) {
+    ASSERT_NE(RsvTimeTbl_getPlannerList(t, "h1"), nullptr);
+    malloc_t tableMalloc = t->hostTab.malloc;
+    t->hostTab.malloc = noMemory; /* the host table can take no new entry */
+    tvqerrno = 0;
+    EXPECT_EQ(RsvTimeTbl_getPlannerList(t, "h2"), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MEM);
+    /* The reservable allocation leaves out the host it cannot plan for. */
+    std::vector<const char *> hosts = {"h2", "h1"};
+    addRsvRequest q = fakemisc::request(hosts, "8:00-9:00", 0, 0, "", 0x1 | RSV_OPT_RECURRING);
+    int n = -1;
+    ResAlloc *a = nullptr;
+    EXPECT_EQ(RsvTimeTbl_getReservableAlloc(t, &q, &n, &a, nullptr), 4);
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(a[0].resName, "h1");
+    RsvEnt_freeAllocVector(&a, n);
+
+    t->hostTab.malloc = tableMalloc;
+    ResPlannerList *l = RsvTimeTbl_getPlannerList(t, "h2");
+    ASSERT_NE(l, nullptr) << "a later call makes the list";
+    EXPECT_EQ(l->numEnts, 1);
+    EXPECT_EQ(RsvTimeTbl_getPlannerList(t, "h2"), l);
+}
+
 TEST_F(RsvPlan, PlannerSummaryAndHostUnitUpdate) {
     RsvEnt *r = fakemisc::make("r#1", "u", "8:00-9:00");
     r->options = RSV_OPT_RECURRING;
