@@ -132,6 +132,12 @@ void jlistCounterSummary(struct jlistRun *run) {
     std::string missing;
     bool haveMissing = tvqerrno == TVQ_SUMMARY_NO_MATCH && errorMsg != nullptr;
     if (haveMissing) missing = errorMsg;
+    if (counters && tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
+        /* The master refused the question: the library answers zeros then,
+         * which printed would pass for the cluster's real counts. */
+        free(counters);
+        counters = nullptr;
+    }
     if (!counters) {
         reportIds(run);
         jlistNoMatchExit();

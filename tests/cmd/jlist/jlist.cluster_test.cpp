@@ -259,3 +259,73 @@ TEST(JlistCluster, AFailedAnswerIsToldByTheBatchErrorText) {
                   r.err);
     }
 }
+
+namespace {
+
+const char *kCounterHeader = "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PSUSP     \n";
+
+} // namespace
+
+TEST(JlistCluster, CounterSummaryOfTheStore) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster({"-n", "2"});
+    ASSERT_TRUE(cluster.ready);
+    struct {
+        std::vector<const char *> args;
+        std::vector<std::string> env;
+        std::string out, err;
+    } cases[] = {
+        {{"-sum"},
+         {},
+         std::string(kCounterHeader) + "0          0          0          0          2          0"
+                                       "          0         \n",
+         ""},
+        {{"-sum", "-noheader"},
+         {"TVQ_ZQ_DISP_PROVISION_TIME=y"},
+         "0          0          0          0          2          0          0         \n",
+         ""},
+        /* IDs the master does not hold are reported; the counts of the others still stand */
+        {{"-sum", "-u", "all", "1", "7", "8"},
+         {},
+         std::string(kCounterHeader) + "0          0          0          0          1          0"
+                                       "          0         \n",
+         "Job <7> is not found\nJob <8> is not found\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args.size());
+        CmdRun r = runCmd(cluster, "jlist", c.args, true, c.env);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+TEST(JlistCluster, ARefusedCounterQueryIsAnErrorNotACountOfZero) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    /* a master that does not know the counter request (nor the pending summary's) */
+    Cluster cluster({"-n", "2", "-x", "161", "-x", "226"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string refused = "Batch protocol error\n";
+    struct {
+        std::vector<const char *> args;
+        std::vector<std::string> env;
+        std::string err;
+    } cases[] = {
+        {{"-sum"}, {}, refused},
+        {{"-sum", "-u", "all"}, {}, refused},
+        {{"-sum"}, {"TVQ_ZQ_DISP_PROVISION_TIME=y"}, refused},
+        /* told once per named ID, as the pending summary tells it */
+        {{"-sum", "-u", "all", "1", "2"}, {}, refused + refused},
+        {{"-psum", "-u", "all", "1", "2"}, {}, refused + refused},
+    };
+    for (auto &c : cases) {
+        std::string trace;
+        for (const char *a : c.args)
+            trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        CmdRun r = runCmd(cluster, "jlist", c.args, true, c.env);
+        EXPECT_EQ(255, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
