@@ -230,6 +230,14 @@ int jlistColumnRoad(struct jlistRun *run) {
 int jlistClassicRoad(struct jlistRun *run) {
     widenOutputBuffer();
     if (run->kind == JL_KIND_PSUM) jlistPendingSummary(run);
+    /* The sections the options ask the printers to add; an option not
+     * given leaves its section as it was. */
+    if (run->affinity) bShowAffinity = 1;
+    if (run->gpu) bShowGPU = 1;
+    if (run->hostFile) bShowAllocFile = 1;
+    if (run->data) bShowData = 1;
+    if (run->estimate) bShowEstResults = 1;
+    if (run->prio) bShowPrio = 1;
     struct jobSelection sel;
     if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {
         /* only storage can run out here */

@@ -329,3 +329,56 @@ TEST(JlistCluster, ARefusedCounterQueryIsAnErrorNotACountOfZero) {
         EXPECT_EQ(c.err, r.err);
     }
 }
+
+TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    tqtest::TempDir files;
+    const std::string staged = files.write("in.txt", "hi\n");
+    if (staged.size() > 40) GTEST_SKIP() << "scratch path too long for an uncut file cell";
+    for (std::vector<const char *> sub :
+         {std::vector<const char *>{"-data", staged.c_str(), "sleep", "10"},
+          std::vector<const char *>{"-data", "tag:results", "-stage", "storage=5", "sleep", "10"},
+          std::vector<const char *>{"sleep", "10"}}) {
+        CmdRun sent = runCmd(cluster, "jsend", sub);
+        ASSERT_EQ(0, sent.status) << sent.err;
+    }
+
+    /* the table: after each row its data lines, or an empty line */
+    CmdRun table = runCmd(cluster, "jlist", {"-data"});
+    EXPECT_EQ(0, table.status) << table.err;
+    EXPECT_EQ("", table.err);
+    ASSERT_EQ(0u, table.out.find(kHeader)) << table.out;
+    std::vector<size_t> rows;
+    for (const char *id : {"\n1       ", "\n2       ", "\n3       "}) {
+        rows.push_back(table.out.find(id));
+        ASSERT_NE(std::string::npos, rows.back()) << id << table.out;
+    }
+    rows.push_back(table.out.size() - 1);
+    std::vector<std::string> after; /* between the row of a job and the next row */
+    for (size_t i = 0; i + 1 < rows.size(); i++) {
+        size_t end = table.out.find('\n', rows[i] + 1) + 1;
+        after.push_back(table.out.substr(end, rows[i + 1] + 1 - end));
+    }
+    EXPECT_EQ(0u, after[0].find("\n DATA REQUIREMENTS:\n FILE" + std::string(49, ' ') + "SIZE" +
+                                std::string(9, ' ') + "MODIFIED    \n "))
+        << after[0];
+    EXPECT_NE(std::string::npos, after[0].find(":" + staged + " ")) << after[0];
+    EXPECT_EQ("\n\n", after[0].substr(after[0].size() - 2)) << after[0];
+    EXPECT_EQ("\n DATA REQUIREMENTS:\n TAG\n results" + std::string(71, ' ') +
+                  "\n STAGE REQUIREMENTS:\n STORAGE: 5\n STAGE-IN: -\n STAGE-OUT: -\n\n",
+              after[1]);
+    EXPECT_EQ("\n", after[2]);
+
+    /* the long report adds both sections, and only with -data */
+    const std::string sections = "\n DATA REQUIREMENTS:\n TAG: results\n\n"
+                                 " STAGE REQUIREMENTS:\n STORAGE: 5\n STAGE-IN: -\n STAGE-OUT: -\n";
+    CmdRun withData = runCmd(cluster, "jlist", {"-l", "-data", "2"});
+    EXPECT_EQ(0, withData.status) << withData.err;
+    EXPECT_NE(std::string::npos, withData.out.find(sections)) << withData.out;
+    CmdRun without = runCmd(cluster, "jlist", {"-l", "2"});
+    EXPECT_EQ(0, without.status) << without.err;
+    EXPECT_NE(std::string::npos, without.out.find("Data Requirement Requested")) << without.out;
+    EXPECT_EQ(std::string::npos, without.out.find("REQUIREMENTS:")) << without.out;
+}
