@@ -382,3 +382,37 @@ TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
     EXPECT_NE(std::string::npos, without.out.find("Data Requirement Requested")) << without.out;
     EXPECT_EQ(std::string::npos, without.out.find("REQUIREMENTS:")) << without.out;
 }
+
+TEST(JlistCluster, ProcessListOfARunningJobInEachForm) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    /* job 1 runs with process group 100 of the processes 100 and 101 */
+    Cluster cluster({"-n", "1", "-r"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string indent(21, ' ');
+    struct {
+        const char *form;
+        std::vector<std::string> env;
+        std::string usage; /* from the usage line to the next section's title */
+    } cases[] = {
+        {"-l",
+         {},
+         "Resource usage collected.\n" + indent + "PGID: 100;  PIDs: 100 101 \n\n ESTIMATED_RUNTIME:\n"},
+        /* the short list is one line, which the usage block ends itself */
+        {"-l",
+         {"TVQ_SHORT_PROCINFO=y"},
+         "Resource usage collected.\n" + indent + "PGID(s):  100:2 PIDs\n ESTIMATED_RUNTIME:\n"},
+        {"-l",
+         {"TAV_HPC_EXTENSIONS=SHORT_PIDLIST"},
+         "Resource usage collected.\n" + indent + "PGID(s):  100:2 PIDs\n ESTIMATED_RUNTIME:\n"},
+        {"-UF", {}, "Resource usage collected. PGID: 100; PIDs: 100 101;\n\n ESTIMATED_RUNTIME:\n"},
+        {"-UF",
+         {"TVQ_SHORT_PROCINFO=y"},
+         "Resource usage collected. PGID(s):  100:2 PIDs\n\n ESTIMATED_RUNTIME:\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.env.empty() ? "" : " " + c.env[0]));
+        CmdRun r = runCmd(cluster, "jlist", {c.form, "1"}, true, c.env);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(": " + c.usage)) << r.out;
+    }
+}
