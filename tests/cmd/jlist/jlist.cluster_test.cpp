@@ -262,6 +262,11 @@ TEST(JlistCluster, AFailedAnswerIsToldByTheBatchErrorText) {
 
 namespace {
 
+std::string realUser() {
+    struct passwd *pw = getpwuid(getuid());
+    return pw ? pw->pw_name : std::to_string(getuid());
+}
+
 const char *kCounterHeader = "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PSUSP     \n";
 
 } // namespace
@@ -414,5 +419,30 @@ TEST(JlistCluster, ProcessListOfARunningJobInEachForm) {
         CmdRun r = runCmd(cluster, "jlist", {c.form, "1"}, true, c.env);
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_NE(std::string::npos, r.out.find(": " + c.usage)) << r.out;
+    }
+}
+
+TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster({"-n", "2", "-u", "someoneelse"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string me = realUser();
+    /* a restriction set in the environment restricts nothing */
+    CmdRun open = runCmd(cluster, "jlist", {"-u", "all", "-p"}, true, {"TVQ_SECURE_JOBINFO_USERS=nobody1"});
+    EXPECT_EQ(0, open.status) << open.err;
+    EXPECT_NE(std::string::npos, open.out.find("job1")) << open.out;
+    EXPECT_NE(std::string::npos, open.out.find("job2")) << open.out;
+
+    /* one set in the file holds, and the environment cannot list the caller */
+    std::string conf = tqtest::readFile(cluster.dir.file("tav.conf"));
+    ASSERT_FALSE(conf.empty());
+    cluster.dir.write("tav.conf", conf + "TVQ_SECURE_JOBINFO_USERS=nobody1\n");
+    for (std::vector<std::string> env :
+         {std::vector<std::string>{}, std::vector<std::string>{"TVQ_SECURE_JOBINFO_USERS=" + me}}) {
+        SCOPED_TRACE(env.empty() ? "file only" : env[0]);
+        CmdRun hidden = runCmd(cluster, "jlist", {"-u", "all", "-p"}, true, env);
+        EXPECT_EQ(0, hidden.status) << hidden.err;
+        EXPECT_EQ("", hidden.out);
+        EXPECT_EQ("No job found \n", hidden.err);
     }
 }
