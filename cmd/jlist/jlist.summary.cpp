@@ -20,6 +20,7 @@
 #include "batch/tvq.query/tvq.smallreq.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.output.h"
 #include "cmd/jlist/jlist.seam.h"
 
 namespace {
@@ -143,7 +144,7 @@ void jlistCounterSummary(struct jlistRun *run) {
         jlistNoMatchExit();
     }
     jlistPrintCounters(stdout, counters, noheader, tvqZqDispProvisionTime);
-    fflush(stdout);
+    jlistFlushOutput();
     if (haveMissing) jlistReportMissingIds(run, missing.c_str());
     free(counters);
     exit(0);
@@ -196,7 +197,7 @@ void jlistPendingSummary(struct jlistRun *run) {
     const char *cluster =
         run->host && jlistOps.tq_isclustername(run->host) > 0 ? run->host : jlistOps.tq_getclustername();
     jlistPrintPendingSummary(stdout, s, cluster, time(nullptr), reasonLevel);
-    fflush(stdout);
+    jlistFlushOutput();
     exit(0);
 }
 

@@ -1,6 +1,7 @@
 /* jlist as a user runs it: jobs submitted with the built jsend to the
  * stand-in cluster program (a stand-in master batch daemon and load
  * information daemon on 127.0.0.1), then listed with the built jlist. */
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -445,4 +446,96 @@ TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
         EXPECT_EQ("", hidden.out);
         EXPECT_EQ("No job found \n", hidden.err);
     }
+}
+
+namespace {
+
+enum class Out { Closed, Full };
+
+/* Runs the built jlist as runCmd does, but with its standard output closed
+ * or on the full device; the status and the standard error come back. */
+CmdRun runWithBrokenOutput(const Cluster &c, std::vector<const char *> args, Out how) {
+    tqtest::TempDir scratch;
+    std::string errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        if (how == Out::Full) {
+            int full = open("/dev/full", O_WRONLY);
+            if (full < 0) _exit(126);
+            dup2(full, 1);
+            close(full);
+        } else {
+            close(1);
+        }
+        close(null);
+        close(e);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary("jlist");
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    CmdRun r;
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; waited < 60 * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
+        usleep(50 * 1000);
+    if (done == 0) {
+        r.ended = false;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.err = tqtest::readFile(errPath);
+    return r;
+}
+
+} // namespace
+
+TEST(JlistCluster, OutputThatCannotBeWrittenIsAnError) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    /* more rows than the output buffer holds: a whole listing fails while
+     * it is written, a listing of one job only at the last flush */
+    Cluster cluster({"-n", "1000"});
+    ASSERT_TRUE(cluster.ready);
+    const struct {
+        const char *name;
+        std::vector<const char *> args;
+    } forms[] = {
+        {"table", {}},
+        {"table of one job", {"7"}},
+        {"classic table", {"-p"}},
+        {"long", {"-l", "7"}},
+        {"unformatted long", {"-UF"}},
+        {"columns", {"-o", "jobid stat"}},
+        {"json", {"-o", "jobid stat", "-json"}},
+        {"json of two jobs", {"-o", "jobid stat", "-json", "7", "8"}},
+        {"counters", {"-sum"}},
+    };
+    const std::string lead = binary("jlist") + ": Cannot write to the standard output: ";
+    for (const auto &f : forms) {
+        for (Out how : {Out::Closed, Out::Full}) {
+            SCOPED_TRACE(std::string(f.name) + (how == Out::Closed ? ", closed" : ", full"));
+            CmdRun r = runWithBrokenOutput(cluster, f.args, how);
+            EXPECT_TRUE(r.ended);
+            EXPECT_EQ(0, r.signal);
+            EXPECT_EQ(255, r.status);
+            EXPECT_EQ(lead + strerror(how == Out::Closed ? EBADF : ENOSPC) + "\n", r.err);
+        }
+    }
+    /* where nothing was to be written, nothing was lost */
+    CmdRun none = runWithBrokenOutput(cluster, {"-u", "nosuchuser1"}, Out::Closed);
+    EXPECT_EQ(0, none.status);
+    EXPECT_EQ("No unfinished job found\n", none.err);
 }
