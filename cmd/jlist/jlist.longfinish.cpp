@@ -105,7 +105,7 @@ void processList(const struct jRusage &u, const std::string &indent) {
                 put(item);
             }
         }
-        put(uf ? ";" : "\n");
+        /* the line is ended by the usage block itself */
         return;
     }
     for (int g = 0; g < u.npgids; g++) {

@@ -17,6 +17,7 @@
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
+#include "cmd/jlist/jlist.output.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "base/lib/lib.profile.h"
@@ -217,7 +218,7 @@ void releaseJobFile(struct jobQueryJobFile *jf) {
             if (jf->envLines[i]) puts(jf->envLines[i]);
     }
     releaseJobFile(jf);
-    fflush(stdout);
+    jlistFlushOutput();
     exit(0);
 }
 
@@ -416,6 +417,7 @@ void jlistCommonEnd(struct jlistRun *run) {
 }
 
 int jlist_main(int argc, char **argv) {
+    jlistGuardOutput(argc > 0 ? argv[0] : nullptr);
     orig_argv = (char **)calloc((size_t)argc + 1, sizeof(char *));
     if (!orig_argv) allocFailed("calloc");
     for (int i = 0; i < argc; i++)

@@ -24,6 +24,7 @@
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/jlist.output.h"
 #include "cmd/jlist/jlist.roads.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
@@ -200,6 +201,8 @@ int jlistColumnRoad(struct jlistRun *run) {
     if (how.json && !how.jsonArray && !mayDrop) jlistJsonStreamTo(stdout, expected);
     run->displayed = 0;
     while (more) {
+        /* a listing whose output is gone stops reading */
+        jlistCheckOutput();
         struct jobInfoEnt *job = jlistQueryOps.fetchjobinfo_ext(&more, req, reply);
         if (!job) {
             /* Only the end of file after the last announced record ends
@@ -230,6 +233,14 @@ int jlistColumnRoad(struct jlistRun *run) {
 int jlistClassicRoad(struct jlistRun *run) {
     widenOutputBuffer();
     if (run->kind == JL_KIND_PSUM) jlistPendingSummary(run);
+    /* The sections the options ask the printers to add; an option not
+     * given leaves its section as it was. */
+    if (run->affinity) bShowAffinity = 1;
+    if (run->gpu) bShowGPU = 1;
+    if (run->hostFile) bShowAllocFile = 1;
+    if (run->data) bShowData = 1;
+    if (run->estimate) bShowEstResults = 1;
+    if (run->prio) bShowPrio = 1;
     struct jobSelection sel;
     if (jlistFillJobSelection(run, &sel) < 0 || jlistAddPrioPair(run, &sel) < 0) {
         /* only storage can run out here */
@@ -260,6 +271,7 @@ int jlistClassicRoad(struct jlistRun *run) {
     bool pei_ = run->peiOption && trackEligiblePendInfo && run->kind != JL_KIND_LONG;
     run->displayed = 0;
     for (int i = 0; i < count; i++) {
+        jlistCheckOutput();
         inRead = 1;
         if (timedOut) readTimedOut();
         struct jobInfoEnt *job = tq_timedCall("tvq_readjobinfo_cond", 0,

@@ -20,6 +20,7 @@
 #include "batch/tvq.query/tvq.smallreq.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "cmd/jlist/jlist.h"
+#include "cmd/jlist/jlist.output.h"
 #include "cmd/jlist/jlist.seam.h"
 
 namespace {
@@ -132,12 +133,18 @@ void jlistCounterSummary(struct jlistRun *run) {
     std::string missing;
     bool haveMissing = tvqerrno == TVQ_SUMMARY_NO_MATCH && errorMsg != nullptr;
     if (haveMissing) missing = errorMsg;
+    if (counters && tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
+        /* The master refused the question: the library answers zeros then,
+         * which printed would pass for the cluster's real counts. */
+        free(counters);
+        counters = nullptr;
+    }
     if (!counters) {
         reportIds(run);
         jlistNoMatchExit();
     }
     jlistPrintCounters(stdout, counters, noheader, tvqZqDispProvisionTime);
-    fflush(stdout);
+    jlistFlushOutput();
     if (haveMissing) jlistReportMissingIds(run, missing.c_str());
     free(counters);
     exit(0);
@@ -190,7 +197,7 @@ void jlistPendingSummary(struct jlistRun *run) {
     const char *cluster =
         run->host && jlistOps.tq_isclustername(run->host) > 0 ? run->host : jlistOps.tq_getclustername();
     jlistPrintPendingSummary(stdout, s, cluster, time(nullptr), reasonLevel);
-    fflush(stdout);
+    jlistFlushOutput();
     exit(0);
 }
 

@@ -109,6 +109,15 @@ struct HubJob {
     std::vector<int> reasons;
     int suspReasons = 0;
     int suspSubReasons = 0;
+    /* A running job's processes as its record reports them: each process
+     * group with the IDs of its processes (none: the record reports no
+     * usage).  A running job of the classic query runs on "localhost",
+     * since its submission. */
+    struct ProcessGroup {
+        int pgid;
+        std::vector<int> pids;
+    };
+    std::vector<ProcessGroup> processGroups;
     std::shared_ptr<HubSubmitReq> sub; /* null for preloaded jobs */
 };
 

@@ -87,6 +87,15 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     }
     bill.userPriority = -1;
     bill.warningTimePeriod = -1;
+    /* what the submission asked of the job's data comes back in its record
+     * (borrowed from the stored request for the encoding) */
+    if (j.sub) {
+        const struct submitReq &asked = j.sub->req;
+        bill.options4 = asked.options4;
+        bill.submitExt = asked.submitExt;
+        bill.nStinFile = asked.nStinFile;
+        bill.stinFile = asked.stinFile;
+    }
 
     struct jobInfoReply r;
     memset(&r, 0, sizeof r);
@@ -107,6 +116,26 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     char *hostNames[2] = {const_cast<char *>(kFaultHost), const_cast<char *>(kFaultHost)};
     r.numToHosts = hosts;
     r.toHosts = hosts > 0 ? hostNames : nullptr;
+    char *runHost[1] = {const_cast<char *>("localhost")};
+    std::vector<int> pgids;
+    std::vector<struct pidInfo> pids;
+    r.runRusage.mem = r.runRusage.swap = -1;
+    if (j.status & HUB_JOB_RUN) {
+        r.startTime = r.runRusageTime = j.submitTime;
+        if (hosts == 0) {
+            r.numToHosts = 1;
+            r.toHosts = runHost;
+        }
+        for (const HubJob::ProcessGroup &g : j.processGroups) {
+            pgids.push_back(g.pgid);
+            for (int pid : g.pids)
+                pids.push_back({pid, g.pgid, g.pgid, (int)JOBID_JOBNUM(j.jobId)});
+        }
+        r.runRusage.npgids = (int)pgids.size();
+        r.runRusage.pgid = pgids.empty() ? nullptr : pgids.data();
+        r.runRusage.npids = (int)pids.size();
+        r.runRusage.pidInfo = pids.empty() ? nullptr : pids.data();
+    }
     for (char **s :
          {&r.execHome, &r.execCwd, &r.execUsername, &r.ver5Text1, &r.ver5Text2, &r.ver12Text,
           &r.additionalInfo, &r.ver14Text, &r.chargeGroup, &r.ver26Text1, &r.ver26Text2, &r.combinedResReq,
@@ -118,6 +147,9 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     r.exitInfo = -1;
     bool ok = encode([&](XDR *x, TAVHeader *h) { return xdr_jobInfoReply(x, &r, h); }, version, out);
     bill.jobName = bill.queue = bill.command = nullptr;
+    bill.submitExt = nullptr;
+    bill.nStinFile = 0;
+    bill.stinFile = nullptr;
     for (char **s : {&bill.resReq,        &bill.dependCond,     &bill.timeEvent,   &bill.preExecCmd,
                      &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
                      &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,

@@ -10,7 +10,12 @@
  *
  * Selection: the user ("all" for every user), the job ID (0 for any; a
  * job number without an index selects every element of its array), the
- * queue and the job name (empty for any).  No matching job answers 1 with no head. */
+ * queue and the job name (empty for any).  No matching job answers 1 with no head.
+ *
+ * A submitted job's record carries what its submission asked of its data
+ * (the option word options4, the extension pairs and the staged files).  A
+ * running job runs on "localhost" since its submission time and reports
+ * its process groups (HubJob::processGroups) as its resource usage. */
 #ifndef TQ_TESTS_STANDIN_JHUBD_QUERY_H
 #define TQ_TESTS_STANDIN_JHUBD_QUERY_H
 

@@ -3,7 +3,8 @@
  * daemon on 127.0.0.1, with ports the kernel chose, and a configuration
  * directory that points the commands at them.
  *
- *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT] [-l LOG]
+ *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
+ *                         [-f FAULT] [-x CODE]... [-l LOG]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -12,8 +13,12 @@
  *   -c CLUSTER  the cluster name (cluster1)
  *   -n JOBS     preload that many pending jobs
  *   -u USER     owner of the preloaded jobs (the real user's name)
+ *   -r          the preloaded jobs run; job N has one process group, N * 100,
+ *               of the processes N * 100 and N * 100 + 1
  *   -f FAULT    the master fails its replies so (KIND[@K], see parseHubFault
  *               in standin_jhubd.h), e.g. close@2 or busy
+ *   -x CODE     the master answers request CODE as one that does not know
+ *               it: batch error 60 (repeatable)
  *   -l LOG      append to LOG, for each job submitted, what the master
  *               decoded of it (see logSubmission) and the request's bytes
  *
@@ -46,7 +51,8 @@ namespace {
 
 int usage(const char *prog) {
     fprintf(stderr,
-            "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-f FAULT] [-l LOG]\n",
+            "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
+            "[-x CODE]... [-l LOG]\n",
             prog);
     return 2;
 }
@@ -95,10 +101,12 @@ int main(int argc, char **argv) {
     std::string queue = "normal", cluster = "cluster1", user, logPath;
     std::vector<std::string> queues;
     long preload = 0;
+    bool running = false;
+    std::vector<int> unknownCodes;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:f:l:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -111,6 +119,14 @@ int main(int argc, char **argv) {
         }
         case 'u': user = optarg; break;
         case 'l': logPath = optarg; break;
+        case 'r': running = true; break;
+        case 'x': {
+            char *end = nullptr;
+            long code = strtol(optarg, &end, 10);
+            if (!end || *end || code < 0 || code > 32767) return usage(argv[0]);
+            unknownCodes.push_back((int)code);
+            break;
+        }
         case 'f':
             if (!tqtest::parseHubFault(optarg, &fault)) return usage(argv[0]);
             break;
@@ -147,7 +163,19 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;
     }
-    hub->preload((int)preload, user);
+    hub->preload((int)preload, user, running ? tqtest::HUB_JOB_RUN : tqtest::HUB_JOB_PEND);
+    if (running)
+        hub->withJobs([](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs) {
+                const int group = (int)j.jobId * 100;
+                j.processGroups = {{group, {group, group + 1}}};
+            }
+        });
+    for (int code : unknownCodes)
+        hub->on(code, [](tqtest::HubContext &ctx, const tqtest::HubRequest &) {
+            ctx.closeAfter = true;
+            ctx.reply(60);
+        });
     hub->setFault(fault);
     std::mutex logMu;
     if (!logPath.empty())

@@ -1,6 +1,7 @@
 /* jlist as a user runs it: jobs submitted with the built jsend to the
  * stand-in cluster program (a stand-in master batch daemon and load
  * information daemon on 127.0.0.1), then listed with the built jlist. */
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -258,4 +259,283 @@ TEST(JlistCluster, AFailedAnswerIsToldByTheBatchErrorText) {
                   "peer\n",
                   r.err);
     }
+}
+
+namespace {
+
+std::string realUser() {
+    struct passwd *pw = getpwuid(getuid());
+    return pw ? pw->pw_name : std::to_string(getuid());
+}
+
+const char *kCounterHeader = "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PSUSP     \n";
+
+} // namespace
+
+TEST(JlistCluster, CounterSummaryOfTheStore) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster({"-n", "2"});
+    ASSERT_TRUE(cluster.ready);
+    struct {
+        std::vector<const char *> args;
+        std::vector<std::string> env;
+        std::string out, err;
+    } cases[] = {
+        {{"-sum"},
+         {},
+         std::string(kCounterHeader) + "0          0          0          0          2          0"
+                                       "          0         \n",
+         ""},
+        {{"-sum", "-noheader"},
+         {"TVQ_ZQ_DISP_PROVISION_TIME=y"},
+         "0          0          0          0          2          0          0         \n",
+         ""},
+        /* IDs the master does not hold are reported; the counts of the others still stand */
+        {{"-sum", "-u", "all", "1", "7", "8"},
+         {},
+         std::string(kCounterHeader) + "0          0          0          0          1          0"
+                                       "          0         \n",
+         "Job <7> is not found\nJob <8> is not found\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args.size());
+        CmdRun r = runCmd(cluster, "jlist", c.args, true, c.env);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+TEST(JlistCluster, ARefusedCounterQueryIsAnErrorNotACountOfZero) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    /* a master that does not know the counter request (nor the pending summary's) */
+    Cluster cluster({"-n", "2", "-x", "161", "-x", "226"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string refused = "Batch protocol error\n";
+    struct {
+        std::vector<const char *> args;
+        std::vector<std::string> env;
+        std::string err;
+    } cases[] = {
+        {{"-sum"}, {}, refused},
+        {{"-sum", "-u", "all"}, {}, refused},
+        {{"-sum"}, {"TVQ_ZQ_DISP_PROVISION_TIME=y"}, refused},
+        /* told once per named ID, as the pending summary tells it */
+        {{"-sum", "-u", "all", "1", "2"}, {}, refused + refused},
+        {{"-psum", "-u", "all", "1", "2"}, {}, refused + refused},
+    };
+    for (auto &c : cases) {
+        std::string trace;
+        for (const char *a : c.args)
+            trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        CmdRun r = runCmd(cluster, "jlist", c.args, true, c.env);
+        EXPECT_EQ(255, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    tqtest::TempDir files;
+    const std::string staged = files.write("in.txt", "hi\n");
+    if (staged.size() > 40) GTEST_SKIP() << "scratch path too long for an uncut file cell";
+    for (std::vector<const char *> sub :
+         {std::vector<const char *>{"-data", staged.c_str(), "sleep", "10"},
+          std::vector<const char *>{"-data", "tag:results", "-stage", "storage=5", "sleep", "10"},
+          std::vector<const char *>{"sleep", "10"}}) {
+        CmdRun sent = runCmd(cluster, "jsend", sub);
+        ASSERT_EQ(0, sent.status) << sent.err;
+    }
+
+    /* the table: after each row its data lines, or an empty line */
+    CmdRun table = runCmd(cluster, "jlist", {"-data"});
+    EXPECT_EQ(0, table.status) << table.err;
+    EXPECT_EQ("", table.err);
+    ASSERT_EQ(0u, table.out.find(kHeader)) << table.out;
+    std::vector<size_t> rows;
+    for (const char *id : {"\n1       ", "\n2       ", "\n3       "}) {
+        rows.push_back(table.out.find(id));
+        ASSERT_NE(std::string::npos, rows.back()) << id << table.out;
+    }
+    rows.push_back(table.out.size() - 1);
+    std::vector<std::string> after; /* between the row of a job and the next row */
+    for (size_t i = 0; i + 1 < rows.size(); i++) {
+        size_t end = table.out.find('\n', rows[i] + 1) + 1;
+        after.push_back(table.out.substr(end, rows[i + 1] + 1 - end));
+    }
+    EXPECT_EQ(0u, after[0].find("\n DATA REQUIREMENTS:\n FILE" + std::string(49, ' ') + "SIZE" +
+                                std::string(9, ' ') + "MODIFIED    \n "))
+        << after[0];
+    EXPECT_NE(std::string::npos, after[0].find(":" + staged + " ")) << after[0];
+    EXPECT_EQ("\n\n", after[0].substr(after[0].size() - 2)) << after[0];
+    EXPECT_EQ("\n DATA REQUIREMENTS:\n TAG\n results" + std::string(71, ' ') +
+                  "\n STAGE REQUIREMENTS:\n STORAGE: 5\n STAGE-IN: -\n STAGE-OUT: -\n\n",
+              after[1]);
+    EXPECT_EQ("\n", after[2]);
+
+    /* the long report adds both sections, and only with -data */
+    const std::string sections = "\n DATA REQUIREMENTS:\n TAG: results\n\n"
+                                 " STAGE REQUIREMENTS:\n STORAGE: 5\n STAGE-IN: -\n STAGE-OUT: -\n";
+    CmdRun withData = runCmd(cluster, "jlist", {"-l", "-data", "2"});
+    EXPECT_EQ(0, withData.status) << withData.err;
+    EXPECT_NE(std::string::npos, withData.out.find(sections)) << withData.out;
+    CmdRun without = runCmd(cluster, "jlist", {"-l", "2"});
+    EXPECT_EQ(0, without.status) << without.err;
+    EXPECT_NE(std::string::npos, without.out.find("Data Requirement Requested")) << without.out;
+    EXPECT_EQ(std::string::npos, without.out.find("REQUIREMENTS:")) << without.out;
+}
+
+TEST(JlistCluster, ProcessListOfARunningJobInEachForm) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    /* job 1 runs with process group 100 of the processes 100 and 101 */
+    Cluster cluster({"-n", "1", "-r"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string indent(21, ' ');
+    struct {
+        const char *form;
+        std::vector<std::string> env;
+        std::string usage; /* from the usage line to the next section's title */
+    } cases[] = {
+        {"-l",
+         {},
+         "Resource usage collected.\n" + indent + "PGID: 100;  PIDs: 100 101 \n\n ESTIMATED_RUNTIME:\n"},
+        /* the short list is one line, which the usage block ends itself */
+        {"-l",
+         {"TVQ_SHORT_PROCINFO=y"},
+         "Resource usage collected.\n" + indent + "PGID(s):  100:2 PIDs\n ESTIMATED_RUNTIME:\n"},
+        {"-l",
+         {"TAV_HPC_EXTENSIONS=SHORT_PIDLIST"},
+         "Resource usage collected.\n" + indent + "PGID(s):  100:2 PIDs\n ESTIMATED_RUNTIME:\n"},
+        {"-UF", {}, "Resource usage collected. PGID: 100; PIDs: 100 101;\n\n ESTIMATED_RUNTIME:\n"},
+        {"-UF",
+         {"TVQ_SHORT_PROCINFO=y"},
+         "Resource usage collected. PGID(s):  100:2 PIDs\n\n ESTIMATED_RUNTIME:\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.env.empty() ? "" : " " + c.env[0]));
+        CmdRun r = runCmd(cluster, "jlist", {c.form, "1"}, true, c.env);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(": " + c.usage)) << r.out;
+    }
+}
+
+TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    Cluster cluster({"-n", "2", "-u", "someoneelse"});
+    ASSERT_TRUE(cluster.ready);
+    const std::string me = realUser();
+    /* a restriction set in the environment restricts nothing */
+    CmdRun open = runCmd(cluster, "jlist", {"-u", "all", "-p"}, true, {"TVQ_SECURE_JOBINFO_USERS=nobody1"});
+    EXPECT_EQ(0, open.status) << open.err;
+    EXPECT_NE(std::string::npos, open.out.find("job1")) << open.out;
+    EXPECT_NE(std::string::npos, open.out.find("job2")) << open.out;
+
+    /* one set in the file holds, and the environment cannot list the caller */
+    std::string conf = tqtest::readFile(cluster.dir.file("tav.conf"));
+    ASSERT_FALSE(conf.empty());
+    cluster.dir.write("tav.conf", conf + "TVQ_SECURE_JOBINFO_USERS=nobody1\n");
+    for (std::vector<std::string> env :
+         {std::vector<std::string>{}, std::vector<std::string>{"TVQ_SECURE_JOBINFO_USERS=" + me}}) {
+        SCOPED_TRACE(env.empty() ? "file only" : env[0]);
+        CmdRun hidden = runCmd(cluster, "jlist", {"-u", "all", "-p"}, true, env);
+        EXPECT_EQ(0, hidden.status) << hidden.err;
+        EXPECT_EQ("", hidden.out);
+        EXPECT_EQ("No job found \n", hidden.err);
+    }
+}
+
+namespace {
+
+enum class Out { Closed, Full };
+
+/* Runs the built jlist as runCmd does, but with its standard output closed
+ * or on the full device; the status and the standard error come back. */
+CmdRun runWithBrokenOutput(const Cluster &c, std::vector<const char *> args, Out how) {
+    tqtest::TempDir scratch;
+    std::string errPath = scratch.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(e, 2);
+        if (how == Out::Full) {
+            int full = open("/dev/full", O_WRONLY);
+            if (full < 0) _exit(126);
+            dup2(full, 1);
+            close(full);
+        } else {
+            close(1);
+        }
+        close(null);
+        close(e);
+        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = binary("jlist");
+        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
+        for (const char *a : args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    CmdRun r;
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; waited < 60 * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
+        usleep(50 * 1000);
+    if (done == 0) {
+        r.ended = false;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.err = tqtest::readFile(errPath);
+    return r;
+}
+
+} // namespace
+
+TEST(JlistCluster, OutputThatCannotBeWrittenIsAnError) {
+    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    /* more rows than the output buffer holds: a whole listing fails while
+     * it is written, a listing of one job only at the last flush */
+    Cluster cluster({"-n", "1000"});
+    ASSERT_TRUE(cluster.ready);
+    const struct {
+        const char *name;
+        std::vector<const char *> args;
+    } forms[] = {
+        {"table", {}},
+        {"table of one job", {"7"}},
+        {"classic table", {"-p"}},
+        {"long", {"-l", "7"}},
+        {"unformatted long", {"-UF"}},
+        {"columns", {"-o", "jobid stat"}},
+        {"json", {"-o", "jobid stat", "-json"}},
+        {"json of two jobs", {"-o", "jobid stat", "-json", "7", "8"}},
+        {"counters", {"-sum"}},
+    };
+    const std::string lead = binary("jlist") + ": Cannot write to the standard output: ";
+    for (const auto &f : forms) {
+        for (Out how : {Out::Closed, Out::Full}) {
+            SCOPED_TRACE(std::string(f.name) + (how == Out::Closed ? ", closed" : ", full"));
+            CmdRun r = runWithBrokenOutput(cluster, f.args, how);
+            EXPECT_TRUE(r.ended);
+            EXPECT_EQ(0, r.signal);
+            EXPECT_EQ(255, r.status);
+            EXPECT_EQ(lead + strerror(how == Out::Closed ? EBADF : ENOSPC) + "\n", r.err);
+        }
+    }
+    /* where nothing was to be written, nothing was lost */
+    CmdRun none = runWithBrokenOutput(cluster, {"-u", "nosuchuser1"}, Out::Closed);
+    EXPECT_EQ(0, none.status);
+    EXPECT_EQ("No unfinished job found\n", none.err);
 }

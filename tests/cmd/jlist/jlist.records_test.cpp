@@ -16,6 +16,7 @@
 #include "batch/tvq.proto/tvq.jobhead.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "batch/tvq.submit/tvq.submit.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.roads.h"
@@ -253,6 +254,56 @@ TEST_F(Records, LongReportsAreSeparatedByOneRuleAndEndWithAnEmptyLine) {
     EXPECT_EQ(std::string::npos, text.find("bob"));
     EXPECT_EQ("\n\n", text.substr(text.size() - 2));
     EXPECT_EQ(2, jlRun.displayed);
+}
+
+TEST_F(Records, LongReportAddsTheSectionsItsOptionsAskFor) {
+    jlistOps.tq_info = emptyClusterInfo;
+    JobBuilder &job = add().id(1).status(JOB_STAT_PEND);
+    char ids[] = "0";
+    taskAffinityAlloc task{4, ids, 4, 1, 0, 4};
+    hostAffinityAlloc affinity{job.text("hostB"), 1, 512, &task};
+    job.e.affinityAlloc = &affinity;
+    job.e.numAffinityAlloc = 1;
+    char *fileHosts[] = {job.text("hostB")};
+    int slots[] = {2};
+    allocHostInfo hostFile{1, fileHosts, slots};
+    job.e.allocHostFile = &hostFile;
+    const time_t at = jobfixture::kSubmit;
+    estResults estimate{0x2, at + 60, nullptr, at, at};
+    job.e.estResults = &estimate;
+    stinfile tag{2, nullptr, job.text("results"), nullptr, 0, 0};
+    job.e.submit.options4 = SUB4_DATA_REQ;
+    job.e.stinFiles = &tag;
+    job.e.numStinFiles = 1;
+    gpuJobHostData gpuHost{};
+    gpuHost.hostname = job.text("hostB");
+    gpuJobData gpus{1, &gpuHost};
+    job.e.ext.gpuAlloc = &gpus;
+    jlRun.kind = JL_KIND_LONG;
+
+    /* each option turns its own section on; one not given leaves what an
+     * earlier listing turned on */
+    struct {
+        int jlistRun::*flag;
+        const char *section;
+    } cases[] = {
+        {&jlistRun::affinity, "AFFINITY:"},   {&jlistRun::hostFile, "USER-SPECIFIED HOST FILE:"},
+        {&jlistRun::estimate, "ESTIMATION:"}, {&jlistRun::data, "DATA REQUIREMENTS:"},
+        {&jlistRun::gpu, "GPU_ALLOCATION:"},
+    };
+    const size_t n = sizeof cases / sizeof cases[0];
+    for (size_t on = 0; on <= n; on++) {
+        SCOPED_TRACE(on == 0 ? "none" : cases[on - 1].section);
+        for (auto &c : cases)
+            jlRun.*c.flag = 0;
+        if (on > 0) jlRun.*cases[on - 1].flag = 1;
+        nextRecord = 0;
+        tqtest::FdCapture out(1);
+        EXPECT_EQ(0, jlistClassicRoad(&jlRun));
+        std::string text = out.stop();
+        for (size_t i = 0; i < n; i++)
+            EXPECT_EQ(i < on, text.find(cases[i].section) != std::string::npos) << cases[i].section << text;
+    }
 }
 
 TEST_F(Records, PortalModePrintsKeyValueBlocksWithoutRules) {
