@@ -385,7 +385,11 @@ TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
     EXPECT_NE(std::string::npos, withData.out.find(sections)) << withData.out;
     CmdRun without = runCmd(cluster, "jlist", {"-l", "2"});
     EXPECT_EQ(0, without.status) << without.err;
-    EXPECT_NE(std::string::npos, without.out.find("Data Requirement Requested")) << without.out;
+    /* the submission line wraps at a column that moves with the CWD's length */
+    std::string unwrapped = without.out;
+    for (size_t at; (at = unwrapped.find("\n" + std::string(21, ' '))) != std::string::npos;)
+        unwrapped.erase(at, 22);
+    EXPECT_NE(std::string::npos, unwrapped.find("Data Requirement Requested")) << without.out;
     EXPECT_EQ(std::string::npos, without.out.find("REQUIREMENTS:")) << without.out;
 }
 
