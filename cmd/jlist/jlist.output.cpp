@@ -1,8 +1,9 @@
 /* The listing's standard output, held and checked (see jlist.output.h). */
 #include "cmd/jlist/jlist.output.h"
 
+#include "cmd/stdfds.h"
+
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,16 +12,6 @@
 namespace {
 
 const char *commandName = "jlist";
-
-/* Holds a closed descriptor with /dev/null, opened with flags. */
-void holdDescriptor(int fd, int flags) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
-    int held = open("/dev/null", flags);
-    if (held < 0 || held == fd) return;
-    /* a lower descriptor was closed too and took the place */
-    dup2(held, fd);
-    close(held);
-}
 
 [[noreturn]] void outputFailed(int err) {
     static bool reported = false;
@@ -58,9 +49,7 @@ void checkAtExit() {
 
 void jlistGuardOutput(const char *name) {
     if (name && *name) commandName = name;
-    /* before anything else opens a descriptor */
-    holdDescriptor(1, O_RDONLY);
-    holdDescriptor(2, O_WRONLY);
+    cmdHoldStandardDescriptors();
     atexit(checkAtExit);
 }
 

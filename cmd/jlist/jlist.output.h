@@ -3,10 +3,9 @@
  * or the part that got through, for the whole answer.
  *
  * jlistGuardOutput, called before anything else opens a descriptor, keeps
- * descriptors 1 and 2 taken: one that is closed at start is held by
- * /dev/null, the standard output's opened read-only, so that what the
- * command prints fails to be written (and is reported) instead of landing
- * in the first socket or file the command opens.  It also has the end of
+ * the standard descriptors taken (cmd/stdfds.h), so that what the command
+ * prints to a closed output fails to be written (and is reported) instead
+ * of landing in the first socket or file the command opens.  It also has the end of
  * the process flush the standard output and check it: buffered output
  * (the listing writes a file or a pipe 64 KiB at a time) may fail only at
  * that last flush.  A failed output is reported once on the standard error,

@@ -1,6 +1,8 @@
 /* The entry of jsend. */
 #include "cmd/jsend/jsend.entry.h"
 
+#include "cmd/stdfds.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -105,6 +107,9 @@ int descriptionOptions(int *argc, char ***argv) {
 } // namespace
 
 int jsendMain(int argc, char **argv) {
+    /* before anything opens a descriptor: the job ID line must never go
+     * into a socket that took the number of a closed standard output */
+    cmdHoldStandardDescriptors();
     jsendArgc = argc;
     jsendArgv = argv;
 
