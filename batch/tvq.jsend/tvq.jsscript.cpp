@@ -3,6 +3,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -45,7 +46,7 @@ namespace {
 /* Size of the line buffer of a script; a directive line that does not fit
  * doubles it. */
 constexpr size_t kLineBuf = 16384;
-/* Slots a word vector grows by. */
+/* Slots a word vector grows by at the least. */
 constexpr int kGrow = 40;
 
 /* The script is written, made executable, run and removed under one name,
@@ -69,12 +70,16 @@ struct WordVec {
     int cap = 0;
 };
 
+/* A long directive line grows its vector by half of it at a time, so that
+ * the slots are copied a bounded number of times per word. */
 bool vecAdd(WordVec &v, const char *word) {
     if (v.cap - v.count < 2) {
-        char **grown = static_cast<char **>(realloc(v.words, sizeof(char *) * (size_t)(v.cap + kGrow)));
+        if (v.cap > INT_MAX / 2) return false;
+        int more = v.cap / 2 > kGrow ? v.cap / 2 : kGrow;
+        char **grown = static_cast<char **>(realloc(v.words, sizeof(char *) * (size_t)(v.cap + more)));
         if (!grown) return false;
         v.words = grown;
-        v.cap += kGrow;
+        v.cap += more;
     }
     char *copy = strdup(word);
     if (!copy) return false;
@@ -111,11 +116,17 @@ void setSharedVec(const WordVec &v) {
 }
 
 /* Words of the rest of a line into v; false only when storage runs out.
- * An unmatched quote ends the line with tqerrno 68 left set. */
+ * An unmatched quote ends the line with tqerrno 68 left set.  The quote
+ * that comes first in the rest of the line picks the quote character of
+ * the next word; the next quote of each kind is looked for again only once
+ * the cursor has passed it, so a line costs its length, not its length
+ * times its words. */
 bool splitWords(char *cursor, WordVec &v) {
+    char *dq = strchr(cursor, '"');
+    char *sq = strchr(cursor, '\'');
     for (;;) {
-        char *dq = strchr(cursor, '"');
-        char *sq = strchr(cursor, '\'');
+        if (dq && dq < cursor) dq = strchr(cursor, '"');
+        if (sq && sq < cursor) sq = strchr(cursor, '\'');
         char quote = (sq && (!dq || sq < dq)) ? '\'' : '"';
         char *word = getNextValueQ_(&cursor, quote, quote);
         if (!word) {
