@@ -25,6 +25,7 @@ namespace {
 
 const char NOT_LOGGED_ON[] = "You are not logged on to TAV Portavel. Use the qoflogon command to log on\n";
 const char NO_CONNECTION[] = "Connection to server failed, please login and try again\n";
+const char NO_MEMORY[] = "Not enough memory space.\n";
 const char UPLOAD_PATH[] = "/ws/jobfiles/file/upload";
 const char EXECUTE_PATH[] = "/ws/scripts/execute";
 const char EXITCODE_SEPARATE_CHAR = '~';
@@ -97,15 +98,17 @@ std::string readAuthorities(const std::string &path) {
 }
 
 /* The access token: the file's first word; a token of the "Bearer"
- * scheme keeps its credential, the rest of the first line, since the
- * Authorization header needs both. */
+ * scheme keeps its credential, the rest of the line that word stands on
+ * (blank lines may come before it), since the Authorization header needs
+ * both. */
 std::string tokenOf(const std::string &text) {
     std::string t = firstWord(text);
     if (t == "Bearer") {
-        std::string line = text.substr(0, text.find('\n'));
-        size_t b = line.find_first_not_of(" \t");
-        size_t e = line.find_last_not_of(" \t\r");
-        t = line.substr(b, e - b + 1);
+        size_t b = text.find_first_not_of(" \t\r\n\v\f");
+        size_t nl = text.find('\n', b);
+        std::string line = text.substr(b, nl == std::string::npos ? std::string::npos : nl - b);
+        /* the line starts with the word, so something is left to keep */
+        t = line.substr(0, line.find_last_not_of(" \t\r") + 1);
         if (t.size() > WORD_MAX) t.resize(WORD_MAX);
     }
     for (size_t at; (at = t.find("&quot;")) != std::string::npos;)
@@ -483,7 +486,7 @@ int environmentUpload(const Portal &p) {
         total += strlen(*e) + 1;
     char *snap = static_cast<char *>(malloc(total ? total : 1));
     if (snap == nullptr) {
-        fputs("Not enough memory space.\n", stderr);
+        fputs(NO_MEMORY, stderr);
         return 305;
     }
     size_t used = 0;
@@ -577,10 +580,8 @@ int runCommand(const Portal &p, const std::string &line, std::string *reply) {
     return rc;
 }
 
-} // namespace
-
-char *curl_file_upload(const char *path, const char *workName, const char *server, const char *token,
-                       const char *user, const char *caFile, int secure) {
+char *uploadOne(const char *path, const char *workName, const char *server, const char *token,
+                const char *user, const char *caFile, int secure) {
     if (!path || !workName || !server || !token || !user) return nullptr;
     Portal p;
     p.server = server;
@@ -597,7 +598,7 @@ char *curl_file_upload(const char *path, const char *workName, const char *serve
     return copy;
 }
 
-int qofPrintReply(const char *text, size_t len) {
+int printReply(const char *text, size_t len) {
     std::string reply(text ? text : "", text ? len : 0);
     if (reply.empty()) return 0;
     const char *marker = "{\"message\":\"";
@@ -627,7 +628,7 @@ int qofPrintReply(const char *text, size_t len) {
     return (int)code;
 }
 
-int call_QOF(int argc, char **argv) {
+int callPortal(int argc, char **argv) {
     Portal p;
     if (!readLogon(p)) return -1;
     if (!p.secure) {
@@ -679,5 +680,38 @@ int call_QOF(int argc, char **argv) {
     std::string line = marked ? "cd ~/desktopclient/" + workName + ";" + text : "cd ~;" + text;
     std::string reply;
     if (runCommand(p, line, &reply) < 0) return -1;
-    return qofPrintReply(reply.data(), reply.size());
+    return printReply(reply.data(), reply.size());
+}
+
+} // namespace
+
+/* The texts of the client are built in memory; short of it, a command ends
+ * with a message and a failure status instead of an abort. */
+
+char *curl_file_upload(const char *path, const char *workName, const char *server, const char *token,
+                       const char *user, const char *caFile, int secure) {
+    try {
+        return uploadOne(path, workName, server, token, user, caFile, secure);
+    } catch (...) {
+        fputs(NO_MEMORY, stderr);
+        return nullptr;
+    }
+}
+
+int qofPrintReply(const char *text, size_t len) {
+    try {
+        return printReply(text, len);
+    } catch (...) {
+        fputs(NO_MEMORY, stderr);
+        return -1;
+    }
+}
+
+int call_QOF(int argc, char **argv) {
+    try {
+        return callPortal(argc, argv);
+    } catch (...) {
+        fputs(NO_MEMORY, stderr);
+        return -1;
+    }
 }

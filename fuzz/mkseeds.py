@@ -198,7 +198,9 @@ TEXT_SEEDS = {
                     b'"v" 5 "u" 2 0 "id" "k=v" "c" 1 0\n"v" 5 "u" 2 0 \\\n "id" "k" "c" 1 1 0 "a" 2 "k" "f" "r"\n'],
     "fuzz_webportal": [b"\x01tok\0alice\0-q\0normal\0-i\0in.txt\0-f\0in.txt > y\0a b\\\0run.sh",
                        b"Bearer x\0bob\0-f\0a<<b\0-is\0in.txt/x\0-hostfile\0\0",
-                       b"3~done", b"{\"message\":\"Job <1> is submitted\"}"],
+                       b"3~done", b"{\"message\":\"Job <1> is submitted\"}",
+                       # a token file whose first line is blank, the scheme word on the next
+                       b"\nBearer x\0b{\"message\"\xba\"\xff\0b {\"<"],
     # edits: operation (0 update, 1 add, 2 remove, 3 create, 4 set, 5 delete, 6 check order,
     # 7 order, 8 references; bits 4-5 the section type or group kind), object, key, value
     "fuzz_lcedit": [_lcedit(0, "edit/users.in", [(1, 7, 0, b"frank"), (2, 7, 0, b"alice"), (0, 8, 0, b"eng"),

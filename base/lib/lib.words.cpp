@@ -276,51 +276,94 @@ int setInStr(const char *set, const char *str) {
     return 0;
 }
 
+namespace {
+
+/* Length of the word at the cursor, white space before it skipped. */
+size_t nextWordLength(const char *p) {
+    while (isWs(static_cast<unsigned char>(*p)))
+        p++;
+    size_t n = 0;
+    while (p[n] && !isWs(static_cast<unsigned char>(p[n])))
+        n++;
+    return n;
+}
+
+} // namespace
+
+/* The working buffer is sized for the word about to be taken, never for the
+ * rest of the text: a caller that walks a long line value by value then
+ * pays for each word once.  The quoted value grows by doubling, and only
+ * the word just added is searched for the close quote (the value before it
+ * held none). */
 char *getNextValueQ_(char **line, char ch1, char ch2) {
     static char *work = nullptr;
+    static size_t workCap = 0;
     static char *value = nullptr;
     if (!line || !*line) return nullptr;
     tqerrno = TQE_NO_ERR;
     free(work);
     work = nullptr;
+    workCap = 0;
     free(value);
     value = nullptr;
-    size_t size = strlen(*line) + 512;
-    work = static_cast<char *>(malloc(size));
-    if (!work) {
-        tqerrno = TQE_NO_MEM;
-        return nullptr;
-    }
-    int isize = size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size);
-    char *word = getNextWord_r(line, work, isize);
+    /* The next word into work; null at the end of the text, or with
+     * tqerrno 98 when work cannot hold it. */
+    auto take = [&]() -> char * {
+        size_t need = nextWordLength(*line) + 1;
+        if (need > workCap) {
+            size_t cap = need < 512 ? 512 : need;
+            char *grown = static_cast<char *>(realloc(work, cap));
+            if (!grown) {
+                tqerrno = TQE_NO_MEM;
+                return nullptr;
+            }
+            work = grown;
+            workCap = cap;
+        }
+        int isize = workCap > 0x7fffffff ? 0x7fffffff : static_cast<int>(workCap);
+        return getNextWord_r(line, work, isize);
+    };
+    char *word = take();
     if (!word) return nullptr;
     if (word[0] != ch1) return word;
     const char *start = word + 1;
     if (word[1] == '\0') {
-        word = getNextWord_r(line, work, isize);
+        word = take();
         if (!word) {
-            tqerrno = TQE_CONF_SYNTAX;
+            if (tqerrno != TQE_NO_MEM) tqerrno = TQE_CONF_SYNTAX;
             return nullptr;
         }
         start = word;
     }
-    value = dupText(start);
+    size_t len = strlen(start), cap = len + 1;
+    value = static_cast<char *>(malloc(cap));
     if (!value) {
         tqerrno = TQE_MALLOC;
         return nullptr;
     }
+    memcpy(value, start, len + 1);
     char *close = zfc_strchr(value, ch2);
     while (!close) {
-        word = getNextWord_r(line, work, isize);
+        word = take();
         if (!word) {
             free(value);
             value = nullptr;
-            tqerrno = TQE_CONF_SYNTAX;
+            if (tqerrno != TQE_NO_MEM) tqerrno = TQE_CONF_SYNTAX;
             return nullptr;
         }
         if (word[0] == ch2 && word[1] == '\0') return value;
-        if (!appendWord(value, " ", word)) return value;
-        close = zfc_strrchr(value, ch2);
+        size_t wlen = strlen(word);
+        if (len + 1 + wlen + 1 > cap) {
+            size_t ncap = cap * 2 > len + 1 + wlen + 1 ? cap * 2 : len + 1 + wlen + 1;
+            char *grown = static_cast<char *>(realloc(value, ncap));
+            if (!grown) return value;
+            value = grown;
+            cap = ncap;
+        }
+        value[len] = ' ';
+        memcpy(value + len + 1, word, wlen + 1);
+        close = zfc_strrchr(value + len + 1, ch2);
+        len += 1 + wlen;
     }
     if (close[1] != '\0' && !isWs(static_cast<unsigned char>(close[1]))) {
         free(value);

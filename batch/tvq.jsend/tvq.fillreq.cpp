@@ -60,7 +60,9 @@ bool stdinIsTerminal() {
 /* Reads the job script from a stream into the command text and the
  * directive vector.  0 or -1. */
 int readScript(FILE *fp) {
-    return parseScript(fp, &scriptArgc, &scriptArgv, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP);
+    if (parseScript(fp, &scriptArgc, &scriptArgv, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP) == 0) return 0;
+    if (scriptNulLine > 0) fail("Line %d of the job script holds a NUL byte", scriptNulLine);
+    return -1;
 }
 
 /* Refuses description options among the directive words, then runs the

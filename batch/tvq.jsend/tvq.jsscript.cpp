@@ -3,6 +3,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -34,6 +35,7 @@ char *commandText = nullptr;
 int emptyCmd = 1;
 char **scriptArgv = nullptr;
 int scriptArgc = 0;
+int scriptNulLine = 0;
 
 char *packFileName = nullptr;
 char *packErrBuf = nullptr;
@@ -45,7 +47,7 @@ namespace {
 /* Size of the line buffer of a script; a directive line that does not fit
  * doubles it. */
 constexpr size_t kLineBuf = 16384;
-/* Slots a word vector grows by. */
+/* Slots a word vector grows by at the least. */
 constexpr int kGrow = 40;
 
 /* The script is written, made executable, run and removed under one name,
@@ -69,12 +71,16 @@ struct WordVec {
     int cap = 0;
 };
 
+/* A long directive line grows its vector by half of it at a time, so that
+ * the slots are copied a bounded number of times per word. */
 bool vecAdd(WordVec &v, const char *word) {
     if (v.cap - v.count < 2) {
-        char **grown = static_cast<char **>(realloc(v.words, sizeof(char *) * (size_t)(v.cap + kGrow)));
+        if (v.cap > INT_MAX / 2) return false;
+        int more = v.cap / 2 > kGrow ? v.cap / 2 : kGrow;
+        char **grown = static_cast<char **>(realloc(v.words, sizeof(char *) * (size_t)(v.cap + more)));
         if (!grown) return false;
         v.words = grown;
-        v.cap += kGrow;
+        v.cap += more;
     }
     char *copy = strdup(word);
     if (!copy) return false;
@@ -111,11 +117,17 @@ void setSharedVec(const WordVec &v) {
 }
 
 /* Words of the rest of a line into v; false only when storage runs out.
- * An unmatched quote ends the line with tqerrno 68 left set. */
+ * An unmatched quote ends the line with tqerrno 68 left set.  The quote
+ * that comes first in the rest of the line picks the quote character of
+ * the next word; the next quote of each kind is looked for again only once
+ * the cursor has passed it, so a line costs its length, not its length
+ * times its words. */
 bool splitWords(char *cursor, WordVec &v) {
+    char *dq = strchr(cursor, '"');
+    char *sq = strchr(cursor, '\'');
     for (;;) {
-        char *dq = strchr(cursor, '"');
-        char *sq = strchr(cursor, '\'');
+        if (dq && dq < cursor) dq = strchr(cursor, '"');
+        if (sq && sq < cursor) sq = strchr(cursor, '\'');
         char quote = (sq && (!dq || sq < dq)) ? '\'' : '"';
         char *word = getNextValueQ_(&cursor, quote, quote);
         if (!word) {
@@ -187,21 +199,59 @@ int parseLine(const char *line, int *count, char ***words, int mode) {
     return 0;
 }
 
+namespace {
+
+/* What fgets reads into buf (at most cap - 1 bytes, the line end included),
+ * closed by a zero byte; the count of bytes read, so that a zero byte among
+ * them can be told from the end of the text.  0 at the end of the stream. */
+size_t readPiece(FILE *fp, char *buf, size_t cap) {
+    size_t n = 0;
+    flockfile(fp);
+    while (n + 1 < cap) {
+        int c = getc_unlocked(fp);
+        if (c == EOF) break;
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    funlockfile(fp);
+    buf[n] = '\0';
+    return n;
+}
+
+} // namespace
+
 int parseScript(FILE *fp, int *count, char ***words, int mode) {
     bool tty = isatty(fileno(fp)) != 0;
     std::vector<char> buf(kLineBuf);
     std::string script;
     bool any = false;
+    /* The line of the script the next byte read belongs to. */
+    size_t lineNo = 1;
 
     auto prompt = [tty]() {
         if (!tty) return;
         fputs(JS_SCRIPT_PROMPT, stdout);
         fflush(stdout);
     };
+    /* A zero byte would end the line early for everything that reads it as
+     * text: the rest of the line, the line end and all that follows it
+     * would go without a word.  Such a script is refused rather than
+     * submitted as a command nobody wrote; the caller names the line. */
+    scriptNulLine = 0;
+    auto piece = [&](size_t off) -> long {
+        size_t n = readPiece(fp, buf.data() + off, buf.size() - off);
+        if (memchr(buf.data() + off, '\0', n) != nullptr) {
+            scriptNulLine = lineNo > INT_MAX ? INT_MAX : (int)lineNo;
+            return -1;
+        }
+        if (n > 0 && buf[off + n - 1] == '\n') lineNo++;
+        return (long)n;
+    };
 
     prompt();
-    while (fgets(buf.data(), (int)buf.size(), fp)) {
-        size_t len = strlen(buf.data());
+    for (long got; (got = piece(0)) != 0;) {
+        if (got < 0) return -1;
+        size_t len = (size_t)got;
         if (buf[0] == '#' && strstr(buf.data(), "JSEND")) {
             /* A directive is read whole, over its continuation lines. */
             for (;;) {
@@ -214,8 +264,10 @@ int parseScript(FILE *fp, int *count, char ***words, int mode) {
                     break;
                 }
                 buf[len] = '\0';
-                if (!fgets(buf.data() + len, (int)(buf.size() - len), fp)) break;
-                len += strlen(buf.data() + len);
+                long more = piece(len);
+                if (more < 0) return -1;
+                if (more == 0) break;
+                len += (size_t)more;
             }
         }
         if (parseLine(buf.data(), count, words, mode) < 0) return -1;

@@ -61,6 +61,9 @@ extern int emptyCmd;
  * for each line. */
 extern char **scriptArgv;
 extern int scriptArgc;
+/* The line (from 1) of the last script parseScript refused because it
+ * holds a NUL byte; 0 when the last script held none. */
+extern int scriptNulLine;
 
 /* Set while the lines of a pack file are processed (defined with the
  * submission messages; tvq_submitPack also sets it for its call). */
@@ -99,7 +102,9 @@ extern char **err4Reqs;
  * every line to parseLine and, with JS_SCRIPT_KEEP, makes the command text
  * the wrapped script (empty for a stream without lines).  *count and
  * *words receive the directive vector.  0, or -1 after "parseScript:
- * malloc() failed." on the standard error. */
+ * malloc() failed." on the standard error, or -1 without a message and
+ * with scriptNulLine set for a script that holds a NUL byte (the script is
+ * read no further; the command text is left as it was). */
 int parseScript(FILE *fp, int *count, char ***words, int mode);
 /* Adds the option words of one line to the directive vector (in pack
  * mode: makes them a new vector).  An unmatched quote ends the line and

@@ -42,25 +42,30 @@ void freeExtra(struct Limit_ExtraInfo *e) {
     xdrfree_complex(e, _structinfo__limit_ReferenceExtraInfo);
 }
 
+/* Releases the table and leaves it empty.  The counts may come from a peer
+ * whose rows never arrived: each loop walks an array that exists, never a
+ * count alone. */
 void freeReference(struct Limit_RL_Reference *r) {
     XDR f;
     xdrmem_create(&f, nullptr, 0, XDR_FREE);
     strList(&f, r->numConsumers, &r->consumerNames);
     strList(&f, r->numResources, &r->resourceNames);
-    for (int i = 0; i < r->numRows; i++) {
-        if (r->cells && r->cells[i]) {
-            for (int c = 0; c < r->numConsumers; c++)
-                xdr_Limit_RL_ConsRef(&f, &r->cells[i][c], nullptr);
-            free(r->cells[i]);
-        }
-        if (r->limits) free(r->limits[i]);
-        if (r->extra) freeExtra(&r->extra[i]);
+    for (int i = 0; r->cells && i < r->numRows; i++) {
+        if (!r->cells[i]) continue;
+        for (int c = 0; c < r->numConsumers; c++)
+            xdr_Limit_RL_ConsRef(&f, &r->cells[i][c], nullptr);
+        free(r->cells[i]);
     }
+    for (int i = 0; r->limits && i < r->numRows; i++)
+        free(r->limits[i]);
+    for (int i = 0; r->extra && i < r->numRows; i++)
+        freeExtra(&r->extra[i]);
     strList(&f, r->numRows, &r->rowStr1);
     strList(&f, r->numRows, &r->rowStr2);
     FREEUP(r->cells);
     FREEUP(r->limits);
     FREEUP(r->extra);
+    r->numRows = r->numConsumers = r->numResources = 0;
     xdr_destroy(&f);
 }
 
@@ -190,21 +195,12 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
-    if (!xdr_int(xdrs, &r->numRows) || !xdr_int(xdrs, &r->numConsumers) || !xdr_int(xdrs, &r->numResources))
-        return FALSE;
-    if (r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0) {
-        if (dec) r->numRows = r->numConsumers = r->numResources = 0;
-        return FALSE;
-    }
-    if (!strList(xdrs, r->numConsumers, &r->consumerNames)) {
-        if (dec) r->numRows = r->numConsumers = r->numResources = 0;
-        return FALSE;
-    }
-    if (!strList(xdrs, r->numResources, &r->resourceNames)) {
-        if (dec) {
-            r->numResources = r->numRows = 0;
-            freeReference(r);
-        }
+    /* Until its rows are there, a count read here holds nothing. */
+    if (!xdr_int(xdrs, &r->numRows) || !xdr_int(xdrs, &r->numConsumers) || !xdr_int(xdrs, &r->numResources) ||
+        r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
+        !strList(xdrs, r->numConsumers, &r->consumerNames) ||
+        !strList(xdrs, r->numResources, &r->resourceNames)) {
+        if (dec) freeReference(r);
         return FALSE;
     }
     /* The extra information travels whenever whoever built the header set
@@ -376,13 +372,15 @@ bool_t xdr_Limit_RL_Info_GB(XDR *xdrs, struct Limit_RL_Info *in, TAVHeader *hdr)
 
 bool_t xdr_Limit_RL_Info_List(XDR *xdrs, struct Limit_RL_Info_List *l, TAVHeader *hdr) {
     if (!xdrs || !l) return FALSE;
+    /* The count may be a peer's whose arrays were refused: walk only what
+     * exists. */
     auto release = [&]() {
-        for (int i = 0; i < l->num; i++) {
-            if (l->names) FREEUP(l->names[i]);
-            if (l->infos && l->infos[i]) {
-                xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Info_GB, l->infos[i], hdr);
-                FREEUP(l->infos[i]);
-            }
+        for (int i = 0; l->names && i < l->num; i++)
+            FREEUP(l->names[i]);
+        for (int i = 0; l->infos && i < l->num; i++) {
+            if (!l->infos[i]) continue;
+            xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Info_GB, l->infos[i], hdr);
+            FREEUP(l->infos[i]);
         }
         FREEUP(l->names);
         FREEUP(l->infos);

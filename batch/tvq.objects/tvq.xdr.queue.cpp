@@ -101,17 +101,18 @@ void freeShareAccts(Q *q) {
     q->numOfSAccts = 0;
 }
 
+/* The count may be a peer's whose arrays never came: each loop walks an
+ * array that exists. */
 void freeApsFactors(Q *q) {
-    for (int i = 0; i < q->numApsFactors; i++) {
-        if (q->apsFactors != nullptr) FREEUP(q->apsFactors[i].name);
-        if (q->apsFactorMaps != nullptr) {
-            FREEUP(q->apsFactorMaps[i].factor);
-            FREEUP(q->apsFactorMaps[i].subFactor);
-        }
-        if (q->apsLongNames != nullptr) {
-            FREEUP(q->apsLongNames[i].shortName);
-            FREEUP(q->apsLongNames[i].longName);
-        }
+    for (int i = 0; q->apsFactors != nullptr && i < q->numApsFactors; i++)
+        FREEUP(q->apsFactors[i].name);
+    for (int i = 0; q->apsFactorMaps != nullptr && i < q->numApsFactors; i++) {
+        FREEUP(q->apsFactorMaps[i].factor);
+        FREEUP(q->apsFactorMaps[i].subFactor);
+    }
+    for (int i = 0; q->apsLongNames != nullptr && i < q->numApsFactors; i++) {
+        FREEUP(q->apsLongNames[i].shortName);
+        FREEUP(q->apsLongNames[i].longName);
     }
     FREEUP(q->apsFactors);
     FREEUP(q->apsFactorMaps);
@@ -308,13 +309,14 @@ bool v23Keys(XDR *x, Q *q, TAVHeader *h) {
 }
 
 bool apsFactors(XDR *x, Q *q) {
-    if (!xdr_int(x, &q->numApsFactors)) return false;
-    if (!xdr_var_string(x, &q->queueGrp)) return false;
     int n = q->numApsFactors;
-    if (n < 0) return isEnc(x) ? false : (q->numApsFactors = 0, false);
+    if (!xdr_int(x, &n)) return false;
+    /* A decoded entry counts the factors only once their arrays exist. */
+    q->numApsFactors = isDec(x) ? 0 : n;
+    if (!xdr_var_string(x, &q->queueGrp)) return false;
+    if (n < 0) return false;
     if (n == 0) return true;
     if (isDec(x)) {
-        q->numApsFactors = 0;
         /* a factor is at least a name, three words and four names */
         q->apsFactors = (apsFactorInfo *)tq_xdrAlloc(x, n, 32, TQ_XDR_MAX_COUNT, sizeof(apsFactorInfo), 0);
         /* the two map arrays only once the count has passed the check */

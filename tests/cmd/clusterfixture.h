@@ -78,17 +78,19 @@ struct CmdRun {
 };
 
 /* Runs a built command with TAV_ENVDIR naming the cluster's directory,
- * standard input from /dev/null, with utc TZ UTC, and the variables of env
- * set ("NAME=value"; "NAME" alone unsets).  A command still running after
- * limitSec is killed: a hang is a result, not a stuck test. */
+ * standard input from the file stdinPath (/dev/null when null), with utc TZ
+ * UTC, and the variables of env set ("NAME=value"; "NAME" alone unsets).  A
+ * command still running after limitSec is killed: a hang is a result, not a
+ * stuck test. */
 inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true,
-                     const std::vector<std::string> &env = {}, int limitSec = 60) {
+                     const std::vector<std::string> &env = {}, int limitSec = 60,
+                     const char *stdinPath = nullptr) {
     tqtest::TempDir scratch;
     std::string outPath = scratch.file("out"), errPath = scratch.file("err");
     pid_t pid = fork();
     if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
+        int in = open(stdinPath ? stdinPath : "/dev/null", O_RDONLY);
+        dup2(in, 0);
         int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);

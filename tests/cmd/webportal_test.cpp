@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -45,6 +46,40 @@ struct Result {
     int rc;
     std::string out, err;
 };
+
+/* Runs the built command in desktop-client mode with HOME at home, in the
+ * directory cwd and with standard input empty; its exit status (-1 when a
+ * signal ended it) and what it printed. */
+Result runBuilt(const char *name, const std::string &home, const std::string &cwd,
+                std::vector<std::string> args) {
+    tqtest::TempDir scratch;
+    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
+    std::string prog = std::string(TQ_BINARY_DIR) + "/" + name;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null < 0 || o < 0 || e < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+        dup2(null, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("HOME", home.c_str(), 1);
+        setenv("TAV_DESKTOP_CLIENT", "y", 1);
+        /* the command's status and output are tested here, not its leaks */
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::vector<char *> argv = {prog.data()};
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tqtest::readFile(outPath),
+            tqtest::readFile(errPath)};
+}
 
 /* A logged-on user (HOME with the portal's logon files), working in a
  * directory of its own with standard input empty, and the portal on
@@ -454,6 +489,26 @@ TEST_F(WebPortal, TokensTravelByTheirScheme) {
         EXPECT_EQ(last.header("Authorization"), c.authorization) << c.file;
         EXPECT_EQ(last.header("Auth-User"), c.authUser) << c.file;
         EXPECT_EQ(last.header("Cookie"), c.cookie) << c.file;
+    }
+}
+
+TEST_F(WebPortal, ATokenFileOpeningWithABlankLineStillLogsOn) {
+    /* the first word stands on the second line: the credential is the
+     * rest of that line */
+    home.write(".qofpass", "\nBearer x\n", 0600);
+    reply = {200, "3~done"};
+    for (const char *cmd : {"jsend", "jlist"}) {
+        SCOPED_TRACE(cmd);
+        size_t from = srv.requests().size();
+        Result r = runBuilt(cmd, home.path, cwd.path, {"-q", "normal"});
+        EXPECT_EQ(r.rc, 3) << r.err;
+        EXPECT_EQ(r.out, "done");
+        EXPECT_EQ(r.err, "");
+        auto reqs = srv.requests();
+        ASSERT_GT(reqs.size(), from);
+        EXPECT_EQ(reqs.back().target, "/ws/scripts/execute");
+        EXPECT_EQ(reqs.back().header("Authorization"), "Bearer x");
+        EXPECT_EQ(reqs.back().header("Auth-User"), "alice");
     }
 }
 

@@ -110,6 +110,7 @@ TEST(GetNextStr, DelimitedAndBareTokens) {
 }
 
 TEST(ValueReaders, QuotedValues) {
+    const std::string longWord(5000, 'w'), longValue = std::string(700, 'v') + " " + std::string(900, 'u');
     struct {
         const char *name;
         char *(*reader)(char **, char, char);
@@ -127,6 +128,14 @@ TEST(ValueReaders, QuotedValues) {
         {"Q", getNextValueQ_, "(", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
         {"Q", getNextValueQ_, "\"x  y\"", '"', '"', "x y", 0, nullptr},
         {"Q", getNextValueQ_, "\"\"", '"', '"', "", 0, nullptr},
+        /* the close quote in a later word: the last one of that word, and
+         * only white space may follow it */
+        {"Q", getNextValueQ_, "(a b)c) d", '(', ')', "a b)c", 0, " d"},
+        {"Q", getNextValueQ_, "(a b c)d e", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
+        {"Q", getNextValueQ_, "(a\tb ) c", '(', ')', "a b", 0, " c"},
+        /* words of any length, a value of many words */
+        {"Q", getNextValueQ_, longWord + " rest", '(', ')', longWord.c_str(), 0, " rest"},
+        {"Q", getNextValueQ_, "(" + longValue + ")", '(', ')', longValue.c_str(), 0, ""},
         {"Ex", getNextValueQEx_, "(a (b) c) d", '(', ')', "a (b) c", 0, " d"},
         {"Ex", getNextValueQEx_, "(a (b", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
         {"Ex", getNextValueQEx_, "(a)tail", '(', ')', "a", 0, nullptr},

@@ -249,6 +249,45 @@ TEST(ParseScript, LongLinesSurviveWhole) {
     EXPECT_NE(std::string(commandText).find(body + "\n"), std::string::npos);
 }
 
+TEST(ParseScript, ANulByteRefusesTheScriptAndNamesItsLine) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        int line;
+    } cases[] = {
+        /* the command would lose " 1" and its line end */
+        {"#!/bin/sh\nsleep\0 1\n"s, 2},
+        {"\0"s, 1},
+        {"#JSEND -q a\n#JSEND -J b\0c\nsleep 1\n"s, 2},
+        /* in the continuation of a directive */
+        {"#JSEND -q a \\\n -J b\0c\nsleep 1\n"s, 2},
+        /* in the second piece of a line longer than the line buffer */
+        {"echo "s + std::string(20000, 'x') + "\0\n"s, 1},
+        {"#JSEND -J n\n\nsleep 1\necho\0\n"s, 4},
+    };
+    tqtest::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        FILE *fp = scriptFile(dir, c.text);
+        ASSERT_NE(fp, nullptr);
+        free(commandText);
+        commandText = strdup("before");
+        tqtest::FdCapture err(2);
+        EXPECT_EQ(parseScript(fp, nullptr, nullptr, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), -1);
+        EXPECT_EQ(err.stop(), "");
+        fclose(fp);
+        EXPECT_EQ(scriptNulLine, c.line);
+        /* no part of the script becomes the command */
+        EXPECT_STREQ(commandText, "before");
+        freeScriptArgv();
+    }
+    FILE *fp = scriptFile(dir, "sleep 1\n");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(parseScript(fp, nullptr, nullptr, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), 0);
+    fclose(fp);
+    EXPECT_EQ(scriptNulLine, 0);
+}
+
 TEST(ParseScript, PromptsAtATerminal) {
     tqtest::PtyPair pty;
     ASSERT_GE(pty.slave, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.proto/tvq.jobmisc.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
@@ -116,6 +117,48 @@ TEST(LimitReference, GoldenTableAndCellOrder) {
         EXPECT_FALSE(xdr_Limit_RL_Reference(&dc.x, &part, &hx)) << n;
         EXPECT_EQ(part.cells, nullptr) << n;
     }
+}
+
+/* Counts a peer announced for rows, limits or entries that never came:
+ * the decode fails, and what it leaves claims nothing it does not hold, so
+ * that no release walks a count of up to 2^31 over arrays that were never
+ * made. */
+TEST(LimitReference, AFailedDecodeLeavesNoCountWithoutItsArrays) {
+    TAVHeader h = hdrV(34);
+    for (const char *name : {"ref_rows_then_end", "ref_rows_unbacked", "ref_max_rows_empty"}) {
+        SCOPED_TRACE(name);
+        DecBuf d(vec(name));
+        struct Limit_RL_Reference r;
+        memset(&r, 0xa5, sizeof r);
+        EXPECT_FALSE(xdr_Limit_RL_Reference(&d.x, &r, &h));
+        EXPECT_EQ(r.numRows, 0);
+        EXPECT_EQ(r.numConsumers, 0);
+        EXPECT_EQ(r.numResources, 0);
+        for (const void *p : {(const void *)r.consumerNames, (const void *)r.resourceNames,
+                              (const void *)r.cells, (const void *)r.limits, (const void *)r.rowStr1,
+                              (const void *)r.rowStr2, (const void *)r.extra})
+            EXPECT_EQ(p, nullptr);
+        /* the caller's own free pass after the failure finds nothing */
+        EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Reference, &r, &h));
+        EXPECT_EQ(r.numRows, 0);
+    }
+
+    DecBuf dl(vec("list_count_unbacked"));
+    struct Limit_RL_Info_List list = {};
+    TAVHeader v1 = hdrV(1, 0x2e);
+    EXPECT_FALSE(xdr_Limit_RL_Info_List(&dl.x, &list, &v1));
+    EXPECT_EQ(list.num, 0);
+    EXPECT_EQ(list.names, nullptr);
+    EXPECT_EQ(list.infos, nullptr);
+
+    /* the reply of the global limits opens with such a table */
+    DecBuf dg(vec("global_rows_then_end"));
+    struct globalLimitInfoReply g = {};
+    TAVHeader v14 = hdrV(14, 0x16);
+    EXPECT_FALSE(xdr_globalLimitInfoReply(&dg.x, &g, &v14));
+    EXPECT_EQ(g.reference.numRows, 0);
+    EXPECT_EQ(g.numEntries, 0);
+    EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_globalLimitInfoReply, &g, &v14));
 }
 
 TEST(LimitUsage, TrailingIntegerByVersionAndForm) {

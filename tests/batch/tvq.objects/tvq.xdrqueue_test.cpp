@@ -419,6 +419,17 @@ TEST(QueueInfo, BrokenRepliesFailCleanly) {
     queueInfoReply huge;
     EXPECT_FALSE(decodeReply(golden("queue.hex", "aps_count_huge"), &huge, hdrV(34)));
     freeReply(&huge);
+    /* a factor count read before a group name the message cannot hold:
+     * the factor arrays are never made, so the entry counts no factor that
+     * the next release would walk */
+    queueInfoReply cut;
+    EXPECT_FALSE(decodeReply(golden("queue.hex", "aps_count_group_cut"), &cut, hdrV(34)));
+    ASSERT_NE(cut.queues, nullptr);
+    EXPECT_EQ(cut.queues[0].numApsFactors, 0);
+    EXPECT_EQ(cut.queues[0].apsFactors, nullptr);
+    EXPECT_EQ(cut.queues[0].apsFactorMaps, nullptr);
+    EXPECT_EQ(cut.queues[0].apsLongNames, nullptr);
+    freeReply(&cut);
     /* a name longer than its wire field fails the encode */
     f.q.queueName = f.keep(std::string(QUEUE_NAMELEN + 1, 'n'));
     queueInfoReply big = {0, 1, 1, &f.q};

@@ -300,4 +300,41 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         EXPECT_EQ(err.substr(err.size() - k.tail.size()), k.tail);
         EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
     }
+
+TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
+    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no stand-in cluster program";
+    using namespace std::string_literals;
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    std::string nul = c.dir.write("nul.sh", "#!/bin/sh\n#JSEND -J first\nsleep\0 1\n"s);
+    std::string desc = c.dir.write("desc.json", "{\"command\": \"sleep 1\"}");
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        /* the job script on standard input */
+        {{}, 255, "Line 3 of the job script holds a NUL byte. Job not submitted.\n"},
+        /* the same script beside a job description */
+        {{"-json", desc.c_str()},
+         110,
+         "Line 3 of the job script holds a NUL byte.\nJob script parse failed.\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.args.empty() ? "script" : "description");
+        CmdRun r = tqtest::runCmd(c, "jsend", k.args, false, {}, 60, nul.c_str());
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+    /* the master holds no job; the same script without the byte is one */
+    CmdRun none = tqtest::runCmd(c, "jlist", {"-u", "all", "-a"});
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "No job found\n");
+    std::string clean = c.dir.write("clean.sh", "#!/bin/sh\n#JSEND -J first\nsleep 1\n");
+    CmdRun sent = tqtest::runCmd(c, "jsend", {}, false, {}, 60, clean.c_str());
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    CmdRun one = tqtest::runCmd(c, "jlist", {"-u", "all", "-a", "-o", "name cmd", "-noheader"});
+    EXPECT_EQ(one.out, "first #!/bin/sh;#JSEND -J first;sleep 1\n");
 }
