@@ -300,6 +300,7 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         EXPECT_EQ(err.substr(err.size() - k.tail.size()), k.tail);
         EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
     }
+}
 
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
