@@ -2,8 +2,9 @@
  * configuration text a load daemon hands to hosts without a tav.conf of
  * their own.  The first byte picks the road (bit 0: 0 start-up, 1 the
  * daemon's text); the rest is split at zero bytes: the first piece is the
- * parameter file (or the daemon's text), each further piece a NAME=VALUE
- * put into the environment for the start-up.  The values start-up reads
+ * parameter file (or the daemon's text), the second the orchestration
+ * layer's file kep.conf, each further piece a NAME=VALUE put into the
+ * environment for the start-up.  The values start-up reads
  * are then used the way commands use them; everything is forgotten again
  * before the next input. */
 #include <stdlib.h>
@@ -50,8 +51,9 @@ bool settable(const std::string &name) {
 
 void startUp(const std::vector<std::string> &parts) {
     if (tqfuzz::putFile("tav.conf", parts[0]).empty()) return;
+    if (tqfuzz::putFile("etc/kep.conf", parts.size() > 1 ? parts[1] : std::string()).empty()) return;
     std::vector<std::string> set;
-    for (size_t i = 1; i < parts.size() && set.size() < 16; i++) {
+    for (size_t i = 2; i < parts.size() && set.size() < 16; i++) {
         size_t eq = parts[i].find('=');
         if (eq == std::string::npos) continue;
         std::string name = parts[i].substr(0, eq);

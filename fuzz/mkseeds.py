@@ -461,19 +461,22 @@ TEXT_SEEDS.update({
                        b"\x02hostA 10.0.0.9 sid1\n# note\n\nlonely\nhostB 10.0.0.9\nhostC 10.0.0.10 sid3\n",
                        b"\x0310.0.0.7 node[1-3] a b\n10.0.0.7 node1 c\n10.0.0.8 x",
                        b"\x0710.0.0.7 node[1-3] a b\n"],
-    # first byte: bit 0 the road (start-up, the load daemon's text); then the file, NUL, NAME=VALUE...
-    "fuzz_startup": [b"\x00TAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/nonexistent\nTAV_MASTER_LIST=\"hostA hostB\"\n"
-                     b"TVQ_SHAREDIR=/nonexistent\nKEP_PREFERRED_IP_MASK=10.0.0.0/8 192.168.1.0/24\n"
+    # first byte: bit 0 the road (start-up, the load daemon's text); then tav.conf, NUL, kep.conf,
+    # NUL, NAME=VALUE...
+    "fuzz_startup": [b"\x00TAV_ENABLE_KEP=N\nTAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/nonexistent\n"
+                     b"TAV_MASTER_LIST=\"hostA hostB\"\n"
+                     b"TVQ_SHAREDIR=/nonexistent\nKEP_PREFERRED_IP_MASK=\"10.0.0.0/8 192.168.1.0/24\"\n"
                      b"TAV_HOST_CACHE_PTTL=5\nTAV_STRIP_DOMAIN=.a.b:c\nTAV_UNIT_FOR_LIMITS=GB\n"
                      b"TAV_HPC_EXTENSIONS=\"SHORT_PIDLIST NO_HOST_RUSAGE\"\nTAV_ENABLE_SUPPORT_IPV6=y\n"
-                     b"\0TAV_STRIP_DOMAIN=x.y\0TAV_HOST_NET_FILTER=1.2.3.4/16\0TAV_SHIFT_JIS_INPUT=y",
-                     b"\x00TAV_ENABLE_KEP=y\nKEP_CONFDIR=/nonexistent\nKEP_SERVERDIR=/x\nKEP_MASTER_LIST=a b\n"
-                     b"TAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/x\n\0TAV_ENV_OVERRIDE=N",
+                     b"\0\0TAV_STRIP_DOMAIN=x.y\0TAV_HOST_NET_FILTER=1.2.3.4/16\0TAV_SHIFT_JIS_INPUT=y",
+                     b"\x00TAV_ENABLE_KEP=y\nTAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/x\n\0KEP_CONFDIR=/nonexistent\n"
+                     b"KEP_SERVERDIR=/x\nKEP_MASTER_LIST=\"a b\"\nKEP_HOST_CACHE_NTTL=7\nKEP_STRIP_DOMAIN=.c\n"
+                     b"TAV_CONFDIR=/ignored\n\0TAV_ENV_OVERRIDE=N",
                      b"\x01TAV_CONFDIR=/x\nTAV_ENABLE_KEP=N\nbad line\nTVQ_HUB_PORT = 6881\nA=\"quoted\" \\\n x\n"],
     # first byte: the road (0 script and words, 1 pack file, 2 modification words, 3 restart words)
     "fuzz_jsendreq": [b"\x00#!/bin/sh\n#JSEND -q night\n#JSEND -J \"x y\" -n 4\n"
                       b"#JSEND -R \"select[mem>1] rusage[mem=10] span[hosts=1] affinity[core(2):cpubind=core]\"\n"
-                      b"sleep 10\n\0-m\0hostA host[1-3]\0-env\0all,~HOME,A=b\0-jobaff\0same[host]",
+                      b"sleep 10\n\0-m\0hostA host[1-3]\0-env\0all,~HOME,A=b\0-jobaff\0attribute(a !b)",
                       b"\x00#JSEND -W 10:00 -c 5 -M 2G -o out.%J -e err -B -N -u a@b\necho hi\n\0-n\0" b"2,4\0"
                       b"-R\0{select[x]} || {span[ptile=2]}\0-gpu\0num=2:mode=shared\0-network\0type=sn_all",
                       b"\x01-q a -m \"h1 h2\" sleep 1\n-n 2,4 -R \"span[ptile=2]\" -env \"none, X=1\" true\n# c\n"
