@@ -416,6 +416,147 @@ TEXT_SEEDS = {
                        b"\x05\x03root[full,usershares] ug [x] all daemon[ ]"],
 }
 
+
+
+def _be32(v):
+    return (v & 0xffffffff).to_bytes(4, "big")
+
+
+def _xstr(t):
+    """An XDR string as the codecs write it: the length, the bytes, padding."""
+    return _be32(len(t)) + t + b"\0" * (-len(t) % 4)
+
+
+def _hdr(op, ref, length, reserved0=0):
+    """A message header of version 34 in its 16-byte wire form."""
+    return ((op & 0xffff) << 16 | ref).to_bytes(4, "big") + bytes([34, 0]) + \
+        (reserved0 & 0xffff).to_bytes(2, "big") + _be32(length) + _be32(0x40000000)
+
+
+def _sla_classes():
+    """A service class reply of a version-34 peer: one guarantee class with
+    one goal, no control entries, no pools."""
+    body = _be32(1) + _xstr(b"gold") + _be32(0x3f800000) + _xstr(b"s2") + _xstr(b"s3") + _xstr(b"s4")
+    body += b"".join(_be32(i) for i in range(1, 9)) + _be32(1) + _be32(0x40000000)
+    body += _be32(1) + _be32(3) + _xstr(b"goal") + _be32(2) + _be32(3) + _be32(4)
+    body += b"".join(_be32(i) for i in range(9, 15)) + _xstr(b"later") + _be32(24)
+    return body + _be32(0) + _be32(0)
+
+
+EVENT_LINES = TEXT_SEEDS["fuzz_evlines"][0]
+
+TEXT_SEEDS.update({
+    # first byte: version 34 (0x21), second: option bits
+    "fuzz_sla": [b"\x21\x00" + _sla_classes(), b"\x21\x00" + _be32(0), b"\x10\x00" + _sla_classes()],
+    # first byte: bit 0 keeps the deletion lists
+    "fuzz_taskfile": [b"\x00# the cluster's tasks\nBegin RemoteTasks\n\"cc/type==any\"\n+ make\n"
+                      b"+ \"ld/mem>100 && swp>10\"\nEnd RemoteTasks\nbegin localtasks\nvi\nend LOCALTASKS\n",
+                      b"\x01Begin RemoteTasks\n- cc\n-ld\nEnd RemoteTasks\nBegin LocalTasks\n+ emacs\n- vi\n"
+                      b"End LocalTasks\n",
+                      b"\x01Begin RemoteTasks\nmake\nEnd LocalTasks\n"],
+    # first byte: bits 0-1 the file (hosts, DNS cache, registered hosts, older resolver),
+    # bit 2 the hosts cache off, bit 3 a domain to strip
+    "fuzz_hostfiles": [b"\x00# cluster hosts\n10.0.0.7  node[1-3]\tnodeX   # a rack\nnot-an-address node9\n"
+                       b"10.0.0.8\n10.0.0.20 Alias.dom1 other\n10.0.0.21 other\nfe80::1 v6host\n",
+                       b"\x0c10.0.0.1 hostA.dom1.example hostA\n10.0.0.2 n[01-03,7] n[a-c]\n",
+                       b"\x0110.0.0.3\tweb1\tweb1a web1b\n10.0.0.4\tweb2\n",
+                       b"\x02hostA 10.0.0.9 sid1\n# note\n\nlonely\nhostB 10.0.0.9\nhostC 10.0.0.10 sid3\n",
+                       b"\x0310.0.0.7 node[1-3] a b\n10.0.0.7 node1 c\n10.0.0.8 x",
+                       b"\x0710.0.0.7 node[1-3] a b\n"],
+    # first byte: bit 0 the road (start-up, the load daemon's text); then tav.conf, NUL, kep.conf,
+    # NUL, NAME=VALUE...
+    "fuzz_startup": [b"\x00TAV_ENABLE_KEP=N\nTAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/nonexistent\n"
+                     b"TAV_MASTER_LIST=\"hostA hostB\"\n"
+                     b"TVQ_SHAREDIR=/nonexistent\nKEP_PREFERRED_IP_MASK=\"10.0.0.0/8 192.168.1.0/24\"\n"
+                     b"TAV_HOST_CACHE_PTTL=5\nTAV_STRIP_DOMAIN=.a.b:c\nTAV_UNIT_FOR_LIMITS=GB\n"
+                     b"TAV_HPC_EXTENSIONS=\"SHORT_PIDLIST NO_HOST_RUSAGE\"\nTAV_ENABLE_SUPPORT_IPV6=y\n"
+                     b"\0\0TAV_STRIP_DOMAIN=x.y\0TAV_HOST_NET_FILTER=1.2.3.4/16\0TAV_SHIFT_JIS_INPUT=y",
+                     b"\x00TAV_ENABLE_KEP=y\nTAV_CONFDIR=/nonexistent\nTAV_SERVERDIR=/x\n\0KEP_CONFDIR=/nonexistent\n"
+                     b"KEP_SERVERDIR=/x\nKEP_MASTER_LIST=\"a b\"\nKEP_HOST_CACHE_NTTL=7\nKEP_STRIP_DOMAIN=.c\n"
+                     b"TAV_CONFDIR=/ignored\n\0TAV_ENV_OVERRIDE=N",
+                     b"\x01TAV_CONFDIR=/x\nTAV_ENABLE_KEP=N\nbad line\nTVQ_HUB_PORT = 6881\nA=\"quoted\" \\\n x\n"],
+    # first byte: the road (0 script and words, 1 pack file, 2 modification words, 3 restart words)
+    "fuzz_jsendreq": [b"\x00#!/bin/sh\n#JSEND -q night\n#JSEND -J \"x y\" -n 4\n"
+                      b"#JSEND -R \"select[mem>1] rusage[mem=10] span[hosts=1] affinity[core(2):cpubind=core]\"\n"
+                      b"sleep 10\n\0-m\0hostA host[1-3]\0-env\0all,~HOME,A=b\0-jobaff\0attribute(a !b)",
+                      b"\x00#JSEND -W 10:00 -c 5 -M 2G -o out.%J -e err -B -N -u a@b\necho hi\n\0-n\0" b"2,4\0"
+                      b"-R\0{select[x]} || {span[ptile=2]}\0-gpu\0num=2:mode=shared\0-network\0type=sn_all",
+                      b"\x01-q a -m \"h1 h2\" sleep 1\n-n 2,4 -R \"span[ptile=2]\" -env \"none, X=1\" true\n# c\n"
+                      b"-J \"unterminated\n-a \"x(y)\" -stage storage=5 -data /d/f cmd\n",
+                      b"\x02\0-q\0b\0-Mn\0-R\0rusage[mem=1]\0-m\0h1 h2+1\0-Wn",
+                      b"\x03\0-m\0h1\0-G\0g\0-E\0pre\0-W\0" b"10"],
+    # first byte: the reader (0 -hostfile, 1 option file, 2 -env, 3 .tavhosts, 4 master-name cache,
+    # 5 option modify file, 6 environment modify file, 7/8 the child's answer without/with xsend
+    # output, 9 the memory figures of -R)
+    "fuzz_subfiles": [b"\x00# hosts\nhostA 2\nhostA 3\nhostB\nhostC x\n",
+                      b"\x01#JSEND -q night -J \"a b\"\n#JSEND -n 4 # c\n#JSEND -R \"span[hosts=1]\"\\n tail\n",
+                      b"\x02all,~HOME,A=b,'X=1,2'", b"\x02none", b"\x02PATH,B=c",
+                      b"\x03+ +\nhostA alice send\nhostB bob recv\nhostC \"c d\"\n",
+                      b"\x041000000:master1:cluster1",
+                      b"\x05TVQ_SUB_QUEUE=\"night\"\nTVQ_SUB_JOB_NAME=\"j1\"\nTVQ_SUB_RES_REQ=\"select[mem>1]\"\n"
+                      b"TVQ_SUB_HOSTS=\"h1 h2\"\nTVQ_SUB_OTHER_FILES=2\nTVQ_SUB_OTHER_FILES_0=\"a > b\"\n"
+                      b"TVQ_SUB_COMMAND=\"sleep\\n1\"\n",
+                      b"\x06A=1\nTVQ_JOBAFF_REQ=\"same[host]\"\nB\n",
+                      b"\x07" + _be32(0) * 4 + _be32(5) + b"/tmp\0\0\0\0" + _be32(0) * 4 + _be32(4) + b"a b\0",
+                      b"\x08" + _be32(0) * 4 + _be32(2) + b"/\0\0\0" + _be32(0) * 4 + _be32(3) + b"out" +
+                      _be32(0) * 4 + _be32(0),
+                      b"\x09select[mem>1] rusage[mem=100:swp=20] span[hosts=1]",
+                      b"\x092*{rusage[mem=(10 20)]} + {select[x] rusage[swap=5||mem=1]}"],
+    # first byte: the reader (0 geometry, 1 rank file, 2 launcher lines, 3 CPU list, 4 local task
+    # index, 5 GPU lists); second: the count
+    "fuzz_parallel": [b"\x00\x00{(0,1)(2,3,4)}", b"\x00\x00{ ( 1 , 0 ) ( 3,2 ) }",
+                      b"\x01\x02hostA\nhostB x\nhostA\n# c\nhostB extra\n",
+                      b"\x02\x00djob_setenv A=1\n\t djob_unsetenv \tB tail\nexport FOO=bar\n",
+                      b"\x03\x04 0, 1;2\t3", b"\x04\x03hostA 2 hostB 3\0{(0,1)(2,3,4)}\0hostB.dom",
+                      b"\x05\x00[0:1,2][1:3]", b"\x05\x01[0:0,1][1:2,3]"],
+    # first two bytes: the sequence number waited for; then what the server sends
+    "fuzz_rexreply": [_be32(9)[2:] + _hdr(11, 5, 4) + b"abc\0" + _hdr(0, 2, 8) + _be32(5) + _be32(4321) +
+                      _hdr(0, 9, 0),
+                      _be32(9)[2:] + _hdr(11, 5, 0, 0xffff) + _hdr(0, 3, 0) + _hdr(1, 9, 0),
+                      _be32(7)[2:] + _hdr(0, 1, 152 + 8) + section("rusage.hex", "rusage_mixed") + _be32(0) * 2 +
+                      _hdr(0, 7, 0)],
+    # first byte: bits 0-1 the reader (energy, I/O, server list), bit 2 the job asked about
+    "fuzz_analytics": [b"\x00{\"respEnergy\":{\"jobs\":[{\"job_id\":\"1234[2]\",\"total_energy\":12.5},{\"job_id\":\"9\"}]}}",
+                       b"\x05{\"respIO\":{\"jobs\":[{\"job_id\":\"1234[2]\",\"kirn\":[{\"storage_pool\":\"p1\","
+                       b"\"total_read_bytes\":5,\"last_read_iops\":2},{}]},{\"job_id\":\"8\",\"kirn\":[]}]}}",
+                       b"\x02host1:8080 https://h2:443/path bad h3:x " + b"h" * 1100 + b":1"],
+    # first byte: the buffer size and raw copies; then the start and the length of the range
+    "fuzz_evrange": [b"\x00\x00\x00" + EVENT_LINES, b"\x05\x06\x40" + EVENT_LINES,
+                     b"\x02\x00\x00\0\0\0\0" + EVENT_LINES],
+    # first byte: the call (0/1 live reconfiguration, 2/3 reservations, 4 policies, 5 add, 6 remove);
+    # second: the answer code (index into the codes the calls act on); then the answer body
+    "fuzz_hubreply": [b"\x00\x09" + _xstr(b"User <u1> is not defined; User <u2> is not defined;x;y;z"),
+                      b"\x01\x0a" + _xstr(b"a;b;a"), b"\x00\x0b" + _xstr(b"note one; note two"),
+                      b"\x02\x00" + _be32(0), b"\x03\x04" + _be32(0), b"\x05\x00" + _xstr(b"alice#3"),
+                      b"\x04\x00" + _be32(0) + _be32(0), b"\x06\x00"],
+    # first byte: bit 0 a host table that knows every host
+    "fuzz_rsvstatus": [b"\x0110.108 5000000000 8 r1 alice 8:00-17:00 1 501 hA 3 bob \"a \"\"b\"\"\" 1 1 1 0 2024 "
+                       b"3 3 0 2024 0 \"host\" \"alice carol\" 1 queues \"q1\"\n"
+                       b"7.0 1700000000 0 r2#4 dave 1700003600-1700007200 1 77 hX 2 eve 0\n"
+                       b"7.0 1700000000 0 r2#4 dave 1700003600-1700007200 1 77 hX 2 eve 0\n",
+                       b"\x007.0 1700000000 0 r3 dave 1700003600-1700007200 1 77 hX 2 eve 0\n"],
+})
+
+# Inputs that once showed a fault, named for it.
+NAMED_SEEDS = {
+    "fuzz_hubreply": {
+        # one reservation entry claiming 2^31-1 jobs in a few bytes
+        "rsvinfo-job-count-beyond-the-bytes": b"\x02\x00" + _be32(1) + _be32(36) + _be32(0) * 5 +
+        _be32(0x7fffffff) + _be32(0) * 2,
+        # a folded reply text longer than the master's
+        "folded-reply-outgrows-the-text": b"\x00\x0a" + _xstr(b"a;b;a;c;d;e;f;g;h;i;j;k"),
+    },
+    "fuzz_subfiles": {
+        "modify-file-empties-the-transfer-list": b"\x05TVQ_SUB_OTHER_FILES=2\n",
+    },
+    "fuzz_parallel": {
+        "task-count-past-any-number": b"\x04\x05a 9223372036854775807 c 9223372036854775807 b 3\0\0b",
+    },
+    "fuzz_rsvstatus": {
+        "window-past-the-calendar": b"\x007.0 1700000000 0 r2#4 dave 17000036000070-17000036007270 1 77 hX 2 eve 0\n",
+    },
+}
+
 count = {}
 with open(os.path.join(here, "seeds.txt")) as f:
     for line in f:
@@ -437,4 +578,10 @@ for target, seeds in TEXT_SEEDS.items():
     os.makedirs(d, exist_ok=True)
     for i, body in enumerate(seeds):
         with open(os.path.join(d, "text%02d" % i), "wb") as s:
+            s.write(body)
+for target, seeds in NAMED_SEEDS.items():
+    d = os.path.join(out, target)
+    os.makedirs(d, exist_ok=True)
+    for name, body in seeds.items():
+        with open(os.path.join(d, name), "wb") as s:
             s.write(body)

@@ -12,6 +12,7 @@
 #include "base/base.h"
 #include "base/lib/lib.nsscache.h"
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.initenv.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
@@ -530,4 +531,28 @@ int isTAVOrvaneCompatible(void) {
     int result = yes(own[0].paramValue) ? 1 : 0;
     FREEUP(own[0].paramValue);
     return result;
+}
+
+void initenvRestart_(void) {
+    for (struct config_param *p = genParams_; p->paramName; p++)
+        FREEUP(p->paramValue);
+    for (struct config_param *p = sudoParams_; p->paramName; p++)
+        FREEUP(p->paramValue);
+    tavenvset = 0;
+    ns_init_called = 0;
+    kepEnabled = 1;
+    masterKepEnabled = 1;
+    calledFromInitenv = 0;
+    portPolicy = -1;
+    for (int i = 0; i < m_numMasterCandidates; i++)
+        free(m_masterCandidates[i]);
+    free(m_masterCandidates);
+    m_masterCandidates = NULL;
+    m_numMasterCandidates = 0;
+    m_isMasterCandidate = 0;
+    masterListBuilt = 0;
+    if (kepPreferredIPMaskList) zfc_free_ip_mask_list(kepPreferredIPMaskList);
+    kepPreferredIPMaskList = NULL;
+    free(stripDomains_);
+    stripDomains_ = NULL;
 }

@@ -14,6 +14,7 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "base/vuk/vuk.conf.int.h"
 #include "base/vuk/vukout.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
@@ -95,6 +96,34 @@ bool fillUnset(struct config_param *list, const char *key, const char *value) {
 
 } // namespace
 
+int applyVukConfText_(char *text, struct config_param *pList1, struct config_param *pList2) {
+    errLineNum_ = 0;
+    int badErr = 0;
+    int lineNum = 0;
+    char *cursor = text;
+    char *line;
+    while ((line = getBufNextLineC_(&cursor, &lineNum, 1)) != nullptr) {
+        char *key, *value;
+        if (parseLine(line, &key, &value) < 0) {
+            if (errLineNum_ == 0) {
+                errLineNum_ = lineNum;
+                badErr = tqerrno;
+            }
+            continue;
+        }
+        if (strcmp(key, "TAV_ENABLE_KEP") == 0 && value && strcasecmp(value, "N") == 0) masterKepEnabled = 0;
+        if (!fillUnset(pList1, key, value) || !fillUnset(pList2, key, value)) {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        }
+    }
+    if (errLineNum_ != 0) {
+        tqerrno = badErr;
+        return -1;
+    }
+    return 0;
+}
+
 namespace {
 
 int fetch(struct config_param *pList1, struct config_param *pList2);
@@ -159,32 +188,9 @@ int fetch(struct config_param *pList1, struct config_param *pList2) {
         return -1;
     }
 
-    errLineNum_ = 0;
-    int badErr = 0;
-    int lineNum = 0;
-    char *cursor = reply.buffer;
-    char *line;
-    while ((line = getBufNextLineC_(&cursor, &lineNum, 1)) != nullptr) {
-        char *key, *value;
-        if (parseLine(line, &key, &value) < 0) {
-            if (errLineNum_ == 0) {
-                errLineNum_ = lineNum;
-                badErr = tqerrno;
-            }
-            continue;
-        }
-        if (strcmp(key, "TAV_ENABLE_KEP") == 0 && value && strcasecmp(value, "N") == 0) masterKepEnabled = 0;
-        if (!fillUnset(pList1, key, value) || !fillUnset(pList2, key, value)) {
-            free(reply.buffer);
-            tqerrno = TQE_MALLOC;
-            return -1;
-        }
-    }
+    int rc = applyVukConfText_(reply.buffer, pList1, pList2);
     free(reply.buffer);
-    if (errLineNum_ != 0) {
-        tqerrno = badErr;
-        return -1;
-    }
+    if (rc < 0) return -1;
     if (kepEnabled != masterKepEnabled) {
         tq_syslog(
             LOG_ERR,

@@ -1,5 +1,6 @@
 /* Option files, read as the real user by a child process. */
 #include "batch/tvq.jsend/tvq.optfile.h"
+#include "batch/tvq.jsend/tvq.optfile.int.h"
 
 #include <errno.h>
 #include <stdarg.h>
@@ -58,10 +59,9 @@ const char *directiveBody(const char *line) {
     return *skipBlanks(p) == '-' ? p : nullptr;
 }
 
-/* The directive text of the file: the first directive line whole, the
- * options of each later one.  False when the file is unreadable or its
- * directives are longer than the text may be. */
-bool collect(const char *fileName, std::string &text) {
+} // namespace
+
+bool readOptFileText_(const char *fileName, std::string &text) {
     FILE *fp = fopen(fileName, "r");
     if (!fp) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "readOptFile", "fopen", fileName);
@@ -91,6 +91,8 @@ bool collect(const char *fileName, std::string &text) {
     return ok;
 }
 
+namespace {
+
 [[noreturn]] void child(int fd, const char *fileName) {
     if (setgid(getgid()) != 0 || setuid(getuid()) != 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseOptFile_", "setuid");
@@ -99,7 +101,7 @@ bool collect(const char *fileName, std::string &text) {
     std::string text;
     bool ok = false;
     try {
-        ok = collect(fileName, text);
+        ok = readOptFileText_(fileName, text);
     } catch (const std::bad_alloc &) {
         ok = false;
     }
@@ -186,6 +188,15 @@ struct submit *parseOptFile_(const char *fileName, struct submit *req, char *err
     try {
         std::string text;
         if (!receive(fileName, text, errMsg)) return nullptr;
+        return applyOptFileText_(text, req, errMsg);
+    } catch (const std::bad_alloc &) {
+        say(errMsg, "%s: %s() failed, %s.", "parseLine_", "realloc", strerror(ENOMEM));
+        return nullptr;
+    }
+}
+
+struct submit *applyOptFileText_(const std::string &text, struct submit *req, char *errMsg) {
+    try {
         if (text.empty()) return req;
         const char *body = directiveBody(text.c_str());
         if (!body) return nullptr;

@@ -146,7 +146,19 @@ int finish(keymap *keys, char **text, bool counted, int result) {
     if (msg == nullptr || *msg == '\0') return result;
     LIST_T *list = nullptr;
     if (LiC_msgStr2msgList(msg, &list) == 0 && list != nullptr) {
-        LiC_msgList2msgStr(list, msg);
+        /* The merged text is written over a message text of LIC_MSG_LEN
+         * bytes, and may be longer than the master's text it came from
+         * (its pieces are joined by "; "): a decoded reply holds only its
+         * own length. */
+        size_t have = strlen(msg) + 1;
+        if (have < LIC_MSG_LEN) {
+            char *room = static_cast<char *>(realloc(msg, LIC_MSG_LEN));
+            if (room != nullptr) {
+                *text = msg = room;
+                have = LIC_MSG_LEN;
+            }
+        }
+        if (have >= LIC_MSG_LEN) LiC_msgList2msgStr(list, msg);
         listDestroy(list, LiC_destoryMsgList);
     }
     return result;

@@ -228,9 +228,11 @@ bool_t xdr_rsvInfoEnt(XDR *xdrs, struct rsvInfoEnt *e, TAVHeader *hdr) {
         if (!xdr_int(xdrs, &e->numJobs) || e->numJobs < 0) return fail();
         if (dec && e->numJobs > 0) {
             e->jobIds = (int64_t *)tq_xdrAlloc(xdrs, e->numJobs, 12, TQ_XDR_MAX_COUNT, sizeof(int64_t), 0);
-            /* only for a count the checked allocation accepted */
-            if (e->jobIds) e->jobFigures = (int *)calloc((size_t)e->numJobs, sizeof(int));
-            if (!e->jobIds || !e->jobFigures) return fail();
+            /* The figures are sized by the count the ID check has just
+             * measured against the bytes that remain, never before. */
+            if (!e->jobIds) return fail();
+            e->jobFigures = (int *)calloc((size_t)e->numJobs, sizeof(int));
+            if (!e->jobFigures) return fail();
         }
         for (int i = 0; i < e->numJobs; i++) {
             int num = 0, idx = 0;

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -351,12 +352,18 @@ int getLocalTaskId(int task) {
         free(tasks);
     }
     std::string local = shortName(host);
-    long first = 1;
+    /* Counts come from the environment: one beyond any task number covers
+     * every task, so counts are capped there and the running first number
+     * cannot overflow. */
+    const long long kCountCap = 1LL << 32;
+    long long first = 1;
     int result = -1;
-    for (const auto &[name, count] : pairs) {
-        if (count < 1) break;
+    for (const auto &[name, given] : pairs) {
+        if (given < 1) break;
+        long long count = given < kCountCap ? given : kCountCap;
         if (strcasecmp(shortName(name.c_str()).c_str(), local.c_str()) == 0) {
-            result = task < first + count ? (int)(task - first) : -1;
+            long long index = task - first;
+            result = task < first + count ? (index < INT_MIN ? INT_MIN : (int)index) : -1;
             break;
         }
         first += count;

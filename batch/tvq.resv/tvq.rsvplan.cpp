@@ -88,6 +88,10 @@ ResPlanner *newPlanner(const char *host, const struct rsvWeek *week) {
 }
 
 /* The weeks of a one-time window "begin-end"; false when it is not one. */
+/* The last second of the year 9999: the weeks of a window are counted by
+ * calendar date, and a time past this is no reservation's end. */
+const time_t kLastWindowTime = 253402300799;
+
 bool epochWindow(const char *window, time_t &b, time_t &e) {
     const char *dash = window ? strchr(window, '-') : nullptr;
     if (!dash) return false;
@@ -95,7 +99,7 @@ bool epochWindow(const char *window, time_t &b, time_t &e) {
     b = (time_t)strtoll(window, &end, 10);
     if (end != dash) return false;
     e = (time_t)strtoll(dash + 1, &end, 10);
-    return *end == '\0';
+    return *end == '\0' && b >= 0 && b <= kLastWindowTime && e >= 0 && e <= kLastWindowTime;
 }
 
 } // namespace

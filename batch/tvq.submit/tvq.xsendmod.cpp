@@ -1051,6 +1051,12 @@ void compactXFReq(struct submit *req) {
     for (int i = kept; i < req->nxf; i++)
         req->xf[i] = xFile{nullptr, nullptr, 0};
     req->nxf = kept;
+    /* Releases free an array only behind a positive count: an emptied
+     * list keeps none. */
+    if (kept == 0) {
+        free(req->xf);
+        req->xf = nullptr;
+    }
 }
 
 void xsendModifyEnv(LIST_T **names, struct submit *req) {

@@ -292,6 +292,15 @@ TEST_F(LiveConfClient, RepeatedReplyMessagesAreFolded) {
     EXPECT_EQ(text(), "<h1 h2> are not direct members of host group <hg1>");
 }
 
+TEST_F(LiveConfClient, AFoldedReplyMayOutgrowTheMastersText) {
+    /* Pieces joined by ";" come back joined by "; ": longer than the text
+     * the reply carried, which the fold writes over. */
+    answer(431, "a;b;a;c;d;e;f;g;h;i;j;k");
+    Req q(LiC_ACTION_UPDATE, LiC_OBJECT_USER, "u1", "MAX_JOBS=5");
+    EXPECT_EQ(tvq_liveconfig(&q.r, &msg), 12);
+    EXPECT_EQ(text(), "a; b; c; d; e; f; g; h; i; j; k");
+}
+
 TEST_F(LiveConfClient, PackChecksEachSendsAllAndRestoresActions) {
     Req a(LiC_ACTION_UPDATE, LiC_OBJECT_USER, "u1", "MAX_JOBS=5");
     Req b(LiC_ACTION_ENFORCEDELETE, LiC_OBJECT_LIMIT, "l1", nullptr);

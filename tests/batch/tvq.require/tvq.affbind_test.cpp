@@ -119,6 +119,14 @@ TEST(LocalTaskId, WalksTheHostList) {
         EnvGuard bad("TVQ_TASK_GEOMETRY", "{(0,0)}");
         EXPECT_EQ(getLocalTaskId(4), -1);
     }
+    {
+        /* Counts past any number: the walk neither overflows nor loses
+         * the local host. */
+        EnvGuard big("TVQ_MCPU_HOSTS", "a 9223372036854775807 c 9223372036854775807 b 3");
+        EXPECT_LT(getLocalTaskId(5), 0);
+        EnvGuard first("TVQ_MCPU_HOSTS", "b 9223372036854775807 a 9223372036854775807");
+        EXPECT_EQ(getLocalTaskId(2147483647), 2147483646);
+    }
     EnvGuard stop("TVQ_MCPU_HOSTS", "a 0 b 3");
     EXPECT_EQ(getLocalTaskId(1), -1);
     EnvGuard none("TVQ_MCPU_HOSTS", nullptr);

@@ -161,6 +161,22 @@ TEST_F(RsvPlan, OneTimeWindowsUseTheDatedPlannersOfTheirWeeks) {
     EXPECT_EQ(l->numEnts, 3);
 }
 
+TEST_F(RsvPlan, AWindowPastTheCalendarHasNoWeeks) {
+    /* A status line from a damaged file may carry any number: a window
+     * whose ends lie beyond the year 9999 (or before 1970) reserves
+     * nothing instead of counting dates past what a day number holds. */
+    for (std::string w : {epochWindow(17000036000070, 17000036007270), epochWindow(-7200, -3600),
+                          std::string("9223372036854775807-9223372036854775807")}) {
+        RsvEnt *far = fakemisc::make("far#1", "u", w.c_str());
+        fakemisc::setAlloc(far, {{"h1", 1, 0, 0}});
+        RsvTimeTbl_restoreEntry(t, far);
+        ResPlannerList *l = RsvTimeTbl_getPlannerList(t, "h1");
+        EXPECT_EQ(l->numEnts, 1) << w; /* the recurring planner only */
+        EXPECT_EQ(week(plannerAt(l, 0)), std::vector<std::string>(7, "")) << w;
+        ASSERT_EQ(RsvTimeTbl_removeEntry(t, "far#1"), 0) << w;
+    }
+}
+
 TEST_F(RsvPlan, ReservableAllocation) {
     RsvEnt *busy = fakemisc::make("busy#1", "u", "8:00-9:00");
     busy->options = RSV_OPT_RECURRING;

@@ -455,6 +455,21 @@ TEST_F(ModifyFile, TransferLineRefusals) {
     EXPECT_EQ(rec.r.delOptions & SUB_OTHER_FILES, SUB_OTHER_FILES);
 }
 
+TEST_F(ModifyFile, AListLeftWithoutEntriesKeepsNoArray) {
+    /* The record's release frees a transfer array only behind a positive
+     * count, so an emptied list must not keep one. */
+    for (const char *text :
+         {"TVQ_SUB_OTHER_FILES=2\n", "TVQ_SUB_OTHER_FILES=1\nTVQ_SUB_OTHER_FILES_0=\"a => b\"\n"}) {
+        struct submit r;
+        memset(&r, 0, sizeof r);
+        dir.write(paramPath().substr(dir.path.size() + 1), text, 0600);
+        xsendModifyJobOption(&r, XSEND_MODE_OWNED);
+        EXPECT_EQ(r.nxf, 0) << text;
+        EXPECT_EQ(r.xf, nullptr) << text;
+        freeMemoryJobSubReq(&r);
+    }
+}
+
 TEST_F(ModifyFile, EnvironmentFileSetsVariablesKeysAndNames) {
     EnvGuard a("XS_A", nullptr), b("XS_B", nullptr), img("TVQ_CONTAINER_IMAGE", nullptr);
     dir.write(envPath().substr(dir.path.size() + 1),
