@@ -354,34 +354,13 @@ char *lineErrorText() {
     return strdup(t.c_str());
 }
 
-/* The record's command and asked hosts outlive the line's words. */
+/* The record's command outlives the line's words: it points into the
+ * parser's command text, which the next line overwrites.  Its asked hosts
+ * are its own already (the -m handler gives each record its array), so
+ * they are kept as they are. */
 bool keepRecordTexts(struct submit *rec) {
     rec->command = strdup(rec->command ? rec->command : "");
-    if (!rec->command) return false;
-    if (rec->askedHosts && rec->numAskedHosts > 0) {
-        char **hosts = static_cast<char **>(calloc((size_t)rec->numAskedHosts + 1, sizeof(char *)));
-        if (!hosts) {
-            rec->askedHosts = nullptr;
-            rec->numAskedHosts = 0;
-            return false;
-        }
-        for (int i = 0; i < rec->numAskedHosts; i++) {
-            hosts[i] = strdup(rec->askedHosts[i] ? rec->askedHosts[i] : "");
-            if (!hosts[i]) {
-                for (int k = 0; k < i; k++)
-                    free(hosts[k]);
-                free(hosts);
-                rec->askedHosts = nullptr;
-                rec->numAskedHosts = 0;
-                return false;
-            }
-        }
-        rec->askedHosts = hosts;
-    } else {
-        rec->askedHosts = nullptr;
-        rec->numAskedHosts = 0;
-    }
-    return true;
+    return rec->command != nullptr;
 }
 
 /* Reads the next line into buf; *tooLong when it did not fit (its rest is

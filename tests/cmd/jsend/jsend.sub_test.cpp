@@ -69,6 +69,7 @@ struct SingleStub {
 struct PackStub {
     struct Batch {
         std::vector<std::string> commands;
+        std::vector<std::vector<std::string>> hosts; /* -m of each record */
         std::vector<int> lines;
         std::vector<std::string> errors; /* "" for a job line */
     };
@@ -81,8 +82,11 @@ struct PackStub {
             return -1;
         }
         Batch b;
-        for (int i = 0; i < pack->num; i++)
+        for (int i = 0; i < pack->num; i++) {
             b.commands.push_back(pack->reqs[i]->command);
+            const struct submit *r = pack->reqs[i];
+            b.hosts.emplace_back(r->askedHosts, r->askedHosts + (r->askedHosts ? r->numAskedHosts : 0));
+        }
         EXPECT_EQ(pack->reqs[pack->num], nullptr);
         *submitted = *failed = 0;
         for (int k = 0; req2line[k] != 0; k++) {
@@ -366,6 +370,21 @@ TEST(JsendPack, WithoutSkippingTheRunEndsAfterTheFailingBatch) {
     EXPECT_EQ(rc, JS_SUB_PACK_ERRORS);
     ASSERT_EQ(PackStub::batches.size(), 1u);
     EXPECT_EQ(PackStub::batches[0].lines, (std::vector<int>{1, 2}));
+}
+
+/* Each line keeps its own candidate hosts until its batch is sent, and
+ * gives them back afterwards (the sanitizer build's leak check sees an
+ * array that is copied and dropped). */
+TEST(JsendPack, EachLineKeepsItsOwnHosts) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=2\n");
+    std::string p = f.pack("-m \"hA hB\" a 1\na 2\n-m hC a 3\n");
+    tqtest::FdCapture out(1);
+    EXPECT_EQ(f.run({"jsend", "-pack", p.c_str()}), 0);
+    EXPECT_EQ(out.stop(), "3 lines parsed, 3 jobs submitted, 0 errors found.\n");
+    ASSERT_EQ(PackStub::batches.size(), 2u);
+    using Hosts = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(PackStub::batches[0].hosts, (Hosts{{"hA", "hB"}, {}}));
+    EXPECT_EQ(PackStub::batches[1].hosts, (Hosts{{"hC"}}));
 }
 
 TEST(JsendPack, GoesOutInBatchesOfThePackSize) {
