@@ -1,5 +1,5 @@
 # Install layout: the programs in bin/, the two libraries in lib/, their
-# headers under include/ with the paths they have in the tree (a header
+# public headers under include/ with the paths they have in the tree (a header
 # includes its neighbours as "base/lib/keplib.h", "batch/tvq.proto/..."),
 # pkg-config files, a CMake package (find_package(tavq): tavq::tq and
 # tavq::tvq) and a Debian package through CPack.  The .pc files and the
@@ -15,8 +15,10 @@ install(TARGETS tq tvq EXPORT tavqTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A header named *.int.h is shared only by the files of its own library
+# and is not installed.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/base ${CMAKE_SOURCE_DIR}/kernel ${CMAKE_SOURCE_DIR}/batch
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h" PATTERN "*.int.h" EXCLUDE)
 
 # tq_pc_deps(TARGET REQUIRES LIBS): the pkg-config modules and the plain
 # linker words of TARGET's link interface.

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Set up the machine, build, start the stand-in cluster (a stand-in master
-# batch daemon and a stand-in load information daemon on 127.0.0.1, ports
-# chosen by the kernel) with a temporary configuration directory, submit a
-# job with jsend and show what it prints, then list the jobs with jlist (the
-# default table, then the pending jobs).
+# Set up the machine, build the two commands and the stand-in cluster
+# program, start the stand-in cluster (a stand-in master batch daemon and a
+# stand-in load information daemon on 127.0.0.1, ports chosen by the kernel)
+# with a temporary configuration directory, submit a job with jsend and show
+# what it prints, then list the jobs with jlist (the default table, then the
+# pending jobs).
 # Nothing outside the scratch directory is read or written; the stand-ins
 # are stopped at the end.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 tq_install_packages
-tq_build build -DTQ_SANITIZE=OFF
+# Only what the demo runs: the two commands and the stand-in cluster (the
+# whole tree, tests and benchmarks included, is scripts/test.sh's work).
+tq_configure build -DTQ_SANITIZE=OFF
+cmake --build "$TQ_TOP/build" -j "$(nproc)" --target jsend jlist standin_cluster
 
 cluster_bin=$TQ_TOP/build/tests/standin_cluster
 if [ ! -x "$cluster_bin" ]; then

@@ -11,7 +11,7 @@ tq_install_packages
 
 seconds=${FUZZ_SECONDS:-5}
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S "$TQ_TOP" -B "$TQ_TOP/$dir" -G Ninja -DTQ_BUILD_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S "$TQ_TOP" -B "$TQ_TOP/$dir" -G Ninja -DTQ_BUILD_FUZZ=ON -DTQ_WERROR=ON \
   -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF >/dev/null
 cmake --build "$TQ_TOP/$dir" -j "$(nproc)"
 

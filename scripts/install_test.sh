@@ -4,7 +4,8 @@
 # headers and libraries once through pkg-config and once through
 # find_package(tavq), runs both (library start-up from a scratch tav.conf,
 # one batch error text), runs the installed jlist -V, checks that every
-# installed header finds the neighbours it includes, and makes the Debian
+# installed header finds the neighbours it includes and that no internal
+# header (*.int.h) is installed, and makes the Debian
 # package and lists what it holds.  With --shared it first builds the
 # libraries as shared ones (BUILD_SHARED_LIBS=ON) into build-shared/ and
 # checks their SONAME too.
@@ -48,6 +49,9 @@ fi
 missing=$(cd "$prefix/include" && grep -rhoE '#include "(base|kernel|batch)/[^"]+"' . |
   sed 's/#include "\(.*\)"/\1/' | sort -u | while read -r h; do [ -f "$h" ] || echo "$h"; done)
 [ -z "$missing" ] || fail "installed headers include headers that are not installed: $missing"
+# Only the public headers: the *.int.h ones stay inside the libraries.
+internal=$(cd "$prefix/include" && find . -name '*.int.h' | sort)
+[ -z "$internal" ] || fail "internal headers are installed: $internal"
 
 mkdir -p "$work/src" "$work/env/share" "$work/env/tmp"
 cat >"$work/src/check.cpp" <<'PROG'
@@ -100,6 +104,7 @@ for f in ./usr/bin/jsend ./usr/bin/jlist ./usr/include/batch/tvq.h ./usr/include
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 grep -qE " \./usr/lib[^ ]*/libtvq\.(a|so)" <<<"$contents" || fail "the package lacks libtvq"
+if grep -qE "\.int\.h\$" <<<"$contents"; then fail "the package holds internal headers"; fi
 depends=$(dpkg-deb --field "$deb" Depends)
 for dep in libkrb5-3 libcurl4 libxml2 libcjson1 libyaml-0-2; do
   grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"

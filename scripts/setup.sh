@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only the missing
-# ones), through sudo when not root.  Sourced by demo.sh and test.sh.
+# ones), through sudo when not root, and configures and builds a tree.
+# Sourced by demo.sh, test.sh, fuzz.sh and install_test.sh.
 set -euo pipefail
 
 TQ_PACKAGES=(
@@ -24,12 +25,17 @@ tq_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# tq_build DIR [cmake options...]: configures and builds into DIR.
-tq_build() {
+# tq_configure DIR [cmake options...]: configures DIR, warnings as errors.
+tq_configure() {
   local dir=$1
   shift
-  cmake -S "$TQ_TOP" -B "$TQ_TOP/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$TQ_TOP/$dir" -j "$(nproc)"
+  cmake -S "$TQ_TOP" -B "$TQ_TOP/$dir" -G Ninja -DTQ_WERROR=ON "$@" >/dev/null
+}
+
+# tq_build DIR [cmake options...]: configures and builds everything into DIR.
+tq_build() {
+  tq_configure "$@"
+  cmake --build "$TQ_TOP/$1" -j "$(nproc)"
 }
 
 TQ_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
