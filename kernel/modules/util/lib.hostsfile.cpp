@@ -281,6 +281,8 @@ size_t nsKeyLength(const char *name, size_t len) {
     size_t cut = len;
     for (const std::string &d : nsState().stripDomains) {
         if (d.size() >= len) continue;
+        /* Most names end otherwise than an entry: one character says so. */
+        if (tolower((unsigned char)name[len - 1]) != tolower((unsigned char)d.back())) continue;
         size_t at = len - d.size();
         if (strncasecmp(name + at, d.c_str(), d.size()) != 0) continue;
         if (at > 0 && name[at - 1] == '.') at--;

@@ -15,6 +15,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -495,7 +496,26 @@ inline FieldEnd fieldEnd(const char *p) {
 /* Indexes the line at p (ended by a newline) that starts at `line`: where
  * the scan stopped (the newline, or a "#" or NUL before it), or null when
  * the index cannot grow. */
-const char *indexLine(HostsIndex &x, const Lower &lower, bool plainKeys, const char *p, size_t line) {
+/* The strip list as the scan checks it: an entry's last character first. */
+struct StripEntry {
+    const char *text;
+    size_t n;
+    unsigned char last;
+};
+
+/* Where the strip list cuts a name of n characters (n when it does not),
+ * as nsUnify cuts it. */
+inline size_t stripCut(const std::vector<StripEntry> &strip, const Lower &lower, const char *p, size_t n) {
+    for (const StripEntry &d : strip) {
+        if (d.n >= n || lower(p[n - 1]) != d.last || strncasecmp(p + n - d.n, d.text, d.n) != 0) continue;
+        size_t at = n - d.n;
+        return at > 0 && p[at - 1] == '.' ? at - 1 : at;
+    }
+    return n;
+}
+
+const char *indexLine(HostsIndex &x, const Lower &lower, const std::vector<StripEntry> &strip, const char *p,
+                      size_t line) {
     size_t first = x.plain.n;
     auto skipBlanks = [&]() {
         while (*p == ' ' || *p == '\t')
@@ -509,10 +529,13 @@ const char *indexLine(HostsIndex &x, const Lower &lower, bool plainKeys, const c
         skipBlanks();
         if (atEnd()) return p;
         FieldEnd f = fieldEnd(p);
-        if (plainKeys && !f.bracket) {
-            /* Without a strip list a name's key is its text up to the
-             * first dot. */
-            if (!x.plain.add(hashKey8(p, (size_t)(f.dot - p)), line, first)) return nullptr;
+        if (!f.bracket && lower.ascii) {
+            /* A plain name, lower-cased as hashKey8 does it: its key is
+             * its text up to the first dot, less a suffix of the strip
+             * list. */
+            size_t key = (size_t)(f.dot - p);
+            if (!strip.empty()) key = std::min(key, stripCut(strip, lower, p, (size_t)(f.end - p)));
+            if (!x.plain.add(hashKey8(p, key), line, first)) return nullptr;
         } else if (!indexField(x, lower, Field{p, (size_t)(f.end - p)}, line, first) && field == 1) {
             return p;
         }
@@ -526,12 +549,12 @@ bool indexFile(HostsIndex &x, const Lower &lower) {
     /* Room for one name in twelve bytes of the file, as the usual lines
      * hold; more is taken as needed. */
     if (!x.plain.reserve(x.size / 12 > 1024 ? x.size / 12 : 1024)) return false;
-    /* The fast road: lower-casing as hashKey8 does it, no strip list,
-     * and (below) no range. */
-    const bool fast = lower.ascii && nsState().stripDomains.empty();
+    std::vector<StripEntry> strip;
+    for (const std::string &d : nsState().stripDomains)
+        strip.push_back({d.data(), d.size(), lower(d.back())});
     for (const char *p = x.text, *end = x.text + x.size; p < end; p++) {
         size_t line = (size_t)(p - x.text), first = x.plain.n, ranges = x.ranges.pairs.size();
-        const char *q = indexLine(x, lower, fast, p, line);
+        const char *q = indexLine(x, lower, strip, p, line);
         if (q == nullptr) return false;
         if (*q != '\n') q = (const char *)memchr(q, '\n', (size_t)(end - q) + 1);
         if ((size_t)(q - p) > kMaxLine) {

@@ -373,6 +373,12 @@ std::string answersOf(const TempDir &dir, const std::vector<std::string> &names,
                 out += " " + ad;
             out += "\n";
         }
+        /* The entries of each key, those that no look-up reaches too. */
+        for (const std::string &n : names) {
+            char *rows = nullptr;
+            if (ns_getHostCacheStr(n.c_str(), &rows) > 0) out += rows;
+            free(rows);
+        }
         const char *p = out.data();
         for (size_t left = out.size(); left > 0;) {
             ssize_t w = write(fd[1], p, left);
@@ -402,6 +408,7 @@ TEST_F(HostsFile, NamesLookedUpOneByOneAreThoseOfTheWholeFile) {
                        "10.9.0.5 x.y[1-3] x\n"
                        "10.9.0.6 zz[1-13] zzalias\n"
                        "10.9.0.7 MiXeD Other.DOM1 mixed.dom1 n3\n"
+                       "10.9.0.10 plainn3 Web3\n"
                        "10.9.0.8 node[] lost\n"
                        "bad.address node1\n"
                        "192.168.1.9 node7 rack30\n"
@@ -418,7 +425,7 @@ TEST_F(HostsFile, NamesLookedUpOneByOneAreThoseOfTheWholeFile) {
         "rack1",      "rack25", "rack50",     "rack51",    "rack75",  "rack76", "rack0", "r1alias", "swa",
         "swb",        "swf",    "swx",        "swg",       "swalias", "c1n0",   "c1n9",  "c1n10",   "c1n12",
         "c1n13",      "x",      "x.y1",       "x.y3",      "x.y4",    "zz3",    "zz13",  "zzalias", "mixed",
-        "MIXED.dom1", "other",  "other.dom1", "n3",        "node",    "lost",   "node1", "node7",   "node8",
+        "MIXED.dom1", "other",  "other.dom1", "n3", "plainn3", "plain", "web3", "web",        "node",    "lost",   "node1", "node7",   "node8",
         "longname",   "rack30", "nul",        "nulhidden", "junk"};
     for (int i = 0; i < 3000; i += 37)
         names.push_back("node" + std::to_string(i) + (i % 2 ? ".dom1" : ""));
@@ -430,7 +437,7 @@ TEST_F(HostsFile, NamesLookedUpOneByOneAreThoseOfTheWholeFile) {
     for (const auto &st : settings) {
         std::string one = answersOf(dir, names, false, st.strip, st.masks);
         std::string whole = answersOf(dir, names, true, st.strip, st.masks);
-        EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), (long)names.size());
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), (long)names.size());
         EXPECT_EQ(one, whole) << (st.strip ? st.strip : "") << (st.masks ? st.masks : "");
     }
     /* A few of them as they must be. */
