@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -466,6 +467,39 @@ void insertCacheEntry(nameCacheEntry_t *entry, struct addrinfo *node, const char
     }
 }
 
+namespace {
+
+/* The lines of a hosts-format file read whole into the cache. */
+void readCacheLines(FILE *fp, char *line, size_t size, CacheEntryFrom from, time_t now) {
+    while (nsReadLine(fp, line, size, "makeNameCacheFromFile")) {
+        std::vector<std::string> f = lineFields(line);
+        if (f.size() < 2) continue;
+        struct sockaddr_storage addr;
+        memset(&addr, 0, sizeof addr);
+        if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
+            if (nsClass(NS_LC_TRACE))
+                nsLog(NS_LOG_INFO, "%s: %s() failed.", "makeNameCacheFromFile", "sockaddr_pton");
+            continue;
+        }
+        struct addrinfo *node = nsNewNode(&addr, nullptr);
+        if (node == nullptr) {
+            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "makeNameCacheFromFile", "calloc", strerror(errno));
+            continue;
+        }
+        struct Freed {
+            struct addrinfo *node;
+            ~Freed() { ns_freeaddrinfo(node); }
+        } freed{node};
+        bool first = true;
+        eachLineName(f, [&](const std::string &name, const std::string &official) {
+            nsCacheExpansion(name, official, node, from, first, now);
+            first = false;
+        });
+    }
+}
+
+} // namespace
+
 int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE))
@@ -485,27 +519,10 @@ int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
     nsBringInAll();
     time_t now = nsNow();
     char line[1024];
-    while (nsReadLine(fp, line, sizeof line, "makeNameCacheFromFile")) {
-        std::vector<std::string> f = lineFields(line);
-        if (f.size() < 2) continue;
-        struct sockaddr_storage addr;
-        memset(&addr, 0, sizeof addr);
-        if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
-            if (nsClass(NS_LC_TRACE))
-                nsLog(NS_LOG_INFO, "%s: %s() failed.", "makeNameCacheFromFile", "sockaddr_pton");
-            continue;
-        }
-        struct addrinfo *node = nsNewNode(&addr, nullptr);
-        if (node == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "makeNameCacheFromFile", "calloc", strerror(errno));
-            continue;
-        }
-        bool first = true;
-        eachLineName(f, [&](const std::string &name, const std::string &official) {
-            nsCacheExpansion(name, official, node, from, first, now);
-            first = false;
-        });
-        ns_freeaddrinfo(node);
+    try {
+        readCacheLines(fp, line, sizeof line, from, now);
+    } catch (const std::bad_alloc &) {
+        nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "makeNameCacheFromFile", "malloc", strerror(ENOMEM));
     }
     fclose(fp);
     for (auto &kv : s.nameCache)
@@ -513,6 +530,7 @@ int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
             if (e && e->ai) nsOrderList(&e->ai);
     return 0;
 }
+
 
 void makeNameCacheFromTAVHostFile(void) {
     NsState &s = nsState();
