@@ -312,7 +312,7 @@ class MemberList {
     void load() {
         text_ = grp_->groupMember;
         len_ = text_ ? strlen(text_) : 0;
-        room_ = len_ + 1;
+        room_ = text_ ? len_ + 1 : 0;
         names_.clear();
         byKey_.clear();
         allRemote_ = false;

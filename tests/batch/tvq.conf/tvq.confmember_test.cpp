@@ -17,6 +17,7 @@
 
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
+#include "batch/tvq.conf/tvq.qmember.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
@@ -263,6 +264,18 @@ TEST(HostMembers, AGroupOfManyHostsOfALargeCluster) {
     EXPECT_EQ(keys.count("client") + keys.count("hostx"), 0u);
     EXPECT_TRUE(log.has("Host <client> is not a static server; ignored")) << log.text();
     EXPECT_TRUE(log.has("Host <hostX> is not used by the batch system; ignored"));
+}
+
+TEST(UserMembers, ALoneTildeAddsAnEmptyMember) {
+    /* What is left of "~" is an empty member, added to a list that does not
+     * exist yet. */
+    ConfWorld w({}, {});
+    int line = 3;
+    struct {
+        const char *value, *want;
+    } cases[] = {{"\n~~", "\n "}, {"~", " "}};
+    for (const auto &c : cases)
+        EXPECT_EQ(tqtest::takeText(parseUConfig(c.value, "tvq.queues", &line, 0)), c.want) << c.value;
 }
 
 TEST(HostMembers, PlainReadAndPartitionsSkipTheHostChecks) {
