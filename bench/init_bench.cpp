@@ -2,7 +2,10 @@
  * iteration starts a fresh process (init_probe) that calls tvq_init and
  * exits; the figure that counts is the child's own CPU time (user +
  * system), reported as child_cpu_us, less that of BM_ProcessOnly (the
- * same program exiting at once). */
+ * same program exiting at once).  BM_TvqInitHosts/N does the same with a
+ * cluster hosts file of N hosts of two names each, and looks a host up as
+ * a command does; N = 0 is its floor (child_maxrss_kb: the child's peak
+ * memory). */
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <spawn.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "batch/tvq.proto/tvq.error.h"
@@ -18,9 +22,16 @@
 
 namespace {
 
-std::string makeConfDir() {
+/* hosts: the lines of the cluster hosts file (none for -1). */
+std::string makeConfDir(int hosts = -1) {
     char tmpl[] = "/tmp/tqbench.XXXXXX";
     std::string dir = mkdtemp(tmpl);
+    if (hosts >= 0) {
+        std::ofstream h(dir + "/hosts");
+        for (int i = 0; i < hosts; i++)
+            h << "10." << (i >> 16) << "." << ((i >> 8) & 255) << "." << (i & 255) << " n" << i << " n" << i
+              << "-ib\n";
+    }
     std::ofstream f(dir + "/tav.conf");
     f << "# A site configuration of the usual size\n"
          "TAV_CONFDIR="
@@ -50,13 +61,15 @@ std::string makeConfDir() {
     return dir;
 }
 
-/* The child's CPU time over the iterations. */
-void runChildren(benchmark::State &state, bool init) {
-    static std::string dir = makeConfDir();
+/* The child's CPU time over the iterations; mode: the probe's argument
+ * (null: tvq_init alone). */
+void runChildren(benchmark::State &state, const std::string &dir, const char *mode) {
     setenv("TAV_ENVDIR", dir.c_str(), 1);
-    char prog[] = TQ_INIT_PROBE, none[] = "none";
-    char *argv[] = {prog, init ? nullptr : none, nullptr};
+    char prog[] = TQ_INIT_PROBE;
+    std::string arg = mode ? mode : "";
+    char *argv[] = {prog, mode ? arg.data() : nullptr, nullptr};
     double cpuUs = 0;
+    long maxRss = 0;
     for (auto _ : state) {
         pid_t pid;
         if (posix_spawn(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
@@ -71,8 +84,15 @@ void runChildren(benchmark::State &state, bool init) {
         }
         cpuUs += (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 +
                  (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+        if (ru.ru_maxrss > maxRss) maxRss = ru.ru_maxrss;
     }
     state.counters["child_cpu_us"] = benchmark::Counter(cpuUs, benchmark::Counter::kAvgIterations);
+    state.counters["child_maxrss_kb"] = (double)maxRss;
+}
+
+void runChildren(benchmark::State &state, bool init) {
+    static std::string dir = makeConfDir();
+    runChildren(state, dir, init ? nullptr : "none");
 }
 
 void BM_ProcessOnly(benchmark::State &state) {
@@ -84,5 +104,13 @@ void BM_TvqInit(benchmark::State &state) {
     runChildren(state, true);
 }
 BENCHMARK(BM_TvqInit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_TvqInitHosts(benchmark::State &state) {
+    static std::map<int, std::string> dirs;
+    int hosts = (int)state.range(0);
+    if (!dirs.count(hosts)) dirs[hosts] = makeConfDir(hosts);
+    runChildren(state, dirs[hosts], "lookup");
+}
+BENCHMARK(BM_TvqInitHosts)->Arg(0)->Arg(50000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -5,13 +5,16 @@
 #     program that prints those bytes spends), per record;
 #   - a single submission beside a bare process start (`true`), measured
 #     the same way (exec included), and as the difference of the two;
-#   - a pack beside a pack of one job (its peak memory per job above that).
+#   - a pack beside a pack of one job (its peak memory per job above that);
+#   - a command's start with a cluster hosts file of many hosts beside the
+#     same start with an empty one.
 # CPU is user + system of the command alone; RSS is its peak resident set.
 #
 #   bench/run_bench.sh [BUILD_DIR] [N] [BIG] [PACK]
 #     N     jobs of the listings (100000)
 #     BIG   jobs of the peak-memory listing (1000000; 0 leaves that row out)
 #     PACK  lines of the pack file (10000)
+#   HOSTS=n hosts (two names each) of the hosts-file start-up (50000)
 #   RUNS=n  single submissions averaged (50)
 #   LRUNS=n runs of each listing and pack, after one not counted: the row
 #           gives the median CPU and the highest peak RSS (5 listings, 3 packs)
@@ -145,3 +148,32 @@ prss=$pmax
 row "jsend -pack" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(us_per "$onecpu" 1)" "$onerss"
 printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1" "$packn" "" \
   "$(echo "($prss - $onerss) / $packn" | bc -l)"
+
+# The start of a command with the cluster hosts file every start reads: a
+# listing of three jobs with HOSTS hosts of two names each beside the same
+# listing with an empty hosts file, by turns.
+hostsn=${HOSTS:-50000}
+start_cluster 3
+awk -v n="$hostsn" 'BEGIN { for (i = 0; i < n; i++) printf "10.%d.%d.%d n%d n%d-ib\n", int(i / 65536), int(i / 256) % 256, i % 256, i, i }' >"$work/hosts.big"
+: >"$work/hosts.empty"
+hcpus=
+ecpus=
+hrss=0
+erss=0
+for _ in $(seq 1 "$runs"); do
+  cp "$work/hosts.big" "$work/conf/hosts"
+  measure "$work/hosts.out" "$build/jlist" -u all
+  hcpus+="$cpu"$'\n'
+  [ "$rss" -gt "$hrss" ] && hrss=$rss
+  cp "$work/hosts.empty" "$work/conf/hosts"
+  measure "$work/empty.out" "$build/jlist" -u all
+  ecpus+="$cpu"$'\n'
+  [ "$rss" -gt "$erss" ] && erss=$rss
+  cmp -s "$work/hosts.out" "$work/empty.out" || { echo "the hosts file changed the listing" >&2; exit 1; }
+done
+hcpu=$(printf '%s' "$hcpus" | median)
+ecpu=$(printf '%s' "$ecpus" | median)
+row "jlist start, hosts file of $hostsn hosts" "$runs" "$(echo "$hcpu * 1000000" | bc -l)" "$hrss" \
+  "empty hosts" "$(echo "$ecpu * 1000000" | bc -l)" "$erss"
+printf '%-44s %9s %10.2f us %9d kB\n' "hosts file of $hostsn hosts above empty" "$runs" \
+  "$(echo "($hcpu - $ecpu) * 1000000" | bc -l)" "$((hrss - erss))"

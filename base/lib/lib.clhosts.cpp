@@ -1,6 +1,7 @@
 /* The Host section of the cluster file: one record per host, with its
  * model, type, thresholds, run window and resources; resource words with
  * values become instances of shared resources on the host. */
+#include <ctype.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lib/lib.clusterconf.h"
@@ -85,11 +87,60 @@ struct HostLine {
     bool hasWindows = false;
 };
 
+/* The lower-cased name up to its first dot: names equal as host names
+ * share it. */
+std::string hostKey(const char *name) {
+    std::string k;
+    for (const char *p = name; *p && *p != '.'; p++)
+        k.push_back((char)tolower((unsigned char)*p));
+    return k;
+}
+
+/* The record's hosts by key, so that a file of many hosts is read in
+ * linear time; it follows the record's array, taken in again whenever the
+ * array is not the one it last saw. */
+struct HostKeys {
+    const struct hostInfo *hosts = nullptr;
+    int count = -1;
+    std::unordered_map<std::string, std::vector<int>> at;
+    void follow(const struct clusterConf *conf) {
+        if (conf->hosts == hosts && conf->numHosts == count) return;
+        at.clear();
+        for (int i = 0; i < conf->numHosts; i++)
+            at[hostKey(conf->hosts[i].hostName)].push_back(i);
+        hosts = conf->hosts;
+        count = conf->numHosts;
+    }
+};
+HostKeys *hostKeys = new HostKeys;
+
 bool hostExists(const char *name) {
     struct clusterConf *conf = clusterConfRecord_();
+    try {
+        hostKeys->follow(conf);
+        auto it = hostKeys->at.find(hostKey(name));
+        if (it == hostKeys->at.end()) return false;
+        for (int i : it->second)
+            if (equalHost_(conf->hosts[i].hostName, name)) return true;
+        return false;
+    } catch (const std::bad_alloc &) {
+        *hostKeys = HostKeys();
+    }
     for (int i = 0; i < conf->numHosts; i++)
         if (equalHost_(conf->hosts[i].hostName, name)) return true;
     return false;
+}
+
+/* The host just appended at the end of the record. */
+void hostAdded(const struct clusterConf *conf) {
+    if (hostKeys->count != conf->numHosts - 1) return; /* taken in whole at the next look-up */
+    try {
+        hostKeys->at[hostKey(conf->hosts[conf->numHosts - 1].hostName)].push_back(conf->numHosts - 1);
+        hostKeys->hosts = conf->hosts;
+        hostKeys->count = conf->numHosts;
+    } catch (const std::bad_alloc &) {
+        *hostKeys = HostKeys();
+    }
 }
 
 enum AddResult { ADD_OK, ADD_SKIPPED, ADD_NOMEM, ADD_MAPFULL };
@@ -181,6 +232,7 @@ AddResult addHost(const char *name, const HostLine &l, const char *fname, int li
     if (ok) {
         std::copy(l.thresholds.begin(), l.thresholds.end(), h.busyThreshold);
         conf->numHosts++;
+        hostAdded(conf);
     } else {
         freeHostInfo(&h);
         return ADD_NOMEM;

@@ -127,14 +127,15 @@ param_entry **sort_confparams_from_hTab(hTab *tab, int *count) {
     for (hEnt *ent = h_firstEnt_(tab, &cur); ent; ent = h_nextEnt_(&cur)) {
         if (!ent->hData) continue;
         if (n == cap) {
-            param_entry **bigger = (param_entry **)realloc(arr, (cap + 100) * sizeof(param_entry *));
+            /* Doubled: a table of many parameters costs a few copies. */
+            param_entry **bigger = (param_entry **)realloc(arr, cap * 2 * sizeof(param_entry *));
             if (!bigger) {
                 free(arr);
                 tqerrno = TQE_NO_MEM;
                 return nullptr;
             }
             arr = bigger;
-            cap += 100;
+            cap *= 2;
         }
         arr[n++] = (param_entry *)ent->hData;
     }

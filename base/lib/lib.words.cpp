@@ -73,11 +73,13 @@ struct HeapText {
         cap = size;
         return true;
     }
+    /* Grows by at least step, and by doubling once the text is long, so
+     * that a long value costs a few copies. */
     bool reserve(size_t need, size_t step) {
         if (need <= cap) return true;
         size_t ncap = cap;
         while (ncap < need)
-            ncap += step;
+            ncap += ncap > step ? ncap : step;
         char *np = static_cast<char *>(realloc(p, ncap));
         if (!np) return false;
         memset(np + cap, 0, ncap - cap);
@@ -101,15 +103,44 @@ char *dupText(const char *s) {
     return p;
 }
 
-/* Appends " word" to a malloc'ed value; false (value kept) when it cannot grow. */
-bool appendWord(char *&val, const char *sep, const char *word) {
-    size_t a = strlen(val), b = strlen(sep), c = strlen(word);
-    char *np = static_cast<char *>(realloc(val, a + b + c + 1));
-    if (!np) return false;
-    memcpy(np + a, sep, b);
-    memcpy(np + a + b, word, c + 1);
-    val = np;
-    return true;
+/* A malloc'ed value built word by word: its length is kept and its room
+ * doubled, and the search for its closing character goes on from where it
+ * stopped, so that a list of many words is read in linear time. */
+struct Value {
+    char *&text;
+    size_t len, room;
+    explicit Value(char *&v) : text(v), len(strlen(v)), room(len + 1) {}
+    /* Appends sep and word; false (value kept) when it cannot grow. */
+    bool append(const char *sep, const char *word) {
+        size_t b = strlen(sep), c = strlen(word), need = len + b + c + 1;
+        if (need > room) {
+            size_t more = room * 2 > need ? room * 2 : need;
+            char *np = static_cast<char *>(realloc(text, more));
+            if (!np) return false;
+            text = np;
+            room = more;
+        }
+        memcpy(text + len, sep, b);
+        memcpy(text + len + b, word, c + 1);
+        len += b + c;
+        return true;
+    }
+};
+
+/* The last ch of a value, walked by characters as zfc_strrchr walks it,
+ * from *from on: where the last character before the text appended since
+ * the last search starts (0 at first), the text before it holding no ch.
+ * That character is walked again, as what follows it may now pair with
+ * it; *from is left at the start of the value's last character. */
+char *lastFrom(char *text, size_t *from, char ch) {
+    char *last = nullptr, *p = text + *from, *lastChar = p;
+    for (;; p += isSHIFT_JIS(p) ? 2 : 1) {
+        if (*p == ch) last = p;
+        if (*p == '\0') break;
+        lastChar = p;
+    }
+    *from = (size_t)(lastChar - text);
+    return last;
 }
 
 } // namespace
@@ -335,14 +366,14 @@ char *getNextValueQ_(char **line, char ch1, char ch2) {
         }
         start = word;
     }
-    size_t len = strlen(start), cap = len + 1;
-    value = static_cast<char *>(malloc(cap));
+    value = dupText(start);
     if (!value) {
         tqerrno = TQE_MALLOC;
         return nullptr;
     }
-    memcpy(value, start, len + 1);
     char *close = zfc_strchr(value, ch2);
+    Value v(value);
+    size_t searched = 0;
     while (!close) {
         word = take();
         if (!word) {
@@ -352,18 +383,8 @@ char *getNextValueQ_(char **line, char ch1, char ch2) {
             return nullptr;
         }
         if (word[0] == ch2 && word[1] == '\0') return value;
-        size_t wlen = strlen(word);
-        if (len + 1 + wlen + 1 > cap) {
-            size_t ncap = cap * 2 > len + 1 + wlen + 1 ? cap * 2 : len + 1 + wlen + 1;
-            char *grown = static_cast<char *>(realloc(value, ncap));
-            if (!grown) return value;
-            value = grown;
-            cap = ncap;
-        }
-        value[len] = ' ';
-        memcpy(value + len + 1, word, wlen + 1);
-        close = zfc_strrchr(value + len + 1, ch2);
-        len += 1 + wlen;
+        if (!v.append(" ", word)) return value;
+        close = lastFrom(value, &searched, ch2);
     }
     if (close[1] != '\0' && !isWs(static_cast<unsigned char>(close[1]))) {
         free(value);
@@ -376,17 +397,20 @@ char *getNextValueQ_(char **line, char ch1, char ch2) {
 }
 
 namespace {
-/* Close quote of a value that may nest ch1 ... ch2 pairs. */
-char *nestedClose(char *value, char ch1, char ch2) {
-    int depth = 0;
-    for (char *p = value; *p; p++) {
+/* Close quote of a value that may nest ch1 ... ch2 pairs, searched from
+ * *from with the nesting *depth found before it; both are left at the end
+ * of the value for the next search. */
+char *nestedClose(char *value, char ch1, char ch2, size_t *from, int *depth) {
+    char *p = value + *from;
+    for (; *p; p++) {
         if (*p == ch1)
-            depth++;
+            (*depth)++;
         else if (*p == ch2) {
-            if (depth == 0) return p;
-            depth--;
+            if (*depth == 0) return p;
+            (*depth)--;
         }
     }
+    *from = (size_t)(p - value);
     return nullptr;
 }
 
@@ -431,7 +455,10 @@ char *getNextValueQEx_(char **line, char ch1, char ch2) {
     if (r < 0) return nullptr;
     if (r > 0) return plain;
     char *close;
-    while (!(close = nestedClose(value, ch1, ch2))) {
+    Value v(value);
+    size_t searched = 0;
+    int depth = 0;
+    while (!(close = nestedClose(value, ch1, ch2, &searched, &depth))) {
         char *word = getNextWord_(line);
         if (!word) {
             free(value);
@@ -440,7 +467,7 @@ char *getNextValueQEx_(char **line, char ch1, char ch2) {
             return nullptr;
         }
         if (word[0] == ch2 && word[1] == '\0') return value;
-        if (!appendWord(value, " ", word)) return value;
+        if (!v.append(" ", word)) return value;
     }
     *close = '\0';
     return value;
@@ -457,6 +484,8 @@ char *getNextValueQLong_(char **line, char ch1, char ch2) {
     if (r < 0) return nullptr;
     if (r > 0) return plain;
     char *close = zfc_strchr(value, ch2);
+    Value v(value);
+    size_t searched = 0;
     while (!close) {
         char *piece = getNextWordNoStrip_(line);
         if (!piece) {
@@ -465,8 +494,8 @@ char *getNextValueQLong_(char **line, char ch1, char ch2) {
             tqerrno = TQE_CONF_SYNTAX;
             return nullptr;
         }
-        if (!appendWord(value, "", piece)) return value;
-        close = zfc_strrchr(value, ch2);
+        if (!v.append("", piece)) return value;
+        close = lastFrom(value, &searched, ch2);
     }
     *close = '\0';
     return value;

@@ -3,6 +3,7 @@
 #ifndef TQ_LINES_INT_H
 #define TQ_LINES_INT_H
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,10 +11,10 @@
 
 namespace tqlines {
 
-/* A line starts in a small buffer that grows by steps: configuration lines
- * are short, and calloc clears (and so writes) the whole start size. */
+/* A line starts in a small buffer that doubles as the line grows:
+ * configuration lines are short, calloc clears (and so writes) the whole
+ * start size, and a long line costs a few copies, not one per step. */
 constexpr size_t kLineStart = 512;
-constexpr size_t kLineStep = 512;
 
 inline bool isWs(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -39,11 +40,12 @@ struct LineBuf {
     }
     bool push(char c) {
         if (len + 1 >= cap) {
-            char *np = static_cast<char *>(realloc(p, cap + kLineStep));
+            size_t more = cap < kLineStart ? kLineStart : cap;
+            char *np = cap <= SIZE_MAX / 2 ? static_cast<char *>(realloc(p, cap + more)) : nullptr;
             if (!np) return false;
-            memset(np + cap, 0, kLineStep);
+            memset(np + cap, 0, more);
             p = np;
-            cap += kLineStep;
+            cap += more;
         }
         p[len++] = c;
         p[len] = '\0';

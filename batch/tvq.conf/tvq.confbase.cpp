@@ -2,6 +2,8 @@
  * reader. */
 #include "batch/tvq.conf/tvq.confbase.h"
 
+#include <ctype.h>
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,6 +12,7 @@
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -192,8 +195,68 @@ int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, in
     }
 }
 
+namespace tvqconf {
+
+NameIndex hostIndex, userIndex, queueIndex;
+
+bool hostKey(const char *name, std::string *key) {
+    if (!name) return false;
+    key->clear();
+    for (const char *p = name; *p && *p != '.'; p++)
+        key->push_back((char)tolower((unsigned char)*p));
+    return true;
+}
+
+hostInfo *clusterHost(const char *name) {
+    struct Index {
+        const hostInfo *hosts = nullptr;
+        int count = -1;
+        std::unordered_map<std::string, std::vector<int>> at;
+    };
+    static Index *index = new Index;
+    hostInfo *hosts = cConf.hosts;
+    int n = hosts && name ? cConf.numHosts : 0;
+    std::string key;
+    if (n >= 64 && hostKey(name, &key)) {
+        try {
+            if (index->hosts != hosts || index->count != n) {
+                index->at.clear();
+                index->count = -1;
+                std::string k;
+                for (int i = 0; i < n; i++)
+                    if (hostKey(hosts[i].hostName, &k)) index->at[k].push_back(i);
+                index->hosts = hosts;
+                index->count = n;
+            }
+            auto it = index->at.find(key);
+            if (it == index->at.end()) return nullptr;
+            for (int i : it->second)
+                if (equalHost_(hosts[i].hostName, name)) return &hosts[i];
+            return nullptr;
+        } catch (const std::bad_alloc &) {
+            index->at.clear();
+            index->count = -1;
+        }
+    }
+    for (int i = 0; i < n; i++)
+        if (equalHost_(hosts[i].hostName, name)) return &hosts[i];
+    return nullptr;
+}
+
+} // namespace tvqconf
+
 struct queueInfoEnt *tvq_getQueueData(const char *queueName) {
     if (!queueName || !queues) return nullptr;
+    try {
+        if (const std::vector<int> *at = tvqconf::queueIndex.find(queueName, queues, numofqueues)) {
+            for (int i : *at)
+                if (queues[i] && queues[i]->queueName && strcmp(queues[i]->queueName, queueName) == 0)
+                    return queues[i];
+            return nullptr;
+        }
+    } catch (const std::bad_alloc &) {
+        /* no key: the scan answers */
+    }
     for (int i = 0; i < numofqueues; i++)
         if (queues[i] && queues[i]->queueName && strcmp(queues[i]->queueName, queueName) == 0)
             return queues[i];
@@ -207,8 +270,15 @@ const char *batchHostName(const char *name) {
         hEnt *e = h_getEnt_(&hostNameTab, name);
         if (e && e->hData) return reinterpret_cast<const char *>(e->hData);
     }
-    for (int i = 0; hosts && i < numofhosts; i++) {
-        hostInfoEnt *h = hosts[i];
+    const std::vector<int> *at = nullptr;
+    try {
+        std::string key;
+        if (tvqconf::hostKey(name, &key)) at = tvqconf::hostIndex.find(key, hosts, numofhosts);
+    } catch (const std::bad_alloc &) {
+        at = nullptr; /* the scan answers */
+    }
+    for (int k = 0, n = at ? (int)at->size() : numofhosts; hosts && k < n; k++) {
+        hostInfoEnt *h = hosts[at ? (*at)[k] : k];
         if (!h || !h->hostName || !equalHost_(name, h->hostName)) continue;
         if (useTab) {
             /* Both spellings hit next time; the table owns its copies. */
@@ -233,6 +303,15 @@ struct userInfoEnt *getWorkingUser(const char *name) {
         hEnt *e = h_getEnt_(&userInfoTab, name);
         if (e && e->hData) return reinterpret_cast<userInfoEnt *>(e->hData);
         if (userInfoTab.numEnts >= numofusers) return nullptr;
+    }
+    try {
+        if (const std::vector<int> *at = tvqconf::userIndex.find(name, users, numofusers)) {
+            for (int i : *at)
+                if (users[i] && users[i]->userName && strcmp(users[i]->userName, name) == 0) return users[i];
+            return nullptr;
+        }
+    } catch (const std::bad_alloc &) {
+        /* no key: the scan answers */
     }
     for (int i = 0; i < numofusers; i++) {
         if (!users[i] || !users[i]->userName || strcmp(users[i]->userName, name) != 0) continue;

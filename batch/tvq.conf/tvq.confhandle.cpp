@@ -10,6 +10,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lib/lib.error.h"
@@ -76,6 +77,9 @@ struct Build {
     pStack *blocks = nullptr; /* the #if node of each open block */
     pStack *chain = nullptr;  /* the latest #if or #elif node of each open block */
     std::vector<Macro> macros;
+    std::unordered_map<std::string, size_t> firstMacro; /* name -> its first definition */
+    std::unordered_map<std::string, int> condAt;        /* condition name -> its index in conf->conds */
+    int condRoom = 0;                                   /* room of conf->conds and conf->values */
     confNode *root = nullptr;
     confNode *cur = nullptr;
     int lineNum = 0;
@@ -103,9 +107,37 @@ struct Build {
     /* The condition after macro replacement: the first macro of that name
      * wins, and macros hold replaced conditions, so chains resolve. */
     const std::string &replaced(const std::string &cond) const {
-        for (const Macro &m : macros)
-            if (m.name == cond) return m.cond;
-        return cond;
+        auto it = firstMacro.find(cond);
+        return it == firstMacro.end() ? cond : macros[it->second].cond;
+    }
+
+    /* addCond for the build: the names found by hash and the arrays grown
+     * by doubling, so that a file of many conditions is read in linear
+     * time. */
+    bool registerCond(const std::string &name) {
+        auto [at, fresh] = condAt.try_emplace(name, conf->numConds);
+        if (!fresh) return true;
+        if (conf->numConds >= condRoom) {
+            int room = condRoom > 0 ? condRoom * 2 : 8;
+            char **conds = (char **)realloc(conf->conds, (size_t)room * sizeof(char *));
+            if (conds) conf->conds = conds;
+            int *values = conds ? (int *)realloc(conf->values, (size_t)room * sizeof(int)) : nullptr;
+            if (!values) {
+                condAt.erase(at);
+                return false;
+            }
+            conf->values = values;
+            condRoom = room;
+        }
+        char *copy = strdup(name.c_str());
+        if (!copy) {
+            condAt.erase(at);
+            return false;
+        }
+        conf->conds[conf->numConds] = copy;
+        conf->values[conf->numConds] = 0;
+        conf->numConds++;
+        return true;
     }
 
     /* Links node after the current node into the first slot the current
@@ -162,7 +194,7 @@ struct Build {
     confNode *condNode(const std::string &cond, bool isElif) {
         confNode *node = (confNode *)calloc(1, sizeof(confNode));
         if (node) node->cond = strdup(cond.c_str());
-        if (!node || !node->cond || !addCond(conf, cond.c_str())) {
+        if (!node || !node->cond || !registerCond(cond)) {
             freeNode(node);
             if (isElif) {
                 tq_syslog(LOG_ERR, "%s: %s() failed.", kGetconf, "malloc");
@@ -194,6 +226,7 @@ struct Build {
         std::string cond = conditionText(nameEnd);
         if (cond.empty()) return syntax("Both macro and condition name expected after #define.");
         macros.push_back({std::string(rest, nameEnd), replaced(cond)});
+        firstMacro.emplace(macros.back().name, macros.size() - 1);
         return true;
     }
 
@@ -294,14 +327,80 @@ void freeOne(confNode *node) {
     free(node);
 }
 
+/* Where each condition name of a handle is, for the walks over a handle
+ * of many conditions: one probe a conditional node instead of a scan of
+ * every name before it.  An index follows the handle's arrays as they are
+ * (names added since are taken in, a name moved or changed is found again
+ * by a scan) and goes with the handle. */
+struct CondIndex {
+    char **conds = nullptr;
+    int count = 0;
+    std::unordered_map<std::string, int> at;
+};
+constexpr int kIndexFrom = 16; /* fewer names are scanned */
+
+std::unordered_map<const tqConf *, CondIndex> &condIndexes() {
+    /* Lives to the end of the process, after every static destructor. */
+    static auto *indexes = new std::unordered_map<const tqConf *, CondIndex>;
+    return *indexes;
+}
+
+int scanConds(const tqConf *conf, const char *cond) {
+    for (int i = 0; i < conf->numConds; i++)
+        if (conf->conds[i] && strcmp(conf->conds[i], cond) == 0) return i;
+    return -1;
+}
+
+/* The index of the first name equal to cond, -1 when none. */
+int condIndexOf(const tqConf *conf, const char *cond) {
+    if (conf->numConds < kIndexFrom) return scanConds(conf, cond);
+    try {
+        CondIndex &x = condIndexes()[conf];
+        if (x.conds != conf->conds || x.count > conf->numConds) {
+            x.at.clear();
+            x.count = 0;
+        }
+        x.conds = conf->conds;
+        for (; x.count < conf->numConds; x.count++)
+            if (conf->conds[x.count]) x.at.emplace(conf->conds[x.count], x.count);
+        auto it = x.at.find(cond);
+        if (it != x.at.end() && strcmp(conf->conds[it->second], cond) == 0) return it->second;
+        if (it == x.at.end()) return -1;
+        /* A name changed in place behind the index: found again. */
+        x.at.clear();
+        x.count = 0;
+        return scanConds(conf, cond);
+    } catch (const std::bad_alloc &) {
+        condIndexes().erase(conf);
+        return scanConds(conf, cond);
+    }
+}
+
+/* The build's names become the walks' index of a handle of many. */
+void handOver(const tqConf *conf, std::unordered_map<std::string, int> &names) {
+    if (conf->numConds < kIndexFrom) return;
+    try {
+        CondIndex &x = condIndexes()[conf];
+        x.conds = conf->conds;
+        x.count = conf->numConds;
+        x.at = std::move(names);
+    } catch (const std::bad_alloc &) {
+        condIndexes().erase(conf); /* made by the first walk */
+    }
+}
+
 /* The condition's value; a name the handle does not hold is false. */
 int condValue(const tqConf *conf, const char *cond) {
-    for (int i = 0; i < conf->numConds; i++)
-        if (strcmp(conf->conds[i], cond) == 0) return conf->values[i];
-    return 0;
+    int i = condIndexOf(conf, cond);
+    return i >= 0 && conf->values ? conf->values[i] : 0;
 }
 
 } // namespace
+
+int tqConfCondValue(const struct tqConf *conf, const char *cond) {
+    if (!conf || !cond) return 0;
+    return condValue(conf, cond);
+}
 
 pStack *initStack(void) {
     pStack *s = (pStack *)calloc(1, sizeof(pStack));
@@ -456,11 +555,13 @@ tqConf *tq_getconf(const char *fname) {
     h->curNode = root;
     h->lineCount = 0;
     conf->confhandle = h;
+    handOver(conf, b.condAt);
     return conf;
 }
 
 void tq_freeconf(tqConf *conf) {
     if (!conf) return;
+    condIndexes().erase(conf);
     if (confHandle *h = conf->confhandle) {
         freeNode(h->rootNode);
         free(h->fname);

@@ -99,5 +99,8 @@ struct confNode *popStack(struct pStack *stack); /* NULL when empty */
 int addCond(struct tqConf *conf, const char *name);
 /* Frees a node with the three subtrees under it. */
 void freeNode(struct confNode *node);
+/* The value of the first condition of that name, 0 when the handle holds
+ * none (or for NULL arguments); found by hash in a handle of many. */
+int tqConfCondValue(const struct tqConf *conf, const char *cond);
 
 #endif

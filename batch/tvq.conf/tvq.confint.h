@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "batch/tvq.proto/tvq.error.h"
@@ -68,6 +69,82 @@ template <typename T> bool flatCopy(T *const *from, int n, T **to, int *count) {
     *count = n;
     return true;
 }
+
+/* The positions of a working table's records under a key, kept while a
+ * reader fills the table, so that finding a record costs a probe instead
+ * of a scan of every record before it (a file of 100,000 hosts, users or
+ * queues read in seconds instead of minutes).  While a read runs only the
+ * reader changes its table; the index also checks that the table is the
+ * array it indexed, with the count it last saw, and whenever it cannot
+ * answer the caller scans the table as before.  A record's key never
+ * changes while it is indexed. */
+class NameIndex {
+  public:
+    /* Indexes table[0..count), key(record) each; a record without a name
+     * (key() false) is left out. */
+    template <typename T, typename Key> void start(T *const *table, int count, Key key) {
+        stop();
+        try {
+            std::string k;
+            for (int i = 0; i < count; i++)
+                if (table[i] && key(table[i], &k)) at_[k].push_back(i);
+            table_ = table;
+            count_ = count;
+            on_ = true;
+        } catch (const std::bad_alloc &) {
+            stop();
+        }
+    }
+    void stop() noexcept {
+        on_ = false;
+        at_.clear();
+    }
+    /* The positions under the key, in table order (none: an empty list);
+     * null when the index cannot answer for this table. */
+    const std::vector<int> *find(const std::string &k, const void *table, int count) const {
+        static const std::vector<int> none;
+        if (!on_ || table != table_ || count != count_) return nullptr;
+        auto it = at_.find(k);
+        return it == at_.end() ? &none : &it->second;
+    }
+    /* A record appended at pos; table and count as they are now. */
+    void added(const std::string &k, int pos, const void *table, int count) noexcept {
+        if (!on_ || pos != count_ || count != count_ + 1) {
+            stop();
+            return;
+        }
+        try {
+            at_[k].push_back(pos);
+            table_ = table;
+            count_ = count;
+        } catch (const std::bad_alloc &) {
+            stop();
+        }
+    }
+
+  private:
+    std::unordered_map<std::string, std::vector<int>> at_;
+    const void *table_ = nullptr;
+    int count_ = 0;
+    bool on_ = false;
+};
+
+/* Stops an index when the read that started it ends, however it ends. */
+struct IndexedRead {
+    NameIndex &index;
+    ~IndexedRead() { index.stop(); }
+};
+
+/* The indexes of the working tables of hosts (by the lower-cased name up
+ * to its first dot: names equal as host names share it), users and queues
+ * (by the name). */
+extern NameIndex hostIndex, userIndex, queueIndex;
+bool hostKey(const char *name, std::string *key);
+
+/* The cluster file's first host that is the name as a host name, NULL
+ * when none; the hosts of a large cluster are found by key (a cluster
+ * file's hosts stay as they were read). */
+struct hostInfo *clusterHost(const char *name);
 
 } // namespace tvqconf
 

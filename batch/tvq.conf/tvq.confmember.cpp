@@ -9,6 +9,8 @@
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/lib/lib.id.h"
@@ -257,20 +259,93 @@ void freeUnixGrp(struct group *gr) {
 
 namespace {
 
-/* Appends text to grp's member list; false on exhausted memory. */
-bool appendMember(groupInfoEnt *grp, const std::string &text) {
-    size_t have = grp->groupMember ? strlen(grp->groupMember) : 0;
-    size_t size = have + (have ? 1 : 0) + text.size() + 1;
-    char *n = (char *)realloc(grp->groupMember, size);
-    if (!n) {
-        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addMember", "myrealloc", (int)size);
-        return false;
+/* A group's member list while addMember adds to it: the words already
+ * there are kept by name (host names by the lower-cased name up to the
+ * first dot, which names equal as host names share), its length known and
+ * its room doubled, so that adding each of many members costs a probe and
+ * a copy of the member, not a pass over the list.  isInGrp2 answers the
+ * same questions by reading the list. */
+class MemberList {
+  public:
+    MemberList(groupInfoEnt *grp, bool users) : grp_(grp), users_(users) { load(); }
+
+    /* What isInGrp2 (name, grp, users, allFlag) tells, as a truth. */
+    bool holds(const std::string &name, int allFlag) {
+        if (grp_->groupMember != text_) load();
+        if (!text_ || name.empty() || name[0] == '~') return false;
+        if (allFlag == 1 && isAll()) return true;
+        if (users_) {
+            if (names_.count(name)) return true;
+        } else {
+            std::string key;
+            tvqconf::hostKey(name.c_str(), &key);
+            auto it = byKey_.find(key);
+            if (it != byKey_.end())
+                for (const std::string &w : it->second)
+                    if (equalHost_(w.c_str(), name.c_str())) return true;
+        }
+        return !users_ && allRemote_ && checkClusterName(name.c_str());
     }
-    if (have) n[have++] = ' ';
-    memcpy(n + have, text.c_str(), text.size() + 1);
-    grp->groupMember = n;
-    return true;
-}
+
+    /* Appends text to the list; false on exhausted memory. */
+    bool append(const std::string &text) {
+        if (grp_->groupMember != text_) load();
+        size_t need = len_ + (len_ ? 1 : 0) + text.size() + 1;
+        if (need > room_) {
+            size_t more = room_ * 2 > need ? room_ * 2 : need;
+            char *n = (char *)realloc(grp_->groupMember, more);
+            if (!n) {
+                tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "addMember", "myrealloc", (int)need);
+                return false;
+            }
+            grp_->groupMember = text_ = n;
+            room_ = more;
+        }
+        if (len_) text_[len_++] = ' ';
+        memcpy(text_ + len_, text.c_str(), text.size() + 1);
+        len_ += text.size();
+        take(text.c_str());
+        return true;
+    }
+
+  private:
+    void load() {
+        text_ = grp_->groupMember;
+        len_ = text_ ? strlen(text_) : 0;
+        room_ = text_ ? len_ + 1 : 0;
+        names_.clear();
+        byKey_.clear();
+        allRemote_ = false;
+        if (text_) take(text_);
+    }
+    void take(const char *words) {
+        allRemote_ = allRemote_ || strstr(words, "allremote") != nullptr;
+        for (std::string &w : tvqconf::blankWords(words)) {
+            if (users_) {
+                names_.insert(std::move(w));
+            } else {
+                std::string key;
+                tvqconf::hostKey(w.c_str(), &key);
+                byKey_[key].push_back(std::move(w));
+            }
+        }
+    }
+    /* The list, less its trailing blanks, is "all". */
+    bool isAll() const {
+        if (strncmp(text_, "all", 3) != 0) return false;
+        for (const char *p = text_ + 3; *p; p++)
+            if (*p != ' ') return false;
+        return true;
+    }
+
+    groupInfoEnt *grp_;
+    bool users_;
+    char *text_ = nullptr;
+    size_t len_ = 0, room_ = 0;
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, std::vector<std::string>> byKey_;
+    bool allRemote_ = false;
+};
 
 /* What addMember decided for one name. */
 enum class Verdict { Add, AddPartition, Skip, NoMem };
@@ -345,11 +420,8 @@ Verdict checkHostName(groupInfoEnt *grp, const std::string &name, const char *fn
         tvqerrno = TVQE_CONF_WARNING;
         return Verdict::Skip;
     }
-    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++) {
-        if (!equalHost_(official, cConf.hosts[i].hostName)) continue;
-        if (cConf.hosts[i].isServer == 1) return Verdict::Add;
-        break;
-    }
+    const hostInfo *known = tvqconf::clusterHost(official);
+    if (known && known->isServer == 1) return Verdict::Add;
     if (grp->options & GRP_OPT_REGEXP) return Verdict::Skip;
     tq_syslog(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored", fn, fname,
               section, lineNum, official);
@@ -377,6 +449,7 @@ int addMemberImpl(groupInfoEnt *grp, hTab *memberTab, int type, const char *fnam
         free(words);
         words = nullptr;
     };
+    MemberList members(grp, type == USER_GRP);
     bool both = h_getEnt_(memberTab, "all") && h_getEnt_(memberTab, "allremote");
     int pairSeen = 0;
     sTab cursor;
@@ -399,11 +472,11 @@ int addMemberImpl(groupInfoEnt *grp, hTab *memberTab, int type, const char *fnam
         if (v != Verdict::NoMem) {
             bool dupTest = !(checkOpts & CONF_NO_HOST_CHECK) && v != Verdict::AddPartition &&
                            !(type == USER_GRP && getTavGroupEnh());
-            if (dupTest && isInGrp2(text.c_str(), grp, type == USER_GRP, allFlag)) continue;
+            if (dupTest && members.holds(text, allFlag)) continue;
             if ((checkOpts & CONF_CU_SECTION) && (grp->options & GRP_OPT_CU) && !strchr(name.c_str(), '@') &&
                 !checkCU_member(grp, name.c_str(), fname, lineNum, CU_RECORD_MEMBER))
                 continue;
-            if (appendMember(grp, text)) continue;
+            if (members.append(text)) continue;
         }
         /* Out of memory: the name leaves the caller's list too. */
         tvqerrno = TVQE_NO_MEM;

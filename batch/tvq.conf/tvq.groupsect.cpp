@@ -9,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lib/lib.id.h"
@@ -99,6 +100,63 @@ bool hasWord(const std::string &text, const char *word) {
     return false;
 }
 
+/* The member words and administrator names of the groups of a table, so
+ * that a new group's name is checked against every earlier group with a
+ * probe instead of a pass over all their lists.  It follows the table as
+ * it is: each call compares the table's records (and their member and
+ * administrator texts) with those it took in, takes in those that came
+ * since and drops those that went; a record keeps its texts once it is
+ * complete, as every record before the row being read is. */
+class EarlierGroups {
+  public:
+    /* Whether a group of table[0..count) lists name as a member (members)
+     * or, its text up to "[", as an administrator. */
+    bool lists(groupInfoEnt *const *table, int count, const std::string &name, bool members, bool admins) {
+        follow(table, count);
+        return (members && members_.count(name)) || (admins && admins_.count(name));
+    }
+
+  private:
+    struct Seen {
+        const groupInfoEnt *group;
+        const char *members, *admins;
+    };
+    void follow(groupInfoEnt *const *table, int count) {
+        if (table != table_) {
+            seen_.clear();
+            members_.clear();
+            admins_.clear();
+            table_ = table;
+        }
+        size_t same = 0;
+        while (same < seen_.size() && (int)same < count && table[same] && seen_[same].group == table[same] &&
+               seen_[same].members == table[same]->groupMember && seen_[same].admins == table[same]->groupAdmin)
+            same++;
+        while (seen_.size() > same) {
+            words(seen_.back(), -1);
+            seen_.pop_back();
+        }
+        for (int i = (int)same; i < count; i++) {
+            Seen s{table[i], table[i] ? table[i]->groupMember : nullptr, table[i] ? table[i]->groupAdmin : nullptr};
+            words(s, 1);
+            seen_.push_back(s);
+        }
+    }
+    static void count(std::unordered_map<std::string, int> &m, std::string w, int d) {
+        if ((m[w] += d) <= 0) m.erase(w);
+    }
+    void words(const Seen &s, int d) {
+        for (const std::string &w : tvqconf::blankWords(s.members))
+            count(members_, w, d);
+        for (const std::string &w : tvqconf::blankWords(s.admins))
+            count(admins_, w.substr(0, w.find('[')), d);
+    }
+
+    groupInfoEnt *const *table_ = nullptr;
+    std::vector<Seen> seen_;
+    std::unordered_map<std::string, int> members_, admins_;
+};
+
 /* Whether an earlier group of the same kind lists name among its members
  * (or, for user groups, its administrators). */
 bool listedByEarlierGroup(Section &s, const std::string &name) {
@@ -106,6 +164,12 @@ bool listedByEarlierGroup(Section &s, const std::string &name) {
     /* Every member of an accepted group is in the table while it is in use. */
     bool useTab = validUserHostCacheTab && h_tabReady_(allMembers);
     if (useTab && h_getEnt_(allMembers, name.c_str())) return true;
+    static EarlierGroups *earlier[2] = {new EarlierGroups, new EarlierGroups};
+    try {
+        return earlier[s.kind == USER_GRP]->lists(s.table, *s.count, name, !useTab, s.kind == USER_GRP);
+    } catch (const std::bad_alloc &) {
+        *earlier[s.kind == USER_GRP] = EarlierGroups();
+    }
     for (int i = 0; i < *s.count; i++) {
         groupInfoEnt *g = s.table[i];
         if (!g) continue;
@@ -120,13 +184,10 @@ bool listedByEarlierGroup(Section &s, const std::string &name) {
 }
 
 bool isClusterServer(const char *name, std::string *official) {
-    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++) {
-        if (!equalHost_(name, cConf.hosts[i].hostName)) continue;
-        if (cConf.hosts[i].isServer != 1) return false;
-        *official = cConf.hosts[i].hostName;
-        return true;
-    }
-    return false;
+    const hostInfo *h = tvqconf::clusterHost(name);
+    if (!h || h->isServer != 1) return false;
+    *official = h->hostName;
+    return true;
 }
 
 void runXmembers(Section &s, Row &r) {

@@ -126,9 +126,7 @@ std::vector<hostInfo *> serversOf(const std::string &name, int kind) {
 }
 
 hostInfo *clusterHost(const char *name) {
-    for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
-        if (equalHost_(cConf.hosts[i].hostName, name)) return &cConf.hosts[i];
-    return nullptr;
+    return tvqconf::clusterHost(name);
 }
 
 /* An integer column from 0 to max, else the unset value after msg. */
@@ -788,6 +786,10 @@ struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf 
         freeHConf(hConf, 1);
     }
     freeWorkHost(0);
+    tvqconf::IndexedRead indexed{tvqconf::hostIndex};
+    tvqconf::hostIndex.start(hosts, numofhosts, [](const hostInfoEnt *h, std::string *k) {
+        return tvqconf::hostKey(h->hostName, k);
+    });
     conf->confhandle->curNode = conf->confhandle->rootNode;
     conf->confhandle->lineCount = 0;
 
@@ -920,11 +922,20 @@ int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine) {
     const char *name = h->hostName ? h->hostName : cluster ? cluster->hostName : nullptr;
     const bool vnode = cluster && isVNode(cluster);
     int slot = -1;
-    for (int i = 0; name && i < numofhosts; i++)
+    std::string key;
+    const std::vector<int> *at = nullptr;
+    try {
+        if (tvqconf::hostKey(name, &key)) at = tvqconf::hostIndex.find(key, hosts, numofhosts);
+    } catch (const std::bad_alloc &) {
+        at = nullptr;
+    }
+    for (int k = 0, n = at ? (int)at->size() : numofhosts; name && k < n; k++) {
+        int i = at ? (*at)[k] : k;
         if (hosts[i]->hostName && equalHost_(hosts[i]->hostName, name)) {
             slot = i;
             break;
         }
+    }
     hostInfoEnt *rec = nullptr;
     if (slot >= 0) {
         rec = hosts[slot];
@@ -957,7 +968,10 @@ int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine) {
         rec->attr |= HOST_ATTR_VNODE;
         rec->maxJobs = -1;
     }
-    if (slot < 0) hosts[numofhosts++] = rec;
+    if (slot < 0) {
+        hosts[numofhosts++] = rec;
+        tvqconf::hostIndex.added(key, numofhosts - 1, hosts, numofhosts);
+    }
     if (validUserHostCacheTab && h_tabReady_(&hostNameTab) && rec->hostName &&
         !h_getEnt_(&hostNameTab, rec->hostName)) {
         hEnt *e = h_addEnt_(&hostNameTab, rec->hostName, nullptr);
@@ -988,6 +1002,7 @@ void freeHConf(struct hostConf *hc, int deep) {
 }
 
 void freeWorkHost(int deep) {
+    tvqconf::hostIndex.stop();
     for (int i = 0; hosts && i < numofhosts; i++) {
         if (deep == 1) freeHostInfo(hosts[i]);
         free(hosts[i]);

@@ -221,20 +221,33 @@ struct InfoCopy {
     }
 };
 
-/* The keyword table of one section, its values freed with it. */
+/* The keyword table of the sections, made once for the file; each
+ * section's values are freed when the section is done with them. */
 struct KeyTable {
     std::vector<std::string> names;
     std::vector<keymap> rows;
     explicit KeyTable(const tqInfo *info) {
+        names.reserve((size_t)info->numIndx + QK_COUNT);
         for (int i = 0; i < info->numIndx; i++)
             names.emplace_back(loadIndexName(info, i));
         for (const char *k : queueKeywordNames)
             names.emplace_back(k);
+        rows.reserve(names.size() + 1);
         for (std::string &s : names)
             rows.push_back({s.data(), nullptr, 0});
         rows.push_back({nullptr, nullptr, 0});
     }
     ~KeyTable() { freekeyval(rows.data()); }
+};
+
+/* One section's use of the table: it leaves the table as it found it. */
+struct SectionKeys {
+    KeyTable &table;
+    ~SectionKeys() {
+        freekeyval(table.rows.data());
+        for (keymap &k : table.rows)
+            k.position = 0;
+    }
 };
 
 std::vector<queueKeyStep> orderedSteps() {
@@ -271,6 +284,7 @@ bool addQueue(queueInfoEnt *qp) {
     }
     *rec = *qp;
     queues[numofqueues++] = rec;
+    tvqconf::queueIndex.added(rec->queueName ? rec->queueName : "", numofqueues - 1, queues, numofqueues);
     return true;
 }
 
@@ -279,6 +293,10 @@ bool setDefaultHost(const tqInfo *info, const clusterConf *cc) {
     hConf = static_cast<hostConf *>(calloc(1, sizeof(hostConf)));
     if (!hConf) return noMem("handleHostMem", "malloc", 48);
     freeWorkHost(0);
+    tvqconf::IndexedRead indexed{tvqconf::hostIndex};
+    tvqconf::hostIndex.start(hosts, numofhosts, [](const hostInfoEnt *h, std::string *k) {
+        return tvqconf::hostKey(h->hostName, k);
+    });
     for (int i = 0; cc && i < cc->numHosts; i++) {
         hostInfoEnt h;
         initHostInfo(&h);
@@ -318,8 +336,8 @@ bool takeName(queueSection &s) {
 enum class Section { Added, Ignored, Failed };
 
 Section doQueues(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int options,
-                 const std::vector<queueKeyStep> &steps) {
-    KeyTable keys(info);
+                 const std::vector<queueKeyStep> &steps, KeyTable &keys) {
+    SectionKeys inUse{keys};
     queueInfoEnt q;
     initQueueInfo(&q);
     /* A queue forwards by the cluster's factor unless it sets its own; the
@@ -404,6 +422,11 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
             return nullptr;
         }
     }
+    /* Queue host lists are checked against the batch hosts. */
+    tvqconf::IndexedRead hostsIndexed{tvqconf::hostIndex};
+    tvqconf::hostIndex.start(hosts, numofhosts, [](const hostInfoEnt *h, std::string *k) {
+        return tvqconf::hostKey(h->hostName, k);
+    });
     InfoCopy copy(info);
     if (sc) sConf = *sc;
     if (cc) cConf = *cc;
@@ -421,6 +444,11 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
         }
     }
     freeWorkQueue(0);
+    tvqconf::IndexedRead indexed{tvqconf::queueIndex};
+    tvqconf::queueIndex.start(queues, numofqueues, [](const queueInfoEnt *q, std::string *k) {
+        if (q->queueName) *k = q->queueName;
+        return q->queueName != nullptr;
+    });
     queuesize = 0;
     maxFactor = 0.0f;
     maxHName = nullptr;
@@ -428,6 +456,7 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
     conf->confhandle->lineCount = 0;
 
     const std::vector<queueKeyStep> steps = orderedSteps();
+    KeyTable keys(&copy.info);
     int lineNum = 0;
     bool anyQueue = false;
     std::string name;
@@ -440,7 +469,7 @@ struct queueConf *readQueues(tqConf *conf, tqInfo *info, int options, sharedConf
             doSkipSection_conf(conf, &lineNum, file, name.c_str());
             continue;
         }
-        Section r = doQueues(conf, file, &lineNum, &copy.info, options, steps);
+        Section r = doQueues(conf, file, &lineNum, &copy.info, options, steps, keys);
         if (r == Section::Failed) return fail();
         anyQueue = anyQueue || r == Section::Added;
     }
@@ -547,6 +576,7 @@ void freeQConf(struct queueConf *conf, int deep) {
 }
 
 void freeWorkQueue(int deep) {
+    tvqconf::queueIndex.stop();
     for (int i = 0; queues && i < numofqueues; i++) {
         if (deep == 1) freeQueueInfo(queues[i]);
         free(queues[i]);

@@ -509,6 +509,16 @@ struct userConf *readUsers(struct tqConf *conf, int options, struct clusterConf 
         return nullptr;
     }
     if (!prepareResult()) return failRead();
+    /* Group members are checked against the batch hosts. */
+    tvqconf::IndexedRead hostsIndexed{tvqconf::hostIndex};
+    tvqconf::hostIndex.start(hosts, numofhosts, [](const hostInfoEnt *h, std::string *k) {
+        return tvqconf::hostKey(h->hostName, k);
+    });
+    tvqconf::IndexedRead indexed{tvqconf::userIndex};
+    tvqconf::userIndex.start(users, numofusers, [](const userInfoEnt *u, std::string *k) {
+        if (u->userName) *k = u->userName;
+        return u->userName != nullptr;
+    });
     conf->confhandle->curNode = conf->confhandle->rootNode;
     conf->confhandle->lineCount = 0;
     emptyUgroupNames();
@@ -593,6 +603,7 @@ int addUser(const char *name, int maxJobs, int maxPendJobs, int maxPendSlots, co
             return noMem(func, "malloc", sizeof(userInfoEnt));
         }
         users[numofusers++] = u;
+        tvqconf::userIndex.added(name, numofusers - 1, users, numofusers);
         if (validUserHostCacheTab && h_tabReady_(&userInfoTab)) {
             hEnt *e = h_addEnt_(&userInfoTab, name, nullptr);
             if (e) e->hData = reinterpret_cast<int *>(u);
@@ -663,6 +674,7 @@ void freeUConf(struct userConf *uc, int deep) {
 }
 
 void freeWorkUser(int deep) {
+    tvqconf::userIndex.stop();
     for (int i = 0; i < numofugroups && i < MAX_GROUPS; i++) {
         if (!usergroups[i]) continue;
         if (deep == 1) freeGroupInfo(usergroups[i]);

@@ -389,10 +389,7 @@ void finishOtherFile(int fileIdentity) {
 /* ---- Walking a conditional reader's tree ---- */
 
 bool conditionOn(struct tqConf *conf, const char *cond) {
-    if (cond == nullptr) return false;
-    for (int i = 0; i < conf->numConds; i++)
-        if (conf->conds[i] && strcmp(conf->conds[i], cond) == 0) return conf->values && conf->values[i] != 0;
-    return false;
+    return tqConfCondValue(conf, cond) != 0;
 }
 
 int walkNodes(int fileIdentity, struct tqConf *conf, struct confNode *node, int active);

@@ -156,8 +156,12 @@ char *acctMapGet(int *fail, const char *user) {
             if (isWhite(*c)) *c = ',';
         if (strcmp(acctF, "+") == 0) continue;
         size_t add = strlen(nameF) + strlen(acctF) + 2;
-        while (used + add + 1 > size) {
-            char *grown = (char *)realloc(text, size + 256);
+        if (used + add + 1 > size) {
+            /* Doubled, so that a long file costs a few copies of the text. */
+            size_t grow = size;
+            while (used + add + 1 > grow)
+                grow *= 2;
+            char *grown = (char *)realloc(text, grow);
             if (grown == nullptr) {
                 free(text);
                 fclose(fp);
@@ -166,7 +170,7 @@ char *acctMapGet(int *fail, const char *user) {
                 return nullptr;
             }
             text = grown;
-            size += 256;
+            size = grow;
         }
         used += (size_t)snprintf(text + used, size - used, "%s %s ", nameF, acctF);
     }

@@ -32,6 +32,10 @@
  * scan runs).  An empty vector is a key without data. */
 typedef std::vector<nameCacheEntry_t *> NsCacheArray;
 
+/* The hosts files read so far whose names have not all entered the name
+ * cache yet (lib.hostsindex.cpp). */
+struct NsHostsIndexes;
+
 struct NsState {
     std::optional<std::string> configDir;
     int pttl = NS_DEFAULT_PTTL;
@@ -68,7 +72,11 @@ struct NsState {
     int regMapCreated = 0;
     std::unordered_map<std::string, std::string> regMap;
     time_t regModifiedTime = 0;
-    /* Caches. */
+    /* Caches.  The names of a hosts file enter nameCache a key at a time,
+     * on the key's first use: code that reads or changes the entries of a
+     * key calls nsBringIn for it first, and code that walks every key calls
+     * nsBringInAll. */
+    NsHostsIndexes *hostsIndexes = nullptr;
     std::unordered_map<std::string, NsCacheArray> nameCache;
     std::unordered_map<std::string, addrCacheEntry_t> addrCache;
     std::string myHostName;
@@ -116,8 +124,86 @@ bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key);
 /* The address cache record of a key, made (with the origin) when new. */
 addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from);
 bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *addr);
-/* Reads one line of at most 1023 characters; a longer line is skipped as a
- * whole.  False at end of file. */
+
+/* ---- Condensed host ranges (node[1-16]) ---- */
+
+/* One field of a range: low-high, or a single value (low == high); a
+ * letter is its character code. */
+struct NsRangeField {
+    long low, high;
+};
+
+struct NsRange {
+    std::string prefix;
+    std::vector<NsRangeField> fields;
+    bool letters = false;
+};
+
+/* A range that names more hosts than this is no range: it is taken as a
+ * plain name, as a malformed one is, with an error saying why.  No machine
+ * comes near it (the largest have some 10^5 hosts), while one mistyped
+ * bound in the hosts file would otherwise make every command start expand
+ * millions of names. */
+constexpr unsigned long kNsMaxRangeNames = 1000000;
+
+/* Parses a well-formed range; false (with the messages of the syntax
+ * check) otherwise.  report: log a range refused for its size. */
+bool nsParseRange(const char *text, NsRange &r, bool report = true);
+
+/* The names of a range in the order the iterator gives them: field by
+ * field, each value once (a value an earlier field holds is not given
+ * again).  A letter walk ends after a character that is not a letter, as
+ * the iterator cannot step on from it. */
+class NsRangeWalk {
+  public:
+    explicit NsRangeWalk(const NsRange &r) : r_(r) {}
+    bool next(long *value);
+
+  private:
+    const NsRange &r_;
+    size_t field_ = 0;
+    long cur_ = 0;
+    bool started_ = false, done_ = false;
+};
+
+/* The text of one name of a range. */
+std::string nsRangeName(const NsRange &r, long value);
+/* The last name's value; false for a range without names. */
+bool nsRangeLast(const NsRange &r, long *value);
+/* True when some field of the range holds the value. */
+bool nsRangeHolds(const NsRange &r, long value);
+
+/* Adds one name of a hosts-format line (official: the line's official
+ * name for it) with the line's address node to the name cache, learned at
+ * `when`. */
+void nsCacheExpansion(const std::string &exp, const std::string &official, const struct addrinfo *node,
+                      CacheEntryFrom from, bool firstOfLine, time_t when);
+/* The short key of a name's unified form is the name's first
+ * nsKeyLength(name, len) characters, lower-cased (nsShortKey(nsUnify())
+ * without making either). */
+size_t nsKeyLength(const char *name, size_t len);
+
+/* ---- Hosts files read a key at a time (lib.hostsindex.cpp) ---- */
+
+/* Reads a hosts-format file and indexes it by key instead of loading it
+ * into the cache: 0 when the file was read, -1 when it could not be opened
+ * (or held).  Keys already in the name cache take their names at once. */
+int nsIndexHostsFile(const char *path, CacheEntryFrom from);
+/* Brings the names of a key in from every indexed file, in the order the
+ * files were read (once per key and file). */
+void nsBringInKey(const std::string &key);
+inline void nsBringIn(const std::string &key) {
+    if (nsState().hostsIndexes) nsBringInKey(key);
+}
+/* Brings every name of the indexed files in, and forgets the indexes. */
+void nsBringInAll(void);
+/* Forgets the indexes without bringing anything in (the caches are being
+ * thrown away). */
+void nsDropHostsIndexes(void);
+
+/* Reads one line of at most size - 2 characters and its newline; a longer
+ * line is skipped as a whole.  A NUL byte ends the line's text, not the
+ * line.  False at end of file. */
 bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller);
 /* One probe request: 4-byte big-endian length, then "NAME" or "ADDR" and
  * the text, without terminator.  The bytes written, or 0 when the text

@@ -116,6 +116,7 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
     std::string key = nsShortKey(uname);
+    nsBringIn(key);
     bool newKey = s.nameCache.find(key) == s.nameCache.end();
     NsCacheArray &arr = s.nameCache[key];
     int err = 0;
@@ -566,6 +567,7 @@ struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     }
 
     bool toRegHosts = false;
+    nsBringIn(key);
     s.nameCache.try_emplace(key);
     auto it = s.nameCache.find(key);
     NsCacheArray &arr = it->second;
@@ -767,6 +769,7 @@ struct addrinfo *ns_setHostEntry_(struct addrinfo *ai) {
 void ns_deleteEntryByName_(const char *key) {
     NsState &s = nsState();
     if (key == nullptr) return;
+    nsBringIn(key);
     auto it = s.nameCache.find(key);
     if (it == s.nameCache.end()) {
         if (nsClass(NS_LC_TRACE))
@@ -782,7 +785,9 @@ int ns_updateAddrInfoByName(const char *name, const struct sockaddr_storage *add
     NsState &s = nsState();
     if (name == nullptr || addr == nullptr) return -1;
     std::string uname = nsUnify(name);
-    auto it = s.nameCache.find(nsShortKey(uname));
+    std::string key = nsShortKey(uname);
+    nsBringIn(key);
+    auto it = s.nameCache.find(key);
     if (it == s.nameCache.end()) return -1;
     for (nameCacheEntry_t *e : it->second) {
         if (e == nullptr || e->ai == nullptr || e->ai->ai_addr == nullptr ||
@@ -835,7 +840,9 @@ void ns_addHostCacheEntrys(char **names, unsigned int count) {
 
 void ns_updateCache(void) {
     NsState &s = nsState();
-    if (!s.dhcpEnv || s.nameCache.empty() || s.hostAttribFn == nullptr) return;
+    if (!s.dhcpEnv || s.hostAttribFn == nullptr) return;
+    nsBringInAll();
+    if (s.nameCache.empty()) return;
     if (s.hostAttribFn(nullptr, 86400) == -1) return;
     time_t now = nsNow();
     for (auto &kv : s.nameCache) {

@@ -48,6 +48,7 @@ void freeNameCache() {
             }
     s.nameCache.clear();
     s.addrCache.clear();
+    nsDropHostsIndexes();
 }
 
 } // namespace

@@ -35,6 +35,7 @@ bool suitable(const nameCacheEntry_t *e) {
 /* Walks the keys for "ALL_HOSTS" with the counting rule of both views. */
 template <typename Each> int allKeys(const char *op, Each each) {
     NsState &s = nsState();
+    nsBringInAll();
     if (s.nameCache.empty()) {
         nsLog(NS_LOG_ERR, "%s: HTAB_NUM_ELEMENTS = 0. There is no entry in host cache.", op);
         return -1;
@@ -182,6 +183,7 @@ int ns_logHostCache(const char *name, const char *logFile) {
         });
     std::string key = nsShortKey(name);
     if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG, "key=%s:", key.c_str());
+    nsBringIn(key);
     auto it = nsState().nameCache.find(key);
     if (it == nsState().nameCache.end() || it->second.empty()) {
         nsLog(NS_LOG_ERR, "%s: h_getEnt_() failed. Host %s not found in cache.", "ns_logHostCache",
@@ -258,6 +260,7 @@ int ns_getHostCacheStr(const char *name, char **buf) {
         });
     } else {
         std::string key = nsShortKey(name);
+        nsBringIn(key);
         auto it = nsState().nameCache.find(key);
         if (it == nsState().nameCache.end() || it->second.empty()) {
             nsLog(NS_LOG_ERR, "%s: Cannot find <%s> in hosts cache inside TAV daemons.", fn, name);

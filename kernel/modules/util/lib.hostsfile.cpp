@@ -8,22 +8,15 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
 const char *const kBlanks = " \t";
-
-/* One field of a range: low-high, or a single value (low == high). */
-struct RangeField {
-    long low, high;
-};
-
-struct Range {
-    std::string prefix;
-    std::vector<RangeField> fields;
-    bool letters = false;
-};
 
 void rtrim(std::string &s) {
     while (!s.empty() && isspace((unsigned char)s.back()))
@@ -42,9 +35,121 @@ std::vector<std::string> split(const std::string &text, const char *seps) {
     return tqSplit(text, seps);
 }
 
-/* Parses a well-formed range; false (with the messages of the syntax
- * check) otherwise. */
-bool parseRange(const char *text, Range &r) {
+bool fieldHas(const NsRangeField &f, long v) {
+    return f.low <= v && v <= f.high;
+}
+
+/* How many names a parsed range gives: the size of the union of its
+ * fields (a letter walk may end sooner, which only makes it fewer). */
+unsigned long unionSize(const NsRange &r) {
+    std::vector<NsRangeField> f;
+    for (const NsRangeField &x : r.fields)
+        if (x.low <= x.high) f.push_back(x);
+    std::sort(f.begin(), f.end(), [](const NsRangeField &a, const NsRangeField &b) { return a.low < b.low; });
+    unsigned long n = 0;
+    long end = LONG_MIN; /* one past the last value counted */
+    for (const NsRangeField &x : f) {
+        long from = x.low > end ? x.low : end;
+        if (x.high >= from) {
+            n += (unsigned long)(x.high - from + 1);
+            end = x.high + 1;
+        }
+    }
+    return n;
+}
+
+/* The first value at or after `from` in field j that no earlier field
+ * holds: every name is given once, in the order written, and the walk
+ * always ends even when fields overlap. */
+bool firstNewValue(const NsRange &r, size_t j, long from, long *out) {
+    long w = from < r.fields[j].low ? r.fields[j].low : from;
+    for (bool moved = true; moved && w <= r.fields[j].high;) {
+        moved = false;
+        for (size_t k = 0; k < j; k++) {
+            if (fieldHas(r.fields[k], w)) {
+                w = r.fields[k].high + 1;
+                moved = true;
+                break;
+            }
+        }
+    }
+    if (w > r.fields[j].high) return false;
+    *out = w;
+    return true;
+}
+
+void writeValue(char *buf, const NsRange &r, long v) {
+    if (r.letters)
+        sprintf(buf + r.prefix.size(), "%c", (char)v);
+    else
+        sprintf(buf + r.prefix.size(), "%ld", v);
+}
+
+/* The index of a name within a range: a number, or a letter. */
+bool indexOf(const char *name, const NsRange &r, long *idx) {
+    if (strlen(name) <= r.prefix.size() || strncmp(name, r.prefix.c_str(), r.prefix.size()) != 0)
+        return false;
+    const char *p = name + r.prefix.size();
+    if (r.letters) {
+        if (!isalpha((unsigned char)*p)) return false;
+        *idx = (unsigned char)*p;
+        return true;
+    }
+    if (!isdigit((unsigned char)*p)) return false;
+    errno = 0;
+    long v = strtol(p, nullptr, 10);
+    if (errno == ERANGE || v > INT_MAX) return false;
+    *idx = v;
+    return true;
+}
+
+std::string hostsFilePath() {
+    std::string path = *nsState().configDir + "/hosts";
+    if (path.size() > 1023) path.resize(1023);
+    return path;
+}
+
+/* Splits the useful part of a line (before "#") into fields. */
+std::vector<std::string> lineFields(char *line) {
+    line[strcspn(line, "#\n")] = '\0';
+    return split(line, kBlanks);
+}
+
+nameCacheEntry_t *newEntry(const std::string &hname, CacheEntryFrom from, time_t when) {
+    nameCacheEntry_t *e = (nameCacheEntry_t *)calloc(1, sizeof *e);
+    if (e == nullptr) return nullptr;
+    snprintf(e->hname, sizeof e->hname, "%s", hname.c_str());
+    e->from = from;
+    e->entryUpdateTime = when;
+    return e;
+}
+
+/* Calls each(name, official) for every name of a line's name fields, in
+ * order; false when the line ends early (its first field names nothing). */
+template <typename Each> bool eachLineName(const std::vector<std::string> &f, Each each) {
+    std::string official;
+    for (size_t i = 1; i < f.size(); i++) {
+        NsRange r;
+        if (!nsParseRange(f[i].c_str(), r)) {
+            if (i == 1) official = f[i];
+            each(f[i], official);
+            continue;
+        }
+        NsRangeWalk walk(r);
+        long v;
+        while (walk.next(&v)) {
+            std::string name = nsRangeName(r, v);
+            if (i == 1) official = name;
+            each(name, official);
+        }
+        if (official.empty()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool nsParseRange(const char *text, NsRange &r, bool report) {
     if (text == nullptr || *text == '\0') return false;
     while (*text == ' ' || *text == '\t')
         text++;
@@ -96,82 +201,102 @@ bool parseRange(const char *text, Range &r) {
         return false;
     }
     r.letters = letters;
+    unsigned long n = unionSize(r);
+    if (n > kNsMaxRangeNames) {
+        if (report)
+            nsLog(NS_LOG_ERR,
+                  "%s: %s names %lu hosts, more than the %lu a range may name; taken as a plain name",
+                  "checkRangeSyntax", text, n, kNsMaxRangeNames);
+        return false;
+    }
     return true;
 }
 
-bool fieldHas(const RangeField &f, long v) {
-    return f.low <= v && v <= f.high;
+bool NsRangeWalk::next(long *value) {
+    if (done_) return false;
+    long v = 0;
+    bool found = false;
+    if (!started_) {
+        started_ = true;
+        for (size_t k = 0; k < r_.fields.size() && !found; k++)
+            if ((found = firstNewValue(r_, k, r_.fields[k].low, &v))) field_ = k;
+    } else if (!r_.letters || isalpha((unsigned char)cur_)) {
+        found = firstNewValue(r_, field_, cur_ + 1, &v);
+        for (size_t k = field_ + 1; !found && k < r_.fields.size(); k++)
+            if ((found = firstNewValue(r_, k, r_.fields[k].low, &v))) field_ = k;
+    }
+    if (!found) {
+        done_ = true;
+        return false;
+    }
+    cur_ = v;
+    *value = v;
+    return true;
 }
 
-/* The first value at or after `from` in field j that no earlier field
- * holds: every name is given once, in the order written, and the walk
- * always ends even when fields overlap. */
-bool firstNewValue(const Range &r, size_t j, long from, long *out) {
-    long w = from < r.fields[j].low ? r.fields[j].low : from;
-    for (bool moved = true; moved && w <= r.fields[j].high;) {
-        moved = false;
-        for (size_t k = 0; k < j; k++) {
-            if (fieldHas(r.fields[k], w)) {
-                w = r.fields[k].high + 1;
-                moved = true;
-                break;
+std::string nsRangeName(const NsRange &r, long value) {
+    std::vector<char> buf(r.prefix.size() + 24, '\0');
+    memcpy(buf.data(), r.prefix.data(), r.prefix.size());
+    writeValue(buf.data(), r, value);
+    return buf.data();
+}
+
+bool nsRangeLast(const NsRange &r, long *value) {
+    if (r.letters) {
+        /* At most the letters from A to z: walked. */
+        NsRangeWalk walk(r);
+        bool any = false;
+        for (long v; walk.next(&v); any = true)
+            *value = v;
+        return any;
+    }
+    /* The largest value of the last field that gives any: each step jumps
+     * below an earlier field that holds the value, so it ends. */
+    for (size_t j = r.fields.size(); j-- > 0;) {
+        long w = r.fields[j].high;
+        for (bool moved = true; moved && w >= r.fields[j].low;) {
+            moved = false;
+            for (size_t k = 0; k < j; k++) {
+                if (fieldHas(r.fields[k], w)) {
+                    w = r.fields[k].low - 1;
+                    moved = true;
+                    break;
+                }
             }
         }
+        if (w >= r.fields[j].low) {
+            *value = w;
+            return true;
+        }
     }
-    if (w > r.fields[j].high) return false;
-    *out = w;
-    return true;
+    return false;
 }
 
-void writeValue(char *buf, const Range &r, long v) {
-    if (r.letters)
-        sprintf(buf + r.prefix.size(), "%c", (char)v);
-    else
-        sprintf(buf + r.prefix.size(), "%ld", v);
+bool nsRangeHolds(const NsRange &r, long value) {
+    for (const NsRangeField &f : r.fields)
+        if (fieldHas(f, value)) return true;
+    return false;
 }
 
-/* The index of a name within a range: a number, or a letter. */
-bool indexOf(const char *name, const Range &r, long *idx) {
-    if (strlen(name) <= r.prefix.size() || strncmp(name, r.prefix.c_str(), r.prefix.size()) != 0)
-        return false;
-    const char *p = name + r.prefix.size();
-    if (r.letters) {
-        if (!isalpha((unsigned char)*p)) return false;
-        *idx = (unsigned char)*p;
-        return true;
+size_t nsKeyLength(const char *name, size_t len) {
+    size_t cut = len;
+    for (const std::string &d : nsState().stripDomains) {
+        if (d.size() >= len) continue;
+        /* Most names end otherwise than an entry: one character says so. */
+        if (tolower((unsigned char)name[len - 1]) != tolower((unsigned char)d.back())) continue;
+        size_t at = len - d.size();
+        if (strncasecmp(name + at, d.c_str(), d.size()) != 0) continue;
+        if (at > 0 && name[at - 1] == '.') at--;
+        cut = at;
+        break;
     }
-    if (!isdigit((unsigned char)*p)) return false;
-    errno = 0;
-    long v = strtol(p, nullptr, 10);
-    if (errno == ERANGE || v > INT_MAX) return false;
-    *idx = v;
-    return true;
+    const char *dot = (const char *)memchr(name, '.', cut);
+    size_t n = dot ? (size_t)(dot - name) : cut;
+    return n > NS_MAXHOSTNAMELEN ? NS_MAXHOSTNAMELEN : n;
 }
 
-std::string hostsFilePath() {
-    std::string path = *nsState().configDir + "/hosts";
-    if (path.size() > 1023) path.resize(1023);
-    return path;
-}
-
-/* Splits the useful part of a line (before "#") into fields. */
-std::vector<std::string> lineFields(char *line) {
-    line[strcspn(line, "#\n")] = '\0';
-    return split(line, kBlanks);
-}
-
-nameCacheEntry_t *newEntry(const std::string &hname, CacheEntryFrom from) {
-    nameCacheEntry_t *e = (nameCacheEntry_t *)calloc(1, sizeof *e);
-    if (e == nullptr) return nullptr;
-    snprintf(e->hname, sizeof e->hname, "%s", hname.c_str());
-    e->from = from;
-    e->entryUpdateTime = nsNow();
-    return e;
-}
-
-/* Adds one expansion of a hosts line to the name cache. */
-void cacheExpansion(const std::string &exp, const std::string &official, const struct addrinfo *node,
-                    CacheEntryFrom from, bool firstOfLine) {
+void nsCacheExpansion(const std::string &exp, const std::string &official, const struct addrinfo *node,
+                      CacheEntryFrom from, bool firstOfLine, time_t when) {
     NsState &s = nsState();
     std::string key = nsShortKey(nsUnify(exp.c_str()));
     if (from == FROM_HOST_DNS_CACHE && firstOfLine)
@@ -190,7 +315,7 @@ void cacheExpansion(const std::string &exp, const std::string &official, const s
         if (copy) insertCacheEntry(e, copy, official.c_str());
     }
     if (exact) return;
-    nameCacheEntry_t *e = newEntry(exp, from);
+    nameCacheEntry_t *e = newEntry(exp, from, when);
     int err = 0;
     struct addrinfo *copy = e ? dupAddrinfo(node, &err) : nullptr;
     if (copy == nullptr) {
@@ -203,13 +328,16 @@ void cacheExpansion(const std::string &exp, const std::string &official, const s
     insertCacheEntry(e, copy, official.c_str());
 }
 
-} // namespace
-
 bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller) {
-    while (fgets(buf, (int)size, fp)) {
+    for (;;) {
+        /* Tells whether fgets filled the whole buffer: a NUL byte in the
+         * line hides the length, and only a full buffer means a line too
+         * long. */
+        buf[size - 1] = 1;
+        if (!fgets(buf, (int)size, fp)) return false;
         size_t len = strlen(buf);
         if (len > 0 && buf[len - 1] == '\n') return true;
-        if (feof(fp)) return true;
+        if (buf[size - 1] != '\0' || buf[size - 2] == '\n') return true;
         /* Longer than a line may be: dropped whole, so that its tail is
          * never read as a line of its own. */
         int c;
@@ -217,7 +345,6 @@ bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller) {
         }
         nsLog(NS_LOG_ERR, "%s: line longer than %d characters ignored", caller, (int)size - 1);
     }
-    return false;
 }
 
 int chkRangeField(char *value) {
@@ -267,14 +394,15 @@ int chkRangeField(char *value) {
 }
 
 int checkRangeSyntax(const char *range) {
-    Range r;
-    return parseRange(range, r) ? 1 : 0;
+    NsRange r;
+    return nsParseRange(range, r) ? 1 : 0;
 }
 
 char *nextAlphaNumericRange(char *name, const char *range) {
     if (name == nullptr || range == nullptr || *range == '\0') return nullptr;
-    Range r;
-    if (!parseRange(range, r)) {
+    NsRange r;
+    /* A range refused for its size is reported once, with its only name. */
+    if (!nsParseRange(range, r, name[0] == '\0')) {
         if (name[0] != '\0') return nullptr;
         strcpy(name, range);
         return name;
@@ -306,24 +434,13 @@ char *nextAlphaNumericRange(char *name, const char *range) {
 
 int nodeInAlphaNumericRange(const char *name, const char *range) {
     if (name == nullptr || *name == '\0') return 0;
-    Range r;
-    if (!parseRange(range, r)) return 0;
+    NsRange r;
+    if (!nsParseRange(range, r)) return 0;
     while (*name == ' ' || *name == '\t')
         name++;
     long idx;
     if (!indexOf(name, r, &idx)) return 0;
-    for (const RangeField &f : r.fields)
-        if (fieldHas(f, idx)) return 1;
-    return 0;
-}
-
-/* All names of a field, in order (a plain name yields itself). */
-static std::vector<std::string> expandField(const std::string &field) {
-    std::vector<std::string> out;
-    std::vector<char> buf(field.size() + 2, '\0');
-    while (nextAlphaNumericRange(buf.data(), field.c_str()))
-        out.emplace_back(buf.data());
-    return out;
+    return nsRangeHolds(r, idx) ? 1 : 0;
 }
 
 void insertCacheEntry(nameCacheEntry_t *entry, struct addrinfo *node, const char *officialName) {
@@ -350,20 +467,11 @@ void insertCacheEntry(nameCacheEntry_t *entry, struct addrinfo *node, const char
     }
 }
 
-int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
-    NsState &s = nsState();
-    if (nsClass(NS_LC_TRACE))
-        nsLog(NS_LOG_DEBUG, "%s: Entering with filename %s mode %d", "makeNameCacheFromFile",
-              fileName ? fileName : "", (int)from);
-    nsCreateCaches();
-    FILE *fp = fileName ? fopen(fileName, "r") : nullptr;
-    if (fp == nullptr) {
-        if (nsClass(NS_LC_TRACE))
-            nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "makeNameCacheFromFile", fileName ? fileName : "");
-        return -1;
-    }
-    char line[1024];
-    while (nsReadLine(fp, line, sizeof line, "makeNameCacheFromFile")) {
+namespace {
+
+/* The lines of a hosts-format file read whole into the cache. */
+void readCacheLines(FILE *fp, char *line, size_t size, CacheEntryFrom from, time_t now) {
+    while (nsReadLine(fp, line, size, "makeNameCacheFromFile")) {
         std::vector<std::string> f = lineFields(line);
         if (f.size() < 2) continue;
         struct sockaddr_storage addr;
@@ -378,18 +486,43 @@ int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
             nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "makeNameCacheFromFile", "calloc", strerror(errno));
             continue;
         }
-        std::string official;
+        struct Freed {
+            struct addrinfo *node;
+            ~Freed() { ns_freeaddrinfo(node); }
+        } freed{node};
         bool first = true;
-        for (size_t i = 1; i < f.size(); i++) {
-            for (const std::string &exp : expandField(f[i])) {
-                if (i == 1) official = exp;
-                if (official.empty()) break;
-                cacheExpansion(exp, official, node, from, first);
-                first = false;
-            }
-            if (official.empty()) break;
-        }
-        ns_freeaddrinfo(node);
+        eachLineName(f, [&](const std::string &name, const std::string &official) {
+            nsCacheExpansion(name, official, node, from, first, now);
+            first = false;
+        });
+    }
+}
+
+} // namespace
+
+int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
+    NsState &s = nsState();
+    if (nsClass(NS_LC_TRACE))
+        nsLog(NS_LOG_DEBUG, "%s: Entering with filename %s mode %d", "makeNameCacheFromFile",
+              fileName ? fileName : "", (int)from);
+    nsCreateCaches();
+    /* A file of host names is indexed and its names enter the cache as
+     * they are looked up; only the DNS cache file also fills the address
+     * cache while it is read, and is read whole. */
+    if (from != FROM_HOST_DNS_CACHE) return nsIndexHostsFile(fileName, from);
+    FILE *fp = fileName ? fopen(fileName, "r") : nullptr;
+    if (fp == nullptr) {
+        if (nsClass(NS_LC_TRACE))
+            nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "makeNameCacheFromFile", fileName ? fileName : "");
+        return -1;
+    }
+    nsBringInAll();
+    time_t now = nsNow();
+    char line[1024];
+    try {
+        readCacheLines(fp, line, sizeof line, from, now);
+    } catch (const std::bad_alloc &) {
+        nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "makeNameCacheFromFile", "malloc", strerror(ENOMEM));
     }
     fclose(fp);
     for (auto &kv : s.nameCache)
@@ -397,6 +530,7 @@ int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
             if (e && e->ai) nsOrderList(&e->ai);
     return 0;
 }
+
 
 void makeNameCacheFromTAVHostFile(void) {
     NsState &s = nsState();

@@ -49,6 +49,10 @@ void controlSupport4IPv6(int value) {
     enableSupportIPv6 = value;
 }
 
+int getSupport4IPv6(void) {
+    return enableSupportIPv6;
+}
+
 int sockaddr_size(const struct sockaddr_storage *addr) {
     if (!addr) return -1;
     if (addr->ss_family == AF_INET) return sizeof(struct sockaddr_in);

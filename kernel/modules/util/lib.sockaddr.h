@@ -18,6 +18,8 @@ typedef struct sockaddr_storage AddrStorage_T;
 
 /* Turns IPv6 support on (non-zero) or off; set once by library start-up. */
 void controlSupport4IPv6(int value);
+/* The value controlSupport4IPv6 last set (0 at first). */
+int getSupport4IPv6(void);
 
 /* 16 for IPv4, 28 for IPv6, -1 for NULL or another family. */
 int sockaddr_size(const struct sockaddr_storage *addr);

@@ -136,6 +136,16 @@ TEST(ValueReaders, QuotedValues) {
         /* words of any length, a value of many words */
         {"Q", getNextValueQ_, longWord + " rest", '(', ')', longWord.c_str(), 0, " rest"},
         {"Q", getNextValueQ_, "(" + longValue + ")", '(', ')', longValue.c_str(), 0, ""},
+        /* The value ends at the last closing character of the word that
+         * holds one, however many words came before it. */
+        {"Q", getNextValueQ_, "(a b c d e) r", '(', ')', "a b c d e", 0, " r"},
+        {"Q", getNextValueQ_, "(a b)c) r", '(', ')', "a b)c", 0, " r"},
+        {"Q", getNextValueQ_, "(a b c)d", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
+        {"Ex", getNextValueQEx_, "(a (b c) d e) f", '(', ')', "a (b c) d e", 0, " f"},
+        {"Ex", getNextValueQEx_, "(a (b (c d)) e) f", '(', ')', "a (b (c d)) e", 0, " f"},
+        {"Ex", getNextValueQEx_, "(a (b c) d", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
+        {"Long", getNextValueQLong_, "(a b c)x", '(', ')', "a b c", 0, nullptr},
+        {"Long", getNextValueQLong_, "(a  b)c) d", '(', ')', "a  b)c", 0, nullptr},
         {"Ex", getNextValueQEx_, "(a (b) c) d", '(', ')', "a (b) c", 0, " d"},
         {"Ex", getNextValueQEx_, "(a (b", '(', ')', nullptr, TQE_CONF_SYNTAX, nullptr},
         {"Ex", getNextValueQEx_, "(a)tail", '(', ')', "a", 0, nullptr},
@@ -161,6 +171,24 @@ TEST(ValueReaders, QuotedValues) {
         if (c.rest) {
             EXPECT_STREQ(cursor, c.rest) << label;
         }
+    }
+}
+
+TEST(ValueReaders, AListOfManyWords) {
+    std::string words, line = "(";
+    for (int i = 0; i < 20000; i++) {
+        std::string w = "w" + std::to_string(i);
+        words += (i ? " " : "") + w;
+        line += w + (i % 3 ? " " : "  ");
+    }
+    line += ") rest";
+    for (auto reader : {getNextValueQ_, getNextValueQEx_}) {
+        std::string buf = line;
+        char *cursor = buf.data();
+        char *v = reader(&cursor, '(', ')');
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(std::string(v), words);
+        EXPECT_STREQ(cursor, " rest");
     }
 }
 

@@ -242,6 +242,57 @@ TEST(ConfHandle, ManyAndDeepBlocks) {
     EXPECT_EQ(f2.conf->numConds, 1);
 }
 
+TEST(ConfHandle, ManyConditionsAndMacrosKeepTheirMeaning) {
+    /* Enough names for the handle to find them by hash: first use gives
+     * the order, the first definition of a macro wins, a chain resolves,
+     * and values set after the read select their branches. */
+    std::string text;
+    for (int i = 0; i < 300; i++) {
+        std::string n = std::to_string(i);
+        text += "#if c" + n + "\nyes" + n + "\n#else\nno" + n + "\n#endif\n";
+    }
+    text += "#define m0 c7\n";
+    for (int i = 1; i <= 50; i++)
+        text += "#define m" + std::to_string(i) + " m" + std::to_string(i - 1) + "\n";
+    text += "#define m0 c8\n#if m50\nmacro\n#elif c3\nthree\n#endif\n#if fresh\n#endif\n";
+    Conf f(text);
+    ASSERT_NE(f.conf, nullptr);
+    std::vector<std::string> conds;
+    for (int i = 0; i < 300; i++)
+        conds.push_back("c" + std::to_string(i));
+    conds.push_back("fresh");
+    EXPECT_EQ(f.conds(), conds);
+    auto said = [&]() {
+        std::vector<std::string> out;
+        for (const auto &l : f.raw())
+            out.push_back(l.second);
+        return out;
+    };
+    std::vector<std::string> lines = said();
+    ASSERT_EQ(lines.size(), 300u);
+    EXPECT_EQ(lines[7], "no7");
+    for (const char *c : {"c0", "c3", "c7", "c299"})
+        f.setTrue(c);
+    f.rewind();
+    lines = said();
+    ASSERT_EQ(lines.size(), 301u);
+    EXPECT_EQ(lines[0], "yes0");
+    EXPECT_EQ(lines[3], "yes3");
+    EXPECT_EQ(lines[7], "yes7");
+    EXPECT_EQ(lines[8], "no8");
+    EXPECT_EQ(lines[299], "yes299");
+    EXPECT_EQ(lines[300], "macro");
+    /* A name added to the handle after the read is one more name. */
+    ASSERT_TRUE(addCond(f.conf, "later"));
+    ASSERT_TRUE(addCond(f.conf, "c5"));
+    EXPECT_EQ(f.conf->numConds, 302);
+    EXPECT_EQ(tqConfCondValue(f.conf, "later"), 0);
+    EXPECT_EQ(tqConfCondValue(f.conf, "c299"), 1);
+    f.conf->values[301] = 1;
+    EXPECT_EQ(tqConfCondValue(f.conf, "later"), 1);
+    EXPECT_EQ(tqConfCondValue(f.conf, "absent"), 0);
+}
+
 TEST(ConfHandle, SyntaxFaultsFailTheRead) {
     const struct {
         const char *text;

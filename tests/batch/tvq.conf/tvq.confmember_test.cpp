@@ -17,6 +17,7 @@
 
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
+#include "batch/tvq.conf/tvq.qmember.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
@@ -225,6 +226,56 @@ TEST(HostMembers, OnlyStaticServersOfTheBatchSystem) {
     EXPECT_EQ(handleMemberAdd(top, "hg top u@c2 rack*", "tvq.hosts", &line, HOST_GRP, 1, 0, 0), 0);
     EXPECT_EQ(wordSet(top->groupMember), (std::set<std::string>{"hg", "u@c2"}));
     EXPECT_TRUE(log.has("Recursive member in Unix group <top>; ignored")) << log.text();
+}
+
+TEST(HostMembers, AGroupOfManyHostsOfALargeCluster) {
+    /* Each host once whatever the spelling, and the checks against the
+     * cluster and the batch hosts as for a small one. */
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back("host" + std::to_string(i));
+    names.push_back("client");
+    std::vector<std::pair<const char *, char>> cluster;
+    std::vector<const char *> batch;
+    for (const std::string &n : names) {
+        cluster.push_back({n.c_str(), (char)(n == "client" ? 2 : 1)});
+        batch.push_back(n.c_str());
+    }
+    ConfWorld w(cluster, batch);
+    tqtest::LogCapture log;
+    groupInfoEnt *hg = w.hostGroup("hg", "host1 HOST2.dom");
+    std::string value;
+    for (int i = 0; i < 300; i++)
+        value += "host" + std::to_string(i) + (i % 50 == 7 ? " HOST" + std::to_string(i) + ".dom " : " ");
+    value += "client hostX";
+    int line = 4;
+    EXPECT_EQ(handleMemberAdd(hg, value.c_str(), "tvq.hosts", &line, HOST_GRP, 1, 0, 0), 0);
+    std::set<std::string> keys;
+    size_t words = 0;
+    for (const std::string &m : wordSet(hg->groupMember)) {
+        std::string k = m.substr(0, m.find('.'));
+        for (char &c : k)
+            c = (char)tolower((unsigned char)c);
+        keys.insert(k);
+        words++;
+    }
+    EXPECT_EQ(words, 300u);
+    EXPECT_EQ(keys.size(), 300u);
+    EXPECT_EQ(keys.count("client") + keys.count("hostx"), 0u);
+    EXPECT_TRUE(log.has("Host <client> is not a static server; ignored")) << log.text();
+    EXPECT_TRUE(log.has("Host <hostX> is not used by the batch system; ignored"));
+}
+
+TEST(UserMembers, ALoneTildeAddsAnEmptyMember) {
+    /* What is left of "~" is an empty member, added to a list that does not
+     * exist yet. */
+    ConfWorld w({}, {});
+    int line = 3;
+    struct {
+        const char *value, *want;
+    } cases[] = {{"\n~~", "\n "}, {"~", " "}};
+    for (const auto &c : cases)
+        EXPECT_EQ(tqtest::takeText(parseUConfig(c.value, "tvq.queues", &line, 0)), c.want) << c.value;
 }
 
 TEST(HostMembers, PlainReadAndPartitionsSkipTheHostChecks) {

@@ -127,6 +127,34 @@ TEST(GroupSections, AGroupMustBeDefinedBeforeTheGroupsThatNameIt) {
                 "changed the name of user group <daemon> to resolve this problem. \n"));
 }
 
+TEST(GroupSections, ANameAnEarlierGroupListsIsNoGroup) {
+    /* Members and administrators (their names before any "[") of every
+     * earlier group count, across sections, in a table of many groups. */
+    ConfWorld w({}, {});
+    std::string body = "GROUP_NAME GROUP_MEMBER GROUP_ADMIN\n";
+    for (int i = 0; i < 200; i++)
+        body += "g" + std::to_string(i) + " (root m" + std::to_string(i) + ") ()\n";
+    body += "a (root) (boss[full] helper)\n"
+            "m150 (root) ()\n"
+            "boss (daemon) ()\n"
+            "helper (bin) ()\n"
+            "fine (root) ()\n"
+            "End UserGroup\n";
+    File f("UserGroup", body);
+    LogCapture log;
+    EXPECT_EQ(f.users(), 1);
+    std::string got = names(usergroups, numofugroups);
+    EXPECT_EQ(got.substr(got.size() - 7), " a fine") << got;
+    EXPECT_EQ(numofugroups, 202);
+    for (const char *refused : {"<m150>", "<boss>", "<helper>"})
+        EXPECT_TRUE(log.has(std::string("changed the name of user group ") + refused)) << refused;
+    File more("UserGroup", "GROUP_NAME GROUP_MEMBER\nm7 (root)\nother (bin)\nEnd UserGroup\n");
+    EXPECT_EQ(more.users(), 1);
+    got = names(usergroups, numofugroups);
+    EXPECT_EQ(got.substr(got.size() - 6), " other") << got;
+    EXPECT_TRUE(log.has("changed the name of user group <m7>"));
+}
+
 TEST(GroupSections, MembersFromXmembers) {
     ConfWorld w({}, {});
     TempDir server;

@@ -235,6 +235,28 @@ TEST(HostSection, RangesAndUnknownHosts) {
     EXPECT_EQ(batch_hosts_pattern, nullptr);
 }
 
+TEST(HostSection, RowsOfAClusterOfManyHosts) {
+    /* Names are matched as host names whatever the cluster's size: in any
+     * case, with a domain, against the first host so named. */
+    std::vector<ClusterHost> cluster;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back("node" + std::to_string(i));
+    names.push_back("client7");
+    names.push_back("NODE5.dom2");
+    for (size_t i = 0; i < names.size(); i++)
+        cluster.push_back({names[i].c_str(), "linux", "x86", (char)(names[i] == "client7" ? 2 : 1), 0});
+    Reader r(cluster);
+    LogCapture log;
+    hostConf *hc = r.read(kHeader +
+                          "NODE5.dom 3 () ()\nnode150 7 () ()\nclient7 1 () ()\nnosuch 2 () ()\n"
+                          "Node299 4 () ()\nnode299 5 () ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"node5", 3}, {"node150", 7}, {"node299", 4}}));
+    EXPECT_TRUE(log.has("Can't find the information of host <nosuch>"));
+    EXPECT_TRUE(log.has("Host <client7> is not a server;ignoring"));
+}
+
 TEST(HostSection, VirtualNodes) {
     Reader r({{"hostA", "linux", "x86", 1, 0}, {"vn1", "linux", "x86", 1, 1}});
     hostConf *hc = r.read(kHeader + "hostA 3 () ()\nEnd Host\n");

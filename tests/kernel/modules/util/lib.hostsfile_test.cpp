@@ -1,7 +1,10 @@
 #include "kernel/modules/util/lib.dnscache.h"
 
+#include <stdarg.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -112,6 +115,29 @@ TEST(HostRange, Membership) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(nodeInAlphaNumericRange(c.name, c.range), c.in) << c.name << " " << c.range;
+}
+
+TEST(HostRange, ARangeOfMoreThanAMillionNamesIsAPlainName) {
+    struct {
+        const char *text;
+        int isRange;
+    } cases[] = {
+        {"h[1-1000000]", 1},
+        {"h[0-1000000]", 0},
+        {"h[0-10000000]", 0},
+        {"h[0-2147483647]", 0},
+        /* The names are counted once however the fields overlap. */
+        {"h[1-700000,1-700000,300001-1000000]", 1},
+        {"h[1-600000,600000-1000001]", 0},
+        {"h[1-500000,600001-1100001]", 0},
+        {"h[5-1,1-1000000]", 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(checkRangeSyntax(c.text), c.isRange) << c.text;
+        if (c.isRange) continue;
+        EXPECT_EQ(expand(c.text), std::vector<std::string>{c.text});
+        EXPECT_EQ(nodeInAlphaNumericRange("h5", c.text), 0) << c.text;
+    }
 }
 
 class HostsFile : public ::testing::Test {
@@ -243,6 +269,240 @@ TEST_F(HostsFile, StripListAppliesToFileNames) {
     char buf[64];
     ASSERT_NE(ns_getHostNameByName_("web1", buf, sizeof buf), nullptr);
     EXPECT_STREQ(buf, "web1");
+}
+
+std::vector<std::string> logged;
+void captureLog(int, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[2048];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    logged.emplace_back(buf);
+}
+
+/* disable: TAV_HOST_CACHE_DISABLE, the file read at each look-up. */
+void refusesAMistypedRangeBound(const TempDir &dir, const char *disable) {
+    dir.write("hosts", "127.0.0.2 h[0-10000000]\n127.0.0.3 g[0-2147483647] galias\n10.0.0.5 after\n");
+    logged.clear();
+    ns_initarg_t a = noArgs();
+    a.confDir = S(dir.path.c_str());
+    a.hostCacheDisable = S(disable);
+    a.syslogFunctionP = captureLog;
+    ns_init_(&a);
+    /* The lines stay, each range as the one name it is written as. */
+    EXPECT_EQ(lookup("after").addrs, std::vector<std::string>{"10.0.0.5"});
+    EXPECT_EQ(lookup("galias").official, "g[0-2147483647]");
+    EXPECT_EQ(lookup("h[0-10000000]").addrs, std::vector<std::string>{"127.0.0.2"});
+    EXPECT_FALSE(lookup("h5").found);
+    EXPECT_FALSE(lookup("g2147483647").found);
+    bool h = false, g = false;
+    for (const std::string &l : logged) {
+        h = h ||
+            l == "checkRangeSyntax: h[0-10000000] names 10000001 hosts, more than the 1000000 a range may "
+                 "name; taken as a plain name";
+        g = g || l.find("g[0-2147483647] names 2147483648 hosts") != std::string::npos;
+    }
+    EXPECT_TRUE(h && g);
+}
+
+TEST_F(HostsFile, AMistypedRangeBoundIsRefusedWithItsReason) {
+    refusesAMistypedRangeBound(dir, nullptr);
+}
+
+TEST_F(HostsFile, AMistypedRangeBoundIsRefusedWhenTheFileIsReadAtEachLookup) {
+    refusesAMistypedRangeBound(dir, "y");
+}
+
+TEST_F(HostsFile, RangesAreFoundByTheirNamesWithoutBeingExpanded) {
+    dir.write("hosts", "10.1.0.0 big[1-1000000] bigalias\n"
+                       "10.1.0.1 Rack1n[0-9,20-22] r1\n"
+                       "10.1.0.2 sw[a-c,X] swalias\n"
+                       "10.1.0.3 big[999999-1000000]\n");
+    init();
+    struct {
+        const char *name, *official;
+        std::vector<std::string> addrs;
+    } cases[] = {
+        {"big1", "big1", {"10.1.0.0"}},
+        {"big999998", "big999998", {"10.1.0.0"}},
+        {"Big999999.dom", "big999999", {"10.1.0.0", "10.1.0.3"}},
+        {"bigalias", "big1000000", {"10.1.0.0"}},
+        {"rack1n0", "rack1n0", {"10.1.0.1"}},
+        {"rack1n21", "rack1n21", {"10.1.0.1"}},
+        {"r1", "rack1n22", {"10.1.0.1"}},
+        {"swb", "swb", {"10.1.0.2"}},
+        {"swx", "swx", {"10.1.0.2"}},
+        {"swalias", "swx", {"10.1.0.2"}},
+    };
+    for (const auto &c : cases) {
+        Lookup r = lookup(c.name);
+        EXPECT_EQ(r.official, c.official) << c.name;
+        EXPECT_EQ(r.addrs, c.addrs) << c.name;
+    }
+    /* No name of a range has a leading zero or lies outside its fields. */
+    for (const char *absent : {"big0", "big01", "big1000001", "rack1n10", "rack1n05", "swd", "sw", "rack1"})
+        EXPECT_FALSE(lookup(absent).found) << absent;
+}
+
+/* The answers, one line a name, of a fresh process that looked the names
+ * up in the hosts file of dir; whole: after every name of the file was
+ * brought into the cache at once (as a listing of the cache does). */
+std::string answersOf(const TempDir &dir, const std::vector<std::string> &names, bool whole,
+                      const char *strip, const char *masks) {
+    int fd[2];
+    if (pipe(fd) != 0) return "pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        ns_initarg_t a = noArgs();
+        a.confDir = S(dir.path.c_str());
+        a.stripDomain = S(strip);
+        a.preferredIPMask = S(masks);
+        ns_init_(&a);
+        if (whole) {
+            char *all = nullptr;
+            ns_getHostCacheStr("ALL_HOSTS", &all);
+            free(all);
+        }
+        std::string out;
+        for (const std::string &n : names) {
+            Lookup r = lookup(n.c_str());
+            out += n + (r.found ? " " + r.official : " -");
+            for (const std::string &ad : r.addrs)
+                out += " " + ad;
+            out += "\n";
+        }
+        /* The entries of each key, those that no look-up reaches too. */
+        for (const std::string &n : names) {
+            char *rows = nullptr;
+            if (ns_getHostCacheStr(n.c_str(), &rows) > 0) out += rows;
+            free(rows);
+        }
+        const char *p = out.data();
+        for (size_t left = out.size(); left > 0;) {
+            ssize_t w = write(fd[1], p, left);
+            if (w <= 0) break;
+            p += w;
+            left -= (size_t)w;
+        }
+        _exit(0);
+    }
+    close(fd[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
+        got.append(buf, (size_t)n);
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got;
+}
+
+TEST_F(HostsFile, NamesLookedUpOneByOneAreThoseOfTheWholeFile) {
+    std::string text = "# every shape of line\n"
+                       "10.9.0.1 rack[1-50] r1alias\n"
+                       "10.9.0.2 rack[25-75]\n"
+                       "10.9.0.3 sw[a-f,x,b] swalias\n"
+                       "10.9.0.4 c1n[0-9] c1n[10-12]\n"
+                       "10.9.0.5 x.y[1-3] x\n"
+                       "10.9.0.6 zz[1-13] zzalias\n"
+                       "10.9.0.7 MiXeD Other.DOM1 mixed.dom1 n3\n"
+                       "10.9.0.10 plainn3 Web3\n"
+                       "10.9.0.8 node[] lost\n"
+                       "bad.address node1\n"
+                       "192.168.1.9 node7 rack30\n"
+                       "fe80::1 node8\n"
+                       "10.9.0.9 " +
+                       std::string(1100, 'q') + " longname\n";
+    text += std::string("10.9.1.1 nul") + '\0' + "junk nulhidden\n";
+    for (int i = 0; i < 3000; i++)
+        text += "10.8." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " node" +
+                std::to_string(i) + " node" + std::to_string(i) + ".dom1 alias" + std::to_string(i % 100) +
+                "\n";
+    dir.write("hosts", text);
+    std::vector<std::string> names = {
+        "rack1",      "rack25", "rack50",     "rack51",    "rack75",  "rack76", "rack0", "r1alias", "swa",
+        "swb",        "swf",    "swx",        "swg",       "swalias", "c1n0",   "c1n9",  "c1n10",   "c1n12",
+        "c1n13",      "x",      "x.y1",       "x.y3",      "x.y4",    "zz3",    "zz13",  "zzalias", "mixed",
+        "MIXED.dom1", "other",  "other.dom1", "n3", "plainn3", "plain", "web3", "web",        "node",    "lost",   "node1", "node7",   "node8",
+        "longname",   "rack30", "nul",        "nulhidden", "junk"};
+    for (int i = 0; i < 3000; i += 37)
+        names.push_back("node" + std::to_string(i) + (i % 2 ? ".dom1" : ""));
+    for (int i = 0; i < 100; i += 9)
+        names.push_back("ALIAS" + std::to_string(i));
+    struct {
+        const char *strip, *masks;
+    } settings[] = {{nullptr, nullptr}, {"dom1:n3:3", nullptr}, {nullptr, "192.168.0.0/16"}};
+    for (const auto &st : settings) {
+        std::string one = answersOf(dir, names, false, st.strip, st.masks);
+        std::string whole = answersOf(dir, names, true, st.strip, st.masks);
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), (long)names.size());
+        EXPECT_EQ(one, whole) << (st.strip ? st.strip : "") << (st.masks ? st.masks : "");
+    }
+    /* A few of them as they must be. */
+    std::string plain = answersOf(dir, names, false, nullptr, nullptr);
+    for (const char *want : {"\nrack30 rack30 10.9.0.1 10.9.0.2 192.168.1.9\n", "\nr1alias rack50 10.9.0.1\n",
+                             "\nnode7 node7 192.168.1.9 10.8.0.7\n", "\nlost -\n", "\nlongname -\n",
+                             "\nnul nul 10.9.1.1\n", "\nnulhidden -\n", "\nswalias swx 10.9.0.3\n",
+                             "\nc1n12 c1n9 10.9.0.4\n", "\nALIAS9 node9 10.8.0.9 10.8.0.109 10.8.0.209 "})
+        EXPECT_NE(plain.find(want), std::string::npos) << want;
+}
+
+TEST_F(HostsFile, TheSettingsOfTheLoadShapeNamesLookedUpLater) {
+    dir.write("hosts", "10.0.0.1 Web1.Dom1\n10.0.0.2 db1\n");
+    init(nullptr, "dom1");
+    /* A later configuration with another strip list changes what a look-up
+     * asks, not what the file gave. */
+    ns_initarg_t a = noArgs();
+    a.confDir = S(dir.path.c_str());
+    ns_init_(&a);
+    EXPECT_EQ(lookup("web1.dom1").official, "web1");
+    EXPECT_EQ(lookup("db1").official, "db1");
+}
+
+TEST_F(HostsFile, ANameCachedBeforeTheLoadTakesTheFileAddresses) {
+    fakeResolverAdd("early", {"early", {"10.9.9.9"}});
+    EXPECT_EQ(lookup("early").addrs, std::vector<std::string>{"10.9.9.9"});
+    dir.write("hosts", "10.0.0.1 early\n");
+    init();
+    EXPECT_EQ(lookup("early").addrs, (std::vector<std::string>{"10.9.9.9", "10.0.0.1"}));
+}
+
+TEST_F(HostsFile, ALineWithANulByteKeepsTheLineAfterIt) {
+    dir.write("hosts", std::string("10.0.0.1 a") + '\0' + "junk\n10.0.0.2 b\n");
+    for (const char *disable : {(const char *)nullptr, "y"}) {
+        init(disable);
+        EXPECT_EQ(lookup("a").addrs, std::vector<std::string>{"10.0.0.1"});
+        EXPECT_EQ(lookup("b").addrs, std::vector<std::string>{"10.0.0.2"});
+        EXPECT_FALSE(lookup("junk").found);
+    }
+}
+
+TEST_F(HostsFile, LookupsThroughALargeFile) {
+    /* 50,000 hosts of two names each, a host on the first and the last line
+     * twice, and more look-ups than are answered by a scan of the index. */
+    std::string text;
+    auto addr = [](int i) {
+        return "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." +
+               std::to_string(i & 255);
+    };
+    text += "10.200.0.1 twice\n";
+    for (int i = 0; i < 50000; i++)
+        text += addr(i) + " n" + std::to_string(i) + " n" + std::to_string(i) + "-ib\n";
+    text += "10.200.0.2 Twice.dom\n";
+    dir.write("hosts", text);
+    init();
+    for (int i = 0; i < 50000; i += 211) {
+        std::string n = "n" + std::to_string(i);
+        Lookup r = lookup(i % 2 ? n.c_str() : (n + "-ib").c_str());
+        EXPECT_EQ(r.official, n) << i;
+        EXPECT_EQ(r.addrs, std::vector<std::string>{addr(i)}) << i;
+    }
+    EXPECT_EQ(lookup("twice").addrs, (std::vector<std::string>{"10.200.0.1", "10.200.0.2"}));
+    EXPECT_EQ(lookup("n49999-ib").official, "n49999");
+    EXPECT_FALSE(lookup("n50000").found);
+    EXPECT_EQ(fakeResolverCalls("n0") + fakeResolverCalls("n49999-ib"), 0);
 }
 
 class RegHosts : public ::testing::Test {
