@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <string>
+#include <string_view>
 
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
@@ -70,13 +71,24 @@ int yesNo(const char *value) {
 } // namespace
 
 /* Rows in keyword-table order: a key's place is its index. */
-const struct paramKey paramKeys[] = {
+constexpr struct paramKey paramKeys[] = {
 #include "batch/tvq.conf/tvq.paramkeys0.inc"
 #include "batch/tvq.conf/tvq.paramkeys1.inc"
 /* Index 237 on. */
 #include "batch/tvq.conf/tvq.paramkeys2.inc"
 };
-const int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
+constexpr int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
+
+namespace {
+/* A key that stood twice would never see a value in its second row. */
+constexpr bool keysDiffer() {
+    for (int i = 0; i < numParamKeys; i++)
+        for (int j = i + 1; j < numParamKeys; j++)
+            if (std::string_view(paramKeys[i].key) == paramKeys[j].key) return false;
+    return true;
+}
+static_assert(keysDiffer(), "a key stands twice in the keyword table");
+} // namespace
 
 bool paramIntIn(const char *text, long lo, long hi, long *v) {
     if (!text || !isint_(text)) return false;
@@ -259,25 +271,10 @@ int paramRuleF(struct paramCtx *ctx, const struct paramKey *row, const char *val
     return PARAM_KEY_OK;
 }
 
-namespace {
-void setDefault(parameterInfo *p, enum paramKind kind, size_t offset, double def) {
-    switch (kind) {
-    case PK_INT: field<int>(p, offset) = (int)def; break;
-    case PK_FLOAT: field<float>(p, offset) = (float)def; break;
-    case PK_INT64: field<int64_t>(p, offset) = (int64_t)def; break;
-    case PK_STR: field<char *>(p, offset) = nullptr; break;
-    case PK_NONE: break;
-    }
-}
-} // namespace
-
 void setParamDefaults(parameterInfo *p) {
-    for (int i = 0; i < numParamKeys; i++) {
-        const paramKey *row = &paramKeys[i];
-        setDefault(p, row->kind, row->offset, row->def);
-        setDefault(p, row->kind2, row->offset2, row->def2);
-    }
-    setParamDefaults2(p);
+#define TVQ_PARAM_FILE_DEFAULT(type, member, key, fileDefault, pairing) p->member = fileDefault;
+    TVQ_PARAM_MEMBERS(TVQ_PARAM_FILE_DEFAULT)
+#undef TVQ_PARAM_FILE_DEFAULT
 }
 
 void checkParamsAfterKeys(parameterInfo *p, const char *fname) {

@@ -395,7 +395,7 @@ int paramJobSchedulingInterval(struct paramCtx *ctx, const struct paramKey *row,
         *paramIntField(ctx, row) = (int)(v * scale);
         if (words.size() < 2) return PARAM_KEY_OK;
         int &maximum = intField(ctx, row->offset2);
-        maximum = (int)row->def2;
+        maximum = paramMembers::maxJobSchedulingInterval.def;
         if (!paramIntIn(words[1].c_str(), 0, kMaxPositive, &v)) {
             paramMessage(ctx, LOG_ERR, "value <%s> of JOB_SCHEDULING_INTERVAL format error; ignored <%s> ",
                          value, words[1].c_str());

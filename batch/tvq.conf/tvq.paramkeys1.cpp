@@ -825,7 +825,7 @@ int paramVmMemsizeStep(struct paramCtx *ctx, const struct paramKey *row, const c
             paramMessageFrom(
                 ctx, func, LOG_WARNING,
                 "Value <%s> of %s isn't a positive integer between %d and %d; use the default value %d.",
-                value, row->key, 1, kMaxPositive, (int)row->def);
+                value, row->key, 1, kMaxPositive, paramMembers::zqVmMemsizeStep.def);
             break;
         case -4:
             paramMessageFrom(

@@ -967,14 +967,3 @@ int paramReschedUponVakSetupError(struct paramCtx *ctx, const struct paramKey *r
                      "REQUEUE_SETUP_VAK_API_ERROR", reason.c_str());
     return PARAM_KEY_OK;
 }
-
-/* ---- Defaults ---- */
-
-void setParamDefaults2(parameterInfo *p) {
-    p->maxAllocReuseTime = -1;
-    p->relaxJobDispatchOrderShare = 0;
-    p->allocPlannerMaxTime = -1;
-    p->planMaxJobs = -1;
-    p->planRschedTime = 2147483647;
-    p->vakValidSmt = nullptr;
-}

@@ -21,9 +21,6 @@ extern int needMaxHostSpec;
  * then stays set, tvqerrno 55). */
 int setMaxHostSpec(void);
 
-/* Defaults of the fields these keys fill beyond a row's two. */
-void setParamDefaults2(parameterInfo *p);
-
 /* Bounded integer, low..high, with the row's message filled with the
  * value, the key and high (none: silent) at the row's level; row fail. */
 int paramRuleBounded(struct paramCtx *ctx, const struct paramKey *row, const char *value);
