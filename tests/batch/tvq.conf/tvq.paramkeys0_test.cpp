@@ -1,7 +1,7 @@
 /* The Parameters keys with indexes 0 to 129: what each one stores, what it
  * logs for a bad value, at which level, and the batch error number left
  * after the read. */
-#include "batch/tvq.conf/tvq.paramkeys0.h"
+#include "batch/tvq.conf/tvq.paramkeys.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 /* The Parameters keys with indexes 130 to 236: what each one stores, what it
  * logs for a bad value, at which level, the batch error number left after
  * the read, and the keys that read what another key left. */
-#include "batch/tvq.conf/tvq.paramkeys1.h"
+#include "batch/tvq.conf/tvq.paramkeys.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +17,7 @@
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
+#include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/batch/tvq.conf/paramcase.h"

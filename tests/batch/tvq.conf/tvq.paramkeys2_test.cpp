@@ -2,7 +2,7 @@
  * one stores, what it logs for a bad value, at which level, and the batch
  * error number left after the read.  Keys are named, never counted: their
  * place in the table is the table's business. */
-#include "batch/tvq.conf/tvq.paramkeys2.h"
+#include "batch/tvq.conf/tvq.paramkeys.h"
 
 #include <stddef.h>
 #include <stdint.h>
