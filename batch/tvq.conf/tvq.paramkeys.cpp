@@ -74,8 +74,7 @@ PARAM_ROW(enforceFairshareProj, paramRuleYN,
           .message = "unrecognizable value <%s> for the keyword ENFORCE_FAIRSHARE_PROJ; do not enforce "
                      "fairshare on -P <project> ", .fail = 0),
 PARAM_ROW(jobRunTimes, paramRuleP),
-/* 40; the four count intervals after DB_DEFAULT_INTVAL start unset, so
- * that a consumer falls back on the default interval. */
+/* 40 */
 PARAM_ROW(dbDefaultIntval, paramRuleP),
 PARAM_ROW(dbHjobCountIntval, paramRuleP),
 PARAM_ROW(dbQjobCountIntval, paramRuleP),

@@ -78,6 +78,8 @@
     X(int, checkProjectUgrpmembership, "CHECK_PROJECT_UGRPMEMBERSHIP", 0, TVQ_UNPAIRED)                      \
     X(int, jobRunTimes, "JOB_RUN_TIMES", CONF_INFINIT_INT, TVQ_UNPAIRED)                                     \
     X(int, dbDefaultIntval, "DB_DEFAULT_INTVAL", 5, TVQ_UNPAIRED)                                            \
+    /* The four count intervals after DB_DEFAULT_INTVAL start unset, so that a                               \
+     * consumer falls back on the default interval. */                                                       \
     X(int, dbHjobCountIntval, "DB_HJOB_COUNT_INTVAL", CONF_INFINIT_INT, TVQ_UNPAIRED)                        \
     X(int, dbQjobCountIntval, "DB_QJOB_COUNT_INTVAL", CONF_INFINIT_INT, TVQ_UNPAIRED)                        \
     X(int, dbUjobCountIntval, "DB_UJOB_COUNT_INTVAL", CONF_INFINIT_INT, TVQ_UNPAIRED)                        \
