@@ -4,8 +4,6 @@
 
 #include <string.h>
 
-#include <string_view>
-
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.paramdirs.h"
@@ -479,11 +477,18 @@ PARAM_ROW(maxIdleJobsReport, paramRuleBounded,
 constexpr int numParamKeys = (int)(sizeof paramKeys / sizeof paramKeys[0]);
 
 namespace {
+constexpr bool sameKey(const char *a, const char *b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
 /* A key that stood twice would never see a value in its second row. */
 constexpr bool keysDiffer() {
     for (int i = 0; i < numParamKeys; i++)
         for (int j = i + 1; j < numParamKeys; j++)
-            if (std::string_view(paramKeys[i].key) == paramKeys[j].key) return false;
+            if (sameKey(paramKeys[i].key, paramKeys[j].key)) return false;
     return true;
 }
 static_assert(keysDiffer(), "a key stands twice in the keyword table");
