@@ -18,7 +18,6 @@
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.confwords.h"
-#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "fuzz/fuzz_util.h"

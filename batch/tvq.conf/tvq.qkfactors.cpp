@@ -9,8 +9,8 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
-#include "batch/tvq.conf/tvq.paramkeys1.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
+#include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 

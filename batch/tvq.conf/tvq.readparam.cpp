@@ -22,6 +22,10 @@ int isDefaultMinHubRefreshTime = 1;
 int cleanTimeoutJobWait4PDone = 0;
 int appendSyncHostStatMsgForExpress = 0;
 int isNewParserEnabled = 0;
+float ParamadjustFactor = 0.0f;
+float ParamfwdJobFactor = CONF_INFINIT_FLOAT;
+char *config_resreq_order = nullptr;
+int needMaxHostSpec = 0;
 xmembersFunc_t pt2XmembersDataMembersFunc = nullptr;
 
 int isDefMinHubRefreshTime(void) {

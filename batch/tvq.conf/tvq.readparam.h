@@ -34,6 +34,24 @@ extern int isDefaultMinHubRefreshTime;
 extern int cleanTimeoutJobWait4PDone;
 extern int appendSyncHostStatMsgForExpress;
 int isDefMinHubRefreshTime(void);
+/* The cluster-wide fair-share adjustment factor (0 until a file sets it),
+ * the forward job factor last read (not set, 2147483648.0, until then) and
+ * the default resource requirement order (NULL when none is configured;
+ * owned by the library). */
+extern float ParamadjustFactor;
+extern float ParamfwdJobFactor;
+extern char *config_resreq_order;
+
+/* Set when ESTIMATED_RUNTIME was read without a host specification and
+ * none could be taken from DEFAULT_HOST_SPEC; setMaxHostSpec clears it. */
+extern int needMaxHostSpec;
+/* Once the hosts file has been read: when needMaxHostSpec is set, the
+ * ESTIMATED_RUNTIME host specification of the current parameter record
+ * becomes the name of the first host with the largest CPU factor above 0
+ * (an empty name when there is none), the flag is cleared and the result
+ * is 1.  0 when nothing was asked for, or when memory runs out (the flag
+ * then stays set, tvqerrno 55). */
+int setMaxHostSpec(void);
 /* Whether the strict resource-requirement syntax is in force; starts 0. */
 extern int isNewParserEnabled;
 

@@ -15,7 +15,6 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confthresh.h"
-#include "batch/tvq.conf/tvq.paramkeys2.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.qkpreempt.h"
 #include "batch/tvq.conf/tvq.readhosts.h"

@@ -9,7 +9,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <array>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/base.h"
@@ -166,235 +168,144 @@ enum PairKind : unsigned char {
     PK_INTLIST        /* the values joined by one blank; count in the member before */
 };
 
-/* The key is held in the row, so that the table needs no relocation at
- * start; a key too long for it does not compile. */
+/* How a pair's value is read back where the member's type does not say
+ * it (the names of the member list's TVQ_PAIR_AS). */
+enum class PairRead : unsigned char { PLAIN, FLOAT_TEXT, EXT_ATOI, SCANNED, RESREQ_ORDER };
+
+/* What init_params gives a pair-carried member: a number, a text (none:
+ * null), or nothing at all (kept). */
+struct PairDefault {
+    bool kept = false;
+    double num = 0;
+    const char *text = nullptr;
+    constexpr PairDefault(int n) : num(n) {}
+    constexpr PairDefault(double n) : num(n) {}
+    constexpr PairDefault(const char *t) : text(t) {}
+    constexpr PairDefault(std::nullptr_t) {}
+    static constexpr PairDefault keep() {
+        PairDefault d(nullptr);
+        d.kept = true;
+        return d;
+    }
+};
+
+/* The pairing column of a row of the member list (slot -1: not a pair). */
+struct Pairing {
+    int slot;
+    PairDefault def;
+    PairRead read = PairRead::PLAIN;
+};
+#define TVQ_UNPAIRED (Pairing{-1, PairDefault::keep()})
+#define TVQ_PAIR(n, d) (Pairing{n, PairDefault(d)})
+#define TVQ_PAIR_KEPT(n) (Pairing{n, PairDefault::keep()})
+#define TVQ_PAIR_AS(n, d, how) (Pairing{n, PairDefault(d), PairRead::how})
+
+/* The texts are held in the row, so that the table needs no relocation at
+ * start; a text too long for its room does not compile. */
 struct PairItem {
     char key[40];
     PairKind kind;
     size_t off;
+    bool kept;     /* init_params leaves the member as it is */
+    double num;    /* what init_params sets, for a number */
+    char text[16]; /* and for a text, when hasText */
+    bool hasText;
 };
 
-/* In list order; the key of each pair is the parameter-file key. */
-const PairItem pairItems[TVQ_PARAM_NUM_PAIRS] = {
-    {"DEFAULT_SLA_VELOCITY", PK_INT, OFF(defaultSlaVelocity)},
-    {"NEWJOB_REFRESH", PK_INT, OFF(newjobRefresh)},
-    {"JOB_RUNLIMIT_RATIO", PK_INT, OFF(jobRunlimitRatio)},
-    {"JOB_INCLUDE_POSTPROC", PK_INT, OFF(jobIncludePostproc)},
-    {"JOB_POSTPROC_TIMEOUT", PK_INT, OFF(jobPostprocTimeout)},
-    {"DEFAULT_JOBGROUP", PK_TEXT, OFF(defaultJobgroup)},
-    {"VELMOT_UPDATE_SUMMARY_INTERVAL", PK_INT, OFF(velmotUpdateSummaryInterval)},
-    {"VELMOT_UPDATE_SUMMARY_BY_TASK", PK_INT, OFF(velmotUpdateSummaryByTask)},
-    {"VELMOT_REQUEUE_LIMIT", PK_INT, OFF(velmotRequeueLimit)},
-    {"VELMOT_RETRY_LIMIT", PK_INT, OFF(velmotRetryLimit)},
-    {"VELMOT_MAX_TASKS", PK_INT, OFF(velmotMaxTasks)},
-    {"VELMOT_MAX_RUNTIME", PK_INT, OFF(velmotMaxRuntime)},
-    {"VELMOT_ACCT_DIR", PK_TEXT, OFF(velmotAcctDir)},
-    {"PREEMPT_JOBTYPE", PK_INT, OFF(preemptJobtype)},
-    {"MAX_JOB_PREEMPT", PK_INT, OFF(maxJobPreempt)},
-    {"MAX_JOB_REQUEUE", PK_INT, OFF(maxJobRequeue)},
-    {"NO_PREEMPT_RUN_TIME_PERCENT", PK_INT, OFF(noPreemptRunTimePercent)},
-    {"NO_PREEMPT_FINISH_TIME_PERCENT", PK_INT, OFF(noPreemptFinishTimePercent)},
-    {"JOB_GROUP_CLEAN", PK_INT, OFF(jobGroupClean)},
-    {"SLOT_RESERVE_JLU_QLIMIT", PK_INT, OFF(slotReserveJluQlimit)},
-    {"THRESHOLD_JOBS_DISPATCHED_PER_SESSION", PK_INT, OFF(thresholdJobsDispatchedPerSession)},
-    {"USE_SUSP_SLOTS", PK_INT, OFF(useSuspSlots)},
-    {"EXPIRED_TIME", PK_INT, OFF(expiredTime)},
-    {"MAX_EVENT_STREAM_FILE_NUMBER", PK_INT, OFF(maxEventStreamFileNumber)},
-    {"LOCAL_MAX_PREEXEC_RETRY", PK_INT, OFF(localMaxPreexecRetry)},
-    {"LOCAL_MAX_PREEXEC_RETRY_ACTION", PK_INT, OFF(localMaxPreexecRetryAction)},
-    {"ENABLE_HOST_INTERSECTION", PK_INT, OFF(enableHostIntersection)},
-    {"ENFORCE_ONE_UG_LIMITS", PK_INT, OFF(enforceOneUgLimits)},
-    {"COMPUTE_UNIT_TYPES", PK_TEXT, OFF(computeUnitTypes)},
-    {"FAIRSHARE_ADJUSTMENT_FACTOR", PK_FLOAT, OFF(fairshareAdjustmentFactor)},
-    {"PRIVILEGED_USER_FORCE_JCANCEL", PK_INT, OFF(privilegedUserForceJcancel)},
-    {"TVQ_STOP_ASKING_LICENSES_TO_QUOTARCH", PK_INT, OFF(tvqStopAskingLicensesToQuotarch)},
-    {"NOQ_SCHEDULING_ENHANCE", PK_INT, OFF(noqSchedulingEnhance)},
-    {"NOQ_UPDATE_INTERVAL", PK_INT, OFF(noqUpdateInterval)},
-    {"SIM_CPU_FACTOR", PK_INT, OFF(simCpuFactor)},
-    {"EXTEND_JOB_EXCEPTION_NOTIFY", PK_INT_FLOATREAD, OFF(extendJobExceptionNotify)},
-    {"PREEXEC_EXCLUDE_HOST_EXIT_VALUES", PK_TEXT, OFF(preexecExcludeHostExitValues)},
-    {"RUN_TIME_DECAY", PK_INT, OFF(runTimeDecay)},
-    {"NO_PREEMPT_INTERVAL", PK_INT, OFF(noPreemptInterval)},
-    {"MAX_TOTAL_TIME_PREEMPT", PK_INT, OFF(maxTotalTimePreempt)},
-    {"STRICT_UG_CONTROL", PK_INT, OFF(strictUgControl)},
-    {"DEFAULT_USER_GROUP", PK_TEXT, OFF(defaultUserGroup)},
-    {"ENFORCE_UG_TREE", PK_INT, OFF(enforceUgTree)},
-    {"ADVRSV_USER_LIMIT", PK_INT, OFF(advrsvUserLimit)},
-    {"ALLOW_EVENT_TYPE", PK_TEXT, OFF(allowEventType)},
-    {"RUNTIME_LOG_INTERVAL", PK_INT, OFF(runtimeLogInterval)},
-    {"GROUP_PEND_JOBS_BY", PK_TEXT, OFF(groupPendJobsBy)},
-    {"PENDING_REASONS_EXCLUDE", PK_TEXT, OFF(pendingReasonsExclude)},
-    {"PENDING_TIME_RANKING", PK_TEXT, OFF(pendingTimeRanking)},
-    {"INCLUDE_DETAIL_REASONS", PK_INT, OFF(includeDetailReasons)},
-    {"PREEMPT_DELAY", PK_INT, OFF(preemptDelay)},
-    {"JOB_PREPROC_TIMEOUT", PK_INT, OFF(jobPreprocTimeout)},
-    {"PENDING_REASONS_TMP_DIR", PK_TEXT, OFF(pendingReasonsTmpDir)},
-    {"REMOVE_HUNG_JOBS_FOR", PK_INT, OFF(removeHungJobsFor)},
-    {"QZ_RES_RATIO", PK_TEXT, OFF(qzResRatio)},
-    {"QZ_RES_UPDATE_INTERVAL", PK_INT, OFF(qzResUpdateInterval)},
-    {"DEP_JOBS_EVAL", PK_INT, OFF(depJobsEval)},
-    {"FWD_PEND_JOB_FACTOR", PK_FLOAT, OFF(fwdPendJobFactor)},
-    {"SCHEDULER_THREADS", PK_INT, OFF(schedulerThreads)},
-    {"JLIST_RES_REQ_DISPLAY", PK_TEXT, OFF(jlistResReqDisplay)},
-    {"JOB_SWITCH2_EVENT", PK_INT, OFF(jobSwitch2Event)},
-    {"NOQ_RESOURCE_MATCHING_CRITERIA", PK_TEXT, OFF(noqResourceMatchingCriteria)},
-    {"XMEMBERS_UPDATE_INTERVAL", PK_INT, OFF(xmembersUpdateInterval)},
-    {"XMEMBERS_UPDATE_INTERVAL_UNIT", PK_INT, OFF(xmembersUpdateIntervalUnit)},
-    {"ENABLE_DIAGNOSE", PK_TEXT, OFF(enableDiagnose)},
-    {"DIAGNOSE_LOGDIR", PK_TEXT, OFF(diagnoseLogdir)},
-    {"SCHED_PER_JOB_SORT", PK_INT, OFF(schedPerJobSort)},
-    {"DEFAULT_JOB_CWD", PK_TEXT, OFF(defaultJobCwd)},
-    {"JOB_CWD_TTL", PK_INT_EXT, OFF(jobCwdTtl)},
-    {"ZQ_VMJOB_MEM_REQ", PK_INT64, OFF(zqVmjobMemReq)},
-    {"ZQ_JOB_DISPATCH_RETRY_NUM", PK_INT, OFF(zqJobDispatchRetryNum)},
-    {"ZQ_JOBVM_RESTORE_DELAY_TIME", PK_INT, OFF(zqJobvmRestoreDelayTime)},
-    {"ZQ_VM_MEMSIZE_STEP", PK_INT, OFF(zqVmMemsizeStep)},
-    {"ZQ_PERMIT_ALTERNATIVE_RESREQ", PK_INT, OFF(zqPermitAlternativeResreq)},
-    {"DEFAULT_JOB_OUTDIR", PK_TEXT, OFF(defaultJobOutdir)},
-    {"JSHIFT_MODIFY_RUSAGE", PK_INT, OFF(jshiftModifyRusage)},
-    {"RESIZABLE_JOBS", PK_INT, OFF(resizableJobs)},
-    {"KEP_SLOTBASED_VELOCITY_SLA", PK_INT, OFF(kepSlotbasedVelocitySla)},
-    {"RELEASE_MEM_FOR_SUSP_JOBS", PK_INT, OFF(releaseMemForSuspJobs)},
-    {"STRIPING_WITH_MINIMUM_NETWORK", PK_INT, OFF(stripingWithMinimumNetwork)},
-    {"MAX_PROTOCOL_INSTANCES", PK_INT, OFF(maxProtocolInstances)},
-    {"JOB_DISTRIBUTE_ON_HOST", PK_INT, OFF(jobDistributeOnHost)},
-    {"DEFAULT_RESREQ_ORDER", PK_TEXT_RESREQ, OFF(defaultResreqOrder)},
-    {"ZQ_TIMEOUT_WAITING_SPOKE_START", PK_INT, OFF(zqTimeoutWaitingSpokeStart)},
-    {"MAX_CONCURRENT_QUERY", PK_INT, OFF(maxConcurrentQuery)},
-    {"CLEAN_PERIOD_DONE", PK_INT, OFF(cleanPeriodDone)},
-    {"POWER_SUSPEND_TIMEOUT", PK_INT, OFF(powerSuspendTimeout)},
-    {"REMOVE_HUNG_JOBS_FOR_STR", PK_TEXT, OFF(removeHungJobsForStr)},
-    {"POWER_STATUS_LOG_MAX", PK_INT, OFF(powerStatusLogMax)},
-    {"POWER_ON_WAIT", PK_INT, OFF(powerOnWait)},
-    {"POWER_SUSPEND_CMD", PK_TEXT, OFF(powerSuspendCmd)},
-    {"POWER_RESUME_CMD", PK_TEXT, OFF(powerResumeCmd)},
-    {"POWER_RESET_CMD", PK_TEXT, OFF(powerResetCmd)},
-    {"SECURE_JOB_INFO_LEVEL", PK_INT, OFF(secureJobInfoLevel)},
-    {"ENABLE_JOB_INFO_BY_ADMIN_ROLE", PK_INT, OFF(enableJobInfoByAdminRole)},
-    {"SECURE_INFODIR_USER_ACCESS", PK_INT, OFF(secureInfodirUserAccess)},
-    {"MAX_JOB_PREEMPT_RESET", PK_INT, OFF(maxJobPreemptReset)},
-    {"PERFORMANCE_THRESHOLD_FILE", PK_TEXT, OFF(performanceThresholdFile)},
-    {"ORPHAN_JOB_TERM_GRACE_PERIOD", PK_INT, OFF(orphanJobTermGracePeriod)},
-    {"QMR_UPDATE_SUMMARY_INTERVAL", PK_INT, OFF(qmrUpdateSummaryInterval)},
-    {"ZQ_HOST_DEFRAG_MAX_CONCURRENT_NUM_JOBS", PK_INT, OFF(zqHostDefragMaxConcurrentNumJobs)},
-    {"ZQ_HOST_DEFRAG_ACCT_DISABLE", PK_INT, OFF(zqHostDefragAcctDisable)},
-    {"ADAPTIVE_CHUNKING", PK_INT, OFF(adaptiveChunking)},
-    {"ESTIMATOR_MAX_TIME_PREDICTION", PK_INT, OFF(estimatorMaxTimePrediction)},
-    {"ESTIMATOR_MAX_JOBS_PREDICTION", PK_INT, OFF(estimatorMaxJobsPrediction)},
-    {"ESTIMATOR_MAX_JOBS_PER_REPORT", PK_INT, OFF(estimatorMaxJobsPerReport)},
-    {"ESTIMATOR_REPORT_INTERVAL", PK_INT, OFF(estimatorReportInterval)},
-    {"ESTIMATOR_SIM_MAX_STEP_TIME", PK_INT, OFF(estimatorSimMaxStepTime)},
-    {"ESTIMATOR_SIM_ROUND_UP_TIME", PK_INT, OFF(estimatorSimRoundUpTime)},
-    {"ESTIMATOR_SIM_START_INTERVAL", PK_INT, OFF(estimatorSimStartInterval)},
-    {"TRACK_ELIGIBLE_PENDINFO", PK_INT, OFF(trackEligiblePendinfo)},
-    {"ELIGIBLE_PENDINFO_SNAPSHOT_INTERVAL", PK_INT, OFF(eligiblePendinfoSnapshotInterval)},
-    {"ESTIMATOR_MAX_RUNTIME_PREDICTION", PK_INT, OFF(estimatorMaxRuntimePrediction)},
-    {"ESTIMATOR_CPUS", PK_TEXT, OFF(estimatorCpus)},
-    {"JOB_INFO_MEMORY_CACHE_SIZE", PK_INT64_SCAN, OFF(jobInfoMemoryCacheSize)},
-    {"JOB_INFO_EVENT_DUMP_INTERVAL", PK_INT_SCAN, OFF(jobInfoEventDumpInterval)},
-    {"RELAX_JOB_DISPATCH_ORDER", PK_INT, OFF(relaxJobDispatchOrder)},
-    {"MIN_ALLOC_REUSE_TIME", PK_INT, OFF(minAllocReuseTime)},
-    {"MAX_ALLOC_REUSE_TIME", PK_INT, OFF(maxAllocReuseTime)},
-    {"RESIZABLE_JOBS_CMPND_RESREQ", PK_INT, OFF(resizableJobsCmpndResreq)},
-    {"NOQ_SORT_BY_SUBMIT_TIME", PK_INT, OFF(noqSortBySubmitTime)},
-    {"JOB_ARRAY_EVENTS_COMBINE", PK_INT, OFF(jobArrayEventsCombine)},
-    {"MAX_JOB_RESERVED", PK_INT, OFF(maxJobReserved)},
-    {"EVALUATE_JOB_DEPENDENCY_TIMEOUT", PK_INT, OFF(evaluateJobDependencyTimeout)},
-    {"DEFAULT_JSTANDBY_TIMEOUT", PK_INT, OFF(defaultJstandbyTimeout)},
-    {"EVALUATE_WAIT_CONDITION_TIMEOUT", PK_INT, OFF(evaluateWaitConditionTimeout)},
-    {"MAX_PEND_SLOTS", PK_INT, OFF(maxPendSlots)},
-    {"JRETUNE_DUPLICATE_UNIX_UG", PK_INT, OFF(jretuneDuplicateUnixUg)},
-    {"FWD_JOB_FACTOR", PK_FLOAT, OFF(fwdJobFactor)},
-    {"XCONTROL_TRIGGER_INTERVAL", PK_INT, OFF(xcontrolTriggerInterval)},
-    {"PERSIST_LIVE_CONF", PK_INT, OFF(persistLiveConf)},
-    {"ALLOCATION_PLANNER", PK_INT, OFF(allocationPlanner)},
-    {"ALLOC_PLANNER_WINDOW", PK_INT, OFF(allocPlannerWindow)},
-    {"ALLOC_PLANNER_MAX_TIME", PK_INT, OFF(allocPlannerMaxTime)},
-    {"ENABLE_RESERVE", PK_INT, OFF(enableReserve)},
-    {"PLAN_DELAY", PK_INT, OFF(planDelay)},
-    {"PLAN_MAX_JOBS", PK_INT, OFF(planMaxJobs)},
-    {"ESTIMATED_RUNTIME", PK_INT, OFF(estimatedRuntime)},
-    {"HOSTSPEC_ESTIMATED_RUNTIME", PK_TEXT, OFF(hostspecEstimatedRuntime)},
-    {"RC_MAX_REQUESTS", PK_INT, OFF(rcMaxRequests)},
-    {"PLAN_RSCHED_TIME", PK_INT, OFF(planRschedTime)},
-    {"ENFORCE_SECURE_PATH", PK_INT, OFF(enforceSecurePath)},
-    {"AR_RUNLIMIT_CHECK", PK_INT, OFF(arRunlimitCheck)},
-    {"AR_AVAILABLE_STATUS", PK_TEXT, OFF(arAvailableStatus)},
-    {"AR_ACCESS_CHECK", PK_INT, OFF(arAccessCheck)},
-    {"KILL_JOBS_OVER_RUNLIMIT_INTERVAL", PK_INT, OFF(killJobsOverRunlimitInterval)},
-    {"KILL_JOBS_OVER_RUNLIMIT_WAITTIME", PK_INT, OFF(killJobsOverRunlimitWaittime)},
-    {"GPU_RUN_TIME_FACTOR", PK_FLOAT, OFF(gpuRunTimeFactor)},
-    {"ENABLE_GPU_HIST_RUN_TIME", PK_INT, OFF(enableGpuHistRunTime)},
-    {"GPU_REQ_MERGE", PK_INT, OFF(gpuReqMerge)},
-    {"VAK_VALID_SMT", PK_INTLIST, OFF(vakValidSmt)},
-    {"DOCKER_IMAGE_AFFINITY", PK_INT, OFF(dockerImageAffinity)},
-    {"SHARE_HOSTS_FOR_COMPOUND_RESREQ", PK_INT, OFF(shareHostsForCompoundResreq)},
-    {"KB_RECV_TIMEOUT", PK_INT, OFF(kbRecvTimeout)},
-    {"SIMPLIFIED_GUARANTEE", PK_INT, OFF(simplifiedGuarantee)},
-    {"RSV_PREFER_GPU_HOSTS", PK_INT, OFF(rsvPreferGpuHosts)},
-    {"ATTR_MAX_NUM", PK_INT, OFF(attrMaxNum)},
-    {"ATTR_TTL", PK_INT, OFF(attrTtl)},
-    {"ATTR_CREATE_USERS", PK_TEXT, OFF(attrCreateUsers)},
-    {"SAME_JOB_AFFINITY", PK_INT, OFF(sameJobAffinity)},
-    {"RELAX_JOB_DISPATCH_ORDER_SHARE", PK_INT, OFF(relaxJobDispatchOrderShare)},
-    {"ROUNDUP_DIGITS", PK_TEXT, OFF(roundupDigits)},
-    {"JOB_DISPATCH_PACK_SIZE", PK_INT, OFF(jobDispatchPackSize)},
-    {"MAX_JOB_SCHEDULING_INTERVAL", PK_INT, OFF(maxJobSchedulingInterval)},
-    {"RESCHED_UPON_VAK_SETUP_ERROR", PK_TEXT, OFF(reschedUponVakSetupError)},
-    {"GLOBAL_LIMITS", PK_INT, OFF(globalLimits)},
-    {"SCH_MESH_TIMEOUT", PK_INT, OFF(schMeshTimeout)},
-    {"DEFAULT_RC_ACCOUNT_PER_PROJECT", PK_INT, OFF(defaultRcAccountPerProject)},
-    {"ENABLE_RC_ACCOUNT_REQUEST_BY_USER", PK_INT, OFF(enableRcAccountRequestByUser)},
-    {"MAX_IDLE_JOBS_REPORT", PK_INT, OFF(maxIdleJobsReport)},
+template <size_t N> constexpr void copyText(char (&to)[N], const char *from) {
+    size_t i = 0;
+    for (; from[i] != '\0'; i++) {
+        if (i + 1 >= N) throw "a text of the member list is too long for its room";
+        to[i] = from[i];
+    }
+    to[i] = '\0';
+}
+
+/* The pair kind of a member, from its type and how it is read back; a
+ * reading its type cannot take does not compile. */
+template <typename T> constexpr PairKind pairKindOf(PairRead read) {
+    if constexpr (std::is_same_v<T, int>) {
+        switch (read) {
+        case PairRead::PLAIN: return PK_INT;
+        case PairRead::FLOAT_TEXT: return PK_INT_FLOATREAD;
+        case PairRead::EXT_ATOI: return PK_INT_EXT;
+        case PairRead::SCANNED: return PK_INT_SCAN;
+        default: break;
+        }
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        if (read == PairRead::PLAIN) return PK_INT64;
+        if (read == PairRead::SCANNED) return PK_INT64_SCAN;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (read == PairRead::PLAIN) return PK_FLOAT;
+    } else if constexpr (std::is_same_v<T, char *>) {
+        if (read == PairRead::PLAIN) return PK_TEXT;
+        if (read == PairRead::RESREQ_ORDER) return PK_TEXT_RESREQ;
+    } else if constexpr (std::is_same_v<T, int *>) {
+        if (read == PairRead::PLAIN) return PK_INTLIST;
+    }
+    throw "a member list row reads its pair in a way its type cannot take";
+}
+
+/* A row of the member list as this file needs it. */
+struct MemberItem {
+    size_t off;
+    bool text;
+    int slot;
+    PairItem pair;
 };
+
+template <typename T> constexpr MemberItem memberItem(size_t off, const char *key, Pairing pairing) {
+    MemberItem m{off, std::is_same_v<T, char *>, pairing.slot, {}};
+    if (pairing.slot < 0) return m;
+    if (key == nullptr) throw "a pair-carried member needs a key";
+    PairItem &it = m.pair;
+    copyText(it.key, key);
+    it.kind = pairKindOf<T>(pairing.read);
+    it.off = off;
+    it.kept = pairing.def.kept;
+    it.num = pairing.def.num;
+    it.hasText = pairing.def.text != nullptr;
+    if (it.hasText) copyText(it.text, pairing.def.text);
+    return m;
+}
+
+#define TVQ_PARAM_ITEM(type, name, key, fileDefault, pairing)                                                \
+    memberItem<type>(offsetof(parameterInfo, name), key, pairing),
+constexpr MemberItem memberItems[] = {TVQ_PARAM_MEMBERS(TVQ_PARAM_ITEM)};
+#undef TVQ_PARAM_ITEM
+
+/* The pairs in list order.  Every pair number from 0 to the count must be
+ * taken by exactly one member, or the table does not compile. */
+constexpr std::array<PairItem, TVQ_PARAM_NUM_PAIRS> pairItems = [] {
+    std::array<PairItem, TVQ_PARAM_NUM_PAIRS> items{};
+    bool taken[TVQ_PARAM_NUM_PAIRS] = {};
+    int count = 0;
+    for (const MemberItem &m : memberItems) {
+        if (m.slot < 0) continue;
+        if (m.slot >= TVQ_PARAM_NUM_PAIRS || taken[m.slot])
+            throw "a pair number is out of range or taken twice";
+        taken[m.slot] = true;
+        items[(size_t)m.slot] = m.pair;
+        count++;
+    }
+    if (count != TVQ_PARAM_NUM_PAIRS) throw "the member list has fewer pairs than TVQ_PARAM_NUM_PAIRS";
+    return items;
+}();
 
 /* Every text member, for the releases. */
-const size_t textMembers[] = {
-    OFF(defaultQueue),
-    OFF(defaultHostSpec),
-    OFF(defaultProject),
-    OFF(dbSelectLoad),
-    OFF(jobSpoolDir),
-    OFF(jobAttaDir),
-    OFF(systemMappingAccount),
-    OFF(preemptableResources),
-    OFF(acctArchiveTime),
-    OFF(jobPriorityMapping),
-    OFF(hubQueryCpus),
-    OFF(defaultApplication),
-    OFF(eventStreamFile),
-    OFF(enableDefaultKepSla),
-    OFF(exitRateType),
-    OFF(defaultJobgroup),
-    OFF(velmotAcctDir),
-    OFF(computeUnitTypes),
-    OFF(preexecExcludeHostExitValues),
-    OFF(defaultUserGroup),
-    OFF(allowEventType),
-    OFF(groupPendJobsBy),
-    OFF(pendingReasonsExclude),
-    OFF(pendingTimeRanking),
-    OFF(pendingReasonsTmpDir),
-    OFF(qzResRatio),
-    OFF(jlistResReqDisplay),
-    OFF(enableDiagnose),
-    OFF(diagnoseLogdir),
-    OFF(noqResourceMatchingCriteria),
-    OFF(defaultJobCwd),
-    OFF(defaultJobOutdir),
-    OFF(defaultResreqOrder),
-    OFF(removeHungJobsForStr),
-    OFF(powerSuspendCmd),
-    OFF(powerResumeCmd),
-    OFF(powerResetCmd),
-    OFF(performanceThresholdFile),
-    OFF(estimatorCpus),
-    OFF(hostspecEstimatedRuntime),
-    OFF(arAvailableStatus),
-    OFF(attrCreateUsers),
-    OFF(roundupDigits),
-    OFF(reschedUponVakSetupError),
-};
+constexpr size_t numTextMembers = [] {
+    size_t n = 0;
+    for (const MemberItem &m : memberItems)
+        n += m.text ? 1 : 0;
+    return n;
+}();
+constexpr std::array<size_t, numTextMembers> textMembers = [] {
+    std::array<size_t, numTextMembers> offs{};
+    size_t n = 0;
+    for (const MemberItem &m : memberItems)
+        if (m.text) offs[n++] = m.off;
+    return offs;
+}();
 
 template <typename T> T &member(parameterInfo *p, size_t off) {
     return *reinterpret_cast<T *>(reinterpret_cast<char *>(p) + off);
@@ -548,153 +459,18 @@ void freeParameterInfo(parameterInfo *p) {
 
 void init_params(parameterInfo *p) {
     if (p == nullptr) return;
-    p->defaultSlaVelocity = 1;
-    p->newjobRefresh = 0;
-    p->jobRunlimitRatio = 0;
-    p->jobIncludePostproc = 0;
-    p->jobPostprocTimeout = 2147483647;
-    setText(&p->defaultJobgroup, nullptr);
-    p->velmotUpdateSummaryInterval = -1;
-    p->velmotUpdateSummaryByTask = -1;
-    p->velmotRequeueLimit = -1;
-    p->velmotRetryLimit = -1;
-    p->velmotMaxTasks = -1;
-    p->velmotMaxRuntime = -1;
-    setText(&p->velmotAcctDir, nullptr);
-    p->preemptJobtype = 0;
-    p->maxJobPreempt = 2147483647;
-    p->maxJobRequeue = 2147483647;
-    p->noPreemptRunTimePercent = -1;
-    p->noPreemptFinishTimePercent = -1;
-    p->jobGroupClean = 0;
-    p->slotReserveJluQlimit = 0;
-    p->thresholdJobsDispatchedPerSession = 2147483647;
-    p->useSuspSlots = 1;
-    p->expiredTime = -1;
-    p->maxEventStreamFileNumber = 10;
-    p->localMaxPreexecRetryAction = -1;
-    p->enableHostIntersection = 0;
-    p->enforceOneUgLimits = 0;
-    p->fairshareAdjustmentFactor = 0.0f;
-    p->tvqStopAskingLicensesToQuotarch = 0;
-    p->noqSchedulingEnhance = 0;
-    p->noqUpdateInterval = 0;
-    p->extendJobExceptionNotify = 0;
-    setText(&p->preexecExcludeHostExitValues, nullptr);
-    p->runTimeDecay = 0;
-    p->noPreemptInterval = -1;
-    p->maxTotalTimePreempt = -1;
-    p->strictUgControl = 0;
-    setText(&p->defaultUserGroup, nullptr);
-    p->enforceUgTree = 0;
-    p->advrsvUserLimit = 100;
-    setText(&p->allowEventType, nullptr);
-    p->runtimeLogInterval = -1;
-    setText(&p->groupPendJobsBy, "username&queue");
-    setText(&p->pendingReasonsExclude, nullptr);
-    setText(&p->pendingTimeRanking, nullptr);
-    p->includeDetailReasons = 1;
-    p->jobPreprocTimeout = 2147483647;
-    setText(&p->pendingReasonsTmpDir, nullptr);
-    p->removeHungJobsFor = 0;
-    setText(&p->qzResRatio, nullptr);
-    p->qzResUpdateInterval = 0;
-    p->depJobsEval = 0;
-    p->fwdPendJobFactor = 0.0f;
-    p->schedulerThreads = 0;
-    setText(&p->noqResourceMatchingCriteria, nullptr);
-    p->xmembersUpdateInterval = -1;
-    p->xmembersUpdateIntervalUnit = 0;
-    setText(&p->enableDiagnose, nullptr);
-    setText(&p->diagnoseLogdir, nullptr);
-    setText(&p->defaultJobCwd, nullptr);
-    p->jobCwdTtl = -1;
-    p->zqVmjobMemReq = 1024;
-    p->zqJobDispatchRetryNum = 5;
-    p->zqJobvmRestoreDelayTime = 0;
-    p->zqVmMemsizeStep = 512;
-    p->zqPermitAlternativeResreq = 0;
-    setText(&p->defaultJobOutdir, nullptr);
-    p->jshiftModifyRusage = 0;
-    p->resizableJobs = 0;
-    p->kepSlotbasedVelocitySla = 1;
-    p->releaseMemForSuspJobs = 0;
-    p->stripingWithMinimumNetwork = 0;
-    p->maxProtocolInstances = 2;
-    p->jobDistributeOnHost = 0;
-    setText(&p->defaultResreqOrder, nullptr);
-    p->zqTimeoutWaitingSpokeStart = -1;
-    setText(&p->removeHungJobsForStr, nullptr);
-    p->secureJobInfoLevel = 0;
-    p->enableJobInfoByAdminRole = 0;
-    p->maxJobPreemptReset = 1;
-    setText(&p->performanceThresholdFile, nullptr);
-    p->qmrUpdateSummaryInterval = -1;
-    p->zqHostDefragMaxConcurrentNumJobs = -1;
-    p->adaptiveChunking = -1;
-    p->estimatorMaxTimePrediction = 10080;
-    p->estimatorMaxJobsPrediction = 1000;
-    p->estimatorMaxJobsPerReport = 200;
-    p->estimatorReportInterval = 5;
-    p->estimatorSimMaxStepTime = 0;
-    p->estimatorSimRoundUpTime = 0;
-    p->estimatorSimStartInterval = 30;
-    p->trackEligiblePendinfo = 0;
-    p->eligiblePendinfoSnapshotInterval = 5;
-    p->estimatorMaxRuntimePrediction = 30;
-    setText(&p->estimatorCpus, nullptr);
-    p->jobInfoMemoryCacheSize = 1073741824;
-    p->jobInfoEventDumpInterval = 15;
-    p->relaxJobDispatchOrder = 0;
-    p->minAllocReuseTime = -1;
-    p->maxAllocReuseTime = -1;
-    p->resizableJobsCmpndResreq = 0;
-    p->noqSortBySubmitTime = 0;
-    p->jobArrayEventsCombine = 0;
-    p->maxJobReserved = 2147483647;
-    p->evaluateJobDependencyTimeout = 0;
-    p->defaultJstandbyTimeout = 0;
-    p->evaluateWaitConditionTimeout = 0;
-    p->jretuneDuplicateUnixUg = 0;
-    p->fwdJobFactor = 0.0f;
-    p->xcontrolTriggerInterval = 0;
-    p->persistLiveConf = 1;
-    p->allocationPlanner = 0;
-    p->allocPlannerWindow = -1;
-    p->allocPlannerMaxTime = -1;
-    p->enableReserve = 0;
-    p->planDelay = -1;
-    p->planMaxJobs = -1;
-    p->estimatedRuntime = -1;
-    setText(&p->hostspecEstimatedRuntime, nullptr);
-    p->rcMaxRequests = 300;
-    p->planRschedTime = 2147483647;
-    p->enforceSecurePath = 0;
-    p->arRunlimitCheck = 0;
-    setText(&p->arAvailableStatus, nullptr);
-    p->arAccessCheck = 1;
-    p->killJobsOverRunlimitInterval = -1;
-    p->killJobsOverRunlimitWaittime = -1;
-    p->gpuRunTimeFactor = -1.0f;
-    p->enableGpuHistRunTime = -1;
-    p->dockerImageAffinity = 0;
-    p->shareHostsForCompoundResreq = 0;
-    p->kbRecvTimeout = 20;
-    p->simplifiedGuarantee = 0;
-    p->attrMaxNum = 0;
-    p->attrTtl = 0;
-    setText(&p->attrCreateUsers, nullptr);
-    p->sameJobAffinity = 0;
-    p->relaxJobDispatchOrderShare = 0;
-    setText(&p->roundupDigits, nullptr);
-    p->jobDispatchPackSize = 300;
-    p->maxJobSchedulingInterval = 45;
-    setText(&p->reschedUponVakSetupError, nullptr);
-    p->schMeshTimeout = 1;
-    p->defaultRcAccountPerProject = 0;
-    p->enableRcAccountRequestByUser = 0;
-    p->maxIdleJobsReport = 2147483647;
-    clearSmtList(p);
+    for (const PairItem &it : pairItems) {
+        if (it.kept) continue;
+        switch (it.kind) {
+        case PK_TEXT:
+        case PK_TEXT_RESREQ: setText(&member<char *>(p, it.off), it.hasText ? it.text : nullptr); break;
+        case PK_FLOAT: member<float>(p, it.off) = (float)it.num; break;
+        case PK_INT64:
+        case PK_INT64_SCAN: member<int64_t>(p, it.off) = (int64_t)it.num; break;
+        case PK_INTLIST: clearSmtList(p); break;
+        default: member<int>(p, it.off) = (int)it.num; break;
+        }
+    }
 }
 
 void setParamFromPKVP(parameterInfo *p, const struct param_entry *e) {

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.conf/tvq.confbase.h"
-#include "batch/tvq.conf/tvq.paramkeys1.h"
-#include "batch/tvq.conf/tvq.paramkeys2.h"
+#include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.conf/tvq.readqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/queuefile.h"

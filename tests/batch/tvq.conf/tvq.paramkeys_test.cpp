@@ -1,24 +1,15 @@
-/* The Parameters keys with indexes 0 to 129: what each one stores, what it
- * logs for a bad value, at which level, and the batch error number left
- * after the read. */
-#include "batch/tvq.conf/tvq.paramkeys0.h"
-
-#include <stddef.h>
-#include <stdint.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+/* The keyword table of the Parameters section: the cases of every key of
+ * its own, by the table's index ranges and in table order; the rows at
+ * their indexes; the defaults of a fresh record; the keys refused in the
+ * large-scale mode; and the library-wide values the keys set. */
+#include "batch/tvq.conf/tvq.paramkeys.h"
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.log.h"
-#include "batch/tvq.conf/tvq.paramcheck.h"
-#include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.readparam.h"
-#include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/batch/tvq.conf/paramcase.h"
@@ -32,243 +23,12 @@ using tqtest::ParamFile;
 
 const int kBadTime = 36;
 
-/* ---- Keys of the shared rules, one family at a time ---- */
+const int kWarn = TVQE_CONF_WARNING;
 
-TEST(ParamKeys, PositiveIntegerKeys) {
-    const RuleRow rows[] = {
-        RULE_ROW("HUB_SLEEP_TIME", PK_INT, hubSleepTime, kNotSet),
-        RULE_ROW("CLEAN_PERIOD", PK_INT, cleanPeriod, kNotSet),
-        RULE_ROW("MAX_RETRY", PK_INT, maxRetry, kNotSet),
-        RULE_ROW("SPOKE_SLEEP_TIME", PK_INT, spokeSleepTime, kNotSet),
-        RULE_ROW("MAX_JOB_NUM", PK_INT, maxJobNum, kNotSet),
-        RULE_ROW("RETRY_INTERVAL", PK_INT, retryInterval, kNotSet),
-        RULE_ROW("MAX_SPOKE_FAIL", PK_INT, maxSpokeFail, kNotSet),
-        RULE_ROW("PREEM_PERIOD", PK_INT, preemPeriod, kNotSet),
-        RULE_ROW("NQS_QUEUES_FLAGS", PK_INT, nqsQueuesFlags, kNotSet),
-        RULE_ROW("NQS_REQUESTS_FLAGS", PK_INT, nqsRequestsFlags, kNotSet),
-        RULE_ROW("MAX_PREEXEC_RETRY", PK_INT, maxPreexecRetry, kNotSet),
-        RULE_ROW("XNOTICE_CHK_INTVL", PK_INT, xnoticeChkIntvl, kNotSet),
-        RULE_ROW("RUSAGE_UPDATE_RATE", PK_INT, rusageUpdateRate, kNotSet),
-        RULE_ROW("RUSAGE_UPDATE_PERCENT", PK_INT, rusageUpdatePercent, kNotSet),
-        RULE_ROW("COND_CHECK_TIME", PK_INT, condCheckTime, kNotSet),
-        RULE_ROW("MAX_SPOKE_CONNS", PK_INT, maxSpokeConns, kNotSet),
-        RULE_ROW("EVENT_WATCH_TIME", PK_INT, eventWatchTime, kNotSet),
-        RULE_ROW("MAX_SCHED_STAY", PK_INT, maxSchedStay, kNotSet),
-        RULE_ROW("FRESH_PERIOD", PK_INT, freshPeriod, kNotSet),
-        RULE_ROW("RSCHED_INTERVAL", PK_INT, rschedInterval, kNotSet),
-        RULE_ROW("MAX_JOB_ARRAY_SIZE", PK_INT, maxJobArraySize, kNotSet),
-        RULE_ROW("EXCEPT_REPLAY_PERIOD", PK_INT64, exceptReplayPeriod, kNotSet),
-        RULE_ROW("JOB_TERMINATE_INTERVAL", PK_INT, jobTerminateInterval, kNotSet),
-        RULE_ROW("JOB_RUN_TIMES", PK_INT, jobRunTimes, kNotSet),
-        RULE_ROW("DB_DEFAULT_INTVAL", PK_INT, dbDefaultIntval, 5),
-        RULE_ROW("DB_HJOB_COUNT_INTVAL", PK_INT, dbHjobCountIntval, kNotSet),
-        RULE_ROW("DB_QJOB_COUNT_INTVAL", PK_INT, dbQjobCountIntval, kNotSet),
-        RULE_ROW("DB_UJOB_COUNT_INTVAL", PK_INT, dbUjobCountIntval, kNotSet),
-        RULE_ROW("DB_JOB_RES_USAGE_INTVAL", PK_INT, dbJobResUsageIntval, kNotSet),
-        RULE_ROW("DB_JOB_INFO_INTVAL", PK_INT, dbJobInfoIntval, kNotSet),
-        RULE_ROW("JOB_SYN_JGRP", PK_INT, jobSynJgrp, 0),
-        RULE_ROW("MAX_USER_PRIORITY", PK_INT, maxUserPriority, -1),
-        RULE_ROW("PRE_EXEC_DELAY", PK_INT, preExecDelay, kNotSet),
-        RULE_ROW("NOQ_RECLAIM_DELAY", PK_INT, noqReclaimDelay, 10),
-        RULE_ROW("MAX_JOB_NAME_DEP", PK_INT, maxJobNameDep, kNotSet),
-    };
-    for (const RuleRow &r : rows) {
-        std::string key = r.key;
-        runCase({key + " = 2147483646", {fieldOf(r, 2147483646)}, {}, 0});
-        runCase({key + " = 0",
-                 {fieldOf(r, r.def)},
-                 {{head() + "Value <0> of " + key +
-                       " is not a positive integer between 1 and 2147483646; ignored",
-                   LOG_ERR}},
-                 TVQE_CONF_WARNING});
-    }
-}
+/* A section, then a second one whose End line is line 6. */
+const std::string kNextSection = "\nEnd Parameters\nBegin Parameters\n";
 
-TEST(ParamKeys, IntegerFromZeroKeys) {
-    struct {
-        RuleRow row;
-        const char *text; /* the rule's message after the value and key */
-        double afterBad;
-    } rows[] = {
-        {RULE_ROW("JOB_DEP_LAST_SUB", PK_INT, jobDepLastSub, 0), "is not a positive integer between 0 and",
-         0},
-        {RULE_ROW("MAX_JOB_MSG_NUM", PK_INT, maxJobMsgNum, kNotSet),
-         "is not a positive integer between 0 and", kNotSet},
-        {RULE_ROW("MAX_JOB_ATTA_SIZE", PK_INT, maxJobAttaSize, kNotSet),
-         "is not a positive integer between 0 and", kNotSet},
-        {RULE_ROW("PG_SUSP_IT", PK_INT, pgSuspIt, kNotSet), "is not an integer between 0 and", kNotSet},
-        {RULE_ROW("JOB_EXIT_RATE_DURATION", PK_INT, jobExitRateDuration, kNotSet),
-         "is not an integer between 0 and", kNotSet},
-        {RULE_ROW("XCONTROL_TRIGGER_DURATION", PK_INT, xcontrolTriggerDuration, kNotSet),
-         "is not an integer between 0 and", kNotSet},
-        {RULE_ROW("DETECT_IDLE_JOB_AFTER", PK_INT, detectIdleJobAfter, 0), "is not an integer between 0 and",
-         0},
-    };
-    for (auto &r : rows) {
-        std::string key = r.row.key;
-        runCase({key + " = 0", {fieldOf(r.row, 0)}, {}, 0});
-        runCase({key + " = 12", {fieldOf(r.row, 12)}, {}, 0});
-        runCase({key + " = -5",
-                 {fieldOf(r.row, r.afterBad)},
-                 {{"Value <-5> of " + key + " " + r.text + " 2147483646; ignored", LOG_ERR}},
-                 TVQE_CONF_WARNING});
-    }
-}
-
-TEST(ParamKeys, BoundedPositiveKeys) {
-    struct {
-        RuleRow row;
-        int bound;
-        double afterBad;
-    } rows[] = {
-        {RULE_ROW("SHARED_RESOURCE_UPDATE_FACTOR", PK_INT, sharedResourceUpdateFactor, kNotSet), 2147483646,
-         kNotSet},
-        {RULE_ROW("MAX_ACCT_ARCHIVE_FILE", PK_INT, maxAcctArchiveFile, -1), 2147483646, -1},
-        {RULE_ROW("ACCT_ARCHIVE_SIZE", PK_INT, acctArchiveSize, -1), 2147483646, -1},
-        {RULE_ROW("ACCT_ARCHIVE_AGE", PK_INT, acctArchiveAge, -1), 2147483646, -1},
-        {RULE_ROW("PEND_REASON_UPDATE_INTERVAL", PK_INT, pendReasonUpdateInterval, kNotSet), 2147483646,
-         kNotSet},
-        {RULE_ROW("MAX_JOBINFO_QUERY_PERIOD", PK_INT, maxJobinfoQueryPeriod, kNotSet), 2147483646, kNotSet},
-        {RULE_ROW("SUB_TRY_INTERVAL", PK_INT, subTryInterval, kNotSet), 2147483646, 60},
-        {RULE_ROW("MAX_PEND_JOBS", PK_INT, maxPendJobs, kNotSet), 2147483646, kNotSet},
-        {RULE_ROW("MIN_SWITCH_PERIOD", PK_INT, minSwitchPeriod, 0), 2147483646, 0},
-        {RULE_ROW("MAX_INFO_DIRS", PK_INT, maxInfoDirs, 0), 1024, 0},
-    };
-    for (auto &r : rows) {
-        std::string key = r.row.key;
-        std::string over = r.bound == 2147483646 ? "0" : std::to_string(r.bound + 1);
-        runCase({key + " = " + std::to_string(r.bound), {fieldOf(r.row, r.bound)}, {}, 0});
-        runCase({key + " = " + over,
-                 {fieldOf(r.row, r.afterBad)},
-                 {{"Value <" + over + "> of " + key + " is not a positive integer between 1 and " +
-                       std::to_string(r.bound) + "; ignored",
-                   LOG_ERR}},
-                 TVQE_CONF_WARNING});
-    }
-    /* A failure value replaces what an earlier section stored. */
-    runCase({"SUB_TRY_INTERVAL = 30\nEnd Parameters\nBegin Parameters\nSUB_TRY_INTERVAL = x",
-             {INT_IS(subTryInterval, 60)},
-             {{"Value <x> of SUB_TRY_INTERVAL", LOG_ERR}},
-             TVQE_CONF_WARNING});
-}
-
-TEST(ParamKeys, NumberKeys) {
-    const RuleRow rows[] = {
-        RULE_ROW("RUN_TIME_FACTOR", PK_FLOAT, runTimeFactor, kNotSetF),
-        RULE_ROW("WAIT_TIME_FACTOR", PK_FLOAT, waitTimeFactor, kNotSetF),
-        RULE_ROW("RUN_JOB_FACTOR", PK_FLOAT, runJobFactor, kNotSetF),
-        RULE_ROW("CPU_TIME_FACTOR", PK_FLOAT, cpuTimeFactor, kNotSetF),
-        RULE_ROW("COMMITTED_RUN_TIME_FACTOR", PK_FLOAT, committedRunTimeFactor, 0.0),
-    };
-    for (const RuleRow &r : rows) {
-        std::string key = r.key;
-        runCase({key + " = 0.25", {fieldOf(r, 0.25)}, {}, 0});
-        runCase({key + " = -1",
-                 {fieldOf(r, r.def)},
-                 {{"Value <-1> of " + key + " is not a positive number; ignored", LOG_ERR}},
-                 TVQE_CONF_WARNING});
-    }
-}
-
-TEST(ParamKeys, FlagKeys) {
-    struct {
-        RuleRow row;
-        const char *message; /* for the value "maybe" */
-        double afterBad;
-    } rows[] = {
-        {RULE_ROW("DISABLE_UACCT_MAP", PK_INT, disableUacctMap, 0),
-         "unrecognizable value <maybe> for the keyword DISABLE_UACCT_MAP; assume user level account mapping "
-         "is "
-         "allowed",
-         0},
-        {RULE_ROW("ENFORCE_FAIRSHARE_PROJ", PK_INT, enforceFairshareProj, 0),
-         "unrecognizable value <maybe> for the keyword ENFORCE_FAIRSHARE_PROJ; do not enforce fairshare on "
-         "-P "
-         "<project> \n",
-         0},
-        {RULE_ROW("ENABLE_HIST_RUN_TIME", PK_INT, enableHistRunTime, 0),
-         "unrecognizable value <maybe> for the keyword ENABLE_HIST_RUN_TIME; feature disabled", 0},
-        {RULE_ROW("ENABLE_USER_RESUME", PK_INT, enableUserResume, 0),
-         "value <maybe> for the keyword ENABLE_USER_RESUME must be Y or N; parameter ignored", 0},
-        {RULE_ROW("ABS_RUNLIMIT", PK_INT, absRunlimit, 0),
-         "ABS_RUNLIMIT value <maybe> unrecognizable; ignored", 0},
-        {RULE_ROW("PARALLEL_SCHED_BY_SLOT", PK_INT, parallelSchedBySlot, 0),
-         "unrecognizable value <maybe> for the keyword PARALLEL_SCHED_BY_SLOT; feature disabled", 0},
-        {RULE_ROW("JOB_POSITION_CONTROL_BY_ADMIN", PK_INT, jobPositionControlByAdmin, 0),
-         "unrecognizable value <maybe> for the keyword JOB_POSITION_CONTROL_BY_ADMIN; feature disabled", 0},
-        {RULE_ROW("USE_SYMBOLIC_JOB_PRIORITY", PK_INT, useSymbolicJobPriority, 0),
-         "unrecognizable value <maybe> for the keyword USE_SYMBOLIC_JOB_PRIORITY; not to use symbolic "
-         "priority "
-         "for cantrel jobs",
-         0},
-        {RULE_ROW("JOB_PRIORITY_MAPPING_ROUNDING", PK_INT, jobPriorityMappingRounding, 1),
-         "unrecognizable value <maybe> for the keyword JOB_PRIORITY_MAPPING_ROUNDING; not to use symbolic "
-         "priority for cantrel jobs",
-         1},
-        {RULE_ROW("ENABLE_EVENT_STREAM", PK_INT, enableEventStream, 0),
-         "ENABLE_EVENT_STREAM value <maybe> unrecognizable; ignored", 0},
-        {RULE_ROW("ENABLE_EXIT_RATE_PER_SLOT", PK_INT, enableExitRatePerSlot, 0),
-         "unrecognizable value <maybe> for the keyword ENABLE_EXIT_RATE_PER_SLOT; feature disabled", 0},
-        {RULE_ROW("SCHED_METRIC_ENABLE", PK_INT, schedMetricEnable, 0),
-         "unrecognizable value <maybe> for the keyword SCHED_METRIC_ENABLE; feature disabled", 0},
-        {RULE_ROW("NEWJOB_REFRESH", PK_INT, newjobRefresh, 0),
-         "Value <maybe> for keyword NEWJOB_REFRESH is not recognized. NEWJOB_REFRESH is ignored.", 0},
-    };
-    for (auto &r : rows) {
-        std::string key = r.row.key;
-        runCase({key + " = Y", {fieldOf(r.row, 1)}, {}, 0});
-        runCase({key + " = n", {fieldOf(r.row, 0)}, {}, 0});
-        /* The refusal replaces a value of an earlier section. */
-        runCase({key + " = y\nEnd Parameters\nBegin Parameters\n" + key + " = maybe",
-                 {fieldOf(r.row, r.afterBad)},
-                 {{head(6) + r.message, LOG_ERR}},
-                 TVQE_CONF_WARNING});
-    }
-}
-
-TEST(ParamKeys, TextAndYesKeys) {
-    const RuleRow texts[] = {
-        RULE_ROW("DEFAULT_QUEUE", PK_STR, defaultQueue, 0),
-        RULE_ROW("DEFAULT_HOST_SPEC", PK_STR, defaultHostSpec, 0),
-        RULE_ROW("DEFAULT_PROJECT", PK_STR, defaultProject, 0),
-        RULE_ROW("SYSTEM_MAPPING_ACCOUNT", PK_STR, systemMappingAccount, 0),
-        RULE_ROW("PREEMPTABLE_RESOURCES", PK_STR, preemptableResources, 0),
-        RULE_ROW("JOB_PRIORITY_MAPPING", PK_STR, jobPriorityMapping, 0),
-        RULE_ROW("DEFAULT_APPLICATION", PK_STR, defaultApplication, 0),
-        RULE_ROW("ENABLE_DEFAULT_KEP_SLA", PK_STR, enableDefaultKepSla, 0),
-    };
-    for (const RuleRow &r : texts) {
-        std::string key = r.key;
-        runCase({key + " = some text", {Field{PK_STR, r.offset, 0, "some text", r.key}}, {}, 0});
-        runCase({"HUB_SLEEP_TIME = 1", {Field{PK_STR, r.offset, 0, nullptr, r.key}}, {}, 0});
-    }
-    const RuleRow yes[] = {
-        RULE_ROW("CHECK_PROJECT_UGRPMEMBERSHIP", PK_INT, checkProjectUgrpmembership, 0),
-        RULE_ROW("SCHE_RAW_LOAD", PK_INT, scheRawLoad, 0),
-    };
-    for (const RuleRow &r : yes) {
-        std::string key = r.key;
-        runCase({key + " = y", {fieldOf(r, 1)}, {}, 0});
-        runCase({key + " = yes", {fieldOf(r, 0)}, {}, 0});
-    }
-    for (const char *key : {"HUB_USE_KEP_MXJ", "HUB_KEP_RECLAIM_BY_QUEUE"}) {
-        std::string k = key;
-        std::string sla = "ENABLE_DEFAULT_KEP_SLA = gold\n";
-        runCase({sla + k + " = YES",
-                 {INT_IS(hubUseKepMxj, k == "HUB_USE_KEP_MXJ"),
-                  INT_IS(hubKepReclaimByQueue, k != "HUB_USE_KEP_MXJ")},
-                 {},
-                 0});
-        runCase({sla + k + " = Y",
-                 {INT_IS(hubUseKepMxj, k == "HUB_USE_KEP_MXJ"),
-                  INT_IS(hubKepReclaimByQueue, k != "HUB_USE_KEP_MXJ")},
-                 {},
-                 0});
-        runCase({sla + k + " = on", {INT_IS(hubUseKepMxj, 0), INT_IS(hubKepReclaimByQueue, 0)}, {}, 0});
-    }
-}
-
-/* ---- Keys of their own ---- */
+/* ---- Keys 0 to 129 ---- */
 
 TEST(ParamKeys, KeysZeroToFortyFour) {
     const std::string project511(511, 'p'), project512(512, 'p');
@@ -765,87 +525,6 @@ TEST(ParamKeys, KeysNinetyToOneHundredTwentyNine) {
         runCase(c);
 }
 
-/* An archive time that is no time of day abandons its section: the keys
- * after it are not applied (those before it are), and the error number of
- * the bad time stays. */
-TEST(ParamKeys, ArchiveTimeAbandonsTheSection) {
-    for (const char *bad : {"24:00", ":30", "7:60", "x", "-1"}) {
-        std::string value = bad;
-        runCase({"HUB_SLEEP_TIME = 1\nEnd Parameters\nBegin Parameters\nACCT_ARCHIVE_TIME = " + value +
-                     "\nHUB_QUERY_CPUS = 1,2\nMAX_USER_PRIORITY = 100",
-                 {STR_IS(acctArchiveTime, nullptr), STR_IS(hubQueryCpus, nullptr),
-                  INT_IS(maxUserPriority, 100), INT_IS(hubSleepTime, 1)},
-                 {{"of ACCT_ARCHIVE_TIME is illegal and ignored. ACCT_ARCHIVE_TIME should be changed to "
-                   "hh:mm <hh is "
-                   "between 0 and 23 ; mm is between 0 and 59> format.",
-                   LOG_ERR}},
-                 kBadTime});
-    }
-}
-
-TEST(ParamKeys, AttachmentDirectoryMustExist) {
-    tqtest::TempDir d;
-    runCase({"JOB_ATTA_DIR = " + d.path + "/", {STR_IS(jobAttaDir, d.path.c_str())}, {}, 0});
-    std::string file = d.write("plain", "x");
-    runCase({"JOB_ATTA_DIR = " + file,
-             {STR_IS(jobAttaDir, nullptr)},
-             {{"Invalid JOB_ATTA_DIR!.", LOG_ERR}},
-             TVQE_CONF_WARNING});
-}
-
-TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
-    tqtest::TempDir d;
-    std::string inDir = d.path + "/stream";
-    /* Nobody is known as administrator: the path is taken as written. */
-    runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
-             {STR_IS(eventStreamFile, "/nonexistent-dir/stream")},
-             {},
-             0});
-    int me = (int)getuid();
-    int other = me + 1;
-    struct clusterInfo admins;
-    memset(&admins, 0, sizeof admins);
-    admins.nAdmins = 1;
-    admins.adminIds = &other;
-    ASSERT_EQ(setAdminIds(&admins), 0);
-    runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
-             {STR_IS(eventStreamFile, "/nonexistent-dir/stream")},
-             {},
-             0});
-    admins.adminIds = &me;
-    ASSERT_EQ(setAdminIds(&admins), 0);
-    runCase({"EVENT_STREAM_FILE = " + inDir, {STR_IS(eventStreamFile, inDir.c_str())}, {}, 0});
-    runCase({"EVENT_STREAM_FILE = /nonexistent-dir/stream",
-             {STR_IS(eventStreamFile, nullptr)},
-             {{"the path </nonexistent-dir/> to EVENT_STREAM_FILE does not exist or has no write "
-               "permission;ignored. "
-               "Default stream file location used",
-               LOG_ERR}},
-             TVQE_CONF_WARNING});
-    runCase(
-        {"EVENT_STREAM_FILE = " + d.path,
-         {STR_IS(eventStreamFile, nullptr)},
-         {{"EVENT_STREAM_FILE <" + d.path + "> is a directory; ignored. Default stream file location used",
-           LOG_ERR}},
-         TVQE_CONF_WARNING});
-    setAdminIds(nullptr);
-}
-
-TEST(ParamKeys, ExecutionClusterIgnoresMaxJobid) {
-    setGridBrokerExecutionFlag4Lib(1);
-    runCase({"MAX_JOBID = 5000",
-             {INT_IS(maxJobid, kNotSet)},
-             {{head() + "MAX_JOBID is ignored in TAV/QZ execution cluster, use default value 2147483647.",
-               LOG_ERR}},
-             TVQE_CONF_WARNING});
-    runCase({"MAX_JOBID = 5000\nEnd Parameters\nBegin Parameters\nMAX_JOBID = x",
-             {INT_IS(maxJobid, kNotSet)},
-             {{"MAX_JOBID is ignored", LOG_ERR}},
-             TVQE_CONF_WARNING});
-    runCase({"MAX_JOBID = x", {INT_IS(maxJobid, kNotSet)}, {}, 0});
-    setGridBrokerExecutionFlag4Lib(0);
-}
-
 /* The keys that set library-wide values besides the record. */
 TEST(ParamKeys, LibraryWideValues) {
     /* These values outlive a read, and other cases of this program may have
@@ -928,6 +607,537 @@ TEST(ParamKeys, RowsSitAtTheirIndexes) {
           FLT_IS(autoadjustAtPercent, -1.0), I64_IS(exceptReplayPeriod, kNotSet),
           INT_IS(dbHjobCountIntval, kNotSet), FLT_IS(histHours, kNotSetF)})
         expectField(p, w);
+}
+
+/* ---- Keys 130 to 236 ---- */
+
+TEST(ParamKeysTo236, KeysOneHundredThirtyToOneHundredSixtyFive) {
+    const std::string group511 = "/" + std::string(510, 'g'), group512 = "/" + std::string(511, 'g');
+    const KeyCase cases[] = {
+        {"DEFAULT_JOBGROUP = /proj/a", {STR_IS(defaultJobgroup, "/proj/a")}, {}, 0},
+        {"DEFAULT_JOBGROUP = " + group511, {STR_IS(defaultJobgroup, group511.c_str())}, {}, 0},
+        {"DEFAULT_JOBGROUP = " + group512,
+         {STR_IS(defaultJobgroup, nullptr)},
+         {{head() + "DEFAULT_JOBGROUP value <" + group512 + "> is too long; ignored", LOG_ERR}},
+         kWarn},
+        {"DEFAULT_JOBGROUP = proj//a",
+         {STR_IS(defaultJobgroup, nullptr)},
+         {{head() + "DEFAULT_JOBGROUP value <proj//a> is bad Job Group name; ignored", LOG_ERR}},
+         kWarn},
+        /* The older limit name fills the limit until the newer one says
+         * otherwise; a bad newer value leaves the older one's. */
+        {"VELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = 7", {INT_IS(velmotMaxRuntime, 7)}, {}, 0},
+        {"VELMOT_MAX_RUNTIME = 5\nVELMOT_MAX_RUNLIMIT = x",
+         {INT_IS(velmotMaxRuntime, 5)},
+         {{head(4) +
+               "Value <x> of VELMOT_MAX_RUNLIMIT must be an integer greater than or equal to 0 and less than "
+               "2147483647",
+           LOG_WARNING}},
+         kWarn},
+        {"VELMOT_MAX_RUNTIME = -3",
+         {INT_IS(velmotMaxRuntime, kNotSet)},
+         {{"\tdo_Param: File ", LOG_WARNING},
+          {head() + "Value <-3> of VELMOT_MAX_RUNLIMIT must be an integer greater than or equal to 0 and "
+                    "less than "
+                    "2147483647",
+           LOG_WARNING}},
+         kWarn},
+        /* A limit from an earlier section is not replaced by the older name. */
+        {"VELMOT_MAX_RUNLIMIT = 9" + kNextSection + "VELMOT_MAX_RUNTIME = 4",
+         {INT_IS(velmotMaxRuntime, 9)},
+         {},
+         0},
+        {"VELMOT_MAX_RUNLIMIT = 9" + kNextSection + "VELMOT_MAX_RUNTIME = bad",
+         {INT_IS(velmotMaxRuntime, 9)},
+         {},
+         0},
+        {"PREEMPT_JOBTYPE = EXCLUSIVE FOO backfill",
+         {INT_IS(preemptJobtype, 3)},
+         {{head() + "the value <FOO> for keyword <PREEMPT_JOBTYPE> is not valid.  Value ignored.", LOG_ERR}},
+         kWarn},
+        {"PREEMPT_JOBTYPE = EXCLUSIVEX",
+         {INT_IS(preemptJobtype, 0)},
+         {{"the value <EXCLUSIVEX> for keyword <PREEMPT_JOBTYPE> is not valid.", LOG_ERR}},
+         kWarn},
+        /* Each section starts the types over. */
+        {"PREEMPT_JOBTYPE = AFFINITY" + kNextSection + "PREEMPT_JOBTYPE = exclusive",
+         {INT_IS(preemptJobtype, 1)},
+         {},
+         0},
+        {"JOB_GROUP_CLEAN = all", {INT_IS(jobGroupClean, 2)}, {}, 0},
+        {"JOB_GROUP_CLEAN = Y", {INT_IS(jobGroupClean, 1)}, {}, 0},
+        {"JOB_GROUP_CLEAN = all" + kNextSection + "JOB_GROUP_CLEAN = some",
+         {INT_IS(jobGroupClean, 0)},
+         {{head(6) + "value <some> for the keyword JOB_GROUP_CLEAN must be Y or N or ALL; parameter ignored",
+           LOG_ERR}},
+         kWarn},
+        /* Expiry needs run times kept without an hour window. */
+        {"EXPIRED_TIME = 10",
+         {INT_IS(expiredTime, -1)},
+         {{head() + "when ENABLE_HIST_RUN_TIME=n or HIST_HOURS!=0, EXPIRED_TIME is ignored.", LOG_ERR}},
+         kWarn},
+        {"ENABLE_HIST_RUN_TIME = y\nHIST_HOURS = 0\nEXPIRED_TIME = 10", {INT_IS(expiredTime, 10)}, {}, 0},
+        {"ENABLE_HIST_RUN_TIME = y\nHIST_HOURS = 5\nEXPIRED_TIME = 10",
+         {INT_IS(expiredTime, -1)},
+         {{"EXPIRED_TIME is ignored.", LOG_ERR}},
+         kWarn},
+        {"ENABLE_HIST_RUN_TIME = y\nHIST_HOURS = 0\nEXPIRED_TIME = 0",
+         {INT_IS(expiredTime, -1)},
+         {{"Value <0> of EXPIRED_TIME is not a positive integer between 1 and 2147483646. Ignored",
+           LOG_WARNING}},
+         kWarn},
+        {"PRIVILEGED_USER_FORCE_JCANCEL = Y", {INT_IS(privilegedUserForceJcancel, 1)}, {}, 0},
+        {"PRIVILEGED_USER_FORCE_JCANCEL = yes", {INT_IS(privilegedUserForceJcancel, 0)}, {}, 0},
+        {"PRIVILEGED_USER_FORCE_JCANCEL = y" + kNextSection + "PRIVILEGED_USER_FORCE_JCANCEL = n",
+         {INT_IS(privilegedUserForceJcancel, 1)},
+         {},
+         0},
+        /* Index 152 comes after index 17 and fills its field. */
+        {"MAX_PREEXEC_RETRY = 5\nREMOTE_MAX_PREEXEC_RETRY = 3", {INT_IS(maxPreexecRetry, 3)}, {}, 0},
+        {"MAX_PREEXEC_RETRY = 5\nREMOTE_MAX_PREEXEC_RETRY = 0",
+         {INT_IS(maxPreexecRetry, 5)},
+         {{"Value <0> of REMOTE_MAX_PREEXEC_RETRY is not a positive integer between 1 and 2147483646; "
+           "ignored",
+           LOG_ERR}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY",
+         {INT_IS(noqSchedulingEnhance, 6)},
+         {{"do_Param: File /", LOG_NOTICE},
+          {" ending at line 3: if any one of HIGH_QUEUE_PRIORITY, PREEMPTABLE_QUEUE_PRIORITY or "
+           "PENDING_WHEN_NOSLOTS is set, COUNT_PREEMPTABLE is automatically set.",
+           LOG_NOTICE}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = count_preemptable pending_when_noslots preemptable_queue_priority",
+         {INT_IS(noqSchedulingEnhance, 2 + 16 + 8)},
+         {},
+         0},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = RESOURCE_ONLY", {INT_IS(noqSchedulingEnhance, 1)}, {}, 0},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = DYN_CLUSTER_WEIGHTING", {INT_IS(noqSchedulingEnhance, 32)}, {}, 0},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = RESOURCE_ONLY COUNT_PREEMPTABLE",
+         {INT_IS(noqSchedulingEnhance, 0)},
+         {{" ending at line 3: RESOURCE_ONLY cannot be used with other NOQ_PLUGIN_SCHEDULE_ENHANCE settings. "
+           "Line "
+           "ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = DYN_CLUSTER_WEIGHTING HIGH_QUEUE_PRIORITY",
+         {INT_IS(noqSchedulingEnhance, 0)},
+         {{" ending at line 3: DYN_CLUSTER_WEIGHTING cannot be used with other NOQ_PLUGIN_SCHEDULE_ENHANCE "
+           "settings. Line ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = HIGH_QUEUE_PRIORITY" + kNextSection +
+             "NOQ_PLUGIN_SCHEDULE_ENHANCE = COUNT_PREEMPTABLE OTHER",
+         {INT_IS(noqSchedulingEnhance, 0)},
+         {{" ending at line 6: NOQ_PLUGIN_SCHEDULE_ENHANCE value <OTHER> is not valid; Line ignored",
+           LOG_ERR}},
+         kWarn},
+        {"NOQ_PLUGIN_UPDATE_INTERVAL = 0", {INT_IS(noqUpdateInterval, 0)}, {}, 0},
+        {"NOQ_PLUGIN_UPDATE_INTERVAL = 30" + kNextSection + "NOQ_PLUGIN_UPDATE_INTERVAL = -1",
+         {INT_IS(noqUpdateInterval, 30)},
+         {{" ending at line 6: Value <-1> of NOQ_PLUGIN_UPDATE_INTERVAL is not zero or a positive integer.",
+           LOG_ERR}},
+         kWarn},
+    };
+    for (const KeyCase &c : cases)
+        runCase(c);
+}
+
+TEST(ParamKeysTo236, KeysOneHundredSixtySixToOneHundredNinetyNine) {
+    const KeyCase cases[] = {
+        {"NO_PREEMPT_INTERVAL = 0", {INT_IS(noPreemptInterval, 0)}, {}, 0},
+        {"NO_PREEMPT_INTERVAL = -4",
+         {INT_IS(noPreemptInterval, -1)},
+         {{head() +
+               "Value <-4> of NO_PREEMPT_INTERVAL must be 0 or a positive integer; setting to the default "
+               "value (0).",
+           LOG_WARNING}},
+         kWarn},
+        {"NO_PREEMPT_INTERVAL = 5" + kNextSection + "NO_PREEMPT_INTERVAL = ten",
+         {INT_IS(noPreemptInterval, -1)},
+         {{"Value <ten> of NO_PREEMPT_INTERVAL must be 0 or a positive integer", LOG_WARNING}},
+         kWarn},
+        {"MAX_TOTAL_TIME_PREEMPT = 1", {INT_IS(maxTotalTimePreempt, 1)}, {}, 0},
+        {"MAX_TOTAL_TIME_PREEMPT = 0",
+         {INT_IS(maxTotalTimePreempt, -1)},
+         {{head() +
+               "Value <0> of MAX_TOTAL_TIME_PREEMPT must be a positive integer; setting to the default value "
+               "(largest allowed integer).",
+           LOG_WARNING}},
+         kWarn},
+        {"JOB_CWD_TTL = 0", {INT_IS(jobCwdTtl, 0)}, {}, 0},
+        {"JOB_CWD_TTL = 12" + kNextSection + "JOB_CWD_TTL = -1",
+         {INT_IS(jobCwdTtl, -1)},
+         {{"do_Param: JOB_CWD_TTL must be a non-negative integer between 0 and 2147483647; ignored",
+           LOG_WARNING}},
+         kWarn},
+        {"DEFAULT_USER_GROUP = ug1", {STR_IS(defaultUserGroup, "ug1")}, {}, 0},
+        {"MOCK_PARAM_A = 1",
+         {},
+         {{"do_Param: File/", LOG_ERR},
+          {" in section Parameters ending at line 3: Impossible cases <172>.", LOG_ERR}},
+         kWarn},
+        {"MOCK_PARAM_C = 1", {}, {{"Impossible cases <174>.", LOG_ERR}}, kWarn},
+        {"MOCK_PARAM_B = 0",
+         {},
+         {{head() + "Value <0> of MOCK_PARAM_B is not a positive integer between 1 and 2147483646; ignored",
+           LOG_ERR}},
+         kWarn},
+        {"REMOVE_HUNG_JOBS_FOR = runlimit,wait_time=3:host_unavail",
+         {STR_IS(removeHungJobsForStr, "runlimit,wait_time=3:host_unavail")},
+         {},
+         0},
+        {"REMOVE_HUNG_JOBS_FOR = runlimit" + kNextSection + "REMOVE_HUNG_JOBS_FOR = nonsense",
+         {STR_IS(removeHungJobsForStr, nullptr)},
+         {{head(6) + "Incorrect syntax for REMOVE_HUNG_JOBS_FOR value <nonsense>. Ignored.", LOG_ERR}},
+         kWarn},
+        {"QZ_RES_RATIO = 2 3/c1 1.5/c1",
+         {STR_IS(qzResRatio, "2 3/c1")},
+         {{"checkPerClusSlotFactor: forward slot factor <1.500000> configured for cluster <c1> in "
+           "QZ_RES_RATIO is "
+           "duplicate. Ignored.",
+           LOG_WARNING}},
+         kWarn},
+        {"QZ_RES_RATIO = +2   .5e/x",
+         {STR_IS(qzResRatio, nullptr)},
+         {{"QZ_RES_RATIO format error", LOG_ERR}},
+         kWarn},
+        {"QZ_RES_RATIO = 1.5\t 3/c1  4/c2", {STR_IS(qzResRatio, "1.5 3/c1 4/c2")}, {}, 0},
+        {"QZ_RES_RATIO = 3/c1",
+         {STR_IS(qzResRatio, nullptr)},
+         {{"do_Param: File /", LOG_ERR},
+          {" in section Parameters ending line 3: value <3/c1> of QZ_RES_RATIO format error. parameter "
+           "ignored",
+           LOG_ERR}},
+         kWarn},
+        {"QZ_RES_RATIO = 2 3", {STR_IS(qzResRatio, nullptr)}, {{"format error", LOG_ERR}}, kWarn},
+        {"QZ_RES_RATIO = 2 3/", {STR_IS(qzResRatio, nullptr)}, {{"format error", LOG_ERR}}, kWarn},
+        {"QZ_RES_RATIO = 2 /c1", {STR_IS(qzResRatio, nullptr)}, {{"format error", LOG_ERR}}, kWarn},
+        {"QZ_RES_RATIO = 2 1.2.3/c1", {STR_IS(qzResRatio, nullptr)}, {{"format error", LOG_ERR}}, kWarn},
+        {"QZ_RES_RATIO = 0.5",
+         {STR_IS(qzResRatio, nullptr)},
+         {{"checkPerClusSlotFactor:  the default forward slot factor <0.500000> configured in QZ_RES_RATIO "
+           "must "
+           "not be less than 1.0.",
+           LOG_WARNING},
+          {" in section Parameters ending line 3: value <0.5> of QZ_RES_RATIO value error. parameter ignored",
+           LOG_ERR}},
+         kWarn},
+        {"QZ_RES_RATIO = 2 .5/c1",
+         {STR_IS(qzResRatio, nullptr)},
+         {{"checkPerClusSlotFactor: forward slot factor <0.500000> configured for cluster <c1> in "
+           "QZ_RES_RATIO "
+           "must not be less than 1.0.",
+           LOG_WARNING},
+          {"value error", LOG_ERR}},
+         kWarn},
+        /* Index 204 comes later and shares the field. */
+        {"DEP_JOBS_EVAL = 5\nEVALUATE_JOB_DEPENDENCY = 7", {INT_IS(depJobsEval, 7)}, {}, 0},
+        {"DEP_JOBS_EVAL = 5\nEVALUATE_JOB_DEPENDENCY = 0",
+         {INT_IS(depJobsEval, 5)},
+         {{"Value <0> of <EVALUATE_JOB_DEPENDENCY> must be a positive integer between 1 and 2147483646. "
+           "Ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"FWD_PEND_JOB_FACTOR = 1.5", {FLT_IS(fwdPendJobFactor, 1.5)}, {}, 0},
+        {"SCHEDULER_THREADS = 4",
+         {INT_IS(schedulerThreads, 0)},
+         {{head() + "SCHEDULER_THREADS is not supported at current platform.", LOG_WARNING}},
+         kWarn},
+        {"JLIST_RES_REQ_DISPLAY = \"full\"", {STR_IS(jlistResReqDisplay, "full")}, {}, 0},
+        {"JLIST_RES_REQ_DISPLAY = None", {STR_IS(jlistResReqDisplay, "None")}, {}, 0},
+        {"JLIST_RES_REQ_DISPLAY = full" + kNextSection + "JLIST_RES_REQ_DISPLAY = long",
+         {STR_IS(jlistResReqDisplay, "brief")},
+         {{head(6) +
+               "Value for JLIST_RES_REQ_DISPLAY <long> is not valid. Default value <brief> used instead",
+           LOG_WARNING}},
+         kWarn},
+        {"JOB_SWITCH2_EVENT = y",
+         {INT_IS(jobSwitch2Event, 0)},
+         {{"do_Param: JOB_SWITCH2_EVENT is obsolete, use JOB_ARRAY_EVENTS_COMBINE instead.", LOG_WARNING}},
+         kWarn},
+        {"ENABLE_DIAGNOSE = \"QUERY\"", {STR_IS(enableDiagnose, "query")}, {}, 0},
+        {"ENABLE_DIAGNOSE = query" + kNextSection + "ENABLE_DIAGNOSE = all",
+         {STR_IS(enableDiagnose, "query")},
+         {{head(6) + "ENABLE_DIAGNOSE value <all> unrecognizable; ignored", LOG_ERR}},
+         kWarn},
+        {"DIAGNOSE_LOGDIR = /", {STR_IS(diagnoseLogdir, "/")}, {}, 0},
+        {"DIAGNOSE_LOGDIR = /" + kNextSection + "DIAGNOSE_LOGDIR = /nonexistent-dir",
+         {STR_IS(diagnoseLogdir, nullptr)},
+         {{head(6) + "Value </nonexistent-dir> of DIAGNOSE_LOGDIR not valid; ignored", LOG_ERR}},
+         kWarn},
+        {"XMEMBERS_UPDATE_INTERVAL = 30m",
+         {INT_IS(xmembersUpdateInterval, 30), INT_IS(xmembersUpdateIntervalUnit, 1)},
+         {},
+         0},
+        {"XMEMBERS_UPDATE_INTERVAL = 30 m",
+         {INT_IS(xmembersUpdateInterval, 30), INT_IS(xmembersUpdateIntervalUnit, 1)},
+         {},
+         0},
+        {"XMEMBERS_UPDATE_INTERVAL = 30m" + kNextSection + "XMEMBERS_UPDATE_INTERVAL = 2",
+         {INT_IS(xmembersUpdateInterval, 2), INT_IS(xmembersUpdateIntervalUnit, 0)},
+         {},
+         0},
+        /* The unit is taken even when the number is refused. */
+        {"XMEMBERS_UPDATE_INTERVAL = 4" + kNextSection + "XMEMBERS_UPDATE_INTERVAL = 0m",
+         {INT_IS(xmembersUpdateInterval, 4), INT_IS(xmembersUpdateIntervalUnit, 1)},
+         {{head(6) +
+               "When specifying hours, the value <0m> for <XMEMBERS_UPDATE_INTERVAL> must be a positive "
+               "integer between 1 and 2147483646. When specifying minutes, the value <0m> for "
+               "<XMEMBERS_UPDATE_INTERVAL> must be a positive integer between 1 and 2147483646 and specify "
+               "the 'm' suffix. Ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"XMEMBERS_UPDATE_INTERVAL = 30M",
+         {INT_IS(xmembersUpdateInterval, -1), INT_IS(xmembersUpdateIntervalUnit, 0)},
+         {{"the value <30M> for <XMEMBERS_UPDATE_INTERVAL>", LOG_ERR}},
+         kWarn},
+        {"XMEMBERS_UPDATE_INTERVAL = m",
+         {INT_IS(xmembersUpdateInterval, -1), INT_IS(xmembersUpdateIntervalUnit, 0)},
+         {{"the value <m> for", LOG_ERR}},
+         kWarn},
+        {"DEFAULT_JOB_CWD = /scratch/%U|\\\\srv\\share",
+         {STR_IS(defaultJobCwd, "/scratch/%U|\\\\srv\\share")},
+         {},
+         0},
+        {"DEFAULT_JOB_CWD = /w" + kNextSection + "DEFAULT_JOB_CWD = rel|x",
+         {STR_IS(defaultJobCwd, nullptr)},
+         {{"do_Param: DEFAULT_JOB_CWD is not valid, ignored", LOG_ERR}},
+         kWarn},
+    };
+    for (const KeyCase &c : cases)
+        runCase(c);
+}
+
+TEST(ParamKeysTo236, KeysTwoHundredToTwoHundredThirtySix) {
+    tqtest::TempDir d;
+    std::string file = d.write("thresholds", "x");
+    const KeyCase cases[] = {
+        {"DEFAULT_JOB_OUTDIR = \"/out/%J\"", {STR_IS(defaultJobOutdir, "/out/%J")}, {}, 0},
+        {"DEFAULT_JOB_OUTDIR = /out" + kNextSection + "DEFAULT_JOB_OUTDIR = \"a|b|c\"",
+         {STR_IS(defaultJobOutdir, nullptr)},
+         {{"do_Param: DEFAULT_JOB_OUTDIR is not valid, ignored", LOG_ERR}},
+         kWarn},
+        {"RESIZABLE_JOBS = y", {INT_IS(resizableJobs, 1)}, {}, 0},
+        {"RESIZABLE_JOBS = y" + kNextSection + "RESIZABLE_JOBS = N", {INT_IS(resizableJobs, 0)}, {}, 0},
+        {"RESIZABLE_JOBS = y" + kNextSection + "RESIZABLE_JOBS = auto",
+         {INT_IS(resizableJobs, 0)},
+         {{head(6) + "Value <auto> for keyword RESIZABLE_JOBS is not recognized. RESIZABLE_JOBS is ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"RELEASE_MEM_FOR_SUSP_JOBS = Y", {INT_IS(releaseMemForSuspJobs, 1)}, {}, 0},
+        {"RELEASE_MEM_FOR_SUSP_JOBS = y" + kNextSection + "RELEASE_MEM_FOR_SUSP_JOBS = n",
+         {INT_IS(releaseMemForSuspJobs, 1)},
+         {},
+         0},
+        {"RELEASE_MEM_FOR_SUSP_JOBS = y" + kNextSection + "RELEASE_MEM_FOR_SUSP_JOBS = x",
+         {INT_IS(releaseMemForSuspJobs, 1)},
+         {{head(6) + "Value <x> for keyword RELEASE_MEM_FOR_SUSP_JOBS is not recognized.", LOG_WARNING}},
+         kWarn},
+        {"JOB_DISTRIBUTE_ON_HOST = PACK", {INT_IS(jobDistributeOnHost, 3)}, {}, 0},
+        {"JOB_DISTRIBUTE_ON_HOST = balance", {INT_IS(jobDistributeOnHost, 2)}, {}, 0},
+        {"JOB_DISTRIBUTE_ON_HOST = spread",
+         {INT_IS(jobDistributeOnHost, 1)},
+         {{head() +
+               "value <spread> for keyword JOB_DISTRIBUTE_ON_HOST not recognized. Default value \"any\" is "
+               "used",
+           LOG_WARNING}},
+         kWarn},
+        {"POWER_SUSPEND_CMD = \" /bin/suspend -f \"\nPOWER_RESUME_CMD = /bin/resume",
+         {STR_IS(powerSuspendCmd, "/bin/suspend -f"), STR_IS(powerResumeCmd, "/bin/resume"),
+          STR_IS(powerResetCmd, nullptr)},
+         {},
+         0},
+        /* An empty command counts as none, for the checks after the keys
+         * too. */
+        {"POWER_SUSPEND_CMD = \"\"\nPOWER_RESUME_CMD = /bin/resume",
+         {STR_IS(powerSuspendCmd, nullptr), STR_IS(powerResumeCmd, nullptr)},
+         {{head(4) + "POWER_SUSPEND_CMD is empty; ignored", LOG_ERR},
+          {"POWER_SUSPEND_CMD must be set when POWER_RESUME_CMD is defined", LOG_ERR}},
+         kWarn},
+        {"SECURE_JOB_INFO_LEVEL = 2\nENABLE_JOB_INFO_BY_ADMIN_ROLE = queue foo cluster",
+         {INT_IS(enableJobInfoByAdminRole, 3)},
+         {{head(4) + "Value <foo> of ENABLE_JOB_INFO_BY_ADMIN_ROLE must be usergroup, queue, cluster or a "
+                     "combination of; Ignored.",
+           LOG_ERR}},
+         kWarn},
+        {"SECURE_JOB_INFO_LEVEL = 0\nENABLE_JOB_INFO_BY_ADMIN_ROLE = USERGROUP",
+         {INT_IS(enableJobInfoByAdminRole, 4)},
+         {},
+         0},
+        {"ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue",
+         {INT_IS(enableJobInfoByAdminRole, 0)},
+         {{"do_Param: File /", LOG_ERR},
+          {" in section Parameters: ENABLE_JOB_INFO_BY_ADMIN_ROLE cannot be defined without "
+           "SECURE_JOB_INFO_LEVEL "
+           "configuration in tvq.params; ignored ENABLE_JOB_INFO_BY_ADMIN_ROLE.",
+           LOG_ERR}},
+         kWarn},
+        /* A refused level leaves the roles out too, and so does a level of
+         * an earlier section only. */
+        {"SECURE_JOB_INFO_LEVEL = 6\nENABLE_JOB_INFO_BY_ADMIN_ROLE = queue",
+         {INT_IS(enableJobInfoByAdminRole, 0), INT_IS(secureJobInfoLevel, 0)},
+         {{"cannot be defined without SECURE_JOB_INFO_LEVEL", LOG_ERR}},
+         kWarn},
+        {"SECURE_JOB_INFO_LEVEL = 1" + kNextSection + "ENABLE_JOB_INFO_BY_ADMIN_ROLE = queue",
+         {INT_IS(enableJobInfoByAdminRole, 0), INT_IS(secureJobInfoLevel, 1)},
+         {{"cannot be defined without SECURE_JOB_INFO_LEVEL", LOG_ERR}},
+         kWarn},
+        {"SECURE_INFODIR_USER_ACCESS = g", {INT_IS(secureInfodirUserAccess, 2)}, {}, 0},
+        {"SECURE_INFODIR_USER_ACCESS = g" + kNextSection + "SECURE_INFODIR_USER_ACCESS = yes",
+         {INT_IS(secureInfodirUserAccess, 0)},
+         {{head(6) + "SECURE_INFODIR_USER_ACCESS value <yes> unrecognizable; ignored", LOG_WARNING}},
+         kWarn},
+        {"PERFORMANCE_THRESHOLD_FILE = " + file, {STR_IS(performanceThresholdFile, file.c_str())}, {}, 0},
+        {"PERFORMANCE_THRESHOLD_FILE = /tmp",
+         {STR_IS(performanceThresholdFile, nullptr)},
+         {{head() + "PERFORMANCE_THRESHOLD_FILE </tmp> is not a full file path; Ignored. Default performance "
+                    "threshold file location used: $TAV_ENVDIR/tqbatch/cluster_name/configdir/tvq.threshold.",
+           LOG_ERR}},
+         kWarn},
+        {"PERFORMANCE_THRESHOLD_FILE = " + d.path + "/none",
+         {STR_IS(performanceThresholdFile, nullptr)},
+         {{head() + "The path <" + d.path +
+               "/none> to PERFORMANCE_THRESHOLD_FILE does not exist or has no read permission; Ignored. "
+               "Default "
+               "performance threshold file location used: $TAV_ENVDIR/tqbatch/cluster_name/configdir/"
+               "tvq.threshold.",
+           LOG_ERR}},
+         kWarn},
+        {"PERFORMANCE_THRESHOLD_FILE = " + file + kNextSection + "PERFORMANCE_THRESHOLD_FILE = rel/file",
+         {STR_IS(performanceThresholdFile, nullptr)},
+         {{"do_Param: File /", LOG_ERR},
+          {" in Parameters section ending at line 6: PERFORMANCE_THRESHOLD_FILE <rel/file> must be an "
+           "absolute file "
+           "path.",
+           LOG_ERR}},
+         kWarn},
+        /* The reserve of the older keys stays on. */
+        {"RESOURCE_RESERVE_PER_TASK = Y", {INT_IS(resourceReservePerTask, 1)}, {}, 0},
+        {"RESOURCE_RESERVE_PER_TASK = yes", {INT_IS(resourceReservePerTask, 0)}, {}, 0},
+        {"SLOT_RESOURCE_RESERVE = y\nRESOURCE_RESERVE_PER_TASK = n",
+         {INT_IS(resourceReservePerTask, 1)},
+         {},
+         0},
+        {"LOCAL_MAX_PREEXEC_RETRY_ACTION = exit", {INT_IS(localMaxPreexecRetryAction, 1)}, {}, 0},
+        {"LOCAL_MAX_PREEXEC_RETRY_ACTION = exit" + kNextSection + "LOCAL_MAX_PREEXEC_RETRY_ACTION = SUSPEND",
+         {INT_IS(localMaxPreexecRetryAction, 0)},
+         {},
+         0},
+        {"LOCAL_MAX_PREEXEC_RETRY_ACTION = exit" + kNextSection + "LOCAL_MAX_PREEXEC_RETRY_ACTION = kill",
+         {INT_IS(localMaxPreexecRetryAction, 0)},
+         {{" in the Parameters section ending at line 6: <kill> action is not supported for "
+           "LOCAL_MAX_PREEXEC_RETRY_ACTION. Ignoring...",
+           LOG_ERR}},
+         kWarn},
+        {"ADAPTIVE_CHUNKING = Y", {INT_IS(adaptiveChunking, 1)}, {}, 0},
+        {"ADAPTIVE_CHUNKING = y" + kNextSection + "ADAPTIVE_CHUNKING = often",
+         {INT_IS(adaptiveChunking, -1)},
+         {{"do_Param: File /", LOG_WARNING},
+          {" in the Parameters section ending at line 6: Value <often> for ADAPTIVE_CHUNKING is not valid. "
+           "Ignoring ADAPTIVE_CHUNKING.",
+           LOG_WARNING}},
+         kWarn},
+    };
+    for (const KeyCase &c : cases)
+        runCase(c);
+}
+
+/* In the large-scale mode the keys of the clusters' own scheduling are
+ * refused; the job group is refused only where jobs come from elsewhere. */
+TEST(ParamKeysTo236, LargeScaleMode) {
+    setGridBrokerFlag4Lib(1);
+    const KeyCase submission[] = {
+        {"ENABLE_HOST_INTERSECTION = y",
+         {INT_IS(enableHostIntersection, 0)},
+         {{head() + "ENABLE_HOST_INTERSECTION is ignored in TAV/QZ cluster. The feature is disabled.",
+           LOG_ERR}},
+         kWarn},
+        {"RESIZABLE_JOBS = y",
+         {INT_IS(resizableJobs, 0)},
+         {{"do_Param: Ignoring RESIZABLE_JOBS in the Parameters section ending at line 3 in /", LOG_ERR}},
+         kWarn},
+        {"POWER_SUSPEND_CMD = /s\nPOWER_RESUME_CMD = /r",
+         {STR_IS(powerSuspendCmd, nullptr), STR_IS(powerResumeCmd, nullptr)},
+         {{head(4) + "Value </s> of POWER_SUSPEND_CMD Cannot be defined in TAV/QZ mode; ignored", LOG_ERR},
+          {"Value </r> of POWER_RESUME_CMD Cannot be defined", LOG_ERR}},
+         kWarn},
+        {"DEFAULT_JOBGROUP = /g", {STR_IS(defaultJobgroup, "/g")}, {}, 0},
+    };
+    for (const KeyCase &c : submission)
+        runCase(c);
+    setGridBrokerFlag4Lib(0);
+    setGridBrokerExecutionFlag4Lib(1);
+    runCase(
+        {"DEFAULT_JOBGROUP = /g",
+         {STR_IS(defaultJobgroup, nullptr)},
+         {{head() +
+               "Cannot define the job group in the TAV/QZ execution cluster. DEFAULT_JOBGROUP setting /g is "
+               "ignored",
+           LOG_WARNING}},
+         kWarn});
+    runCase({"ENABLE_HOST_INTERSECTION = y",
+             {INT_IS(enableHostIntersection, 0)},
+             {{"is ignored", LOG_ERR}},
+             kWarn});
+    setGridBrokerExecutionFlag4Lib(0);
+}
+
+/* The rows of the range sit at their indexes, and a fresh record holds the
+ * defaults that differ from the usual "not set". */
+TEST(ParamKeysTo236, RowsSitAtTheirIndexes) {
+    const struct {
+        int index;
+        const char *key;
+    } marks[] = {{130, "DEFAULT_JOBGROUP"},          {151, "VELMOT_MAX_RUNLIMIT"},
+                 {165, "ADVRSV_USER_LIMIT"},         {166, "NO_PREEMPT_INTERVAL"},
+                 {188, "FWD_PEND_JOB_FACTOR"},       {199, "ZQ_PERMIT_ALTERNATIVE_RESREQ"},
+                 {200, "ZQ_JOB_DISPATCH_RETRY_NUM"}, {213, "DEFAULT_RESREQ_ORDER"},
+                 {236, "ADAPTIVE_CHUNKING"}};
+    ASSERT_GT(numParamKeys, 236);
+    for (auto &m : marks)
+        EXPECT_STREQ(paramKeys[m.index].key, m.key) << m.index;
+
+    ParamFile f("Begin Parameters\nNO_SUCH = 1\nEnd Parameters\n");
+    parameterInfo *p = f.read();
+    ASSERT_NE(p, nullptr);
+    for (const Field &w : {INT_IS(velmotMaxRuntime, kNotSet),
+                           INT_IS(expiredTime, -1),
+                           INT_IS(useSuspSlots, 1),
+                           INT_IS(maxEventStreamFileNumber, 10),
+                           INT_IS(logRuntimeEstExceeded, 1),
+                           FLT_IS(fairshareAdjustmentFactor, kNotSetF),
+                           INT_IS(advrsvUserLimit, 100),
+                           INT_IS(noPreemptInterval, -1),
+                           INT_IS(includeDetailReasons, -1),
+                           INT_IS(xmembersUpdateInterval, -1),
+                           INT_IS(zqJobDispatchRetryNum, 5),
+                           INT_IS(zqVmMemsizeStep, 512),
+                           I64_IS(zqVmjobMemReq, 1024),
+                           INT_IS(kepSlotbasedVelocitySla, 1),
+                           INT_IS(zqTimeoutWaitingSpokeStart, 1800),
+                           INT_IS(powerSuspendTimeout, 600),
+                           INT_IS(powerStatusLogMax, 10000),
+                           INT_IS(maxJobPreemptReset, 1),
+                           INT_IS(zqHostDefragMaxConcurrentNumJobs, -1),
+                           INT_IS(zqHostDefragAcctDisable, -1),
+                           INT_IS(cuInteractionWithHostPref, 1),
+                           INT_IS(adaptiveChunking, -1)})
+        expectField(p, w);
+}
+
+/* ---- Keys 237 on ---- */
+
+/* A fresh record holds the defaults of the fields that no row names. */
+TEST(ParamKeys2, DefaultsOfTheSecondaryFields) {
+    runCase({"HUB_SLEEP_TIME = 1",
+             {INT_IS(maxAllocReuseTime, -1), INT_IS(allocPlannerMaxTime, -1), INT_IS(planMaxJobs, -1),
+              INT_IS(planRschedTime, 2147483647), INT_IS(numVakValidSmt, 0),
+              STR_IS(arAvailableStatus, nullptr), STR_IS(attrCreateUsers, nullptr),
+              STR_IS(roundupDigits, nullptr), STR_IS(reschedUponVakSetupError, nullptr), INT_IS(attrTtl, 0),
+              INT_IS(eligiblePendinfoSnapshotInterval, 5)},
+             {},
+             0});
 }
 
 } // namespace
