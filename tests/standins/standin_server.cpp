@@ -395,6 +395,11 @@ struct sockaddr_storage closedAddress(int socketType) {
     return ss;
 }
 
+uint16_t closedPort(int socketType) {
+    struct sockaddr_storage ss = closedAddress(socketType);
+    return ntohs(reinterpret_cast<struct sockaddr_in *>(&ss)->sin_port);
+}
+
 UnansweredListener::UnansweredListener() {
     fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a;

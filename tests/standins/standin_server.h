@@ -43,7 +43,8 @@
  *
  * closedAddress(type) gives 127.0.0.1 with a port that was just bound and
  * released: nothing listens there, so a TCP connect is refused and a UDP
- * datagram draws a port-unreachable error.
+ * datagram draws a port-unreachable error; closedPort(type) is that port
+ * (host byte order).
  *
  * Helpers to build replies: be32() gives 4 bytes big-endian;
  * header16(opCode, refCode, length, reserved1, version) gives the 16-byte
@@ -147,6 +148,7 @@ class StandinServer {
 };
 
 struct sockaddr_storage closedAddress(int socketType);
+uint16_t closedPort(int socketType = SOCK_STREAM);
 
 struct UnansweredListener {
     UnansweredListener();

@@ -25,6 +25,7 @@
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_pack.h"
 #include "tests/standins/standin_kdc.h"
@@ -37,19 +38,12 @@ using namespace tqtest;
 unsigned noSleep(unsigned) {
     return 0;
 }
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "cluster1";
-    return name;
-}
 
 struct PackEnv {
     TempDir conf, etc, tmp;
     StandinJhubd hub{"normal", {"short", "night"}};
     std::vector<std::unique_ptr<EnvGuard>> env;
+    std::unique_ptr<HubClient> client;
 
     explicit PackEnv(const std::string &extra = "") {
         registerPackSubmitHandlers();
@@ -62,13 +56,14 @@ struct PackEnv {
                                    "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
                                    tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
         EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
+        /* The tries and time-outs stay as the start-up read them. */
+        client = std::make_unique<HubClient>(hub, HubClientSettings{.cluster = "cluster1",
+                                                                    .tries = nullptr,
+                                                                    .brokerTries = nullptr,
+                                                                    .shortTimeouts = false});
         char self[256] = "";
         gethostname(self, sizeof self - 1);
         fakeResolverAdd(self, {self, {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
         tvqSleep_ = noSleep;
         hub.start();
     }
