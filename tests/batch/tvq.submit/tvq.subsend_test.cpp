@@ -38,6 +38,7 @@
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.submit/tvq.restart.h"
+#include "tests/batch/tvq.submit/submitworld.h"
 #include "tests/standins/evlines.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/hubclient.h"
@@ -45,6 +46,7 @@
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 namespace {
 
@@ -57,42 +59,11 @@ unsigned fakeSleep(unsigned s) {
 }
 /* A started library whose tav.conf points at a stand-in daemon; the
  * server directory is a scratch directory where tests put xsendall. */
-struct SubmitEnv {
-    TempDir conf, etc, tmp, work;
-    StandinJhubd hub{"normal", {"short", "night"}};
-    std::vector<std::unique_ptr<EnvGuard>> env;
-    std::unique_ptr<HubClient> client;
-
-    /* With systemOnly the configuration is the system one (under the
-     * stand-in for /etc) and forbids the environment to override it. */
-    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false) {
-        tqEtcDir_ = strdup(etc.path.c_str());
-        for (const char *n :
-             {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP", "JSEND_QUIET",
-              "JSEND_QUIET_INFO", "JOBID_FD", "TVQ_NTRIES", "TVQ_JSEND_XDR_RETRY", "JSEND_CHK_RESREQ",
-              "TVQ_SUCCESS_EXIT_VALUES", "TAV_SUBMIT_TO_CLUSTER"})
-            setEnv(n, nullptr);
-        setEnv("TAV_ENVDIR", conf.path.c_str());
-        conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
-                                   "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
-                                   tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
-        if (systemOnly) etc.write("tav.conf", readFile(conf.file("tav.conf")) + "TAV_ENV_OVERRIDE=N\n");
-        EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
-        /* The tries and time-outs stay as the start-up read them. */
-        client = std::make_unique<HubClient>(hub, HubClientSettings{.cluster = "cluster1",
-                                                                    .tries = nullptr,
-                                                                    .brokerTries = nullptr,
-                                                                    .shortTimeouts = false});
-        /* The request names the submission host: ours must resolve. */
-        char self[256] = "";
-        gethostname(self, sizeof self - 1);
-        fakeResolverAdd(self, {self, {"127.0.0.1"}});
+struct SubmitEnv : SubmitWorld {
+    TempDir work;
+    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false)
+        : SubmitWorld(extra, systemOnly) {
         tvqSleep_ = fakeSleep;
-        hub.start();
-    }
-    ~SubmitEnv() { hub.stop(); }
-    void setEnv(const char *name, const char *value) {
-        env.push_back(std::make_unique<EnvGuard>(name, value));
     }
     /* A fake xsendall: a shell script (ours, fixed text) in the server
      * directory. */
@@ -104,15 +75,8 @@ struct Job {
     struct submit s;
     std::string command, queue, name, project;
     explicit Job(const char *cmd = "sleep 10") : command(cmd) {
-        memset(&s, 0, sizeof s);
+        s = blankSubmit();
         s.command = command.data();
-        s.userPriority = -1;
-        s.warningTimePeriod = -1;
-        s.jsdlFlag = -1;
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            s.rLimits[i] = -1;
-            s.rLimits64[i] = -1;
-        }
     }
     void setQueue(const char *q) {
         queue = q;
