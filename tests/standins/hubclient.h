@@ -49,7 +49,7 @@ struct HubClientSettings {
 struct HubClient {
     std::optional<EnvGuard> tries, brokerTries;
     /* port is the main port (host order); 0 leaves both port rows as they
-     * are, for a test that gives them in its configuration. */
+     * are, for a test that sets them itself or in its configuration. */
     explicit HubClient(uint16_t port, const HubClientSettings &s = {});
     explicit HubClient(const StandinJhubd &hub, const HubClientSettings &s = {}) : HubClient(hub.port(), s) {}
     HubClient(const HubClient &) = delete;
