@@ -1,6 +1,6 @@
 /* The stand-in cluster program (a stand-in master batch daemon and load
  * information daemon on 127.0.0.1) as the end-to-end tests of the commands
- * start it, and the result of running a built command against it. */
+ * start it, and the result of running a built command (against it). */
 #ifndef TQ_TESTS_CMD_CLUSTERFIXTURE_H
 #define TQ_TESTS_CMD_CLUSTERFIXTURE_H
 
@@ -77,37 +77,56 @@ struct CmdRun {
     std::string out, err;
 };
 
-/* Runs a built command with TAV_ENVDIR naming the cluster's directory,
- * standard input from the file stdinPath (/dev/null when null), with utc TZ
- * UTC, and the variables of env set ("NAME=value"; "NAME" alone unsets).  A
- * command still running after limitSec is killed: a hang is a result, not a
- * stuck test. */
-inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true,
-                     const std::vector<std::string> &env = {}, int limitSec = 60,
-                     const char *stdinPath = nullptr) {
+/* Where a command's standard output goes: into CmdRun::out, nowhere (the
+ * descriptor closed) or to the full device. */
+enum class CmdOut { Captured, Closed, Full };
+
+/* How a built command is run. */
+struct CmdSetup {
+    std::string envDir{};            /* TAV_ENVDIR; empty: the test's own */
+    std::string cwd{};               /* the working directory; empty: the test's */
+    bool utc = true;                 /* with TZ=UTC */
+    std::vector<std::string> env{};  /* then set ("NAME=value") or unset ("NAME") */
+    int limitSec = 60;               /* then it is killed: a hang is a result, not a stuck test */
+    const char *stdinPath = nullptr; /* standard input; null: /dev/null */
+    CmdOut out = CmdOut::Captured;
+};
+
+/* Runs the built command name (a path under the build directory) with
+ * args; the standard error is captured, and the command has no other
+ * descriptor open than its three. */
+inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, const CmdSetup &s) {
     tqtest::TempDir scratch;
     std::string outPath = scratch.file("out"), errPath = scratch.file("err");
+    std::string prog = binary(name);
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open(stdinPath ? stdinPath : "/dev/null", O_RDONLY);
-        dup2(in, 0);
-        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
-        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
-        if (utc) setenv("TZ", "UTC", 1);
+        auto onto = [](const char *path, int flags, int target) {
+            int fd = open(path, flags, 0600);
+            if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+            if (fd != target) close(fd);
+        };
+        onto(s.stdinPath ? s.stdinPath : "/dev/null", O_RDONLY, 0);
+        onto(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (s.out == CmdOut::Captured)
+            onto(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 1);
+        else if (s.out == CmdOut::Full)
+            onto("/dev/full", O_WRONLY, 1);
+        else
+            close(1);
+        if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(127);
+        if (!s.envDir.empty()) setenv("TAV_ENVDIR", s.envDir.c_str(), 1);
+        if (s.utc) setenv("TZ", "UTC", 1);
         /* Under the sanitizers the command's status and output are what is
          * tested here; the libraries' own tests look for their leaks. */
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        for (const std::string &v : env) {
+        for (const std::string &v : s.env) {
             size_t eq = v.find('=');
             if (eq == std::string::npos)
                 unsetenv(v.c_str());
             else
                 setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
         }
-        std::string prog = binary(name);
         std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
         for (const char *a : args)
             argv.push_back(const_cast<char *>(a));
@@ -118,7 +137,7 @@ inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char 
     CmdRun r;
     int status = 0;
     pid_t done = 0;
-    for (int waited = 0; waited < limitSec * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
+    for (int waited = 0; waited < s.limitSec * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
         usleep(50 * 1000);
     if (done == 0) {
         r.ended = false;
@@ -130,6 +149,23 @@ inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char 
     r.out = tqtest::readFile(outPath);
     r.err = tqtest::readFile(errPath);
     return r;
+}
+
+/* Runs a built command against the cluster (TAV_ENVDIR naming its
+ * directory), with standard input from the file stdinPath (/dev/null when
+ * null), with utc TZ UTC, and the variables of env set ("NAME=value";
+ * "NAME" alone unsets).  A command still running after limitSec is
+ * killed. */
+inline CmdRun runCmd(const Cluster &c, const char *name, std::vector<const char *> args, bool utc = true,
+                     const std::vector<std::string> &env = {}, int limitSec = 60,
+                     const char *stdinPath = nullptr, CmdOut out = CmdOut::Captured) {
+    return runBuilt(name, args,
+                    {.envDir = c.dir.path,
+                     .utc = utc,
+                     .env = env,
+                     .limitSec = limitSec,
+                     .stdinPath = stdinPath,
+                     .out = out});
 }
 
 } // namespace tqtest

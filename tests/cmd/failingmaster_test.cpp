@@ -102,8 +102,6 @@ struct FailingMaster : ::testing::TestWithParam<Row> {};
 
 TEST_P(FailingMaster, EndsByItselfWithAnError) {
     const Row &row = GetParam();
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     /* three jobs to list; the stand-in fails every connection the same
      * way, busy and slow only the first request */
     Cluster cluster({"-n", "3", "-f", row.fault});

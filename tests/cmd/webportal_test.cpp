@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/batch/tvq.jsend/fakeclock.h"
+#include "tests/cmd/clusterfixture.h"
 #include "tests/standins/standin_https.h"
 #include "tests/standins/testutil.h"
 
@@ -52,33 +53,12 @@ struct Result {
  * signal ended it) and what it printed. */
 Result runBuilt(const char *name, const std::string &home, const std::string &cwd,
                 std::vector<std::string> args) {
-    tqtest::TempDir scratch;
-    std::string outPath = scratch.file("out"), errPath = scratch.file("err");
-    std::string prog = std::string(TQ_BINARY_DIR) + "/" + name;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null < 0 || o < 0 || e < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(null, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        setenv("HOME", home.c_str(), 1);
-        setenv("TAV_DESKTOP_CLIENT", "y", 1);
-        /* the command's status and output are tested here, not its leaks */
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<char *> argv = {prog.data()};
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tqtest::readFile(outPath),
-            tqtest::readFile(errPath)};
+    std::vector<const char *> words;
+    for (const std::string &a : args)
+        words.push_back(a.c_str());
+    tqtest::CmdRun r = tqtest::runBuilt(
+        name, words, {.cwd = cwd, .utc = false, .env = {"HOME=" + home, "TAV_DESKTOP_CLIENT=y"}});
+    return {r.status, r.out, r.err};
 }
 
 /* A logged-on user (HOME with the portal's logon files), working in a

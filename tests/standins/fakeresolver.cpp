@@ -52,26 +52,8 @@ int fakeGetaddrinfo(const char *host, int, int flags, int, int socktype, struct 
     if (hanging.count(name) && getpid() != installer) sleep(60);
     auto it = table.find(name);
     if (it == table.end() || it->second.addrs.empty()) return EAI_NONAME;
-    struct addrinfo *head = nullptr, **tail = &head;
-    for (const std::string &a : it->second.addrs) {
-        struct addrinfo *n = (struct addrinfo *)calloc(1, sizeof *n);
-        struct sockaddr_storage *ss = (struct sockaddr_storage *)calloc(1, sizeof *ss);
-        if (inet_pton(AF_INET, a.c_str(), &((struct sockaddr_in *)ss)->sin_addr) == 1) {
-            ss->ss_family = AF_INET;
-            n->ai_addrlen = sizeof(struct sockaddr_in);
-        } else {
-            inet_pton(AF_INET6, a.c_str(), &((struct sockaddr_in6 *)ss)->sin6_addr);
-            ss->ss_family = AF_INET6;
-            n->ai_addrlen = sizeof(struct sockaddr_in6);
-        }
-        n->ai_family = ss->ss_family;
-        n->ai_socktype = socktype;
-        n->ai_addr = (struct sockaddr *)ss;
-        *tail = n;
-        tail = &n->ai_next;
-    }
-    if (flags & AI_CANONNAME) head->ai_canonname = strdup(it->second.canon.c_str());
-    *out = head;
+    *out =
+        fakeAddrinfo(it->second.addrs, socktype, (flags & AI_CANONNAME) ? it->second.canon.c_str() : nullptr);
     return 0;
 }
 
@@ -93,6 +75,29 @@ int fakeGetnameinfo(const struct sockaddr *sa, socklen_t, char *host, socklen_t 
 }
 
 } // namespace
+
+struct addrinfo *fakeAddrinfo(const std::vector<std::string> &addrs, int socktype, const char *canon) {
+    struct addrinfo *head = nullptr, **tail = &head;
+    for (const std::string &a : addrs) {
+        struct addrinfo *n = (struct addrinfo *)calloc(1, sizeof *n);
+        struct sockaddr_storage *ss = (struct sockaddr_storage *)calloc(1, sizeof *ss);
+        if (inet_pton(AF_INET, a.c_str(), &((struct sockaddr_in *)ss)->sin_addr) == 1) {
+            ss->ss_family = AF_INET;
+            n->ai_addrlen = sizeof(struct sockaddr_in);
+        } else {
+            inet_pton(AF_INET6, a.c_str(), &((struct sockaddr_in6 *)ss)->sin6_addr);
+            ss->ss_family = AF_INET6;
+            n->ai_addrlen = sizeof(struct sockaddr_in6);
+        }
+        n->ai_family = ss->ss_family;
+        n->ai_socktype = socktype;
+        n->ai_addr = (struct sockaddr *)ss;
+        *tail = n;
+        tail = &n->ai_next;
+    }
+    if (head && canon) head->ai_canonname = strdup(canon);
+    return head;
+}
 
 void fakeResolverInstall(time_t start) {
     table.clear();

@@ -3,6 +3,7 @@
 #ifndef TQ_TESTS_FAKERESOLVER_H
 #define TQ_TESTS_FAKERESOLVER_H
 
+#include <netdb.h>
 #include <time.h>
 
 #include <string>
@@ -27,6 +28,12 @@ void fakeResolverHang(const std::string &name);
 int fakeResolverCalls(const std::string &name);
 /* Every question (any process) appends "<pid> <name>\n" to this file. */
 void fakeResolverLogTo(const std::string &path);
+
+/* An address-info list of the literals (IPv4 or IPv6) in their order,
+ * the canonical name (unless null) on its head, as a resolver hands it
+ * out: every piece on the heap, released by the library's freeaddrinfo. */
+struct addrinfo *fakeAddrinfo(const std::vector<std::string> &addrs, int socktype = 0,
+                              const char *canon = nullptr);
 
 void fakeClockSet(time_t now);
 void fakeClockAdvance(time_t seconds);

@@ -4,7 +4,6 @@
  * column-query head (every column served) and one packet per job carrying
  * the asked columns, the flag word counting the packets still to come.
  * No matching job answers code 1 without a body. */
-#include <arpa/inet.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,12 +12,13 @@
 
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
-#include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.proto/tvq.jobinfo.h"
-#include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.proto/tvq.jobreq.h"
+#include "batch/tvq.query/tvq.jobquery.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
+#include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_server.h"
 
 namespace tqtest {
 
@@ -52,42 +52,25 @@ std::vector<int64_t> jobIdsOf(const std::string &list) {
     return ids;
 }
 
-std::string header(int16_t code, uint32_t len, int32_t flag, int16_t reserved0) {
-    uint32_t w[4] = {htonl((uint32_t)(uint16_t)code << 16),
-                     htonl(34u << 24 | ((uint32_t)reserved0 & 0xffffu)), htonl(len), htonl((uint32_t)flag)};
-    return std::string(reinterpret_cast<const char *>(w), sizeof w);
-}
-
 /* One job as a record whose every text is set, so that any asked column
  * has something to send. */
-/* The execution host a record carries when a field fault is to strike
- * it: its name's length and the list's count are the words rewritten. */
-char kFaultHost[] = "faulthost";
-
 struct Record {
     jobInfoReply r;
     submitReq bill;
     std::string user, queue, name, command, fromHost, cwd;
-    char *hosts[2] = {kFaultHost, kFaultHost};
-    /* With hosts execution hosts named kFaultHost. */
+    char *hosts[2] = {hubFaultHost, hubFaultHost};
+    /* With hosts execution hosts named hubFaultHost. */
     Record(const HubJob &j, int numHosts = 0)
         : user(j.user), queue(j.queue), name(j.jobName.empty() ? j.command : j.jobName), command(j.command),
           fromHost(j.fromHost), cwd(j.cwd) {
         memset(&r, 0, sizeof r);
         memset(&bill, 0, sizeof bill);
         static char empty[] = "";
-        for (char **s :
-             {&bill.jobName,       &bill.queue,          &bill.resReq,      &bill.hostSpec,
-              &bill.dependCond,    &bill.timeEvent,      &bill.inFile,      &bill.outFile,
-              &bill.errFile,       &bill.command,        &bill.chkpntDir,   &bill.subHomeDir,
-              &bill.jobFile,       &bill.fromHost,       &bill.cwd,         &bill.preExecCmd,
-              &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
-              &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,
-              &bill.warningAction, &bill.jobGroup,       &bill.sla,         &bill.licenseProject,
-              &bill.app,           &bill.apsString,      &bill.postExecCmd, &bill.requeueEValues,
-              &bill.notifyCmd,     &bill.jobDescription, &bill.flow_id,     &bill.subcwd,
-              &bill.outdir,        &bill.zqTmpls,        &bill.zqVmActions, &bill.allocHostfilePath,
-              &bill.dataGrp})
+        for (char **s : hubBillTexts(bill))
+            *s = empty;
+        /* and the texts a classic record holds in buffers of its own */
+        for (char **s : {&bill.hostSpec, &bill.inFile, &bill.outFile, &bill.errFile, &bill.chkpntDir,
+                         &bill.subHomeDir, &bill.jobFile})
             *s = empty;
         for (int i = 0; i < SUBREQ_NLIMITS; i++) {
             bill.rLimits[i] = -1;
@@ -107,26 +90,12 @@ struct Record {
         r.jType = 1;
         r.numToHosts = numHosts;
         r.toHosts = numHosts > 0 ? hosts : nullptr;
-        for (char **s :
-             {&r.execHome,        &r.execCwd,     &r.execUsername, &r.ver12Text,  &r.additionalInfo,
-              &r.ver14Text,       &r.chargeGroup, &r.ver26Text1,   &r.ver26Text2, &r.combinedResReq,
-              &r.effectiveResReq, &r.srcCluster,  &r.dstCluster,   &r.outputdir,  &r.ver29Text,
-              &r.apsdetail,       &r.ver5Text1,   &r.ver5Text2,    &r.ctnerimage, &r.ctxuser,
-              &r.ctnername})
+        for (char **s : hubRecordTexts(r))
+            *s = empty;
+        for (char **s : {&r.ctnerimage, &r.ctxuser, &r.ctnername})
             *s = empty;
     }
 };
-
-/* size: room for the message (a head carries 8 bytes per job). */
-template <typename F> bool encode(std::string *out, TAVHeader *h, F code, size_t size = 1 << 20) {
-    std::vector<char> buf(size);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    bool ok = code(&x, h);
-    *out = std::string(buf.data(), xdr_getpos(&x));
-    xdr_destroy(&x);
-    return ok;
-}
 
 void columnQuery(HubContext &ctx, const HubRequest &req) {
     struct jobInfoQuery q;
@@ -176,45 +145,26 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
         return;
     }
 
-    std::vector<int64_t> jobIds;
-    for (const HubJob &j : chosen)
-        jobIds.push_back(j.jobId);
     const HubFault fault = ctx.hub.fault();
     const bool fieldFault = hubFieldFault(fault.kind);
-    struct jobInfoHead head;
-    memset(&head, 0, sizeof head);
-    head.numJobs = (int)jobIds.size();
-    head.jobIds = jobIds.data();
-    head.numReasonMsgs = -1;
-    char *headHosts[1] = {kFaultHost};
-    if (fieldFault && fault.packet == 0) {
-        head.numHosts = 1;
-        head.hostNames = headHosts;
-    }
-    struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
+    HubListHead lh(chosen, fault);
+    lh.head.numReasonMsgs = -1;
+    struct jobInfoHead4Query hq = {&lh.head, JOBINFO_NCOLUMNS};
     TAVHeader h;
     initTAVHeader_(&h);
-    /* A query that asks for host groups reads the longer head: the head,
-     * the host groups (none here) and the served column count. */
     const bool withGroups = h.version >= 24 && (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS);
-    struct groupInfoReply noGroups;
-    memset(&noGroups, 0, sizeof noGroups);
-    struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
     std::string headBytes;
-    if (!encode(
-            &headBytes, &h,
+    /* room for the head: it carries 8 bytes per job */
+    if (!hubEncode(
             [&](XDR *xs, TAVHeader *hd) {
-                return withGroups ? xdr_jobInfoHeadExt(xs, &headExt, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
+                return withGroups ? xdr_jobInfoHeadExt(xs, &lh.ext, hd) : xdr_jobInfoHead4Query(xs, &hq, hd);
             },
-            (1 << 16) + 8 * jobIds.size())) {
+            &h, &headBytes, (1 << 16) + 8 * lh.ids.size())) {
         ctx.hub.fail("request 91: the head does not encode");
         ctx.reply(52);
         return;
     }
-    HubSpots headSpots;
-    headSpots.count = 0; /* the number of jobs leads the head */
-    headSpots.length = hubStringAt(headBytes, kFaultHost);
-    if (!ctx.reply(0, headBytes, 0, headSpots)) return;
+    if (!ctx.reply(0, headBytes, 0, HubListHead::spots(headBytes))) return;
     /* One job as a record packet body with numHosts execution hosts. */
     auto recordBytes = [&](const HubJob &job, int numHosts, std::string *bytes, TAVHeader *ph) {
         Record rec(job, numHosts);
@@ -222,9 +172,8 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
         struct jobInfoQueryReply qr = {&list, &rec.r};
         initTAVHeader_(ph);
         ph->reserved0 = 0;
-        return encode(
-            bytes, ph, [&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); },
-            jobInfoReplyXdrBufLen(&rec.r) + 4096);
+        return hubEncode([&](XDR *xs, TAVHeader *hd) { return xdr_jobInfoQueryReply(xs, &qr, hd); }, ph,
+                         bytes, jobInfoReplyXdrBufLen(&rec.r) + 4096);
     };
     for (size_t i = 0; i < chosen.size(); i++) {
         TAVHeader ph;
@@ -239,10 +188,10 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
             std::string two;
             TAVHeader ph2;
             if (recordBytes(chosen[i], 2, &two, &ph2)) spots.count = hubFirstDiff(bytes, two);
-            spots.length = hubStringAt(bytes, kFaultHost);
+            spots.length = hubStringAt(bytes, hubFaultHost);
         }
         int32_t still = (int32_t)(chosen.size() - i - 1);
-        if (!ctx.sendPacket(header(0, 0, still, ph.reserved0), bytes, spots)) return;
+        if (!ctx.sendPacket(header16(0, 0, 0, still, 34, (uint16_t)ph.reserved0), bytes, spots)) return;
     }
     /* The stream ends with the connection. */
     ctx.closeAfter = true;

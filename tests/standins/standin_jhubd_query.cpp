@@ -1,7 +1,6 @@
 /* The classic job query of the stand-in master; see standin_jhubd_query.h. */
 #include "tests/standins/standin_jhubd_query.h"
 
-#include <arpa/inet.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -14,29 +13,23 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.proto/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_server.h"
 
 namespace tqtest {
 
 namespace {
 
-/* A header as a daemon of that version writes it. */
+/* A packet as a daemon of that version writes it. */
 std::string packetOf(int16_t code, const std::string &body, int32_t flag, int version) {
-    uint32_t words[4] = {htonl((uint32_t)(uint16_t)code << 16), htonl((uint32_t)version << 24),
-                         htonl((uint32_t)body.size()), htonl((uint32_t)flag)};
-    return std::string(reinterpret_cast<const char *>(words), sizeof words) + body;
+    return header16(code, 0, (uint32_t)body.size(), flag, (uint8_t)version) + body;
 }
 
 bool encode(const std::function<bool_t(XDR *, TAVHeader *)> &code, int version, std::string *out) {
-    std::vector<char> buf(1 << 20);
     TAVHeader h;
     initTAVHeader_(&h);
     h.version = (uint8_t)version;
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    bool ok = code(&x, &h);
-    out->assign(buf.data(), ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return ok;
+    return hubEncode(code, &h, out);
 }
 
 bool selected(const HubJob &j, const struct jobInfoReq &q) {
@@ -54,25 +47,14 @@ void copyInto(char *buf, size_t size, const std::string &s) {
     if (buf != nullptr) snprintf(buf, size, "%s", s.c_str());
 }
 
-/* The execution host a record carries when a field fault is to strike
- * it: its name's length and the list's count are the words rewritten. */
-const char kFaultHost[] = "faulthost";
-
 /* One job of the store as a full job record, with hosts execution hosts
- * named kFaultHost. */
+ * named hubFaultHost. */
 bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     struct submitReq bill;
     memset(&bill, 0, sizeof bill);
     if (allocSubmitReqBuffers(&bill) < 0) return false;
     char empty[] = "";
-    for (char **s : {&bill.resReq,        &bill.dependCond,     &bill.timeEvent,   &bill.preExecCmd,
-                     &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
-                     &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,
-                     &bill.warningAction, &bill.jobGroup,       &bill.sla,         &bill.licenseProject,
-                     &bill.app,           &bill.apsString,      &bill.postExecCmd, &bill.requeueEValues,
-                     &bill.notifyCmd,     &bill.jobDescription, &bill.flow_id,     &bill.subcwd,
-                     &bill.outdir,        &bill.zqTmpls,        &bill.zqVmActions, &bill.allocHostfilePath,
-                     &bill.dataGrp})
+    for (char **s : hubBillTexts(bill))
         *s = empty;
     std::string jobName = j.jobName, queue = j.queue, command = j.command;
     bill.jobName = jobName.data();
@@ -113,7 +95,7 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     r.execUid = j.uid;
     r.jobBill = &bill;
     r.jType = 1;
-    char *hostNames[2] = {const_cast<char *>(kFaultHost), const_cast<char *>(kFaultHost)};
+    char *hostNames[2] = {hubFaultHost, hubFaultHost};
     r.numToHosts = hosts;
     r.toHosts = hosts > 0 ? hostNames : nullptr;
     char *runHost[1] = {const_cast<char *>("localhost")};
@@ -136,10 +118,7 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
         r.runRusage.npids = (int)pids.size();
         r.runRusage.pidInfo = pids.empty() ? nullptr : pids.data();
     }
-    for (char **s :
-         {&r.execHome, &r.execCwd, &r.execUsername, &r.ver5Text1, &r.ver5Text2, &r.ver12Text,
-          &r.additionalInfo, &r.ver14Text, &r.chargeGroup, &r.ver26Text1, &r.ver26Text2, &r.combinedResReq,
-          &r.effectiveResReq, &r.srcCluster, &r.dstCluster, &r.outputdir, &r.ver29Text, &r.apsdetail})
+    for (char **s : hubRecordTexts(r))
         *s = empty;
     r.jobPriority = -1;
     r.idleFactor = -1.0f;
@@ -150,14 +129,7 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     bill.submitExt = nullptr;
     bill.nStinFile = 0;
     bill.stinFile = nullptr;
-    for (char **s : {&bill.resReq,        &bill.dependCond,     &bill.timeEvent,   &bill.preExecCmd,
-                     &bill.mailUser,      &bill.projectName,    &bill.loginShell,  &bill.schedHostType,
-                     &bill.userGroup,     &bill.exceptList,     &bill.rsvId,       &bill.extsched,
-                     &bill.warningAction, &bill.jobGroup,       &bill.sla,         &bill.licenseProject,
-                     &bill.app,           &bill.apsString,      &bill.postExecCmd, &bill.requeueEValues,
-                     &bill.notifyCmd,     &bill.jobDescription, &bill.flow_id,     &bill.subcwd,
-                     &bill.outdir,        &bill.zqTmpls,        &bill.zqVmActions, &bill.allocHostfilePath,
-                     &bill.dataGrp})
+    for (char **s : hubBillTexts(bill))
         *s = nullptr;
     freeSubmitReqBuffers(&bill);
     return ok;
@@ -190,40 +162,21 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         ctx.sendRaw(packetOf(1, "", 0, version));
         return;
     }
-    std::vector<int64_t> ids;
-    for (const HubJob &j : picked)
-        ids.push_back(j.jobId);
     const HubFault fault = ctx.hub.fault();
     const bool fieldFault = hubFieldFault(fault.kind);
-    struct jobInfoHead head;
-    memset(&head, 0, sizeof head);
-    head.numJobs = (int)ids.size();
-    head.jobIds = ids.data();
-    char *headHosts[1] = {const_cast<char *>(kFaultHost)};
-    if (fieldFault && fault.packet == 0) {
-        head.numHosts = 1;
-        head.hostNames = headHosts;
-    }
+    HubListHead lh(picked, fault);
     std::string body;
-    /* A query that asks for host groups reads the longer head: the head,
-     * the host groups (none here) and the served column count. */
     const bool withGroups = (q.options & JOBSEL_HOST_GROUPS) != 0;
-    struct groupInfoReply noGroups;
-    memset(&noGroups, 0, sizeof noGroups);
-    struct jobInfoHeadExt headExt = {&head, &noGroups, JOBINFO_NCOLUMNS};
     if (!encode(
             [&](XDR *e, TAVHeader *h) {
-                return withGroups ? xdr_jobInfoHeadExt(e, &headExt, h) : xdr_jobInfoHead(e, &head, h);
+                return withGroups ? xdr_jobInfoHeadExt(e, &lh.ext, h) : xdr_jobInfoHead(e, &lh.head, h);
             },
             version, &body)) {
         ctx.hub.fail("job query: the head does not encode");
         ctx.sendRaw(packetOf(52, "", 0, version));
         return;
     }
-    HubSpots headSpots;
-    headSpots.count = 0; /* the number of jobs leads the head */
-    headSpots.length = hubStringAt(body, kFaultHost);
-    if (!ctx.sendPacket(packetOf(0, "", 0, version), body, headSpots)) return;
+    if (!ctx.sendPacket(packetOf(0, "", 0, version), body, HubListHead::spots(body))) return;
     for (size_t i = 0; i < picked.size(); i++) {
         HubSpots spots;
         if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0)) {
@@ -233,7 +186,7 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         if (fieldFault) {
             std::string two;
             if (recordOf(picked[i], version, &two, 2)) spots.count = hubFirstDiff(body, two);
-            spots.length = hubStringAt(body, kFaultHost);
+            spots.length = hubStringAt(body, hubFaultHost);
         }
         if (!ctx.sendPacket(packetOf(0, "", (int32_t)(picked.size() - i - 1), version), body, spots)) return;
     }

@@ -139,9 +139,10 @@ std::string be32(uint32_t v) {
     return s;
 }
 
-std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1, uint8_t version) {
-    return be32((uint32_t(uint16_t(opCode)) << 16) | refCode) + be32(uint32_t(version) << 24) + be32(length) +
-           be32(uint32_t(reserved1));
+std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1, uint8_t version,
+                     uint16_t reserved0) {
+    return be32((uint32_t(uint16_t(opCode)) << 16) | refCode) + be32(uint32_t(version) << 24 | reserved0) +
+           be32(length) + be32(uint32_t(reserved1));
 }
 
 StandinServer::StandinServer(Proto proto) : proto_(proto) {
@@ -393,6 +394,11 @@ struct sockaddr_storage closedAddress(int socketType) {
         throw std::runtime_error("standin: closedAddress failed");
     close(s);
     return ss;
+}
+
+uint16_t closedPort(int socketType) {
+    struct sockaddr_storage ss = closedAddress(socketType);
+    return ntohs(reinterpret_cast<struct sockaddr_in *>(&ss)->sin_port);
 }
 
 UnansweredListener::UnansweredListener() {

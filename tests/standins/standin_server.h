@@ -43,12 +43,13 @@
  *
  * closedAddress(type) gives 127.0.0.1 with a port that was just bound and
  * released: nothing listens there, so a TCP connect is refused and a UDP
- * datagram draws a port-unreachable error.
+ * datagram draws a port-unreachable error; closedPort(type) is that port
+ * (host byte order).
  *
  * Helpers to build replies: be32() gives 4 bytes big-endian;
- * header16(opCode, refCode, length, reserved1, version) gives the 16-byte
- * message header in its wire form: opCode<<16|refCode, version<<24 (pktNum
- * and reserved0 zero), length, reserved1. */
+ * header16(opCode, refCode, length, reserved1, version, reserved0) gives the
+ * 16-byte message header in its wire form: opCode<<16|refCode,
+ * version<<24|reserved0 (pktNum zero), length, reserved1. */
 #ifndef TQ_TESTS_STANDIN_SERVER_H
 #define TQ_TESTS_STANDIN_SERVER_H
 
@@ -102,7 +103,7 @@ void acceptLoop(int fd, const std::atomic<bool> &stopping, const std::function<v
 /* Writes all of s (no SIGPIPE); false when the peer went away. */
 bool writeAll(int fd, const std::string &s);
 std::string header16(int16_t opCode, uint16_t refCode, uint32_t length, int32_t reserved1 = 0,
-                     uint8_t version = 34);
+                     uint8_t version = 34, uint16_t reserved0 = 0);
 
 class StandinServer {
   public:
@@ -147,6 +148,7 @@ class StandinServer {
 };
 
 struct sockaddr_storage closedAddress(int socketType);
+uint16_t closedPort(int socketType = SOCK_STREAM);
 
 struct UnansweredListener {
     UnansweredListener();

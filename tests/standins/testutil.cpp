@@ -1,6 +1,7 @@
 #include "tests/standins/testutil.h"
 
 #include "base/lib/lib.log.h"
+#include "batch/tvq.proto/tvq.init.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -50,6 +51,11 @@ std::string readFile(const std::string &path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void setParam(int row, const char *value) {
+    free(tvqParams[row].paramValue);
+    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
 }
 
 EnvGuard::EnvGuard(const char *n, const char *value) : name(n) {

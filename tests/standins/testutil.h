@@ -1,4 +1,5 @@
-/* Small helpers for tests: scratch directories, files and environment. */
+/* Small helpers for tests: scratch directories, files, environment and
+ * parameter rows, captured output and logs. */
 #ifndef TQ_TESTS_TESTUTIL_H
 #define TQ_TESTS_TESTUTIL_H
 
@@ -34,6 +35,13 @@ struct EnvGuard {
     EnvGuard(const EnvGuard &) = delete;
     EnvGuard &operator=(const EnvGuard &) = delete;
 };
+
+/* Sets a parameter row of the batch library (tvqParams) to a copy of value
+ * (null: unset), freeing what it held. */
+void setParam(int row, const char *value);
+inline void setParam(int row, const std::string &value) {
+    setParam(row, value.c_str());
+}
 
 /* Captures what the process writes on a descriptor (1 or 2) until stop(). */
 struct FdCapture {

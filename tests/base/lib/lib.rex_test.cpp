@@ -26,6 +26,7 @@
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/gaxsite.h"
 #include "tests/standins/standin_gax.h"
 #include "tests/standins/standin_server.h"
 #include "tests/standins/testutil.h"
@@ -36,37 +37,15 @@ namespace {
 
 /* A started client that talks to the stand-in server on loopback as host
  * "gaxhost" (and "gaxhost2", the same address under another name). */
-struct GaxClient : ::testing::Test {
-    TempDir etc, envdir, serverdir;
-    std::vector<std::unique_ptr<EnvGuard>> env;
+struct GaxClient : ::testing::Test, GaxSite {
     StandinGax gax;
 
-    void SetUp() override {
-        tqEtcDir_ = etc.path.c_str();
-        setEnv("TAV_ENVDIR", envdir.path.c_str());
-        for (const char *n : {"KEP_ENVDIR", "KEP_CONFDIR", "KEP_SERVERDIR", "TAV_CONFDIR", "TAV_SERVERDIR",
-                              "TAV_LOG_MASK", "TAV_LOGDIR", "TAV_TMPDIR", "TAV_ENABLE_KEP", "TAV_GAX_PORT",
-                              "TAV_GAX_DEBUG", "TAV_GAX_TIMEOUT", "TAV_AUTH", "TVQ_KRB_TGT_FWD",
-                              "TVQ_KRB_LIB_PATH", "TAV_STRICT_CHECKING", "RUN_FOR_CON_GAX", TGT_ENV_NAME})
-            setEnv(n, nullptr);
-        setEnv("VIRTUAL_HOSTNAME", "gaxlocal");
-        fakeResolverInstall();
-        fakeResolverAdd("gaxlocal", {"gaxlocal", {"127.0.0.1"}});
-        fakeResolverAdd("gaxhost", {"gaxhost", {"127.0.0.1"}});
-        fakeResolverAdd("gaxhost2", {"gaxhost2", {"127.0.0.1"}});
-        fakeResolverAdd("gaxhost3", {"gaxhost3", {"127.0.0.1"}});
-    }
     void TearDown() override { gax.stop(); }
-    void setEnv(const char *name, const char *value) {
-        env.push_back(std::make_unique<EnvGuard>(name, value));
-    }
 
     /* tav.conf with the stand-in's port, then the stand-in and the client. */
     void startWith(const std::string &extra = "TAV_AUTH=none\n", int reserved = 1, int options = 0,
                    int port = 0) {
-        envdir.write("tav.conf", "TAV_CONFDIR=/conf\nTAV_SERVERDIR=" + serverdir.path +
-                                     "\nTAV_ENABLE_KEP=n\nTAV_GAX_TIMEOUT=5\nTAV_GAX_PORT=" +
-                                     std::to_string(port != 0 ? port : gax.port()) + "\n" + extra);
+        writeConf((uint16_t)(port != 0 ? port : gax.port()), extra);
         gax.start();
         ASSERT_EQ(tq_initrex(reserved, options), reserved) << tqerrno;
     }
@@ -87,23 +66,8 @@ struct GaxClient : ::testing::Test {
     }
 };
 
-template <typename T> T decodeBody(const std::string &body, bool_t (*codec)(XDR *, T *, TAVHeader *)) {
-    T rec;
-    memset(&rec, 0, sizeof rec);
-    std::vector<char> buf(body.begin(), body.end());
-    buf.push_back(0);
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = 34;
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)body.size(), XDR_DECODE);
-    EXPECT_TRUE(codec(&x, &rec, &h));
-    xdr_destroy(&x);
-    return rec;
-}
-
 std::vector<std::string> envOf(const std::string &body) {
-    char **env = decodeBody<char **>(body, xdr_gaxSetenv);
+    char **env = decodeGaxBody<char **>(body, xdr_gaxSetenv);
     std::vector<std::string> out;
     for (char **p = env; p != nullptr && *p != nullptr; p++)
         out.push_back(*p);
@@ -410,7 +374,7 @@ TEST_F(GaxClient, AsyncReplyIsCompletedByAnotherWait) {
 
     EXPECT_EQ(tqRGetpid_(3), 4321);
     gax.stop();
-    gaxGetpid g = decodeBody<gaxGetpid>(of(GAX_GETPID)[0].body, xdr_gaxGetpid);
+    gaxGetpid g = decodeGaxBody<gaxGetpid>(of(GAX_GETPID)[0].body, xdr_gaxGetpid);
     EXPECT_EQ(g.rtid, 3);
     EXPECT_EQ(g.pid, -1);
 }
@@ -465,17 +429,17 @@ TEST_F(GaxClient, SignalsAreCheckedThenSentToTasksOrEveryConnection) {
     gax.stop();
     std::vector<GaxRequest> k = of(GAX_RKILL);
     ASSERT_EQ(k.size(), 4u) << "one for the task, one per connection, one for the process";
-    gaxRKill first = decodeBody<gaxRKill>(k[0].body, xdr_gaxRKill);
+    gaxRKill first = decodeGaxBody<gaxRKill>(k[0].body, xdr_gaxRKill);
     EXPECT_EQ(first.rid, 4);
     EXPECT_EQ(first.whatid, 1);
     EXPECT_EQ(first.signal, sig_encode(SIGTERM));
     for (int i : {1, 2}) {
-        gaxRKill all = decodeBody<gaxRKill>(k[i].body, xdr_gaxRKill);
+        gaxRKill all = decodeGaxBody<gaxRKill>(k[i].body, xdr_gaxRKill);
         EXPECT_EQ(all.rid, 0);
         EXPECT_EQ(all.signal, sig_encode(SIGKILL));
     }
     EXPECT_NE(k[1].conn, k[2].conn);
-    gaxRKill byPid = decodeBody<gaxRKill>(k[3].body, xdr_gaxRKill);
+    gaxRKill byPid = decodeGaxBody<gaxRKill>(k[3].body, xdr_gaxRKill);
     EXPECT_EQ(byPid.rid, 1234);
     EXPECT_EQ(byPid.whatid, 2);
 }
@@ -497,7 +461,7 @@ TEST_F(GaxClient, WorkingDirectoryMustBeAbsolute) {
     gax.stop();
     std::vector<GaxRequest> r = of(GAX_CHDIR);
     ASSERT_EQ(r.size(), 4u);
-    EXPECT_STREQ(decodeBody<gaxChdir>(r[2].body, xdr_gaxChdir).dir, "\\\\srv\\share");
+    EXPECT_STREQ(decodeGaxBody<gaxChdir>(r[2].body, xdr_gaxChdir).dir, "\\\\srv\\share");
 }
 
 TEST_F(GaxClient, DirectoryCreationLeavesNoNewConnectionBehind) {
@@ -510,7 +474,7 @@ TEST_F(GaxClient, DirectoryCreationLeavesNoNewConnectionBehind) {
     gax.stop();
     std::vector<GaxRequest> r = of(GAX_CREATEDIR);
     ASSERT_EQ(r.size(), 2u);
-    char *path = decodeBody<char *>(r[0].body, xdr_rcreatedir);
+    char *path = decodeGaxBody<char *>(r[0].body, xdr_rcreatedir);
     EXPECT_STREQ(path, "/spool/d");
     free(path);
 }
@@ -563,7 +527,7 @@ TEST_F(GaxClient, CommandRecordCarriesThisProcessesSettings) {
     EXPECT_EQ(ntohl(peer.sin_addr.s_addr), INADDR_LOOPBACK) << "only the server's own call-back is taken";
     close(ls);
     gax.stop();
-    gaxCmdBill got = decodeBody<gaxCmdBill>(of(GAX_RTASK)[0].body, xdr_gaxCmdBill);
+    gaxCmdBill got = decodeGaxBody<gaxCmdBill>(of(GAX_RTASK)[0].body, xdr_gaxCmdBill);
     mode_t m = umask(0);
     umask(m);
     EXPECT_EQ(got.umask, (int)m);
@@ -626,7 +590,7 @@ TEST_F(GaxClient, TerminalSettingsAreCapturedOnceAndSentOnlyForATerminal) {
     ASSERT_EQ(sync.size(), 1u) << "nothing is sent without a terminal";
     ASSERT_EQ(async.size(), 1u);
     EXPECT_EQ(sync[0].body, async[0].body) << "the settings of the first call are sent again";
-    gaxStty sent = decodeBody<gaxStty>(sync[0].body, xdr_gaxStty);
+    gaxStty sent = decodeGaxBody<gaxStty>(sync[0].body, xdr_gaxStty);
     EXPECT_EQ(sent.attr.c_cc[VINTR], 7);
     EXPECT_EQ(sent.attr.c_cc[VEOF], 4) << "not the terminal's foreground group";
     EXPECT_TRUE(sent.attr.c_lflag & ICANON);

@@ -24,6 +24,7 @@
 #include "base/lib/lib.rtask.h"
 #include "base/lib/lib.xfer.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/gaxsite.h"
 #include "tests/standins/standin_gax.h"
 #include "tests/standins/standin_rfserver.h"
 #include "tests/standins/testutil.h"
@@ -38,25 +39,13 @@ const int kHelperPort = 4321;
 /* A started remote execution client whose hosts gaxhost, gaxhost2 and
  * gaxhost3 are the stand-in GAX on 127.0.0.1, with the fake helper in the
  * server directory. */
-struct Remote : ::testing::Test {
-    TempDir etc, envdir, serverdir, work;
-    std::vector<std::unique_ptr<EnvGuard>> env;
+struct Remote : ::testing::Test, GaxSite {
+    TempDir work;
     StandinGax gax;
     StandinRfServer rf;
 
     void SetUp() override {
-        tqEtcDir_ = etc.path.c_str();
-        setEnv("TAV_ENVDIR", envdir.path.c_str());
-        for (const char *n : {"KEP_ENVDIR", "KEP_CONFDIR", "KEP_SERVERDIR", "TAV_CONFDIR", "TAV_SERVERDIR",
-                              "TAV_LOG_MASK", "TAV_LOGDIR", "TAV_TMPDIR", "TAV_ENABLE_KEP", "TAV_GAX_PORT",
-                              "TAV_GAX_DEBUG", "TAV_GAX_TIMEOUT", "TAV_AUTH", "TVQ_KRB_TGT_FWD",
-                              "TAV_INTERACTIVE_STDERR", "TAV_STRICT_CHECKING", "RUN_FOR_CON_GAX"})
-            setEnv(n, nullptr);
-        setEnv("VIRTUAL_HOSTNAME", "gaxlocal");
         setEnv("FAKE_IOWELL_LOG", log().c_str());
-        fakeResolverInstall();
-        for (const char *h : {"gaxlocal", "gaxhost", "gaxhost2", "gaxhost3"})
-            fakeResolverAdd(h, {h, {"127.0.0.1"}});
         serverdir.write("iowell",
                         "#!/bin/sh\nexec perl " + std::string(TQ_TEST_SOURCE_DIR) +
                             "/standins/fake_iowell.pl \"$@\"\n",
@@ -66,15 +55,10 @@ struct Remote : ::testing::Test {
         gax.stop();
         rf.stop();
     }
-    void setEnv(const char *name, const char *value) {
-        env.push_back(std::make_unique<EnvGuard>(name, value));
-    }
     std::string log() const { return work.file("iowell.log"); }
 
     void start(const std::string &extra = "") {
-        envdir.write("tav.conf", "TAV_CONFDIR=/conf\nTAV_SERVERDIR=" + serverdir.path +
-                                     "\nTAV_ENABLE_KEP=n\nTAV_AUTH=none\nTAV_GAX_TIMEOUT=5\nTAV_GAX_PORT=" +
-                                     std::to_string(gax.port()) + "\n" + extra);
+        writeConf(gax.port(), "TAV_AUTH=none\n" + extra);
         gax.start();
         rf.start();
         ASSERT_EQ(tq_initrex(1, 0), 1) << tqerrno;
@@ -107,15 +91,10 @@ struct Remote : ::testing::Test {
         for (const GaxRequest &r : gax.requests()) {
             if (r.opCode != GAX_RTASK) continue;
             Bill b;
-            memset(&b.rec, 0, sizeof b.rec);
-            std::vector<char> buf(r.body.begin(), r.body.end());
+            b.rec = decodeGaxBody(r.body, xdr_gaxCmdBill);
             TAVHeader h;
             memset(&h, 0, sizeof h);
             h.version = 34;
-            XDR x;
-            xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
-            EXPECT_TRUE(xdr_gaxCmdBill(&x, &b.rec, &h));
-            xdr_destroy(&x);
             for (char **a = b.rec.argv; a != nullptr && *a != nullptr; a++)
                 b.argv.push_back(*a);
             xdr_tavfree((xdrFunc_t)xdr_gaxCmdBill, &b.rec, &h);

@@ -257,7 +257,7 @@ TEST(HostCodec, ClusterRecordWindowIsAtMost40Characters) {
     std::vector<char> buf(4096);
     XDR x;
     xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader h = tqtest::versionHeader(11);
+    TAVHeader h = tqtest::hdrV(11);
     EXPECT_TRUE(xdr_cInfo(&x, &ci, &h));
     xdr_destroy(&x);
 

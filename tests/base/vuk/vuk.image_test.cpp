@@ -60,7 +60,7 @@ TEST_F(Images, InventoryComesOverTcp) {
     std::vector<char> buf(1 << 16);
     XDR x;
     xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader h = tqtest::versionHeader(34);
+    TAVHeader h = tqtest::hdrV(34);
     ASSERT_TRUE(xdr_clsDockerImgs(&x, src, &h));
     std::string body(buf.data(), xdr_getpos(&x));
     xdr_destroy(&x);

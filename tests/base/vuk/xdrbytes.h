@@ -9,23 +9,18 @@
 
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
+#include "tests/base/lib/golden.h"
 
 namespace tqtest {
 
 using Bytes = std::vector<unsigned char>;
-
-inline TAVHeader versionHeader(int version) {
-    TAVHeader h = {};
-    h.version = (uint8_t)version;
-    return h;
-}
 
 template <typename T, typename... A>
 Bytes encode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, int version = 34, A... more) {
     std::vector<char> buf(1 << 16);
     XDR x;
     xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader h = versionHeader(version);
+    TAVHeader h = hdrV(version);
     EXPECT_TRUE(codec(&x, rec, &h, more...));
     Bytes out(buf.begin(), buf.begin() + xdr_getpos(&x));
     xdr_destroy(&x);
@@ -36,7 +31,7 @@ template <typename T, typename... A>
 bool decode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, Bytes b, int version = 34, A... more) {
     XDR x;
     xdrmem_create(&x, (char *)b.data(), (u_int)b.size(), XDR_DECODE);
-    TAVHeader h = versionHeader(version);
+    TAVHeader h = hdrV(version);
     bool ok = codec(&x, rec, &h, more...);
     xdr_destroy(&x);
     return ok;

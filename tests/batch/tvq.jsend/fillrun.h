@@ -1,6 +1,7 @@
-/* Runs the request filler over a word list ("jsend" is put in front) with
- * the standard error captured; the words stay alive as long as the object,
- * because the record points into them. */
+/* A command line of jsend: the words with "jsend" put in front, as argc
+ * and argv; and a run of the request filler over one with the standard
+ * error captured.  The words stay alive as long as the object, because the
+ * record points into them. */
 #ifndef TQ_TESTS_BATCH_FILLRUN_H
 #define TQ_TESTS_BATCH_FILLRUN_H
 
@@ -11,20 +12,27 @@
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "tests/standins/testutil.h"
 
+struct JsendArgs {
+    std::vector<std::string> store;
+    std::vector<char *> argv;
+    explicit JsendArgs(std::vector<std::string> words) : store(std::move(words)) {
+        store.insert(store.begin(), "jsend");
+        for (auto &s : store)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+    }
+    int argc() const { return (int)store.size(); }
+};
+
 struct FillRun {
-    std::vector<std::unique_ptr<std::vector<std::string>>> store;
+    std::vector<std::unique_ptr<JsendArgs>> store;
     std::string err; /* the standard error of the last run */
 
     int operator()(struct submit &req, std::vector<std::string> words) {
-        store.push_back(std::make_unique<std::vector<std::string>>(std::move(words)));
-        auto &s = *store.back();
-        s.insert(s.begin(), "jsend");
-        std::vector<char *> argv;
-        for (std::string &w : s)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        store.push_back(std::make_unique<JsendArgs>(std::move(words)));
+        JsendArgs &a = *store.back();
         tqtest::FdCapture cap(2);
-        int rc = fillReq((int)s.size(), argv.data(), FILLREQ_SUBMIT, &req);
+        int rc = fillReq(a.argc(), a.argv.data(), FILLREQ_SUBMIT, &req);
         err = cap.stop();
         return rc;
     }

@@ -13,7 +13,8 @@
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/fillrun.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -27,18 +28,6 @@ void recordUsage(void *) {
 struct Release {
     submit &r;
     ~Release() { releaseParsed(r); }
-};
-
-struct Args {
-    std::vector<std::string> store;
-    std::vector<char *> argv;
-    explicit Args(std::vector<std::string> words) : store(std::move(words)) {
-        store.insert(store.begin(), "jsend");
-        for (auto &s : store)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-    }
-    int argc() const { return (int)store.size(); }
 };
 
 class FillReq : public ::testing::Test {
@@ -57,7 +46,7 @@ class FillReq : public ::testing::Test {
         return fillReq(args.back().argc(), args.back().argv.data(), FILLREQ_SUBMIT, &req);
     }
     tqtest::TempDir dir;
-    std::vector<Args> args;
+    std::vector<JsendArgs> args;
     submit req{};
     Release releaseReq{req};
 };

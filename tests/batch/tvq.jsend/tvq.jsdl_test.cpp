@@ -17,7 +17,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "tests/batch/tvq.jsend/fillrun.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 namespace {

@@ -21,7 +21,8 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.submit/tvq.mcache.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/fillrun.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/testutil.h"
 
@@ -34,25 +35,9 @@ void recordUsage(void *arg) {
     usageMode = static_cast<int *>(arg)[0];
 }
 
-struct Args {
-    std::vector<std::string> store;
-    std::vector<char *> argv;
-    explicit Args(std::vector<std::string> words) : store(std::move(words)) {
-        store.insert(store.begin(), "jsend");
-        for (auto &s : store)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-    }
-    int argc() const { return (int)store.size(); }
-};
-
 struct Record {
-    submit req{};
-    Record() {
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++)
-            req.rLimits[i] = req.rLimits64[i] = -1;
-        req.userPriority = req.warningTimePeriod = req.jsdlFlag = -1;
-    }
+    submit req = tqtest::blankSubmit();
+    Record() = default;
     ~Record() { releaseParsed(req); }
     Record(const Record &) = delete;
     Record &operator=(const Record &) = delete;
@@ -68,14 +53,14 @@ class SubOpt : public ::testing::Test {
     /* One pass over the words with every gate open; messages into buf. */
     int parse(Record &r, std::vector<std::string> words, char *buf = nullptr) {
         args.emplace_back(std::move(words));
-        Args &a = args.back();
+        JsendArgs &a = args.back();
         optind = 1;
         return setOption_(a.argc(), a.argv.data(), SUBMIT_TEMPLATE, &r.req, -1, -1, -1, -1, -1, -1, buf);
     }
     /* A later pass, masked by what the record already has. */
     int masked(Record &r, std::vector<std::string> words) {
         args.emplace_back(std::move(words));
-        Args &a = args.back();
+        JsendArgs &a = args.back();
         optind = 1;
         submit &q = r.req;
         return setOption_(a.argc(), a.argv.data(), SUBMIT_TEMPLATE, &q, ~q.options, ~q.options2, ~q.options3,
@@ -92,7 +77,7 @@ class SubOpt : public ::testing::Test {
      * with every gate open. */
     int modify(Record &r, std::vector<std::string> words, char *buf = nullptr, bool restart = false) {
         args.emplace_back(std::move(words));
-        Args &a = args.back();
+        JsendArgs &a = args.back();
         optind = 1;
         r.req.options |= restart ? SUB_RESTART : SUB_MODIFY;
         return setOption_(a.argc(), a.argv.data(), restart ? RESTART_TEMPLATE : MODIFY_TEMPLATE, &r.req, -1,
@@ -107,7 +92,7 @@ class SubOpt : public ::testing::Test {
         EXPECT_EQ(modify(r, words, buf), -1) << words[0];
         return {buf, cap.stop()};
     }
-    std::vector<Args> args;
+    std::vector<JsendArgs> args;
 };
 
 TEST_F(SubOpt, StoresValuesAndBits) {
@@ -1021,7 +1006,7 @@ TEST_F(SubOpt, AnOptionFileNameMustFitItsField) {
     /* -O with a value is offered only by the option file's own template. */
     auto read = [this](const std::string &name, char *buf) {
         args.emplace_back(std::vector<std::string>{"-O", name});
-        Args &a = args.back();
+        JsendArgs &a = args.back();
         optind = 1;
         Record r;
         return setOption_(a.argc(), a.argv.data(), "O:", &r.req, -1, -1, -1, -1, -1, -1, buf);
@@ -1255,7 +1240,7 @@ TEST_F(SubOpt, EveryNameOfEachVocabularyReachesAHandlerOfItsForm) {
             std::vector<std::string> words = {"-" + name};
             if (takesValue) words.push_back("1");
             args.emplace_back(std::move(words));
-            Args &a = args.back();
+            JsendArgs &a = args.back();
             Record r;
             r.req.options = v.mode;
             optind = 1;

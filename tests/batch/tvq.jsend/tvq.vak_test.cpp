@@ -16,7 +16,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/batch/tvq.jsend/fillrun.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 namespace {

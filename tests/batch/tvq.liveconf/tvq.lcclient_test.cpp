@@ -17,7 +17,6 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
 #include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
@@ -52,22 +51,10 @@ SeenReq seenOf(const LiveConfReq &r) {
             r.seq};
 }
 
-std::string encodeText(const std::string &text) {
-    std::vector<char> buf(text.size() + 64);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    char *s = (char *)text.c_str();
-    bool ok = xdr_var_string4hdr(&x, &s, &hdr);
-    std::string out(buf.data(), ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return out;
-}
-
 void answer(HubContext &ctx) {
     std::lock_guard<std::mutex> lock(mu);
-    ctx.reply((int16_t)answerCode, answerWithText ? encodeText(answerText) : "");
+    char *text = answerText.data();
+    ctx.reply((int16_t)answerCode, answerWithText ? encodeHubBody(xdr_var_string4hdr, &text) : "");
 }
 
 void onSingle(HubContext &ctx, const HubRequest &req) {
@@ -91,15 +78,6 @@ void onPack(HubContext &ctx, const HubRequest &req) {
         });
     }
     answer(ctx);
-}
-
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
 }
 
 /* A request whose strings are heap copies, as a caller builds it. */
@@ -137,19 +115,9 @@ struct LiveConfClient : ::testing::Test {
     /* Requests the stand-in had served before this test. */
     int sentBefore[2] = {hub.count(TVQ_OP_LIVECONF), hub.count(TVQ_OP_LIVECONF_PACK)};
     size_t errorsBefore = hub.errors().size();
-    EnvGuard tries{"TVQ_NTRIES", "1"};
+    HubClient client{hub};
     char *msg = nullptr;
     void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        for (int row : {TVQP_TVQ_HUB_PORT, TVQP_TVQ_QUERY_PORT}) {
-            free(tvqParams[row].paramValue);
-            tvqParams[row].paramValue = strdup(std::to_string(hub.port()).c_str());
-        }
         answer(0, "");
         seen.clear();
     }

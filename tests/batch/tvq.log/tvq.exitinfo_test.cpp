@@ -15,7 +15,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
@@ -87,34 +87,13 @@ HubHandlerRegistrar archive(TVQ_OP_ARCHIVE_ACCT, [](HubContext &ctx, const HubRe
     ctx.reply(code, "");
 });
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-
 struct ArchiveRequest : ::testing::Test {
     StandinJhubd hub{"normal"};
-    void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        for (int row : {TVQP_TVQ_HUB_PORT, TVQP_TVQ_QUERY_PORT}) {
-            free(tvqParams[row].paramValue);
-            tvqParams[row].paramValue = strdup(std::to_string(hub.port()).c_str());
-        }
-        hub.start();
-    }
+    HubClient client{hub};
+    void SetUp() override { hub.start(); }
 };
 
 TEST_F(ArchiveRequest, HeaderAndAuthenticationWithoutABody) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     ASSERT_EQ(tvq_archiveAcct(), 0) << tvqerrno;
     std::lock_guard<std::mutex> lock(mu);
     EXPECT_EQ(archiveCalls, 1);
@@ -123,7 +102,6 @@ TEST_F(ArchiveRequest, HeaderAndAuthenticationWithoutABody) {
 }
 
 TEST_F(ArchiveRequest, ARefusalIsTheMastersCode) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     {
         std::lock_guard<std::mutex> lock(mu);
         archiveAnswer = 14;
@@ -133,7 +111,6 @@ TEST_F(ArchiveRequest, ARefusalIsTheMastersCode) {
 }
 
 TEST_F(ArchiveRequest, NoMasterFailsWithTheCallsError) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     hub.stop();
     tvqerrno = 0;
     EXPECT_EQ(tvq_archiveAcct(), -1);

@@ -16,16 +16,9 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
-
-TAVHeader hdrOf(int version, int bits = 0) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)version;
-    h.reserved0 = (int16_t)bits;
-    return h;
-}
 
 std::vector<unsigned char> vec(const char *name) {
     return golden("objects.hex", name);
@@ -77,7 +70,7 @@ struct DecodedGroups {
 
 TEST(GroupReply, EncodesTheGoldenVersion34Reply) {
     GroupFixture f;
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     EncBuf e;
     ASSERT_TRUE(xdr_groupInfoReply(&e.x, &f.reply, &h));
     EXPECT_EQ(e.bytes(), vec("group_reply_v34"));
@@ -86,7 +79,7 @@ TEST(GroupReply, EncodesTheGoldenVersion34Reply) {
 
 TEST(GroupReply, DecodesTheGoldenVersion34Reply) {
     DecodedGroups d;
-    d.hdr = hdrOf(34);
+    d.hdr = hdrV(34);
     DecBuf b(vec("group_reply_v34"));
     ASSERT_TRUE(xdr_groupInfoReply(&b.x, &d.reply, &d.hdr));
     EXPECT_EQ(b.pos(), b.buf.size());
@@ -108,7 +101,7 @@ TEST(GroupReply, DecodesTheGoldenVersion34Reply) {
 
 TEST(GroupReply, OldPeerEntryDefaultsAndTrailingBytesAreSkipped) {
     DecodedGroups d;
-    d.hdr = hdrOf(20);
+    d.hdr = hdrV(20);
     DecBuf b(vec("group_reply_v20_trailing"));
     ASSERT_TRUE(xdr_groupInfoReply(&b.x, &d.reply, &d.hdr));
     EXPECT_EQ(b.pos(), b.buf.size());
@@ -130,14 +123,14 @@ TEST(GroupReply, OldPeerEntryDefaultsAndTrailingBytesAreSkipped) {
 
 TEST(GroupReply, BeforeVersion15NothingIsCodedInEitherDirection) {
     GroupFixture f;
-    TAVHeader h = hdrOf(14);
+    TAVHeader h = hdrV(14);
     EncBuf e;
     ASSERT_TRUE(xdr_groupInfoReply(&e.x, &f.reply, &h));
     EXPECT_TRUE(e.bytes().empty());
     EXPECT_EQ(f.reply.numGroups, 0);
 
     DecodedGroups d;
-    d.hdr = hdrOf(14);
+    d.hdr = hdrV(14);
     d.reply.numGroups = 9;
     DecBuf b(vec("group_reply_v34"));
     ASSERT_TRUE(xdr_groupInfoReply(&b.x, &d.reply, &d.hdr));
@@ -148,7 +141,7 @@ TEST(GroupReply, BeforeVersion15NothingIsCodedInEitherDirection) {
 
 TEST(GroupReply, RefusesCountsAndTruncationsTheStreamCannotHold) {
     DecodedGroups d;
-    d.hdr = hdrOf(34);
+    d.hdr = hdrV(34);
     DecBuf bad(vec("group_reply_bad_count"));
     EXPECT_FALSE(xdr_groupInfoReply(&bad.x, &d.reply, &d.hdr));
     EXPECT_EQ(d.reply.groups, nullptr);
@@ -157,7 +150,7 @@ TEST(GroupReply, RefusesCountsAndTruncationsTheStreamCannotHold) {
     std::vector<unsigned char> whole = vec("group_reply_v34");
     for (size_t n = 0; n < whole.size(); n += 4) {
         DecodedGroups c;
-        c.hdr = hdrOf(34);
+        c.hdr = hdrV(34);
         DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)n));
         EXPECT_FALSE(xdr_groupInfoReply(&b.x, &c.reply, &c.hdr)) << n;
         EXPECT_EQ(c.reply.numGroups, 0) << n;
@@ -167,7 +160,7 @@ TEST(GroupReply, RefusesCountsAndTruncationsTheStreamCannotHold) {
 
 TEST(GroupReply, NullStringsFailOrTravelEmptyByTheirForm) {
     GroupFixture f;
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     f.ents[0].groupAdmin = nullptr; /* str2: sent as "" */
     EncBuf e;
     ASSERT_TRUE(xdr_groupInfoReply(&e.x, &f.reply, &h));
@@ -196,13 +189,13 @@ TEST_P(GroupRoundTrip, KeepsWhatTheVersionCarries) {
     const GroupCase c = GetParam();
     GroupFixture f;
     f.ents[0].options = c.options;
-    TAVHeader h = hdrOf(c.version, c.bits);
+    TAVHeader h = hdrV(c.version, c.bits);
     EncBuf e(8192);
     ASSERT_TRUE(xdr_groupInfoReply(&e.x, &f.reply, &h));
     EXPECT_GE(xdrsize_groupInfoReply(&f.reply), (int)e.bytes().size());
 
     DecodedGroups d;
-    d.hdr = hdrOf(c.version, c.bits);
+    d.hdr = hdrV(c.version, c.bits);
     DecBuf b(e.bytes());
     ASSERT_TRUE(xdr_groupInfoReply(&b.x, &d.reply, &d.hdr));
     EXPECT_EQ(b.pos(), b.buf.size());
@@ -234,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, GroupRoundTrip,
                                            GroupCase{35, 0, 0x20000, true, true, true, true}));
 
 TEST(GroupEntry, Version4PeerSendsNoShares) {
-    TAVHeader h = hdrOf(4);
+    TAVHeader h = hdrV(4);
     groupInfoEnt g{};
     DecBuf b(vec("group_entry_v4"));
     ASSERT_TRUE(xdr_groupInfoEnt(&b.x, &g, &h));
@@ -251,7 +244,7 @@ TEST(GroupEntry, Version4PeerSendsNoShares) {
 }
 
 TEST(GroupEntry, FreePassReleasesEverythingAndEmptiesTheCounts) {
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     DecBuf b(vec("group_reply_v34"));
     groupInfoReply r{};
     ASSERT_TRUE(xdr_groupInfoReply(&b.x, &r, &h));
@@ -284,7 +277,7 @@ TEST(GroupEntry, FreeWithAnOldHeaderStillReleasesWhatTheEntryOwns) {
     g.numFsPolicy = 1;
     g.fsPolicy = (char **)calloc(1, sizeof(char *));
     g.fsPolicy[0] = putstr_("p");
-    TAVHeader h = hdrOf(4);
+    TAVHeader h = hdrV(4);
     ASSERT_TRUE(xdr_tavfree((xdrFunc_t)xdr_groupInfoEnt, &g, &h));
     EXPECT_EQ(g.groupAdmin, nullptr);
     EXPECT_EQ(g.userShares, nullptr);
@@ -327,7 +320,7 @@ TEST(UserReply, GoldenVersion34WithAndWithoutTheExtension) {
         strcpy(name, c.name);
         userInfoEnt u = userOf(name);
         userInfoReply r{0, 1, &u};
-        TAVHeader h = hdrOf(34, c.bits);
+        TAVHeader h = hdrV(34, c.bits);
         EncBuf e;
         ASSERT_TRUE(xdr_userInfoReply(&e.x, &r, &h)) << c.vector;
         EXPECT_EQ(e.bytes(), vec(c.vector)) << c.vector;
@@ -357,7 +350,7 @@ TEST(UserReply, GoldenVersion34WithAndWithoutTheExtension) {
 }
 
 TEST(UserReply, Version1PeerLeavesLimitsUnlimited) {
-    TAVHeader h = hdrOf(1);
+    TAVHeader h = hdrV(1);
     userInfoReply d{};
     DecBuf b(vec("user_reply_v1"));
     ASSERT_TRUE(xdr_userInfoReply(&b.x, &d, &h));
@@ -388,7 +381,7 @@ TEST_P(UserRoundTrip, SplitsLongNamesAndKeepsWhatTheVersionCarries) {
     strcpy(s, n59.c_str());
     userInfoEnt users[3] = {userOf(a), userOf(b), userOf(s)};
     userInfoReply r{3, 3, users};
-    TAVHeader h = hdrOf(c.version, c.bits);
+    TAVHeader h = hdrV(c.version, c.bits);
     EncBuf e(8192);
     ASSERT_TRUE(xdr_userInfoReply(&e.x, &r, &h));
     /* The caller's array now holds the short names first, in their order. */
@@ -397,7 +390,7 @@ TEST_P(UserRoundTrip, SplitsLongNamesAndKeepsWhatTheVersionCarries) {
     EXPECT_EQ(users[2].userName, a);
 
     userInfoReply d{};
-    TAVHeader dh = hdrOf(c.version, c.bits);
+    TAVHeader dh = hdrV(c.version, c.bits);
     DecBuf db(e.bytes());
     ASSERT_TRUE(xdr_userInfoReply(&db.x, &d, &dh));
     EXPECT_EQ(db.pos(), db.buf.size());
@@ -434,7 +427,7 @@ TEST(UserEntry, NameOfExactlyTheFieldLimit) {
     std::vector<char> name(full.begin(), full.end());
     name.push_back('\0');
     userInfoEnt u = userOf(name.data());
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     EncBuf e(8192);
     ASSERT_TRUE(xdr_userInfoEnt(&e.x, &u, &h));
 
@@ -464,11 +457,11 @@ TEST(UserEntry, NameOfExactlyTheFieldLimit) {
 }
 
 TEST(UserReply, SecondDecodeReusesTheStorageOfTheFirst) {
-    TAVHeader h = hdrOf(34, 0x01);
+    TAVHeader h = hdrV(34, 0x01);
     userInfoReply first{}, second{};
     DecBuf b1(vec("user_reply_v34_ext"));
     ASSERT_TRUE(xdr_userInfoReply(&b1.x, &first, &h));
-    TAVHeader h2 = hdrOf(34);
+    TAVHeader h2 = hdrV(34);
     DecBuf b2(vec("user_reply_v34_plain"));
     ASSERT_TRUE(xdr_userInfoReply(&b2.x, &second, &h2));
     EXPECT_EQ(first.users, second.users);
@@ -479,7 +472,7 @@ TEST(UserReply, SecondDecodeReusesTheStorageOfTheFirst) {
 }
 
 TEST(UserReply, RefusesCountsBeyondTheStream) {
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     std::vector<unsigned char> v = {0x00, 0x10, 0x00, 0x00, 0, 0, 0, 0};
     userInfoReply d{};
     DecBuf b(v);
@@ -490,7 +483,7 @@ TEST(UserReply, RefusesCountsBeyondTheStream) {
 }
 
 TEST(UserEntry, ExtensionFromANewerPeerMapsFieldsById) {
-    TAVHeader h = hdrOf(34, 0x01);
+    TAVHeader h = hdrV(34, 0x01);
     char name[USERINFO_NAMELEN + 1];
     userInfoEnt d{};
     d.userName = name;
@@ -509,7 +502,7 @@ TEST(UserEntry, ExtensionFromANewerPeerMapsFieldsById) {
 }
 
 TEST(UserReply, EveryCutOfAGoodReplyFails) {
-    TAVHeader h = hdrOf(34, 0x01);
+    TAVHeader h = hdrV(34, 0x01);
     std::vector<unsigned char> whole = vec("user_reply_v34_ext");
     for (size_t n = 0; n < whole.size(); n += 4) {
         userInfoReply d{};
@@ -522,10 +515,10 @@ TEST(UserExt, SizeCoversTheEncodingAndFreeClears) {
     userInfoExt_t ext = {1, 2, 3, 4, 5, 6};
     char name[8] = "x";
     userInfoEnt u = userOf(name);
-    TAVHeader h = hdrOf(34, 0x01);
+    TAVHeader h = hdrV(34, 0x01);
     EncBuf with, without;
     ASSERT_TRUE(xdr_userInfoEnt(&with.x, &u, &h));
-    TAVHeader h0 = hdrOf(34);
+    TAVHeader h0 = hdrV(34);
     ASSERT_TRUE(xdr_userInfoEnt(&without.x, &u, &h0));
     /* The extension replaces one word by the maxPendJobs word and itself. */
     int extBytes = (int)with.bytes().size() - (int)without.bytes().size();
@@ -538,7 +531,7 @@ TEST(UserExt, SizeCoversTheEncodingAndFreeClears) {
 /* ---- Conventions ---- */
 
 TEST(Gates, VersionAndFeatureBitTests) {
-    TAVHeader h33 = hdrOf(33, 0x01), h34 = hdrOf(34, 0x01), h34n = hdrOf(34, 0x100), h35 = hdrOf(35);
+    TAVHeader h33 = hdrV(33, 0x01), h34 = hdrV(34, 0x01), h34n = hdrV(34, 0x100), h35 = hdrV(35);
     EXPECT_FALSE(tvqXdrBit(&h33, 0x01));
     EXPECT_TRUE(tvqXdrBit(&h34, 0x01));
     EXPECT_FALSE(tvqXdrBit(&h34, 0x80));
@@ -547,7 +540,7 @@ TEST(Gates, VersionAndFeatureBitTests) {
     EXPECT_TRUE(tvqXdrFrom(&h34, 34));
     EXPECT_FALSE(tvqXdrFrom(&h33, 34));
 
-    TAVHeader e34 = hdrOf(34, 0x04), e35 = hdrOf(35);
+    TAVHeader e34 = hdrV(34, 0x04), e35 = hdrV(35);
     tvqXdrSetBit(&e34, 0x10);
     tvqXdrSetBit(&e35, 0x10);
     EXPECT_EQ(e34.reserved0, 0x14);
@@ -555,7 +548,7 @@ TEST(Gates, VersionAndFeatureBitTests) {
 }
 
 TEST(WireForms, Long64LowWordFirstUnderBit80) {
-    TAVHeader h = hdrOf(34, TVQ_HDRBIT_LONG64);
+    TAVHeader h = hdrV(34, TVQ_HDRBIT_LONG64);
     int64_t v = 0x100000002LL;
     EncBuf e;
     ASSERT_TRUE(my_xdr_long(&e.x, &v, &h));
@@ -566,7 +559,7 @@ TEST(WireForms, Long64LowWordFirstUnderBit80) {
     EXPECT_EQ(back, v);
 
     /* Without the bit one word; a value that does not fit is refused. */
-    TAVHeader h0 = hdrOf(34);
+    TAVHeader h0 = hdrV(34);
     EncBuf e1, e2;
     int64_t small = -5;
     ASSERT_TRUE(my_xdr_long(&e1.x, &small, &h0));
@@ -576,7 +569,7 @@ TEST(WireForms, Long64LowWordFirstUnderBit80) {
 
 TEST(WireForms, JobIdIndexWordReadFromVersion8) {
     int64_t id = (5LL << 32) | 1234;
-    TAVHeader h = hdrOf(7);
+    TAVHeader h = hdrV(7);
     EncBuf e;
     ASSERT_TRUE(xdr_jobID(&e.x, &id, &h));
     EXPECT_EQ(e.bytes(), vec("jobid_index")); /* written whatever the version */
@@ -586,7 +579,7 @@ TEST(WireForms, JobIdIndexWordReadFromVersion8) {
         int64_t expect;
     } cases[] = {{8, id}, {34, id}, {7, 1234}};
     for (auto &c : cases) {
-        TAVHeader dh = hdrOf(c.version);
+        TAVHeader dh = hdrV(c.version);
         int64_t back = -1;
         DecBuf b(vec("jobid_index"));
         ASSERT_TRUE(xdr_jobID(&b.x, &back, &dh));

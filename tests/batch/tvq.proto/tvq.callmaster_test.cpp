@@ -19,8 +19,8 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "kernel/modules/util/lib.sockaddr.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_hub.h"
 #include "tests/standins/testutil.h"
 
@@ -32,15 +32,6 @@ std::vector<unsigned> sleeps;
 unsigned fakeSleep(unsigned s) {
     sleeps.push_back(s);
     return 0;
-}
-
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
 }
 
 std::vector<std::string> availableHosts;
@@ -58,38 +49,20 @@ int fakeClusterMaster(const char *, char *master, int size, int *status) {
     return 0;
 }
 
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-void setParam(int row, const std::string &value) {
-    setParam(row, value.c_str());
-}
-
 std::string portText(uint16_t hostOrder) {
     return std::to_string(hostOrder);
 }
 
-uint16_t closedPort() {
-    sockaddr_storage a = closedAddress(SOCK_STREAM);
-    return ntohs((uint16_t)sockaddr_getport(&a));
-}
-
 /* Every test: the retry keys set (their defaults are unlimited), fake
- * look-ups and sleeps, and the master "hubhost" on the loopback. */
+ * look-ups and sleeps, and the master "hubhost" on the loopback; each test
+ * gives the ports. */
 struct CallEnv {
-    EnvGuard tries, jbTries;
+    HubClient client;
     CallEnv(const char *ntries = "3", const char *jbNtries = "2")
-        : tries("TVQ_NTRIES", ntries), jbTries("JB_NTRIES", jbNtries) {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
+        : client(0, {.tries = ntries, .brokerTries = jbNtries}) {
         tvqAvailableHosts_ = fakeAvailable;
         tvqClusterMaster_ = fakeClusterMaster;
         tvqSleep_ = fakeSleep;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
     }
 };
 

@@ -18,8 +18,8 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "kernel/modules/util/lib.sockaddr.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_hub.h"
 
 namespace {
@@ -162,10 +162,8 @@ TEST(CallServer, ProxyReplyCodesBecomeTheError) {
 }
 
 TEST(ServConnect, RefusedConnectionIsOneAttemptWhenTheAddressStays) {
-    fakeResolverInstall(time(nullptr));
-    fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-    sockaddr_storage closed = closedAddress(SOCK_STREAM);
-    int ch = serv_connect("hubhost", (uint16_t)sockaddr_getport(&closed), 5, 0);
+    HubClient master(0); /* "hubhost" is the loopback */
+    int ch = serv_connect("hubhost", htons(closedPort()), 5, 0);
     EXPECT_EQ(ch, -1);
     EXPECT_EQ(tvqerrno, 65);
 }

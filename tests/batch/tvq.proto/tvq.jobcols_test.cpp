@@ -22,18 +22,11 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-TAVHeader hdrOf(int version, int bits = 0) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)version;
-    h.reserved0 = (int16_t)bits;
-    return h;
-}
 
 Bytes vec(const char *name) {
     return golden("jobcols.hex", name);
@@ -72,20 +65,20 @@ struct Packet {
     void release() {
         XDR x;
         xdrmem_create(&x, nullptr, 0, XDR_FREE);
-        TAVHeader h = hdrOf(34);
+        TAVHeader h = hdrV(34);
         EXPECT_TRUE(xdr_jobInfoQueryReply(&x, &q, &h));
         xdr_destroy(&x);
     }
     bool decode(const Bytes &b, int version = 34, int bits = 0) {
         DecBuf in(b);
-        TAVHeader h = hdrOf(version, bits);
+        TAVHeader h = hdrV(version, bits);
         bool ok = xdr_jobInfoQueryReply(&in.x, &q, &h);
         readTo = in.pos();
         return ok;
     }
     bool encode(Bytes &out, int version = 34, int bits = 0, int *bitsOut = nullptr) {
         EncBuf buf(1 << 16);
-        TAVHeader h = hdrOf(version, bits);
+        TAVHeader h = hdrV(version, bits);
         bool ok = xdr_jobInfoQueryReply(&buf.x, &q, &h);
         out = buf.bytes();
         if (bitsOut != nullptr) *bitsOut = h.reserved0;
@@ -350,7 +343,7 @@ TEST(JobInfoColumns, ArenaReleaseFreesOnlyWhatLivesOutsideTheArena) {
             Packet p(c.cols);
             jobInfoReplySetArena(&arena);
             ASSERT_TRUE(p.decode(c.packet, 34, c.bits)) << c.name;
-            TAVHeader h = hdrOf(34, c.bits);
+            TAVHeader h = hdrV(34, c.bits);
             jobInfoReplyReleaseArenaCols(&p.q, &h);
             jobInfoReplySetArena(nullptr);
             c.check(p, arena);
@@ -387,7 +380,7 @@ TEST(JobInfoColumns, FullRequestFromOldPeerGetsItsOwnBuffers) {
     ASSERT_EQ(allocSubmitReqBuffers(&src), 0);
     {
         DecBuf in(req);
-        TAVHeader h = hdrOf(34);
+        TAVHeader h = hdrV(34);
         ASSERT_TRUE(xdr_submitReq(&in.x, &src, &h));
     }
     std::string longName(200, 'e');
@@ -407,7 +400,7 @@ TEST(JobInfoColumns, FullRequestFromOldPeerGetsItsOwnBuffers) {
         jobInfoReplyCols list{1, cols.data()};
         jobInfoQueryReply q{&list, &r};
         EncBuf buf(1 << 16);
-        TAVHeader h = hdrOf(23);
+        TAVHeader h = hdrV(23);
         ASSERT_TRUE(xdr_jobInfoQueryReply(&buf.x, &q, &h));
         second = buf.bytes();
     }
@@ -421,7 +414,7 @@ TEST(JobInfoColumns, FullRequestFromOldPeerGetsItsOwnBuffers) {
 
     XDR x;
     xdrmem_create(&x, nullptr, 0, XDR_FREE);
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     xdr_submitReq(&x, &src, &h);
     xdr_destroy(&x);
     freeSubmitReqBuffers(&src);
@@ -683,7 +676,7 @@ TEST(JobInfoColumns, FullRecordFitsItsSizeEstimate) {
     ASSERT_EQ(allocSubmitReqBuffers(&bill), 0);
     {
         DecBuf in(req);
-        TAVHeader h = hdrOf(34);
+        TAVHeader h = hdrV(34);
         ASSERT_TRUE(xdr_submitReq(&in.x, &bill, &h));
     }
     std::string big(301, 'x');
@@ -736,14 +729,14 @@ TEST(JobInfoColumns, FullRecordFitsItsSizeEstimate) {
     unsigned est = jobInfoReplyXdrBufLen(&r);
     {
         EncBuf roomy(1 << 20);
-        TAVHeader h0 = hdrOf(34);
+        TAVHeader h0 = hdrV(34);
         ASSERT_TRUE(xdr_jobInfoReply(&roomy.x, &r, &h0));
         ASSERT_LE(roomy.bytes().size(), est);
     }
     std::vector<char> buf(est);
     XDR x;
     xdrmem_create(&x, buf.data(), est, XDR_ENCODE);
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     EXPECT_TRUE(xdr_jobInfoReply(&x, &r, &h)) << "estimate " << est;
     xdr_destroy(&x);
 

@@ -9,16 +9,9 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
-
-TAVHeader hdrV(int v, int reserved0 = 0) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    h.reserved0 = (int16_t)reserved0;
-    return h;
-}
 
 /* The head of the head_v34 vector, in caller-owned storage. */
 struct SampleHead {

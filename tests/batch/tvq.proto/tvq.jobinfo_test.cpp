@@ -17,18 +17,11 @@
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-TAVHeader hdrOf(int version, int bits = 0) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)version;
-    h.reserved0 = (int16_t)bits;
-    return h;
-}
 
 Bytes vec(const char *name) {
     return golden("jobinfo.hex", name);
@@ -77,7 +70,7 @@ struct DecRecord {
     ~DecRecord() {
         XDR x;
         xdrmem_create(&x, nullptr, 0, XDR_FREE);
-        TAVHeader h = hdrOf(34);
+        TAVHeader h = hdrV(34);
         xdr_submitReq(&x, &bill, &h);
         freeSubmitReqBuffers(&bill);
         xdr_jobInfoReply(&x, &r, &h);
@@ -123,7 +116,7 @@ struct DecRecord {
 
 bool decode(const Bytes &b, DecRecord &d, int version, int bits = 0) {
     DecBuf in(b);
-    TAVHeader h = hdrOf(version, bits);
+    TAVHeader h = hdrV(version, bits);
     bool ok = xdr_jobInfoReply(&in.x, &d.r, &h);
     if (ok) {
         EXPECT_EQ(in.pos(), b.size()) << "the whole record is read";
@@ -338,7 +331,7 @@ TEST(JobInfoReply, CurrentVersionRoundTripsTheNewerFields) {
     r.ext.numReqSlot = 6;
 
     EncBuf out(1 << 16);
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     bool ok = xdr_jobInfoReply(&out.x, &r, &h);
     r.hostRusage = nullptr;
     r.numHostRusage = 0;
@@ -369,7 +362,7 @@ TEST(JobInfoReply, CurrentVersionRoundTripsTheNewerFields) {
      * extension bit: the extension stays zero. */
     DecRecord noExt;
     DecBuf in(out.bytes());
-    TAVHeader h2 = hdrOf(34, JOBINFO_HDR_APSDETAIL);
+    TAVHeader h2 = hdrV(34, JOBINFO_HDR_APSDETAIL);
     ASSERT_TRUE(xdr_jobInfoReply(&in.x, &noExt.r, &h2));
     EXPECT_EQ(noExt.r.ext.numReqSlot, 0);
 }
@@ -381,7 +374,7 @@ TEST(JobInfoReply, SharedReasonsDoNotTravel) {
     ASSERT_TRUE(decode(cat({vec("rec_v33_before_bill"), billElement(), vec("rec_v33_after_bill")}), src, 33));
     jobId32To64(&src.r.firstJobId, 123, 1);
     EncBuf out(1 << 16);
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     ASSERT_TRUE(xdr_jobInfoReply(&out.x, &src.r, &h));
     DecRecord d;
     ASSERT_TRUE(decode(out.bytes(), d, 34, h.reserved0));
@@ -417,7 +410,7 @@ TEST(JobInfoReply, HostGpuCountComesFromItsTasks) {
     gpuJobData alloc{1, &host};
     src.r.ext.gpuAlloc = &alloc;
     EncBuf out(1 << 16);
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     bool ok = xdr_jobInfoReply(&out.x, &src.r, &h);
     src.r.ext.gpuAlloc = nullptr;
     ASSERT_TRUE(ok);
@@ -438,7 +431,7 @@ TEST(JobInfoReply, EncoderRefusesUnsendableRecords) {
     r.jType = 1;
     r.firstJobId = NOT_ENCODE_FIRST_JOB_ID;
     EncBuf out;
-    TAVHeader h = hdrOf(34);
+    TAVHeader h = hdrV(34);
     EXPECT_FALSE(xdr_jobInfoReply(&out.x, &r, &h));
 
     r.firstJobId = 0;

@@ -24,6 +24,8 @@
 
 namespace {
 
+using tqtest::setParam;
+
 class JobSide : public ::testing::Test {
   protected:
     tqtest::LogCapture log;
@@ -34,11 +36,6 @@ std::vector<gid_t> groupsNow() {
     std::vector<gid_t> g((size_t)(n > 0 ? n : 0));
     if (n > 0) getgroups(n, g.data());
     return g;
-}
-
-void setRow(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
 }
 
 } // namespace
@@ -212,7 +209,7 @@ TEST_F(JobSide, TicketUserWithoutLibrariesSetsTheLoadError) {
     for (const char *d : {"/lib64", "/usr/lib64", "/usr/local/lib64"})
         if (access((std::string(d) + "/libkrb5.so.3").c_str(), F_OK) == 0)
             GTEST_SKIP() << d << " holds Kerberos libraries";
-    setRow(TVQP_TVQ_KRB_LIB_PATH, "/nonexistent/tavq");
+    setParam(TVQP_TVQ_KRB_LIB_PATH, "/nonexistent/tavq");
     char user[64];
     EXPECT_EQ(krb5GetUserFromTicket(user, sizeof user), -1);
     EXPECT_EQ(tvqerrno, 865);
@@ -231,7 +228,7 @@ TEST_F(JobSide, TicketUserMustBeAClusterUser) {
         tqtest::StandinKdc kdc(c.principal);
         ASSERT_TRUE(kdc.start()) << kdc.error;
         ASSERT_TRUE(kdc.kinit()) << kdc.error;
-        setRow(TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR);
+        setParam(TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR);
         char user[64] = "";
         tvqerrno = 0;
         EXPECT_EQ(krb5GetUserFromTicket(user, sizeof user), c.rc);

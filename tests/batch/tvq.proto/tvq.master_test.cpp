@@ -19,6 +19,8 @@
 
 namespace {
 
+using tqtest::setParam;
+
 /* The load information daemon's answers, one per ask (the last repeats). */
 struct FakeVuk {
     static std::vector<const char *> names;
@@ -52,11 +54,6 @@ void vukAnswers(std::vector<const char *> names, std::vector<int> errs) {
     tvqSleep_ = fakeSleep;
 }
 
-void setRow(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-
 /* TAV_LIBDIR with a copy of the test plug-in as libtvqmname.so. */
 struct PluginDir {
     tqtest::TempDir dir;
@@ -66,7 +63,7 @@ struct PluginDir {
         std::string bytes = tqtest::readFile(TQ_TVQMNAME_PLUGIN);
         dir.write(TVQ_MNAME_LIB, bytes, 0755);
         chmod(lib.c_str(), 0755);
-        setRow(TVQP_TAV_LIBDIR, dir.path.c_str());
+        setParam(TVQP_TAV_LIBDIR, dir.path.c_str());
     }
 };
 
@@ -100,7 +97,7 @@ TEST(GetMasterName, RetriesOnlyForTheDaemonsOwnFailures) {
     tqtest::EnvGuard tries("TVQ_NTRIES", "2");
     for (auto &c : cases) {
         vukAnswers({nullptr}, {c.err});
-        setRow(TVQP_TVQ_API_VERBOSE, c.verbose);
+        setParam(TVQP_TVQ_API_VERBOSE, c.verbose);
         tqtest::FdCapture err(2);
         EXPECT_EQ(getMasterName(), nullptr) << c.err;
         EXPECT_EQ(err.stop(), c.printed) << c.err;
@@ -205,7 +202,7 @@ TEST(MasterNamePlugin, RefusedLibrariesAreExaminedAgainEachLookup) {
 
 TEST(MasterNamePlugin, AbsentLibraryIsNotTriedAgain) {
     tqtest::TempDir dir;
-    setRow(TVQP_TAV_LIBDIR, dir.path.c_str());
+    setParam(TVQP_TAV_LIBDIR, dir.path.c_str());
     vukAnswers({"fromvuk"}, {0});
     EXPECT_STREQ(getMasterName(), "fromvuk");
     EXPECT_EQ(trymnamelib, 0);

@@ -17,13 +17,12 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/standin_psq.h"
 #include "tests/standins/standin_server.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
-void setRow(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
+using tqtest::closedPort;
+using tqtest::setParam;
 
 struct Entry {
     std::string host;
@@ -37,11 +36,6 @@ std::vector<Entry> entries(struct psqServer *l) {
     for (; l != nullptr; l = l->next)
         out.push_back({l->host, l->port, l->url});
     return out;
-}
-
-int closedPort() {
-    struct sockaddr_storage a = tqtest::closedAddress(SOCK_STREAM);
-    return ntohs(reinterpret_cast<struct sockaddr_in *>(&a)->sin_port);
 }
 
 } // namespace
@@ -65,7 +59,7 @@ TEST(Psq, FirstReachableServerIsConnectedAndNamed) {
     tqtest::fakeResolverAdd("psq-up", {"psq-up", {"127.0.0.1"}});
     std::string up = "psq-up:" + std::to_string(service.port());
     std::string list = "nocolon https://psq-down:" + std::to_string(closedPort()) + "/api " + up + "/query";
-    setRow(TVQP_TAV_QUERY_PSQ_SERVERS, list.c_str());
+    setParam(TVQP_TAV_QUERY_PSQ_SERVERS, list.c_str());
 
     char host[PSQ_HOST_LEN + 1] = "", url[PSQ_URL_LEN + 1] = "";
     int port = 0;
@@ -95,7 +89,7 @@ TEST(Psq, NoServerReachableNamesTheLastOne) {
     tqtest::fakeResolverAdd("psq-down", {"psq-down", {"127.0.0.1"}});
     int p1 = closedPort(), p2 = closedPort();
     std::string list = "psq-down:" + std::to_string(p1) + " nosuchhost-psq:5 psq-down:" + std::to_string(p2);
-    setRow(TVQP_TAV_QUERY_PSQ_SERVERS, list.c_str());
+    setParam(TVQP_TAV_QUERY_PSQ_SERVERS, list.c_str());
     char host[PSQ_HOST_LEN + 1] = "", url[PSQ_URL_LEN + 1] = "";
     int port = 0;
     EXPECT_EQ(connPSQ(host, &port, url), -1);
@@ -106,7 +100,7 @@ TEST(Psq, NoServerReachableNamesTheLastOne) {
     /* Unset or empty: nothing is tried and the outputs stay as they were. */
     tqtest::StandinPsq service;
     for (const char *value : {(const char *)nullptr, "  "}) {
-        setRow(TVQP_TAV_QUERY_PSQ_SERVERS, value);
+        setParam(TVQP_TAV_QUERY_PSQ_SERVERS, value);
         strcpy(host, "kept");
         EXPECT_EQ(connPSQ(host, &port, url), -1);
         EXPECT_STREQ(host, "kept");
@@ -117,7 +111,7 @@ TEST(Psq, NoServerReachableNamesTheLastOne) {
 
 TEST(Psq, EnabledQueriesIgnoreLetterCase) {
     EXPECT_EQ(queryPSQcmdValid("energy"), 0); /* unset */
-    setRow(TVQP_TAV_QUERY_PSQ_FUNCTIONS, "Energy all");
+    setParam(TVQP_TAV_QUERY_PSQ_FUNCTIONS, "Energy all");
     EXPECT_EQ(queryPSQcmdValid("energy"), 1);
     EXPECT_EQ(queryPSQcmdValid("ALL"), 1);
     EXPECT_EQ(queryPSQcmdValid("kirnio"), 0);

@@ -16,16 +16,9 @@ using subwire::Req;
 using tqtest::DecBuf;
 using tqtest::EncBuf;
 using tqtest::golden;
+using tqtest::hdrV;
 
 namespace {
-
-TAVHeader hdrV(int v, int reserved0 = 0) {
-    TAVHeader h;
-    memset(&h, 0, sizeof h);
-    h.version = (uint8_t)v;
-    h.reserved0 = (int16_t)reserved0;
-    return h;
-}
 
 /* What a record carries beyond its wire fields. */
 struct Extra {

@@ -21,34 +21,13 @@
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
 using namespace tqtest;
-
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-
-template <typename T> std::string encode(bool_t (*fn)(XDR *, T *, TAVHeader *), T *data) {
-    std::vector<char> buf(1 << 16);
-    TAVHeader h;
-    initTAVHeader_(&h);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    EXPECT_TRUE(fn(&x, data, &h));
-    std::string out(buf.data(), xdr_getpos(&x));
-    xdr_destroy(&x);
-    return out;
-}
 
 /* What the master read of a host or group request. */
 struct Asked {
@@ -60,25 +39,14 @@ struct Asked {
 
 Asked decodeInfoReq(const HubRequest &req) {
     Asked a;
-    struct infoReq r;
-    memset(&r, 0, sizeof r);
-    TAVHeader h = req.hdr;
-    std::vector<char> body(req.body.begin(), req.body.end());
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    if (xdr_infoReq(&x, &r, &h)) {
+    decodeHubBody(req, xdr_infoReq, [&a](const struct infoReq &r) {
         a.options = r.options;
         int n = r.numNames + ((r.options & INFOREQ_OPT_EXTRA1) ? 1 : 0);
         for (int i = 0; i < n; i++)
             a.names.emplace_back(r.names[i] ? r.names[i] : "(null)");
         a.reqText = r.reqText ? r.reqText : "";
-    }
+    });
     a.reserved1 = req.hdr.reserved1;
-    xdr_destroy(&x);
-    XDR f;
-    memset(&f, 0, sizeof f);
-    f.x_op = XDR_FREE;
-    xdr_infoReq(&f, &r, &h);
     return a;
 }
 
@@ -107,7 +75,7 @@ std::string hostReplyBody(const std::vector<FakeHostRec> &hosts, std::vector<str
         recs[i].affinity = const_cast<char *>("");
     }
     struct hostDataReply r = {0, (int)recs.size(), 0, 0, recs.data()};
-    return encode(xdr_hostDataReply, &r);
+    return encodeHubBody(xdr_hostDataReply, &r);
 }
 
 struct FakeGroup {
@@ -125,7 +93,7 @@ std::string groupReplyBody(const std::vector<FakeGroup> &groups) {
         ents[i].options = groups[i].options;
     }
     struct groupInfoReply r = {(int)ents.size(), ents.data()};
-    return encode(xdr_groupInfoReply, &r);
+    return encodeHubBody(xdr_groupInfoReply, &r);
 }
 
 std::string intBody(int v) {
@@ -135,13 +103,14 @@ std::string intBody(int v) {
     return out;
 }
 
+/* The cluster-name hook stays the library's own. */
 struct HostQuery : ::testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"};
     /* A tav.conf with what every start-up needs, so that configuration
      * keys given in the environment are read. */
     TempDir conf, etc;
     std::unique_ptr<EnvGuard> envDir;
     StandinJhubd hub;
+    HubClient client{hub, {.cluster = nullptr}};
     std::vector<Asked> asked;
     std::string myName;
     void SetUp() override {
@@ -151,18 +120,12 @@ struct HostQuery : ::testing::Test {
         conf.write("tav.conf",
                    "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path + "\nTAV_ENABLE_KEP=n\n");
         envDir = std::make_unique<EnvGuard>("TAV_ENVDIR", conf.path.c_str());
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
         char host[256] = "";
         gethostname(host, sizeof host - 1);
         myName = host;
         for (char &c : myName)
             c = (char)tolower((unsigned char)c);
         fakeResolverAdd(host, {myName, {"127.0.0.2"}});
-        tvqGetMasterName_ = fakeMaster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()).c_str());
     }
     /* The master answers code op with code and body, recording the request. */
     void answer(int op, int16_t code, const std::string &body, int16_t reserved1 = 0) {
@@ -365,7 +328,7 @@ TEST_F(HostQuery, ComputeUnitsCarryTheirType) {
     struct cuInfoReply r;
     r.type = const_cast<char *>("rack");
     r.groups = {1, &e};
-    answer(TVQ_OP_GROUP_INFO, 0, encode(xdr_cuInfoReply, &r));
+    answer(TVQ_OP_GROUP_INFO, 0, encodeHubBody(xdr_cuInfoReply, &r));
     int count = 0;
     char *type = nullptr;
     struct groupInfoEnt *g = tvq_cu_info(nullptr, &count, GRP_INFO_CU, &type);
@@ -387,7 +350,7 @@ TEST_F(HostQuery, ClustersAndTheirConsumers) {
     r.rmbInfo = {1, &c};
     r.numConsumers = 1;
     r.consumers = &cons;
-    answer(TVQ_OP_CLUSTER_INFO, 0, encode(xdr_cInfoReply, &r));
+    answer(TVQ_OP_CLUSTER_INFO, 0, encodeHubBody(xdr_cInfoReply, &r));
     int count = 0;
     struct clusterInfoEx *info = tvq_clusterinfoEx(&count, nullptr, 0);
     ASSERT_NE(info, nullptr) << tvqerrno;

@@ -18,7 +18,7 @@
 #include "batch/tvq.query/tvq.idxlist.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.resv/tvq.callex.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_query.h"
 #include "tests/standins/testutil.h"
@@ -273,29 +273,19 @@ TEST(SpecJobIds, ABadWordFailsTheCall) {
 
 /* ---- Open ranges are resolved by the master ---- */
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
 int notACluster(const char *) {
     return 0;
 }
 
+/* The cluster-name hook stays the library's own; collect() puts its own
+ * in place. */
 struct OpenRanges : ::testing::Test {
     tqtest::StandinJhubd hub{"normal"};
+    tqtest::HubClient client{hub, {.cluster = nullptr}};
     std::string me;
     void SetUp() override {
         tqtest::registerJobQueryHandlers();
-        tqtest::fakeResolverInstall(time(nullptr));
-        tqtest::fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
         tvqIsClusterName_ = notACluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        for (int row : {TVQP_TVQ_HUB_PORT, TVQP_TVQ_QUERY_PORT}) {
-            free(tvqParams[row].paramValue);
-            tvqParams[row].paramValue = strdup(std::to_string(hub.port()).c_str());
-        }
         /* a query without a user asks for the caller's own jobs */
         struct passwd *pw = getpwuid(getuid());
         ASSERT_NE(pw, nullptr);
@@ -318,7 +308,6 @@ struct OpenRanges : ::testing::Test {
 };
 
 TEST_F(OpenRanges, TheElementsTheMasterKnowsAreTaken) {
-    tqtest::EnvGuard tries("TVQ_NTRIES", "1");
     Collected c = collect({"40[5-]"});
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(c.ids, (std::vector<int64_t>{id(40, 5), id(40, 8), id(40, 9)}));
@@ -333,14 +322,12 @@ TEST_F(OpenRanges, TheElementsTheMasterKnowsAreTaken) {
 }
 
 TEST_F(OpenRanges, AJobTheMasterDoesNotKnowIsExplained) {
-    tqtest::EnvGuard tries("TVQ_NTRIES", "1");
     Collected c = collect({"77[1-]"});
     EXPECT_EQ(c.n, -1);
     EXPECT_EQ(c.err, "Job <77> is not found\n");
 }
 
 TEST_F(OpenRanges, JobControlIdsComeFromTheWordsOrFromTheMaster) {
-    tqtest::EnvGuard tries("TVQ_NTRIES", "1");
     std::vector<std::string> words = {"jkill", "41", "40[2]"};
     std::vector<char *> argv;
     for (auto &w : words)

@@ -18,7 +18,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_cols.h"
 #include "tests/standins/standin_kdc.h"
@@ -90,8 +90,7 @@ TEST(BuildQueryReq, KerberosImpersonationTakesTheTicketsUserOrEndsTheProcess) {
     ASSERT_TRUE(kdc.kinit()) << kdc.error;
     for (auto [row, value] : {std::pair<int, const char *>{TVQP_TVQ_KRB_IMPERSONATE, "y"},
                               {TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR}}) {
-        free(tvqParams[row].paramValue);
-        tvqParams[row].paramValue = strdup(value);
+        setParam(row, value);
     }
     {
         Req r;
@@ -266,27 +265,12 @@ TEST(PutIntoQueryString, AppendsAndGrows) {
 
 /* ---- Against the stand-in master ---- */
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-
+/* The cluster-name hook stays the library's own. */
 struct HubQuery : ::testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     StandinJhubd hub{"normal", {"night"}};
+    HubClient client{hub, {.cluster = nullptr}};
     void SetUp() override {
         registerColumnQueryHandler();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()).c_str());
         hub.setNextJobId(101);
         hub.preload(2, "alice");
         hub.preload(1, "bob", HUB_JOB_RUN);
@@ -483,15 +467,7 @@ TEST_F(HubQuery, RecordThatDoesNotDecodeEndsTheQuery) {
         head.jobIds = &id;
         head.numReasonMsgs = -1;
         struct jobInfoHead4Query hq = {&head, JOBINFO_NCOLUMNS};
-        std::vector<char> buf(4096);
-        TAVHeader h;
-        initTAVHeader_(&h);
-        XDR x;
-        xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-        xdr_jobInfoHead4Query(&x, &hq, &h);
-        std::string body(buf.data(), xdr_getpos(&x));
-        xdr_destroy(&x);
-        ctx.reply(0, body);
+        ctx.reply(0, encodeHubBody(xdr_jobInfoHead4Query, &hq));
         /* A string column whose length word claims more than follows. */
         ctx.reply(0, std::string("\0\0\0\7\x7f\0\0\0", 8), 0);
     });

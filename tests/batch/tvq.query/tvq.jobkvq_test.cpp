@@ -15,7 +15,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
@@ -23,16 +23,6 @@ namespace {
 
 using namespace tqtest;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
 
 std::string encodePairs(const Pairs &pairs) {
     std::vector<param_entry> e(pairs.size());
@@ -42,48 +32,26 @@ std::string encodePairs(const Pairs &pairs) {
         e[i].default_value = const_cast<char *>("");
     }
     PKVP p = {(int)pairs.size(), const_cast<char *>("Mon Dec 21 10:00:00 2026\n"), e.data()};
-    std::vector<char> buf(1 << 16);
-    TAVHeader h;
-    initTAVHeader_(&h);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    EXPECT_TRUE(xdr_PKVPs(&x, &p, &h));
-    std::string out(buf.data(), xdr_getpos(&x));
-    xdr_destroy(&x);
-    return out;
+    return encodeHubBody(xdr_PKVPs, &p);
 }
 
 /* The pairs of a request as the master decodes them. */
 Pairs decodePairs(const HubRequest &req) {
     Pairs out;
-    PKVP p;
-    memset(&p, 0, sizeof p);
-    TAVHeader h = req.hdr;
-    std::vector<char> body(req.body.begin(), req.body.end());
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-    if (xdr_PKVPs(&x, &p, &h))
+    decodeHubBody(req, xdr_PKVPs, [&out](const PKVP &p) {
         for (int i = 0; i < p.num_params; i++)
             out.emplace_back(p.param[i].key ? p.param[i].key : "(null)",
                              p.param[i].value ? p.param[i].value : "(null)");
-    xdr_destroy(&x);
-    free_PKVPs(&p);
+    });
     return out;
 }
 
+/* The cluster-name hook stays the library's own. */
 struct KvQuery : ::testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     StandinJhubd hub;
+    HubClient client{hub, {.cluster = nullptr}};
     Pairs asked;
     int askedCode = 0;
-    void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()).c_str());
-    }
     /* The master answers every one of the codes with code and pairs. */
     void answer(std::vector<int> ops, int16_t code, const Pairs &pairs) {
         for (int op : ops)

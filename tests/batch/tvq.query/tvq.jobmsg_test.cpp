@@ -20,28 +20,13 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/testutil.h"
 
 namespace {
 
 using namespace tqtest;
-
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
 
 /* Reads n bytes from a socket, waiting at most a few seconds in all. */
 std::string readN(int fd, size_t n) {
@@ -70,22 +55,14 @@ struct Seen {
 };
 
 struct JobMsg : ::testing::Test {
-    EnvGuard tries{"TVQ_NTRIES", "1"};
     StandinJhubd hub;
+    HubClient client{hub};
     std::mutex mu;
     std::vector<Seen> seen;
     int16_t code = 0;
     std::string replyBody, trailing;
     TempDir dir;
     void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()).c_str());
         for (int op : {TVQ_OP_POST_JOB_MSG, TVQ_OP_READ_JOB_MSG, TVQ_OP_READ_JOB_MSG_DATA})
             hub.on(op, [this](HubContext &ctx, const HubRequest &req) { serve(ctx, req); });
         hub.start();
@@ -95,22 +72,14 @@ struct JobMsg : ::testing::Test {
     void serve(HubContext &ctx, const HubRequest &req) {
         Seen s;
         s.opCode = req.hdr.opCode;
-        struct jobExternalMsgReq r;
-        memset(&r, 0, sizeof r);
-        std::vector<char> body(req.body.begin(), req.body.end());
-        TAVHeader h = req.hdr;
-        XDR x;
-        xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
-        if (xdr_jobExternalMsgReq(&x, &r, &h)) {
+        decodeHubBody(req, xdr_jobExternalMsgReq, [&s](const struct jobExternalMsgReq &r) {
             s.options = r.options;
             s.jobId = r.jobId;
             s.desc = r.desc ? r.desc : "";
             s.userName = r.userName ? r.userName : "";
             s.jobName = r.jobName ? r.jobName : "";
             s.dataSize = r.dataSize;
-        }
-        xdr_destroy(&x);
-        xdr_tavfree((xdrFunc_t)xdr_jobExternalMsgReq, &r, &h);
+        });
         ctx.reply(code, replyBody);
         if (s.opCode == TVQ_OP_POST_JOB_MSG && code == 0 && s.dataSize > 0)
             s.data = readN(ctx.fd, (size_t)s.dataSize);
@@ -212,15 +181,7 @@ std::string msgReply(int status) {
     r.msg.userName = const_cast<char *>("out.txt");
     r.msg.dataSize = 5;
     r.msg.dataStatus = status;
-    std::vector<char> buf(4096);
-    TAVHeader h;
-    initTAVHeader_(&h);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    EXPECT_TRUE(xdr_jobExternalMsgReply(&x, &r, &h));
-    std::string out(buf.data(), xdr_getpos(&x));
-    xdr_destroy(&x);
-    return out;
+    return encodeHubBody(xdr_jobExternalMsgReply, &r);
 }
 
 TEST_F(JobMsg, ReadingHandsOverTheConnectionOnlyWhenDataFollows) {
@@ -275,15 +236,8 @@ TEST_F(JobMsg, ReadingHandsOverTheConnectionOnlyWhenDataFollows) {
 }
 
 TEST(PoolQuery, RefusesMissingOutputsAndReadsAnEmptyReply) {
-    EnvGuard tries{"TVQ_NTRIES", "1"};
     StandinJhubd hub;
-    fakeResolverInstall(time(nullptr));
-    fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-    tvqGetMasterName_ = fakeMaster;
-    tvqGetClusterName_ = fakeCluster;
-    _tvq_conntimeout = 3;
-    _tvq_recvtimeout = 5;
-    setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()).c_str());
+    HubClient client(hub);
     std::string zero(4, '\0');
     hub.on(TVQ_OP_GUAR_POOL_INFO, [&](HubContext &ctx, const HubRequest &) {
         ctx.reply(0, zero);

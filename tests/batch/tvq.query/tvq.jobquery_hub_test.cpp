@@ -13,7 +13,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.proto/tvq.master.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_query.h"
 #include "tests/standins/testutil.h"
@@ -22,21 +22,8 @@ namespace {
 
 using namespace tqtest;
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
 int notACluster(const char *) {
     return 0;
-}
-
-void setParam(int row, const std::string &value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = strdup(value.c_str());
 }
 
 struct Listed {
@@ -70,22 +57,14 @@ Listed list(const char *user) {
 
 struct JobQueryHub : ::testing::Test {
     StandinJhubd hub{"normal"};
+    HubClient client{hub};
     void SetUp() override {
         registerJobQueryHandlers();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
         tvqIsClusterName_ = notACluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(hub.port()));
-        setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()));
     }
 };
 
 TEST_F(JobQueryHub, AnswerThatEndsBeforeTheLastAnnouncedRecordIsNoEndOfFile) {
-    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
     hub.preload(3, "alice");
     /* an end packet where the second record belongs: the head announced
      * three, so this is a broken answer, told apart from the end of file a
@@ -103,7 +82,6 @@ TEST_F(JobQueryHub, AnswerThatEndsBeforeTheLastAnnouncedRecordIsNoEndOfFile) {
 /* A head far larger than one read of the socket, decoded as it comes,
  * and then every record it announced. */
 TEST_F(JobQueryHub, HeadOfManyJobsThenItsRecords) {
-    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
     const int n = 20000;
     hub.preload(n, "alice");
     hub.start();
@@ -127,7 +105,6 @@ TEST_F(JobQueryHub, HeadOfManyJobsThenItsRecords) {
 }
 
 TEST_F(JobQueryHub, StoredJobsComeBackByUser) {
-    EnvGuard tries("TVQ_NTRIES", "1"), jbTries("JB_NTRIES", "0");
     hub.preload(3, "alice");
     hub.preload(1, "bob");
     hub.start();

@@ -30,6 +30,7 @@
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.require/tvq.netreq.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_hub.h"
 #include "tests/standins/standin_vuk.h"
 #include "tests/standins/standin_kdc.h"
@@ -39,14 +40,6 @@ namespace {
 
 using namespace tqtest;
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
 int fakeClusterMaster(const char *, char *master, int size, int *status) {
     snprintf(master, (size_t)size, "%s", "hubhost");
     *status = 1;
@@ -61,29 +54,16 @@ int fakeHostInfo() {
     return hostInfoAnswers ? 1 : 0;
 }
 
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-
 /* The master "hubhost" on the loopback, its main and query ports, fake
  * cluster and host look-ups, one try per call. */
 struct QueryEnv {
-    EnvGuard tries{"TVQ_NTRIES", "1"}, jbTries{"JB_NTRIES", "0"};
     StandinHub main, query;
+    HubClient client{main.port(), {.queryPort = query.port()}};
     QueryEnv() {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
         fakeResolverAdd("hosta", {"hosta-official", {"127.0.0.2"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
         tvqClusterMaster_ = fakeClusterMaster;
         tvqIsClusterName_ = fakeIsCluster;
         tvqHostInfoAnswers_ = fakeHostInfo;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        setParam(TVQP_TVQ_HUB_PORT, std::to_string(main.port()).c_str());
-        setParam(TVQP_TVQ_QUERY_PORT, std::to_string(query.port()).c_str());
     }
 };
 
@@ -403,8 +383,7 @@ TEST(JobQueryOpen, KerberosImpersonationAsksForTheTicketsUser) {
     env.query.start();
     for (auto [row, value] : {std::pair<int, const char *>{TVQP_TVQ_KRB_IMPERSONATE, "Y"},
                               {TVQP_TVQ_KRB_LIB_PATH, TQ_KRB_LIBDIR}}) {
-        free(tvqParams[row].paramValue);
-        tvqParams[row].paramValue = strdup(value);
+        setParam(row, value);
     }
     struct jobSelection sel;
     memset(&sel, 0, sizeof sel);
@@ -1077,8 +1056,6 @@ TEST(JobQueryConfig, TheTwoKeysReadFromTavConf) {
                               "TVQ_QUERY_PORT=" + std::to_string(env.query.port()) + "\n");
     EnvGuard envDir("TAV_ENVDIR", dir.path.c_str());
     ASSERT_EQ(tvq_init("jlist"), 0) << tvq_sysmsg();
-    tvqGetMasterName_ = fakeMaster;
-    tvqGetClusterName_ = fakeCluster;
     tvqGetAuth_ = fakeGetAuth;
     authServers.clear();
 

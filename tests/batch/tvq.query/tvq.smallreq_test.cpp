@@ -16,7 +16,7 @@
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.smallreq.h"
-#include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_server.h"
 #include "tests/standins/testutil.h"
@@ -40,30 +40,17 @@ std::string seenDiagFile;
 std::vector<std::string> seenQueues;
 jobInfoReq seenSel;
 
-template <typename T, typename F> bool decodeBody(const HubRequest &req, T *rec, F codec) {
-    std::vector<char> body(req.body.begin(), req.body.end());
-    body.resize(body.size() + 4, '\0');
-    TAVHeader hdr = req.hdr;
-    XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-    bool ok = codec(&x, rec, &hdr);
-    xdr_destroy(&x);
-    return ok;
-}
-
 void answer(HubContext &ctx) {
     std::lock_guard<std::mutex> lock(mu);
     ctx.reply((int16_t)answerCode, answerBody);
 }
 
 HubHandlerRegistrar runjob(TVQ_OP_RUNJOB, [](HubContext &ctx, const HubRequest &req) {
-    runJobReq r;
-    memset(&r, 0, sizeof r);
     {
         std::lock_guard<std::mutex> lock(mu);
         seenOpCode = req.hdr.opCode;
         seenAuth = req.hasAuth;
-        if (decodeBody(req, &r, xdr_runJobReq)) {
+        decodeHubBody(req, xdr_runJobReq, [](const runJobReq &r) {
             seenJobId = r.jobId;
             seenOptions = r.options;
             seenHosts.clear();
@@ -72,8 +59,7 @@ HubHandlerRegistrar runjob(TVQ_OP_RUNJOB, [](HubContext &ctx, const HubRequest &
                 seenHosts.push_back(r.hostname[i]);
                 seenSlots.push_back(r.slots[i]);
             }
-        }
-        xdr_tavfree((xdrFunc_t)xdr_runJobReq, &r, nullptr);
+        });
     }
     answer(ctx);
 });
@@ -83,87 +69,43 @@ HubHandlerRegistrar diagnose(TVQ_OP_JOBDIAGNOSE, [](HubContext &ctx, const HubRe
         std::lock_guard<std::mutex> lock(mu);
         memset(&seenDiag, 0, sizeof seenDiag);
         seenAuth = req.hasAuth;
-        jobDiagnoseReq d;
-        memset(&d, 0, sizeof d);
-        if (decodeBody(req, &d, xdr_jobDiagnoseReq)) {
+        decodeHubBody(req, xdr_jobDiagnoseReq, [](const jobDiagnoseReq &d) {
             seenDiag = d;
             seenDiagFile = d.fileName ? d.fileName : "(null)";
             seenDiag.fileName = nullptr;
-            xdr_tavfree((xdrFunc_t)xdr_jobDiagnoseReq, &d, nullptr);
-        }
+        });
     }
     answer(ctx);
 });
 
 HubHandlerRegistrar extsch(TVQ_OP_JOBEXTSCH, [](HubContext &ctx, const HubRequest &req) {
-    jobExtschInfoReq r;
-    memset(&r, 0, sizeof r);
     {
         std::lock_guard<std::mutex> lock(mu);
         seenAuth = req.hasAuth;
         seenQueues.clear();
-        if (decodeBody(req, &r, xdr_jobExtschInfoReq))
+        decodeHubBody(req, xdr_jobExtschInfoReq, [](const jobExtschInfoReq &r) {
             for (int i = 0; i < r.numQueues; i++)
                 seenQueues.push_back(r.queues[i]);
-        free_jobExtschInfoReq(&r);
+        });
     }
     answer(ctx);
 });
 
 HubHandlerRegistrar summary(TVQ_OP_PENDING_SUMMARY, [](HubContext &ctx, const HubRequest &req) {
-    jobInfoReq r;
-    memset(&r, 0, sizeof r);
     {
         std::lock_guard<std::mutex> lock(mu);
-        TAVHeader hdr = req.hdr;
-        std::vector<char> body(req.body.begin(), req.body.end());
-        body.resize(body.size() + 4, '\0');
-        XDR x;
-        xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
-        if (xdr_jobInfoReq(&x, &r, &hdr)) {
+        decodeHubBody(req, xdr_jobInfoReq, [](const jobInfoReq &r) {
             seenSel.options = r.options;
             seenSel.options2 = r.options2;
-        }
-        xdr_destroy(&x);
-        xdr_tavfree((xdrFunc_t)xdr_jobInfoReq, &r, &hdr);
+        });
     }
     answer(ctx);
 });
 
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "mine";
-    return name;
-}
-
-std::string encodeSummary(jobPendingSummary *s) {
-    std::vector<char> buf(4096);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    bool ok = xdr_jobPendingSummary(&x, s, &hdr);
-    std::string out(buf.data(), ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return out;
-}
-
 struct OneShotRequests : ::testing::Test {
     StandinJhubd hub{"normal"};
+    HubClient client{hub};
     void SetUp() override {
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        _tvq_conntimeout = 3;
-        _tvq_recvtimeout = 5;
-        for (int row : {TVQP_TVQ_HUB_PORT, TVQP_TVQ_QUERY_PORT}) {
-            free(tvqParams[row].paramValue);
-            tvqParams[row].paramValue = strdup(std::to_string(hub.port()).c_str());
-        }
         hub.start();
         answerCode = 0;
         answerBody.clear();
@@ -171,7 +113,6 @@ struct OneShotRequests : ::testing::Test {
 };
 
 TEST_F(OneShotRequests, ForcedRunSendsHostsWithSlotsAndTheDefaultOption) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     char a[] = "hostA", b[] = "hostB";
     char *hosts[] = {a, b};
     int slots[] = {4, 0};
@@ -187,7 +128,6 @@ TEST_F(OneShotRequests, ForcedRunSendsHostsWithSlotsAndTheDefaultOption) {
 }
 
 TEST_F(OneShotRequests, ForcedRunRefusalsAndTheMastersAnswer) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     char a[] = "hostA";
     char *hosts[] = {a};
     int bad[] = {-1};
@@ -214,7 +154,6 @@ TEST_F(OneShotRequests, ForcedRunRefusalsAndTheMastersAnswer) {
 }
 
 TEST_F(OneShotRequests, DiagnosisAnswerIsASixteenBitCode) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     char file[] = "/tmp/diag";
     jobDiagnoseReq d = {42, 3, file, 1, 7};
     ASSERT_EQ(tvq_jobDiagnose(&d), 0) << tvqerrno;
@@ -232,7 +171,6 @@ TEST_F(OneShotRequests, DiagnosisAnswerIsASixteenBitCode) {
 }
 
 TEST_F(OneShotRequests, QueueUsageSendsNoAuthenticationAndHandsTheListOver) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     char q1[] = "normal", q2[] = "night";
     char *queues[] = {q1, q2};
     jobExtschInfoReq req = {2, 0, queues};
@@ -259,14 +197,13 @@ TEST_F(OneShotRequests, QueueUsageSendsNoAuthenticationAndHandsTheListOver) {
 }
 
 TEST_F(OneShotRequests, PendingSummaryOptionsAndNoMatchAnswer) {
-    EnvGuard tries("TVQ_NTRIES", "1");
     char msg[] = "Not enough slots";
     jobPendingSummaryElem main[] = {{msg, 1, 12, 3, 0}};
     jobPendingSummary s;
     memset(&s, 0, sizeof s);
     s.nMainreasons = 1;
     s.mainreasons = main;
-    answerBody = encodeSummary(&s);
+    answerBody = encodeHubBody(xdr_jobPendingSummary, &s);
     ASSERT_FALSE(answerBody.empty());
 
     struct {

@@ -54,23 +54,9 @@ struct Req {
     ~Req() { freeAttrInfoReqFields(&r); }
 };
 
-/* A reply body as the daemon's encoder writes it (the codec itself is
- * checked against its own vectors). */
-template <typename T> std::string encoded(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec) {
-    std::vector<char> enc(4096);
-    TAVHeader h;
-    initTAVHeader_(&h);
-    XDR x;
-    xdrmem_create(&x, enc.data(), (u_int)enc.size(), XDR_ENCODE);
-    bool ok = codec(&x, rec, &h);
-    std::string out(enc.data(), ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    return out;
-}
-
 std::string errReply(const char *attr, const char *host) {
     struct _attrErrReply r = {(char *)attr, (char *)host};
-    return encoded(xdr_attrErrReply, &r);
+    return encodeHubBody(xdr_attrErrReply, &r);
 }
 
 struct Sent {
@@ -334,7 +320,7 @@ TEST_F(HostAttr, ShowDecodesTheReplyAndFreesAnEarlierOne) {
     struct _attrUserHostInfo uh = {(char *)"ann", (char *)"cards", 2, hosts};
     struct _attrInfo info = {(char *)"gpu", 3600, 1, &uh};
     struct _attrInfoReply rep = {1, &info};
-    body = encoded(xdr_attrInfoReply, &rep);
+    body = encodeHubBody(xdr_attrInfoReply, &rep);
     ASSERT_FALSE(body.empty());
 
     Req show(ATTR_ACTION_SHOW, {}, {});

@@ -96,17 +96,7 @@ void record(HubContext &ctx, const HubRequest &req) {
 /* Bytes of a record as the client reads the stand-in's replies (version
  * 34 without feature bits, which carries what version 33 does). */
 template <typename T> std::string encoded(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec) {
-    std::vector<char> buf(1 << 16);
-    XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    hdr.version = 33;
-    bool ok = codec(&x, rec, &hdr);
-    std::string out(buf.data(), ok ? xdr_getpos(&x) : 0);
-    xdr_destroy(&x);
-    EXPECT_TRUE(ok);
-    return out;
+    return encodeHubBody(codec, rec, hubHeader(33));
 }
 
 bool_t xdrText(XDR *x, char **s, TAVHeader *) {
@@ -126,11 +116,6 @@ int countingAuth(struct tavAuth *auth, char *, xcredparams *) {
     return 0;
 }
 
-void setParam(int row, const char *value) {
-    free(tvqParams[row].paramValue);
-    tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-}
-
 struct RsvClient : ::testing::Test {
     StandinJhubd hub{"normal"};
     std::unique_ptr<HubClient> client;
@@ -141,8 +126,7 @@ struct RsvClient : ::testing::Test {
         installFakeClock();
         fakeClockAt(2024, 3, 13, 10, 0);
         now = time(nullptr);
-        client = std::make_unique<HubClient>(hub, now);
-        setParam(TVQP_TVQ_QUERY_PORT, std::to_string(hub.port()).c_str());
+        client = std::make_unique<HubClient>(hub, HubClientSettings{.clock = now});
         tvqGetAuth_ = countingAuth;
         for (int op : {TVQ_OP_ADDRSV, TVQ_OP_RMRSV, TVQ_OP_RSVINFO, TVQ_OP_RSVPOLICY, TVQ_OP_MODRSV})
             hub.on(op, record);

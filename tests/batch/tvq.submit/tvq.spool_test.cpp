@@ -57,7 +57,7 @@ struct Spool : testing::Test {
     void SetUp() override {
         registerParameterInfoHandlers();
         hub.start();
-        client = std::make_unique<HubClient>(hub, kNow);
+        client = std::make_unique<HubClient>(hub, HubClientSettings{.clock = kNow});
         char self[256] = "";
         gethostname(self, sizeof self - 1);
         fakeResolverAdd(self, {kHost, {"127.0.0.1"}});
@@ -180,7 +180,7 @@ TEST(SpoolDirectory, NoneNamedUsesTheDefaultElseTheTemporaryDirectory) {
     /* no daemon answers: nothing named */
     StandinJhubd hub("normal");
     hub.start();
-    HubClient client(hub, kNow);
+    HubClient client(hub, {.clock = kNow});
     hub.stop();
     TempDir tmp;
     free(tqTmpDir_);

@@ -14,6 +14,7 @@
 #include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.extsched.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -27,14 +28,7 @@ struct Fixture {
     struct submitReq req;
     struct submitReply reply;
     Fixture() {
-        memset(&s, 0, sizeof s);
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            s.rLimits[i] = -1;
-            s.rLimits64[i] = -1;
-        }
-        s.userPriority = -1;
-        s.warningTimePeriod = -1;
-        s.jsdlFlag = -1;
+        s = tqtest::blankSubmit();
         s.command = cmd;
         memset(&req, 0, sizeof req);
         memset(&reply, 0, sizeof reply);

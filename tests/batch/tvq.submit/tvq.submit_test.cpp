@@ -8,21 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/batch/tvq.jsend/subrecord.h"
+
 namespace {
 
-/* A record as the submission command starts it. */
-struct submit blankRecord() {
-    struct submit s;
-    memset(&s, 0, sizeof s);
-    for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-        s.rLimits[i] = -1;
-        s.rLimits64[i] = -1;
-    }
-    s.userPriority = -1;
-    s.warningTimePeriod = -1;
-    s.jsdlFlag = -1;
-    return s;
-}
+using tqtest::blankSubmit;
 
 TEST(SubmitTables, LimitTextsKeepTheThreeEmptyRows) {
     const char *expected[TVQ_SUB_NLIMITS] = {
@@ -54,7 +44,7 @@ TEST(SubmitTables, ParameterTableHas110NamedRowsThenANullName) {
 }
 
 TEST(SubmitTables, FieldRowsLocateTheirFields) {
-    struct submit s = blankRecord();
+    struct submit s = blankSubmit();
     char value[] = "v";
     struct {
         const char *name;
@@ -99,7 +89,7 @@ struct CallerRecord {
     char *excl[1] = {grp0};
     struct submit s;
     CallerRecord() {
-        s = blankRecord();
+        s = blankSubmit();
         for (int i = 0; i < TVQ_SUB_ARM_CORRELATOR_LEN; i++)
             arm[i] = (char)i;
         s.options = SUB_JOB_NAME | SUB_HOST;
@@ -179,7 +169,7 @@ TEST(SubmitCopy, NullArgumentsAreRefusedOrIgnored) {
     struct submit saved;
     EXPECT_EQ(saveAndChangeJobSubReq(nullptr, &saved), -1);
     freeMemoryJobSubReq(nullptr);
-    struct submit s = blankRecord();
+    struct submit s = blankSubmit();
     ASSERT_EQ(saveAndChangeJobSubReq(&s, &saved), 0);
     freeMemoryJobSubReq(&s);
 }

@@ -15,6 +15,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::EnvGuard;
@@ -41,14 +42,7 @@ struct Fixture {
     std::string home = homeDir();
     EnvGuard noJobCwd{"TVQ_JOB_CWD", nullptr};
     Fixture() {
-        memset(&s, 0, sizeof s);
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            s.rLimits[i] = -1;
-            s.rLimits64[i] = -1;
-        }
-        s.userPriority = -1;
-        s.warningTimePeriod = -1;
-        s.jsdlFlag = -1;
+        s = tqtest::blankSubmit();
         s.command = cmd.data();
         memset(&req, 0, sizeof req);
         memset(&reply, 0, sizeof reply);

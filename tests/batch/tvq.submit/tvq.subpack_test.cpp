@@ -24,58 +24,21 @@
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "tests/batch/tvq.submit/submitworld.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_pack.h"
 #include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 namespace {
 
 using namespace tqtest;
 
-unsigned noSleep(unsigned) {
-    return 0;
-}
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "cluster1";
-    return name;
-}
-
-struct PackEnv {
-    TempDir conf, etc, tmp;
-    StandinJhubd hub{"normal", {"short", "night"}};
-    std::vector<std::unique_ptr<EnvGuard>> env;
-
-    explicit PackEnv(const std::string &extra = "") {
-        registerPackSubmitHandlers();
-        tqEtcDir_ = strdup(etc.path.c_str());
-        for (const char *n : {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP",
-                              "JSEND_QUIET", "JSEND_STDERR", "JSEND_CHK_RESREQ", "TVQ_SUCCESS_EXIT_VALUES"})
-            setEnv(n, nullptr);
-        setEnv("TAV_ENVDIR", conf.path.c_str());
-        conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
-                                   "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
-                                   tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
-        EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        char self[256] = "";
-        gethostname(self, sizeof self - 1);
-        fakeResolverAdd(self, {self, {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
-        tvqSleep_ = noSleep;
-        hub.start();
-    }
-    ~PackEnv() { hub.stop(); }
-    void setEnv(const char *name, const char *value) {
-        env.push_back(std::make_unique<EnvGuard>(name, value));
-    }
+struct PackEnv : SubmitWorld {
+    explicit PackEnv(const std::string &extra = "") : SubmitWorld(extra) { registerPackSubmitHandlers(); }
 };
 
 /* A record with a command; the strings live here. */
@@ -83,15 +46,8 @@ struct Job {
     struct submit s;
     std::string command, queue;
     explicit Job(const std::string &cmd, const std::string &q = "") : command(cmd), queue(q) {
-        memset(&s, 0, sizeof s);
+        s = blankSubmit();
         s.command = command.data();
-        s.userPriority = -1;
-        s.warningTimePeriod = -1;
-        s.jsdlFlag = -1;
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            s.rLimits[i] = -1;
-            s.rLimits64[i] = -1;
-        }
         if (!queue.empty()) {
             s.queue = queue.data();
             s.options |= SUB_QUEUE;

@@ -38,12 +38,15 @@
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.submit/tvq.restart.h"
+#include "tests/batch/tvq.submit/submitworld.h"
 #include "tests/standins/evlines.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_kdc.h"
 #include "tests/standins/testutil.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 namespace {
 
@@ -54,53 +57,13 @@ unsigned fakeSleep(unsigned s) {
     sleeps.push_back(s);
     return 0;
 }
-int masterLookups = 0;
-char *fakeMaster() {
-    static char name[] = "hubhost";
-    masterLookups++;
-    return name;
-}
-char *fakeCluster() {
-    static char name[] = "cluster1";
-    return name;
-}
-
 /* A started library whose tav.conf points at a stand-in daemon; the
  * server directory is a scratch directory where tests put xsendall. */
-struct SubmitEnv {
-    TempDir conf, etc, tmp, work;
-    StandinJhubd hub{"normal", {"short", "night"}};
-    std::vector<std::unique_ptr<EnvGuard>> env;
-
-    /* With systemOnly the configuration is the system one (under the
-     * stand-in for /etc) and forbids the environment to override it. */
-    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false) {
-        tqEtcDir_ = strdup(etc.path.c_str());
-        for (const char *n :
-             {"TVQ_DEFAULTQUEUE", "TVQ_DEFAULT_RESREQ", "TVQ_DEFAULT_USERGROUP", "JSEND_QUIET",
-              "JSEND_QUIET_INFO", "JOBID_FD", "TVQ_NTRIES", "TVQ_JSEND_XDR_RETRY", "JSEND_CHK_RESREQ",
-              "TVQ_SUCCESS_EXIT_VALUES", "TAV_SUBMIT_TO_CLUSTER"})
-            setEnv(n, nullptr);
-        setEnv("TAV_ENVDIR", conf.path.c_str());
-        conf.write("tav.conf", "TAV_CONFDIR=" + conf.path + "\nTAV_SERVERDIR=" + conf.path +
-                                   "\nTAV_ENABLE_KEP=n\nTVQ_SHAREDIR=" + conf.path + "/share\nTAV_TMPDIR=" +
-                                   tmp.path + "\nTVQ_HUB_PORT=" + std::to_string(hub.port()) + "\n" + extra);
-        if (systemOnly) etc.write("tav.conf", readFile(conf.file("tav.conf")) + "TAV_ENV_OVERRIDE=N\n");
-        EXPECT_EQ(tvq_init("jsend"), 0) << tvq_sysmsg();
-        fakeResolverInstall(time(nullptr));
-        fakeResolverAdd("hubhost", {"hubhost", {"127.0.0.1"}});
-        /* The request names the submission host: ours must resolve. */
-        char self[256] = "";
-        gethostname(self, sizeof self - 1);
-        fakeResolverAdd(self, {self, {"127.0.0.1"}});
-        tvqGetMasterName_ = fakeMaster;
-        tvqGetClusterName_ = fakeCluster;
+struct SubmitEnv : SubmitWorld {
+    TempDir work;
+    explicit SubmitEnv(const std::string &extra = "", bool systemOnly = false)
+        : SubmitWorld(extra, systemOnly) {
         tvqSleep_ = fakeSleep;
-        hub.start();
-    }
-    ~SubmitEnv() { hub.stop(); }
-    void setEnv(const char *name, const char *value) {
-        env.push_back(std::make_unique<EnvGuard>(name, value));
     }
     /* A fake xsendall: a shell script (ours, fixed text) in the server
      * directory. */
@@ -112,15 +75,8 @@ struct Job {
     struct submit s;
     std::string command, queue, name, project;
     explicit Job(const char *cmd = "sleep 10") : command(cmd) {
-        memset(&s, 0, sizeof s);
+        s = blankSubmit();
         s.command = command.data();
-        s.userPriority = -1;
-        s.warningTimePeriod = -1;
-        s.jsdlFlag = -1;
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            s.rLimits[i] = -1;
-            s.rLimits64[i] = -1;
-        }
     }
     void setQueue(const char *q) {
         queue = q;
@@ -220,10 +176,6 @@ TEST(Submit, ForwardedTicketTravelsWhenAskedAndNeverStopsTheJob) {
     ASSERT_TRUE(kdc.kinit({"-f"})) << kdc.error;
     SubmitEnv e;
     e.setEnv("JSEND_QUIET", "1");
-    auto setRow = [](int row, const char *value) {
-        free(tvqParams[row].paramValue);
-        tvqParams[row].paramValue = value ? strdup(value) : nullptr;
-    };
     bool defaultsHaveKrb = false;
     for (const char *d : {"/lib64", "/usr/lib64", "/usr/local/lib64"})
         defaultsHaveKrb = defaultsHaveKrb || access((std::string(d) + "/libkrb5.so.3").c_str(), F_OK) == 0;
@@ -240,9 +192,9 @@ TEST(Submit, ForwardedTicketTravelsWhenAskedAndNeverStopsTheJob) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         krb5_unload();
-        setRow(TVQP_TVQ_KRB_TGT_FWD, c.fwd);
-        setRow(TVQP_TAV_FORWARD_USER_TGT, c.userTgt);
-        setRow(TVQP_TVQ_KRB_LIB_PATH, c.libPath);
+        setParam(TVQP_TVQ_KRB_TGT_FWD, c.fwd);
+        setParam(TVQP_TAV_FORWARD_USER_TGT, c.userTgt);
+        setParam(TVQP_TVQ_KRB_LIB_PATH, c.libPath);
         Job job;
         Outcome o = submitJob(job);
         ASSERT_GT(o.id, 0) << tvq_errno2str(o.err) << o.errText;
@@ -908,12 +860,12 @@ TEST(MasterCache, MasterFoundAnewAfterAWrongMasterIsWrittenBack) {
         else
             hubSubmitHandler(ctx, req);
     });
-    masterLookups = 0;
+    int lookups = e.client->masterLookups();
     Job job;
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(masterLookups, 1) << "looked up only after the cached master failed";
+    EXPECT_EQ(e.client->masterLookups() - lookups, 1) << "looked up only after the cached master failed";
     EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "hubhost", "cluster1"));
     EXPECT_EQ(isUsedBySubmission, 0);
 }
@@ -923,11 +875,11 @@ TEST(MasterCache, CachedNameIsNeitherUsedNorWrittenWhenCachingIsOff) {
     e.setEnv("JSEND_QUIET", "1");
     /* A cached master that cannot be reached: using it would fail. */
     std::string path = writeCache(cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
-    masterLookups = 0;
+    int lookups = e.client->masterLookups();
     Job job;
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err);
-    EXPECT_EQ(masterLookups, 1);
+    EXPECT_EQ(e.client->masterLookups() - lookups, 1);
     /* The file stays as it was: neither rewritten nor deleted. */
     EXPECT_EQ(readFile(path), cacheRecord(e.conf.file("tav.conf"), "nowhere", "cluster1"));
 }
@@ -943,10 +895,10 @@ TEST_P(CachingAfterSubmission, StaysAsTheSubmissionLeftIt) {
     e.setEnv("JSEND_QUIET", "1");
     Job job;
     ASSERT_EQ(submitJob(job).id, 1);
-    masterLookups = 0;
+    int lookups = e.client->masterLookups();
     EXPECT_STREQ(getMasterName(), "hubhost");
     EXPECT_STREQ(getMasterName(), "hubhost");
-    EXPECT_EQ(masterLookups, off ? 2 : 1);
+    EXPECT_EQ(e.client->masterLookups() - lookups, off ? 2 : 1);
 }
 INSTANTIATE_TEST_SUITE_P(MasterCache, CachingAfterSubmission, testing::Bool());
 

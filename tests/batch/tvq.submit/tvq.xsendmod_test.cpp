@@ -14,6 +14,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::EnvGuard;
@@ -29,15 +30,7 @@ void sink(int, const char *msg) {
 
 /* A record as the submission command starts it. */
 struct Record {
-    struct submit r;
-    Record() {
-        memset(&r, 0, sizeof r);
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            r.rLimits[i] = -1;
-            r.rLimits64[i] = -1;
-        }
-        r.userPriority = r.warningTimePeriod = r.jsdlFlag = -1;
-    }
+    struct submit r = tqtest::blankSubmit();
     ~Record() {
         /* Mode 0 only re-points fields: the copies the reader made are
          * released here. */

@@ -15,11 +15,14 @@
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/standin_psq.h"
+#include "tests/standins/testutil.h"
 
 using jobfixture::JobBuilder;
 using jobfixture::kSubmit;
 
 namespace {
+
+using tqtest::setParam;
 
 char *clusterName() {
     static char name[] = "c1";
@@ -156,16 +159,12 @@ struct Exchange : Analytics {
     void TearDown() override {
         jlistFreeAnalytics();
         jlistCloseAnalytics();
-        setRow(TVQP_TAV_QUERY_PSQ_FUNCTIONS, nullptr);
-        setRow(TVQP_TAV_QUERY_PSQ_SERVERS, nullptr);
-    }
-    static void setRow(int row, const char *value) {
-        free(tvqParams[row].paramValue);
-        tvqParams[row].paramValue = value ? strdup(value) : nullptr;
+        setParam(TVQP_TAV_QUERY_PSQ_FUNCTIONS, nullptr);
+        setParam(TVQP_TAV_QUERY_PSQ_SERVERS, nullptr);
     }
     void configure(const char *functions, uint16_t port) {
-        setRow(TVQP_TAV_QUERY_PSQ_FUNCTIONS, functions);
-        setRow(TVQP_TAV_QUERY_PSQ_SERVERS, ("127.0.0.1:" + std::to_string(port)).c_str());
+        setParam(TVQP_TAV_QUERY_PSQ_FUNCTIONS, functions);
+        setParam(TVQP_TAV_QUERY_PSQ_SERVERS, ("127.0.0.1:" + std::to_string(port)).c_str());
     }
 };
 

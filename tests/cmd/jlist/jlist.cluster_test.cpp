@@ -46,8 +46,6 @@ struct OneJob : ::testing::Test {
     Cluster cluster;
     std::vector<std::string> expectedRows; /* one per minute the submission may have fallen in */
     void SetUp() override {
-        if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-            GTEST_SKIP() << "no stand-in cluster program";
         ASSERT_TRUE(cluster.ready);
         struct passwd *pw = getpwuid(getuid());
         ASSERT_NE(nullptr, pw);
@@ -76,8 +74,6 @@ struct OneJob : ::testing::Test {
 } // namespace
 
 TEST(JlistCluster, NothingToListIsSaidAndIsNoFailure) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     /* the column query (the default) and the whole-record query (-p) */
@@ -140,16 +136,7 @@ TEST_F(OneJob, SuspendedListingShowsWhyAHeldJobWaits) {
     EXPECT_EQ(" Job was suspended by the user while pending;\n", r.out.substr(rowEnd + 1));
 }
 
-namespace {
-
-bool haveCluster() {
-    return access(binary("tests/standin_cluster").c_str(), X_OK) == 0;
-}
-
-} // namespace
-
 TEST(JlistCluster, ClassicListingsWithoutUserShowOnlyTheCallersJobs) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     /* two jobs of someone else: a listing that sent no user name would
      * show them to the caller */
     Cluster cluster({"-n", "2", "-u", "someoneelse"});
@@ -164,7 +151,6 @@ TEST(JlistCluster, ClassicListingsWithoutUserShowOnlyTheCallersJobs) {
 }
 
 TEST(JlistCluster, JobIdWordsAndTheirRefusals) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     struct {
@@ -192,7 +178,6 @@ TEST(JlistCluster, JobIdWordsAndTheirRefusals) {
 }
 
 TEST(JlistCluster, NotFoundTextsFollowTheSelection) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     struct {
@@ -229,7 +214,6 @@ TEST(JlistCluster, NotFoundTextsFollowTheSelection) {
 }
 
 TEST(JlistCluster, NotFoundJobsAreRecordsOfTheJsonOutput) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     CmdRun r = runCmd(cluster, "jlist", {"-u", "all", "-o", "jobid stat", "-json", "5[2]", "6"});
@@ -246,7 +230,6 @@ TEST(JlistCluster, NotFoundJobsAreRecordsOfTheJsonOutput) {
 }
 
 TEST(JlistCluster, AFailedAnswerIsToldByTheBatchErrorText) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster({"-n", "3", "-f", "close"});
     ASSERT_TRUE(cluster.ready);
     for (std::vector<const char *> args :
@@ -273,7 +256,6 @@ const char *kCounterHeader = "RUN        SSUSP      USUSP      UNKNOWN    PEND  
 } // namespace
 
 TEST(JlistCluster, CounterSummaryOfTheStore) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster({"-n", "2"});
     ASSERT_TRUE(cluster.ready);
     struct {
@@ -307,7 +289,6 @@ TEST(JlistCluster, CounterSummaryOfTheStore) {
 }
 
 TEST(JlistCluster, ARefusedCounterQueryIsAnErrorNotACountOfZero) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     /* a master that does not know the counter request (nor the pending summary's) */
     Cluster cluster({"-n", "2", "-x", "161", "-x", "226"});
     ASSERT_TRUE(cluster.ready);
@@ -337,7 +318,6 @@ TEST(JlistCluster, ARefusedCounterQueryIsAnErrorNotACountOfZero) {
 }
 
 TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     tqtest::TempDir files;
@@ -394,7 +374,6 @@ TEST(JlistCluster, DataOptionPrintsTheDataAndStageRequirements) {
 }
 
 TEST(JlistCluster, ProcessListOfARunningJobInEachForm) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     /* job 1 runs with process group 100 of the processes 100 and 101 */
     Cluster cluster({"-n", "1", "-r"});
     ASSERT_TRUE(cluster.ready);
@@ -428,7 +407,6 @@ TEST(JlistCluster, ProcessListOfARunningJobInEachForm) {
 }
 
 TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     Cluster cluster({"-n", "2", "-u", "someoneelse"});
     ASSERT_TRUE(cluster.ready);
     const std::string me = realUser();
@@ -454,60 +432,15 @@ TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
 
 namespace {
 
-enum class Out { Closed, Full };
-
-/* Runs the built jlist as runCmd does, but with its standard output closed
- * or on the full device; the status and the standard error come back. */
-CmdRun runWithBrokenOutput(const Cluster &c, std::vector<const char *> args, Out how) {
-    tqtest::TempDir scratch;
-    std::string errPath = scratch.file("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(e, 2);
-        if (how == Out::Full) {
-            int full = open("/dev/full", O_WRONLY);
-            if (full < 0) _exit(126);
-            dup2(full, 1);
-            close(full);
-        } else {
-            close(1);
-        }
-        close(null);
-        close(e);
-        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
-        setenv("TZ", "UTC", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::string prog = binary("jlist");
-        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
-        for (const char *a : args)
-            argv.push_back(const_cast<char *>(a));
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    CmdRun r;
-    int status = 0;
-    pid_t done = 0;
-    for (int waited = 0; waited < 60 * 20 && (done = waitpid(pid, &status, WNOHANG)) == 0; waited++)
-        usleep(50 * 1000);
-    if (done == 0) {
-        r.ended = false;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    r.err = tqtest::readFile(errPath);
-    return r;
+/* Runs the built jlist with its standard output closed or on the full
+ * device. */
+CmdRun runWithBrokenOutput(const Cluster &c, std::vector<const char *> args, tqtest::CmdOut how) {
+    return runCmd(c, "jlist", args, true, {}, 60, nullptr, how);
 }
 
 } // namespace
 
 TEST(JlistCluster, OutputThatCannotBeWrittenIsAnError) {
-    if (!haveCluster()) GTEST_SKIP() << "no stand-in cluster program";
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     /* more rows than the output buffer holds: a whole listing fails while
      * it is written, a listing of one job only at the last flush */
@@ -529,17 +462,17 @@ TEST(JlistCluster, OutputThatCannotBeWrittenIsAnError) {
     };
     const std::string lead = binary("jlist") + ": Cannot write to the standard output: ";
     for (const auto &f : forms) {
-        for (Out how : {Out::Closed, Out::Full}) {
-            SCOPED_TRACE(std::string(f.name) + (how == Out::Closed ? ", closed" : ", full"));
+        for (tqtest::CmdOut how : {tqtest::CmdOut::Closed, tqtest::CmdOut::Full}) {
+            SCOPED_TRACE(std::string(f.name) + (how == tqtest::CmdOut::Closed ? ", closed" : ", full"));
             CmdRun r = runWithBrokenOutput(cluster, f.args, how);
             EXPECT_TRUE(r.ended);
             EXPECT_EQ(0, r.signal);
             EXPECT_EQ(255, r.status);
-            EXPECT_EQ(lead + strerror(how == Out::Closed ? EBADF : ENOSPC) + "\n", r.err);
+            EXPECT_EQ(lead + strerror(how == tqtest::CmdOut::Closed ? EBADF : ENOSPC) + "\n", r.err);
         }
     }
     /* where nothing was to be written, nothing was lost */
-    CmdRun none = runWithBrokenOutput(cluster, {"-u", "nosuchuser1"}, Out::Closed);
+    CmdRun none = runWithBrokenOutput(cluster, {"-u", "nosuchuser1"}, tqtest::CmdOut::Closed);
     EXPECT_EQ(0, none.status);
     EXPECT_EQ("No unfinished job found\n", none.err);
 }

@@ -17,6 +17,8 @@ using jobfixture::JobBuilder;
 
 namespace {
 
+using tqtest::setParam;
+
 const char *kHeader = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
 
 std::string withoutHeader(const std::string &out) {
@@ -28,11 +30,6 @@ struct Table : ::testing::Test {
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-    }
-    void setParam(int row, const char *value) {
-        static std::list<std::string> keep;
-        keep.push_back(value);
-        tvqParams[row].paramValue = &keep.back()[0];
     }
     std::string show(const JobBuilder &b, unsigned options = 0, int kind = 0, unsigned options2 = 0) {
         tqtest::FdCapture out(1);

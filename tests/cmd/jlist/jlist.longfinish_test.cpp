@@ -27,6 +27,8 @@ using jobfixture::kSubmit;
 
 namespace {
 
+using tqtest::setParam;
+
 struct tqInfo fakeInfo;
 struct tqInfo *fakeTqInfo() {
     return &fakeInfo;
@@ -88,17 +90,12 @@ struct Job : JobBuilder {
 };
 
 struct LongTail : ::testing::Test {
-    std::list<std::string> keep;
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
         jlistOps.tq_info = fakeTqInfo;
         unifiedUnit = UNIT_UNDEFINED;
         tvqMode_ = 0; /* no scheduling parameters unless a case asks */
-    }
-    void setParam(int row, const char *value) {
-        keep.push_back(value);
-        tvqParams[row].paramValue = &keep.back()[0];
     }
     template <typename F> std::string capture(F f, int unformatted = 0) {
         tqtest::FdCapture out(1);

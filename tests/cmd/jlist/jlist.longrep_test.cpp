@@ -26,6 +26,8 @@ using jobfixture::kSubmit;
 
 namespace {
 
+using tqtest::setParam;
+
 struct tqInfo fakeInfo;
 struct tqInfo *fakeTqInfo() {
     return &fakeInfo;
@@ -108,7 +110,6 @@ struct LongJob : JobBuilder {
 };
 
 struct LongReport : ::testing::Test {
-    std::list<std::string> keep;
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -116,10 +117,6 @@ struct LongReport : ::testing::Test {
         jlistOps.getCpuFactor = fakeCpuFactor;
         jlistOps.tq_gethostfactor = fakeHostFactor;
         unifiedUnit = UNIT_UNDEFINED;
-    }
-    void setParam(int row, const char *value) {
-        keep.push_back(value);
-        tvqParams[row].paramValue = &keep.back()[0];
     }
     std::string report(LongJob &b, float cpuTo = -1.0f) {
         tqtest::FdCapture out(1);

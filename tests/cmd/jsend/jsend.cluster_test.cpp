@@ -73,52 +73,9 @@ struct LoggingCluster {
     std::vector<Logged> jobs() const { return readLog(log); }
 };
 
-/* jsend with its standard output closed (out null) or going to out, and
- * the standard error into a file; the exit status and that text. */
-std::pair<int, std::string> jsendOutTo(const Cluster &c, const char *out, std::vector<const char *> args) {
-    tqtest::TempDir scratch;
-    std::string errPath = scratch.file("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        close(null);
-        if (out == nullptr) {
-            close(1);
-        } else {
-            int o = open(out, O_WRONLY);
-            dup2(o, 1);
-            close(o);
-        }
-        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(e, 2);
-        close(e);
-        setenv("TAV_ENVDIR", c.dir.path.c_str(), 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::string prog = binary("jsend");
-        std::vector<char *> argv = {const_cast<char *>(prog.c_str())};
-        for (const char *a : args)
-            argv.push_back(const_cast<char *>(a));
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 1200 && (done = waitpid(pid, &status, WNOHANG)) == 0; i++)
-        usleep(50 * 1000);
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tqtest::readFile(errPath)};
-}
-
 } // namespace
 
 TEST(JsendCluster, SubmitsAJobAndPrintsItsId) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster c;
     ASSERT_TRUE(c.ready);
     CmdRun r = jsend(c, {"-q", "normal", "-J", "name", "sleep", "10"});
@@ -133,8 +90,6 @@ TEST(JsendCluster, SubmitsAJobAndPrintsItsId) {
 }
 
 TEST(JsendCluster, UnknownQueueIsNamed) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster c;
     ASSERT_TRUE(c.ready);
     CmdRun r = jsend(c, {"-q", "nosuch", "sleep", "10"});
@@ -144,8 +99,6 @@ TEST(JsendCluster, UnknownQueueIsNamed) {
 }
 
 TEST(JsendCluster, PackFileLargerThanOneSubPackSubmitsEveryLine) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster c;
     ASSERT_TRUE(c.ready);
     /* The cluster's tav.conf caps a sub-pack at 300 jobs: 305 job lines
@@ -183,8 +136,6 @@ TEST(JsendCluster, PackFileLargerThanOneSubPackSubmitsEveryLine) {
 }
 
 TEST(JsendCluster, OverLongFileNamesSaySo) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster c;
     ASSERT_TRUE(c.ready);
     /* past the limits of the standard files and of the checkpoint
@@ -203,8 +154,6 @@ TEST(JsendCluster, OverLongFileNamesSaySo) {
 }
 
 TEST(JsendCluster, LongProjectNameFieldCarriesItsFirst59Characters) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     LoggingCluster lc;
     ASSERT_TRUE(lc.c.ready);
     std::string name = std::string(59, 'p') + "z";
@@ -219,8 +168,6 @@ TEST(JsendCluster, LongProjectNameFieldCarriesItsFirst59Characters) {
 }
 
 TEST(JsendCluster, ALongClusterWordIsOneName) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     LoggingCluster lc;
     ASSERT_TRUE(lc.c.ready);
     struct {
@@ -243,8 +190,6 @@ TEST(JsendCluster, ALongClusterWordIsOneName) {
 /* -a alone makes a single job run xsendall, which finds the raw value in
  * its parameter file and its environment. */
 TEST(JsendCluster, XsendArgumentsReachXsendall) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     Cluster c;
     ASSERT_TRUE(c.ready);
     std::string log = c.dir.file("xsendall.log");
@@ -272,28 +217,31 @@ TEST(JsendCluster, XsendArgumentsReachXsendall) {
 /* A job ID line that cannot be written fails the run, and says that the
  * job is there all the same. */
 TEST(JsendCluster, LostJobIdLineIsAnError) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     LoggingCluster lc;
     ASSERT_TRUE(lc.c.ready);
     std::string pack = lc.c.dir.write("pack", "sleep 1\nsleep 2\n");
     struct {
-        const char *out;
+        tqtest::CmdOut out;
         std::vector<const char *> args;
         std::string tail;
         size_t jobs;
     } cases[] = {
-        {nullptr, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
-        {"/dev/full", {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
-        {"/dev/full",
+        {tqtest::CmdOut::Closed, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
+        {tqtest::CmdOut::Full, {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
+        {tqtest::CmdOut::Full,
          {"-pack", pack.c_str()},
          "No space left on device. 2 jobs are submitted all the same.\n",
          4},
-        {nullptr, {"-pack", pack.c_str()}, "Bad file descriptor. 2 jobs are submitted all the same.\n", 6},
+        {tqtest::CmdOut::Closed,
+         {"-pack", pack.c_str()},
+         "Bad file descriptor. 2 jobs are submitted all the same.\n",
+         6},
     };
     for (const auto &k : cases) {
-        SCOPED_TRACE(std::string(k.out ? k.out : "closed") + " " + k.args[0]);
-        auto [status, err] = jsendOutTo(lc.c, k.out, k.args);
+        SCOPED_TRACE(std::string(k.out == tqtest::CmdOut::Full ? "/dev/full" : "closed") + " " + k.args[0]);
+        tqtest::CmdRun r = tqtest::runCmd(lc.c, "jsend", k.args, false, {}, 60, nullptr, k.out);
+        int status = r.status;
+        const std::string &err = r.err;
         EXPECT_NE(status, 0);
         EXPECT_EQ(err.rfind("Cannot write to the standard output", 0), 0u) << err;
         ASSERT_GE(err.size(), k.tail.size()) << err;
@@ -303,8 +251,6 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
 }
 
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
-    if (access(binary("tests/standin_cluster").c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no stand-in cluster program";
     using namespace std::string_literals;
     Cluster c;
     ASSERT_TRUE(c.ready);

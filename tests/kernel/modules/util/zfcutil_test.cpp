@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/kernel/modules/util/nstestutil.h"
+#include "tests/standins/fakeresolver.h"
 
 using namespace tqtest;
 
@@ -19,26 +20,8 @@ namespace {
 /* An address-info list of the given literals, canonical name on the head. */
 struct List {
     struct addrinfo *head = nullptr;
-    explicit List(const std::vector<std::string> &addrs, const char *canon = "host") {
-        struct addrinfo **tail = &head;
-        for (const std::string &a : addrs) {
-            struct addrinfo *n = (struct addrinfo *)calloc(1, sizeof *n);
-            struct sockaddr_storage *ss = (struct sockaddr_storage *)calloc(1, sizeof *ss);
-            if (inet_pton(AF_INET, a.c_str(), &((struct sockaddr_in *)ss)->sin_addr) == 1) {
-                ss->ss_family = AF_INET;
-                n->ai_addrlen = sizeof(struct sockaddr_in);
-            } else {
-                inet_pton(AF_INET6, a.c_str(), &((struct sockaddr_in6 *)ss)->sin6_addr);
-                ss->ss_family = AF_INET6;
-                n->ai_addrlen = sizeof(struct sockaddr_in6);
-            }
-            n->ai_family = ss->ss_family;
-            n->ai_addr = (struct sockaddr *)ss;
-            *tail = n;
-            tail = &n->ai_next;
-        }
-        if (head && canon) head->ai_canonname = strdup(canon);
-    }
+    explicit List(const std::vector<std::string> &addrs, const char *canon = "host")
+        : head(fakeAddrinfo(addrs, 0, canon)) {}
     ~List() { ns_freeaddrinfo(head); }
 };
 
