@@ -127,8 +127,10 @@ bool decodeText(Exchange &x, int len, TAVHeader *hdr, char **msg) {
     return ok;
 }
 
+/* No such service class, or one of the refusals of a service-class or pool
+ * setting, which run from TVQE_SLA_EXISTS to TVQE_SLA_CONFIG. */
 bool isSlaCode(int code) {
-    return code == TVQE_LIC_NO_SLA || (code >= TVQE_LIC_SLA_FIRST && code <= TVQE_LIC_SLA_LAST);
+    return code == TVQE_NO_SLA || (code >= TVQE_SLA_EXISTS && code <= TVQE_SLA_CONFIG);
 }
 
 /* The result of a call that got this far: the number of messages of a

@@ -11,19 +11,14 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/list.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobmisc.h"
 
 #define TVQ_OP_LIVECONF 136
 #define TVQ_OP_LIVECONF_PACK 137
 
-/* Outcomes in tvqerrno. */
-#define TVQE_LIC_PARTIAL 430    /* some changes were made, some refused */
-#define TVQE_LIC_REJECTED 431   /* nothing was changed */
-#define TVQE_LIC_INFO 432       /* accepted, with a text to show */
-#define TVQE_LIC_RESTARTING 453 /* the master is restarting */
-#define TVQE_LIC_NO_SLA 220     /* no such service class */
-#define TVQE_LIC_SLA_FIRST 815  /* service-class and pool refusals, 815..828 */
-#define TVQE_LIC_SLA_LAST 828
+/* Outcomes in tvqerrno: TVQE_LIC_PARTIAL, TVQE_LIC_REJECTED, TVQE_LIC_INFO,
+ * TVQE_LIC_RESTARTING, or a refusal of the master. */
 
 /* The requests of a pack: count, then that many contiguous records. */
 typedef struct liveConfPackRequest liveConfPackReq;

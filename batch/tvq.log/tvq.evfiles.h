@@ -23,6 +23,7 @@
 #include <time.h>
 
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.namelist.h"
 
 #define EVENT_DIR_PATH_LEN 4096
@@ -77,9 +78,6 @@ struct jobIdIndexHandle {
 };
 
 #define JOBID_INDEX_HEADER "#TAV_JOBID_INDEX_FILE"
-/* The error number of an index file whose first line is not an index
- * header. */
-#define TVQE_BAD_JOBID_INDEX 149
 
 /* Creates the index at indexPath for the numbered files of basePath (the
  * path of tvq.events), or adds the block of file 1 when exactly one switch

@@ -6,11 +6,8 @@
 #define TVQ_HOSTFILE_H
 
 #include "batch/tvq.objects/tvq.xdrhost.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
-
-/* Error numbers of the host file reader. */
-#define TVQE_HOSTFILE_ACCESS 653 /* not accessible */
-#define TVQE_HOSTFILE_FORMAT 654 /* improperly formatted */
 
 /* The hosts of a host file (one host per line, optionally its slot count;
  * '#' lines are comments; a host repeated on the next line adds its slots)

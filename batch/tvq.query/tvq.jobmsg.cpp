@@ -92,7 +92,7 @@ int openDataFile(const char *path, off_t *size) {
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        tvqerrno = TVQE_MSG_NOT_FILE;
+        tvqerrno = TVQE_NOT_REGULAR_FILE;
         return -1;
     }
     int flags = fcntl(fd, F_GETFL);
@@ -121,11 +121,11 @@ int tvq_readjobmsg(struct jobExternalMsgReq *req, struct jobExternalMsgReply *re
         return -1;
     }
     if (!hasJob(req)) {
-        tvqerrno = TVQE_MSG_NO_JOB;
+        tvqerrno = TVQE_BAD_JOBID;
         return -1;
     }
     if (req->msgIdx < 0) {
-        tvqerrno = TVQE_MSG_BAD_INDEX;
+        tvqerrno = TVQE_NO_MESSAGE;
         return -1;
     }
     static char empty[] = "";
@@ -186,7 +186,7 @@ int tvq_postjobmsg(struct jobExternalMsgReq *req, const char *dataFile) {
     };
     bool relaxed = (req->options & EXT_MSG_RELAX) && (req->options & EXT_MSG_RELAX2);
     if (req->desc != nullptr && strlen(req->desc) > EXT_MSG_MAX_DESC) {
-        tvqerrno = TVQE_MSG_DESC_LONG;
+        tvqerrno = TVQE_DATA_TRANSFER;
         return -1;
     }
     if (!hasJob(req) && !relaxed) {
@@ -194,7 +194,7 @@ int tvq_postjobmsg(struct jobExternalMsgReq *req, const char *dataFile) {
         return -1;
     }
     if (req->msgIdx < 0) {
-        tvqerrno = TVQE_MSG_BAD_INDEX;
+        tvqerrno = TVQE_NO_MESSAGE;
         return -1;
     }
     if (req->desc != nullptr && strchr(req->desc, '\n') != nullptr && !relaxed) {
