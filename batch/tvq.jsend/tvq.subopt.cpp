@@ -1439,7 +1439,7 @@ int hGpu(Ctx &c, const OptRow &r) {
     int rc = getGpuReqFromString(c.value, &g);
     const char *newSyntax = tvqParams[TVQP_TVQ_GPU_NEW_SYNTAX].paramValue;
     if (newSyntax && strcasecmp(newSyntax, "y") == 0 && usesMovedGpuKeywords(g))
-        return batchErr(c, GPUREQ_E_SYNTAX, c.value);
+        return batchErr(c, TVQE_GPUREQ_SYNTAX, c.value);
     if (strcmp(c.value, "-") == 0) {
         /* "-" asks for the cluster's default GPU requirement. */
         g.num = -1;
