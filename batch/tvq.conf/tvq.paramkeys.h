@@ -77,8 +77,8 @@ extern const struct paramKey paramKeys[];
 extern const int numParamKeys;
 
 /* Shared rules.  Each logs with the section's message head and sets
- * tvqerrno 98 for a bad value.  Rows whose rule takes a range, a message or
- * a failure value say so in the row. */
+ * tvqerrno TVQE_CONF_WARNING for a bad value.  Rows whose rule takes a
+ * range, a message or a failure value say so in the row. */
 int paramRuleS(struct paramCtx *ctx, const struct paramKey *row, const char *value);  /* any text */
 int paramRuleP(struct paramCtx *ctx, const struct paramKey *row, const char *value);  /* 1..2147483646 */
 int paramRuleP0(struct paramCtx *ctx, const struct paramKey *row, const char *value); /* 0..2147483646 */
@@ -102,17 +102,18 @@ int paramRuleY(struct paramCtx *ctx, const struct paramKey *row, const char *val
 int paramRuleO(struct paramCtx *ctx, const struct paramKey *row, const char *value);
 
 /* Logs a rule message after the head "do_Param: File %s in section
- * Parameters ending at line %d: " at the given level, and sets tvqerrno 98. */
+ * Parameters ending at line %d: " at the given level, and sets tvqerrno
+ * TVQE_CONF_WARNING. */
 void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 /* The same head naming another function than do_Param. */
 void paramMessageFrom(const struct paramCtx *ctx, const char *func, int level, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 /* Logs a message that carries its own head at the given level, and sets
- * tvqerrno 98. */
+ * tvqerrno TVQE_CONF_WARNING. */
 void paramWholeMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-/* The malloc message of a value that could not be copied; tvqerrno 55 and
- * PARAM_SECTION_FAILS, so that the read ends. */
+/* The malloc message of a value that could not be copied; tvqerrno
+ * TVQE_NO_MEM and PARAM_SECTION_FAILS, so that the read ends. */
 int paramOutOfMemory(size_t len);
 /* Replaces a string field with a copy of text (NULL: clears it); false when
  * the copy cannot be made (the field is then unchanged). */

@@ -32,8 +32,6 @@ namespace {
 
 const int kMaxPositive = 2147483646;
 const char *const kFunc = "do_Param";
-/* The batch error number of a time that cannot be read. */
-const int kBadTime = 36;
 
 const char *fileOf(const paramCtx *ctx) {
     return ctx->fname ? ctx->fname : "";
@@ -443,7 +441,7 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
                 "Value <%s> of %s is illegal and ignored. %s should be changed to hh:mm <hh is between 0 "
                 "and 23 ; mm is between 0 and 59> format.",
                 value, row->key, row->key);
-            tvqerrno = kBadTime;
+            tvqerrno = TVQE_BAD_TIME;
             return PARAM_SECTION_FAILS;
         };
         const char *s = value;
@@ -459,7 +457,7 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
                 "Value <%s> of %s is illegal. %s should be changed to hh:mm <hh is between 0 and 23 ; mm is "
                 "between 0 and 59> format. %s in %s is ignored.",
                 value, row->key, row->key, parts[2].c_str(), row->key);
-            tvqerrno = kBadTime;
+            tvqerrno = TVQE_BAD_TIME;
         }
         time_t when = 0;
         std::string clock = hour + ":" + minute;

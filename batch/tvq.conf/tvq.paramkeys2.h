@@ -18,7 +18,7 @@ extern int needMaxHostSpec;
  * becomes the name of the first host with the largest CPU factor above 0
  * (an empty name when there is none), the flag is cleared and the result
  * is 1.  0 when nothing was asked for, or when memory runs out (the flag
- * then stays set, tvqerrno 55). */
+ * then stays set, tvqerrno TVQE_NO_MEM). */
 int setMaxHostSpec(void);
 
 /* Defaults of the fields these keys fill beyond a row's two. */

@@ -24,15 +24,16 @@
 typedef struct liveConfPackRequest liveConfPackReq;
 
 /* -1 when the request could not be checked, sent or answered; 0 when the
- * master accepted it (or answered 432); else the number of messages in
- * *msg.  *msg must be null on entry: it receives a heap text (the local
+ * master accepted it (or answered TVQE_LIC_INFO); else the number of messages
+ * in *msg.  *msg must be null on entry: it receives a heap text (the local
  * messages, or the master's) that the caller frees.  tvqerrno holds the
  * outcome.  Leading ';' and white space are cut from key_value in place. */
 int tvq_liveconfig(LiveConfReq *req, char **msg);
 int tvq_liveconfigPack(liveConfPackReq *pack, char **msg);
 
-/* Settles tvqerrno from the text and the key table (430 when some key kept
- * its value, 431 when none did) and frees the table; null keys allowed. */
+/* Settles tvqerrno from the text and the key table (TVQE_LIC_PARTIAL when
+ * some key kept its value, TVQE_LIC_REJECTED when none did) and frees the
+ * table; null keys allowed. */
 void LiC_setRetErrCode(keymap *keys, char *msg);
 
 /* One message of a split text: the message with the text of its first
@@ -67,8 +68,8 @@ void LiC_destoryMsgList(LIST_ENTRY_T *entry);
 
 /* Cuts every leading ';' and white space in place; null is ignored. */
 void LiC_chockStartingSemicolon(char *s);
-/* 0 when invoked at level 1; 2 when tvqerrno is 430 or msg holds a text;
- * else 1. */
+/* 0 when invoked at level 1; 2 when tvqerrno is TVQE_LIC_PARTIAL or msg holds
+ * a text; else 1. */
 int LiC_succeedPartiallyOrTotally(char *msg);
 void LiC_setInvokeLevel(int level);
 int LiC_getInvokeLevel(void);

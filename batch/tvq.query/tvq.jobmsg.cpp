@@ -76,7 +76,8 @@ bool hasJob(const struct jobExternalMsgReq *req) {
 }
 
 /* The attached file, opened as the real user without waiting on a FIFO;
- * -1 with tqerrno 69 (or tvqerrno 165 for what is not a regular file). */
+ * -1 with tqerrno 69 (or tvqerrno TVQE_NOT_REGULAR_FILE for what is not a
+ * regular file). */
 int openDataFile(const char *path, off_t *size) {
     int fd;
     {

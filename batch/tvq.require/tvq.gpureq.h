@@ -66,10 +66,10 @@ int getGpuReqFromString(const char *text, struct GpuReq *req);
 
 /* The requirement as text, terms in a fixed order (num, mode, mps,
  * j_exclusive, gmodel, gmem, glink, gtile, aff, block, gpack, gvendor); a
- * record read from nvlink=yes is written with glink=yes and mps=default
- * as mps=yes.  A new text the caller frees; null when no term would be
- * written or the record is null, and null with tvqerrno 55 when memory
- * runs out. */
+ * record read from nvlink=yes is written with glink=yes and mps=default as
+ * mps=yes.  A new text the caller frees; null when no term would be written
+ * or the record is null, and null with tvqerrno TVQE_NO_MEM when memory runs
+ * out. */
 char *getGpuReqAsString(const struct GpuReq *req);
 
 /* Code of a vendor name (any case); -1 for an unknown name or null. */

@@ -42,7 +42,6 @@ const char kPackFn[] = "tvq_submit_pack()";
 const char kSendFn[] = "send_pack_batch";
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
-constexpr int kCheckedValid = 328;
 constexpr int kMaxNames = 1 << 20;
 
 /* The pack's authentication record outlives a call, so later packs of
@@ -208,7 +207,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     if (getCommonParams(sub, req, &local) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno,
                   tqerrno);
-        if (tvqerrno == 23) job.badIdx = local.badReqIndx;
+        if (tvqerrno == TVQE_BAD_HOST) job.badIdx = local.badReqIndx;
         free(local.badJobName);
         return -1;
     }
@@ -547,7 +546,7 @@ void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
         }
         break;
     default:
-        if (tvqerrno >= 341 && tvqerrno <= 349) name = askedHost();
+        if (tvqerrno >= TVQE_CONDENSED_OPEN_BRACKET && tvqerrno <= TVQE_CONDENSED_INDEX) name = askedHost();
         break;
     }
     sub_perror(name);
@@ -664,14 +663,14 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             if (job.buildErr != 0) {
                 tvqerrno = job.buildErr;
                 struct submitHubReply local = {};
-                local.badReqIndx = job.buildErr == 23 ? job.badIdx : 0;
+                local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
                     prtPackErrMsg(job.sub, &local);
                     endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
                     collect(job.buildErr, nullptr);
                 } else {
-                    struct submitReply *rep = job.buildErr == 23 ? newReply(&local) : nullptr;
+                    struct submitReply *rep = job.buildErr == TVQE_BAD_HOST ? newReply(&local) : nullptr;
                     collect(job.buildErr, rep);
                 }
                 (*failed)++;
@@ -700,7 +699,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 }
             } else {
                 tvqerrno = code;
-                bool valid = checkOnly() && code == kCheckedValid;
+                bool valid = checkOnly() && code == TVQE_RESREQ_VALID;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
                     prtPackErrMsg(job.sub, &rep);

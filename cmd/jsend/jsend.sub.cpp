@@ -647,11 +647,11 @@ int do_sub(int argc, char **argv, int) {
         return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
-    if (tvqerrno == 120 && quietAbort()) {
+    if (tvqerrno == TVQE_XSEND_ABORTED && quietAbort()) {
         rc = JS_SUB_FAILED;
     } else if (checkOnly()) {
         prtErrMsg(&req, &reply);
-        if (tvqerrno == 328) {
+        if (tvqerrno == TVQE_RESREQ_VALID) {
             fputs(".\n", stderr);
             rc = JS_SUB_OK;
         } else {
