@@ -995,7 +995,7 @@ TVQ_ERROR(TVQE_NO_ELIGIBLE_PENDINFO, 740,
           "Cannot specify an eligible pending time limit because TRACK_ELIGIBLE_PENDINFO is not enabled in "
           "tvq.params")
 TVQ_ERROR(TVQE_PTL_EXEC_CLUSTER, 741, "Cannot modify -ptl or -eptl option from the execution cluster")
-TVQ_ERROR(TVQE_ERROR_742, 742, "Error 742")
+TVQ_ERROR(TVQE_RESREQ_LONG_OLD_CLUSTER, 742, "Error 742") /* a refused submission prints a text of its own */
 TVQ_ERROR(TVQE_ERROR_743, 743, "Error 743")
 TVQ_ERROR(TVQE_EVENT_DUMP_MODIFY, 744,
           "Job cannot be modified during jobinfo event dump or jhubd parallel restart.  Try again later")
