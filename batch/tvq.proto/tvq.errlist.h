@@ -54,17 +54,20 @@ TVQ_ERROR(TVQE_BAD_SIGNAL, 41, "Signal not supported")
 TVQ_ERROR(TVQE_BAD_JOB_NAME, 42, "Bad job name")
 TVQ_ERROR(TVQE_QUEUE_JOB_LIMIT, 43, "The destination queue has reached its job limit")
 TVQ_ERROR(TVQE_TERM_TIME_PAST, 44, "Job termination time cannot be in the past")
-TVQ_ERROR(TVQE_UNKNOWN_EVENT, 45, "Unknown event") /* event log: a type keyword or number without a record */
-TVQ_ERROR(TVQE_EVENT_FORMAT, 46, "Bad event format") /* event log: a malformed record line */
+/* Event log: a type keyword or number without a record. */
+TVQ_ERROR(TVQE_UNKNOWN_EVENT, 45, "Unknown event")
+/* Event log: a malformed record line. */
+TVQ_ERROR(TVQE_EVENT_FORMAT, 46, "Bad event format")
 TVQ_ERROR(TVQE_EOF, 47, "End of file")
 TVQ_ERROR(TVQE_ERROR_48, 48, "Error 48")
 TVQ_ERROR(TVQE_ERROR_49, 49, "Error 49")
 TVQ_ERROR(TVQE_HUB_INTERNAL, 50, "Master batch daemon internal error")
 TVQ_ERROR(TVQE_SPOKE_INTERNAL, 51, "Server batch daemon internal error")
-TVQ_ERROR(TVQE_INTERNAL, 52, "Batch library internal error") /* batch library internal error */
-TVQ_ERROR(TVQE_TQ_CALL, 53,
-          "Failed in an TAV library call")         /* a base library call failed: the reason is in tqerrno */
-TVQ_ERROR(TVQE_SYS_CALL, 54, "System call failed") /* a system call failed: the reason is in errno */
+TVQ_ERROR(TVQE_INTERNAL, 52, "Batch library internal error")
+/* A base library call failed: the reason is in tqerrno. */
+TVQ_ERROR(TVQE_TQ_CALL, 53, "Failed in an TAV library call")
+/* A system call failed: the reason is in errno. */
+TVQ_ERROR(TVQE_SYS_CALL, 54, "System call failed")
 TVQ_ERROR(TVQE_NO_MEM, 55, "Cannot allocate memory")
 TVQ_ERROR(TVQE_SERVICE_NOT_REG, 56, "Batch service not registered")
 TVQ_ERROR(TVQE_NO_SHAREDIR, 57, "TVQ_SHAREDIR not defined")
@@ -107,9 +110,10 @@ TVQ_ERROR(TVQE_ERROR_93, 93, "Error 93")
 TVQ_ERROR(TVQE_ERROR_94, 94, "Error 94")
 TVQ_ERROR(TVQE_BAD_RESREQ, 95, "Bad resource requirement syntax")
 TVQ_ERROR(TVQE_NO_ELIGIBLE_HOST, 96, "Not enough host(s) currently eligible")
-TVQ_ERROR(TVQE_CONF_FATAL, 97, "Error 97") /* configuration readers: the reader returns no result */
-TVQ_ERROR(TVQE_CONF_WARNING, 98,
-          "Error 98") /* configuration readers: something was ignored; the read goes on */
+/* Configuration readers: the reader returns no result. */
+TVQ_ERROR(TVQE_CONF_FATAL, 97, "Error 97")
+/* Configuration readers: something was ignored; the read goes on. */
+TVQ_ERROR(TVQE_CONF_WARNING, 98, "Error 98")
 TVQ_ERROR(TVQE_CALENDAR_IN_CONF, 99, "Calendar used by configuration files cannot be modified")
 TVQ_ERROR(TVQE_CALENDAR_BY_JOB, 100, "Calendar created by job cannot be modified")
 TVQ_ERROR(TVQE_MOVE_TOP_POLICY, 101, "Can only move to top under FAIRSHARE or HOST PARTITION policy")
@@ -287,8 +291,8 @@ TVQ_ERROR(TVQE_UNKNOWN_245, 245, "Unknown batch system error number 245")
 TVQ_ERROR(TVQE_CANTREL_JOB, 246, "Operation is not allowed for Cantrel job")
 TVQ_ERROR(TVQE_BEGIN_PAST, 247, "The begin time is not later than current time")
 TVQ_ERROR(TVQE_END_PAST, 248, "The end time is not later than current time")
-TVQ_ERROR(TVQE_BAD_REGEXP, 249,
-          "Bad regular expression") /* a host pattern that no regular expression stands for */
+/* A host pattern that no regular expression stands for. */
+TVQ_ERROR(TVQE_BAD_REGEXP, 249, "Bad regular expression")
 TVQ_ERROR(TVQE_HGROUP_REGEXP, 250,
           "Cannot add/delete host dynamically to a host group having regular expression")
 TVQ_ERROR(TVQE_HGROUP_NO_MEMBER, 251, "Host group has no member")
@@ -533,11 +537,12 @@ TVQ_ERROR(TVQE_GUAR_SLA_STARTED, 428,
           "This operation requires changing the attached guarantee type SLA. This is not permitted once the "
           "job has started")
 TVQ_ERROR(TVQE_GUAR_SLA_OP, 429, "This operation is not allowed for guarantee type SLAs")
-TVQ_ERROR(
-    TVQE_LIC_PARTIAL, 430,
-    "jretune request partially succeeded") /* live reconfiguration: some changes were made, some refused */
-TVQ_ERROR(TVQE_LIC_REJECTED, 431, "jretune request rejected") /* live reconfiguration: nothing was changed */
-TVQ_ERROR(TVQE_LIC_INFO, 432, "") /* live reconfiguration: accepted, with a text to show */
+/* Live reconfiguration: some changes were made, some refused. */
+TVQ_ERROR(TVQE_LIC_PARTIAL, 430, "jretune request partially succeeded")
+/* Live reconfiguration: nothing was changed. */
+TVQ_ERROR(TVQE_LIC_REJECTED, 431, "jretune request rejected")
+/* Live reconfiguration: accepted, with a text to show. */
+TVQ_ERROR(TVQE_LIC_INFO, 432, "")
 TVQ_ERROR(TVQE_PACK_JOBS_MAX, 433,
           "The number of job requests in one pack exceeds the limitation set by TVQ_MAX_PACK_JOBS")
 TVQ_ERROR(TVQE_PACK_DISABLED, 434, "Pack submission disabled by TVQ_MAX_PACK_JOBS in tav.conf")
@@ -565,12 +570,11 @@ TVQ_ERROR(TVQE_FWD_EXEC_CLUSTER, 449, "Execution cluster cannot be changed for a
 TVQ_ERROR(TVQE_UNKNOWN_450, 450, "Unknown batch system error number 450")
 TVQ_ERROR(TVQE_FIRST_HOST_CLUSTER, 451, "Cluster name specified as first execution host")
 TVQ_ERROR(TVQE_BAD_HOST_FORMAT, 452, "Bad host format")
-TVQ_ERROR(TVQE_LIC_RESTARTING, 453,
-          "jhubd is restarting. Cannot process reconfig command") /* live reconfiguration: the master is
-                                                                     restarting */
+/* Live reconfiguration: the master is restarting. */
+TVQ_ERROR(TVQE_LIC_RESTARTING, 453, "jhubd is restarting. Cannot process reconfig command")
 TVQ_ERROR(TVQE_HUB_DUP_EVENT_LOG, 454, "jhubd is using duplicate event log. Cannot support parallel restart")
-TVQ_ERROR(TVQE_READ_BOUNDARY, 455,
-          "Encounter file reading boundary") /* a byte-range reader met the end of its range */
+/* A byte-range reader met the end of its range. */
+TVQ_ERROR(TVQE_READ_BOUNDARY, 455, "Encounter file reading boundary")
 TVQ_ERROR(TVQE_PARALLEL_RESTART_WINDOWS, 456, "Do not support parallel jhubd restart on windows")
 TVQ_ERROR(TVQE_HOST_NOT_FOR_QUEUE, 457, "Host, host group, or cluster cannot be used by this queue")
 TVQ_ERROR(TVQE_FWD_PROC_MODIFY, 458, "Cannot modify the number of processors for a forwarded job")
@@ -578,8 +582,8 @@ TVQ_ERROR(TVQE_BAD_HOST_OR_GROUP, 459, "Host name or host group name is not vali
 TVQ_ERROR(TVQE_JLANES_REMOTE_HOST, 460, "Remote host or hostgroup cannot be used in jlanes -m option")
 TVQ_ERROR(TVQE_FORWARDED_ALREADY, 461, "Job has already been forwarded to this cluster")
 TVQ_ERROR(TVQE_CLUSTER_M_COMBINE, 462, "Cannot combine -m <cluster_name> with other options")
-TVQ_ERROR(TVQE_NO_MATCH, 463,
-          "No matching job found") /* unlike TVQE_NO_JOB, the answer still carries a record */
+/* Unlike TVQE_NO_JOB, the answer still carries a record. */
+TVQ_ERROR(TVQE_NO_MATCH, 463, "No matching job found")
 TVQ_ERROR(TVQE_QUEUE_NO_FORWARD, 464, "Queue is not configured to forward jobs to this cluster")
 TVQ_ERROR(TVQE_HOSTS_NOT_IN_CLUSTER, 465, "Hosts requested do not belong to the cluster")
 TVQ_ERROR(TVQE_RETURNING_FROM_REMOTE, 466, "Job is being returned from the remote cluster.")
@@ -592,9 +596,8 @@ TVQ_ERROR(TVQE_DIAG_LOG_DIR, 470,
           "The specified log directory for query diagnosis does not exist or has no write permission.")
 TVQ_ERROR(TVQE_DIAG_DURATION, 471, "The specified duration for query diagnosis is not valid.")
 TVQ_ERROR(TVQE_BEING_KILLED, 472, "Job is being killed.")
-TVQ_ERROR(TVQE_EMBED_CMD, 473,
-          "This command cannot be embedded within jsend.") /* command refused inside a job forwarded by the
-                                                              grid broker */
+/* Command refused inside a job forwarded by the grid broker. */
+TVQ_ERROR(TVQE_EMBED_CMD, 473, "This command cannot be embedded within jsend.")
 TVQ_ERROR(TVQE_QUERY_HUB_NEW_JOB, 474, "Create new job data failed in query jhubd")
 TVQ_ERROR(TVQE_NEW_JOB_REFRESH, 475, "New job refresh is not enabled")
 TVQ_ERROR(TVQE_REMOTE_HOST_UNSUPPORTED, 476, "Remote host is not supported")
@@ -863,11 +866,8 @@ TVQ_ERROR(TVQE_NO_JOB_ACCESS, 649, "No jobs found within your access control lev
 TVQ_ERROR(TVQE_JOB_PROV_STATE, 650, "Job is in PROV state")
 TVQ_ERROR(TVQE_ENERGY_TAG_OTHER_USER, 651, "Cannot create energy policy tag for another user")
 TVQ_ERROR(TVQE_NO_DEPEND_EXPR, 652, "Not valid for a job without a dependency expression")
-TVQ_ERROR(TVQE_HOSTFILE_ACCESS, 653,
-          "User-specified host file is not accessible") /* user-specified host file: not accessible */
-TVQ_ERROR(
-    TVQE_HOSTFILE_FORMAT, 654,
-    "User-specified host file is improperly formatted") /* user-specified host file: improperly formatted */
+TVQ_ERROR(TVQE_HOSTFILE_ACCESS, 653, "User-specified host file is not accessible")
+TVQ_ERROR(TVQE_HOSTFILE_FORMAT, 654, "User-specified host file is improperly formatted")
 TVQ_ERROR(TVQE_HOSTFILE_RESHAPE, 655,
           "Unable to complete jreshape request for the job with user-specified host file. jreshape release "
           "must be performed on all slots of the host")
@@ -995,7 +995,8 @@ TVQ_ERROR(TVQE_NO_ELIGIBLE_PENDINFO, 740,
           "Cannot specify an eligible pending time limit because TRACK_ELIGIBLE_PENDINFO is not enabled in "
           "tvq.params")
 TVQ_ERROR(TVQE_PTL_EXEC_CLUSTER, 741, "Cannot modify -ptl or -eptl option from the execution cluster")
-TVQ_ERROR(TVQE_RESREQ_LONG_OLD_CLUSTER, 742, "Error 742") /* a refused submission prints a text of its own */
+/* A refused submission prints a text of its own. */
+TVQ_ERROR(TVQE_RESREQ_LONG_OLD_CLUSTER, 742, "Error 742")
 TVQ_ERROR(TVQE_ERROR_743, 743, "Error 743")
 TVQ_ERROR(TVQE_EVENT_DUMP_MODIFY, 744,
           "Job cannot be modified during jobinfo event dump or jhubd parallel restart.  Try again later")

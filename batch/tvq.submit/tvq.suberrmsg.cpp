@@ -180,8 +180,8 @@ void subPrintErrMsg(int printer, const struct submit *req, const struct submitHu
     const char *item = nullptr;
     switch (row->item) {
     case Item::Job:
-        if (reply->jobId != 0)
-            item = req && req->command ? req->command : "";
+        if (req && reply->jobId != 0)
+            item = req->command ? req->command : "";
         else
             item = bad ? bad : (req ? req->jobName : nullptr);
         break;
