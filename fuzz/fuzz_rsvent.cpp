@@ -47,7 +47,9 @@ void disableTexts(const std::string &all) {
         free(last);
         free(numeric);
         struct rsvDisabledDuration *d = createRsvDisableDuration(text.c_str(), n % 2);
-        if (d && RsvTimeTbl_addDurationToDisabledList(&table, r, d) < 0 && tvqerrno != 325) abort();
+        if (d && RsvTimeTbl_addDurationToDisabledList(&table, r, d) < 0 &&
+            tvqerrno != TVQE_RSV_ALREADY_DISABLED)
+            abort();
     }
     int prev = 0;
     for (LIST_ENTRY_T *e = r->disabledDurations ? r->disabledDurations->forw : nullptr;

@@ -27,9 +27,6 @@ const struct adminRight adminRights[] = {
 
 namespace {
 
-/* tvqerrno of a refusal in live mode: the request is rejected. */
-constexpr int kLiveRejected = 431;
-
 bool knownRight(const std::string &r) {
     for (int i = 0; adminRights[i].code; i++)
         if (r == adminRights[i].name) return true;
@@ -49,7 +46,7 @@ struct Admin {
     void refuse(int level, const std::string &fileText, const std::string &liveText) {
         if (live) {
             LiC_msglog(LOG_DEBUG, "addAdminMember", msg, "%s", liveText.c_str());
-            tvqerrno = kLiveRejected;
+            tvqerrno = TVQE_LIC_REJECTED;
         } else {
             tq_syslog(level, "%s: File %s at line %d: %s", "tvq_addAdminMember", fname, line,
                       fileText.c_str());
@@ -74,7 +71,7 @@ int checkRights(Admin &a, const std::string &entry, std::string *name, std::stri
         tvqerrno = TVQE_CONF_WARNING;
         if (a.live) {
             LiC_msglog(LOG_DEBUG, "addAdminMember", a.msg, "The format error in group administrator");
-            tvqerrno = kLiveRejected;
+            tvqerrno = TVQE_LIC_REJECTED;
         }
         return -1;
     }

@@ -21,10 +21,10 @@ extern const struct adminRight adminRights[];
 
 /* Checks one entry and appends it to grp->groupAdmin (the entry as written,
  * or its name alone when a right was refused).  With live 0 complaints are
- * logged with fname and lineNum (tvqerrno 98); with live set they go to
- * msg (tvqerrno 431).  1 when appended, or in live mode when the group
- * names itself acceptably; 0 when refused, or with tvqerrno 55 when memory
- * ran out. */
+ * logged with fname and lineNum (tvqerrno TVQE_CONF_WARNING); with live set
+ * they go to msg (tvqerrno TVQE_LIC_REJECTED).  1 when appended, or in live
+ * mode when the group names itself acceptably; 0 when refused, or with
+ * tvqerrno TVQE_NO_MEM when memory ran out. */
 int tvq_addAdminMember(struct groupInfoEnt *grp, const char *entry, const char *fname, int lineNum, int live,
                        char *msg);
 

@@ -15,6 +15,7 @@
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.objects/tvq.xdrsmall.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.table.h"
 
 /* ---- The reader options word ----
@@ -28,11 +29,6 @@
 #define CONF_NO_SHARES_NOTICE 0x200   /* no notice for a missing USER_SHARES */
 #define CONF_NEXT_HOST_SECTION 0x1000 /* a Host section after the first */
 #define CONF_NO_HOST_CHECK 0x2000     /* members taken without host checks or duplicate test */
-
-/* tvqerrno values of the readers. */
-#define TVQE_CONF_FATAL 97   /* the reader returns no result */
-#define TVQE_CONF_WARNING 98 /* something was ignored; the read goes on */
-#define TVQE_BAD_REGEXP 249  /* a host pattern that no regular expression stands for */
 
 /* Debug class of the configuration readers' trace lines. */
 #define TVQ_CONF_LOGCLASS LC_TRACE

@@ -4,8 +4,9 @@
 #ifndef TVQ_CONFENV_H
 #define TVQ_CONFENV_H
 
-/* One NAME='value' item: 0 valid (also NULL or blank), -1 malformed
- * (logged, tvqerrno 98), -2 a name the system sets itself (not logged). */
+/* One NAME='value' item: 0 valid (also NULL or blank), -1 malformed (logged,
+ * tvqerrno TVQE_CONF_WARNING), -2 a name the system sets itself (not
+ * logged). */
 int checkEnvPair(const char *item, const char *profile);
 /* Checks a whole value ("A='1',B='x y'" inside double quotes); a value of
  * blanks between its quotes is rewritten in place to "".  *cleaned

@@ -25,11 +25,11 @@ struct hostConf;
 #define HPART_GRP 4
 
 void initGroupInfo(struct groupInfoEnt *grp);
-/* A new record named name in the table (usergroups or hostgroups), placed
- * in the first free slot, or with beforeLast just before the last record in
- * use; *count is raised.  The name is entered in the table's name table
- * when there is one.  NULL with tvqerrno 55 (table unchanged), or with 98
- * when the table is full. */
+/* A new record named name in the table (usergroups or hostgroups), placed in
+ * the first free slot, or with beforeLast just before the last record in use;
+ * *count is raised.  The name is entered in the table's name table when there
+ * is one.  NULL with tvqerrno TVQE_NO_MEM (table unchanged), or with
+ * TVQE_CONF_WARNING when the table is full. */
 struct groupInfoEnt *addGroup(struct groupInfoEnt **table, const char *name, int *count, int beforeLast);
 /* Takes grp out of its table and its name table, closing the gap, and frees
  * it; 0, or -1 when it is not in the table. */

@@ -16,8 +16,8 @@
 namespace tvqconf {
 
 /* Runs body; exhausted memory inside it (a container that could not grow)
- * becomes tvqerrno 55 and the failure value, so no exception leaves the
- * public functions. */
+ * becomes tvqerrno TVQE_NO_MEM and the failure value, so no exception leaves
+ * the public functions. */
 template <typename R, typename F> R noThrow(R onFail, F &&body) noexcept {
     try {
         return body();

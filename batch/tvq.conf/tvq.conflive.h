@@ -13,7 +13,7 @@ struct userConf;
 /* Adds a host of the cluster file to the working hosts and to hConf.  0
  * after adding it, and also when the name has no official form or is no
  * host of the cluster file; 1 when the host was already there or could
- * not be added; -1 with tvqerrno 55 when hConf could not grow. */
+ * not be added; -1 with tvqerrno TVQE_NO_MEM when hConf could not grow. */
 int LiC_updateNewHost(const char *hostName);
 
 /* The last user group record of that name in uConf; NULL when none (the

@@ -16,10 +16,11 @@ struct groupInfoEnt;
 /* Adds the names of memberTab (in the table's walk order) to grp's member
  * list after the checks of the member type (USER_GRP, HOST_GRP, HPART_GRP)
  * and of checkOpts (the reader options word); names that fail a check are
- * logged and dropped (tvqerrno 98).  removal, when given, is a word list of
- * the caller that loses the names that failed for lack of memory; for host
- * types it is rebuilt at the end.  "allremote" always precedes "all".  1,
- * or 0 with tvqerrno 55 when memory ran out (names added so far stay). */
+ * logged and dropped (tvqerrno TVQE_CONF_WARNING).  removal, when given, is a
+ * word list of the caller that loses the names that failed for lack of
+ * memory; for host types it is rebuilt at the end.  "allremote" always
+ * precedes "all".  1, or 0 with tvqerrno TVQE_NO_MEM when memory ran out
+ * (names added so far stay). */
 int addMember(struct groupInfoEnt *grp, hTab *memberTab, int type, const char *fname, int lineNum,
               const char *section, int checkOpts, int allFlag, char **removal);
 /* Adds the members of one GROUP_MEMBER value (see addMember); allremote
@@ -47,7 +48,7 @@ void freeUnixGrp(struct group *gr);
  * with *count entries.  A name that is no group gives itself; a group that
  * reaches "all" gives ("all"); a group without members gives NULL with
  * *count unchanged.  A group met again inside its own expansion is not
- * expanded twice.  NULL with tvqerrno 55 when memory runs out. */
+ * expanded twice.  NULL with tvqerrno TVQE_NO_MEM when memory runs out. */
 char **expandGrp(const char *name, int *count, int type);
 /* 1 when name is a member of grp or of a group inside it, 2 for a cluster
  * name covered by "allremote" (hosts), else 0. */

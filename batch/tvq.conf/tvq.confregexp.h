@@ -30,8 +30,8 @@ void setHGUpdFunc(hgUpdFunc_t fn);
 
 /* The handle of the member text's patterns.  A text with a word "*" gives,
  * without compiling, a new empty text as its handle.  NULL with tvqerrno
- * 249 when a pattern is refused or the hook does not compile it; NULL with
- * tvqerrno untouched when no compile hook is installed. */
+ * TVQE_BAD_REGEXP when a pattern is refused or the hook does not compile it;
+ * NULL with tvqerrno untouched when no compile hook is installed. */
 void *convertToRegExp(const char *text);
 /* Frees a handle that convertToRegExp made for a "*" text; handles of the
  * compile hook are left to the code that installed it.  NULL is ignored. */
@@ -44,7 +44,7 @@ const char *rangeToRegex(int lo, int hi);
 const char *toRegForRange(int a, int b);
 /* Handles of the text's positive and '~' patterns (plain names skipped).
  * 0; -1 for NULL arguments or exhausted memory.  A NULL handle with 0 is
- * the caller's to judge (tvqerrno 249: refused). */
+ * the caller's to judge (tvqerrno TVQE_BAD_REGEXP: refused). */
 int handleRegMember(const char *text, void **posRegExp, void **negRegExp);
 /* Rewrites patterns that convertToRegExp refuses (several bracket groups,
  * comma lists, zero-padded ranges) into simple ones.  1 with a new text in
@@ -59,7 +59,7 @@ struct hostPartInfoEnt *getCU_HpartData(const char *name);
 void *getCU_regExp(const char *text);
 char *expandCU_regExp(const char *text, int itemCount);
 /* *out becomes a new text of the host members of the named group, each
- * followed by a blank.  0, or -1 with tvqerrno 55. */
+ * followed by a blank.  0, or -1 with tvqerrno TVQE_NO_MEM. */
 int expandHostgroup(char **out, const char *name);
 
 #endif

@@ -39,7 +39,8 @@ namespace tvqconf {
  * into *name and its file into *file.  A Begin line without a name is
  * reported under reader and its section skipped; lines ignored before a
  * Begin line, and a nameless section, set tvqerrno TVQE_CONF_WARNING.
- * False at the end of the file (and when memory runs out, with 55). */
+ * False at the end of the file (and when memory runs out, with
+ * TVQE_NO_MEM). */
 bool nextSectionName(struct tqConf *conf, int *lineNum, const char *reader, std::string *name,
                      const char **file);
 using tqconf::HLine;

@@ -26,19 +26,19 @@ struct groupInfoEnt;
 extern int defaultShareAcct;
 
 /* Parses a share list into *names (owned array of owned names) and *shares
- * (owned array) of the returned count; both NULL when the count is 0.
- * Any non-zero options word turns the name lookups on (users, user groups,
- * UNIX groups).  Complaints are logged under fname, section (the text
- * after the file name, such as " UserGroup") and *lineNum; with msg the
- * complaints a user of the live reconfiguration needs also go there.  -1
- * with tvqerrno 55 when memory ran out, or with tvqerrno 98 when check mode
- * refused the list; no arrays then. */
+ * (owned array) of the returned count; both NULL when the count is 0.  Any
+ * non-zero options word turns the name lookups on (users, user groups, UNIX
+ * groups).  Complaints are logged under fname, section (the text after the
+ * file name, such as " UserGroup") and *lineNum; with msg the complaints a
+ * user of the live reconfiguration needs also go there.  -1 with tvqerrno
+ * TVQE_NO_MEM when memory ran out, or with tvqerrno TVQE_CONF_WARNING when
+ * check mode refused the list; no arrays then. */
 int tvq_parseShares(const char *text, const char *fname, int *lineNum, char ***names, int **shares,
                     const char *section, char *msg, int options);
 
 /* Parses text and stores its entries in grp->userShares.  1; 0 when memory
- * ran out (tvqerrno 55), when the list names grp itself (tvqerrno 98, no
- * shares kept), or when check mode refused it. */
+ * ran out (tvqerrno TVQE_NO_MEM), when the list names grp itself (tvqerrno
+ * TVQE_CONF_WARNING, no shares kept), or when check mode refused it. */
 int doUserShares_ex(struct groupInfoEnt *grp, const char *text, const char *fname, int *lineNum, int options);
 int doUserShares(struct groupInfoEnt *grp, const char *text, int *lineNum, int options);
 

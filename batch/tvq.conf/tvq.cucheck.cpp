@@ -392,13 +392,13 @@ int checkCU_dynMember(struct groupInfoEnt *grp, const char *host) {
     int rc = checkCU_aMember(cu, host, &bad);
     free(bad);
     switch (rc) {
-    case CU_ERR_HOST_IN_UPPER: return 392;
-    case CU_ERR_CU_IN_LEAF: return 391;
+    case CU_ERR_HOST_IN_UPPER: return TVQE_CU_CONTAINS_HOST;
+    case CU_ERR_CU_IN_LEAF: return TVQE_CU_CONTAINS_CU;
     case CU_ERR_DUP:
-    case CU_ERR_GRP_DUP: return 390;
+    case CU_ERR_GRP_DUP: return TVQE_CU_OVERLAP;
     default: break;
     }
-    if (rc < 0) return 232;
+    if (rc < 0) return TVQE_HOST_IN_GROUP;
     tvqconf::noThrow<int>(0, [&] { return recordMember(cu, host), 0; });
     return 0;
 }

@@ -80,7 +80,7 @@ int checkCU_type(const char *text, const char *fname, int *lineNum, int flags, i
 int checkCU_name(const char *name);
 int isA_CU(const char *name);
 /* Registers the unit's name with its type; a known name stays.  0, or -1
- * with tvqerrno 55. */
+ * with tvqerrno TVQE_NO_MEM. */
 int addCU_name(struct groupInfoEnt *cu);
 
 /* ---- Members ---- */
@@ -90,8 +90,8 @@ int addCU_name(struct groupInfoEnt *cu);
  * a heap copy for the caller to free. */
 int checkCU_aMember(struct groupInfoEnt *cu, const char *member, char **bad);
 /* 1 when accepted (and, with CU_RECORD_MEMBER, recorded); 0 for a refusal
- * (warned when fname is given, tvqerrno 98), NULL arguments, or a record
- * without a type. */
+ * (warned when fname is given, tvqerrno TVQE_CONF_WARNING), NULL arguments,
+ * or a record without a type. */
 int checkCU_member(struct groupInfoEnt *cu, const char *member, const char *fname, int lineNum, int flags);
 /* checkCU_aMember on the unit named unitName; -1 when it is no unit. */
 int checkCU_dupMember(const char *unitName, const char *member, char **bad);
@@ -103,8 +103,8 @@ int addCU_member(const char *unitName, const char *member);
 int checkCU_dynMember(struct groupInfoEnt *grp, const char *host);
 /* Forgets the host's membership; 0. */
 int removeCU_aHost(const char *host);
-/* The warning of code at warning level, tvqerrno 98; flags CU_WARN_PATTERN
- * picks the pattern form. */
+/* The warning of code at warning level, tvqerrno TVQE_CONF_WARNING; flags
+ * CU_WARN_PATTERN picks the pattern form. */
 void displayCU_warningOverMember(const char *fname, int lineNum, const char *func, struct groupInfoEnt *cu,
                                  const char *member, int code, int flags, const char *bad);
 

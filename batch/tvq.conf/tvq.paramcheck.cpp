@@ -25,7 +25,6 @@ int removeJobHostUnavailableTimeout = 0;
 namespace {
 
 constexpr size_t kMaxItemText = 511;
-constexpr int kBadArg = 35;
 constexpr int kDefaultWait = 10;
 
 std::string_view trim(std::string_view s) {
@@ -75,7 +74,7 @@ char *dupStringCommand(const char *value) {
 }
 
 int parseRemoveHungJob(const char *value, int apply) {
-    if (!value || !*value) return kBadArg;
+    if (!value || !*value) return TVQE_BAD_ARG;
     std::string_view s = value;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -96,7 +95,7 @@ int parseRemoveHungJob(const char *value, int apply) {
         return 0;
     }
     if (s.find(':') == std::string_view::npos) {
-        if (s.size() > kMaxItemText) return kBadArg;
+        if (s.size() > kMaxItemText) return TVQE_BAD_ARG;
         s = trim(s);
         if (s.empty()) return TVQE_CONF_WARNING;
         size_t comma = s.find(',');

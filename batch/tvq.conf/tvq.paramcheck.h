@@ -11,8 +11,9 @@ extern int removeJobHostUnavailableTimeout;
 /* A new copy of a command value without surrounding white space and one
  * pair of enclosing double quotes; NULL for NULL or exhausted memory. */
 char *dupStringCommand(const char *value);
-/* REMOVE_HUNG_JOBS_FOR: 0 valid, 35 for a NULL, empty or oversized value,
- * 98 for bad syntax.  apply non-zero also sets the four settings. */
+/* REMOVE_HUNG_JOBS_FOR: 0 valid, TVQE_BAD_ARG for a NULL, empty or oversized
+ * value, TVQE_CONF_WARNING for bad syntax.  apply non-zero also sets the four
+ * settings. */
 int parseRemoveHungJob(const char *value, int apply);
 /* PLAN: 1 enabled, 0 disabled, -1 invalid.  The outputs start at -1, -1
  * and 2147483647. */

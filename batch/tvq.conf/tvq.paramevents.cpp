@@ -29,9 +29,6 @@
 
 namespace {
 
-/* The batch error number of a time that cannot be read. */
-const int kBadTime = 36;
-
 bool eventStreamOn(paramCtx *ctx, const paramKey *row) {
     if (ctx->p->enableEventStream == 1) return true;
     paramMessage(ctx, LOG_ERR,
@@ -93,7 +90,7 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
                 "Value <%s> of %s is illegal and ignored. %s should be changed to hh:mm <hh is between 0 "
                 "and 23 ; mm is between 0 and 59> format.",
                 value, row->key, row->key);
-            tvqerrno = kBadTime;
+            tvqerrno = TVQE_BAD_TIME;
             return PARAM_SECTION_FAILS;
         };
         const char *s = value;
@@ -109,7 +106,7 @@ int paramAcctArchiveTime(struct paramCtx *ctx, const struct paramKey *row, const
                 "Value <%s> of %s is illegal. %s should be changed to hh:mm <hh is between 0 and 23 ; mm is "
                 "between 0 and 59> format. %s in %s is ignored.",
                 value, row->key, row->key, parts[2].c_str(), row->key);
-            tvqerrno = kBadTime;
+            tvqerrno = TVQE_BAD_TIME;
         }
         time_t when = 0;
         std::string clock = hour + ":" + minute;

@@ -2,9 +2,9 @@
  * texts their rows share, and the helpers every key's conversion uses.
  * A rule is the function of a row of the keyword table (tvq.paramkeys.h):
  * it converts a value, stores it in the row's field and logs a bad one.
- * Each rule logs with the section's message head and sets tvqerrno 98 for
- * a bad value; rows whose rule takes a range, a message or a failure value
- * say so in the row. */
+ * Each rule logs with the section's message head and sets tvqerrno
+ * TVQE_CONF_WARNING for a bad value; rows whose rule takes a range, a
+ * message or a failure value say so in the row. */
 #ifndef TVQ_PARAMRULES_H
 #define TVQ_PARAMRULES_H
 
@@ -100,17 +100,18 @@ extern const char paramTextDefaultValue[];       /* value, key, fail */
 /* ---- Messages ---- */
 
 /* Logs a rule message after the head "do_Param: File %s in section
- * Parameters ending at line %d: " at the given level, and sets tvqerrno 98. */
+ * Parameters ending at line %d: " at the given level, and sets tvqerrno
+ * TVQE_CONF_WARNING. */
 void paramMessage(const struct paramCtx *ctx, int level, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 /* The same head naming another function than do_Param. */
 void paramMessageFrom(const struct paramCtx *ctx, const char *func, int level, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 /* Logs a message that carries its own head at the given level, and sets
- * tvqerrno 98. */
+ * tvqerrno TVQE_CONF_WARNING. */
 void paramWholeMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-/* The malloc message of a value that could not be copied; tvqerrno 55 and
- * PARAM_SECTION_FAILS, so that the read ends. */
+/* The malloc message of a value that could not be copied; tvqerrno
+ * TVQE_NO_MEM and PARAM_SECTION_FAILS, so that the read ends. */
 int paramOutOfMemory(size_t len);
 /* The name of the file being read, for message heads ("" when none). */
 const char *paramFileName(const struct paramCtx *ctx);

@@ -235,7 +235,7 @@ struct queueSection {
 /* What a step did to the section. */
 enum queueStepResult {
     QSTEP_KEEP = 0, /* the queue stays (a refused value was reported) */
-    QSTEP_DROP = 1, /* the queue is dropped; tvqerrno 98 */
+    QSTEP_DROP = 1, /* the queue is dropped; tvqerrno TVQE_CONF_WARNING */
     QSTEP_FAIL = 2  /* memory ran out: the queue is dropped and the read fails */
 };
 
@@ -281,7 +281,8 @@ int qkIsNqs(const struct queueSection *sec);
  * ignored", when the queue forwards to NQS queues; else 0. */
 int qkNqsRefuses(const struct queueSection *sec, int kw);
 /* Logs "do_Queues: File <file> in section Queue ending at line <n>: "
- * followed by the formatted text at error level and sets tvqerrno 98. */
+ * followed by the formatted text at error level and sets tvqerrno
+ * TVQE_CONF_WARNING. */
 void qkWarn(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* The same prefix and text at the given level; tvqerrno is left alone. */
 void qkLog(const struct queueSection *sec, int level, const char *fmt, ...)
@@ -289,7 +290,7 @@ void qkLog(const struct queueSection *sec, int level, const char *fmt, ...)
 /* The same prefix without "ending". */
 void qkWarnAt(const struct queueSection *sec, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* A copy of text into *field (the old text freed); false, with the failure
- * logged and tvqerrno 55, when memory ran out. */
+ * logged and tvqerrno TVQE_NO_MEM, when memory ran out. */
 bool qkCopy(const struct queueSection *sec, char **field, const char *text);
 /* Appends copies of key and value to the record's key/value list; false
  * when memory ran out (the list unchanged). */

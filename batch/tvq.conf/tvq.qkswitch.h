@@ -14,7 +14,7 @@ struct queueInfoEnt;
 /* A yes/no value (row->val; NULL changes nothing) setting or clearing bit
  * in qp->qAttrib (addBinaryAttributes) or qp->qAttribExt
  * (addBinaryAttributes2); refused on an NQS queue, and any other value
- * clears the bit, both with a message and tvqerrno 98. */
+ * clears the bit, both with a message and tvqerrno TVQE_CONF_WARNING. */
 void addBinaryAttributes(const char *fname, const int *lineNum, struct queueInfoEnt *qp,
                          const struct keymap *row, int bit, const char *keyName);
 void addBinaryAttributes2(const char *fname, const int *lineNum, struct queueInfoEnt *qp,

@@ -26,8 +26,6 @@ const char kFn[] = "parseGroups";
 
 /* Option bit: cluster names are no members. */
 const int kNoClusterNames = 0x4000;
-/* Batch error "Bad host name, host group or cluster name". */
-const int kBadHostWord = 23;
 
 /* The host name of a word with a preference: false for a bad one. */
 bool cutHostPreference(const std::string &word, std::string *name, bool *hadPref) {
@@ -169,7 +167,7 @@ int oneWord(Parse &P, const std::string &written) {
     }
     if (P.kind == MEMBERS_QUEUE_HOSTS) {
         if (written.size() > MEMBERS_MAX_HOST_WORD) {
-            tvqerrno = kBadHostWord;
+            tvqerrno = TVQE_BAD_HOST;
             tvq_perror(written.c_str());
             return -2;
         }

@@ -29,17 +29,17 @@
 #define SIGACT_NO_CLOSE (-5)
 #define SIGACT_CHKPNT_RESUME (-7)
 
-/* Entries KEYWORD[action] separated by blanks, KEYWORD one of SUSPEND,
- * RESUME and TERMINATE, into the queue's action texts (a CHKPNT action is
- * stored as SIG_CHKPNT; a later entry of a keyword replaces the earlier).
- * 0, or one of the codes above; every code but SIGACT_CHKPNT_RESUME sets
- * tvqerrno 98.  Entries stored before a failing one stay stored. */
+/* Entries KEYWORD[action] separated by blanks, KEYWORD one of SUSPEND, RESUME
+ * and TERMINATE, into the queue's action texts (a CHKPNT action is stored as
+ * SIG_CHKPNT; a later entry of a keyword replaces the earlier).  0, or one of
+ * the codes above; every code but SIGACT_CHKPNT_RESUME sets tvqerrno
+ * TVQE_CONF_WARNING.  Entries stored before a failing one stay stored. */
 int parseSigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum,
                    const char *section);
 /* Blank-separated causes USER, LOAD, WINDOW and PREEMPT: their entries of
- * sigMap (QUEUE_SIGMAP_LEN ints indexed by the negated batch signal)
- * become QUEUE_SIGMAP_TERMINATE.  0, or -1 with tvqerrno 98 at the first
- * other word. */
+ * sigMap (QUEUE_SIGMAP_LEN ints indexed by the negated batch signal) become
+ * QUEUE_SIGMAP_TERMINATE.  0, or -1 with tvqerrno TVQE_CONF_WARNING at the
+ * first other word. */
 int terminateWhen(int *sigMap, const char *value, const char *fname, const int *lineNum, const char *section);
 /* A new copy of the action, SIG_CHKPNT for exactly CHKPNT; null for a null
  * text or no memory. */
@@ -56,14 +56,14 @@ int checkRequeEValues(struct queueInfoEnt *qp, const char *value, const char *fn
 #define SUCCESS_EVALUES_APP 1
 /* Exit values 0 to 255, each once; *result receives a new text of the
  * accepted ones, each followed by a blank (a single blank when none was
- * accepted).  0, or -1 with tvqerrno 98 when a word was refused or none
- * accepted (55 when the copy failed).  Other modes than the two above
- * check without messages. */
+ * accepted).  0, or -1 with tvqerrno TVQE_CONF_WARNING when a word was
+ * refused or none accepted (TVQE_NO_MEM when the copy failed).  Other modes
+ * than the two above check without messages. */
 int successEValuesCheck(char **result, const char *value, const char *fname, const char *owner, int lineNum,
                         int mode);
 /* SLOT_RESERVE or RESOURCE_RESERVE (row->key) with MAX_RESERVE_TIME[n] in
- * row->val: reserveTime and the qAttrib bits.  0, or -1 with tvqerrno 98
- * (logged). */
+ * row->val: reserveTime and the qAttrib bits.  0, or -1 with tvqerrno
+ * TVQE_CONF_WARNING (logged). */
 int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const struct keymap *row);
 /* Size of the out buffers of checkRelaxJobDispatchOrderStr. */
 #define RELAX_DISPATCH_TEXT_LEN 511

@@ -32,13 +32,14 @@ struct defHostLimits {
 extern struct defHostLimits tvq_defHostLimits;
 
 /* Reads the handle's file into hConf (the previous result is freed).  The
- * caller's info is not changed.  NULL with tvqerrno 97 for a NULL info or
- * handle, a checking read without cluster, or exhausted memory. */
+ * caller's info is not changed.  NULL with tvqerrno TVQE_CONF_FATAL for a
+ * NULL info or handle, a checking read without cluster, or exhausted
+ * memory. */
 struct hostConf *tvq_readhost(struct tqConf *conf, struct tqInfo *info, int options, struct clusterConf *cc);
 
 /* Reads one Host section whose Begin line was consumed into the working
  * host table.  1 when the section was read (also after a premature end of
- * file), 0 when it was skipped or memory ran out (tvqerrno 55). */
+ * file), 0 when it was skipped or memory ran out (tvqerrno TVQE_NO_MEM). */
 int do_Hosts(struct tqConf *conf, const char *fname, int *lineNum, struct tqInfo *info, int options);
 /* Reads one HostPartition section; 1 when a partition was added. */
 int do_hPartition(struct tqConf *conf, const char *fname, int *lineNum, int options);
@@ -46,14 +47,14 @@ int do_hPartition(struct tqConf *conf, const char *fname, int *lineNum, int opti
 /* Unset values of every field this reader sets; NULL is ignored. */
 void initHostInfo(struct hostInfoEnt *h);
 /* Deep copy of the fields this reader sets (network entries shared).  0,
- * or -1 with tvqerrno 55 and nothing allocated in dst. */
+ * or -1 with tvqerrno TVQE_NO_MEM and nothing allocated in dst. */
 int copyHostInfo(struct hostInfoEnt *dst, const struct hostInfoEnt *src);
 /* Frees what the record points to and clears the pointers. */
 void freeHostInfo(struct hostInfoEnt *h);
 /* Adds a deep copy of h to the working hosts; an existing host of the
  * same name is replaced with redefine, else kept.  cluster, when given, is
  * the host's entry of the cluster file (a virtual node gets MXJ -1).  1, or
- * 0 when memory ran out (tvqerrno 55). */
+ * 0 when memory ran out (tvqerrno TVQE_NO_MEM). */
 int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine);
 
 /* Frees a hosts result's arrays (deep 1: also what the records point to);

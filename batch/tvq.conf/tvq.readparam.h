@@ -20,10 +20,11 @@ typedef struct paramConf {
 } paramConf;
 
 /* Reads every Parameters section of the handle's file into a new record
- * (later sections override earlier ones).  The holder, also when no
- * section could be read (tvqerrno 98); tvqerrno 98 after a returned holder
- * means something was logged.  NULL with tvqerrno 97 for a NULL handle or
- * when memory runs out.  The record lives until the next call. */
+ * (later sections override earlier ones).  The holder, also when no section
+ * could be read (tvqerrno TVQE_CONF_WARNING); tvqerrno TVQE_CONF_WARNING
+ * after a returned holder means something was logged.  NULL with tvqerrno
+ * TVQE_CONF_FATAL for a NULL handle or when memory runs out.  The record
+ * lives until the next call. */
 paramConf *tvq_readparam(struct tqConf *conf);
 /* The holder tvq_readparam returns; NULL before its first call. */
 paramConf *paramHolder(void);
@@ -50,7 +51,7 @@ extern int needMaxHostSpec;
  * becomes the name of the first host with the largest CPU factor above 0
  * (an empty name when there is none), the flag is cleared and the result
  * is 1.  0 when nothing was asked for, or when memory runs out (the flag
- * then stays set, tvqerrno 55). */
+ * then stays set, tvqerrno TVQE_NO_MEM). */
 int setMaxHostSpec(void);
 /* Whether the strict resource-requirement syntax is in force; starts 0. */
 extern int isNewParserEnabled;

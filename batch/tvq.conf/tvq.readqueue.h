@@ -26,9 +26,10 @@ struct queueConf {
 extern struct queueConf *qConf;
 
 /* Reads the handle's file into qConf (the previous result freed): the
- * result, also with no queue (tvqerrno 98 then); tvqerrno 98 whenever
- * something was ignored.  NULL with tvqerrno 97 for a NULL info, handle or
- * (checking read) sharedConf, or when memory ran out. */
+ * result, also with no queue (tvqerrno TVQE_CONF_WARNING then); tvqerrno
+ * TVQE_CONF_WARNING whenever something was ignored.  NULL with tvqerrno
+ * TVQE_CONF_FATAL for a NULL info, handle or (checking read) sharedConf,
+ * or when memory ran out. */
 struct queueConf *tvq_readqueue(struct tqConf *conf, struct tqInfo *info, int options,
                                 struct sharedConf *sharedConf, struct clusterConf *clusterConf);
 

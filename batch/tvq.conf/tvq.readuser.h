@@ -12,9 +12,9 @@
 #define USER_MAX_NAME 511
 
 /* Reads the handle's file into uConf (the previous result is freed); NULL
- * with tvqerrno 97 for a NULL handle, a checking read without cluster, or
- * exhausted memory.  options is the reader options word; sc, when given,
- * names the clusters of name@cluster entries. */
+ * with tvqerrno TVQE_CONF_FATAL for a NULL handle, a checking read without
+ * cluster, or exhausted memory.  options is the reader options word; sc, when
+ * given, names the clusters of name@cluster entries. */
 struct userConf *tvq_readuser_ex(struct tqConf *conf, int options, struct clusterConf *cc,
                                  struct sharedConf *sc);
 struct userConf *tvq_readuser(struct tqConf *conf, int options, struct clusterConf *cc);
@@ -22,11 +22,11 @@ struct userConf *tvq_readuser(struct tqConf *conf, int options, struct clusterCo
 /* Adds name with the given limits to the working users, or with redefine
  * resets an existing record to them; a duplicate without redefine is
  * logged when fname is given.  1 when added or redefined, else 0 (tvqerrno
- * 55 when memory ran out). */
+ * TVQE_NO_MEM when memory ran out). */
 int addUser(const char *name, int maxJobs, int maxPendJobs, int maxPendSlots, const char *fname, int redefine,
             int priority, float pJobLimit);
 /* uConf becomes exactly the user "default" without limits; 0, or -1 with
- * tvqerrno 97. */
+ * tvqerrno TVQE_CONF_FATAL. */
 int setDefaultUser(void);
 /* Frees a users result's arrays (deep 1: also what the records point to);
  * the block stays. */

@@ -19,10 +19,10 @@ extern const struct tvqCmdHelpRow jsend_help[];
  * its options, every option ("all") or the rows of one option.  1 when
  * something was printed for the word; 0 when the word is not known to the
  * table (after "-help: unknown option ..."), or on an allocation failure
- * (batch error 55). */
+ * (TVQE_NO_MEM). */
 int tvqPrintCommandHelpMsg(const char *commandName, const char *word, const struct tvqCmdHelpRow *table);
 /* 0 when word equals one of the categories, 1 when not, -1 on an
- * allocation failure (batch error 55). */
+ * allocation failure (TVQE_NO_MEM). */
 int tvqCmdCategoryStrCmp(const char *categories, const char *word);
 
 /* Prints the submission command's usage and ends the process with status

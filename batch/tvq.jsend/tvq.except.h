@@ -8,8 +8,9 @@ typedef void (*tvqExceptHandler)(void *arg);
 
 /* Creates the table once; 0, or -1 when it cannot be created. */
 int bExceptionTabInit(void);
-/* Registers (or replaces) the handler of a name.  0; -1 with tvqerrno 35
- * for an empty name, 53 without a table, 52 when the entry cannot be made. */
+/* Registers (or replaces) the handler of a name.  0; -1 with tvqerrno
+ * TVQE_BAD_ARG for an empty name, TVQE_TQ_CALL without a table, TVQE_INTERNAL
+ * when the entry cannot be made. */
 int tvq_catch(const char *name, tvqExceptHandler handler);
 /* Calls the handler of the name with arg; nothing for an unknown name. */
 void tvq_throw(const char *name, void *arg);

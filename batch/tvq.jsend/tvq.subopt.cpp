@@ -326,7 +326,7 @@ int hUserGroup(Ctx &c, const OptRow &r) {
         std::string w(p, (size_t)(e - p));
         if (w.find('~') == std::string::npos) {
             drop();
-            tvqerrno = 830;
+            tvqerrno = TVQE_EXCLUDE_AND_GROUP;
             return say(c, "%s: Cannot exclude and enforce user groups for the same job", c.value);
         }
         char *g = strndup(w.c_str() + 1, 64);
@@ -512,7 +512,7 @@ int hTime(Ctx &c, const OptRow &r) {
         return say(c, "%s: Time specified must be earlier than %s", c.value, i18n_ctime(0, 0, &last));
     }
     if (rc < 0) {
-        tvqerrno = 36;
+        tvqerrno = TVQE_BAD_TIME;
         if (c.errMsg) return say(c, "%s: %s", c.value, tvq_sysmsg());
         return say(c, "%s: %s", c.value, tvq_sysmsg());
     }
@@ -523,7 +523,7 @@ int hTime(Ctx &c, const OptRow &r) {
 int hWarnTime(Ctx &c, const OptRow &) {
     int s = parseWarningPeriod(c.value);
     if (s < 1) {
-        tvqerrno = 187;
+        tvqerrno = TVQE_BAD_WARNING_TIME;
         return say(c, "%s: %s", c.value, tvq_sysmsg());
     }
     c.req->warningTimePeriod = s;
@@ -537,7 +537,7 @@ int hWarnAction(Ctx &c, const OptRow &) {
     free(c.req->warningAction);
     c.req->warningAction = copy;
     if (getSigVal(c.value) < 0) {
-        tvqerrno = 224;
+        tvqerrno = TVQE_BAD_WARNING_ACTION;
         return say(c, "%s: %s", c.value, tvq_sysmsg());
     }
     c.req->options2 |= SUB2_WARNING_ACTION;
@@ -728,7 +728,7 @@ const char *const sectionNames[RESREQ_NSECTIONS] = {"select", "order", "rusage",
 int sortBySections(Ctx &c, const char *text) {
     char *sec[RESREQ_NSECTIONS];
     if (!text || getSections(text, sec, c.accCount) != 0) {
-        tvqerrno = 95;
+        tvqerrno = TVQE_BAD_RESREQ;
         return -1;
     }
     for (int i = 0; i < RESREQ_NSECTIONS; i++)
@@ -752,7 +752,7 @@ int sortBySections(Ctx &c, const char *text) {
                 "and \"affinity\" sections. Specify multiple -R resource requirement strings only on order, "
                 "same, rusage, and select sections.\n",
                 stderr);
-            tvqerrno = 95;
+            tvqerrno = TVQE_BAD_RESREQ;
             return -1;
         }
         if (blankOnly(nt)) continue;
@@ -835,7 +835,7 @@ int hResReq(Ctx &c, const OptRow &r) {
     int counts[RESREQ_NSECTIONS] = {};
     if (getSections(req, sec, counts) != 0) {
         free(req);
-        return batchErr(c, 95, c.value);
+        return batchErr(c, TVQE_BAD_RESREQ, c.value);
     }
     const char *reject = tvqParams[TVQP_TVQ_JSEND_REJECT_COMMA].paramValue;
     if (reject && strcasecmp(reject, "y") == 0 && strchr(sec[RESREQ_SELECT], ',')) {
@@ -1439,7 +1439,7 @@ int hGpu(Ctx &c, const OptRow &r) {
     int rc = getGpuReqFromString(c.value, &g);
     const char *newSyntax = tvqParams[TVQP_TVQ_GPU_NEW_SYNTAX].paramValue;
     if (newSyntax && strcasecmp(newSyntax, "y") == 0 && usesMovedGpuKeywords(g))
-        return batchErr(c, GPUREQ_E_SYNTAX, c.value);
+        return batchErr(c, TVQE_GPUREQ_SYNTAX, c.value);
     if (strcmp(c.value, "-") == 0) {
         /* "-" asks for the cluster's default GPU requirement. */
         g.num = -1;

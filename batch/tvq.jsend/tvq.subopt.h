@@ -99,7 +99,7 @@ int fillReq(int argc, char **argv, int mode, struct submit *req);
 const char *jsendVersionBanner(void);
 
 /* Process-wide state the driver reads after fillReq. */
-extern int subQuietAbort;   /* TVQ_MUTE_XSEND=y: batch error 120 is silent */
+extern int subQuietAbort;   /* TVQ_MUTE_XSEND=y: TVQE_XSEND_ABORTED is silent */
 extern int subDisableSpool; /* TAV_DISABLE_SPOOL_DIR=y */
 /* The option file named by -O outside modify mode, and its flag. */
 #define SUBOPT_OPTFILE_LEN 40

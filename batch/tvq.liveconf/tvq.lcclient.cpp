@@ -110,7 +110,7 @@ int send(Exchange &x, void *body, xdrFunc_t codec, int bodySize, int opCode, TAV
 }
 
 /* Replaces *msg by the string the reply body holds.  false with tvqerrno
- * 61 when it does not decode. */
+ * TVQE_XDR when it does not decode. */
 bool decodeText(Exchange &x, int len, TAVHeader *hdr, char **msg) {
     free(*msg);
     *msg = nullptr;
@@ -127,12 +127,14 @@ bool decodeText(Exchange &x, int len, TAVHeader *hdr, char **msg) {
     return ok;
 }
 
+/* No such service class, or one of the refusals of a service-class or pool
+ * setting, which run from TVQE_SLA_EXISTS to TVQE_SLA_CONFIG. */
 bool isSlaCode(int code) {
-    return code == TVQE_LIC_NO_SLA || (code >= TVQE_LIC_SLA_FIRST && code <= TVQE_LIC_SLA_LAST);
+    return code == TVQE_NO_SLA || (code >= TVQE_SLA_EXISTS && code <= TVQE_SLA_CONFIG);
 }
 
-/* The result of a call that got this far: the number of messages of a
- * refusal or a reply text (0 for 432), else result.  Then settles the
+/* The result of a call that got this far: the number of messages of a refusal
+ * or a reply text (0 for TVQE_LIC_INFO), else result.  Then settles the
  * outcome and folds the repeated messages of the text. */
 int finish(keymap *keys, char **text, bool counted, int result) {
     if (counted) {

@@ -11,33 +11,29 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/list.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobmisc.h"
 
 #define TVQ_OP_LIVECONF 136
 #define TVQ_OP_LIVECONF_PACK 137
 
-/* Outcomes in tvqerrno. */
-#define TVQE_LIC_PARTIAL 430    /* some changes were made, some refused */
-#define TVQE_LIC_REJECTED 431   /* nothing was changed */
-#define TVQE_LIC_INFO 432       /* accepted, with a text to show */
-#define TVQE_LIC_RESTARTING 453 /* the master is restarting */
-#define TVQE_LIC_NO_SLA 220     /* no such service class */
-#define TVQE_LIC_SLA_FIRST 815  /* service-class and pool refusals, 815..828 */
-#define TVQE_LIC_SLA_LAST 828
+/* Outcomes in tvqerrno: TVQE_LIC_PARTIAL, TVQE_LIC_REJECTED, TVQE_LIC_INFO,
+ * TVQE_LIC_RESTARTING, or a refusal of the master. */
 
 /* The requests of a pack: count, then that many contiguous records. */
 typedef struct liveConfPackRequest liveConfPackReq;
 
 /* -1 when the request could not be checked, sent or answered; 0 when the
- * master accepted it (or answered 432); else the number of messages in
- * *msg.  *msg must be null on entry: it receives a heap text (the local
+ * master accepted it (or answered TVQE_LIC_INFO); else the number of messages
+ * in *msg.  *msg must be null on entry: it receives a heap text (the local
  * messages, or the master's) that the caller frees.  tvqerrno holds the
  * outcome.  Leading ';' and white space are cut from key_value in place. */
 int tvq_liveconfig(LiveConfReq *req, char **msg);
 int tvq_liveconfigPack(liveConfPackReq *pack, char **msg);
 
-/* Settles tvqerrno from the text and the key table (430 when some key kept
- * its value, 431 when none did) and frees the table; null keys allowed. */
+/* Settles tvqerrno from the text and the key table (TVQE_LIC_PARTIAL when
+ * some key kept its value, TVQE_LIC_REJECTED when none did) and frees the
+ * table; null keys allowed. */
 void LiC_setRetErrCode(keymap *keys, char *msg);
 
 /* One message of a split text: the message with the text of its first
@@ -72,8 +68,8 @@ void LiC_destoryMsgList(LIST_ENTRY_T *entry);
 
 /* Cuts every leading ';' and white space in place; null is ignored. */
 void LiC_chockStartingSemicolon(char *s);
-/* 0 when invoked at level 1; 2 when tvqerrno is 430 or msg holds a text;
- * else 1. */
+/* 0 when invoked at level 1; 2 when tvqerrno is TVQE_LIC_PARTIAL or msg holds
+ * a text; else 1. */
 int LiC_succeedPartiallyOrTotally(char *msg);
 void LiC_setInvokeLevel(int level);
 int LiC_getInvokeLevel(void);

@@ -103,7 +103,8 @@ char *dup(const std::string &s) {
     return p;
 }
 
-/* Reads the fields into rec; false (46) at the first bad one. */
+/* Reads the fields into rec; false (TVQE_EVENT_FORMAT) at the first bad
+ * one. */
 bool readRecord(Cursor &c, liveConfHistRec *rec) {
     std::string s;
     if (!c.str(s, RECORD, "version")) return false;

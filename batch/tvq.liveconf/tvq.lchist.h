@@ -32,10 +32,10 @@ typedef struct liveConfHistRec {
 } liveConfHistRec;
 
 /* The next record of the file: a new record (released with LiC_clearLogRec,
- * then freed), or null with tvqerrno 46 (a bad field, *errMsg says which and
- * where), 47 (no further record) or 55 (memory).  *lineNum grows by one a
- * call; *errMsg receives a new LIC_MSG_LEN text on every call, which the
- * caller frees. */
+ * then freed), or null with tvqerrno TVQE_EVENT_FORMAT (a bad field, *errMsg
+ * says which and where), TVQE_EOF (no further record) or TVQE_NO_MEM
+ * (memory).  *lineNum grows by one a call; *errMsg receives a new LIC_MSG_LEN
+ * text on every call, which the caller frees. */
 liveConfHistRec *tvq_getJretuneHistRec(FILE *fp, int *lineNum, char **errMsg);
 /* Frees what the record holds and clears its pointers; null is ignored. */
 void LiC_clearLogRec(liveConfHistRec *rec);

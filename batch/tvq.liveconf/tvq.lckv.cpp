@@ -19,9 +19,6 @@
 
 #define MSG(func, msg, ...) LiC_msglog(LOG_DEBUG, func, msg, __VA_ARGS__)
 
-/* The request has been refused by the local checks. */
-#define LIC_REJECTED 431
-
 namespace {
 
 const char *const WS = " \t\n\r\f\v";
@@ -38,7 +35,7 @@ int rowOf(const keymap *keys, const char *key) {
 }
 
 int refuse() {
-    tvqerrno = LIC_REJECTED;
+    tvqerrno = TVQE_LIC_REJECTED;
     return -1;
 }
 

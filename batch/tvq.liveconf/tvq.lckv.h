@@ -13,14 +13,14 @@
 #include "batch/tvq.proto/tvq.jobconf.h"
 
 /* 0 or more (the object check's result) when the request passes; -1 with
- * tvqerrno 431 when it is refused, and -1 without touching tvqerrno for a
- * null req or msg.  The key table made from the text is stored in *keys
- * (the caller frees it, also after a refusal).  An enforced delete is
- * rewritten as a plain delete in req. */
+ * tvqerrno TVQE_LIC_REJECTED when it is refused, and -1 without touching
+ * tvqerrno for a null req or msg.  The key table made from the text is stored
+ * in *keys (the caller frees it, also after a refusal).  An enforced delete
+ * is rewritten as a plain delete in req. */
 int LiC_parseCheckKeyValues(LiveConfReq *req, keymap **keys, int flag, char *msg);
-/* Fills the key table from the text (a null text leaves it empty).
- * tvqerrno is 0 afterwards, or 35 after the first fault, whose message is
- * in msg; the reading stops there. */
+/* Fills the key table from the text (a null text leaves it empty).  tvqerrno
+ * is 0 afterwards, or TVQE_BAD_ARG after the first fault, whose message is in
+ * msg; the reading stops there. */
 void LiC_readKeyValueString(keymap *keys, char *key_value, char *msg);
 /* 1 when a row whose key equals key, in any case, has a value; else 0. */
 int LiC_isDefinedKey(keymap *keys, const char *key);

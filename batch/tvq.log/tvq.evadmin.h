@@ -4,10 +4,11 @@
  * HOST_CLOSURE_LOCK_ID_CTRL and CPUPROFILE_STATUS.
  *
  * Readers take the body text and a zeroed member, with the global version
- * set, and return 0, 46 (detail appended to tvqEventErrMsg; a text over
- * its inline array or empty where one is required is a bad field), 53 (an
- * older record whose user name could not be looked up) or 55.  Writers
- * append the newest form and the newline: 0 or 54. */
+ * set, and return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg; a
+ * text over its inline array or empty where one is required is a bad field),
+ * TVQE_TQ_CALL (an older record whose user name could not be looked up) or
+ * TVQE_NO_MEM.  Writers append the newest form and the newline: 0 or
+ * TVQE_SYS_CALL. */
 #ifndef TVQ_EVADMIN_H
 #define TVQ_EVADMIN_H
 
@@ -52,7 +53,7 @@ void free_hostPowerStatusLog(struct hostPowerStatusLog *log);
 void free_host_closure_lock_id_fields(struct host_closure_lock_id_log *log);
 /* For a member allocated on its own: its lock IDs, then the member. */
 void free_host_closure_lock_id_log(struct host_closure_lock_id_log *log);
-/* Deep copy into a zeroed dst: 0 or 55. */
+/* Deep copy into a zeroed dst: 0 or TVQE_NO_MEM. */
 int cp_loadIndexLog(struct loadIndexLog *dst, const struct loadIndexLog *src);
 
 #endif

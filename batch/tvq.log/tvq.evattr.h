@@ -3,8 +3,9 @@
  * entry) and ATTR_INFO (an attribute with its users).
  *
  * Readers take the body text and a zeroed member, with the global version
- * set, and return 0, 46 (detail appended to tvqEventErrMsg) or 55;
- * writers append the body and the newline and return 0 or 54. */
+ * set, and return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or
+ * TVQE_NO_MEM; writers append the body and the newline and return 0 or
+ * TVQE_SYS_CALL. */
 #ifndef TVQ_EVATTR_H
 #define TVQ_EVATTR_H
 
@@ -12,15 +13,15 @@
 
 #include "batch/tvq.log/tvq.evrec.h"
 
-/* rsvReqTime and duration go out as their low 32 bits; 54 without a
+/* rsvReqTime and duration go out as their low 32 bits; TVQE_SYS_CALL without a
  * file, writing nothing. */
 int writeRsvFinish(FILE *fp, const struct rsvFinishLog *log);
-/* 54 for an absent text or member.  Records before 9.13 get rsvUnit ""
- * and users a copy of name. */
+/* TVQE_SYS_CALL for an absent text or member.  Records before 9.13 get
+ * rsvUnit "" and users a copy of name. */
 int readRsvFinish(const char *body, struct rsvFinishLog *log);
 
 /* ATTR_CREATE and ATTR_DELETE.  A count above 0 without its array cannot
- * be written (54): the line would promise names it lacks. */
+ * be written (TVQE_SYS_CALL): the line would promise names it lacks. */
 int logAttrInfoEntry(FILE *fp, const struct attrInfoEntry *entry);
 int readAttrInfoEntry(const char *body, struct attrInfoEntry *entry);
 

@@ -38,8 +38,8 @@ namespace tvqlog {
 extern const char *lineStart;
 extern size_t lineLength;
 
-/* Runs a reader; storage that runs out inside it is its error 55, never
- * an exception out of the library. */
+/* Runs a reader; storage that runs out inside it is its error TVQE_NO_MEM,
+ * never an exception out of the library. */
 template <typename F> int guarded(F &&f) {
     try {
         return f();
@@ -80,16 +80,17 @@ class Body {
      * its closing quote, as fixed-size fields always are. */
     explicit Body(const char *text, bool stepAfterQuote = false);
 
-    /* The next decimal integer after blanks; false (46, detail with the
-     * names and the number of values scanned so far) when there is none. */
+    /* The next decimal integer after blanks; false (TVQE_EVENT_FORMAT, detail
+     * with the names and the number of values scanned so far) when there is
+     * none. */
     bool i32(int *v, Label names, int scanned = 0);
     bool i64(int64_t *v, Label names, int scanned = 0);
     bool u64(uint64_t *v, Label names, int scanned = 0);
     bool time32(time_t *v, Label names, int scanned = 0);
     bool f32(float *v, Label names, int scanned = 0);
     bool f64(double *v, Label names, int scanned = 0);
-    /* The text up to the next blank, after blanks; false (46) when the
-     * line has ended or the word is longer than max characters. */
+    /* The text up to the next blank, after blanks; false (TVQE_EVENT_FORMAT)
+     * when the line has ended or the word is longer than max characters. */
     bool word(std::string *out, size_t max, Label names, int scanned = 0);
     /* Steps over n characters a reader of its own has consumed. */
     void skip(size_t n) { cur_ += strnlen(cur_, n); }
@@ -111,16 +112,16 @@ class Body {
      * is stepped over as well when step or the body's stepAfterQuote says
      * so. */
     bool str(std::string *out, const char *name, bool step = false);
-    /* The same into a new heap copy (55 when memory runs out). */
+    /* The same into a new heap copy (TVQE_NO_MEM when memory runs out). */
     bool dup(char **out, const char *name);
-    /* Into an inline array of size bytes: longer texts fail with 46, and
-     * so does an empty one when nonEmpty is set. */
+    /* Into an inline array of size bytes: longer texts fail with
+     * TVQE_EVENT_FORMAT, and so does an empty one when nonEmpty is set. */
     bool fixed(char *out, size_t size, const char *name, bool nonEmpty = false);
     /* A count of list elements: negative, or more than the rest of the line
-     * can hold at minElem characters an element, fails with 46 at place 2;
-     * so does 0 when minCount is 1. */
+     * can hold at minElem characters an element, fails with TVQE_EVENT_FORMAT
+     * at place 2; so does 0 when minCount is 1. */
     bool count(int *v, Label names, int minElem, int minCount = 0);
-    /* An array of n zeroed elements, or false with 55. */
+    /* An array of n zeroed elements, or false with TVQE_NO_MEM. */
     template <typename T> bool array(T **out, int n) {
         *out = nullptr;
         if (n <= 0) return true;

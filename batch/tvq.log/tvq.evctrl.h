@@ -2,13 +2,13 @@
  * (JOB_SIGACT), MIG, JOB_REQUEUE, CHKPNT, JOB_SWITCH, JOB_SWITCH2 (a range
  * of array elements, at least one) and JOB_MOVE.
  *
- * Readers take the body text (after the header) and a zeroed member, with
- * the global version set, and return 0, 46 (detail appended to
- * tvqEventErrMsg), 53 (an older record whose user name could not be
- * looked up from its user ID) or 55.  Writers append the newest form of
- * the body and its newline and return 0, 54 (a failed write or a null
- * text), or the error of an embedded range or remote job control record.
- * Periods go out as their low 32 bits. */
+ * Readers take the body text (after the header) and a zeroed member, with the
+ * global version set, and return 0, TVQE_EVENT_FORMAT (detail appended to
+ * tvqEventErrMsg), TVQE_TQ_CALL (an older record whose user name could not be
+ * looked up from its user ID) or TVQE_NO_MEM.  Writers append the newest form
+ * of the body and its newline and return 0, TVQE_SYS_CALL (a failed write or
+ * a null text), or the error of an embedded range or remote job control
+ * record.  Periods go out as their low 32 bits. */
 #ifndef TVQ_EVCTRL_H
 #define TVQ_EVCTRL_H
 
@@ -44,7 +44,7 @@ void free_jobSwitchLog(struct jobSwitchLog *log);
 void free_jobSwitch2Log(struct jobSwitch2Log *log);
 void free_jobMoveLog(struct jobMoveLog *log);
 
-/* Deep copies into a zeroed dst: 0, or 55 when storage runs out (what
+/* Deep copies into a zeroed dst: 0, or TVQE_NO_MEM when storage runs out (what
  * was copied is dst's to release). */
 int cp_signalLog(struct signalLog *dst, const struct signalLog *src);
 int cp_sigactLog(struct sigactLog *dst, const struct sigactLog *src);

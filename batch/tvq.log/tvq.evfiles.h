@@ -23,6 +23,7 @@
 #include <time.h>
 
 #include "batch/tvq.log/tvq.evrec.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.namelist.h"
 
 #define EVENT_DIR_PATH_LEN 4096
@@ -44,14 +45,14 @@ struct eLogHandle {
     int lastFileNum;
 };
 
-/* Opens the oldest file the window needs (tvq.events at its offset) and
- * sets *lineNum so that each record read gets its line number.  A new
- * handle that the caller closes with tvq_closeelog and then frees; null
- * with tvqerrno set (54 for a numbered file that exists but cannot be
- * opened, 55 without memory) and the reason logged. */
+/* Opens the oldest file the window needs (tvq.events at its offset) and sets
+ * *lineNum so that each record read gets its line number.  A new handle that
+ * the caller closes with tvq_closeelog and then frees; null with tvqerrno set
+ * (TVQE_SYS_CALL for a numbered file that exists but cannot be opened,
+ * TVQE_NO_MEM without memory) and the reason logged. */
 struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum);
 /* The next record of the set, oldest file first; a bad line ends the file
- * it is in when a newer one follows.  Null at the end of the set (47) or
+ * it is in when a newer one follows.  Null at the end of the set (TVQE_EOF) or
  * for a bad line or file (its tvqerrno). */
 struct logRec *tvq_getelogrec(struct eLogHandle *handle, int *lineNum);
 /* The record reader of the set: one record of fp into a static record of
@@ -77,22 +78,20 @@ struct jobIdIndexHandle {
 };
 
 #define JOBID_INDEX_HEADER "#TAV_JOBID_INDEX_FILE"
-/* The error number of an index file whose first line is not an index
- * header. */
-#define TVQE_BAD_JOBID_INDEX 149
 
 /* Creates the index at indexPath for the numbered files of basePath (the
  * path of tvq.events), or adds the block of file 1 when exactly one switch
  * happened since the last update.  A file that is not an index is deleted
- * (149).  0 or -1 with tvqerrno. */
+ * (TVQE_BAD_JOBID_INDEX).  0 or -1 with tvqerrno. */
 int updateJobIdIndexFile(const char *indexPath, const char *basePath, int numEventFiles);
 /* The job IDs of one event file into list (descending, no repeats) and its
- * header time (0 for an old-format file).  0 (tvqerrno 47) or -1. */
+ * header time (0 for an old-format file).  0 (tvqerrno TVQE_EOF) or -1. */
 int getJobIdIndexFromEventFile(const char *path, struct sortIntList *list, time_t *headerTime);
-/* Writes the block of one file.  0 or -1 (54). */
+/* Writes the block of one file.  0 or -1 (TVQE_SYS_CALL). */
 int writeJobIdIndexToIndexFile(FILE *fp, struct sortIntList *list, time_t headerTime);
 /* Opens an index for a search: the header read, the handle at the first
- * block.  0, or -1 (54, or 149 for a file that is no index). */
+ * block.  0, or -1 (TVQE_SYS_CALL, or TVQE_BAD_JOBID_INDEX for a file that is
+ * no index). */
 int openJobIdIndexFile(const char *indexPath, struct jobIdIndexHandle *handle);
 /* Releases what the handle holds (the file, the current block's IDs);
  * harmless on a handle already consumed. */

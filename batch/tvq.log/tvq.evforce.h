@@ -3,10 +3,11 @@
  * JOB_DATA_STAGE and JOB_FORWARD.
  *
  * Readers take the body text and a zeroed member, with the global version
- * set, and return 0, 46 (detail appended to tvqEventErrMsg), 53 (an older
- * JOB_FORCE whose user name could not be looked up), 55, the error of the
- * host run expansion or that of a remote job control record.  Writers
- * append the body and the newline and return 0 or 54. */
+ * set, and return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg),
+ * TVQE_TQ_CALL (an older JOB_FORCE whose user name could not be looked up),
+ * TVQE_NO_MEM, the error of the host run expansion or that of a remote job
+ * control record.  Writers append the body and the newline and return 0 or
+ * TVQE_SYS_CALL. */
 #ifndef TVQ_EVFORCE_H
 #define TVQ_EVFORCE_H
 
@@ -14,8 +15,8 @@
 
 #include "batch/tvq.log/tvq.evrec.h"
 
-/* A forceData longer than EVENT_FORCEDATA_LEN is refused with 54, as its
- * reader would refuse the line. */
+/* A forceData longer than EVENT_FORCEDATA_LEN is refused with TVQE_SYS_CALL,
+ * as its reader would refuse the line. */
 int writeJobForce(FILE *fp, const struct jobForceLog *log);
 int readJobForce(const char *body, struct jobForceLog *log);
 /* A slot list as long as the execution host list goes out as the count
@@ -34,7 +35,7 @@ void free_jobForceLog(struct jobForceLog *log);
 void free_jobChunkLog(struct jobChunkLog *log);
 void freeJobDataStageLog(struct jobDataStageLog *log);
 void free_jobForwardLog(struct jobForwardLog *log);
-/* Deep copies into a zeroed dst: 0 or 55. */
+/* Deep copies into a zeroed dst: 0 or TVQE_NO_MEM. */
 int cp_jobForceLog(struct jobForceLog *dst, const struct jobForceLog *src);
 int cp_jobForwardLog(struct jobForwardLog *dst, const struct jobForwardLog *src);
 

@@ -3,9 +3,10 @@
  * 64-bit job IDs, new form with array index ranges), JOB_ACCEPTACK,
  * JOB_STAT_ACK, GRP_ADD and GRP_MOD.
  *
- * Readers return 0, 46 (detail appended to tvqEventErrMsg) or 55;
- * writers append their fields (the record writers also the newline) and
- * return 0 or 54.  A null text in a written field fails with 54. */
+ * Readers return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or
+ * TVQE_NO_MEM; writers append their fields (the record writers also the
+ * newline) and return 0 or TVQE_SYS_CALL.  A null text in a written field
+ * fails with TVQE_SYS_CALL. */
 #ifndef TVQ_EVGRP_H
 #define TVQ_EVGRP_H
 

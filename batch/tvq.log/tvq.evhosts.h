@@ -29,10 +29,10 @@ int compressHostList(int num, char **names, int *outNum, char ***outNames);
  * bad arguments, a null name or a failed write. */
 int writeHostList(FILE *fp, int num, char **names);
 /* Expands in place the runs of a list just read, when the record's version
- * (the global version) is above 5.1.  Entries that are no run ("0*h",
- * "*h", "h*", "x*h", a count beyond 64 bits) stay whole.  0, 35 for bad
- * arguments, or 55 when storage runs out or the expansion would pass
- * EVENT_HOSTLIST_MAX; after 55 the list is as it was. */
+ * (the global version) is above 5.1.  Entries that are no run ("0*h", "*h",
+ * "h*", "x*h", a count beyond 64 bits) stay whole.  0, TVQE_BAD_ARG for bad
+ * arguments, or TVQE_NO_MEM when storage runs out or the expansion would pass
+ * EVENT_HOSTLIST_MAX; after TVQE_NO_MEM the list is as it was. */
 int uncompressHostList(int *num, char ***names);
 
 #endif

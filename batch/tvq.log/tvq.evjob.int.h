@@ -18,7 +18,7 @@
 namespace tvqlog {
 
 /* The cluster user name of uid into out (size bytes).  A failed lookup is
- * logged under fn and fails the record with 53. */
+ * logged under fn and fails the record with TVQE_TQ_CALL. */
 bool userOfUid(Body &b, int uid, char *out, size_t size, const char *fn);
 /* The quoted userName (1 to size - 1 characters) when onLine, else the
  * name of uid. */
@@ -65,8 +65,8 @@ bool bareInt64(Body &b, int64_t *v, const char *names);
  * reads nothing. */
 bool hostNames(Body &b, int n, int *num, char ***list, const char *countName, const char *elem);
 
-/* Runs a body reader f over a Body of body; 46 for a missing member,
- * and storage that runs out is 55. */
+/* Runs a body reader f over a Body of body; TVQE_EVENT_FORMAT for a missing
+ * member, and storage that runs out is TVQE_NO_MEM. */
 template <typename F> int readMember(const char *body, const void *member, F &&f) {
     if (member == nullptr) return TVQE_EVENT_FORMAT;
     return guarded([&] {
@@ -74,7 +74,7 @@ template <typename F> int readMember(const char *body, const void *member, F &&f
         return f(b);
     });
 }
-/* The result of a deep copy: 0, or 55 (also tvqerrno). */
+/* The result of a deep copy: 0, or TVQE_NO_MEM (also tvqerrno). */
 int copied(const DeepCopy &c);
 
 /* Releases count staged-in file entries and their array. */

@@ -38,10 +38,10 @@ namespace tvqlog {
 
 /* Completes a submission or modification record from its extension list:
  * *projectName becomes a copy of the 1062 value when there is one; lim64
- * takes the numbers of the 1086 value in order (0 where the value runs
- * out), or -1 each without the key, and then every entry still -1 takes
- * the line's 32-bit limit when that is 0 or more.  0, or 55 when memory
- * runs out. */
+ * takes the numbers of the 1086 value in order (0 where the value runs out),
+ * or -1 each without the key, and then every entry still -1 takes the line's
+ * 32-bit limit when that is 0 or more.  0, or TVQE_NO_MEM when memory runs
+ * out. */
 int completeFromExt(const submit_ext *ext, char **projectName, const int *lim32, int64_t *lim64);
 
 } // namespace tvqlog

@@ -75,23 +75,24 @@ struct jobModLog {
     int numExcludeUsrGroups;
 };
 
-/* Writes the body from the newest version's fields: the limits from
- * rLimits64 (2147483648 or more as -1, no unit scaling), the project name
- * cut to 59 characters (a longer one travels whole under extension key
- * 1062), and the dependency condition, pre- and post-execution commands
- * and requeue exit values without their newlines (removed in place).
- * Absent protocols and host file path go out as "".  0, 54, or the code
- * of a remote job control result that cannot be written. */
+/* Writes the body from the newest version's fields: the limits from rLimits64
+ * (2147483648 or more as -1, no unit scaling), the project name cut to 59
+ * characters (a longer one travels whole under extension key 1062), and the
+ * dependency condition, pre- and post-execution commands and requeue exit
+ * values without their newlines (removed in place).  Absent protocols and
+ * host file path go out as "".  0, TVQE_SYS_CALL, or the code of a remote job
+ * control result that cannot be written. */
 int writeJobMod(FILE *fp, struct jobModLog *log);
 
-/* Reads the body into a zeroed member: 0, 46 (detail appended to
- * tvqEventErrMsg), 55, or the code of a remote job control result that
- * fails to read.  What was read before a failure stays for the release. */
+/* Reads the body into a zeroed member: 0, TVQE_EVENT_FORMAT (detail appended
+ * to tvqEventErrMsg), TVQE_NO_MEM, or the code of a remote job control result
+ * that fails to read.  What was read before a failure stays for the
+ * release. */
 int readJobMod(const char *body, struct jobModLog *log);
 
 void free_jobModLog(struct jobModLog *log);
-/* A deep copy into dst (overwritten): 0, or 55 when memory ran out, what
- * was copied then being owned by dst. */
+/* A deep copy into dst (overwritten): 0, or TVQE_NO_MEM when memory ran out,
+ * what was copied then being owned by dst. */
 int cp_jobModLog(struct jobModLog *dst, const struct jobModLog *src);
 
 #endif

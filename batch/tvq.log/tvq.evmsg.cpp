@@ -17,9 +17,6 @@ using tvqlog::Out;
 
 namespace {
 
-/* The writer's answer when the queue and the count disagree. */
-constexpr int kOccupyMismatch = 50;
-
 int message(Body &b, struct jobMsgLog *l) {
     if (!b.ints({&l->userId, &l->jobId, &l->msgId, &l->type}, "First 4 fields: userId jobId msgId type") ||
         !b.dup(&l->src, "src") || !b.dup(&l->dest, "dest") || !b.dup(&l->msg, "msg"))
@@ -197,7 +194,7 @@ int writeJobOccupyReq(FILE *fp, const struct jobOccupyReqLog *l) {
             tvqlog::putWord(o, r->occupyHosts[i]);
     }
     if (o.err() != 0) return o.err();
-    if ((int)reqs.size() != l->numOccupyRequests) return kOccupyMismatch;
+    if ((int)reqs.size() != l->numOccupyRequests) return TVQE_HUB_INTERNAL;
     o.i32(l->idx).fixed(l->userName, sizeof l->userName);
     return o.end();
 }

@@ -3,9 +3,10 @@
  * JOB_OCCUPY_REQ and JOB_VACATED.
  *
  * Readers take the body text and a zeroed member, with the global version
- * set, and return 0, 46 (detail appended to tvqEventErrMsg), 53 (an older
- * record whose user name could not be looked up) or 55.  Writers append
- * the newest form of the body and its newline and return 0 or 54. */
+ * set, and return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg),
+ * TVQE_TQ_CALL (an older record whose user name could not be looked up) or
+ * TVQE_NO_MEM.  Writers append the newest form of the body and its newline
+ * and return 0 or TVQE_SYS_CALL. */
 #ifndef TVQ_EVMSG_H
 #define TVQ_EVMSG_H
 
@@ -26,10 +27,10 @@ int readJobExternalMsg(const char *body, struct jobExternalMsgLog *log);
 int writeJobAttaData(FILE *fp, const struct jobAttaDataLog *log);
 int readJobAttaData(const char *body, struct jobAttaDataLog *log);
 
-/* Writes the requests of the queue in order; 50 when the queue does not
- * hold numOccupyRequests of them (after those it holds are on the line),
- * 54 also for a cluster or host name that is empty or holds a blank,
- * which would break the line. */
+/* Writes the requests of the queue in order; TVQE_HUB_INTERNAL when the
+ * queue does not hold numOccupyRequests of them (after those it holds are
+ * on the line), TVQE_SYS_CALL also for a cluster or host name that is
+ * empty or holds a blank, which would break the line. */
 int writeJobOccupyReq(FILE *fp, const struct jobOccupyReqLog *log);
 /* A reader that fails part way leaves the requests read so far in the
  * queue. */
@@ -50,7 +51,7 @@ void free_jobMsgLog(struct jobMsgLog *log);
 void free_jobExternalMsgLog(struct jobExternalMsgLog *log);
 void free_jobAttaDataLog(struct jobAttaDataLog *log);
 void free_jobOccupyReqLog(struct jobOccupyReqLog *log);
-/* Deep copies into a zeroed dst: 0 or 55. */
+/* Deep copies into a zeroed dst: 0 or TVQE_NO_MEM. */
 int cp_jobMsgLog(struct jobMsgLog *dst, const struct jobMsgLog *src);
 int cp_jobExternalMsgLog(struct jobExternalMsgLog *dst, const struct jobExternalMsgLog *src);
 int cp_jobAttaDataLog(struct jobAttaDataLog *dst, const struct jobAttaDataLog *src);

@@ -3,13 +3,13 @@
  * entry points, and JOB_PROV_HOST with one status per provisioned host.
  * The start record and JOB_PROV_HOST may carry a whole job start body.
  *
- * Readers take the body text (the rest of a line after the event time)
- * and a zeroed member; the caller sets the global version first.  They
- * return 0, 46 (detail appended to tvqEventErrMsg), 55, the error of the
- * host run expansion or that of the embedded job start body.  Writers
- * append the body and the newline and return 0, 54 (a failed write, a
- * missing request id, or a missing live-migration host when the flags
- * name one) or the error of the job start writer. */
+ * Readers take the body text (the rest of a line after the event time) and a
+ * zeroed member; the caller sets the global version first.  They return 0,
+ * TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg), TVQE_NO_MEM, the
+ * error of the host run expansion or that of the embedded job start body.
+ * Writers append the body and the newline and return 0, TVQE_SYS_CALL (a
+ * failed write, a missing request id, or a missing live-migration host when
+ * the flags name one) or the error of the job start writer. */
 #ifndef TVQ_EVPROV_H
 #define TVQ_EVPROV_H
 

@@ -400,7 +400,7 @@ int versionAtLeast(double t);
 int versionAbove(double t);
 
 /* Type number of an exact keyword, kind set to getEventKind of it; -1 with
- * kind 0 and tvqerrno 45 for any other text. */
+ * kind 0 and tvqerrno TVQE_UNKNOWN_EVENT for any other text. */
 int getEventTypeAndKind(const char *name, int *kind);
 /* 1 for the job events (those carrying a job ID), else 0. */
 int getEventKind(int type);
@@ -408,17 +408,18 @@ int getEventKind(int type);
 const char *getEventTypeName(int type);
 
 /* File readers.  Each call adds 1 to *lineNum, skips '#' lines, and returns
- * the record (static, see above) or null with tvqerrno 47 at the end, 45
- * for an unknown type, 46 for a bad line (detail in tvqEventErrMsg), 55
- * when memory runs out, or the body reader's error.  A bad line is consumed;
- * the file stays open. */
+ * the record (static, see above) or null with tvqerrno TVQE_EOF at the end,
+ * TVQE_UNKNOWN_EVENT for an unknown type, TVQE_EVENT_FORMAT for a bad line
+ * (detail in tvqEventErrMsg), TVQE_NO_MEM when memory runs out, or the body
+ * reader's error.  A bad line is consumed; the file stays open. */
 struct logRec *tvq_geteventrec(FILE *fp, int *lineNum);
 /* rawLine, when given, receives the line; it must hold rawLineSize bytes
  * (the line is cut to fit). */
 struct logRec *tvq_geteventrec_ex(FILE *fp, int *lineNum, char *rawLine);
 struct logRec *tvq_geteventrec_ex_n(FILE *fp, int *lineNum, char *rawLine, size_t rawLineSize);
 /* A deep copy that the caller releases with freeLogRec and free; null when
- * the type is not copied (tvqerrno unchanged) or memory runs out (55). */
+ * the type is not copied (tvqerrno unchanged) or memory runs out
+ * (TVQE_NO_MEM). */
 struct logRec *tvq_geteventrec2(FILE *fp, int *lineNum);
 /* Lines of any length; bad headers leave "bad eventName", "bad
  * eventVersion" or "bad eventTimeStamp" in tvqEventErrMsg.  *rawCopy, when
@@ -445,8 +446,9 @@ time_t tvq_getAcctFileTime(const char *path);
  * the result (0 or an error number) is left in tvqerrno. */
 void readEventRecord(const char *body, struct logRec *rec);
 
-/* Body readers: 0, 46 (detail appended to tvqEventErrMsg) or 55.  The
- * caller sets version first and hands a zero-filled member. */
+/* Body readers: 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or
+ * TVQE_NO_MEM.  The caller sets version first and hands a zero-filled
+ * member. */
 int readJobNew(const char *body, struct jobNewLog *log);
 int readJobAccept(const char *body, struct jobAcceptLog *log);
 /* The option number of a transfer-file entry at text: blanks, then
@@ -463,7 +465,7 @@ void freeSmallLogRec(struct logRec *rec);
 int cpSmallLogRec(struct logRec *dst, const struct logRec *src);
 void free_jobNewLog(struct jobNewLog *log);
 /* Deep copy into a zeroed dst: 0; -1 for a missing argument or a type that
- * is not copied; 55 (also tvqerrno) when memory runs out. */
+ * is not copied; TVQE_NO_MEM (also tvqerrno) when memory runs out. */
 int cpEventRecord(struct logRec *dst, const struct logRec *src);
 
 #endif

@@ -4,11 +4,11 @@
  * (JOB_RESIZE_CANCEL) and the resize that took effect (JOB_RESIZE).
  *
  * Readers take the body text and a zeroed member, with the global version
- * set, and return 0, 46 (a malformed field, detail appended to
+ * set, and return 0, TVQE_EVENT_FORMAT (a malformed field, detail appended to
  * tvqEventErrMsg; a host count that must not be zero is logged instead),
- * 55, or the error of the host run expansion.  Writers append the newest
- * form and the newline: 0, or 54 for a failed write, a null text, an
- * affinity that cannot be turned into text, or a JOB_RESIZE whose
+ * TVQE_NO_MEM, or the error of the host run expansion.  Writers append the
+ * newest form and the newline: 0, or TVQE_SYS_CALL for a failed write, a null
+ * text, an affinity that cannot be turned into text, or a JOB_RESIZE whose
  * hasTrigger is set without its trigger. */
 #ifndef TVQ_EVRESIZE_H
 #define TVQ_EVRESIZE_H
@@ -38,7 +38,8 @@ void free_jobResizeRequestLog(struct jobResizeRequestLog *log);
 void free_jobResizeReleaseLog(struct jobResizeReleaseLog *log);
 void free_jobResizeCancelLog(struct jobResizeCancelLog *log);
 void free_jobResizeLog(struct jobResizeLog *log);
-/* Deep copies into a zeroed dst: 0 or 55.  Missing slot names become "". */
+/* Deep copies into a zeroed dst: 0 or TVQE_NO_MEM.  Missing slot names become
+ * "". */
 int cp_jobResizeNotifyStartLog(struct jobResizeNotifyStartLog *dst,
                                const struct jobResizeNotifyStartLog *src);
 int cp_jobResizeRequestLog(struct jobResizeRequestLog *dst, const struct jobResizeRequestLog *src);

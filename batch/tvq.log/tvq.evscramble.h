@@ -31,13 +31,14 @@ int encryptRecord(char *text, int key);
 int decryptRecord(char *text, int key, int length);
 /* Unscrambles the line *line (beginning with '_') in place, fills the
  * record's version text and value, time and type, and moves *line to the
- * body.  1, or -1 with tvqerrno: 46 for a bad line (the scrambled header
- * word must be shorter than 21 characters), 45 for an unknown type, 55. */
+ * body.  1, or -1 with tvqerrno: TVQE_EVENT_FORMAT for a bad line (the
+ * scrambled header word must be shorter than 21 characters),
+ * TVQE_UNKNOWN_EVENT for an unknown type, TVQE_NO_MEM. */
 int decryptLine(char **line, struct logRec *rec);
-/* Writes the record as one scrambled line.  0, or -1 with tvqerrno: 45 for
- * a type that is never scrambled (nothing written), 54 for a temporary
- * file or write failure, 55, or the body writer's error (its partial line
- * is still written, scrambled). */
+/* Writes the record as one scrambled line.  0, or -1 with tvqerrno:
+ * TVQE_UNKNOWN_EVENT for a type that is never scrambled (nothing written),
+ * TVQE_SYS_CALL for a temporary file or write failure, TVQE_NO_MEM, or the
+ * body writer's error (its partial line is still written, scrambled). */
 int tvq_puteventrec_encrypt(FILE *fp, struct logRec *rec);
 
 #endif

@@ -46,7 +46,8 @@ extern unsigned (*tvqEventSearchSleep)(unsigned seconds);
 int checkJobEventAndJobId(const char *body, int type, int numJobs, const int64_t *jobIds, char **curClusters,
                           struct forwardedJobIds *forwarded, char **initClusters);
 /* The next record of fp that concerns a wanted job: a static record of its
- * own, or null with tvqerrno (47 at the end, 46 or 45 for a bad line). */
+ * own, or null with tvqerrno (TVQE_EOF at the end, TVQE_EVENT_FORMAT or
+ * TVQE_UNKNOWN_EVENT for a bad line). */
 struct logRec *tvqGetNextJobRecFromFile(FILE *fp, int *lineNum, int numJobs, const int64_t *jobIds,
                                         char **curClusters, struct forwardedJobIds *forwarded,
                                         char **initClusters);
@@ -55,8 +56,8 @@ struct logRec *tvqGetNextJobRecFromPSQ(int ch, int *lineNum, int numJobs, const 
                                        char **curClusters, struct forwardedJobIds *forwarded,
                                        char **initClusters);
 /* The next such record across the set of handle (or from the stream while
- * vistrelFd is open), using index when given.  Null with tvqerrno: 47 at
- * the end, 54 for a file that three attempts could not open. */
+ * vistrelFd is open), using index when given.  Null with tvqerrno: TVQE_EOF at
+ * the end, TVQE_SYS_CALL for a file that three attempts could not open. */
 struct logRec *tvqGetNextJobEvent(struct eLogHandle *handle, int *lineNum, int numJobs, const int64_t *jobIds,
                                   struct jobIdIndexHandle *index, char **curClusters,
                                   struct forwardedJobIds *forwarded, char **initClusters);

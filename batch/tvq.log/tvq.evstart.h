@@ -143,18 +143,20 @@ struct taskFinishLog {
     int taskOptions, taskExitReason;
 };
 
-/* Body writers, after the header the caller wrote: 0, 54 for a failed
- * write, a missing string or an allocation that does not convert, 55 when
- * memory runs out.  writeJobStart_ex ends the line only when lineEnd is
- * set, so that a longer record can carry the body inside its own. */
+/* Body writers, after the header the caller wrote: 0, TVQE_SYS_CALL for a
+ * failed write, a missing string or an allocation that does not convert,
+ * TVQE_NO_MEM when memory runs out.  writeJobStart_ex ends the line only when
+ * lineEnd is set, so that a longer record can carry the body inside its
+ * own. */
 int writeJobStart_ex(FILE *fp, const struct jobStartLog *log, int lineEnd);
 int writeJobFinish(FILE *fp, const struct jobFinishLog *log);
 int writeTaskFinish(FILE *fp, const struct taskFinishLog *log);
 
-/* Body readers into a zero-filled member, gated on the global version:
- * 0, 46 (detail appended to tvqEventErrMsg), 55, or the error of the host
- * list expansion.  What was read before a failure stays for the caller
- * to release.  The finish readers take the event time for endTime. */
+/* Body readers into a zero-filled member, gated on the global version: 0,
+ * TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg), TVQE_NO_MEM, or the
+ * error of the host list expansion.  What was read before a failure stays for
+ * the caller to release.  The finish readers take the event time for
+ * endTime. */
 int readJobStart(const char *body, struct jobStartLog *log);
 int readJobFinish(const char *body, struct jobFinishLog *log, time_t eventTime);
 int readTaskFinish(const char *body, struct taskFinishLog *log, time_t eventTime);
@@ -163,8 +165,8 @@ int readTaskFinish(const char *body, struct taskFinishLog *log, time_t eventTime
 void free_jobStartLog(struct jobStartLog *log);
 void free_jobFinishLog(struct jobFinishLog *log);
 void free_taskFinishLog(struct taskFinishLog *log);
-/* Deep copies into dst (overwritten): 0, or 55 when memory ran out, what
- * was copied then being owned by dst. */
+/* Deep copies into dst (overwritten): 0, or TVQE_NO_MEM when memory ran out,
+ * what was copied then being owned by dst. */
 int cp_jobStartLog(struct jobStartLog *dst, const struct jobStartLog *src);
 int cp_jobFinishLog(struct jobFinishLog *dst, const struct jobFinishLog *src);
 

@@ -4,9 +4,9 @@
  * execution environment (JOB_EXECUTE).
  *
  * Readers take the body text (after the header) and a zeroed member and
- * return 0, 46 (detail appended to tvqEventErrMsg) or 55; writers append
- * the body and its newline and return 0 or 54 (also for an absent text
- * the line must carry). */
+ * return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or
+ * TVQE_NO_MEM; writers append the body and its newline and return 0 or
+ * TVQE_SYS_CALL (also for an absent text the line must carry). */
 #ifndef TVQ_EVSTATE_H
 #define TVQ_EVSTATE_H
 
@@ -36,7 +36,7 @@ int readSpokeJobStartAccept(const char *body, struct spokeJobStartAcceptLog *log
 
 /* Release and deep copy of the members above that own texts; both do
  * nothing and return -1 for any other type (the copy then leaves dst as it
- * was).  The copy returns 0 or 55. */
+ * was).  The copy returns 0 or TVQE_NO_MEM. */
 int freeStateLogRec(struct logRec *rec);
 int cpStateLogRec(struct logRec *dst, const struct logRec *src);
 

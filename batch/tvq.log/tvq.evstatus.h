@@ -8,12 +8,12 @@
  * entries name their host as a bare word of at most 63 characters.
  *
  * Readers take the body text (after the header) and a zeroed member and
- * return 0, 46 (detail appended to tvqEventErrMsg, except where noted) or
- * 55; what was read before a failure stays for the release.  Writers
- * append the body and its newline and return 0 or 54 (also for an absent
- * text the line must carry, and for a host name that cannot go out as a
- * word); per-host entries without a host name are left out, and so are
- * they from the count. */
+ * return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg, except
+ * where noted) or TVQE_NO_MEM; what was read before a failure stays for the
+ * release.  Writers append the body and its newline and return 0 or
+ * TVQE_SYS_CALL (also for an absent text the line must carry, and for a host
+ * name that cannot go out as a word); per-host entries without a host name
+ * are left out, and so are they from the count. */
 #ifndef TVQ_EVSTATUS_H
 #define TVQ_EVSTATUS_H
 
@@ -136,10 +136,10 @@ int writeSpokeAsyncJobStatusReq(FILE *fp, const struct spokeAsyncJobStatusReqLog
 /* The two extension values of 10.1 are 0 when missing or unreadable. */
 int readSpokeAsyncJobStatusReq(const char *body, struct spokeAsyncJobStatusReqLog *log);
 
-/* Release and deep copy of the members above, by the record's type; both
- * do nothing and return -1 for any other type (the copy then leaves dst as
- * it was).  The copy returns 0 or 55, what was copied then being owned by
- * dst. */
+/* Release and deep copy of the members above, by the record's type; both do
+ * nothing and return -1 for any other type (the copy then leaves dst as it
+ * was).  The copy returns 0 or TVQE_NO_MEM, what was copied then being owned
+ * by dst. */
 struct logRec;
 int freeStatusLogRec(struct logRec *rec);
 int cpStatusLogRec(struct logRec *dst, const struct logRec *src);

@@ -9,8 +9,8 @@
  * command, mail user, time event, requeue exit values, flow id and
  * protocols lose their newlines in place before they are written.
  *
- * 0, or 54 at the first failed write or absent text the line must carry
- * (the part of the line already written stays). */
+ * 0, or TVQE_SYS_CALL at the first failed write or absent text the line must
+ * carry (the part of the line already written stays). */
 #ifndef TVQ_EVSUBMIT_H
 #define TVQ_EVSUBMIT_H
 

@@ -11,7 +11,8 @@
 #include "batch/tvq.log/tvq.evrec.h"
 
 /* Parses body into rec's member by rec->type; the result (0 or an error
- * number).  A type without a row here is refused with 45 and a detail. */
+ * number).  A type without a row here is refused with TVQE_UNKNOWN_EVENT and
+ * a detail. */
 int readTableBody(const char *body, struct logRec *rec);
 
 /* The writer of a type's body, or null for a type without a row.  A
@@ -22,7 +23,7 @@ EventBodyWriter tableBodyWriter(int type);
 
 /* Releases rec's member; -1 (nothing done) for a type without a row. */
 int freeTableLogRec(struct logRec *rec);
-/* Copies src into the zeroed dst: 0, 55 when storage runs out (also
+/* Copies src into the zeroed dst: 0, TVQE_NO_MEM when storage runs out (also
  * tvqerrno), -1 for a type that is not copied or has no row (dst is then
  * left as it was). */
 int cpTableLogRec(struct logRec *dst, const struct logRec *src);

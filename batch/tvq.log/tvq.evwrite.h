@@ -21,15 +21,15 @@
 /* Option bit of the writers: host lists are written compressed. */
 #define TVQ_HPC_SHORT_EVENTFILE 0x2
 
-/* Writes rec as one line.  0, or -1 with tvqerrno 45 (a type without a
- * keyword for the writer, or whose body has no writer yet; nothing is
- * written), 35 (no file or record), or 54 (a failed write; the part of the
- * line already written stays).  The header-only types and 57 write nothing
- * and return 0. */
+/* Writes rec as one line.  0, or -1 with tvqerrno TVQE_UNKNOWN_EVENT (a type
+ * without a keyword for the writer, or whose body has no writer yet; nothing
+ * is written), TVQE_BAD_ARG (no file or record), or TVQE_SYS_CALL (a failed
+ * write; the part of the line already written stays).  The header-only types
+ * and 57 write nothing and return 0. */
 int tvq_puteventrec(FILE *fp, struct logRec *rec);
 /* Writes a line the caller holds, adding the newline it lacks; a null or
  * empty line writes nothing.  The second argument is not read.  0, or -1
- * with tvqerrno 54. */
+ * with tvqerrno TVQE_SYS_CALL. */
 int tvq_puteventrecRaw(FILE *fp, void *unused, const char *line);
 /* Replaces the writers' option mask; a negative mask keeps it. */
 void setTavHpcExtension(int mask);

@@ -44,7 +44,8 @@ class Out {
     Out &sub(int rc);
     Out &print(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
-    /* Writes the newline; 0, or the first failure (54 for a write). */
+    /* Writes the newline; 0, or the first failure (TVQE_SYS_CALL for a
+     * write). */
     int end();
     int err() const { return err_; }
     FILE *file() const { return fp_; }

@@ -65,7 +65,7 @@ char *getNextLinePSQ(int ch);
 /* The next record of the stream, like tvq_geteventrec_ex: *lineNum counts
  * the calls, '#' lines are passed over, rawLine (when given, large enough
  * for the line) receives the line.  A static record, valid until the next
- * call, or null with tvqerrno 47 at the end of the stream, or the parse
+ * call, or null with tvqerrno TVQE_EOF at the end of the stream, or the parse
  * error of the line. */
 struct logRec *tvq_geteventrecPSQ(int ch, int *lineNum, char *rawLine);
 /* The same with the size of rawLine: a longer line is cut to fit. */

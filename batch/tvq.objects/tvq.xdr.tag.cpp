@@ -16,9 +16,9 @@ using namespace tvqobj;
 
 namespace {
 
-/* Zeroed decode storage for n items; a refused count or a failed
- * allocation sets tvqerrno 55 (a count the stream cannot hold is refused
- * the same way). */
+/* Zeroed decode storage for n items; a refused count or a failed allocation
+ * sets tvqerrno TVQE_NO_MEM (a count the stream cannot hold is refused the
+ * same way). */
 template <typename T> bool alloc(XDR *xdrs, int n, T **p, unsigned wireMin) {
     *p = nullptr;
     if (n <= 0) return true;

@@ -65,8 +65,8 @@ struct jgrplist {
 /* Decodes a job group list (a count, then the entries, not framed) and
  * destroys the stream whatever happens.  The entries are the codec's own
  * storage, valid until the next call, which releases them; *count gets the
- * number of entries.  NULL with tvqerrno 0 for an empty list, 55 when the
- * storage cannot be had, 61 when the list does not decode. */
+ * number of entries.  NULL with tvqerrno 0 for an empty list, TVQE_NO_MEM
+ * when the storage cannot be had, TVQE_XDR when the list does not decode. */
 struct jgrplist *xdr_jgrplist(XDR *xdrs, int *count, TAVHeader *hdr);
 
 /* ---- The forced run ---- */

@@ -63,8 +63,9 @@ struct serviceClassInfoEnt {
 
 /* Decodes a service class reply and the pool reply behind it from a decode
  * stream, which it always destroys.  *count (the first integer of the count
- * record) receives the number of classes.  The array, or NULL with
- * tvqerrno: 0 for a reply without classes, 55 for memory, 61 for a field. */
+ * record) receives the number of classes.  The array, or NULL with tvqerrno:
+ * 0 for a reply without classes, TVQE_NO_MEM for memory, TVQE_XDR for a
+ * field. */
 struct serviceClassInfoEnt *xdr_serviceClasses(XDR *xdrs, int *count, TAVHeader *hdr);
 bool_t xdr_slaControlExt(XDR *xdrs, struct slaControlExt *ext, TAVHeader *hdr);
 /* The pool reply; 0 for a NULL reply.  A decode allocates the pool array

@@ -6,11 +6,12 @@
 #include "base/lib/lib.xcred.h"
 #include "base/lib/lib.afs.h"
 
-/* Fills auth (and empties the AFS token list of a submission request) for the master batch daemon (host null)
- * or the batch daemon of host, with an xcred credential when TAV_AUTH names it.  tokens and params may be
- * null.  0, or -1 with tvqerrno 52, 53 or 55. */
+/* Fills auth (and empties the AFS token list of a submission request) for the
+ * master batch daemon (host null) or the batch daemon of host, with an xcred
+ * credential when TAV_AUTH names it.  tokens and params may be null.  0, or
+ * -1 with tvqerrno TVQE_INTERNAL, TVQE_TQ_CALL or TVQE_NO_MEM. */
 int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host, xcredparams *params);
-/* The user only (kind CLIENT_SETUID): 0, or -1 with tvqerrno 53. */
+/* The user only (kind CLIENT_SETUID): 0, or -1 with tvqerrno TVQE_TQ_CALL. */
 int authWithoutXcred_(struct tavAuth *auth);
 /* The authentication of a query command: authTicketTokens_ (no tokens,
  * host or xcred parameters) when TAV_AUTH_QUERY_COMMANDS is "y" in any
@@ -29,7 +30,7 @@ void _setInternalKey(const char *key);
 /* The CPU factor of a host (isHost 1) or a host model, in storage of the
  * load information client.  Waits for a daemon that does not answer,
  * saying so on the standard error every connect time-out; any other
- * failure gives null with tvqerrno 53. */
+ * failure gives null with tvqerrno TVQE_TQ_CALL. */
 float *getCpuFactor(const char *name, int isHost);
 
 /* Credential look-up, through a pointer so that tests can watch what it is

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kNoPort = 56;
 const char *kFailedTq = "%s: callhub() failed: %M";
 
 const char *param(int row) {
@@ -223,7 +222,7 @@ uint16_t get_hub_port(void) {
     else
         p = servicePort("jhubd");
     if (p == 0) {
-        tvqerrno = kNoPort;
+        tvqerrno = TVQE_SERVICE_NOT_REG;
         return 0;
     }
     port = p;
@@ -247,7 +246,7 @@ uint16_t get_mesh_port(void) {
     long v;
     if (!intParam(TVQP_TVQ_MESH_PORT, &v)) return 0;
     port = htons((uint16_t)v);
-    if (port == 0) tvqerrno = kNoPort;
+    if (port == 0) tvqerrno = TVQE_SERVICE_NOT_REG;
     return port;
 }
 
@@ -255,11 +254,11 @@ uint16_t get_spoke_port(void) {
     long v;
     if (intParam(TVQP_TVQ_SPOKE_PORT, &v)) {
         if (v > 0) return htons((uint16_t)v);
-        tvqerrno = kNoPort;
+        tvqerrno = TVQE_SERVICE_NOT_REG;
         return 0;
     }
     uint16_t p = servicePort("jspoked");
-    if (p == 0) tvqerrno = kNoPort;
+    if (p == 0) tvqerrno = TVQE_SERVICE_NOT_REG;
     return p;
 }
 
@@ -298,7 +297,7 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
             int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
     int attempts = 0;
-    bool remote = false, retried34 = false;
+    bool remote = false, retriedNonTav = false;
     int chfd = -1;
     std::vector<Proxy> proxies;
     size_t proxyAt = 0;
@@ -363,12 +362,12 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
                 int status = 0;
                 if (tvqClusterMaster_(cluster, name, sizeof name, &status) < 0) {
                     tq_syslog(LOG_ERR, "%s: tq_clusterinfo() failed", fn);
-                    tvqerrno = 83;
+                    tvqerrno = TVQE_BAD_CLUSTER;
                     return fail();
                 }
                 if (!(status & 1)) {
                     tq_syslog(LOG_ERR, "%s: Remote cluster not OK", fn);
-                    tvqerrno = 83;
+                    tvqerrno = TVQE_BAD_CLUSTER;
                     return fail();
                 }
                 host = name;
@@ -418,8 +417,8 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
             if (!proxyMode) break;
             if (rc < 0) {
                 carry = 0;
-                if (tvqerrno == 230) return fail();
-            } else if (tvqerrno == 64) {
+                if (tvqerrno == TVQE_JOB_QUERY_LIMIT) return fail();
+            } else if (tvqerrno == TVQE_CONNECT_TIMEOUT) {
                 tq_syslog(LOG_INFO, "%s:connection with proxy host<%s> times out.", fn, host.c_str());
                 dropReply(reply);
                 closeChan(&chfd);
@@ -433,7 +432,7 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
         if (rc >= 0 && proxyMode) {
             /* Bounded by the attempts like every other retry: a proxy that
              * keeps timing out must not hold the command for ever. */
-            if (tvqerrno == 63 && hubTries() > attempts) {
+            if (tvqerrno == TVQE_COMM_TIMEOUT && hubTries() > attempts) {
                 proxies[proxyAt].failed = true;
                 tq_syslog(LOG_INFO, "%s:waiting for hub response times out.", fn);
                 dropReply(reply);
@@ -441,7 +440,7 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
                 if (std::all_of(proxies.begin(), proxies.end(), [](const Proxy &p) { return p.failed; }))
                     proxies.clear();
                 continue;
-            } else if (tvqerrno == 67 && hubTries() > attempts) {
+            } else if (tvqerrno == TVQE_NOT_CONNECTED && hubTries() > attempts) {
                 printHubDownMsg();
                 dropReply(reply);
                 closeChan(&chfd);
@@ -462,9 +461,9 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
         if (rc == -2 && attempts < hubTries()) {
             bool retry = true;
             switch (tvqerrno) {
-            case 34:
-                retry = !retried34;
-                retried34 = true;
+            case TVQE_NON_TAV_HOST:
+                retry = !retriedNonTav;
+                retriedNonTav = true;
                 break;
             case TVQE_TQ_CALL:
                 if (tqerrno == TQE_TIME_OUT) {
@@ -475,8 +474,8 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
                     printHubConnectFailMsg();
                 }
                 break;
-            case 64: printHubConnectFailMsg(); break;
-            case 65:
+            case TVQE_CONNECT_TIMEOUT: printHubConnectFailMsg(); break;
+            case TVQE_CONNECT_REFUSED:
                 printHubDownMsg();
                 pause(_tvq_conntimeout);
                 break;
@@ -513,20 +512,21 @@ int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, 
                 bool more = i < n;
                 if (i > 1) clearCachedMasterName();
                 int rc = callJb(req, len, reply, hdr, connectedSock, extraFlag, extra);
-                if (rc == 0 && hdr->opCode == 381) {
+                if (rc == 0 && hdr->opCode == TVQE_JDEALER_HUB_ACCESS) {
                     if (more) {
                         fputs("jdealer could not reach the jhubd ... still trying\n", stderr);
                         pause(_tvq_conntimeout);
                     }
                     dropReply(reply);
                     if (connectedSock) closeChan(connectedSock);
-                    tvqerrno = 381;
+                    tvqerrno = TVQE_JDEALER_HUB_ACCESS;
                     continue;
                 }
                 if (rc != -2) return rc;
-                if (tvqerrno == 64 || (tvqerrno == TVQE_TQ_CALL && tqerrno != TQE_TIME_OUT)) {
+                if (tvqerrno == TVQE_CONNECT_TIMEOUT ||
+                    (tvqerrno == TVQE_TQ_CALL && tqerrno != TQE_TIME_OUT)) {
                     if (more) fputs("Cannot connect to jdealer. Please wait ...\n", stderr);
-                } else if (tvqerrno == 65) {
+                } else if (tvqerrno == TVQE_CONNECT_REFUSED) {
                     if (more) {
                         fputs("jdealer is down. Please wait ...\n", stderr);
                         pause(_tvq_conntimeout);
@@ -561,7 +561,7 @@ int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, 
         int rc = callhub(cluster, req, len, reply, hdr, connectedSock, extraFlag, extra);
         if (!isQueryReq(entryOp)) return rc;
         int code = rc < 0 ? tvqerrno : hdr->opCode;
-        if (code != 230 && code != 628) return rc;
+        if (code != TVQE_JOB_QUERY_LIMIT && code != TVQE_QUERY_LIMIT) return rc;
         printHubRetryMsg();
         if (budget != INT_MAX && --budget <= 0) {
             fputs("\n", stderr);
@@ -582,15 +582,15 @@ int callmesh(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSoc
     char master[256];
     int status = 0;
     if (!cluster) {
-        tvqerrno = 607;
+        tvqerrno = TVQE_BAD_MESH_CLUSTER;
         return -1;
     }
     if (tvqClusterMaster_(cluster, master, sizeof master, &status) < 0) {
-        tvqerrno = tqerrno == TQE_BAD_CLUSTER ? 607 : TVQE_TQ_CALL;
+        tvqerrno = tqerrno == TQE_BAD_CLUSTER ? TVQE_BAD_MESH_CLUSTER : TVQE_TQ_CALL;
         return -1;
     }
     if (!(status & 1)) {
-        tvqerrno = 607;
+        tvqerrno = TVQE_BAD_MESH_CLUSTER;
         return -1;
     }
     for (int attempts = 1;; attempts++) {
@@ -602,10 +602,10 @@ int callmesh(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSoc
         int rc = call_server(master, get_mesh_port(), req, len, reply, hdr, _tvq_conntimeout,
                              _tvq_recvtimeout, connectedSock, extraFlag, extra, 0);
         if (rc != -2) return rc;
-        if (tvqerrno == 65) {
+        if (tvqerrno == TVQE_CONNECT_REFUSED) {
             fputs("MESH is down. Please wait...\n", stderr);
             pause(_tvq_conntimeout);
-        } else if (tvqerrno == 64) {
+        } else if (tvqerrno == TVQE_CONNECT_TIMEOUT) {
             fputs("Cannot connect to MESH. Please wait ...\n", stderr);
         } else if (tvqerrno == TVQE_TQ_CALL && tqerrno == TQE_TIME_OUT) {
             fputs("MESH is processing your request. Please wait ...\n", stderr);

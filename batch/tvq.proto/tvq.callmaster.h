@@ -15,7 +15,8 @@ int hubTries(void);
 /* 1 for the operation codes of queries, else 0. */
 int isQueryReq(int opCode);
 
-/* Ports in network byte order; 0 with tvqerrno 56 when none is set. */
+/* Ports in network byte order; 0 with tvqerrno TVQE_SERVICE_NOT_REG when none
+ * is set. */
 uint16_t get_hub_port(void);
 uint16_t get_hub_queryport(void);
 uint16_t get_mesh_port(void);

@@ -53,7 +53,7 @@ int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort)
 
     struct addrinfo *ai = host ? ns_getAddrinfoByName_(host) : nullptr;
     if (!ai) {
-        tvqerrno = 23;
+        tvqerrno = TVQE_BAD_HOST;
         if (traceOn()) tq_syslog(LOG_DEBUG, "%s: ns_getAddrinfoByName_(%s) failed:%m", fn, host ? host : "");
         return -1;
     }
@@ -80,7 +80,7 @@ int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort)
     int savedErrno = errno, savedTqerrno = tqerrno;
     struct addrinfo *fresh = ns_refreshEntryByName_(host);
     if (!fresh) {
-        tvqerrno = 23;
+        tvqerrno = TVQE_BAD_HOST;
         chanClose_(chfd);
         if (traceOn()) tq_syslog(LOG_DEBUG, "%s: ns_refreshEntryByName_(%s) failed:%m", fn, host);
         return -1;
@@ -106,9 +106,9 @@ int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort)
     if (connected) return chfd;
 
     if (tqerrno == TQE_TIME_OUT)
-        tvqerrno = 64;
+        tvqerrno = TVQE_CONNECT_TIMEOUT;
     else if (tqerrno == TQE_CONN_SYS && (errno == ECONNREFUSED || errno == EHOSTUNREACH))
-        tvqerrno = 65;
+        tvqerrno = TVQE_CONNECT_REFUSED;
     else
         tvqerrno = TVQE_TQ_CALL;
     chanClose_(chfd);
@@ -242,7 +242,8 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
             return (options & CALL_SERVER_NO_HANDSHAKE) ? -2 : -1;
         }
         if ((options & CALL_SERVER_PROXY) && !(options & CALL_SERVER_NO_WAIT_REPLY) &&
-            (hdr->opCode == 63 || hdr->opCode == 64 || hdr->opCode == 67))
+            (hdr->opCode == TVQE_COMM_TIMEOUT || hdr->opCode == TVQE_CONNECT_TIMEOUT ||
+             hdr->opCode == TVQE_NOT_CONNECTED))
             tvqerrno = hdr->opCode;
     }
 
@@ -265,7 +266,7 @@ namespace {
 
 int nextPacket(char **reply, int *lent, int timeout, TAVHeader *hdr, int chfd) {
     if (chfd < 0) {
-        tvqerrno = 67;
+        tvqerrno = TVQE_NOT_CONNECTED;
         return -1;
     }
     Buffer replyBuf;

@@ -19,7 +19,7 @@
 #define CALL_SERVER_ASYNC_PREPARE 0x80        /* enqueue mode: fill the buffer, do not queue */
 #define CALL_SERVER_NO_SEND 0x800             /* send nothing, only read a reply */
 #define CALL_SERVER_KEEP_SOCK_ON_ERROR 0x1000 /* a failed exchange hands the channel back */
-#define CALL_SERVER_PROXY 0x2000              /* the peer is a proxy (codes 63, 64, 67) */
+#define CALL_SERVER_PROXY 0x2000              /* the peer is a proxy (its connection codes are kept) */
 
 /* Operation codes of the handshake. */
 #define TVQ_HANDSHAKE_OP 1024
@@ -29,10 +29,11 @@
 #define TVQ_MAX_REPLY_LEN (16 * 1024 * 1024)
 
 /* A channel connected to host at port (network order); a negative time-out
- * only starts the connection.  -1 with tvqerrno 23, 53, 64 or 65. */
+ * only starts the connection.  -1 with tvqerrno TVQE_BAD_HOST, TVQE_TQ_CALL,
+ * TVQE_CONNECT_TIMEOUT or TVQE_CONNECT_REFUSED. */
 int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort);
 /* With a zero low byte in doIt, 0 at once; else the handshake: 0, or -1
- * with tvqerrno 61, 53 or the code the daemon answered. */
+ * with tvqerrno TVQE_XDR, TVQE_TQ_CALL or the code the daemon answered. */
 int handShake_(int chfd, int doIt, int timeout);
 /* One request and its reply.  The reply body (caller frees) goes to
  * *reply, the reply header to *hdr.  Returns the body length, 0 with
@@ -48,9 +49,9 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
  * Calls without a handshake keep reading whole bodies, because their
  * callers retry an exchange whose body fails to arrive. */
 extern int callServerKeepBody_;
-/* The next packet of an open query: reserved1 with its two top bits
- * cleared, or -1 (tvqerrno 67 no channel, 53 exchange, 47 end packet - the
- * channel is then closed). */
+/* The next packet of an open query: reserved1 with its two top bits cleared,
+ * or -1 (tvqerrno TVQE_NOT_CONNECTED no channel, TVQE_TQ_CALL exchange,
+ * TVQE_EOF end packet - the channel is then closed). */
 int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd);
 /* As readNextPacket, except that a body the channel has already read whole
  * may be lent (see chanRpcLendBody_): *lent is then 1 and *reply, not to
@@ -58,8 +59,8 @@ int readNextPacket(char **reply, int timeout, TAVHeader *hdr, int chfd);
 int readNextPacketLent(char **reply, int *lent, int timeout, TAVHeader *hdr, int chfd);
 int closeSession(int chfd);
 /* One reply read from a plain descriptor: the body length (0 or less: no
- * body, *reply untouched), or -1 with tvqerrno 54, 55, 60 or 61; the
- * descriptor is closed on failure. */
+ * body, *reply untouched), or -1 with tvqerrno TVQE_SYS_CALL, TVQE_NO_MEM,
+ * TVQE_PROTOCOL or TVQE_XDR; the descriptor is closed on failure. */
 int getServerMsg(int s, TAVHeader *hdr, char **reply);
 
 #endif

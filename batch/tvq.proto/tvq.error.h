@@ -4,23 +4,12 @@
 
 /* Error numbers that the batch library sets itself; the replies of the
  * master batch daemon carry the same numbers.  Every number from 0 to
- * TVQE_NERR - 1 has a row in tvq_errmsg. */
+ * TVQE_NERR - 1 has a name in tvq.errlist.h and a row in tvq_errmsg. */
 enum tvqErrorNumber {
-    TVQE_NO_ERROR = 0,
-    TVQE_BAD_ARG = 35,
-    TVQE_UNKNOWN_EVENT = 45, /* event log: a type keyword or number without a record */
-    TVQE_EVENT_FORMAT = 46,  /* event log: a malformed record line */
-    TVQE_EOF = 47,
-    TVQE_INTERNAL = 52, /* batch library internal error */
-    TVQE_TQ_CALL = 53,  /* a base library call failed: the reason is in tqerrno */
-    TVQE_SYS_CALL = 54, /* a system call failed: the reason is in errno */
-    TVQE_NO_MEM = 55,
-    TVQE_NO_SHAREDIR = 57,
-    TVQE_PROTOCOL = 60,
-    TVQE_XDR = 61,
-    TVQE_READ_BOUNDARY = 455, /* a byte-range reader met the end of its range */
-    TVQE_EMBED_CMD = 473,     /* command refused inside a job forwarded by the grid broker */
-    TVQE_NERR = 870
+#define TVQ_ERROR(name, number, text) name = number,
+#include "batch/tvq.proto/tvq.errlist.h"
+#undef TVQ_ERROR
+    TVQE_NERR /* one above the last number: the count of rows */
 };
 
 /* The process-wide batch error number; 0 means no error. */

@@ -23,7 +23,7 @@ bool atLeast(const TAVHeader *hdr, int v) {
 }
 
 /* Zeroed storage for count elements that each take at least wireMin bytes
- * of the rest of the stream; tvqerrno 55 when memory runs out. */
+ * of the rest of the stream; tvqerrno TVQE_NO_MEM when memory runs out. */
 void *allocFor(XDR *xdrs, int count, unsigned wireMin, size_t elemSize) {
     void *p = tq_xdrAlloc(xdrs, count, wireMin, TQ_XDR_MAX_COUNT, elemSize, 0);
     if (p == nullptr && count >= 0 && (unsigned long)count <= TQ_XDR_MAX_COUNT &&

@@ -197,7 +197,7 @@ int deleteDir_r(const char *path, int deleteFiles) {
 
 int krb5GetUserFromTicket(char *user, int size) {
     if (krb5Init(tvqParams[TVQP_TVQ_KRB_LIB_PATH].paramValue, 0) < 0) {
-        tvqerrno = 865;
+        tvqerrno = TVQE_EXT_LIBRARY;
         krb5_unload();
         return -1;
     }
@@ -211,7 +211,7 @@ int krb5GetUserFromTicket(char *user, int size) {
         tq_syslog(LOG_DEBUG3, "%s: Successfully get user <%s> from ticket.", "krb5GetUserFromTicket", user);
     int rc = 0;
     if (getpwtavuser_(user) == nullptr) {
-        tvqerrno = 17;
+        tvqerrno = TVQE_PERMISSION;
         rc = -1;
     }
     krb5_unload();

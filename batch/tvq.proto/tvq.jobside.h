@@ -29,9 +29,9 @@ int setSupplementaryGroups(submit_ext *ext, int key, gid_t egid, const char *job
 int deleteDir_r(const char *path, int deleteFiles);
 
 /* The user of the default Kerberos cache, realm cut off, who must be a user
- * of the cluster.  Loads the libraries from TVQ_KRB_LIB_PATH and unloads
- * them again.  0, or -1 with tvqerrno set (865 no library, 53 no ticket
- * user, 17 not a cluster user). */
+ * of the cluster.  Loads the libraries from TVQ_KRB_LIB_PATH and unloads them
+ * again.  0, or -1 with tvqerrno set (TVQE_EXT_LIBRARY no library,
+ * TVQE_TQ_CALL no ticket user, TVQE_PERMISSION not a cluster user). */
 int krb5GetUserFromTicket(char *user, int size);
 
 /* Image text to name and tag, with each reference to TVQ_CONTAINER_IMAGE

@@ -28,7 +28,7 @@ struct mnameHandles {
 extern struct mnameHandles mname_handles;
 
 /* The master host's name (library storage; not freed by the caller), or
- * null with tvqerrno 53. */
+ * null with tvqerrno TVQE_TQ_CALL. */
 char *getMasterName(void);
 void _cacheMasterName(void);
 /* Whether submissions use the master-name cache file: yes unless

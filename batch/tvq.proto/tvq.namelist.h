@@ -80,7 +80,7 @@ struct nameList *tvq_parseShortStr(const char *text, int form);
 char *generateHostOfficialName(const char *name);
 /* The words of text, each only the first time it appears, joined by one
  * blank into a new *result (a held one is freed first).  0, -1 for a null
- * argument or no word, -2 out of memory (tvqerrno 55). */
+ * argument or no word, -2 out of memory (tvqerrno TVQE_NO_MEM). */
 int removeDuplicates(const char *text, char **result);
 
 #endif

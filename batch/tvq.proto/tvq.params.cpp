@@ -548,9 +548,6 @@ bool_t xdr_parameterInfo(XDR *xdrs, parameterInfo *p, PKVP *pairs, TAVHeader *hd
 
 namespace {
 
-/* The reply code that still carries the record. */
-const int E_UNKNOWN_USER = 16;
-
 parameterInfo paramInfo;
 struct infoReq paramReq;
 /* The name list of a call without names: the empty text in every slot
@@ -631,7 +628,7 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
     } replyHolder{&reply};
     if (rc < 0) return nullptr;
     tvqerrno = (int16_t)hdr.opCode;
-    if (tvqerrno != 0 && tvqerrno != E_UNKNOWN_USER) return nullptr;
+    if (tvqerrno != 0 && tvqerrno != TVQE_BAD_USER) return nullptr;
     int code = tvqerrno;
     xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr && rc > 0 ? rc : 0),
                   XDR_DECODE);

@@ -33,7 +33,8 @@ typedef struct parameterInfo {
 /* Asks the master batch daemon for the batch parameters.  names and count
  * may be null (both commands pass none).  The library's own record, which
  * the next call clears and refills; null with tvqerrno set.  An answer
- * with code 16 (unknown user) still returns the record, tvqerrno 16. */
+ * with TVQE_BAD_USER (unknown user) still returns the record and leaves
+ * that in tvqerrno. */
 parameterInfo *tvq_parameterinfo(char **names, int *count, int options);
 
 /* Encodes or decodes a record under the header's version.  pairs: when
@@ -48,9 +49,9 @@ bool_t xdr_parameterInfo(XDR *xdrs, parameterInfo *p, PKVP *pairs, TAVHeader *hd
 void init_params(parameterInfo *p);
 
 /* The pair-carried members of p as a list of TVQ_PARAM_NUM_PAIRS pairs,
- * stamped with the program-wide clock.  1; 0 with tvqerrno 35 for a null
- * argument or 55 when storage runs out.  The caller frees the list with
- * free_PKVPs. */
+ * stamped with the program-wide clock.  1; 0 with tvqerrno TVQE_BAD_ARG for a
+ * null argument or TVQE_NO_MEM when storage runs out.  The caller frees the
+ * list with free_PKVPs. */
 int convertPost701paramsToPKVPs(const parameterInfo *p, PKVP *pairs);
 /* Sets the member a pair names (unknown keys change nothing). */
 void setParamFromPKVP(parameterInfo *p, const struct param_entry *e);

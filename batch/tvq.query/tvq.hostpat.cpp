@@ -51,14 +51,14 @@ struct idxList *my_parseJobArrayIndex(const char *jobName, int *error, int *maxi
     bool dash = false, afterDash = false;
     for (const char *p = open; *p; p++) {
         if ((unsigned char)*p & 0x80) {
-            if (error) *error = 134;
+            if (error) *error = TVQE_BAD_ARRAY_INDEX;
             return nullptr;
         }
         if (dash && *p != ' ' && *p != '\t' && *p != ']') afterDash = true;
         if (*p == '-' && !dash) dash = true;
     }
     if (dash && !afterDash) {
-        if (error) *error = 294;
+        if (error) *error = TVQE_ARRAY_END_INDEX;
         return nullptr;
     }
 
@@ -66,24 +66,24 @@ struct idxList *my_parseJobArrayIndex(const char *jobName, int *error, int *maxi
     struct idxList *list = nullptr;
     yybuff = const_cast<char *>(open);
     if (idxparse(&list, &max) != 0) {
-        if (error) *error = idxerrcode == 2 ? 55 : 42;
+        if (error) *error = idxerrcode == 2 ? TVQE_NO_MEM : TVQE_BAD_JOB_NAME;
         return nullptr;
     }
     long long elements = 0;
     for (struct idxList *e = list; e; e = e->next) {
         if (e->end == IDX_OPEN_END) {
-            err = 135;
+            err = TVQE_ARRAY_INDEX_LARGE;
             break;
         }
         if (e->start < 1 || e->step < 1 || e->start > e->end) {
-            err = 134;
+            err = TVQE_BAD_ARRAY_INDEX;
             continue;
         }
         elements += ((long long)e->end - e->start) / e->step + 1;
     }
     if (!err) {
         if (max == IDX_OPEN_END) max = elements > IDX_OPEN_END ? IDX_OPEN_END : (int)elements;
-        if (elements > elementLimit) err = 135;
+        if (elements > elementLimit) err = TVQE_ARRAY_INDEX_LARGE;
     }
     if (err) {
         freeIdxList(list);

@@ -20,8 +20,10 @@ int expandCondensedHosts_r(const char *pattern, int *count, int limit, int *resu
 
 /* The index list of a job name's bracket part (the first '[' after the
  * last '/'), checked and counted.  NULL with *error 0 for a name without
- * one; otherwise NULL with *error 134 (bad index), 135 (open or too many
- * elements), 294 (dash without an end), 42 (syntax) or 55 (memory).
+ * one; otherwise NULL with *error TVQE_BAD_ARRAY_INDEX (bad index),
+ * TVQE_ARRAY_INDEX_LARGE (open or too many elements), TVQE_ARRAY_END_INDEX
+ * (dash without an end), TVQE_BAD_JOB_NAME (syntax) or TVQE_NO_MEM
+ * (memory).
  * *maximum receives the "%" limit, or the element count without one. */
 struct idxList *my_parseJobArrayIndex(const char *jobName, int *error, int *maximum, int elementLimit);
 

@@ -87,7 +87,7 @@ bool ask(int opCode, xdrFunc_t encode, void *body, size_t bodyRoom, bool nonInte
     return true;
 }
 
-/* Decodes the reply body; 61 when it does not read. */
+/* Decodes the reply body; TVQE_XDR when it does not read. */
 bool decode(Reply &r, xdrFunc_t fn, void *into) {
     static char empty[4];
     XDR x;

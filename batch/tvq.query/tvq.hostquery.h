@@ -10,6 +10,7 @@
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrsmall.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
+#include "batch/tvq.proto/tvq.error.h"
 
 #define TVQ_OP_HOST_INFO 5
 #define TVQ_OP_GROUP_INFO 7
@@ -31,12 +32,6 @@
 
 /* Option of the cluster query: the authentication is not interactive. */
 #define CLUSTER_OPT_NONINTERACT 0x1
-
-/* Answers of the master this unit tells apart. */
-#define TVQE_BAD_HOST 23
-#define TVQE_BAD_GROUP 28
-#define TVQE_HGROUP_NO_MEMBER 251
-#define TVQE_BAD_CU 398
 
 /* Most names a group query may carry. */
 #define GRP_INFO_MAX_NAMES 4096

@@ -85,14 +85,14 @@ int putIntoQueryString(char **text, const char *key, const char *value, int *siz
 int checkQueryInfo(struct queryInfo *qi) {
     if (qi == nullptr) return TVQE_BAD_ARG;
     for (int i = 0; qi->sourceClusterName != nullptr && i < qi->jobListNum; i++)
-        if (tooLong(qi->sourceClusterName[i], JOBSEL_MAXLEN_CLUSTER)) return 83;
-    if (tooLong(qi->userName, JOBSEL_MAXLEN_USER)) return 16;
-    if (tooLong(qi->jobName, JOBCOLQ_MAXLEN_JOBNAME)) return 42;
-    if (tooLong(qi->queueName, JOBCOLQ_MAXLEN_QUEUE)) return 18;
-    if (tooLong(qi->appName, JOBCOLQ_MAXLEN_QUEUE)) return 255;
+        if (tooLong(qi->sourceClusterName[i], JOBSEL_MAXLEN_CLUSTER)) return TVQE_BAD_CLUSTER;
+    if (tooLong(qi->userName, JOBSEL_MAXLEN_USER)) return TVQE_BAD_USER;
+    if (tooLong(qi->jobName, JOBCOLQ_MAXLEN_JOBNAME)) return TVQE_BAD_JOB_NAME;
+    if (tooLong(qi->queueName, JOBCOLQ_MAXLEN_QUEUE)) return TVQE_BAD_QUEUE;
+    if (tooLong(qi->appName, JOBCOLQ_MAXLEN_QUEUE)) return TVQE_APP_NAME_LONG;
     for (const char *s : {qi->jobGroupName, qi->projectName, qi->licenseProjectName, qi->serviceClassName})
         if (tooLong(s, JOBCOLQ_MAXLEN_GROUP)) return TVQE_BAD_ARG;
-    if (tooLong(qi->jobDescription, JOBCOLQ_MAXLEN_GROUP)) return 410;
+    if (tooLong(qi->jobDescription, JOBCOLQ_MAXLEN_GROUP)) return TVQE_DESCRIPTION_LONG;
     return 0;
 }
 

@@ -87,12 +87,12 @@ int freeQueryReq(struct jobInfoQuery *req);
 /* Sets the four fields to zero (owning nothing). */
 void clearjobInfoQueryContent(struct jobInfoQuery *req);
 /* 0, or the batch error number of the first selection text over its
- * limit (35 for a null selection). */
+ * limit (TVQE_BAD_ARG for a null selection). */
 int checkQueryInfo(struct queryInfo *qi);
 
 /* Sends the query (to cluster, or the local one when null) and returns the
  * library's head, or null with tvqerrno set.  When no job matches the head
- * holds 0 jobs and tvqerrno is 1.  The connection stays open for the
+ * holds 0 jobs and tvqerrno is TVQE_NO_JOB.  The connection stays open for the
  * fetches. */
 struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cluster);
 /* The same without extension pairs and target cluster. */
@@ -101,10 +101,11 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext(int numCols, int64_t *cols, char *qu
 int tvq_queryjobinfo(int numCols, int64_t *cols, char *queryText);
 int tvq_queryjobinfo_2(struct jobInfoQuery *req, char *cluster);
 
-/* The next record of the open column query, or null with tvqerrno set (47
- * after the last).  cols must be the columns of the query; *more receives
- * the number of records still to come.  head, when given and carrying host
- * groups, condenses the execution hosts.  unused is not looked at. */
+/* The next record of the open column query, or null with tvqerrno set
+ * (TVQE_EOF after the last).  cols must be the columns of the query; *more
+ * receives the number of records still to come.  head, when given and
+ * carrying host groups, condenses the execution hosts.  unused is not looked
+ * at. */
 struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, int unused,
                                         struct jobInfoHeadExt *head);
 struct jobInfoEnt *tvq_fetchjobinfo(int *more, int numCols, int64_t *cols, int unused);

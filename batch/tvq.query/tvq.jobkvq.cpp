@@ -223,7 +223,7 @@ int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode) {
     } replyHolder{&reply};
     if (rc < 0) return -1;
     tvqerrno = hdr.opCode;
-    if (hdr.opCode == 0 || hdr.opCode == 463) {
+    if (hdr.opCode == 0 || hdr.opCode == TVQE_NO_MATCH) {
         xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0),
                       XDR_DECODE);
         bool ok = xdr_PKVPs(&x, rec, &hdr);
@@ -262,7 +262,7 @@ int *tvq_queryjobcounters(struct queryInfo *qi) {
         for (int k = 0; k < JOBKVQ_NCOUNTERS; k++)
             if (strcmp(p.key, counterKeys[k]) == 0) result[k] = p.value != nullptr ? atoi(p.value) : 0;
     }
-    if (qi->jobListNum == 0 && (tvqerrno == 0 || tvqerrno == 463)) {
+    if (qi->jobListNum == 0 && (tvqerrno == 0 || tvqerrno == TVQE_NO_MATCH)) {
         /* States the selection did not ask for are not counted. */
         int o = qi->options;
         const int PEND = 0x4, SUSP = 0x8, RUN = 0x40;

@@ -31,9 +31,9 @@ extern char *errorMsg;
  * selection; the values are new texts.  0, or -1 for a null argument. */
 int queryInfo2PKVPs(PKVP *rec, struct queryInfo *qi);
 /* Sends the pairs with the request code (to cluster, or the local one when
- * null); the request pairs are released.  1 when an answer came (its code
- * in tvqerrno; with 0 or 463 rec holds the answer's pairs), -1 on failure.
- * The connection stays open until tvq_closejobinfo. */
+ * null); the request pairs are released.  1 when an answer came (its code in
+ * tvqerrno; with 0 or TVQE_NO_MATCH rec holds the answer's pairs), -1 on
+ * failure.  The connection stays open until tvq_closejobinfo. */
 int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode);
 /* A new array of JOBKVQ_NCOUNTERS slot counts (run, SSUSP, USUSP, UNKNOWN,
  * PEND, FWDPEND, PROV, PSUSP; -1 for a state the selection did not ask

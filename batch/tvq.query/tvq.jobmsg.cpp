@@ -76,7 +76,8 @@ bool hasJob(const struct jobExternalMsgReq *req) {
 }
 
 /* The attached file, opened as the real user without waiting on a FIFO;
- * -1 with tqerrno 69 (or tvqerrno 165 for what is not a regular file). */
+ * -1 with tqerrno 69 (or tvqerrno TVQE_NOT_REGULAR_FILE for what is not a
+ * regular file). */
 int openDataFile(const char *path, off_t *size) {
     int fd;
     {
@@ -92,7 +93,7 @@ int openDataFile(const char *path, off_t *size) {
     }
     if (!S_ISREG(st.st_mode)) {
         close(fd);
-        tvqerrno = TVQE_MSG_NOT_FILE;
+        tvqerrno = TVQE_NOT_REGULAR_FILE;
         return -1;
     }
     int flags = fcntl(fd, F_GETFL);
@@ -121,11 +122,11 @@ int tvq_readjobmsg(struct jobExternalMsgReq *req, struct jobExternalMsgReply *re
         return -1;
     }
     if (!hasJob(req)) {
-        tvqerrno = TVQE_MSG_NO_JOB;
+        tvqerrno = TVQE_BAD_JOBID;
         return -1;
     }
     if (req->msgIdx < 0) {
-        tvqerrno = TVQE_MSG_BAD_INDEX;
+        tvqerrno = TVQE_NO_MESSAGE;
         return -1;
     }
     static char empty[] = "";
@@ -186,7 +187,7 @@ int tvq_postjobmsg(struct jobExternalMsgReq *req, const char *dataFile) {
     };
     bool relaxed = (req->options & EXT_MSG_RELAX) && (req->options & EXT_MSG_RELAX2);
     if (req->desc != nullptr && strlen(req->desc) > EXT_MSG_MAX_DESC) {
-        tvqerrno = TVQE_MSG_DESC_LONG;
+        tvqerrno = TVQE_DATA_TRANSFER;
         return -1;
     }
     if (!hasJob(req) && !relaxed) {
@@ -194,7 +195,7 @@ int tvq_postjobmsg(struct jobExternalMsgReq *req, const char *dataFile) {
         return -1;
     }
     if (req->msgIdx < 0) {
-        tvqerrno = TVQE_MSG_BAD_INDEX;
+        tvqerrno = TVQE_NO_MESSAGE;
         return -1;
     }
     if (req->desc != nullptr && strchr(req->desc, '\n') != nullptr && !relaxed) {

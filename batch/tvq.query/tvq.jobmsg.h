@@ -7,6 +7,7 @@
 #include "batch/tvq.objects/tvq.xdrjob.h"
 #include "batch/tvq.objects/tvq.xdrsla.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
+#include "batch/tvq.proto/tvq.error.h"
 
 #define TVQ_OP_POST_JOB_MSG 38
 #define TVQ_OP_READ_JOB_MSG 39
@@ -27,12 +28,6 @@
 #define EXT_MSG_CHUNK 8192
 /* Longest description a message may carry. */
 #define EXT_MSG_MAX_DESC 1048575
-
-/* Error numbers of the message requests. */
-#define TVQE_MSG_NO_JOB 140
-#define TVQE_MSG_BAD_INDEX 164
-#define TVQE_MSG_NOT_FILE 165
-#define TVQE_MSG_DESC_LONG 167
 
 /* Reads one message into *reply (the caller owns its texts).  0; or, when
  * EXT_MSG_READ_DATA was asked and reply->msg.dataStatus is

@@ -319,7 +319,7 @@ bool hostSelection(const char *hostName, int *options, std::string *hosts, std::
             }
         }
         if (!resolved && name.size() > JOBSEL_MAXLEN_HOST) {
-            tvqerrno = 23;
+            tvqerrno = TVQE_BAD_HOST;
             return false;
         }
         *hosts += name;
@@ -508,7 +508,7 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
             return false;
         }
     if (tooLong(sel->jobDescription, JOBSEL_MAXLEN_GROUP)) {
-        tvqerrno = 410;
+        tvqerrno = TVQE_DESCRIPTION_LONG;
         return false;
     }
     req.jobGroup = text(byIds ? nullptr : sel->jobGroupName);
@@ -518,11 +518,11 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
     req.jobDescription = text(sel->jobDescription);
 
     if (tooLong(sel->appName, JOBSEL_MAXLEN_APP)) {
-        tvqerrno = 255;
+        tvqerrno = TVQE_APP_NAME_LONG;
         return false;
     }
     if (tooLong(sel->queueName, JOBSEL_MAXLEN_QUEUE)) {
-        tvqerrno = 18;
+        tvqerrno = TVQE_BAD_QUEUE;
         return false;
     }
     req.app = text(sel->appName);
@@ -532,13 +532,13 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
     req.host = text(cr.hosts.c_str());
 
     if (tooLong(sel->jobName, JOBSEL_MAXLEN_JOBNAME)) {
-        tvqerrno = 42;
+        tvqerrno = TVQE_BAD_JOB_NAME;
         return false;
     }
     req.jobName = text(sel->jobName);
     if (sel->userName != nullptr) {
         if (tooLong(sel->userName, JOBSEL_MAXLEN_USER)) {
-            tvqerrno = 16;
+            tvqerrno = TVQE_BAD_USER;
             return false;
         }
         req.userName = sel->userName;
@@ -562,11 +562,11 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
     }
     req.jobId = sel->jobId;
     if (tooLong(sel->clusterName, JOBSEL_MAXLEN_CLUSTER)) {
-        tvqerrno = 83;
+        tvqerrno = TVQE_BAD_CLUSTER;
         return false;
     }
     if (tooLong(sel->rsvId, JOBSEL_MAXLEN_RSVID)) {
-        tvqerrno = 322;
+        tvqerrno = TVQE_RSV_BAD_NAME;
         return false;
     }
     req.clusterName = text(sel->clusterName);
@@ -716,7 +716,7 @@ struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *selIn) {
     if (rc < 0) return nullptr;
     char *reply = kept.body;
     tvqerrno = hdr.opCode;
-    if (tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
+    if (tvqerrno != 0 && tvqerrno != TVQE_NO_MATCH) {
         closeJobQueryChan_();
         return nullptr;
     }

@@ -266,7 +266,7 @@ struct jobInfoHead *tvq_openjobinfo_a(int64_t jobId, char *jobName, char *userNa
 int tvq_openjobinfo(int64_t jobId, char *jobName, char *userName, char *queueName, char *hostName,
                     int options);
 
-/* The next record, or NULL with tvqerrno set (47 after the last one).
+/* The next record, or NULL with tvqerrno set (TVQE_EOF after the last one).
  * more, when given, receives the number of records still to come.  When
  * head is given and carries host groups, host names are condensed. */
 struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head);

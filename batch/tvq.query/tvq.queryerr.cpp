@@ -152,13 +152,15 @@ void jobInfoErr(int64_t jobId, const char *jobName, const char *user, const char
      * failure is told by its own text, never as "not found".  A caller
      * that has not set the error number (0) means "no matching job". */
     int err = tvqerrno;
-    if (err != 1 && err != 0) {
+    if (err != TVQE_NO_JOB && err != 0) {
         const char *item = nullptr;
-        if (user && err == 16) item = user;
-        if (queue && err == 18) item = queue;
-        if (host && (err == 23 || (err >= 341 && err <= 349))) item = host;
-        if (app && err == 255) item = app;
-        if (jobDescription && err == 410) item = jobDescription;
+        if (user && err == TVQE_BAD_USER) item = user;
+        if (queue && err == TVQE_BAD_QUEUE) item = queue;
+        if (host &&
+            (err == TVQE_BAD_HOST || (err >= TVQE_CONDENSED_OPEN_BRACKET && err <= TVQE_CONDENSED_INDEX)))
+            item = host;
+        if (app && err == TVQE_APP_NAME_LONG) item = app;
+        if (jobDescription && err == TVQE_DESCRIPTION_LONG) item = jobDescription;
         tvq_perror(item);
         return;
     }

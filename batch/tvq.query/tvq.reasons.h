@@ -76,7 +76,7 @@ int isCandidateHostReason(int code, int hostPart);
  * built-in resources and the first record's own extra names).
  * clusterIdx: below 0 the head's host names serve the old form, else the
  * host table of that remote cluster of the head.  The empty text on bad
- * arguments or failure (tvqerrno 55 when out of memory). */
+ * arguments or failure (tvqerrno TVQE_NO_MEM when out of memory). */
 const char *tvq_pendreason_ex(int level, const struct jobInfoEnt *job, struct jobInfoHead *head,
                               int clusterIdx);
 /* The same with working state of its own, the load index names coming
@@ -84,7 +84,7 @@ const char *tvq_pendreason_ex(int level, const struct jobInfoEnt *job, struct jo
 const char *tvq_pendreason_ex_hub(int level, const struct jobInfoEnt *job, struct jobInfoHead *head,
                                   int clusterIdx, struct tqInfo *info);
 /* The old-form text of numReasons reason words; the empty text with
- * tvqerrno 35 for an empty list, 55 when out of memory. */
+ * tvqerrno TVQE_BAD_ARG for an empty list, TVQE_NO_MEM when out of memory. */
 const char *tvq_pendreason(int numReasons, const int *reasons, struct jobInfoHead *head,
                            struct loadIndexLog *ld, int clusterIdx);
 
@@ -97,7 +97,7 @@ extern struct tqInfo *(*tvqReasonClusterInfo_)(void);
  * first; where the text found does not name the resource, *objects (when
  * objects is given) becomes "Resource: <name>".  *objects is cleared first;
  * a null *objects gets a new 4096-byte buffer that the caller frees (null
- * and tvqerrno 55 when that fails). */
+ * and tvqerrno TVQE_NO_MEM when that fails). */
 const char *getCustomReasonMsg(int code, const char *resource, char **objects);
 /* The text of a job-count limit reason (4701 to 4707, 4801 to 4805); a
  * custom text wins; "" for another code.  Writes at most size bytes. */

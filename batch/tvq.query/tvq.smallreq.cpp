@@ -22,7 +22,7 @@ struct ReplyHolder {
 
 /* Encodes body behind the header (and auth when given), calls the master
  * of the local cluster and leaves the answer's code in hdr.  The reply
- * length, or -1 with tvqerrno set (61 for the encoding). */
+ * length, or -1 with tvqerrno set (TVQE_XDR for the encoding). */
 int exchange(void *body, xdrFunc_t codec, TAVHeader *hdr, struct tavAuth *auth, size_t size,
              ReplyHolder *reply) {
     std::vector<char> buf;

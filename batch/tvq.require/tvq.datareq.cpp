@@ -29,28 +29,6 @@ int disableJsendEnh;
 
 namespace {
 
-enum {
-    E_NO_SPEC = 689,
-    E_DATA_AND_RESET = 690,
-    E_OPEN_SPEC = 693,
-    E_FORMAT = 697,
-    E_HOST_ADDRESS = 698,
-    E_DATA_AND_CHKPNT = 699,
-    E_SIZE = 706,
-    E_NOT_ABSOLUTE = 708,
-    E_NOTHING = 709,
-    E_WILDCARD = 710,
-    E_BAD_CHAR = 711,
-    E_ARRAY_CHAR = 712,
-    E_TAG_AND_DATA = 713,
-    E_SIGNATURE_AND_INDEX = 719,
-    E_HOST_INVALID = 727,
-    E_HOST_MISSING = 728,
-    E_GROUP_AND_RESET = 734,
-    E_TAG_AND_GROUP = 737,
-    E_ARRAY_INDEX = 134
-};
-
 bool paramYes(int key) {
     const char *v = tvqParams[key].paramValue;
     return v != nullptr && strcasecmp(v, "y") == 0;
@@ -69,11 +47,11 @@ std::string dropFinalStar(std::string s) {
 int pathError(int rc) {
     switch (rc) {
     case 0: return 0;
-    case -2: return E_NOT_ABSOLUTE;
-    case -3: return E_WILDCARD;
-    case -4: return E_BAD_CHAR;
-    case -5: return E_ARRAY_CHAR;
-    default: return E_FORMAT;
+    case -2: return TVQE_DATA_NOT_ABSOLUTE;
+    case -3: return TVQE_DATA_WILDCARD;
+    case -4: return TVQE_DATA_BAD_CHAR;
+    case -5: return TVQE_DATA_ARRAY_CHAR;
+    default: return TVQE_DATA_FORMAT;
     }
 }
 
@@ -139,7 +117,7 @@ int fillStinfile(std::vector<dataSpecInfo> &list, submitReq *req) {
     size_t n = 0;
     for (auto &d : list)
         n += d.stinfiles.size();
-    if (n == 0) return E_NOTHING;
+    if (n == 0) return TVQE_DATA_NOTHING;
     auto *out = static_cast<stinfile *>(calloc(n, sizeof(stinfile)));
     if (out == nullptr) return TVQE_NO_MEM;
     size_t i = 0;
@@ -179,17 +157,17 @@ int pathWord(const std::string &word, const char *jobName, std::vector<dataSpecI
     free(path);
     int err = 0;
     if (kind < 0) {
-        err = E_FORMAT;
+        err = TVQE_DATA_FORMAT;
     } else {
         int rc = checkFileName(p.c_str());
         if (rc == -1)
-            err = E_FORMAT;
+            err = TVQE_DATA_FORMAT;
         else if (rc == -2)
-            err = E_NOT_ABSOLUTE;
+            err = TVQE_DATA_NOT_ABSOLUTE;
         else if (kind == 2 && h.empty())
-            err = E_HOST_MISSING;
+            err = TVQE_DATA_HOST_MISSING;
         else if (kind == 2 && h.find_first_of(" \t/") != std::string::npos)
-            err = E_HOST_INVALID;
+            err = TVQE_DATA_HOST_INVALID;
     }
     if (err != 0) {
         setText(errText, errLen, word);
@@ -209,7 +187,7 @@ int pathWord(const std::string &word, const char *jobName, std::vector<dataSpecI
     if (fp == nullptr) {
         setText(errText, errLen, word);
         fprintf(stderr, "Error in <%s> at line number <%d>: <%s>.\n", p.c_str(), 0, word.c_str());
-        return E_OPEN_SPEC;
+        return TVQE_DATA_SPEC_OPEN;
     }
     int lineNum = 0;
     while (char *line = getNextLineC_(fp, &lineNum, 0)) {
@@ -231,7 +209,7 @@ int pathWord(const std::string &word, const char *jobName, std::vector<dataSpecI
 }
 
 int dataRequirement(submit *sub, submitReq *req) {
-    if (sub->dataReq == nullptr || sub->dataReq[0] == '\0') return E_NO_SPEC;
+    if (sub->dataReq == nullptr || sub->dataReq[0] == '\0') return TVQE_DATA_NO_SPEC;
     disableJsendEnh = paramYes(TVQP_TAV_DATA_JSEND_CHKSUM);
     const char *chk = get_pairFromSubmit_ext(sub->submitExt, SUBEXT_DATA_CHECK);
     datachkFlag = (chk != nullptr && strcmp(chk, "Y") == 0) || paramYes(TVQP_TAV_DATA_DO_CHECK);
@@ -259,10 +237,10 @@ int dataRequirement(submit *sub, submitReq *req) {
     std::string word;
     while (nextWord(word)) {
         if (word.compare(0, 4, "tag:") == 0) {
-            if (tags == NO_TAGS && (sub->options4 & SUB4_DATA_USER_GROUP)) return E_TAG_AND_GROUP;
+            if (tags == NO_TAGS && (sub->options4 & SUB4_DATA_USER_GROUP)) return TVQE_DATA_TAG_AND_GROUP;
             std::string name = word.substr(4);
-            if (name.empty() && !nextWord(name)) return E_FORMAT;
-            if (checkTagNameStr(name.c_str()) != 0) return E_FORMAT;
+            if (name.empty() && !nextWord(name)) return TVQE_DATA_FORMAT;
+            if (checkTagNameStr(name.c_str()) != 0) return TVQE_DATA_FORMAT;
             if (tags == NO_TAGS) {
                 list.emplace_back();
                 tags = list.size() - 1;
@@ -277,7 +255,7 @@ int dataRequirement(submit *sub, submitReq *req) {
             if (int err = pathWord(word, jobName, list, errText.data(), errText.size())) return err;
             sawPath = true;
         }
-        if (tags != NO_TAGS && sawPath) return E_TAG_AND_DATA;
+        if (tags != NO_TAGS && sawPath) return TVQE_DATA_TAG_AND_DATA;
     }
     return fillStinfile(list, req);
 }
@@ -300,10 +278,10 @@ int preProcessDataOption(struct submit *sub, struct submitReq *req) {
     if (sub == nullptr || req == nullptr) return tvqerrno = TVQE_BAD_ARG;
     bool data = sub->options4 & SUB4_DATA_REQ;
     bool dataReset = sub->delOptions4 & SUB4_DATA_REQ;
-    if (data && dataReset) return tvqerrno = E_DATA_AND_RESET;
+    if (data && dataReset) return tvqerrno = TVQE_DATA_AND_RESET;
     if ((sub->options4 & SUB4_DATA_USER_GROUP) && (sub->delOptions4 & SUB4_DATA_USER_GROUP))
-        return tvqerrno = E_GROUP_AND_RESET;
-    if (data && (sub->options & SUB_CHKPNT_DIR)) return tvqerrno = E_DATA_AND_CHKPNT;
+        return tvqerrno = TVQE_DATA_GROUP_AND_RESET;
+    if (data && (sub->options & SUB_CHKPNT_DIR)) return tvqerrno = TVQE_DATA_AND_CHKPNT;
     req->nStinFile = 0;
     req->stinFile = nullptr;
     if (dataReset || !data) return tvqerrno = 0;
@@ -337,30 +315,30 @@ int parseDataSpecPath(const char *jobName, const char *entry, std::vector<dataSp
             p = e;
         }
     }
-    if (tok.empty() || tok.size() > 3) return fail(E_FORMAT);
+    if (tok.empty() || tok.size() > 3) return fail(TVQE_DATA_FORMAT);
     double sizeMB = -1;
-    if (disableJsendEnh && tok.size() == 3 && !sizeToken(tok[2], &sizeMB)) return fail(E_SIZE);
+    if (disableJsendEnh && tok.size() == 3 && !sizeToken(tok[2], &sizeMB)) return fail(TVQE_DATA_SIZE);
 
     char *hp = nullptr, *pp = nullptr;
     int kind = splitDataSrcPath(tok[0].c_str(), &hp, &pp);
     std::string host = hp ? hp : "", path = pp ? pp : "";
     free(hp);
     free(pp);
-    if (kind < 0) return fail(E_FORMAT);
+    if (kind < 0) return fail(TVQE_DATA_FORMAT);
     bool resolved = true;
     if (kind == 1) {
         const char *me = tq_getmyhostname2();
         if (me == nullptr) return fail(TVQE_SYS_CALL);
         host = me;
     } else {
-        if (host.empty()) return fail(E_HOST_MISSING);
-        if (host.find_first_of(" \t/") != std::string::npos) return fail(E_HOST_INVALID);
+        if (host.empty()) return fail(TVQE_DATA_HOST_MISSING);
+        if (host.find_first_of(" \t/") != std::string::npos) return fail(TVQE_DATA_HOST_INVALID);
         if (straddr_isIPv4(host.c_str()) || straddr_isIPv6(host.c_str()) || host == "localhost")
-            return fail(E_HOST_ADDRESS);
+            return fail(TVQE_DATA_HOST_ADDRESS);
         resolved = resolves(host);
     }
     bool index = path.find("%I") != std::string::npos;
-    if (index && tok.size() > 1) return fail(E_SIGNATURE_AND_INDEX);
+    if (index && tok.size() > 1) return fail(TVQE_DATA_SIGNATURE_AND_INDEX);
     int tokens = disableJsendEnh ? (int)tok.size() : 1;
 
     std::vector<std::string> paths;
@@ -539,7 +517,7 @@ int replaceArrayindex(const char *jobName, const char *path, std::vector<std::st
     if (list != nullptr) freeIdxList(list);
     if (rc != 0) {
         paths.clear();
-        if (err) *err = E_ARRAY_INDEX;
+        if (err) *err = TVQE_BAD_ARRAY_INDEX;
     }
     return rc;
 }

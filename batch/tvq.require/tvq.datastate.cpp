@@ -37,21 +37,6 @@
 
 namespace {
 
-enum {
-    E_START = 693,
-    E_SIGNATURE = 694,
-    E_ACCESS = 703,
-    E_SIZE = 706,
-    E_MISSING_FILE = 707,
-    E_LINK = 714,
-    E_FILE_TYPE = 717,
-    E_NOT_DIR = 721,
-    E_BROKEN_LINK = 769,
-    E_NOT_FILE = 770,
-    E_FOLDER = 771,
-    E_FOLDER_CONTENTS = 772
-};
-
 const char DEFAULT_SSH[] = "ssh -q -o PasswordAuthentication=no -o BatchMode=yes";
 const char FILE_FORMAT[] = "%n %s %n%i%s%Y %Y %F";
 const char FOLDER_FILE_FORMAT[] = "%n%i%s%Y%A";
@@ -259,7 +244,7 @@ int localFolder(dataSpecInfo &d, const std::string &dir, char *errText, size_t e
     int st = 0;
     std::vector<std::string> walk = walkArgs(dir, o);
     tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "checkSymbolicLinks", quoteWords(walk).c_str());
-    if (!run(walk, ERR_ONLY, out, &st)) return E_START;
+    if (!run(walk, ERR_ONLY, out, &st)) return TVQE_DATA_SPEC_OPEN;
     if (int rc = checkSymbolicLinks(out, errText, errLen)) return rc;
 
     std::string state;
@@ -277,7 +262,7 @@ int localFolder(dataSpecInfo &d, const std::string &dir, char *errText, size_t e
         list.insert(list.end(), o.types.begin(), o.types.end());
         list.push_back("-print0");
         tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "readFolderState", quoteWords(list).c_str());
-        if (!run(list, ERR_DISCARD, out, &st)) return E_START;
+        if (!run(list, ERR_DISCARD, out, &st)) return TVQE_DATA_SPEC_OPEN;
         std::vector<std::string> names;
         for (size_t p = 0; p < out.size();) {
             size_t e = out.find('\0', p);
@@ -292,15 +277,15 @@ int localFolder(dataSpecInfo &d, const std::string &dir, char *errText, size_t e
             for (size_t j = i; j < names.size() && j < i + PATHS_PER_RUN; j++)
                 a.push_back(names[j]);
             std::string part;
-            if (!run(a, ERR_DISCARD, part, &st)) return E_START;
+            if (!run(a, ERR_DISCARD, part, &st)) return TVQE_DATA_SPEC_OPEN;
             listing += part;
         }
         state = hexDigest(listing) + "  -\n";
         std::vector<std::string> du = o.du;
         du.push_back(dir);
-        if (!run(du, ERR_DISCARD, out, &st)) return E_START;
+        if (!run(du, ERR_DISCARD, out, &st)) return TVQE_DATA_SPEC_OPEN;
         state += out;
-        if (!run({"stat", "-L", "--format", "%Y", dir}, ERR_DISCARD, out, &st)) return E_START;
+        if (!run({"stat", "-L", "--format", "%Y", dir}, ERR_DISCARD, out, &st)) return TVQE_DATA_SPEC_OPEN;
         state += out;
     }
     return readFolderState(d, state, errText, errLen);
@@ -323,13 +308,13 @@ int localGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
             struct stat lb;
             tqRealUserScope asUser;
             if (lstat(bare.c_str(), &lb) == 0 && S_ISLNK(lb.st_mode))
-                *err = E_BROKEN_LINK;
+                *err = TVQE_DATA_BROKEN_LINK;
             else
-                *err = slash ? E_FOLDER : E_MISSING_FILE;
+                *err = slash ? TVQE_DATA_FOLDER : TVQE_DATA_MISSING_FILE;
         } else if (saved == ENOTDIR) {
-            *err = E_NOT_DIR;
+            *err = TVQE_DATA_NOT_DIR;
         } else if (saved == EACCES) {
-            *err = E_ACCESS;
+            *err = TVQE_DATA_ACCESS;
         } else {
             *err = TVQE_INTERNAL;
         }
@@ -342,11 +327,11 @@ int localGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
         d.pathType = DATA_PATH_FOLDER;
     else if (S_ISDIR(sb.st_mode)) {
         setText(errText, errLen, d.path);
-        *err = E_NOT_FILE;
+        *err = TVQE_DATA_NOT_FILE;
         return -1;
     } else if (!S_ISREG(sb.st_mode)) {
         setText(errText, errLen, d.path);
-        *err = E_FILE_TYPE;
+        *err = TVQE_DATA_FILE_TYPE;
         return -1;
     } else {
         d.pathType = DATA_PATH_FILE;
@@ -361,7 +346,7 @@ int localGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
         std::string out;
         int st = 0;
         if (!run({"stat", "-L", "--format", FILE_FORMAT, path}, ERR_DISCARD, out, &st)) {
-            e = E_START;
+            e = TVQE_DATA_SPEC_OPEN;
         } else {
             out = std::string(readable ? "FILE_EXISTS " : "NO ") + out;
             e = readFileState(d, out, errText, errLen);
@@ -441,9 +426,9 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
     if (rc != 0) {
         if (*err == 0) {
             if (folder)
-                *err = rc == -3 ? E_NOT_DIR : rc == -2 ? E_BROKEN_LINK : E_FOLDER;
+                *err = rc == -3 ? TVQE_DATA_NOT_DIR : rc == -2 ? TVQE_DATA_BROKEN_LINK : TVQE_DATA_FOLDER;
             else
-                *err = rc == -4 ? E_NOT_FILE : rc == -2 ? E_BROKEN_LINK : E_ACCESS;
+                *err = rc == -4 ? TVQE_DATA_NOT_FILE : rc == -2 ? TVQE_DATA_BROKEN_LINK : TVQE_DATA_ACCESS;
         }
         setText(errText, errLen, d.spec);
         return -1;
@@ -456,7 +441,7 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
         std::vector<std::string> walk = walkArgs(path, o);
         std::string cmd = quoteWords(walk) + " 2>&1 >/dev/null";
         if (!runRemote(d.host, cmd, ERR_MERGE, out, &st)) {
-            e = E_START;
+            e = TVQE_DATA_SPEC_OPEN;
         } else if ((e = checkSymbolicLinks(out, errText, errLen)) == 0) {
             std::vector<std::string> list = {"find", "-L", path};
             list.insert(list.end(), o.depth.begin(), o.depth.end());
@@ -470,7 +455,7 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
                                " | md5sum; " + quoteWords(du) + "; stat -L --format %Y " + q +
                                "; else echo FAIL; fi 2>/dev/null";
             if (!runRemote(d.host, run2, ERR_DISCARD, out, &st))
-                e = E_START;
+                e = TVQE_DATA_SPEC_OPEN;
             else
                 e = readFolderState(d, out, errText, errLen);
         }
@@ -479,7 +464,7 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
         std::string cmd = "printf 'FILE_EXISTS '; stat -L --format=" + tqShellQuote(FILE_FORMAT) + " " +
                           tqShellQuote(path) + " 2>/dev/null";
         if (!runRemote(d.host, cmd, ERR_DISCARD, out, &st))
-            e = E_START;
+            e = TVQE_DATA_SPEC_OPEN;
         else
             e = readFileState(d, out, errText, errLen);
     }
@@ -625,23 +610,23 @@ int checkSymbolicLinks(const std::string &output, char *errText, size_t errLen) 
     for (const std::string &l : lines(output)) {
         if (l.compare(0, 5, "find:") == 0) {
             setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
-            return E_FOLDER;
+            return TVQE_DATA_FOLDER;
         }
         if (l.compare(0, 5, "tail:") == 0) {
             setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
-            return E_FOLDER_CONTENTS;
+            return TVQE_DATA_FOLDER_CONTENTS;
         }
         if (l.find("Permission denied") != std::string::npos) {
             setText(errText, errLen, l);
-            return E_FOLDER;
+            return TVQE_DATA_FOLDER;
         }
         if (l.find("broken symbolic link") != std::string::npos) {
             setText(errText, errLen, l);
-            return E_BROKEN_LINK;
+            return TVQE_DATA_BROKEN_LINK;
         }
         if (l.find("Cannot access ") != std::string::npos) {
             setText(errText, errLen, l);
-            return E_FOLDER_CONTENTS;
+            return TVQE_DATA_FOLDER_CONTENTS;
         }
     }
     return 0;
@@ -655,24 +640,24 @@ int readFolderState(dataSpecInfo &d, const std::string &output, char *errText, s
             for (const char *tool : {"find:", "du:", "ssh:", "sh:", "stat:"})
                 if (x.find(tool) != std::string::npos) {
                     setText(errText, errLen, x);
-                    return E_SIGNATURE;
+                    return TVQE_DATA_SIGNATURE;
                 }
         }
-        return E_SIGNATURE;
+        return TVQE_DATA_SIGNATURE;
     }
     std::vector<std::string> w0 = splitBlanks(l[0].c_str());
     if (w0.size() < 2 || w0[0].size() != 32) {
         setText(errText, errLen, "Bad output format:" + l[0]);
-        return E_SIGNATURE;
+        return TVQE_DATA_SIGNATURE;
     }
     std::string size = firstWord(l[1]), mtime = firstWord(l[2]);
     if (!allDigits(size.c_str())) {
         setText(errText, errLen, "Bad output format:" + l[1]);
-        return E_SIGNATURE;
+        return TVQE_DATA_SIGNATURE;
     }
     if (!allDigits(mtime.c_str())) {
         setText(errText, errLen, "Bad output format:" + l[2]);
-        return E_SIGNATURE;
+        return TVQE_DATA_SIGNATURE;
     }
     std::string path = d.path;
     if (d.pathType == DATA_PATH_FOLDER && (path.empty() || path.back() != '/')) path += "/";
@@ -706,7 +691,7 @@ int readFileState(dataSpecInfo &d, const std::string &output, char *errText, siz
         if (type == "symbolic") {
             if (name == d.path && next() == "link") {
                 setText(errText, errLen, name);
-                return E_LINK;
+                return TVQE_DATA_LINK;
             }
             fprintf(stderr, "File <%s> is a symbolic link. Ignoring.\n", name.c_str());
             continue;
@@ -714,17 +699,17 @@ int readFileState(dataSpecInfo &d, const std::string &output, char *errText, siz
         if (type == "directory") {
             if (d.pathType != DATA_PATH_FOLDER_FILES && status != "FILE_EXISTS") {
                 setText(errText, errLen, name);
-                return E_ACCESS;
+                return TVQE_DATA_ACCESS;
             }
             continue;
         }
         if (type.find("regular") == std::string::npos) {
             setText(errText, errLen, "Unsupported file type:" + name + " " + type);
-            return E_FILE_TYPE;
+            return TVQE_DATA_FILE_TYPE;
         }
         if (status != "FILE_EXISTS") {
             setText(errText, errLen, name);
-            return E_ACCESS;
+            return TVQE_DATA_ACCESS;
         }
         if (int rc = addRecord(d, name, sig, size, mtime)) return rc;
     }
@@ -789,7 +774,7 @@ int completeSignatures(dataSpecInfo &d, int *err, char *errText, size_t errLen) 
                 if (sig.empty()) {
                     if (d.origin != DATA_ORIGIN_REMOTE) {
                         setText(errText, errLen, d.spec);
-                        *err = E_SIGNATURE;
+                        *err = TVQE_DATA_SIGNATURE;
                         return -1;
                     }
                     sig = d.host + ":" + (s.name != nullptr ? s.name : "");
@@ -806,7 +791,7 @@ int completeSignatures(dataSpecInfo &d, int *err, char *errText, size_t errLen) 
                 double bytes = d.sizeMB * 1024.0 * 1024.0;
                 if (bytes < 0) {
                     setText(errText, errLen, d.spec);
-                    *err = E_SIZE;
+                    *err = TVQE_DATA_SIZE;
                     return -1;
                 }
                 s.size = (uint64_t)(int64_t)bytes;

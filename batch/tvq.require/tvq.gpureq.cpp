@@ -71,11 +71,11 @@ int parseNum(const std::string &value, struct GpuReq *req) {
         else if (scope == "host")
             unit = GPU_NUM_UNIT_HOST;
         else
-            return GPUREQ_E_SYNTAX;
+            return TVQE_GPUREQ_SYNTAX;
         count = value.substr(0, slash);
     }
     int n = positiveInt(count);
-    if (n == TQ_ATOI_FAIL) return GPUREQ_E_NUM;
+    if (n == TQ_ATOI_FAIL) return TVQE_GPUREQ_NUM;
     req->num = n;
     req->numUnit = unit;
     return 0;
@@ -86,9 +86,9 @@ int parseMps(const std::string &value, struct GpuReq *req) {
     std::string head = value;
     size_t comma = value.find(',');
     if (comma != std::string::npos) {
-        if (comma == 0) return GPUREQ_E_MPS;
+        if (comma == 0) return TVQE_GPUREQ_MPS;
         std::string rest = trimmed(value.substr(comma + 1));
-        if (rest.empty()) return GPUREQ_E_MPS;
+        if (rest.empty()) return TVQE_GPUREQ_MPS;
         size_t from = 0;
         for (;;) {
             size_t next = rest.find(',', from);
@@ -99,7 +99,7 @@ int parseMps(const std::string &value, struct GpuReq *req) {
             else if (same(piece, "nocvd"))
                 bits |= GPU_MPS_NOCVD;
             else
-                return GPUREQ_E_MPS;
+                return TVQE_GPUREQ_MPS;
             if (next == std::string::npos) break;
             from = next + 1;
         }
@@ -113,38 +113,38 @@ int parseMps(const std::string &value, struct GpuReq *req) {
         bits |= GPU_MPS_PER_GPU;
     else if (same(head, "no")) {
         /* "no" cannot share; it drops ",nocvd". */
-        if (bits & GPU_MPS_SHARED) return GPUREQ_E_MPS;
+        if (bits & GPU_MPS_SHARED) return TVQE_GPUREQ_MPS;
         bits = 0;
     } else
-        return GPUREQ_E_MPS;
+        return TVQE_GPUREQ_MPS;
     req->mps = bits;
     return 0;
 }
 
 int parseModel(const std::string &value, struct GpuReq *req) {
-    if (value.size() >= GPUREQ_TEXTLEN) return GPUREQ_E_MODEL;
+    if (value.size() >= GPUREQ_TEXTLEN) return TVQE_GPUREQ_MODEL;
     size_t dash = value.find('-');
     std::string stored = value;
     if (dash != std::string::npos) {
-        if (dash == 0) return GPUREQ_E_MODEL;
+        if (dash == 0) return TVQE_GPUREQ_MODEL;
         std::string size;
-        if (!convertedSize(value.substr(dash + 1), kMinSize, size)) return GPUREQ_E_MODEL;
+        if (!convertedSize(value.substr(dash + 1), kMinSize, size)) return TVQE_GPUREQ_MODEL;
         stored = value.substr(0, dash + 1) + size;
     }
     /* A converted size can be longer than what was written. */
-    return store(req->gmodel, stored) ? 0 : GPUREQ_E_MODEL;
+    return store(req->gmodel, stored) ? 0 : TVQE_GPUREQ_MODEL;
 }
 
 int parseMem(const std::string &value, struct GpuReq *req) {
-    if (value.size() >= GPUREQ_TEXTLEN) return GPUREQ_E_MEM;
+    if (value.size() >= GPUREQ_TEXTLEN) return TVQE_GPUREQ_MEM;
     std::string stored;
     if (isanumber_(value.c_str())) {
-        if (!(strtod(value.c_str(), nullptr) >= kMinSize)) return GPUREQ_E_MEM;
+        if (!(strtod(value.c_str(), nullptr) >= kMinSize)) return TVQE_GPUREQ_MEM;
         stored = value;
     } else if (!convertedSize(value, 0, stored)) {
-        return GPUREQ_E_MEM;
+        return TVQE_GPUREQ_MEM;
     }
-    return store(req->gmem, stored) ? 0 : GPUREQ_E_MEM;
+    return store(req->gmem, stored) ? 0 : TVQE_GPUREQ_MEM;
 }
 
 /* Which keys the text gave. */
@@ -165,7 +165,7 @@ int parseTerm(const std::string &key, const std::string &value, struct GpuReq *r
         else if (same(value, "exclusive_process"))
             req->mode = 3;
         else
-            return GPUREQ_E_MODE;
+            return TVQE_GPUREQ_MODE;
         return 0;
     }
     if (same(key, "mps")) {
@@ -174,7 +174,7 @@ int parseTerm(const std::string &key, const std::string &value, struct GpuReq *r
     }
     if (same(key, "j_exclusive")) {
         given.jExclusive = true;
-        return (req->jExclusive = yesNo(value)) < 0 ? GPUREQ_E_JEXCLUSIVE : 0;
+        return (req->jExclusive = yesNo(value)) < 0 ? TVQE_GPUREQ_JEXCLUSIVE : 0;
     }
     if (same(key, "gmodel")) {
         given.gmodel = true;
@@ -186,15 +186,15 @@ int parseTerm(const std::string &key, const std::string &value, struct GpuReq *r
     }
     if (same(key, "gtile")) {
         given.gtile = true;
-        if (value.size() >= GPUREQ_TEXTLEN) return GPUREQ_E_TILE;
-        if (value != GPU_TILE_NONE && positiveInt(value) == TQ_ATOI_FAIL) return GPUREQ_E_TILE;
+        if (value.size() >= GPUREQ_TEXTLEN) return TVQE_GPUREQ_TILE;
+        if (value != GPU_TILE_NONE && positiveInt(value) == TQ_ATOI_FAIL) return TVQE_GPUREQ_TILE;
         store(req->gtile, value);
         return 0;
     }
     if (same(key, "nvlink") || same(key, "glink")) {
         bool nv = same(key, "nvlink");
         (nv ? given.nvlink : given.glink) = true;
-        if (!same(value, "yes")) return nv ? GPUREQ_E_NVLINK : GPUREQ_E_GLINK;
+        if (!same(value, "yes")) return nv ? TVQE_GPUREQ_NVLINK : TVQE_GPUREQ_GLINK;
         req->glink = 1;
         return 0;
     }
@@ -203,9 +203,9 @@ int parseTerm(const std::string &key, const std::string &value, struct GpuReq *r
         int GpuReq::*field;
         bool Given::*given;
         int error;
-    } flags[] = {{"block", &GpuReq::block, &Given::block, GPUREQ_E_BLOCK},
-                 {"gpack", &GpuReq::gpack, &Given::gpack, GPUREQ_E_GPACK},
-                 {"aff", &GpuReq::aff, nullptr, GPUREQ_E_AFF}};
+    } flags[] = {{"block", &GpuReq::block, &Given::block, TVQE_GPUREQ_BLOCK},
+                 {"gpack", &GpuReq::gpack, &Given::gpack, TVQE_GPUREQ_GPACK},
+                 {"aff", &GpuReq::aff, nullptr, TVQE_GPUREQ_AFF}};
     for (const auto &f : flags)
         if (same(key, f.key)) {
             if (f.given) given.*f.given = true;
@@ -213,9 +213,9 @@ int parseTerm(const std::string &key, const std::string &value, struct GpuReq *r
         }
     if (same(key, "gvendor")) {
         req->gvendor = getGpuVendorByStr(value.c_str());
-        return req->gvendor < 0 ? GPUREQ_E_VENDOR : 0;
+        return req->gvendor < 0 ? TVQE_GPUREQ_VENDOR : 0;
     }
-    return GPUREQ_E_SYNTAX;
+    return TVQE_GPUREQ_SYNTAX;
 }
 
 int parse(const char *text, struct GpuReq *req) {
@@ -224,17 +224,17 @@ int parse(const char *text, struct GpuReq *req) {
     req->mode = req->aff = req->block = req->gpack = req->glink = req->gvendor = -1;
     req->numUnit = 0;
     Given given;
-    tvqReq::TermRules rules = {767, true, GPUREQ_E_SYNTAX};
+    tvqReq::TermRules rules = {767, true, TVQE_GPUREQ_SYNTAX};
     int rc = tvqReq::forEachTerm(text, rules, [&](const std::string &key, const std::string &value) {
         return parseTerm(key, value, req, given);
     });
     if (rc != 0) return rc;
     if (!given.num && (given.gmodel || given.gmem || given.gtile || given.nvlink || given.glink))
-        return GPUREQ_E_SYNTAX;
+        return TVQE_GPUREQ_SYNTAX;
     if (given.num && given.gtile && strcmp(req->gtile, GPU_TILE_NONE) != 0 &&
         req->num % atoi(req->gtile) != 0)
-        return GPUREQ_E_TILE;
-    if (given.nvlink && given.glink) return GPUREQ_E_GLINK_NVLINK;
+        return TVQE_GPUREQ_TILE;
+    if (given.nvlink && given.glink) return TVQE_GPUREQ_GLINK_NVLINK;
     if (!given.num) req->num = -1;
     if (!given.mode) req->mode = 4;
     if (!given.mps) req->mps = -1;
@@ -361,13 +361,13 @@ int checkGpuVendor(struct GpuReq *req, const char *name) {
     if (req->mps < 1 && req->mode != 1 && req->mode != 3) {
         if (name == nullptr) return 0;
         if (req->gvendor < 1) req->gvendor = code;
-        return code != req->gvendor ? GPUREQ_E_VENDOR_CONFLICT : 0;
+        return code != req->gvendor ? TVQE_GPUREQ_VENDOR_CONFLICT : 0;
     }
     /* MPS and the exclusive modes exist only on the one vendor. */
     const int nvidia = gpuVendorStrMapping[0].code;
-    if (req->gvendor == gpuVendorStrMapping[1].code) return GPUREQ_E_VENDOR_CONFLICT;
+    if (req->gvendor == gpuVendorStrMapping[1].code) return TVQE_GPUREQ_VENDOR_CONFLICT;
     req->gvendor = nvidia;
-    if (name != nullptr && code != nvidia) return GPUREQ_E_VENDOR_CONFLICT;
+    if (name != nullptr && code != nvidia) return TVQE_GPUREQ_VENDOR_CONFLICT;
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #ifndef TVQ_GPUREQ_H
 #define TVQ_GPUREQ_H
 
+#include "batch/tvq.proto/tvq.error.h"
+
 #define GPUREQ_TEXTLEN 60 /* size of each text field, terminating zero included */
 
 /* Scope of num. */
@@ -23,26 +25,6 @@
 
 /* The tile value that asks for no tiling. */
 #define GPU_TILE_NONE "'!'"
-
-/* Batch error numbers of the GPU requirement. */
-enum gpuReqError {
-    GPUREQ_E_SYNTAX = 755,
-    GPUREQ_E_NUM = 756,
-    GPUREQ_E_MODE = 757,
-    GPUREQ_E_MPS = 758,
-    GPUREQ_E_JEXCLUSIVE = 763,
-    GPUREQ_E_MODEL = 798,
-    GPUREQ_E_MEM = 799,
-    GPUREQ_E_TILE = 800,
-    GPUREQ_E_NVLINK = 801,
-    GPUREQ_E_AFF = 814,
-    GPUREQ_E_BLOCK = 862,
-    GPUREQ_E_GPACK = 863,
-    GPUREQ_E_GLINK = 866,
-    GPUREQ_E_VENDOR = 867,
-    GPUREQ_E_VENDOR_CONFLICT = 868,
-    GPUREQ_E_GLINK_NVLINK = 869
-};
 
 /* A parsed GPU requirement.  A plain value without pointers; "not given"
  * is -1 unless said otherwise. */
@@ -76,18 +58,18 @@ extern const struct gpuVendorMap gpuVendorStrMapping[2];
 void initGpuReq(struct GpuReq *req);
 
 /* Reads a requirement text into the record: 0 or a batch error number
- * (35 for a null argument, 55 for no memory, else gpuReqError); tvqerrno
- * is left alone.  The record should come from initGpuReq: the three texts
- * are only written by their terms.  On failure the record holds what the
+ * (TVQE_BAD_ARG for a null argument, TVQE_NO_MEM for no memory, else a
+ * TVQE_GPUREQ_ number); tvqerrno is left alone.  The record should come
+ * from initGpuReq: the three texts are only written by their terms.  On failure the record holds what the
  * terms before the bad one set. */
 int getGpuReqFromString(const char *text, struct GpuReq *req);
 
 /* The requirement as text, terms in a fixed order (num, mode, mps,
  * j_exclusive, gmodel, gmem, glink, gtile, aff, block, gpack, gvendor); a
- * record read from nvlink=yes is written with glink=yes and mps=default
- * as mps=yes.  A new text the caller frees; null when no term would be
- * written or the record is null, and null with tvqerrno 55 when memory
- * runs out. */
+ * record read from nvlink=yes is written with glink=yes and mps=default as
+ * mps=yes.  A new text the caller frees; null when no term would be written
+ * or the record is null, and null with tvqerrno TVQE_NO_MEM when memory runs
+ * out. */
 char *getGpuReqAsString(const struct GpuReq *req);
 
 /* Code of a vendor name (any case); -1 for an unknown name or null. */
@@ -98,7 +80,7 @@ const char *getGpuVendorStr(int code);
 /* Reconciles the record's vendor with a vendor name given elsewhere (null:
  * no name).  Without MPS and an exclusive mode a missing vendor is taken
  * from the name; with either, the vendor must be nvidia and is set so.
- * 0, or GPUREQ_E_VENDOR_CONFLICT when the two disagree. */
+ * 0, or TVQE_GPUREQ_VENDOR_CONFLICT when the two disagree. */
 int checkGpuVendor(struct GpuReq *req, const char *name);
 
 /* 1 when the record uses an item of the extended syntax, which a site may

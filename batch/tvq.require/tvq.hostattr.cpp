@@ -19,16 +19,9 @@
 
 namespace {
 
-/* Request codes and the numbers of this unit's refusals. */
+/* Request codes. */
 constexpr int kOpAttrReq = 233;
 constexpr int kOpAttrInfo = 234;
-constexpr int kPermDenied = 17;
-constexpr int kBadHost = 238;
-constexpr int kBadAttr = 850;
-constexpr int kBadServer = 852;
-constexpr int kAttrTaken = 853;
-constexpr int kAttrNotFound = 855;
-constexpr int kAttrNotOnHost = 856;
 
 const char kValidate[] = "validateAttrInfoReq";
 
@@ -192,23 +185,23 @@ void freeStrings(char **&list, int &count) {
 void describeRefusal(int action, const struct _attrErrReply *er, char *errText) {
     const char *a = er->attrName, *h = er->hostName;
     switch (tvqerrno) {
-    case kPermDenied:
+    case TVQE_PERMISSION:
         if (a) say(errText, "No permission to delete another user's attribute <%s>", a);
         break;
-    case kBadServer:
+    case TVQE_ATTR_BAD_SERVER:
         if (h) say(errText, "The specified host <%s> is not a valid server in cluster", h);
         break;
-    case kAttrTaken:
+    case TVQE_ATTR_TAKEN:
         if (!a || !h) break;
         if (action == ATTR_ACTION_CREATE)
             say(errText, "The specified attribute <%s> already exists on host <%s>", a, h);
         else
             say(errText, "No permission to delete another user's attribute <%s> on host <%s>", a, h);
         break;
-    case kAttrNotFound:
+    case TVQE_ATTR_NOT_FOUND:
         if (a) say(errText, "The specified attribute <%s> was not found", a);
         break;
-    case kAttrNotOnHost:
+    case TVQE_ATTR_NOT_ON_HOST:
         if (a && h) say(errText, "The specified attribute <%s> was not found on host <%s>", a, h);
         break;
     }
@@ -234,8 +227,8 @@ const char *getActionName(int action) {
 
 int isAttrErrInfoNo(void) {
     int e = tvqerrno;
-    return e == kPermDenied || e == kBadServer || e == kAttrTaken || e == kAttrNotFound ||
-           e == kAttrNotOnHost;
+    return e == TVQE_PERMISSION || e == TVQE_ATTR_BAD_SERVER || e == TVQE_ATTR_TAKEN ||
+           e == TVQE_ATTR_NOT_FOUND || e == TVQE_ATTR_NOT_ON_HOST;
 }
 
 int checkHostName(char *name, char *errText) {
@@ -252,7 +245,7 @@ int checkHostName(char *name, char *errText) {
         say(errText, "<%s> is not a valid host name", name);
     else
         return 0;
-    tvqerrno = kBadHost;
+    tvqerrno = TVQE_BAD_HOST_NAME;
     return -1;
 }
 
@@ -285,7 +278,7 @@ int checkAttrName(char *name, char *errText) {
             name);
     else
         return 0;
-    tvqerrno = kBadAttr;
+    tvqerrno = TVQE_ATTR_BAD_NAME;
     return -1;
 }
 

@@ -49,8 +49,8 @@ int tvq_attrInfo(struct _attrInfoReq *req, struct _attrInfoReply **reply);
 /* "create", "delete", "show", or "unknown". */
 const char *getActionName(int action);
 /* Validate one name, trimming it in place: 0, or -1 with the reason in
- * errText (ATTR_ERRTEXT_LEN bytes) and tvqerrno 238 (host) or 850
- * (attribute); 35 for null arguments. */
+ * errText (ATTR_ERRTEXT_LEN bytes) and tvqerrno TVQE_BAD_HOST_NAME (host) or
+ * TVQE_ATTR_BAD_NAME (attribute); TVQE_BAD_ARG for null arguments. */
 int checkHostName(char *name, char *errText);
 int checkAttrName(char *name, char *errText);
 /* Validates every name of a heap list with checker and drops empty and

@@ -27,26 +27,26 @@ bool hasSpace(const std::string &text) {
 
 /* One protocol item as "name" or "name(n)", adding its count to *total. */
 int protocolItem(const std::string &item, std::string &out, int *total) {
-    if (item.empty()) return NETREQ_E_PROTOCOL;
+    if (item.empty()) return TVQE_NETREQ_PROTOCOL;
     if (item.back() != ')') {
-        if (hasSpace(item)) return NETREQ_E_PROTOCOL;
+        if (hasSpace(item)) return TVQE_NETREQ_PROTOCOL;
         out = item;
         *total += 1;
         return 0;
     }
     size_t open = item.rfind('(');
-    if (open == std::string::npos) return NETREQ_E_PROTOCOL;
+    if (open == std::string::npos) return TVQE_NETREQ_PROTOCOL;
     std::string name = item.substr(0, open);
     while (!name.empty() && isspace(static_cast<unsigned char>(name.back())))
         name.pop_back();
-    if (name.empty() || hasSpace(name)) return NETREQ_E_PROTOCOL;
+    if (name.empty() || hasSpace(name)) return TVQE_NETREQ_PROTOCOL;
     std::string count = trimmed(item.substr(open + 1, item.size() - open - 2));
     size_t sign = !count.empty() && (count[0] == '+' || count[0] == '-') ? 1 : 0;
     if (count.size() <= sign || count.find_first_not_of("0123456789", sign) != std::string::npos)
-        return NETREQ_E_COUNT;
+        return TVQE_NETREQ_COUNT;
     errno = 0;
     long n = strtol(count.c_str(), nullptr, 10);
-    if (errno == ERANGE || n < 1 || n > NETREQ_MAX_COUNT) return NETREQ_E_COUNT_RANGE;
+    if (errno == ERANGE || n < 1 || n > NETREQ_MAX_COUNT) return TVQE_NETREQ_COUNT_RANGE;
     *total += static_cast<int>(n);
     out = name + "(" + std::to_string(n) + ")";
     return 0;
@@ -67,7 +67,7 @@ int protocolList(const std::string &value, struct networkReq *req) {
         /* A trailing ',' ends the list. */
         from = end + 1;
     }
-    if (total == 0) return NETREQ_E_PROTOCOL;
+    if (total == 0) return TVQE_NETREQ_PROTOCOL;
     char *copy = strdup(joined.c_str());
     if (copy == nullptr) return TVQE_NO_MEM;
     free(req->protocols);
@@ -92,7 +92,7 @@ int parseTerm(const std::string &key, const std::string &value, struct networkRe
         else if (same(value, "sn_single"))
             req->options &= ~NETREQ_SN_ALL;
         else
-            return NETREQ_E_TYPE;
+            return TVQE_NETREQ_TYPE;
         req->options &= ~NETREQ_NO_TYPE;
         st.typeGiven = true;
         return 0;
@@ -102,11 +102,11 @@ int parseTerm(const std::string &key, const std::string &value, struct networkRe
         if (same(value, "US")) {
             req->options |= NETREQ_MODE_US;
         } else if (same(value, "IP")) {
-            if (st.instanceGiven) return NETREQ_E_INSTANCE_IP;
-            if (!(req->options & NETREQ_SHARED)) return NETREQ_E_DEDICATED_IP;
+            if (st.instanceGiven) return TVQE_NETREQ_INSTANCE_IP;
+            if (!(req->options & NETREQ_SHARED)) return TVQE_NETREQ_DEDICATED_IP;
             req->options &= ~NETREQ_MODE_US;
         } else {
-            return NETREQ_E_MODE;
+            return TVQE_NETREQ_MODE;
         }
         return 0;
     }
@@ -115,26 +115,26 @@ int parseTerm(const std::string &key, const std::string &value, struct networkRe
             req->options |= NETREQ_SHARED;
         } else if (same(value, "dedicated")) {
             req->options &= ~NETREQ_SHARED;
-            if (ipMode(req)) return NETREQ_E_DEDICATED_IP;
+            if (ipMode(req)) return TVQE_NETREQ_DEDICATED_IP;
         } else {
-            return NETREQ_E_USAGE;
+            return TVQE_NETREQ_USAGE;
         }
         return 0;
     }
     if (same(key, "instance")) {
         int n = my_atoi(value.c_str(), 2147483647, 0);
-        if (n == TQ_ATOI_FAIL) return NETREQ_E_INSTANCE;
-        if (ipMode(req)) return NETREQ_E_INSTANCE_IP;
+        if (n == TQ_ATOI_FAIL) return TVQE_NETREQ_INSTANCE;
+        if (ipMode(req)) return TVQE_NETREQ_INSTANCE_IP;
         req->nInstance = n;
         st.instanceGiven = true;
         return 0;
     }
-    return NETREQ_E_SYNTAX;
+    return TVQE_NETREQ_SYNTAX;
 }
 
 int parse(const char *text, struct networkReq *req) {
     State st;
-    tvqReq::TermRules rules = {767, true, NETREQ_E_SYNTAX};
+    tvqReq::TermRules rules = {767, true, TVQE_NETREQ_SYNTAX};
     int rc = tvqReq::forEachTerm(text, rules, [&](const std::string &key, const std::string &value) {
         return parseTerm(key, value, req, st);
     });

@@ -8,6 +8,7 @@
 #ifndef TVQ_NETREQ_H
 #define TVQ_NETREQ_H
 
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobnested.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 
@@ -19,26 +20,12 @@
 #define NETREQ_MAX_COUNT 128 /* largest count of one protocol */
 #define NETREQ_TEXTLEN 512   /* size of the writer's buffer */
 
-/* Batch error numbers of the network requirement. */
-enum netReqError {
-    NETREQ_E_SYNTAX = 584,
-    NETREQ_E_TYPE = 585,
-    NETREQ_E_PROTOCOL = 586,
-    NETREQ_E_INSTANCE_IP = 587,
-    NETREQ_E_USAGE = 588,
-    NETREQ_E_INSTANCE = 589,
-    NETREQ_E_COUNT_RANGE = 591,
-    NETREQ_E_MODE = 592,
-    NETREQ_E_DEDICATED_IP = 593,
-    NETREQ_E_COUNT = 613
-};
-
-/* Reads a requirement text into the record: 0 or a batch error number (35
- * for a null argument, 55 for no memory, else netReqError); tvqerrno is
- * left alone.  The record is set up afresh (its previous protocol list is
- * not released); protocol counts are written back as "name(n)".  On
- * failure the protocol list is released and the other fields keep what
- * the terms before the bad one set. */
+/* Reads a requirement text into the record: 0 or a batch error number
+ * (TVQE_BAD_ARG for a null argument, TVQE_NO_MEM for no memory, else a
+ * TVQE_NETREQ_ number); tvqerrno is left alone.  The record is set up
+ * afresh (its previous protocol list is not released); protocol counts are
+ * written back as "name(n)".  On failure the protocol list is released and
+ * the other fields keep what the terms before the bad one set. */
 int getNetworkReqFromString(const char *text, struct networkReq *req);
 
 /* The text form, in a buffer that the next call overwrites (at most

@@ -18,16 +18,6 @@
 
 namespace {
 
-enum {
-    E_NOT_INT = 299,
-    E_REPEATED = 300,
-    E_WITH_ALL = 301,
-    E_WITHOUT_ALL = 302,
-    E_NO_VALID = 303,
-    E_EXCLUDE_PAREN = 333,
-    E_CONF = 98
-};
-
 /* Log formats of the configuration contexts, by catalogue id - 7300. */
 const char *const rq_errmsg_fmt[] = {
     /* 7300 */ "%s: File %s in section Queue ending at line %d: requeue exit value <%s> for queue <%s> is "
@@ -73,11 +63,11 @@ struct Report {
     int err;
     int queueMsg, appMsg, paramMsg;
 };
-const Report NOT_INT = {E_NOT_INT, 7300, 7301, 7311};
-const Report REPEATED = {E_REPEATED, 7302, 7303, 7310};
-const Report WITH_ALL = {E_WITH_ALL, 7306, 7307, 7312};
-const Report WITHOUT_ALL = {E_WITHOUT_ALL, 7308, 7309, 7313};
-const Report NO_VALID = {E_NO_VALID, 7304, 7305, -1};
+const Report NOT_INT = {TVQE_REQUEUE_NOT_INT, 7300, 7301, 7311};
+const Report REPEATED = {TVQE_REQUEUE_REPEATED, 7302, 7303, 7310};
+const Report WITH_ALL = {TVQE_REQUEUE_WITH_ALL, 7306, 7307, 7312};
+const Report WITHOUT_ALL = {TVQE_REQUEUE_WITHOUT_ALL, 7308, 7309, 7313};
+const Report NO_VALID = {TVQE_REQUEUE_NO_VALID, 7304, 7305, -1};
 
 const char *fmtOf(int id) {
     return rq_errmsg_fmt[id - 7300];
@@ -211,7 +201,7 @@ int requeueEValuesCheck(char **clean, const char *text, const char *file, const 
             } else if (startsNoCase(w, "EXCLUDE")) {
                 if (submit && w[7] != '(') {
                     fprintf(stderr, "%s: ", w);
-                    tvqerrno = E_EXCLUDE_PAREN;
+                    tvqerrno = TVQE_REQUEUE_EXCLUDE_PAREN;
                     stop = true;
                     return false;
                 }
@@ -243,7 +233,7 @@ int requeueEValuesCheck(char **clean, const char *text, const char *file, const 
         if (stop) return -1;
 
         if (kept.empty() && all == ALL_NONE) {
-            if (!report(where, NO_VALID, orEmpty(text))) tvqerrno = E_CONF;
+            if (!report(where, NO_VALID, orEmpty(text))) tvqerrno = TVQE_CONF_WARNING;
             return -1;
         }
         if (!out.empty() && out.back() == ' ') out.pop_back();
@@ -260,7 +250,7 @@ int requeueEValuesCheck(char **clean, const char *text, const char *file, const 
         tvqerrno = TVQE_NO_MEM;
         return -1;
     }
-    if (result == -1) tvqerrno = E_CONF;
+    if (result == -1) tvqerrno = TVQE_CONF_WARNING;
     return result;
 }
 
@@ -293,10 +283,10 @@ int requeueEStructParse(struct requeueExitValue **values, const char *text, int 
             long v = 0;
             int stored;
             if (integerWord(w, &v)) {
-                if (v < 0 || v > 255) return warn(E_NOT_INT);
+                if (v < 0 || v > 255) return warn(TVQE_REQUEUE_NOT_INT);
                 stored = (int)v;
             } else if (w[0] == '~') {
-                if (!exitValue(w + 1, &v)) return warn(E_NOT_INT);
+                if (!exitValue(w + 1, &v)) return warn(TVQE_REQUEUE_NOT_INT);
                 stored = v == 0 ? RQ_VALUE_NOT_ZERO : (int)-v;
             } else if (strncmp(w, "all", 3) == 0) {
                 stored = RQ_VALUE_ALL;
@@ -308,7 +298,7 @@ int requeueEStructParse(struct requeueExitValue **values, const char *text, int 
                 return true;
             }
             for (int i = 0; i < n; i++)
-                if (a[i].value == stored) return warn(E_REPEATED);
+                if (a[i].value == stored) return warn(TVQE_REQUEUE_REPEATED);
             if (n + 2 > numAlloc) {
                 auto *b =
                     static_cast<requeueExitValue *>(realloc(a, sizeof(requeueExitValue) * numAlloc * 2));

@@ -26,20 +26,21 @@ enum requeueContext {
 /* kind of the entry that ends a parsed array. */
 #define RQ_KIND_END 255
 
-/* Checks text for the context.  *clean gets a new text of the accepted
- * words, each separated by one blank, unless no valid value was found or a
- * submission text failed.  0; -1 with tvqerrno set: in a submission the
- * batch error of the first bad word, elsewhere 98 after every bad word was
- * logged (the cleaned text is then still handed back). */
+/* Checks text for the context.  *clean gets a new text of the accepted words,
+ * each separated by one blank, unless no valid value was found or a
+ * submission text failed.  0; -1 with tvqerrno set: in a submission the batch
+ * error of the first bad word, elsewhere TVQE_CONF_WARNING after every bad
+ * word was logged (the cleaned text is then still handed back). */
 int requeueEValuesCheck(char **clean, const char *text, const char *file, const char *name, int lineNum,
                         int context);
 
 /* Parses text into *values, a new array the caller frees, ending with the
  * entry {RQ_KIND_END, 0, 0}.  Returns the number of entries, the end entry
  * included; -1 with tvqerrno set (*values NULL).  In a submission a bad or
- * repeated value fails the call (299, 300); elsewhere it is skipped and
- * *warning (when given) set to 1.  Words that are neither values nor the
- * group's brackets are skipped: the check reports them. */
+ * repeated value fails the call (TVQE_REQUEUE_NOT_INT,
+ * TVQE_REQUEUE_REPEATED); elsewhere it is skipped and *warning (when given)
+ * set to 1.  Words that are neither values nor the group's brackets are
+ * skipped: the check reports them. */
 int requeueEStructParse(struct requeueExitValue **values, const char *text, int *warning, int context);
 
 #endif

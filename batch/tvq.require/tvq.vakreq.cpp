@@ -34,18 +34,18 @@ int yesNoBit(const std::string &value, int yes, int no, int error, struct VakReq
 int cnMem(const std::string &value, struct VakReq *req) {
     errno = 0;
     long v = strtol(value.c_str(), nullptr, 10);
-    if (errno == ERANGE || v <= 0 || v > INT_MAX) return VAKREQ_E_CN_MEM;
+    if (errno == ERANGE || v <= 0 || v > INT_MAX) return TVQE_VAKREQ_CN_MEM;
     req->cnMem = static_cast<int>(v);
     return 0;
 }
 
 int parseTerm(const std::string &key, const std::string &value, struct VakReq *req, bool &ownFlags) {
-    if (key == "kuz") return yesNoBit(value, VAKREQ_KUZ_YES, VAKREQ_KUZ_NO, VAKREQ_E_KUZ, req);
+    if (key == "kuz") return yesNoBit(value, VAKREQ_KUZ_YES, VAKREQ_KUZ_NO, TVQE_VAKREQ_KUZ, req);
     if (key == "step_cgroup")
-        return yesNoBit(value, VAKREQ_STEP_CGROUP_YES, VAKREQ_STEP_CGROUP_NO, VAKREQ_E_STEP_CGROUP, req);
+        return yesNoBit(value, VAKREQ_STEP_CGROUP_YES, VAKREQ_STEP_CGROUP_NO, TVQE_VAKREQ_STEP_CGROUP, req);
     if (key == "core_isolation") {
         int n = my_atoi(value.c_str(), 7, -1);
-        if (n == TQ_ATOI_FAIL) return VAKREQ_E_CORE_ISOLATION;
+        if (n == TQ_ATOI_FAIL) return TVQE_VAKREQ_CORE_ISOLATION;
         req->options |= n == 0 ? VAKREQ_CORE_ISOLATION0 : VAKREQ_CORE_ISOLATION;
         req->coreIsolation = n;
         return 0;
@@ -62,14 +62,14 @@ int parseTerm(const std::string &key, const std::string &value, struct VakReq *r
         return 0;
     }
     if (key == "smt") {
-        if (!isint_(value.c_str())) return VAKREQ_E_SMT;
+        if (!isint_(value.c_str())) return TVQE_VAKREQ_SMT;
         int n = atoi(value.c_str());
-        if (n < 0) return VAKREQ_E_SMT;
+        if (n < 0) return TVQE_VAKREQ_SMT;
         req->options |= VAKREQ_SMT;
         req->smt = n;
         return 0;
     }
-    return VAKREQ_E_KEY;
+    return TVQE_VAKREQ_KEY;
 }
 
 } // namespace
@@ -86,7 +86,7 @@ int getVakReqFromString(const char *text, struct VakReq *req) {
     req->reqText = stripped;
     bool ownFlags = false;
     try {
-        tvqReq::TermRules rules = {0, false, VAKREQ_E_SYNTAX};
+        tvqReq::TermRules rules = {0, false, TVQE_VAKREQ_SYNTAX};
         return tvqReq::forEachTerm(stripped, rules, [&](const std::string &key, const std::string &value) {
             return parseTerm(key, value, req, ownFlags);
         });

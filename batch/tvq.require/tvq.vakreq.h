@@ -4,6 +4,8 @@
 #ifndef TVQ_VAKREQ_H
 #define TVQ_VAKREQ_H
 
+#include "batch/tvq.proto/tvq.error.h"
+
 /* Bits of VakReq.options. */
 #define VAKREQ_CORE_ISOLATION 0x2 /* 1 to 6 cores isolated */
 #define VAKREQ_KUZ_YES 0x4
@@ -12,17 +14,6 @@
 #define VAKREQ_KUZ_NO 0x20
 #define VAKREQ_STEP_CGROUP_NO 0x40
 #define VAKREQ_SMT 0x80
-
-/* Batch error numbers of the VAK requirement. */
-enum vakReqError {
-    VAKREQ_E_SYNTAX = 776,
-    VAKREQ_E_KUZ = 777,
-    VAKREQ_E_STEP_CGROUP = 778,
-    VAKREQ_E_CORE_ISOLATION = 779,
-    VAKREQ_E_CN_MEM = 780,
-    VAKREQ_E_KEY = 782,
-    VAKREQ_E_SMT = 813
-};
 
 struct VakReq {
     int options;
@@ -33,12 +24,13 @@ struct VakReq {
     int smt;           /* 0 or more */
 };
 
-/* Reads a requirement text into the record: 0 or a batch error number (35
- * for a null argument or an empty text, 55 for no memory, else
- * vakReqError).  Only the bits and fields of the keys met are set; the
- * rest keep what the caller put there.  reqText and allocFlags are new
- * texts the caller frees, also after a failure (previous values are not
- * released); the parse stops at the first bad term. */
+/* Reads a requirement text into the record: 0 or a batch error number
+ * (TVQE_BAD_ARG for a null argument or an empty text, TVQE_NO_MEM for no
+ * memory, else a TVQE_VAKREQ_ number).  Only the bits and fields of the
+ * keys met are set; the rest keep what the caller put there.  reqText and
+ * allocFlags are new texts the caller frees, also after a failure
+ * (previous values are not released); the parse stops at the first bad
+ * term. */
 int getVakReqFromString(const char *text, struct VakReq *req);
 
 #endif

@@ -41,11 +41,13 @@
 
 /* 'pre[shift=N],post=/path args' into a new record in *out.  Returns the
  * batch error number (tvqerrno untouched): 0 (also for a NULL text, *out
- * untouched), 53 when out is NULL or *out already holds a record, 55, or
- * 306 for a syntax error.  On failure *out is unchanged. */
+ * untouched), TVQE_TQ_CALL when out is NULL or *out already holds a record,
+ * TVQE_NO_MEM, or TVQE_RSV_EXEC_SYNTAX for a syntax error.  On failure *out
+ * is unchanged. */
 int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out);
-/* Deep copy; NULL for NULL, NULL with tvqerrno 55 or 307 (an entry with a
- * shift whose event is neither pre nor post). */
+/* Deep copy; NULL for NULL, NULL with tvqerrno TVQE_NO_MEM or
+ * TVQE_RSV_EVENT_TYPE (an entry with a shift whose event is neither pre nor
+ * post). */
 struct rsvExecCmd *tvq_dupRsvExecCmd(const struct rsvExecCmd *cmd);
 
 /* ---- The record ---- */
@@ -103,14 +105,16 @@ typedef struct RsvTimeTbl {
     char *idsFile;
 } RsvTimeTbl;
 
-/* A new record made now (tvqerrno 55 and NULL when memory runs out). */
+/* A new record made now (tvqerrno TVQE_NO_MEM and NULL when memory runs
+ * out). */
 RsvEnt *RsvEnt_new(int options, const char *userName, const char *timeWindow);
 /* Frees what the record owns, not the record; NULL ignored. */
 void RsvEnt_destroy(RsvEnt *rsv);
 void RsvEnt_freeAllocVector(struct ResAlloc **alloc, int count);
 struct ResAlloc *RsvEnt_DupAllocVector(const RsvEnt *rsv);
 time_t RsvEnt_getDuration(const RsvEnt *rsv);
-/* Adds and removes blank-separated names; 0 or 35, 55, 192, 659, 663.
+/* Adds and removes blank-separated names; 0 or TVQE_BAD_ARG,
+ * TVQE_NO_MEM, TVQE_RSVID_LIMIT, TVQE_RSV_NO_USER or TVQE_RSV_USERS_NOT_IN.
  * table may be NULL (no per-user limit is checked then). */
 int RsvEnt_setUser(RsvTimeTbl *table, const char *add, const char *remove, RsvEnt *rsv);
 /* The status line (a new string), or NULL when memory runs out. */
@@ -186,7 +190,7 @@ struct rsvFinishLog {
     char *users;
 };
 
-/* One entry per reservation of the ID table; 0 or 55. */
+/* One entry per reservation of the ID table; 0 or TVQE_NO_MEM. */
 int RsvTimeTbl_ToRsvInfoReply(hTab *idTab, struct rsvInfoReply *reply);
 void RsvInfoEnt_destroy(struct rsvInfoEnt *ent);
 void RsvInfoReply_destroy(struct rsvInfoReply *reply);
@@ -226,7 +230,7 @@ int RsvEnt_getCurrentInstanceAtTime(const RsvEnt *rsv, int useDisabled, time_t t
 int RsvEnt_getCurrentInstance(const RsvEnt *rsv, int useDisabled, time_t *begin, time_t *end);
 time_t RsvEnt_getLeftTime(const RsvEnt *rsv);
 void RsvEnt_setNextInstance(RsvEnt *rsv, time_t begin, time_t end);
-/* New texts in *text (the old one freed); 0, or 55. */
+/* New texts in *text (the old one freed); 0, or TVQE_NO_MEM. */
 int setCalendarTimeDuration(time_t begin, time_t end, char **text);
 int setCalendarDayDuration(const struct tmDay *first, const struct tmDay *last, char **text);
 
@@ -235,19 +239,21 @@ int setCalendarDayDuration(const struct tmDay *first, const struct tmDay *last, 
 /* A disable text is a first date, optionally '-' and a last date, both in
  * the same form: day, month:day or year:month:day (a missing year or month
  * is the current one).  With future set, a date before today is refused
- * (334).  Malformed or impossible dates give 320. */
+ * (TVQE_RSV_DISABLE_PAST).  Malformed or impossible dates give
+ * TVQE_RSV_BAD_DISABLE. */
 struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int future);
 /* One date of colons ':' into *day; 0, or -1 with tvqerrno set. */
 int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons, int future);
-/* A period covering the next instance of a recurring reservation (52 for
- * one that is not, or has no window). */
+/* A period covering the next instance of a recurring reservation
+ * (TVQE_INTERNAL for one that is not, or has no window). */
 struct rsvDisabledDuration *createNextDisableDuration(const RsvEnt *rsv);
-/* Adds the period to the reservation's list, merging it with the periods
- * it overlaps or touches, with the reservation's cells released before and
- * reserved again after.  0, or -1 with tvqerrno: 325 when the period lies
- * inside a disabled one.  The period stays the caller's only when the call
- * refuses its arguments (52) or cannot release the cells; otherwise the
- * call takes it over (filed in the list, merged, or freed). */
+/* Adds the period to the reservation's list, merging it with the periods it
+ * overlaps or touches, with the reservation's cells released before and
+ * reserved again after.  0, or -1 with tvqerrno: TVQE_RSV_ALREADY_DISABLED
+ * when the period lies inside a disabled one.  The period stays the caller's
+ * only when the call refuses its arguments (TVQE_INTERNAL) or cannot release
+ * the cells; otherwise the call takes it over (filed in the list, merged, or
+ * freed). */
 int RsvTimeTbl_addDurationToDisabledList(RsvTimeTbl *table, RsvEnt *rsv, struct rsvDisabledDuration *period);
 /* Drops, in every reservation of the ID table, the periods that ended
  * before the Sunday that began last week. */

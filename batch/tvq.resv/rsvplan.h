@@ -50,13 +50,13 @@ void ResPlannerEnt_deallocExcl(ResPlannerEnt *cell, void *unused);
 void ResPlannerEnt_getStatus(ResPlannerEnt *cell, void *counts);
 
 /* The host's list, made with its recurring planner on first use; NULL
- * (tvqerrno 55) when it cannot be made. */
+ * (tvqerrno TVQE_NO_MEM) when it cannot be made. */
 ResPlannerList *RsvTimeTbl_getPlannerList(RsvTimeTbl *table, const char *host);
 /* Applies f over the cells window covers in the planner's week. */
 void ResPlanner_map(ResPlanner *planner, const char *window, ResCellFunc f, void *arg, const RsvEnt *rsv);
 /* Applies f over every week window concerns; window is a clock-time
  * window when recurring is set, else "begin-end" in epoch seconds.  0, or
- * -1 with tvqerrno 55. */
+ * -1 with tvqerrno TVQE_NO_MEM. */
 int ResPlannerList_map(ResPlannerList *list, RsvTimeTbl *table, const char *host, const char *window,
                        int recurring, ResCellFunc f, void *arg, int create, const RsvEnt *rsv);
 void ResPlannerList_trimOutdatedPlanners(ResPlannerList *list);
@@ -76,7 +76,7 @@ void Rsv_getPlannerSummary(RsvTimeTbl *table, const char *host, const char *wind
 void Rsv_updateAlloc4HostAR(RsvTimeTbl *table, const RsvEnt *rsv, struct ResAlloc *alloc, int amount);
 /* Applies f with count over the reservation's window on one host.  With
  * create clear a host without planners is left alone and no dated planner
- * is kept.  0, or -1 with tvqerrno 55. */
+ * is kept.  0, or -1 with tvqerrno TVQE_NO_MEM. */
 int Rsv_mapOnHost(RsvTimeTbl *table, const RsvEnt *rsv, const char *host, ResCellFunc f, int count,
                   int create);
 /* 1 when whole hosts are reserved: not a system reservation, unit "host". */
@@ -122,11 +122,12 @@ void RsvTimeTbl_checkHost(RsvTimeTbl *table, const char *host);
 /* ---- Modification ---- */
 
 void RsvEnt_cleanModOptFlag(RsvEnt *rsv);
-/* Releases the reservation's cells and checks the new window on each of
- * its hosts; with apply set reserves them over the new window (the record's
- * own window is the caller's to change).  On a failure the released cells
- * are not given back: the caller reserves again or applies the change.
- * 0, or -1 with tvqerrno 23, 52, 55, 190 or 661. */
+/* Releases the reservation's cells and checks the new window on each of its
+ * hosts; with apply set reserves them over the new window (the record's own
+ * window is the caller's to change).  On a failure the released cells are not
+ * given back: the caller reserves again or applies the change.  0, or -1 with
+ * tvqerrno TVQE_BAD_HOST, TVQE_INTERNAL, TVQE_NO_MEM,
+ * TVQE_RSV_NOT_ENOUGH_SLOTS or TVQE_RSV_HOST_NOT_RESERVABLE. */
 int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *table, RsvEnt *rsv, const char *window, int apply);
 
 /* Modification request options (req.options) and what they change. */
@@ -155,20 +156,23 @@ int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *table, RsvEnt *rsv, const char *wind
  * list is dropped with its bit. */
 int RsvEnt_updateWithMod(RsvEnt *rsv, const struct modRsvRequest *req);
 /* Reserves the hosts or slots the request adds to its reservation.  0, or
- * -1 with tvqerrno 52, 55, 190, 311 or 660 (and what the reservable
+ * -1 with tvqerrno TVQE_INTERNAL, TVQE_NO_MEM, TVQE_RSV_NOT_ENOUGH_SLOTS,
+ * TVQE_RSV_BAD_ID or TVQE_RSV_NOT_ENOUGH_HOSTS (and what the reservable
  * allocation gives); the allocations stay as they were on an error. */
 int RsvTimeTbl_modEntrywithAddHosts(RsvTimeTbl *table, const struct modRsvRequest *req);
 /* Removes hosts (whole-host reservations) or slots from the request's
- * reservation: asked holds the named hosts (see RsvMod_aHostInTab), which
- * the RSV_RM_* bits.  The number of hosts or slots removed, or -1 with
- * tvqerrno 35, 55, 190, 311, 317, 327, 330, 660 or 664; the allocations
- * stay as they were on an error. */
+ * reservation: asked holds the named hosts (see RsvMod_aHostInTab), which the
+ * RSV_RM_* bits.  The number of hosts or slots removed, or -1 with tvqerrno
+ * TVQE_BAD_ARG, TVQE_NO_MEM, TVQE_RSV_NOT_ENOUGH_SLOTS, TVQE_RSV_BAD_ID,
+ * TVQE_RSV_NO_SLOT_LEFT, TVQE_RSV_NONE_OF_HOSTS, TVQE_RSV_SLOTS_OCCUPIED,
+ * TVQE_RSV_NOT_ENOUGH_HOSTS or TVQE_RSV_NO_HOST_LEFT; the allocations stay as
+ * they were on an error. */
 int RsvTimeTbl_modEntryWithRmHosts(RsvTimeTbl *table, const struct modRsvRequest *req, hTab *asked,
                                    int which);
 /* Adds the host's official name to the asked-host set *asked (made on first
  * use; its data are malloc'd marks: 1 added, 2 found in the reservation, so
  * release it with h_freeTab_(set, NULL) and free(set)).  0, or -1: without
- * set or name, 23 for an unknown host, 55. */
+ * set or name, TVQE_BAD_HOST for an unknown host, TVQE_NO_MEM. */
 int RsvMod_aHostInTab(hTab **asked, const char *host);
 
 #endif

@@ -21,9 +21,6 @@
 
 namespace {
 
-const int BAD_DISABLE = 320;
-const int ALREADY_DISABLED = 325;
-const int DISABLE_PAST = 334;
 /* Days are compared and counted as packed dates: no year past the last one
  * they hold with a day to spare. */
 const int LAST_YEAR = 214746;
@@ -114,7 +111,7 @@ bool insertPeriod(LIST_T *list, struct rsvDisabledDuration *n) {
 } // namespace
 
 int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons, int future) {
-    if (!text || !day || colons < 0 || colons >= 3) return fail(BAD_DISABLE);
+    if (!text || !day || colons < 0 || colons >= 3) return fail(TVQE_RSV_BAD_DISABLE);
     std::vector<std::string> parts;
     for (const char *p = text;; p++) {
         const char *end = strchr(p, ':');
@@ -122,14 +119,14 @@ int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons
         if (!end) break;
         p = end;
     }
-    if ((int)parts.size() != colons + 1) return fail(BAD_DISABLE);
+    if ((int)parts.size() != colons + 1) return fail(TVQE_RSV_BAD_DISABLE);
     struct tm now = today();
     int year = now.tm_year + 1900, month = now.tm_mon + 1, mday = 0;
     int i = 0;
     if (colons == 2 && (!intOf(parts[i++], &year) || year < 1900 || year > LAST_YEAR))
-        return fail(BAD_DISABLE);
-    if (colons >= 1 && (!intOf(parts[i++], &month) || month < 1)) return fail(BAD_DISABLE);
-    if (!intOf(parts[i], &mday) || mday == 0) return fail(BAD_DISABLE);
+        return fail(TVQE_RSV_BAD_DISABLE);
+    if (colons >= 1 && (!intOf(parts[i++], &month) || month < 1)) return fail(TVQE_RSV_BAD_DISABLE);
+    if (!intOf(parts[i], &mday) || mday == 0) return fail(TVQE_RSV_BAD_DISABLE);
     struct tm tm {};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -138,10 +135,10 @@ int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons
     tm.tm_isdst = -1;
     if (mktime(&tm) == (time_t)-1 || tm.tm_mday != mday || tm.tm_mon != month - 1 ||
         tm.tm_year != year - 1900)
-        return fail(BAD_DISABLE);
+        return fail(TVQE_RSV_BAD_DISABLE);
     if (future) {
         int date = dateToInt(tm.tm_year + 1900, tm.tm_mon, tm.tm_mday);
-        if (date < dateToInt(now.tm_year + 1900, now.tm_mon, now.tm_mday)) return fail(DISABLE_PAST);
+        if (date < dateToInt(now.tm_year + 1900, now.tm_mon, now.tm_mday)) return fail(TVQE_RSV_DISABLE_PAST);
     }
     *day = {tm.tm_mday, tm.tm_wday, tm.tm_mon, tm.tm_year + 1900};
     return 0;
@@ -156,12 +153,12 @@ struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int futur
         b = s.substr(dash + 1);
     }
     int colons = colonsOf(a);
-    if (colonsOf(b) != colons) return nothing<struct rsvDisabledDuration>(BAD_DISABLE);
+    if (colonsOf(b) != colons) return nothing<struct rsvDisabledDuration>(TVQE_RSV_BAD_DISABLE);
     struct tmDay first, last;
     if (fillInRsvDisableDurationDate(a.c_str(), &first, colons, future) < 0 ||
         fillInRsvDisableDurationDate(b.c_str(), &last, colons, future) < 0)
         return nullptr;
-    if (packed(first) > packed(last)) return nothing<struct rsvDisabledDuration>(BAD_DISABLE);
+    if (packed(first) > packed(last)) return nothing<struct rsvDisabledDuration>(TVQE_RSV_BAD_DISABLE);
     auto *d = (struct rsvDisabledDuration *)rsvCalloc(1, sizeof(struct rsvDisabledDuration),
                                                       "createRsvDisableDuration");
     if (!d) return nothing<struct rsvDisabledDuration>(TVQE_NO_MEM);
@@ -199,7 +196,7 @@ int RsvTimeTbl_addDurationToDisabledList(RsvTimeTbl *table, RsvEnt *rsv, struct 
         free(n);
         rc = TVQE_NO_MEM;
     } else if (!insertPeriod(rsv->disabledDurations, n)) {
-        rc = ALREADY_DISABLED;
+        rc = TVQE_RSV_ALREADY_DISABLED;
     }
     /* The planners now leave the disabled days out. */
     if (applyCells(table, rsv, false) < 0) return -1;

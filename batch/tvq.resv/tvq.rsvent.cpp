@@ -358,9 +358,9 @@ int RsvEnt_setUser(RsvTimeTbl *table, const char *add, const char *remove, RsvEn
             removedExisting += it->second == EXISTING;
             set.erase(it);
         }
-        if (removedExisting == 0) return 663;
+        if (removedExisting == 0) return TVQE_RSV_USERS_NOT_IN;
     }
-    if (set.empty()) return 659;
+    if (set.empty()) return TVQE_RSV_NO_USER;
     anyAdded = false;
     for (auto &[name, mark] : set)
         anyAdded |= mark == ADDED;
@@ -379,7 +379,7 @@ int RsvEnt_setUser(RsvTimeTbl *table, const char *add, const char *remove, RsvEn
                               "%s: Too many reservations for <%s> in the system; can't accept any "
                               "new reservatoin for the moment",
                               fn, name.c_str());
-                    return 192;
+                    return TVQE_RSVID_LIMIT;
                 }
             }
         }

@@ -13,8 +13,6 @@
 
 namespace {
 
-const int SYNTAX = 306;
-
 void skipBlanks(const char *&p) {
     while (*p == ' ')
         p++;
@@ -30,16 +28,16 @@ int parseEvent(const char *&p, struct rsvAction *ev) {
         ev->event = RSV_EXEC_POST;
         p += 4;
     } else {
-        return SYNTAX;
+        return TVQE_RSV_EXEC_SYNTAX;
     }
     skipBlanks(p);
     if (*p == '[') {
         p++;
         skipBlanks(p);
-        if (strncmp(p, "shift", 5) != 0) return SYNTAX;
+        if (strncmp(p, "shift", 5) != 0) return TVQE_RSV_EXEC_SYNTAX;
         p += 5;
         skipBlanks(p);
-        if (*p != '=') return SYNTAX;
+        if (*p != '=') return TVQE_RSV_EXEC_SYNTAX;
         p++;
         skipBlanks(p);
         const char *v = p;
@@ -47,10 +45,10 @@ int parseEvent(const char *&p, struct rsvAction *ev) {
             p++;
         std::string value(v, p);
         skipBlanks(p);
-        if (*p != ']') return SYNTAX;
+        if (*p != ']') return TVQE_RSV_EXEC_SYNTAX;
         p++;
         int n = my_atoi(value.c_str(), INT_MAX, -INT_MAX);
-        if (n == TQ_ATOI_FAIL) return SYNTAX;
+        if (n == TQ_ATOI_FAIL) return TVQE_RSV_EXEC_SYNTAX;
         if (!(ev->value = (int *)malloc(sizeof(int)))) return TVQE_NO_MEM;
         *ev->value = n;
         ev->flag = 1;
@@ -84,11 +82,11 @@ int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out) {
     if (!out || *out) return TVQE_TQ_CALL;
     if (!text) return 0;
     const char *eq = strrchr(text, '=');
-    if (!eq) return SYNTAX;
+    if (!eq) return TVQE_RSV_EXEC_SYNTAX;
     const char *path = eq + 1;
     while (*path == ' ')
         path++;
-    if (!*path) return SYNTAX;
+    if (!*path) return TVQE_RSV_EXEC_SYNTAX;
     std::string events(text, eq);
 
     struct rsvExecCmd *c = (struct rsvExecCmd *)calloc(1, sizeof *c);
@@ -105,10 +103,10 @@ int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out) {
         rc = parseEvent(p, &c->actions[i]);
         if (rc) break;
         if (i + 1 < n) {
-            if (*p != ',') rc = SYNTAX;
+            if (*p != ',') rc = TVQE_RSV_EXEC_SYNTAX;
             p++;
         } else if (*p) {
-            rc = SYNTAX;
+            rc = TVQE_RSV_EXEC_SYNTAX;
         }
     }
     if (rc) {
@@ -139,7 +137,7 @@ struct rsvExecCmd *tvq_dupRsvExecCmd(const struct rsvExecCmd *cmd) {
     for (int i = 0; !err && i < c->numActions; i++) {
         const struct rsvAction &from = cmd->actions[i];
         if (badShiftType(from)) {
-            err = 307;
+            err = TVQE_RSV_EVENT_TYPE;
             break;
         }
         c->actions[i].event = from.event;

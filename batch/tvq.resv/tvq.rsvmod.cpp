@@ -17,16 +17,6 @@
 
 namespace {
 
-const int BAD_HOST = 23;
-const int NOT_ENOUGH_SLOTS = 190;
-const int HOST_NOT_RESERVABLE = 661;
-const int BAD_RSV_ID = 311;
-const int NO_SLOT_LEFT = 317;
-const int NONE_OF_HOSTS = 327;
-const int SLOTS_OCCUPIED = 330;
-const int NOT_ENOUGH_HOSTS = 660;
-const int NO_HOST_LEFT = 664;
-
 int fail(int code) {
     tvqerrno = code;
     return -1;
@@ -172,15 +162,15 @@ int removeHostUnit(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab
     if (number) {
         if (named && !all && !allremote && setSize < n) {
             tq_syslog(LOG_DEBUG, "%s: -n <%d> -m has <%d> hosts.", fn, n, setSize);
-            return fail(NOT_ENOUGH_HOSTS);
+            return fail(TVQE_RSV_NOT_ENOUGH_HOSTS);
         }
         if (r->numAlloc < n) {
             tq_syslog(LOG_DEBUG, "%s: -n <%d> nReserve <%d>. Remove more than reserved", fn, n, r->numAlloc);
-            return fail(NO_HOST_LEFT);
+            return fail(TVQE_RSV_NO_HOST_LEFT);
         }
     } else if (named && all && allremote) {
         tq_syslog(LOG_DEBUG, "%s: both 'all' and 'allremote' are specified in -m. Reject request", fn);
-        return fail(NO_HOST_LEFT);
+        return fail(TVQE_RSV_NO_HOST_LEFT);
     }
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
     std::vector<bool> marked((size_t)r->numAlloc, false);
@@ -220,7 +210,7 @@ int removeHostUnit(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab
             tq_syslog(LOG_DEBUG,
                       "%s: host <%s> in -m but cannot be removed since there are running/suspend jobs on it",
                       fn, a.resName);
-            return fail(SLOTS_OCCUPIED);
+            return fail(TVQE_RSV_SLOTS_OCCUPIED);
         } else {
             tq_syslog(LOG_DEBUG,
                       "%s: skip host <%s> since there are running/suspend jobs on it and -n is specified", fn,
@@ -230,10 +220,10 @@ int removeHostUnit(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab
     tq_syslog(LOG_DEBUG, "%s: nRsvHostInAskedHostSet <%d> nRsvHostToBeRemove <%d> -n <%d>", fn, nInSet,
               nMarked, n);
     if (named && (nCounted == 0 || (!number && ((all && !foundOwn) || (allremote && !foundRemote)))))
-        return fail(NONE_OF_HOSTS);
-    if (nMarked == 0) return fail(SLOTS_OCCUPIED);
-    if (nMarked < n) return fail(NOT_ENOUGH_HOSTS);
-    if (nMarked == r->numAlloc) return fail(NO_HOST_LEFT);
+        return fail(TVQE_RSV_NONE_OF_HOSTS);
+    if (nMarked == 0) return fail(TVQE_RSV_SLOTS_OCCUPIED);
+    if (nMarked < n) return fail(TVQE_RSV_NOT_ENOUGH_HOSTS);
+    if (nMarked == r->numAlloc) return fail(TVQE_RSV_NO_HOST_LEFT);
     std::vector<ResAlloc> keep;
     for (int i = 0; i < r->numAlloc; i++)
         if (!marked[(size_t)i]) keep.push_back(r->alloc[i]);
@@ -258,7 +248,7 @@ int removeSlots(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab *s
         if (q.count1 > 0 && held < q.count1) {
             tq_syslog(LOG_DEBUG, "%s: rsvId <%s> has <%d> slots while requested to remove minNumProcs <%d>",
                       fn, id, held, q.count1);
-            return fail(NOT_ENOUGH_SLOTS);
+            return fail(TVQE_RSV_NOT_ENOUGH_SLOTS);
         }
         amount = q.count2 > 0 ? q.count2 : q.count1;
         if (q.count2 > held) {
@@ -314,21 +304,21 @@ int removeSlots(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab *s
                 anyFound |= e->hData && *(int *)e->hData == 2;
         }
         /* "all" and "allremote" alone leave the set empty. */
-        if ((setSize > 0 || (!all && !allremote)) && !anyFound) return fail(NONE_OF_HOSTS);
-        if ((allremote && !rsvHasRemote) || (all && !rsvHasOwn)) return fail(NONE_OF_HOSTS);
+        if ((setSize > 0 || (!all && !allremote)) && !anyFound) return fail(TVQE_RSV_NONE_OF_HOSTS);
+        if ((allremote && !rsvHasRemote) || (all && !rsvHasOwn)) return fail(TVQE_RSV_NONE_OF_HOSTS);
         if (!number) {
-            if (all && allremote) return fail(NO_SLOT_LEFT);
-            if (namedInUse) return fail(SLOTS_OCCUPIED);
-            if (took == 0) return fail(NONE_OF_HOSTS);
+            if (all && allremote) return fail(TVQE_RSV_NO_SLOT_LEFT);
+            if (namedInUse) return fail(TVQE_RSV_SLOTS_OCCUPIED);
+            if (took == 0) return fail(TVQE_RSV_NONE_OF_HOSTS);
         }
     }
     if (number) {
-        if ((took < amount || took == 0) && anyUsed && held >= amount) return fail(SLOTS_OCCUPIED);
+        if ((took < amount || took == 0) && anyUsed && held >= amount) return fail(TVQE_RSV_SLOTS_OCCUPIED);
         if (took == 0 || (q.count1 > 0 && took < q.count1 && held - took > 0)) {
             tq_syslog(LOG_DEBUG, "%s: Not enough processors", fn);
-            return fail(NOT_ENOUGH_SLOTS);
+            return fail(TVQE_RSV_NOT_ENOUGH_SLOTS);
         }
-        if (took >= held) return fail(NO_SLOT_LEFT);
+        if (took >= held) return fail(TVQE_RSV_NO_SLOT_LEFT);
     }
     std::vector<ResAlloc> keep;
     for (int i = 0; i < r->numAlloc; i++) {
@@ -336,7 +326,7 @@ int removeSlots(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab *s
         a.count -= taken[(size_t)i];
         if (a.count > 0) keep.push_back(a);
     }
-    if (keep.empty()) return fail(NO_SLOT_LEFT);
+    if (keep.empty()) return fail(TVQE_RSV_NO_SLOT_LEFT);
     std::vector<std::pair<std::string, int>> release;
     for (int i = 0; i < r->numAlloc; i++)
         if (taken[(size_t)i] > 0) release.emplace_back(r->alloc[i].resName, taken[(size_t)i]);
@@ -388,7 +378,7 @@ int RsvTimeTbl_modEntrywithAddHosts(RsvTimeTbl *t, const struct modRsvRequest *m
     if (!r) {
         tq_syslog(LOG_DEBUG, "%s: reservation <%s> is not found", "RsvTimeTbl_modEntrywithAddHosts",
                   m->s1 ? m->s1 : "");
-        return fail(BAD_RSV_ID);
+        return fail(TVQE_RSV_BAD_ID);
     }
     const struct addRsvRequest &q = m->req;
     const char *window = q.timeWindow && *q.timeWindow ? q.timeWindow : r->timeWindow;
@@ -396,7 +386,7 @@ int RsvTimeTbl_modEntrywithAddHosts(RsvTimeTbl *t, const struct modRsvRequest *m
     AllocVec cand;
     int total = RsvTimeTbl_getReservableAlloc(t, &q, &cand.n, &cand.v, r);
     if (total < 0) return -1;
-    if (total < q.count1) return fail(hostUnit ? NOT_ENOUGH_HOSTS : NOT_ENOUGH_SLOTS);
+    if (total < q.count1) return fail(hostUnit ? TVQE_RSV_NOT_ENOUGH_HOSTS : TVQE_RSV_NOT_ENOUGH_SLOTS);
     std::vector<ResAlloc> rows(r->alloc, r->alloc + (r->alloc ? r->numAlloc : 0));
     if (hostUnit) {
         std::vector<ResAlloc> added;
@@ -454,12 +444,12 @@ int RsvTimeTbl_modEntryWithRmHosts(RsvTimeTbl *t, const struct modRsvRequest *m,
     const char *id = m->s1 ? m->s1 : "";
     if (!r) {
         tq_syslog(LOG_DEBUG, "%s: rsvId <%s>  not found", fn, id);
-        return fail(BAD_RSV_ID);
+        return fail(TVQE_RSV_BAD_ID);
     }
     if (!r->alloc || r->numAlloc <= 0) {
-        if (r->options & RSV_OPT_NO_HOSTS) return fail(NONE_OF_HOSTS);
+        if (r->options & RSV_OPT_NO_HOSTS) return fail(TVQE_RSV_NONE_OF_HOSTS);
         tq_syslog(LOG_DEBUG, "%s: rsvId <%s> has no allocation", fn, id);
-        return fail(BAD_RSV_ID);
+        return fail(TVQE_RSV_BAD_ID);
     }
     if (Rsv_isHostUnit(r->options, r->rsvUnit)) return removeHostUnit(t, r, m->req, set, which);
     return removeSlots(t, r, m->req, set, which);
@@ -469,7 +459,7 @@ int RsvMod_aHostInTab(hTab **set, const char *host) {
     if (!set || !host) return -1;
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
     char *official = mf && mf->officialName ? mf->officialName(host) : nullptr;
-    if (!official) return fail(BAD_HOST);
+    if (!official) return fail(TVQE_BAD_HOST);
     if (!*set) {
         *set = (hTab *)calloc(1, sizeof(hTab));
         if (!*set) {
@@ -515,7 +505,7 @@ int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *t, RsvEnt *r, const char *window, in
         struct rsvHostView *h = mf && mf->getHost ? mf->getHost(host) : nullptr;
         if (!h) {
             tq_syslog(LOG_DEBUG, "%s: failed to get hData for host <%s>", fn, host);
-            return fail(BAD_HOST);
+            return fail(TVQE_BAD_HOST);
         }
         int nFree = 0, nShared = 0, nExcl = 0;
         Rsv_getPlannerSummary(t, host, window, recurring, r, &nFree, &nShared, &nExcl);
@@ -526,28 +516,28 @@ int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *t, RsvEnt *r, const char *window, in
                     "%s: host <%s> cannot be entirely reserved in time window <%s>: numNonExclReserved <%d> "
                     "numExclReserved <%d> numFree <%d>",
                     fn, host, window, nShared, nExcl, nFree);
-                return fail(HOST_NOT_RESERVABLE);
+                return fail(TVQE_RSV_HOST_NOT_RESERVABLE);
             }
             continue;
         }
         if (nExcl > 0) {
             tq_syslog(LOG_DEBUG, "%s: host <%s> is entirely reserved in the specified time window <%s>", fn,
                       host, window);
-            return fail(NOT_ENOUGH_SLOTS);
+            return fail(TVQE_RSV_NOT_ENOUGH_SLOTS);
         }
         int most = 0;
         ResPlannerList *list = RsvTimeTbl_getPlannerList(t, host);
         if (list &&
             ResPlannerList_map(list, t, host, window, recurring, ResPlannerEnt_getMaxRsv, &most, 0, r) < 0)
             return -1;
-        if (most > 0 && (r->options & RSV_OPT_SYSTEM)) return fail(NOT_ENOUGH_SLOTS);
+        if (most > 0 && (r->options & RSV_OPT_SYSTEM)) return fail(TVQE_RSV_NOT_ENOUGH_SLOTS);
         if (h->maxJobs - most < c) {
             tq_syslog(
                 LOG_DEBUG,
                 "%s: host <%s> hData.maxJobs <%d> maxRsv <%d> alloc.count <%d> , less than what I want and "
                 "modification failed",
                 fn, host, h->maxJobs, most, c);
-            return fail(NOT_ENOUGH_SLOTS);
+            return fail(TVQE_RSV_NOT_ENOUGH_SLOTS);
         }
     }
     if (!apply) return 0;
@@ -558,7 +548,7 @@ int Rsv_chkupdRsv4NewTimeWindow(RsvTimeTbl *t, RsvEnt *r, const char *window, in
             continue;
         }
         struct rsvHostView *h = mf && mf->getHost ? mf->getHost(a.resName) : nullptr;
-        if (!h) return fail(BAD_HOST);
+        if (!h) return fail(TVQE_BAD_HOST);
         int slots = Rsv_hostSlots(h);
         if (mapWindow(t, r, a.resName, window, ResPlannerEnt_allocExcl, slots) < 0) return -1;
         if (slots != a.count) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-const int NOT_ENOUGH_SLOTS = 190;
 const time_t WEEK_SECONDS = 604800;
 /* A one-time window longer than this many weeks is not walked: no real
  * reservation gets near it, and a corrupt window must not hang the owner. */
@@ -372,7 +371,7 @@ int RsvTimeTbl_getReservableAlloc(RsvTimeTbl *t, const struct addRsvRequest *q, 
         if (most > 0 && system) {
             free(official);
             RsvEnt_freeAllocVector(&v, kept);
-            tvqerrno = NOT_ENOUGH_SLOTS;
+            tvqerrno = TVQE_RSV_NOT_ENOUGH_SLOTS;
             return -1;
         }
         if (hostUnit) {

@@ -18,12 +18,6 @@
 
 namespace {
 
-const int BAD_HOST = 23;
-const int BAD_RSVID = 191;
-const int NO_POLICY = 208;
-const int RES_WITHOUT_COUNT = 316;
-const int BAD_RSVNAME = 322;
-
 const int RSV_NAME_MAXLEN = 40;
 const int LONG_HOST_NAME = 63;
 const size_t POLICY_REQ_MAX = 4096;
@@ -114,7 +108,7 @@ struct Exchange {
         return true;
     }
 
-    /* The reply body through codec into rec; false with 61 when it does
+    /* The reply body through codec into rec; false with TVQE_XDR when it does
      * not decode (what was decoded is freed). */
     bool decode(void *rec, xdrFunc_t codec) {
         static char none[4];
@@ -166,8 +160,8 @@ int checkAdd(struct addRsvRequest *r) {
             return TVQE_BAD_ARG;
     }
     if (r->numHosts < 0) return TVQE_BAD_ARG;
-    if (!validHosts(r)) return BAD_HOST;
-    if ((o & RSV_OPT_NAMED) && !validRsvName(r->rsvName)) return BAD_RSVNAME;
+    if (!validHosts(r)) return TVQE_BAD_HOST;
+    if ((o & RSV_OPT_NAMED) && !validRsvName(r->rsvName)) return TVQE_RSV_BAD_NAME;
     if (!(o & RSV_OPT_NOHOSTS)) {
         if (!(o & RSV_OPT_SYSTEM) && r->count1 <= 0) return TVQE_BAD_ARG;
         if (int rc = isValidTimeWindow(r->timeWindow, (o & RSV_OPT_RECURRING) != 0)) return rc;
@@ -227,7 +221,7 @@ int checkMod(struct modRsvRequest *m) {
     }
     if (o & MOD_ADDHOST) {
         if (!(H || R || N)) return TVQE_BAD_ARG;
-        if (R && !N) return RES_WITHOUT_COUNT;
+        if (R && !N) return TVQE_RSV_RES_WITHOUT_COUNT;
         if (N && !H && !R) return TVQE_BAD_ARG;
         if ((o & MOD_ENABLE) || disableText) return TVQE_BAD_ARG;
     }
@@ -328,7 +322,7 @@ struct rsvInfoEnt *tvq_reservationinfo(const char *rsvId, int *count) {
     }
     if (taken.empty()) {
         RsvInfoReply_destroy(&reply);
-        tvqerrno = rsvId ? BAD_RSVID : 0;
+        tvqerrno = rsvId ? TVQE_BAD_RSVID : 0;
         return nullptr;
     }
     auto *out = (struct rsvInfoEnt *)calloc(taken.size(), sizeof(struct rsvInfoEnt));
@@ -365,7 +359,7 @@ struct rsvPolicyInfoEnt *tvq_reservationPolicy(int *numNames, char **names, int 
         for (int i = 0; i < *numNames; i++) {
             if (names[i] == nullptr || strlen(names[i]) > TVQ_RSVPOLICY_NAMELEN) {
                 *numNames = i;
-                return nothing<struct rsvPolicyInfoEnt>(NO_POLICY);
+                return nothing<struct rsvPolicyInfoEnt>(TVQE_RSV_NO_POLICY);
             }
         }
     }
@@ -375,13 +369,13 @@ struct rsvPolicyInfoEnt *tvq_reservationPolicy(int *numNames, char **names, int 
     struct infoReq req = {options, *numNames, names, none};
     if (!x.call(TVQ_OP_RSVPOLICY, &req, encodePolicyReq, 0, POLICY_REQ_MAX)) return nullptr;
     int code = tvqerrno;
-    if (code != 0 && code != NO_POLICY) return nullptr;
+    if (code != 0 && code != TVQE_RSV_NO_POLICY) return nullptr;
     TAVHeader freeHdr = x.hdr;
     xdr_tavfree((xdrFunc_t)xdr_rsvPolicyReply, &policyReply, &freeHdr);
     memset(&policyReply, 0, sizeof policyReply);
     if (!x.decode(&policyReply, (xdrFunc_t)xdr_rsvPolicyReply)) return nullptr;
     tvqerrno = code;
-    if (code == NO_POLICY) {
+    if (code == TVQE_RSV_NO_POLICY) {
         *numNames = policyReply.v1;
         return nullptr;
     }

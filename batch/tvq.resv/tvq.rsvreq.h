@@ -34,18 +34,19 @@
  * set to NULL on every return.  The maximum of the processor range is set
  * to the minimum.  0 or -1. */
 int tvq_addreservation(struct addRsvRequest *req, char *rsvId);
-/* 0 or -1.  tvq_removereservation has no request and always fails (35). */
+/* 0 or -1.  tvq_removereservation has no request and always fails
+ * (TVQE_BAD_ARG). */
 int tvq_removereservation2(struct rmRsvRequest *req);
 int tvq_removereservation(void);
-/* The reservations the master holds, or only the one of rsvId: a new array
- * of *count entries that the caller frees with tvq_freeRsvInfoEnts.  NULL
- * with *count 0 and tvqerrno 0 when there are none; NULL with tvqerrno 191
- * when rsvId is not among them. */
+/* The reservations the master holds, or only the one of rsvId: a new array of
+ * *count entries that the caller frees with tvq_freeRsvInfoEnts.  NULL with
+ * *count 0 and tvqerrno 0 when there are none; NULL with tvqerrno
+ * TVQE_BAD_RSVID when rsvId is not among them. */
 struct rsvInfoEnt *tvq_reservationinfo(const char *rsvId, int *count);
 void tvq_freeRsvInfoEnts(struct rsvInfoEnt *ents, int count);
-/* The policies of the names (all of them with option bit 0x1): the
- * library's entries, valid until the next call, and their number in
- * *numEnts.  On 208 (an unknown or malformed name) NULL, and *numNames is
+/* The policies of the names (all of them with option bit 0x1): the library's
+ * entries, valid until the next call, and their number in *numEnts.  On
+ * TVQE_RSV_NO_POLICY (an unknown or malformed name) NULL, and *numNames is
  * set to the index of that name. */
 struct rsvPolicyInfoEnt *tvq_reservationPolicy(int *numNames, char **names, int *numEnts, int options);
 /* Changes a reservation.  Absent texts of the request are replaced by

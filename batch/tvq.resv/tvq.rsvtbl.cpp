@@ -19,10 +19,6 @@
 
 namespace {
 
-const int NOT_ENOUGH_SLOTS = 190;
-const int BAD_RSV_ID = 191;
-const int NO_FREE_ID = 192;
-const int NOT_ENOUGH_HOSTS = 660;
 const int ID_MAX = 521;
 
 hTab rsvIdTbl;
@@ -179,7 +175,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
         if (total < 0) return nullptr;
         if (total == 0 || total < minProcs) {
             RsvEnt_freeAllocVector(&cand, nCand);
-            return failAdd(nullptr, unitHost ? NOT_ENOUGH_HOSTS : NOT_ENOUGH_SLOTS);
+            return failAdd(nullptr, unitHost ? TVQE_RSV_NOT_ENOUGH_HOSTS : TVQE_RSV_NOT_ENOUGH_SLOTS);
         }
         if (system) minProcs = maxProcs = total;
     }
@@ -195,7 +191,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
     snprintf(r->creator, sizeof r->creator, "%s", creator ? creator : "");
     r->state = RSV_STATE_NEW;
     if (!(r->rsvUnit = rsvStrdup(q->v11 ? q->v11 : ""))) return failAdd(r, TVQE_NO_MEM);
-    if (RsvEnt_setUser(t, q->name, nullptr, r) != 0) return failAdd(r, NO_FREE_ID);
+    if (RsvEnt_setUser(t, q->name, nullptr, r) != 0) return failAdd(r, TVQE_RSVID_LIMIT);
 
     std::string id;
     long long num = 0;
@@ -213,7 +209,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
         }
         id = freeId(t, prefix, counterKey, modulus, &num);
     }
-    if (id.empty()) return failAdd(r, NO_FREE_ID);
+    if (id.empty()) return failAdd(r, TVQE_RSVID_LIMIT);
     if (!(r->rsvId = rsvStrdup(id.c_str()))) return failAdd(r, TVQE_NO_MEM);
 
     if (withHosts) {
@@ -267,7 +263,7 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
 
 int RsvTimeTbl_removeEntry(RsvTimeTbl *t, const char *id) {
     hEnt *e = t && id && t->idTab.slotPtr ? h_getEnt_(&t->idTab, id) : nullptr;
-    if (!e || !e->hData) return BAD_RSV_ID;
+    if (!e || !e->hData) return TVQE_BAD_RSVID;
     RsvEnt *r = rsvOf(e);
     applyAll(t, r, true, false);
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
@@ -342,7 +338,7 @@ void RsvTimeTbl_addNameEntry(hTab *names, const char *id) {
 int RsvTimeTbl_removeNameEntry(hTab *names, const char *id) {
     if (!names || !id || !names->slotPtr || h_TabEmpty_(names)) return 0;
     hEnt *e = h_getEnt_(names, id);
-    if (!e) return BAD_RSV_ID;
+    if (!e) return TVQE_BAD_RSVID;
     RsvEnt *p = rsvOf(e);
     if (p && p->numJobs != 0) return 0;
     tq_syslog(LOG_DEBUG, "%s: remove rsvId <%s> from rsvNameTbl", "RsvTimeTbl_removeNameEntry", id);

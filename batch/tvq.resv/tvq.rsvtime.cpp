@@ -16,13 +16,6 @@
 
 namespace {
 
-const int BAD_TIME = 36;
-const int BEGIN_PAST = 247;
-const int END_PAST = 248;
-const int ACTIVE_BEGIN = 323;
-const int DAY_BOTH = 337;
-const int END_BEFORE_BEGIN = 385;
-
 /* The two sides of "begin<sep>end", split at the first separator. */
 bool splitSides(const char *w, char sep, std::string &b, std::string &e) {
     const char *p = w ? strchr(w, sep) : nullptr;
@@ -197,25 +190,25 @@ int tmDay_earlierThan(const struct tmDay *a, const struct tmDay *b, int inclusiv
 }
 
 int isValidTimeWindow(const char *window, int recurring) {
-    if (!window) return BAD_TIME;
+    if (!window) return TVQE_BAD_TIME;
     std::string b, e;
     bool split = splitSides(window, '-', b, e);
     if (!recurring) {
         if (!split) return 0;
-        if (!isdigitstr_(b.c_str()) || !isdigitstr_(e.c_str())) return BAD_TIME;
+        if (!isdigitstr_(b.c_str()) || !isdigitstr_(e.c_str())) return TVQE_BAD_TIME;
         time_t now = time(nullptr);
-        if (strtoll(b.c_str(), nullptr, 10) <= now) return BEGIN_PAST;
-        if (strtoll(e.c_str(), nullptr, 10) <= now) return END_PAST;
+        if (strtoll(b.c_str(), nullptr, 10) <= now) return TVQE_BEGIN_PAST;
+        if (strtoll(e.c_str(), nullptr, 10) <= now) return TVQE_END_PAST;
         return 0;
     }
-    if (!split) return BAD_TIME;
+    if (!split) return TVQE_BAD_TIME;
     float hb, he;
     int db, de;
-    if (!parseSide(b, &hb, &db) || !parseSide(e, &he, &de)) return BAD_TIME;
+    if (!parseSide(b, &hb, &db) || !parseSide(e, &he, &de)) return TVQE_BAD_TIME;
     if (db && de && db != de) return 0;
-    if ((db == 0) != (de == 0)) return DAY_BOTH;
-    if (db && hb > he) return END_PAST;
-    if (hb == he) return END_PAST;
+    if ((db == 0) != (de == 0)) return TVQE_TIME_DAY_BOTH;
+    if (db && hb > he) return TVQE_END_PAST;
+    if (hb == he) return TVQE_END_PAST;
     return 0;
 }
 
@@ -223,34 +216,34 @@ int isValidModTimeWindow(const char *window, const RsvEnt *rsv, int recurring) {
     const char *fn = "isValidModTimeWindow";
     time_t now = time(nullptr);
     std::string nb, ne, cb, ce;
-    if (!rsv || !splitSides(window, '-', nb, ne)) return BAD_TIME;
+    if (!rsv || !splitSides(window, '-', nb, ne)) return TVQE_BAD_TIME;
     bool active = isRsvActive(rsv);
     if (!splitSides(rsv->timeWindow, '-', cb, ce)) {
         if (recurring) return 0;
-        if (!isdigitstr_(nb.c_str()) || !isdigitstr_(ne.c_str())) return BAD_TIME;
+        if (!isdigitstr_(nb.c_str()) || !isdigitstr_(ne.c_str())) return TVQE_BAD_TIME;
         if (active) return 0;
         long long b = strtoll(nb.c_str(), nullptr, 10), e = strtoll(ne.c_str(), nullptr, 10);
-        if (b <= now) return BEGIN_PAST;
-        if (e <= now) return END_PAST;
-        if (e <= b) return END_BEFORE_BEGIN;
+        if (b <= now) return TVQE_BEGIN_PAST;
+        if (e <= now) return TVQE_END_PAST;
+        if (e <= b) return TVQE_END_BEFORE_BEGIN;
         return 0;
     }
-    if (recurring) return active && nb != cb ? ACTIVE_BEGIN : 0;
+    if (recurring) return active && nb != cb ? TVQE_RSV_ACTIVE_BEGIN : 0;
     for (const std::string *s : {&nb, &ne, &cb, &ce})
-        if (!isdigitstr_(s->c_str())) return BAD_TIME;
+        if (!isdigitstr_(s->c_str())) return TVQE_BAD_TIME;
     long long b = strtoll(nb.c_str(), nullptr, 10), e = strtoll(ne.c_str(), nullptr, 10);
     long long oldB = strtoll(cb.c_str(), nullptr, 10), oldE = strtoll(ce.c_str(), nullptr, 10);
     tq_syslog(LOG_DEBUG, "%s: curr = <%s>, modified <%s > (active = %d) time from <%s - %s> to <%s - %s>", fn,
               ctimeText(now).c_str(), rsv->rsvId ? rsv->rsvId : "", (int)active, ctimeText(oldB).c_str(),
               ctimeText(oldE).c_str(), ctimeText(b).c_str(), ctimeText(e).c_str());
     if (active) {
-        if (b != oldB) return ACTIVE_BEGIN;
-        if (now >= e) return END_PAST;
+        if (b != oldB) return TVQE_RSV_ACTIVE_BEGIN;
+        if (now >= e) return TVQE_END_PAST;
         return 0;
     }
-    if (b <= now && b != oldB) return BEGIN_PAST;
-    if (e <= now) return END_PAST;
-    if (e <= b) return END_BEFORE_BEGIN;
+    if (b <= now && b != oldB) return TVQE_BEGIN_PAST;
+    if (e <= now) return TVQE_END_PAST;
+    if (e <= b) return TVQE_END_BEFORE_BEGIN;
     return 0;
 }
 
@@ -261,11 +254,11 @@ int isRsvActive(const RsvEnt *rsv) {
 int RsvMod_updateModReqTimeWindow(char **reqWindow, const RsvEnt *rsv) {
     if (!reqWindow || !*reqWindow || !rsv) return TVQE_INTERNAL;
     std::string rb, re;
-    if (!splitSides(*reqWindow, '&', rb, re)) return BAD_TIME;
+    if (!splitSides(*reqWindow, '&', rb, re)) return TVQE_BAD_TIME;
     std::string nb = rb, ne = re;
     if (rsv->timeWindow && *rsv->timeWindow) {
         std::string cb, ce;
-        if (!splitSides(rsv->timeWindow, '-', cb, ce)) return BAD_TIME;
+        if (!splitSides(rsv->timeWindow, '-', cb, ce)) return TVQE_BAD_TIME;
         auto resolve = [](const std::string &req, const std::string &cur) {
             if (req.compare(0, 4, "null") == 0) return cur;
             if (!req.empty() && (req[0] == '+' || req[0] == '-')) {

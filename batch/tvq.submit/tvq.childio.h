@@ -24,10 +24,10 @@ struct SubChildStatus {
 bool subChildSendStatus(int fd, bool failed);
 bool subChildReadStatus(int fd, struct SubChildStatus *st);
 
-/* A connected socket pair and a child process.  In the parent: the
- * child's process ID, *fd the parent's end; in the child: 0, *fd the
- * child's end.  -1 with tvqerrno 54 (logged as fn's) when the pair or the
- * child cannot be made. */
+/* A connected socket pair and a child process.  In the parent: the child's
+ * process ID, *fd the parent's end; in the child: 0, *fd the child's end.  -1
+ * with tvqerrno TVQE_SYS_CALL (logged as fn's) when the pair or the child
+ * cannot be made. */
 pid_t subStartChild(int *fd, const char *fn);
 /* Waits for the child; false (logged as fn's) when the wait fails. */
 bool subWaitChild(pid_t pid, const char *fn);

@@ -12,17 +12,17 @@
 /* The texts of the request the digest covers, one after another without
  * separators (an unset text counts as empty), then every asked host in
  * order.  0 with a new buffer in *out (the caller frees out->data); -1
- * with tvqerrno 55. */
+ * with tvqerrno TVQE_NO_MEM. */
 int md5SubmitReqData(const struct submitReq *req, struct lenData *out);
 
-/* The digest of the request data, the authentication record, the
- * submission time and the key material, as 32 lower-case hex digits into
- * out (at least 33 bytes).  0; -1 with tvqerrno 55 (or 35 when the key
+/* The digest of the request data, the authentication record, the submission
+ * time and the key material, as 32 lower-case hex digits into out (at least
+ * 33 bytes).  0; -1 with tvqerrno TVQE_NO_MEM (or TVQE_BAD_ARG when the key
  * material cannot be made). */
 int genDigest(const struct lenData *data, const struct tavAuth *auth, int submitTime, char *out);
 
 /* "<length of plain>|<plain>|32|<digest>|<digits of time>|<time>" in new
- * storage; null with tvqerrno 55. */
+ * storage; null with tvqerrno TVQE_NO_MEM. */
 char *getNewExtsched(const char *plain, const char *digest, int submitTime);
 
 /* Replaces req->extsched by its framed form with the digest of the

@@ -29,8 +29,9 @@ void delCachedFile(void);
  * additionXsendInfo and returned. */
 extern char *additionXsendInfo;
 char *setXsendAdditonal(const char *value);
-/* The -a value of a pack-file line, stored under extension key 1004 of
- * the line's record.  0; -1 with tvqerrno 55 (or 35 for a null record). */
+/* The -a value of a pack-file line, stored under extension key 1004 of the
+ * line's record.  0; -1 with tvqerrno TVQE_NO_MEM (or TVQE_BAD_ARG for a null
+ * record). */
 struct submit;
 int setXsendAdditonal4PackJob(struct submit *req, const char *value);
 

@@ -40,9 +40,6 @@ namespace {
 
 const char kFn[] = "sudIvidadi";
 
-constexpr int kNoUser = 16;
-constexpr int kNoPermission = 17;
-constexpr int kBadChklog = 32;
 /* Bits of the request's words that have no name of their own: the mark
  * of a runtime estimate in options2, the spooled input and command marks
  * of options2 0x400000 and 0x800000, and options3 0x8, which a restart
@@ -97,19 +94,19 @@ struct Out {
 [[noreturn]] void child(int fd, const char *path, bool extMsg) {
     struct linger lg = {1, 5};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-    if (setuid(getuid()) != 0) childFail(fd, kNoUser);
+    if (setuid(getuid()) != 0) childFail(fd, TVQE_BAD_USER);
     char dir[TVQ_CHKDIR_LEN];
     memset(dir, 0, sizeof dir);
     bool found = getChkDir(path, dir) == 0;
     if (!subChildWrite(fd, dir, sizeof dir)) _exit(255);
-    if (!found) childFail(fd, kBadChklog);
+    if (!found) childFail(fd, TVQE_BAD_CHKLOG);
     std::string log = std::string(dir) + "/chklog";
     if (debugOn()) tq_syslog(LOG_DEBUG1, "%s: Child tries to open chklog file <%s>", kFn, log.c_str());
     FILE *fp = fopen(log.c_str(), "r");
-    if (fp == nullptr) childFail(fd, errno == EACCES ? kNoPermission : kBadChklog);
+    if (fp == nullptr) childFail(fd, errno == EACCES ? TVQE_PERMISSION : TVQE_BAD_CHKLOG);
     int line = 0;
     struct logRec *rec = tvq_geteventrec(fp, &line);
-    if (rec == nullptr || rec->type != EVENT_JOB_NEW) childFail(fd, kBadChklog);
+    if (rec == nullptr || rec->type != EVENT_JOB_NEW) childFail(fd, TVQE_BAD_CHKLOG);
     if (debugOn()) tq_syslog(LOG_DEBUG1, "%s: Child got job log from chklog file", kFn);
     /* The reader's record is replaced by its next call: keep this one. */
     struct jobNewLog n = rec->eventLog.jobNewLog;
@@ -355,8 +352,8 @@ void intoRecord(char **field, std::string &kept, const std::string &value, int c
     }
 }
 
-/* Fills the request from the recorded submission; false (tvqerrno 54)
- * when a recorded value is beyond what the request takes. */
+/* Fills the request from the recorded submission; false (tvqerrno
+ * TVQE_SYS_CALL) when a recorded value is beyond what the request takes. */
 bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string &jobName, const char *chkDir,
           std::vector<struct xFile> &xf, allocHostInfo &hosts, std::vector<char *> &hostPtrs,
           std::string &resCopy, int copyMode) {

@@ -18,15 +18,16 @@
 struct submitReq;
 
 /* sub->command names the checkpoint directory (the job's own, whose last
- * component is its job ID, or the directory above it).  req holds the
- * common part built from sub; it is left as it is (the restart fills and
- * sends its own copy).  send 0, the preparing pass: only the recorded job
- * name, processor counts and project are carried into sub (copies in copy
- * mode; library storage kept until the next call otherwise); the result
- * is -1.  send 1: the job file is written and the request sent; the job
- * ID, or -1 with tvqerrno set (32 no checkpoint log or a corrupted one, 17
- * the log may not be read, 16 the real user cannot be taken, 54 a broken
- * transfer or a recorded value beyond its limit). */
+ * component is its job ID, or the directory above it).  req holds the common
+ * part built from sub; it is left as it is (the restart fills and sends its
+ * own copy).  send 0, the preparing pass: only the recorded job name,
+ * processor counts and project are carried into sub (copies in copy mode;
+ * library storage kept until the next call otherwise); the result is -1.
+ * send 1: the job file is written and the request sent; the job ID, or -1
+ * with tvqerrno set (TVQE_BAD_CHKLOG no checkpoint log or a corrupted one,
+ * TVQE_PERMISSION the log may not be read, TVQE_BAD_USER the real user cannot
+ * be taken, TVQE_SYS_CALL a broken transfer or a recorded value beyond its
+ * limit). */
 int64_t sudIvidadi(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
                    int send, int copyMode);
 
@@ -56,13 +57,13 @@ struct restartRecord {
 };
 
 /* The parent's side of the transfer on fd: the checkpoint directory
- * (TVQ_CHKDIR_LEN bytes), the status block and, when the child got on,
- * the items in their fixed order (32-bit integers and counted texts).  A
- * text beyond its limit, a count beyond its cap or a negative one, or a
- * stream that ends early is refused before anything is allocated for it.
- * The xsend output the child sends replaces the job file's.  0; -1 with
- * tvqerrno 54 (the child's numbers and r->childFailed when it reported
- * its own failure). */
+ * (TVQ_CHKDIR_LEN bytes), the status block and, when the child got on, the
+ * items in their fixed order (32-bit integers and counted texts).  A text
+ * beyond its limit, a count beyond its cap or a negative one, or a stream
+ * that ends early is refused before anything is allocated for it.  The xsend
+ * output the child sends replaces the job file's.  0; -1 with tvqerrno
+ * TVQE_SYS_CALL (the child's numbers and r->childFailed when it reported its
+ * own failure). */
 int readRestartReply(int fd, struct restartRecord *r, int extMsg);
 
 #endif

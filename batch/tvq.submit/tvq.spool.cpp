@@ -32,14 +32,6 @@ struct spoolHostList *okHostsListPtr_ = nullptr;
 
 namespace {
 
-enum {
-    E_NO_SOURCE = 150,
-    E_SPOOL_COPY = 152,
-    E_SPOOL_FORK = 153,
-    E_SPOOL_STATUS = 154,
-    E_SPOOL_DELETE = 158
-};
-
 const time_t HOST_LIST_TTL = 300;
 const char KIND_DIR[2][11] = {"tav_indir", "tav_cmddir"};
 
@@ -185,7 +177,7 @@ int removeRemoteByShell(const char *host, const char *path) {
     pid_t pid = fork();
     if (pid < 0) {
         if (logclass & LC_FILE) tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "removeSpoolFile", "fork");
-        tvqerrno = E_SPOOL_FORK;
+        tvqerrno = TVQE_SPOOL_FORK;
         return -1;
     }
     if (pid == 0) {
@@ -198,11 +190,11 @@ int removeRemoteByShell(const char *host, const char *path) {
     }
     if (r < 0) {
         /* Without the child's status the removal cannot be called done. */
-        tvqerrno = E_SPOOL_STATUS;
+        tvqerrno = TVQE_SPOOL_STATUS;
         return -1;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        tvqerrno = E_SPOOL_DELETE;
+        tvqerrno = TVQE_SPOOL_DELETE;
         return -1;
     }
     return 0;
@@ -404,7 +396,7 @@ int copyFileToHost(const char *srcFile, const char *host, const char *dir, const
     }
     std::string path = std::string(dir) + "/" + file;
     int rc = target == local ? copyLocal(srcFile, path.c_str()) : copyRemote(srcFile, host, path.c_str());
-    if (rc < 0) tvqerrno = E_SPOOL_COPY;
+    if (rc < 0) tvqerrno = TVQE_SPOOL_COPY;
     return leave(fn, rc, rc >= 0);
 }
 
@@ -450,12 +442,12 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
     struct stat st;
     if (stat(source.c_str(), &st) != 0) {
         tq_syslog(LOG_ERR, "%s: source file '%s' does not exist", fn, source.c_str());
-        tvqerrno = E_NO_SOURCE;
+        tvqerrno = TVQE_SPOOL_NO_SOURCE;
         return done(nullptr);
     }
     if (S_ISDIR(st.st_mode)) {
         tq_syslog(LOG_ERR, "%s: source file '%s' is directory, it should be a file", fn, source.c_str());
-        tvqerrno = E_SPOOL_COPY;
+        tvqerrno = TVQE_SPOOL_COPY;
         return done(nullptr);
     }
     const char *base = baseName(source.c_str());
@@ -520,15 +512,15 @@ int removeSpoolFile(const char *host, const char *path) {
         struct stat st;
         if (lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
             int rc = rmDirAndFiles(path);
-            if (rc != 0) tvqerrno = E_SPOOL_DELETE;
+            if (rc != 0) tvqerrno = TVQE_SPOOL_DELETE;
             return leave(fn, rc == 0 ? 0 : -1, rc == 0);
         }
         if (unlink(path) == 0 || errno == ENOENT) return leave(fn, 0, true);
-        tvqerrno = E_SPOOL_DELETE;
+        tvqerrno = TVQE_SPOOL_DELETE;
         return leave(fn, -1, false);
     }
     if (tq_runlink(host, path) == 0) return leave(fn, 0, true);
-    tvqerrno = E_SPOOL_DELETE;
+    tvqerrno = TVQE_SPOOL_DELETE;
     int rc = removeRemoteByShell(host, path);
     return leave(fn, rc, rc == 0);
 }

@@ -35,33 +35,35 @@ struct spoolHostList {
 /* The current list; rebuilt by the copy once it is 300 seconds old. */
 extern struct spoolHostList *okHostsListPtr_;
 
-/* Copies the file (option 0 input, 1 command file) into a new directory
- * of the spool layout; it is never overwritten: when the name exists the
- * copy waits a second and takes a new one.  A library record that the
- * next call replaces; null with tvqerrno 35 (bad argument), 54 (system
- * call), 150 (no such source), 152 (source is a directory, copy failed), or
- * unchanged when no spool host is left. */
+/* Copies the file (option 0 input, 1 command file) into a new directory of
+ * the spool layout; it is never overwritten: when the name exists the copy
+ * waits a second and takes a new one.  A library record that the next call
+ * replaces; null with tvqerrno TVQE_BAD_ARG (bad argument), TVQE_SYS_CALL
+ * (system call), TVQE_SPOOL_NO_SOURCE (no such source), TVQE_SPOOL_COPY
+ * (source is a directory, copy failed), or unchanged when no spool host is
+ * left. */
 struct spoolFileInfo *copySpoolFile(const char *srcFile, int option);
 /* The spool directory for host (which must be given): JOB_SPOOL_DIR up to
  * its first "|", else the default spool directory, else the temporary
  * directory, blanks and tabs trimmed.  Library storage; without a host the
- * previous result (null at first) with tvqerrno 35. */
+ * previous result (null at first) with tvqerrno TVQE_BAD_ARG. */
 char *findSpoolDir(const char *host);
-/* Copies srcFile to dir/file on host: 0 copied, 1 the target exists
- * already (left alone), -1 failed (tvqerrno 152 for a failed copy, 35 for
- * a missing argument; a target longer than TVQ_SPOOL_MAX_TARGET is refused
- * with a message). */
+/* Copies srcFile to dir/file on host: 0 copied, 1 the target exists already
+ * (left alone), -1 failed (tvqerrno TVQE_SPOOL_COPY for a failed copy,
+ * TVQE_BAD_ARG for a missing argument; a target longer than
+ * TVQ_SPOOL_MAX_TARGET is refused with a message). */
 int copyFileToHost(const char *srcFile, const char *host, const char *dir, const char *file);
-/* Removes a spooled file or directory (with everything below it) on host.
- * 0 (a missing local file counts as removed), or -1 with tvqerrno 35, 153
- * (the remote removal could not start), 154 (its status is unknown) or 158
- * (the file could not be deleted, also when the remote command failed). */
+/* Removes a spooled file or directory (with everything below it) on host.  0
+ * (a missing local file counts as removed), or -1 with tvqerrno TVQE_BAD_ARG,
+ * TVQE_SPOOL_FORK (the remote removal could not start), TVQE_SPOOL_STATUS
+ * (its status is unknown) or TVQE_SPOOL_DELETE (the file could not be
+ * deleted, also when the remote command failed). */
 int removeSpoolFile(const char *host, const char *path);
 /* The spool host named by a path of the layout, in library storage; null
- * with tvqerrno 35 when the path has not that shape. */
+ * with tvqerrno TVQE_BAD_ARG when the path has not that shape. */
 char *getSpoolHostBySpoolFile(const char *path);
-/* The official name of the local host, looked up once; null (tvqerrno 54
- * when the host name cannot be had) until a lookup succeeds. */
+/* The official name of the local host, looked up once; null (tvqerrno
+ * TVQE_SYS_CALL when the host name cannot be had) until a lookup succeeds. */
 char *getLocalHostOfficialName(void);
 
 /* The spool host list and its elements. */

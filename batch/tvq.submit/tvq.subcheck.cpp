@@ -32,8 +32,6 @@ char *defaultSpoolDir = nullptr;
 
 namespace {
 
-enum { E_SUCCESS_RANGE = 296, E_SUCCESS_REPEATED = 297, E_SUCCESS_NONE = 298 };
-
 /* The result block of the spool child: exactly what crosses the pipe. */
 struct spoolFileInfo spoolResult;
 
@@ -82,19 +80,19 @@ int checkSuccessEValues(const char *text) {
         int v = isint_(word.c_str()) ? my_atoi(word.c_str(), 256, -1) : TQ_ATOI_FAIL;
         if (v == TQ_ATOI_FAIL) {
             fprintf(stderr, "%s: ", word.c_str());
-            tvqerrno = E_SUCCESS_RANGE;
+            tvqerrno = TVQE_SUCCESS_EXIT_RANGE;
             return -1;
         }
         if (!seen.insert(v).second) {
             fprintf(stderr, "%s: ", word.c_str());
-            tvqerrno = E_SUCCESS_REPEATED;
+            tvqerrno = TVQE_SUCCESS_EXIT_REPEATED;
             return -1;
         }
         if (end == std::string::npos) break;
     }
     if (!any) {
         fprintf(stderr, "%s: ", text);
-        tvqerrno = E_SUCCESS_NONE;
+        tvqerrno = TVQE_SUCCESS_EXIT_NONE;
         return -1;
     }
     return 0;

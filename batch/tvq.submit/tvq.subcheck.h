@@ -18,7 +18,9 @@ extern char *defaultSpoolDir;
 /* 0 when every word of the text is an integer from 0 to 255 given once;
  * -1 otherwise (also for null), with the offending word (or the whole text
  * when there is no word) printed as "word: " on standard error and tvqerrno
- * 296 (not an integer in range), 297 (repeated) or 298 (no value). */
+ * TVQE_SUCCESS_EXIT_RANGE (not an integer in range),
+ * TVQE_SUCCESS_EXIT_REPEATED (repeated) or TVQE_SUCCESS_EXIT_NONE (no
+ * value). */
 int checkSuccessEValues(const char *text);
 
 /* 1 for a to z and A to Z. */

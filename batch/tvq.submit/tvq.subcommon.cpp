@@ -19,20 +19,6 @@
 
 namespace {
 
-/* Batch error numbers these checks set. */
-enum {
-    E_BAD_QUEUE = 18,
-    E_BAD_HOST = 23,
-    E_START_AFTER_TERM = 37,
-    E_BAD_JGRP = 129,
-    E_EXTSCHED = 225,
-    E_NOTIFY_CMD_LONG = 356,
-    E_DESCRIPTION_LONG = 410,
-    E_CHKPNT_NETWORK = 600,
-    E_ORPHAN_NO_DEPEND = 725,
-    E_EXCLUDE_AND_GROUP = 830
-};
-
 /* Every unset string field of a request points here; nothing writes it. */
 char emptyString[] = "";
 
@@ -166,7 +152,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
     }
 
     if (sub->options & SUB_QUEUE) {
-        if (sub->queue == nullptr) return fail(E_BAD_QUEUE);
+        if (sub->queue == nullptr) return fail(TVQE_BAD_QUEUE);
         req->queue = sub->queue;
     } else {
         req->queue = emptyString;
@@ -184,7 +170,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
                                           (strchr(host, '[') != nullptr && strchr(host, ']') != nullptr));
             if (!ok) {
                 reply->badReqIndx = i;
-                return fail(E_BAD_HOST);
+                return fail(TVQE_BAD_HOST);
             }
         }
     }
@@ -219,7 +205,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
     copyLimits(sub, req);
 
     if (sub->beginTime >= 1 && sub->termTime >= 1 && sub->beginTime > sub->termTime)
-        return fail(E_START_AFTER_TERM);
+        return fail(TVQE_START_AFTER_TERM);
 
     if (sub->options & SUB_USER_GROUP) {
         if (sub->userGroup == nullptr) return fail(TVQE_BAD_ARG);
@@ -227,7 +213,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
             errno = ENAMETOOLONG;
             return fail(TVQE_BAD_ARG);
         }
-        if (sub->options4 & SUB4_EXCLUDE_USER_GROUPS) return fail(E_EXCLUDE_AND_GROUP);
+        if (sub->options4 & SUB4_EXCLUDE_USER_GROUPS) return fail(TVQE_EXCLUDE_AND_GROUP);
         req->userGroup = sub->userGroup;
     } else {
         req->userGroup = emptyString;
@@ -242,7 +228,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
 
     if (sub->options2 & SUB2_JOB_GROUP) {
         if (!boundedValue(sub->jobGroup, TVQ_SUB_GROUP_MAX) || !checkJgrpOption(sub->jobGroup))
-            return fail(E_BAD_JGRP);
+            return fail(TVQE_BAD_JGRP);
         req->jobGroup = sub->jobGroup;
     } else {
         req->jobGroup = emptyString;
@@ -263,7 +249,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
         char *text = sub->extsched != nullptr ? sub->extsched : emptyString;
         if (!extSyntaxChk(text)) {
             fprintf(stderr, "%s\n", extStrError());
-            return fail(E_EXTSCHED);
+            return fail(TVQE_EXTSCHED_SYNTAX);
         }
         req->extsched = text;
     } else {
@@ -288,7 +274,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
 
     if (sub->options3 & SUB3_NOTIFY_CMD) {
         if (sub->notifyCmd == nullptr) return fail(0);
-        if (strlen(sub->notifyCmd) > TVQ_SUB_NOTIFY_CMD_MAX) return fail(E_NOTIFY_CMD_LONG);
+        if (strlen(sub->notifyCmd) > TVQ_SUB_NOTIFY_CMD_MAX) return fail(TVQE_NOTIFY_CMD_LONG);
         req->notifyCmd = sub->notifyCmd;
     } else {
         req->notifyCmd = emptyString;
@@ -296,7 +282,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
 
     if (sub->options3 & SUB3_JOB_DESCRIPTION) {
         if (sub->jobDescription == nullptr) return fail(0);
-        if (strlen(sub->jobDescription) > TVQ_SUB_DESCRIPTION_MAX) return fail(E_DESCRIPTION_LONG);
+        if (strlen(sub->jobDescription) > TVQ_SUB_DESCRIPTION_MAX) return fail(TVQE_DESCRIPTION_LONG);
         subNewLine_(sub->jobDescription);
         req->jobDescription = sub->jobDescription;
     } else {
@@ -321,7 +307,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
         if (rc != 0) return fail(rc);
         if (sub->options & SUB_CHKPNT_DIR) {
             freeNetworkReq(&req->network);
-            return fail(E_CHKPNT_NETWORK);
+            return fail(TVQE_CHKPNT_NETWORK);
         }
     }
 
@@ -332,7 +318,7 @@ int getCommonParams(struct submit *sub, struct submitReq *req, struct submitRepl
         !(sub->options & SUB_DEPEND_COND)) {
         FREEUP(req->dataGrp);
         if (sub->options4 & SUB4_NETWORK) freeNetworkReq(&req->network);
-        return fail(E_ORPHAN_NO_DEPEND);
+        return fail(TVQE_ORPHAN_NO_DEPEND);
     }
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Okay", fname);

@@ -321,7 +321,7 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
         int counts[RESREQ_NSECTIONS] = {};
         int rc = getSections(req->resReq, sections, counts);
         if (rc != 0 || (sections[RESREQ_SELECT] && zfc_strchr(sections[RESREQ_SELECT], ','))) {
-            tvqerrno = 95;
+            tvqerrno = TVQE_BAD_RESREQ;
             dropSnapshot();
             restore();
             return rc != 0 ? rc : -1;

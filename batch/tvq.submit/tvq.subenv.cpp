@@ -18,8 +18,6 @@ char **savedXsendEnvs = nullptr;
 
 namespace {
 
-/* "Invalid syntax for option -env" */
-constexpr int kBadEnvSyntax = 679;
 const char *const kParse = "parseEnvParam()";
 const char *const kRequest = "processEnvVarRequest()";
 
@@ -365,24 +363,24 @@ int checkEnvParamValidation(struct varsInfo *info) {
 
 int processEnvVarRequest(const char *value) {
     if (!value || !*value) {
-        tvqerrno = kBadEnvSyntax;
+        tvqerrno = TVQE_BAD_ENV_SYNTAX;
         tq_syslog(LOG_DEBUG, "%s: the parameter for -env is NULL or empty", kRequest);
         return -1;
     }
     struct varsInfo info = {};
-    tvqerrno = kBadEnvSyntax;
+    tvqerrno = TVQE_BAD_ENV_SYNTAX;
     info.text = strdup(value);
     if (!info.text) {
         tq_syslog(LOG_DEBUG, "%s: strdup() failed", kParse);
         return refuse(&info, value);
     }
     if (getAllEnvNameValue(info.text, &info) < 0) {
-        if (tvqerrno != TVQE_NO_MEM) tvqerrno = kBadEnvSyntax;
+        if (tvqerrno != TVQE_NO_MEM) tvqerrno = TVQE_BAD_ENV_SYNTAX;
         tq_syslog(LOG_DEBUG, "%s: getAllEnvNameValue() failed", kParse);
         return refuse(&info, value);
     }
     if (checkEnvParamValidation(&info) < 0) {
-        tvqerrno = kBadEnvSyntax;
+        tvqerrno = TVQE_BAD_ENV_SYNTAX;
         tq_syslog(LOG_DEBUG, "%s: checkEnvParamValidation() failed", kParse);
         return refuse(&info, value);
     }
@@ -399,7 +397,7 @@ int processEnvVarRequest(const char *value) {
         removeSubEnvFromProcEnv();
     }
     if (info.count > 0 && addValidEnvOptionToProcEnv(&info) < 0) {
-        if (tvqerrno != TVQE_NO_MEM) tvqerrno = kBadEnvSyntax;
+        if (tvqerrno != TVQE_NO_MEM) tvqerrno = TVQE_BAD_ENV_SYNTAX;
         h_delTab_(&processEnvVarTable);
         return refuse(&info, value);
     }

@@ -46,8 +46,8 @@ struct varsInfo {
     struct envItem *items;
 };
 
-/* 0 with processEnvVarTable ready; -1 with tvqerrno 679 (bad syntax) or
- * TVQE_NO_MEM. */
+/* 0 with processEnvVarTable ready; -1 with tvqerrno TVQE_BAD_ENV_SYNTAX (bad
+ * syntax) or TVQE_NO_MEM. */
 int processEnvVarRequest(const char *value);
 int getAllEnvNameValue(char *text, struct varsInfo *info);
 int checkEnvParamValidation(struct varsInfo *info);

@@ -29,20 +29,6 @@
 
 namespace {
 
-/* Batch error numbers these steps set. */
-enum {
-    E_EMPTY_JOB = 40,
-    E_BAD_SIGNAL = 41,
-    E_BAD_JOB_NAME = 42,
-    E_WARNING_TIME = 187,
-    E_WARNING_ACTION = 224,
-    E_SPOOL_DIR_DISABLED = 265,
-    E_CWD_TOO_LONG = 291,
-    E_CHKPNT_NETWORK = 600,
-    E_HOST_FILE_WITH_HOSTS = 657,
-    E_HOST_FILE_WITH_TASKS = 685
-};
-
 const size_t PATH_MAX_LEN = 4094;    /* job name, standard files, notify command */
 const size_t SPOOLED_MAX_LEN = 4095; /* spooled file names, working directory */
 const size_t NAME_MAX_LEN = 511;     /* mail user, project name */
@@ -88,7 +74,7 @@ int spoolDirAllowed() {
     if (!isYes(tvqParams[TVQP_TVQ_DISABLE_DEFAULT_SPOOL_DIR].paramValue)) return 0;
     parameterInfo *params = tvq_parameterinfo(nullptr, nullptr, 0);
     const char *dir = params != nullptr ? params->jobSpoolDir : nullptr;
-    if (dir == nullptr || dir[0] == '\0') return fail(E_SPOOL_DIR_DISABLED);
+    if (dir == nullptr || dir[0] == '\0') return fail(TVQE_SPOOL_DIR_DISABLED);
     return 0;
 }
 
@@ -145,13 +131,13 @@ int taskCounts(struct submit *sub, struct submitReq *req) {
 /* The command text of the request, and the modification's new command
  * joined the same way. */
 int commandText(struct submit *sub, struct submitReq *req, std::string &jobText) {
-    if (sub->command == nullptr) return fail(E_EMPTY_JOB);
+    if (sub->command == nullptr) return fail(TVQE_EMPTY_JOB);
     jobText = subJobText(sub->command);
     std::string joined = subJoinLines(jobText);
-    if (!subCommandFirstWordOk(sub->command)) return fail(E_EMPTY_JOB);
+    if (!subCommandFirstWordOk(sub->command)) return fail(TVQE_EMPTY_JOB);
     if (intoCommandBuffer(req->command, joined.c_str()) != 0) return -1;
     if (sub->options2 & SUB2_MODIFY_CMD) {
-        if (!subCommandFirstWordOk(sub->newCommand)) return fail(E_EMPTY_JOB);
+        if (!subCommandFirstWordOk(sub->newCommand)) return fail(TVQE_EMPTY_JOB);
         /* joining never lengthens a text, so it fits where it was */
         std::string newJoined = subJoinLines(sub->newCommand);
         strcpy(sub->newCommand, newJoined.c_str());
@@ -166,7 +152,7 @@ int spoolCommand(struct submit *sub, struct submitReq *req, const std::string &j
     bool modify = sub->options & SUB_MODIFY;
     const char *source = jobText.c_str();
     if (modify) {
-        if (sub->newCommand == nullptr) return fail(E_EMPTY_JOB);
+        if (sub->newCommand == nullptr) return fail(TVQE_EMPTY_JOB);
         if (intoCommandBuffer(req->command, sub->newCommand) != 0) return -1;
         source = sub->newCommand;
     }
@@ -213,7 +199,7 @@ int workingDirectory(struct submit *sub, struct submitReq *req, const char *home
     if (sub->options3 & SUB3_CWD) {
         if (sub->cwd == nullptr) return fail(0);
         if (isAbsolutePath(sub->cwd)) {
-            if (strlen(sub->cwd) > SPOOLED_MAX_LEN) return fail(E_CWD_TOO_LONG);
+            if (strlen(sub->cwd) > SPOOLED_MAX_LEN) return fail(TVQE_CWD_TOO_LONG);
             strcpy(req->cwd, sub->cwd);
         } else {
             /* The submission directory: subcwd is the user-identity step's
@@ -230,7 +216,7 @@ int workingDirectory(struct submit *sub, struct submitReq *req, const char *home
                     base = std::string(home) + "/" + req->subcwd;
             }
             std::string dir = base + "/" + sub->cwd;
-            if (dir.size() > PATH_MAX_LEN) return fail(E_CWD_TOO_LONG);
+            if (dir.size() > PATH_MAX_LEN) return fail(TVQE_CWD_TOO_LONG);
             strcpy(req->cwd, dir.c_str());
         }
     }
@@ -313,7 +299,7 @@ int hostFile(struct submit *sub, struct submitReq *req, struct submitReply *repl
         (req->numProcessors == ALL_TASKS && req->maxNumProcessors == ALL_TASKS) ||
         (sub->numProcessors == 0 && sub->maxNumProcessors == 0);
     if ((req->options & SUB_HOST) || !countsFree)
-        return fail(HPC_Allocation_configured() ? E_HOST_FILE_WITH_TASKS : E_HOST_FILE_WITH_HOSTS);
+        return fail(HPC_Allocation_configured() ? TVQE_HOSTFILE_WITH_TASKS : TVQE_HOSTFILE_WITH_HOSTS);
     int slots = getAllocHosts(path.c_str(), &req->allocHosts, &reply->badReqIndx);
     if (slots < 1) return -1;
     req->numProcessors = slots;
@@ -371,7 +357,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
         return fail(TVQE_BAD_ARG);
 
     if (sub->options & SUB_JOB_NAME) {
-        if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(E_BAD_JOB_NAME);
+        if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(TVQE_BAD_JOB_NAME);
         req->jobName = sub->jobName;
     } else {
         req->jobName = emptyString;
@@ -409,7 +395,7 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
         return -1;
     if (chkpntDir) {
         req->options |= SUB_CHKPNT_DIR;
-        if (req->options4 & SUB4_NETWORK) return fail(E_CHKPNT_NETWORK);
+        if (req->options4 & SUB4_NETWORK) return fail(TVQE_CHKPNT_NETWORK);
     }
     req->initChkpntPeriod = 0;
     if (sub->options3 & SUB3_INIT_CHKPNT_PERIOD) {
@@ -519,10 +505,10 @@ int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply
     req->subHomeDir = home;
 
     req->sigValue = (sub->options & SUB_WINDOW_SIG) ? sig_encode(sub->sigValue) : 0;
-    if (req->sigValue > 31) return fail(E_BAD_SIGNAL);
+    if (req->sigValue > 31) return fail(TVQE_BAD_SIGNAL);
     if (req->warningAction != nullptr && req->warningAction[0] != '\0' && getSigVal(req->warningAction) < 0)
-        return fail(E_WARNING_ACTION);
-    if (req->warningTimePeriod != -1 && req->warningTimePeriod < 1) return fail(E_WARNING_TIME);
+        return fail(TVQE_BAD_WARNING_ACTION);
+    if (req->warningTimePeriod != -1 && req->warningTimePeriod < 1) return fail(TVQE_BAD_WARNING_TIME);
 
     try {
         if (hostFile(sub, req, reply, home) != 0) return -1;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hostpattern.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.jobid.h"
@@ -31,6 +30,7 @@
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.submit/tvq.subenv.h"
 #include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.suberrmsg.h"
 #include "batch/tvq.submit/tvq.subpack.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
@@ -42,8 +42,6 @@ const char kPackFn[] = "tvq_submit_pack()";
 const char kSendFn[] = "send_pack_batch";
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
-constexpr int kCheckedValid = 328;
-constexpr int kMaxNames = 1 << 20;
 
 /* The pack's authentication record outlives a call, so later packs of
  * the process need no new credentials. */
@@ -208,7 +206,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     if (getCommonParams(sub, req, &local) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno,
                   tqerrno);
-        if (tvqerrno == 23) job.badIdx = local.badReqIndx;
+        if (tvqerrno == TVQE_BAD_HOST) job.badIdx = local.badReqIndx;
         free(local.badJobName);
         return -1;
     }
@@ -453,104 +451,8 @@ void freeJob(PackJob &job) {
 } // namespace
 
 void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
-    static char cmd[TVQ_SUB_CWD_LEN];
-    static char hostName[TVQ_SUB_CWD_LEN];
     struct submitHubReply none = {};
-    if (reply == nullptr) reply = &none;
-    const char *bad = reply->badJobName && *reply->badJobName ? reply->badJobName : nullptr;
-    const char *name = nullptr;
-    bool hostFile = req && (req->options4 & SUB4_HOST_FILE);
-    auto askedHost = [&]() -> const char * {
-        if (req == nullptr || req->askedHosts == nullptr) return nullptr;
-        if (reply->badReqIndx < 0 || reply->badReqIndx >= req->numAskedHosts) return nullptr;
-        return req->askedHosts[reply->badReqIndx];
-    };
-    switch (tvqerrno) {
-    case 1:
-    case 126:
-    case 136:
-        if (req && reply->jobId != 0) {
-            snprintf(cmd, sizeof cmd, "%s", req->command ? req->command : "");
-            name = cmd;
-        } else {
-            name = bad ? bad : (req ? req->jobName : nullptr);
-        }
-        break;
-    case 6: name = req ? req->dependCond : nullptr; break;
-    case 7:
-    case 18:
-    case 20:
-    case 22:
-    case 399:
-    case 400:
-    case 598: name = req && (req->options & SUB_QUEUE) ? req->queue : reply->queue; break;
-    case 23:
-    case 29:
-        if (hostFile) {
-            name = bad;
-        } else if (req && req->askedHosts) {
-            /* The index counts the expanded names of all the asked hosts. */
-            int n = 0, result = 0;
-            char **names = nullptr;
-            bool whole = true;
-            for (int i = 0; whole && i < req->numAskedHosts; i++)
-                if (req->askedHosts[i] &&
-                    expandCondensedHosts_ext_r(req->askedHosts[i], &n, kMaxNames, &result, &names) < 0)
-                    whole = false;
-            if (whole && names && reply->badReqIndx >= 0 && reply->badReqIndx < n) {
-                snprintf(hostName, sizeof hostName, "%s", names[reply->badReqIndx]);
-                name = hostName;
-            }
-            for (int i = 0; names && i < n; i++)
-                free(names[i]);
-            free(names);
-        }
-        break;
-    case 24:
-    case 202: name = hostFile ? bad : nullptr; break;
-    case 39:
-    case 256:
-        if (reply->badReqIndx >= 0 && reply->badReqIndx < 12) name = subRLimitText[reply->badReqIndx];
-        break;
-    case 75:
-    case 121:
-    case 122:
-    case 123:
-    case 229:
-    case 746:
-    case 764: name = reply->badJobName; break;
-    case 77: name = req ? req->timeEvent : nullptr; break;
-    case 95:
-        if (req && req->resReq && strlen(req->resReq) > 511) {
-            fprintf(stderr, "Resource requirement string is over maximum length(%d)", 511);
-            return;
-        }
-        break;
-    case 115: name = req ? req->hostSpec : nullptr; break;
-    case 200: name = req ? req->rsvId : nullptr; break;
-    case 252: name = req ? req->app : nullptr; break;
-    case 267:
-    case 268:
-    case 269: name = bad; break;
-    case 328:
-    case 329:
-        if (bad) {
-            fputs(bad, stderr);
-            return;
-        }
-        break;
-    case 384: fputs(reply->badJobName ? reply->badJobName : "", stderr); return;
-    case 654:
-        if (reply->badReqIndx > 0) {
-            fprintf(stderr, "%s at line %d", tvq_sysmsg(), reply->badReqIndx);
-            return;
-        }
-        break;
-    default:
-        if (tvqerrno >= 341 && tvqerrno <= 349) name = askedHost();
-        break;
-    }
-    sub_perror(name);
+    subPrintErrMsg(SUBERR_PACK, req, reply ? reply : &none);
 }
 
 int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
@@ -664,14 +566,14 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             if (job.buildErr != 0) {
                 tvqerrno = job.buildErr;
                 struct submitHubReply local = {};
-                local.badReqIndx = job.buildErr == 23 ? job.badIdx : 0;
+                local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
                     prtPackErrMsg(job.sub, &local);
                     endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
                     collect(job.buildErr, nullptr);
                 } else {
-                    struct submitReply *rep = job.buildErr == 23 ? newReply(&local) : nullptr;
+                    struct submitReply *rep = job.buildErr == TVQE_BAD_HOST ? newReply(&local) : nullptr;
                     collect(job.buildErr, rep);
                 }
                 (*failed)++;
@@ -700,7 +602,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 }
             } else {
                 tvqerrno = code;
-                bool valid = checkOnly() && code == kCheckedValid;
+                bool valid = checkOnly() && code == TVQE_RESREQ_VALID;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
                     prtPackErrMsg(job.sub, &rep);

@@ -186,7 +186,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     if ((sub->options4 & SUB4_EXCLUDE_USER_GROUPS) && set(defGroup)) {
         for (int i = 0; sub->excludeUsrGroups && i < sub->numExcludeUsrGroups; i++)
             if (sub->excludeUsrGroups[i] && strcmp(sub->excludeUsrGroups[i], defGroup) == 0) {
-                tvqerrno = 829;
+                tvqerrno = TVQE_FS_EXCLUDE_DEFAULT_GROUP;
                 return -1;
             }
     }
@@ -312,11 +312,11 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
     const char *gpu = param(TVQP_TVQ_GPU_NEW_SYNTAX);
     if (gpu && (strcasecmp(gpu, "y") == 0 || strcasecmp(gpu, "extend") == 0)) {
         if ((req.options & SUB_RES_REQ) && hasGpuShared(sub->resReq)) {
-            tvqerrno = 759;
+            tvqerrno = TVQE_GPU_NEW_SYNTAX_OLD_RES;
             return failAfterXsend();
         }
     } else if (req.options4 & SUB4_GPU_REQ) {
-        tvqerrno = 760;
+        tvqerrno = TVQE_GPU_OPTION_OLD_SYNTAX;
         return failAfterXsend();
     }
 
@@ -497,7 +497,8 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
 
         if (jobId < 0 && tries >= 1 && masterRetries > 0) {
             int e = tvqerrno;
-            if (e == 229 || e == 746 || e == 764) {
+            if (e == TVQE_PEND_JOB_THRESHOLD || e == TVQE_ACTIVE_JOB_THRESHOLD ||
+                e == TVQE_PEND_SLOTS_THRESHOLD) {
                 if (getenv("JSEND_QUIET_INFO") == nullptr) {
                     sub_perror(reply->badJobName);
                     fprintf(stderr, ". Retrying in %d seconds...\n", reply->badReqIndx);
@@ -507,7 +508,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
                 reply->badJobName = nullptr;
                 continue;
             }
-            if ((e == 34 || e == 50) && subCachedMasterName != nullptr) {
+            if ((e == TVQE_NON_TAV_HOST || e == TVQE_HUB_INTERNAL) && subCachedMasterName != nullptr) {
                 free(subCachedMasterName);
                 subCachedMasterName = nullptr;
                 free(cachedMasterName);

@@ -20,7 +20,7 @@ struct submitReply;
 
 /* Submits one job.  The caller's record is the same afterwards, except
  * that key 1076 may have been added to its extension list.  The job ID
- * (> 0); 0 when the daemon answered job ID 0 (tvqerrno 60); -1 with
+ * (> 0); 0 when the daemon answered job ID 0 (tvqerrno TVQE_PROTOCOL); -1 with
  * tvqerrno set; other negative values only from a failing requirement
  * splitter under TVQ_JSEND_REJECT_COMMA.  An accepted interactive or
  * wait-for-completion job does not return: the process becomes iowell. */
@@ -28,7 +28,7 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply);
 /* tvq_submit2 with the master-name cache and the TVQ_JSEND_ERR_RETRY /
  * TVQ_JSEND_XDR_RETRY retries; copyMode 1 when req is a private copy. */
 int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode);
-/* One submission attempt: the job ID, 0 (tvqerrno 60) or -1. */
+/* One submission attempt: the job ID, 0 (tvqerrno TVQE_PROTOCOL) or -1. */
 int64_t tvq_submit2(struct submit *req, struct submitReply *reply, int copyMode);
 
 /* The ticket a request forwards: with TVQ_KRB_TGT_FWD or
@@ -38,10 +38,10 @@ int64_t tvq_submit2(struct submit *req, struct submitReply *reply, int copyMode)
  * without it.  The caller frees tgt->data. */
 void getUserTGT(struct lenData *tgt);
 
-/* One exchange of a finished request (request code 1).  The reply's
- * queue points at the codec's storage; badJobName is a new string the
- * caller frees.  The job ID; 0 with tvqerrno 60; -1 with tvqerrno set (a
- * refusal still fills the reply). */
+/* One exchange of a finished request (request code 1).  The reply's queue
+ * points at the codec's storage; badJobName is a new string the caller frees.
+ * The job ID; 0 with tvqerrno TVQE_PROTOCOL; -1 with tvqerrno set (a refusal
+ * still fills the reply). */
 int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth);
 
 /* The work that must be done as the submitting user: the submission
@@ -52,13 +52,13 @@ int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavA
  * tvqerrno (and tqerrno, errno) set, the child's when it failed. */
 #define TVQ_SUB_CWD_LEN 4096
 int getUserInfo(struct submitReq *req, struct submit *sub);
-/* The parent's side of the child's answer on fd: status blocks (four
- * 32-bit integers: failed flag, errno, tqerrno, tvqerrno) and counted
- * texts (a 32-bit length, then the bytes): the directory, with xsend the
- * xsend output, then the account map.  A length beyond its destination's
- * room (TVQ_SUB_CWD_LEN for the directory) or negative is refused as a
- * failed read.  0; -1 with tvqerrno (the child's on its report, 54 for a
- * short or refused read, 55) and errno set. */
+/* The parent's side of the child's answer on fd: status blocks (four 32-bit
+ * integers: failed flag, errno, tqerrno, tvqerrno) and counted texts (a
+ * 32-bit length, then the bytes): the directory, with xsend the xsend output,
+ * then the account map.  A length beyond its destination's room
+ * (TVQ_SUB_CWD_LEN for the directory) or negative is refused as a failed
+ * read.  0; -1 with tvqerrno (the child's on its report, TVQE_SYS_CALL for a
+ * short or refused read, TVQE_NO_MEM) and errno set. */
 int readUserInfoReply(int fd, struct submitReq *req, int xsend);
 /* The post-submission run of xsendall (environment already set by
  * makeCleanToRunXpostsend).  0; -1 when the run failed or sub is null. */
@@ -90,7 +90,7 @@ int subCheckSuccessExitValues(void);
 #define TVQ_RETRY_PAUSE 3
 /* Parses the value: the number of retries into *retries and the
  * blank-separated list of error numbers (caller frees; null without a
- * valid type).  0; -1 with tvqerrno 55. */
+ * valid type).  0; -1 with tvqerrno TVQE_NO_MEM. */
 int getRetryTimesAndTypes(const char *value, int *retries, char **types);
 /* 1 when errnum is in the list (or the list holds 154), else 0. */
 int isRetryErrorType(const char *types, int errnum);

@@ -62,7 +62,7 @@ void keepCwd(struct submitReq *req, const char *dir) {
 
 [[noreturn]] void child(int fd, struct submitReq *req, struct submit *sub, const char *user) {
     if (setuid(getuid()) != 0) {
-        tvqerrno = 16;
+        tvqerrno = TVQE_BAD_USER;
         childReport(fd);
     }
     char dir[TVQ_SUB_CWD_LEN];

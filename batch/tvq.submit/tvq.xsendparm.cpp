@@ -39,7 +39,6 @@ constexpr size_t kProgPathLen = 256;
 constexpr size_t kParmPathLen = 264;
 constexpr int kDefaultTasks = 2147483646;
 constexpr int kResetTasks = 2147483647;
-constexpr int kXsendAborted = 120; /* "Request aborted by xsend" */
 
 enum Form { TEXT, TEXT_SQ, FLAG, NUMBER, NUMBER64 };
 
@@ -604,7 +603,7 @@ int runBatchXsend(struct lenData *out, struct submit *sub, int mode) {
     if (rc < 0 && (logclass & LC_TRACE)) tq_syslog(LOG_DEBUG, kRunFailed, kFn, rc);
     unlink(path);
     if (rc == -2) {
-        tvqerrno = kXsendAborted;
+        tvqerrno = TVQE_XSEND_ABORTED;
         removeModifyFiles();
         return -1;
     }

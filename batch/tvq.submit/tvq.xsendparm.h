@@ -27,11 +27,11 @@
 int writeXsendParams(FILE *fp, const struct submit *sub, int mode);
 
 /* Writes the parameter file of sub, exports its path and the abort value,
- * runs xsendall from the server directory as the real user with its
- * standard output in out, and removes the file.  0 when no xsendall is
- * installed, or it ran and did not abort, or it could not be started; -1
- * with tvqerrno 54 when the file cannot be created, 120 when xsendall
- * aborted the request (the parameter and both modify files are then
+ * runs xsendall from the server directory as the real user with its standard
+ * output in out, and removes the file.  0 when no xsendall is installed, or
+ * it ran and did not abort, or it could not be started; -1 with tvqerrno
+ * TVQE_SYS_CALL when the file cannot be created, TVQE_XSEND_ABORTED when
+ * xsendall aborted the request (the parameter and both modify files are then
  * removed). */
 int runBatchXsend(struct lenData *out, struct submit *sub, int mode);
 

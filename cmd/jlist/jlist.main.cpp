@@ -190,16 +190,16 @@ void releaseJobFile(struct jobQueryJobFile *jf) {
     jlistFillQueryInfo(run, &qi);
     tvqerrno = 0;
     struct jobQueryJobFile *jf = jlistOps.tvq_queryjob_jobfile(&qi);
-    if (!jf || tvqerrno == 1) {
+    if (!jf || tvqerrno == TVQE_NO_JOB) {
         reportJob(run, usrJids[0], run->idClusterNames ? run->idClusterNames[0] : nullptr);
         releaseJobFile(jf);
         exit(-1);
     }
     if (tvqerrno != 0) {
-        if (tvqerrno == 11)
+        if (tvqerrno == TVQE_NO_OUTPUT)
             fprintf(stderr, "The job %s is currently not ready to be read.\n",
                     script ? "script" : "environment");
-        else if (tvqerrno == 60)
+        else if (tvqerrno == TVQE_PROTOCOL)
             fprintf(
                 stderr,
                 "The master host is using an old version of TAV that does not support the requested fields: "
@@ -287,7 +287,7 @@ void jlistApplyJobIdWidth(struct column *table, int count) {
 }
 
 void jlistNoMatchExit(void) {
-    if (tvqerrno != 1) exit(-1);
+    if (tvqerrno != TVQE_NO_JOB) exit(-1);
     exit(isYes(param(TVQP_TVQ_JLIST_CONSISTENT_EXIT_CODE)) ? -1 : 0);
 }
 
@@ -358,25 +358,25 @@ void jlistCommonEnd(struct jlistRun *run) {
     if (!useJobQuery) tq_timedCall("tvq_closejobinfo", 0, [] { jlistQueryOps.closejobinfo(); });
     jlistCloseAnalytics();
     if (!displayed && run->widenedInUse && run->widened != run->options) {
-        tvqerrno = 1;
+        tvqerrno = TVQE_NO_JOB;
         reportJob(run, 0, nullptr);
         if (run->jsonMode != JL_JSON_MODE) exit(0);
     }
     alarm(0);
     if ((run->options & JL_OPT_SS) && numJids > 0)
         for (int i = 0; i < numNoneSSJobIds; i++) {
-            tvqerrno = 1;
+            tvqerrno = TVQE_NO_JOB;
             jobInfoErr(noneSSJobIds[i], run->jobName, nullptr, run->queue, run->host, (int)run->options,
                        run->app, run->jobDescription, nullptr, (int)run->options2, run->rusage, &run->rsvId);
         }
     if ((run->options2 & JL_OPT2_MR) && numJids > 0)
         for (int i = 0; i < numNoneQmrJobIds; i++) {
-            tvqerrno = 1;
+            tvqerrno = TVQE_NO_JOB;
             jobInfoErr(noneQmrJobIds[i], run->jobName, nullptr, run->queue, run->host, (int)run->options,
                        run->app, run->jobDescription, nullptr, (int)run->options2, run->rusage, &run->rsvId);
         }
     if ((run->options & JL_OPT_ALL) && (run->options & JL_OPT_FWD) && !displayed && numJids == 0) {
-        tvqerrno = 1;
+        tvqerrno = TVQE_NO_JOB;
         reportJob(run, 0, nullptr);
     }
     if (numJids > 0) {
@@ -384,7 +384,7 @@ void jlistCommonEnd(struct jlistRun *run) {
         for (int i = 0; i < numJids; i++) {
             if (numJobs && numJobs[i] >= 1) continue;
             missing++;
-            tvqerrno = 1;
+            tvqerrno = TVQE_NO_JOB;
             jobInfoErr(usrJids[i], run->jobName, nullptr, run->queue, run->host,
                        (int)(run->options & ~(unsigned)JL_OPT_SS), run->app, run->jobDescription,
                        run->idClusterNames ? run->idClusterNames[i] : nullptr,

@@ -73,7 +73,7 @@ int jsonJobs(const struct jlistRun *run) {
 bool privacyDrops(struct jlistRun *run, const struct jobInfoEnt *job) {
     if (jlistMaySee(run, job->user)) return false;
     if (numJids > 0) {
-        tvqerrno = 1;
+        tvqerrno = TVQE_NO_JOB;
         int64_t number = job->jobId == -1 ? -1 : (int64_t)JOBID_JOBNUM(job->jobId);
         report(run, number, nullptr, run->options, run->options2);
     }
@@ -107,7 +107,7 @@ void sigAlarm(int) {
 
 const struct jlistRun *peiRun = nullptr;
 void peiNotice(unsigned options2) {
-    tvqerrno = 1;
+    tvqerrno = TVQE_NO_JOB;
     report(peiRun, 0, nullptr, peiRun->options, options2);
 }
 
@@ -183,7 +183,7 @@ int jlistColumnRoad(struct jlistRun *run) {
     tmpHeadForSingleReason = reply->head;
     int expected = reply->head->numJobs;
     if (expected == 0) {
-        tvqerrno = 1;
+        tvqerrno = TVQE_NO_JOB;
         reportAll(run, run->options, run->options2);
         jlistQueryOps.closejobinfo();
         jlistQueryOps.freeQueryReq(req);
@@ -215,7 +215,7 @@ int jlistColumnRoad(struct jlistRun *run) {
         if (numJids > 0 && skip_job(job, run->idClusterNames)) continue;
         if (reply->numSupportedFields == 0 && (run->options & OPT_EXCEPT) && !(job->exceptMask & 0x10000)) {
             if (--expected == 0) {
-                tvqerrno = 1;
+                tvqerrno = TVQE_NO_JOB;
                 reportAll(run, run->options, run->options2);
             }
             continue;

@@ -131,9 +131,9 @@ void jlistCounterSummary(struct jlistRun *run) {
     jlistFillQueryInfo(run, &qi);
     int *counters = jlistOps.tvq_queryjobcounters(&qi);
     std::string missing;
-    bool haveMissing = tvqerrno == TVQ_SUMMARY_NO_MATCH && errorMsg != nullptr;
+    bool haveMissing = tvqerrno == TVQE_NO_MATCH && errorMsg != nullptr;
     if (haveMissing) missing = errorMsg;
-    if (counters && tvqerrno != 0 && tvqerrno != TVQ_SUMMARY_NO_MATCH) {
+    if (counters && tvqerrno != 0 && tvqerrno != TVQE_NO_MATCH) {
         /* The master refused the question: the library answers zeros then,
          * which printed would pass for the cluster's real counts. */
         free(counters);

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/lib.admin.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -28,6 +27,7 @@
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
+#include "batch/tvq.submit/tvq.suberrmsg.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 
 int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
@@ -47,10 +47,6 @@ bool checkOnly() {
  * request filler reads the setting). */
 bool quietAbort() {
     return subQuietAbort != 0;
-}
-
-bool hasText(const char *s) {
-    return s && *s;
 }
 
 /* The stream that the job ID lines and the pack summary go to. */
@@ -94,23 +90,6 @@ template <typename Call> int timed(const char *name, Call call) {
     return rc;
 }
 
-/* The asked host at index of the list expanded from its condensed forms;
- * empty when the index lies outside it. */
-std::string expandedAskedHost(const struct submit *req, int index) {
-    if (!req->askedHosts || req->numAskedHosts <= 0 || index < 0) return "";
-    char **names = nullptr;
-    int bad = 0, result = 0;
-    int n = expandHostlist(req->askedHosts, req->numAskedHosts, &names, &bad, &result);
-    std::string host;
-    if (n > 0 && names) {
-        if (index < n && names[index]) host = names[index];
-        for (int i = 0; i < n; i++)
-            free(names[i]);
-    }
-    free(names);
-    return host;
-}
-
 /* A file the user named, opened as the real user (a set-user-ID jsend
  * must not read what the user may not).  Opening does not wait for a
  * writer of a FIFO; the caller refuses what is not a regular file. */
@@ -142,143 +121,14 @@ FILE *openAsUser(const char *path) {
 } // namespace
 
 void prtErrMsg(struct submit *req, struct submitReply *reply) {
-    int err = tvqerrno;
     if (!req || !reply) {
         fputs(tvq_sysmsg(), stderr);
         return;
     }
-    if (err == 120 && quietAbort()) return;
-    if (err == 29 && isServerGridBroker() == 1) tvqerrno = err = 457;
-
-    std::string item;
-    const char *replace = nullptr;
-    std::string suffix;
-    bool hostFile = (req->options4 & SUB4_HOST_FILE) != 0;
-    int idx = reply->badReqIndx;
-
-    switch (err) {
-    case 1:
-    case 126:
-    case 136:
-        if (reply->badJobId != 0 && req->command)
-            item = req->command;
-        else if (hasText(reply->badJobName))
-            item = reply->badJobName;
-        else if (req->jobName)
-            item = req->jobName;
-        break;
-    case 6:
-        if (req->dependCond) item = req->dependCond;
-        break;
-    case 7:
-    case 18:
-    case 20:
-    case 22:
-    case 399:
-    case 400:
-    case 598:
-        if ((req->options & SUB_QUEUE) && req->queue)
-            item = req->queue;
-        else if (reply->queue)
-            item = reply->queue;
-        break;
-    case 23:
-    case 29:
-    case 441:
-    case 452:
-    case 457:
-        if (!hostFile)
-            item = expandedAskedHost(req, idx);
-        else if (hasText(reply->badJobName))
-            item = reply->badJobName;
-        break;
-    case 24:
-    case 202:
-        if (hostFile && hasText(reply->badJobName)) item = reply->badJobName;
-        break;
-    case 38: {
-        bool run = req->rLimits[9] != -1 || req->rLimits64[9] != -1;
-        bool cpu = req->rLimits[0] != -1 || req->rLimits64[0] != -1;
-        replace = run && !cpu   ? "Run time limit (jsend -W) is too large"
-                  : cpu && !run ? "CPU time limit (jsend -c) is too large"
-                                : "CPU time limit (jsend -c) or run time limit (jsend -W) is too large";
-        break;
-    }
-    case 39:
-    case 256:
-        if (idx >= 0 && idx < TVQ_SUB_NLIMITS) item = subRLimitText[idx];
-        break;
-    case 75:
-    case 121:
-    case 122:
-    case 123:
-    case 229:
-    case 746:
-    case 764:
-        if (reply->badJobName) item = reply->badJobName;
-        break;
-    case 77:
-        if (req->timeEvent) item = req->timeEvent;
-        break;
-    case 115:
-    case 442:
-        if (req->hostSpec) item = req->hostSpec;
-        break;
-    case 200:
-        if (req->rsvId) item = req->rsvId;
-        break;
-    case 252:
-        if (req->app) item = req->app;
-        break;
-    case 267:
-    case 268:
-    case 269:
-    case 849:
-        if (hasText(reply->badJobName)) item = reply->badJobName;
-        break;
-    case 328:
-    case 329:
-        if (hasText(reply->badJobName)) replace = reply->badJobName;
-        break;
-    case 384: replace = reply->badJobName ? reply->badJobName : ""; break;
-    case 341:
-    case 342:
-    case 343:
-    case 344:
-    case 345:
-    case 346:
-    case 347:
-    case 348:
-    case 349:
-        if (req->askedHosts && idx >= 0 && idx < req->numAskedHosts && req->askedHosts[idx])
-            item = req->askedHosts[idx];
-        break;
-    case 550:
-    case 552:
-    case 553:
-        if (req->askedClusters && idx >= 0 && idx < req->numAskedClusters && req->askedClusters[idx])
-            item = req->askedClusters[idx];
-        break;
-    case 654:
-        if (idx >= 1) suffix = " at line " + std::to_string(idx);
-        break;
-    case 735:
-        if (req->dataGrp) item = req->dataGrp;
-        break;
-    case 742:
-        replace = "The execution cluster does not support resource requirement strings longer than 511 bytes "
-                  "because it is not running TAV version 10.1, or later";
-        break;
-    default: break;
-    }
-
-    if (replace) {
-        fputs(replace, stderr);
-        return;
-    }
-    if (!item.empty()) fprintf(stderr, "%s: ", item.c_str());
-    fputs(tvq_sysmsg(), stderr);
-    fputs(suffix.c_str(), stderr);
+    if (tvqerrno == TVQE_XSEND_ABORTED && quietAbort()) return;
+    if (tvqerrno == TVQE_HOST_NOT_IN_QUEUE && isServerGridBroker() == 1) tvqerrno = TVQE_HOST_NOT_FOR_QUEUE;
+    struct submitHubReply named = {reply->badJobId, reply->queue, reply->badReqIndx, reply->badJobName};
+    subPrintErrMsg(SUBERR_SINGLE, req, &named);
 }
 
 char *tsAddMsts(const char *resReq) {
@@ -626,11 +476,11 @@ int do_sub(int argc, char **argv, int) {
         return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
-    if (tvqerrno == 120 && quietAbort()) {
+    if (tvqerrno == TVQE_XSEND_ABORTED && quietAbort()) {
         rc = JS_SUB_FAILED;
     } else if (checkOnly()) {
         prtErrMsg(&req, &reply);
-        if (tvqerrno == 328) {
+        if (tvqerrno == TVQE_RESREQ_VALID) {
             fputs(".\n", stderr);
             rc = JS_SUB_OK;
         } else {

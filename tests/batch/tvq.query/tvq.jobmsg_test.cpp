@@ -147,9 +147,9 @@ TEST_F(JobMsg, PostingRefusesBadRequestsBeforeSending) {
     } cases[] = {
         {42, "two\nlines", 0, 1, nullptr, TVQE_BAD_ARG},
         {0, "no job", 0, 1, nullptr, TVQE_BAD_ARG},
-        {42, "bad index", 0, -1, nullptr, TVQE_MSG_BAD_INDEX},
-        {42, big.c_str(), 0, 1, nullptr, TVQE_MSG_DESC_LONG},
-        {42, "a directory", 0, 1, "DIR", TVQE_MSG_NOT_FILE},
+        {42, "bad index", 0, -1, nullptr, TVQE_NO_MESSAGE},
+        {42, big.c_str(), 0, 1, nullptr, TVQE_DATA_TRANSFER},
+        {42, "a directory", 0, 1, "DIR", TVQE_NOT_REGULAR_FILE},
         {42, "no file", 0, 1, "/nonexistent/file", TVQE_TQ_CALL},
     };
     for (const Case &c : cases) {
@@ -227,11 +227,11 @@ TEST_F(JobMsg, ReadingHandsOverTheConnectionOnlyWhenDataFollows) {
 
     struct jobExternalMsgReq noJob = request(0, nullptr);
     EXPECT_EQ(tvq_readjobmsg(&noJob, &rep), -1);
-    EXPECT_EQ(tvqerrno, TVQE_MSG_NO_JOB);
+    EXPECT_EQ(tvqerrno, TVQE_BAD_JOBID);
     struct jobExternalMsgReq badIdx = request(42, nullptr);
     badIdx.msgIdx = -1;
     EXPECT_EQ(tvq_readjobmsg(&badIdx, &rep), -1);
-    EXPECT_EQ(tvqerrno, TVQE_MSG_BAD_INDEX);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MESSAGE);
     EXPECT_EQ(got().size(), 3u);
 }
 

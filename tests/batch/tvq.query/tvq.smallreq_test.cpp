@@ -230,12 +230,12 @@ TEST_F(OneShotRequests, PendingSummaryOptionsAndNoMatchAnswer) {
         EXPECT_EQ(seenSel.options, c.sent) << std::hex << c.options;
         EXPECT_EQ(seenSel.options2, 0x8); /* sent unchanged */
     }
-    answerCode = TVQ_SUMMARY_NO_MATCH;
+    answerCode = TVQE_NO_MATCH;
     jobSelection sel;
     memset(&sel, 0, sizeof sel);
     sel.userName = const_cast<char *>("alice");
     ASSERT_NE(tvq_jobpendingsummary(&sel), nullptr);
-    EXPECT_EQ(tvqerrno, TVQ_SUMMARY_NO_MATCH);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MATCH);
     answerCode = 18;
     EXPECT_EQ(tvq_jobpendingsummary(&sel), nullptr);
     EXPECT_EQ(tvqerrno, 18);

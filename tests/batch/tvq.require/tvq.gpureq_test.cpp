@@ -151,50 +151,50 @@ TEST(GpuReq, RefusedTextsGiveTheirErrorNumber) {
         std::string text;
         int rc;
     } cases[] = {
-        {"num", GPUREQ_E_SYNTAX},
-        {"num=", GPUREQ_E_SYNTAX},
-        {"=2", GPUREQ_E_SYNTAX},
-        {"num=1:colour=red", GPUREQ_E_SYNTAX},
-        {"num=4/Task", GPUREQ_E_SYNTAX},
-        {"num=4/tasks", GPUREQ_E_SYNTAX},
-        {"num=x/host", GPUREQ_E_NUM},
-        {"num=0", GPUREQ_E_NUM},
-        {"num=abc", GPUREQ_E_NUM},
-        {"num=-1", GPUREQ_E_NUM},
-        {"num=2147483647", GPUREQ_E_NUM},
-        {"num=1:mode=exclusive", GPUREQ_E_MODE},
-        {"num=1:mps=no,shared", GPUREQ_E_MPS},
-        {"num=1:mps=,shared", GPUREQ_E_MPS},
-        {"num=1:mps=yes,", GPUREQ_E_MPS},
-        {"num=1:mps=yes,shared,", GPUREQ_E_MPS},
-        {"num=1:mps=yes,shared, nocvd", GPUREQ_E_MPS},
-        {"num=1:mps=yes,other", GPUREQ_E_MPS},
-        {"num=1:mps=maybe", GPUREQ_E_MPS},
-        {"num=1:j_exclusive=1", GPUREQ_E_JEXCLUSIVE},
-        {"gmodel=TeslaK80", GPUREQ_E_SYNTAX},
-        {"gmem=1G", GPUREQ_E_SYNTAX},
-        {"gtile=1", GPUREQ_E_SYNTAX},
-        {"nvlink=yes", GPUREQ_E_SYNTAX},
-        {"glink=yes", GPUREQ_E_SYNTAX},
-        {"num=1:gmodel=-K80", GPUREQ_E_MODEL},
-        {"num=1:gmodel=K80-", GPUREQ_E_MODEL},
-        {"num=1:gmodel=K80-0", GPUREQ_E_MODEL},
-        {"num=1:gmodel=K80-12X", GPUREQ_E_MODEL},
-        {"num=1:gmodel=" + longModel, GPUREQ_E_MODEL},
-        {"num=1:gmem=0", GPUREQ_E_MEM},
-        {"num=1:gmem=lots", GPUREQ_E_MEM},
-        {"num=1:gmem=" + longModel, GPUREQ_E_MEM},
-        {"num=1:gtile=0", GPUREQ_E_TILE},
-        {"num=1:gtile=!", GPUREQ_E_TILE},
-        {"num=1:gtile=" + longTile, GPUREQ_E_TILE},
-        {"num=5:gtile=2", GPUREQ_E_TILE},
-        {"num=1:nvlink=no", GPUREQ_E_NVLINK},
-        {"num=1:glink=no", GPUREQ_E_GLINK},
-        {"num=1:nvlink=yes:glink=yes", GPUREQ_E_GLINK_NVLINK},
-        {"num=1:aff=maybe", GPUREQ_E_AFF},
-        {"num=1:block=1", GPUREQ_E_BLOCK},
-        {"num=1:gpack=on", GPUREQ_E_GPACK},
-        {"num=1:gvendor=intel", GPUREQ_E_VENDOR},
+        {"num", TVQE_GPUREQ_SYNTAX},
+        {"num=", TVQE_GPUREQ_SYNTAX},
+        {"=2", TVQE_GPUREQ_SYNTAX},
+        {"num=1:colour=red", TVQE_GPUREQ_SYNTAX},
+        {"num=4/Task", TVQE_GPUREQ_SYNTAX},
+        {"num=4/tasks", TVQE_GPUREQ_SYNTAX},
+        {"num=x/host", TVQE_GPUREQ_NUM},
+        {"num=0", TVQE_GPUREQ_NUM},
+        {"num=abc", TVQE_GPUREQ_NUM},
+        {"num=-1", TVQE_GPUREQ_NUM},
+        {"num=2147483647", TVQE_GPUREQ_NUM},
+        {"num=1:mode=exclusive", TVQE_GPUREQ_MODE},
+        {"num=1:mps=no,shared", TVQE_GPUREQ_MPS},
+        {"num=1:mps=,shared", TVQE_GPUREQ_MPS},
+        {"num=1:mps=yes,", TVQE_GPUREQ_MPS},
+        {"num=1:mps=yes,shared,", TVQE_GPUREQ_MPS},
+        {"num=1:mps=yes,shared, nocvd", TVQE_GPUREQ_MPS},
+        {"num=1:mps=yes,other", TVQE_GPUREQ_MPS},
+        {"num=1:mps=maybe", TVQE_GPUREQ_MPS},
+        {"num=1:j_exclusive=1", TVQE_GPUREQ_JEXCLUSIVE},
+        {"gmodel=TeslaK80", TVQE_GPUREQ_SYNTAX},
+        {"gmem=1G", TVQE_GPUREQ_SYNTAX},
+        {"gtile=1", TVQE_GPUREQ_SYNTAX},
+        {"nvlink=yes", TVQE_GPUREQ_SYNTAX},
+        {"glink=yes", TVQE_GPUREQ_SYNTAX},
+        {"num=1:gmodel=-K80", TVQE_GPUREQ_MODEL},
+        {"num=1:gmodel=K80-", TVQE_GPUREQ_MODEL},
+        {"num=1:gmodel=K80-0", TVQE_GPUREQ_MODEL},
+        {"num=1:gmodel=K80-12X", TVQE_GPUREQ_MODEL},
+        {"num=1:gmodel=" + longModel, TVQE_GPUREQ_MODEL},
+        {"num=1:gmem=0", TVQE_GPUREQ_MEM},
+        {"num=1:gmem=lots", TVQE_GPUREQ_MEM},
+        {"num=1:gmem=" + longModel, TVQE_GPUREQ_MEM},
+        {"num=1:gtile=0", TVQE_GPUREQ_TILE},
+        {"num=1:gtile=!", TVQE_GPUREQ_TILE},
+        {"num=1:gtile=" + longTile, TVQE_GPUREQ_TILE},
+        {"num=5:gtile=2", TVQE_GPUREQ_TILE},
+        {"num=1:nvlink=no", TVQE_GPUREQ_NVLINK},
+        {"num=1:glink=no", TVQE_GPUREQ_GLINK},
+        {"num=1:nvlink=yes:glink=yes", TVQE_GPUREQ_GLINK_NVLINK},
+        {"num=1:aff=maybe", TVQE_GPUREQ_AFF},
+        {"num=1:block=1", TVQE_GPUREQ_BLOCK},
+        {"num=1:gpack=on", TVQE_GPUREQ_GPACK},
+        {"num=1:gvendor=intel", TVQE_GPUREQ_VENDOR},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parse(c.text.c_str()).rc, c.rc) << c.text;
@@ -208,7 +208,7 @@ TEST(GpuReq, RefusedTextsGiveTheirErrorNumber) {
 
 TEST(GpuReq, AFailedParseKeepsWhatTheEarlierTermsSet) {
     Parsed p = parse("num=2:mode=shared:mps=maybe:j_exclusive=yes");
-    EXPECT_EQ(p.rc, GPUREQ_E_MPS);
+    EXPECT_EQ(p.rc, TVQE_GPUREQ_MPS);
     EXPECT_EQ(p.req.num, 2);
     EXPECT_EQ(p.req.mode, 0);
     EXPECT_EQ(p.req.jExclusive, -1);
@@ -218,7 +218,7 @@ TEST(GpuReq, AFailedParseKeepsWhatTheEarlierTermsSet) {
 TEST(GpuReq, LongTermsAreCut) {
     std::string pad(800, ' ');
     EXPECT_EQ(parse(("num=1:mode=shared" + pad + "x").c_str()).rc, 0);
-    EXPECT_EQ(parse(("num=1:mode=shared" + std::string(700, ' ') + "x").c_str()).rc, GPUREQ_E_MODE);
+    EXPECT_EQ(parse(("num=1:mode=shared" + std::string(700, ' ') + "x").c_str()).rc, TVQE_GPUREQ_MODE);
 }
 
 /* Sizes with a unit are stored in the cluster's memory unit. */
@@ -243,8 +243,8 @@ TEST(GpuReq, ConvertedSizesMustStillFitTheirField) {
         const char *text;
         int rc;
     } cases[] = {
-        {"num=1:gmodel=K80-3e38Z", GPUREQ_E_MODEL},
-        {"num=1:gmem=3e38Z", GPUREQ_E_MEM},
+        {"num=1:gmodel=K80-3e38Z", TVQE_GPUREQ_MODEL},
+        {"num=1:gmem=3e38Z", TVQE_GPUREQ_MEM},
         {"num=1:gmem=1e30Z", 0},
     };
     for (const auto &c : cases) {
@@ -302,14 +302,14 @@ TEST(GpuReq, VendorReconciliation) {
     } cases[] = {
         {-1, 0, -1, "amd", 0, 1},
         {-1, 4, -1, "NVIDIA", 0, 2},
-        {-1, 0, 2, "amd", GPUREQ_E_VENDOR_CONFLICT, 2},
+        {-1, 0, 2, "amd", TVQE_GPUREQ_VENDOR_CONFLICT, 2},
         {-1, 0, 1, "amd", 0, 1},
         {-1, 0, 1, nullptr, 0, 1},
-        {1, 0, -1, "amd", GPUREQ_E_VENDOR_CONFLICT, 2},
+        {1, 0, -1, "amd", TVQE_GPUREQ_VENDOR_CONFLICT, 2},
         {1, 0, -1, nullptr, 0, 2},
         {0, 3, -1, "nvidia", 0, 2},
         {0, 1, -1, nullptr, 0, 2},
-        {-1, 3, 1, nullptr, GPUREQ_E_VENDOR_CONFLICT, 1},
+        {-1, 3, 1, nullptr, TVQE_GPUREQ_VENDOR_CONFLICT, 1},
     };
     for (const auto &c : cases) {
         struct GpuReq g;

@@ -66,33 +66,33 @@ TEST(NetworkReq, RefusedTextsGiveTheirErrorNumber) {
         const char *text;
         int rc;
     } cases[] = {
-        {"protocol", NETREQ_E_SYNTAX},
-        {"protocol=", NETREQ_E_SYNTAX},
-        {"=mpi", NETREQ_E_SYNTAX},
-        {"speed=fast", NETREQ_E_SYNTAX},
-        {"type=sn_some", NETREQ_E_TYPE},
-        {"protocol=my mpi", NETREQ_E_PROTOCOL},
-        {"protocol=mpi,,abc", NETREQ_E_PROTOCOL},
-        {"protocol=,mpi", NETREQ_E_PROTOCOL},
-        {"protocol=(2)", NETREQ_E_PROTOCOL},
-        {"protocol=mpi)", NETREQ_E_PROTOCOL},
-        {"protocol=my mpi(2)", NETREQ_E_PROTOCOL},
-        {"protocol=,", NETREQ_E_PROTOCOL},
-        {"protocol=mpi(x)", NETREQ_E_COUNT},
-        {"protocol=mpi()", NETREQ_E_COUNT},
-        {"protocol=mpi(1 2)", NETREQ_E_COUNT},
-        {"protocol=mpi(0)", NETREQ_E_COUNT_RANGE},
-        {"protocol=mpi(129)", NETREQ_E_COUNT_RANGE},
-        {"protocol=mpi(-1)", NETREQ_E_COUNT_RANGE},
-        {"protocol=mpi(99999999999999999999)", NETREQ_E_COUNT_RANGE},
-        {"mode=IP:instance=2", NETREQ_E_INSTANCE_IP},
-        {"instance=2:mode=IP", NETREQ_E_INSTANCE_IP},
-        {"usage=dedicated:mode=IP", NETREQ_E_DEDICATED_IP},
-        {"mode=IP:usage=dedicated", NETREQ_E_DEDICATED_IP},
-        {"usage=private", NETREQ_E_USAGE},
-        {"instance=0", NETREQ_E_INSTANCE},
-        {"instance=two", NETREQ_E_INSTANCE},
-        {"mode=RDMA", NETREQ_E_MODE},
+        {"protocol", TVQE_NETREQ_SYNTAX},
+        {"protocol=", TVQE_NETREQ_SYNTAX},
+        {"=mpi", TVQE_NETREQ_SYNTAX},
+        {"speed=fast", TVQE_NETREQ_SYNTAX},
+        {"type=sn_some", TVQE_NETREQ_TYPE},
+        {"protocol=my mpi", TVQE_NETREQ_PROTOCOL},
+        {"protocol=mpi,,abc", TVQE_NETREQ_PROTOCOL},
+        {"protocol=,mpi", TVQE_NETREQ_PROTOCOL},
+        {"protocol=(2)", TVQE_NETREQ_PROTOCOL},
+        {"protocol=mpi)", TVQE_NETREQ_PROTOCOL},
+        {"protocol=my mpi(2)", TVQE_NETREQ_PROTOCOL},
+        {"protocol=,", TVQE_NETREQ_PROTOCOL},
+        {"protocol=mpi(x)", TVQE_NETREQ_COUNT},
+        {"protocol=mpi()", TVQE_NETREQ_COUNT},
+        {"protocol=mpi(1 2)", TVQE_NETREQ_COUNT},
+        {"protocol=mpi(0)", TVQE_NETREQ_COUNT_RANGE},
+        {"protocol=mpi(129)", TVQE_NETREQ_COUNT_RANGE},
+        {"protocol=mpi(-1)", TVQE_NETREQ_COUNT_RANGE},
+        {"protocol=mpi(99999999999999999999)", TVQE_NETREQ_COUNT_RANGE},
+        {"mode=IP:instance=2", TVQE_NETREQ_INSTANCE_IP},
+        {"instance=2:mode=IP", TVQE_NETREQ_INSTANCE_IP},
+        {"usage=dedicated:mode=IP", TVQE_NETREQ_DEDICATED_IP},
+        {"mode=IP:usage=dedicated", TVQE_NETREQ_DEDICATED_IP},
+        {"usage=private", TVQE_NETREQ_USAGE},
+        {"instance=0", TVQE_NETREQ_INSTANCE},
+        {"instance=two", TVQE_NETREQ_INSTANCE},
+        {"mode=RDMA", TVQE_NETREQ_MODE},
     };
     for (const auto &c : cases) {
         Net n(c.text);
@@ -107,7 +107,7 @@ TEST(NetworkReq, RefusedTextsGiveTheirErrorNumber) {
 /* The list of an earlier term is released when a later one fails. */
 TEST(NetworkReq, AFailureAfterTheProtocolListReleasesIt) {
     Net n("protocol=mpi(2),abc:usage=private");
-    EXPECT_EQ(n.rc, NETREQ_E_USAGE);
+    EXPECT_EQ(n.rc, TVQE_NETREQ_USAGE);
     EXPECT_EQ(n.req.protocols, nullptr);
 }
 

@@ -66,21 +66,21 @@ TEST(VakReq, RefusedTextsGiveTheirErrorNumber) {
         const char *text;
         int rc;
     } cases[] = {
-        {"kuz", VAKREQ_E_SYNTAX},
-        {"kuz=", VAKREQ_E_SYNTAX},
-        {"=y", VAKREQ_E_SYNTAX},
-        {"kuz=yes", VAKREQ_E_KUZ},
-        {"step_cgroup=1", VAKREQ_E_STEP_CGROUP},
-        {"core_isolation=7", VAKREQ_E_CORE_ISOLATION},
-        {"core_isolation=-1", VAKREQ_E_CORE_ISOLATION},
-        {"core_isolation=two", VAKREQ_E_CORE_ISOLATION},
-        {"cn_mem=0", VAKREQ_E_CN_MEM},
-        {"cn_mem=abc", VAKREQ_E_CN_MEM},
-        {"cn_mem=99999999999", VAKREQ_E_CN_MEM},
-        {"KUZ=y", VAKREQ_E_KEY},
-        {"memory=1", VAKREQ_E_KEY},
-        {"smt=-1", VAKREQ_E_SMT},
-        {"smt=x", VAKREQ_E_SMT},
+        {"kuz", TVQE_VAKREQ_SYNTAX},
+        {"kuz=", TVQE_VAKREQ_SYNTAX},
+        {"=y", TVQE_VAKREQ_SYNTAX},
+        {"kuz=yes", TVQE_VAKREQ_KUZ},
+        {"step_cgroup=1", TVQE_VAKREQ_STEP_CGROUP},
+        {"core_isolation=7", TVQE_VAKREQ_CORE_ISOLATION},
+        {"core_isolation=-1", TVQE_VAKREQ_CORE_ISOLATION},
+        {"core_isolation=two", TVQE_VAKREQ_CORE_ISOLATION},
+        {"cn_mem=0", TVQE_VAKREQ_CN_MEM},
+        {"cn_mem=abc", TVQE_VAKREQ_CN_MEM},
+        {"cn_mem=99999999999", TVQE_VAKREQ_CN_MEM},
+        {"KUZ=y", TVQE_VAKREQ_KEY},
+        {"memory=1", TVQE_VAKREQ_KEY},
+        {"smt=-1", TVQE_VAKREQ_SMT},
+        {"smt=x", TVQE_VAKREQ_SMT},
         {"", TVQE_BAD_ARG},
         {"  \"\"  ", TVQE_BAD_ARG},
     };
@@ -96,7 +96,7 @@ TEST(VakReq, RefusedTextsGiveTheirErrorNumber) {
 /* The parse stops at the bad term; what came before stays. */
 TEST(VakReq, AFailureKeepsTheEarlierTermsAndTheText) {
     Vak v("kuz=y:alloc_flags=f:smt=bad:cn_mem=5");
-    EXPECT_EQ(v.rc, VAKREQ_E_SMT);
+    EXPECT_EQ(v.rc, TVQE_VAKREQ_SMT);
     EXPECT_EQ(v.req.options, VAKREQ_KUZ_YES);
     EXPECT_STREQ(v.req.allocFlags, "f");
     EXPECT_EQ(v.req.cnMem, -7);

@@ -250,7 +250,7 @@ TEST(GroupRecords, LongFormBlock) {
 int *fakeCounters(struct queryInfo *) {
     int *c = (int *)calloc(8, sizeof(int));
     c[0] = 5;
-    tvqerrno = TVQ_SUMMARY_NO_MATCH;
+    tvqerrno = TVQE_NO_MATCH;
     errorMsg = strdup("77,");
     return c;
 }
