@@ -9,7 +9,7 @@
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.jsend/tvq.jsdl.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 namespace {
 

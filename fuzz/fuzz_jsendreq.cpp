@@ -20,7 +20,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "fuzz/fuzz_sandbox.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 extern int optind;
 

@@ -33,7 +33,7 @@
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "fuzz/fuzz_sandbox.h"
-#include "tests/batch/tvq.jsend/subrec_release.h"
+#include "tests/batch/tvq.jsend/subrecord.h"
 
 namespace {
 
