@@ -117,9 +117,13 @@ class EarlierGroups {
     }
 
   private:
+    /* A record as it was taken in: its addresses tell whether the table
+     * still holds it, its texts are copies, so that dropping a record that
+     * went (freed by a later read of the table, say) reads nothing of it. */
     struct Seen {
         const groupInfoEnt *group;
         const char *members, *admins;
+        std::string memberText, adminText;
     };
     void follow(groupInfoEnt *const *table, int count) {
         if (table != table_) {
@@ -137,18 +141,20 @@ class EarlierGroups {
             seen_.pop_back();
         }
         for (int i = (int)same; i < count; i++) {
-            Seen s{table[i], table[i] ? table[i]->groupMember : nullptr, table[i] ? table[i]->groupAdmin : nullptr};
+            const groupInfoEnt *g = table[i];
+            Seen s{g, g ? g->groupMember : nullptr, g ? g->groupAdmin : nullptr,
+                   g && g->groupMember ? g->groupMember : "", g && g->groupAdmin ? g->groupAdmin : ""};
             words(s, 1);
-            seen_.push_back(s);
+            seen_.push_back(std::move(s));
         }
     }
     static void count(std::unordered_map<std::string, int> &m, std::string w, int d) {
         if ((m[w] += d) <= 0) m.erase(w);
     }
     void words(const Seen &s, int d) {
-        for (const std::string &w : tvqconf::blankWords(s.members))
+        for (const std::string &w : tvqconf::blankWords(s.memberText))
             count(members_, w, d);
-        for (const std::string &w : tvqconf::blankWords(s.admins))
+        for (const std::string &w : tvqconf::blankWords(s.adminText))
             count(admins_, w.substr(0, w.find('[')), d);
     }
 
@@ -157,6 +163,12 @@ class EarlierGroups {
     std::unordered_map<std::string, int> members_, admins_;
 };
 
+/* One for each kind of group; left alive at exit, as a reader may run from
+ * an exit handler.  Every section read starts them afresh: a table read
+ * before may have been freed and its storage handed to the records of this
+ * one, at the very addresses that were taken in. */
+EarlierGroups *earlier[2] = {new EarlierGroups, new EarlierGroups};
+
 /* Whether an earlier group of the same kind lists name among its members
  * (or, for user groups, its administrators). */
 bool listedByEarlierGroup(Section &s, const std::string &name) {
@@ -164,7 +176,6 @@ bool listedByEarlierGroup(Section &s, const std::string &name) {
     /* Every member of an accepted group is in the table while it is in use. */
     bool useTab = validUserHostCacheTab && h_tabReady_(allMembers);
     if (useTab && h_getEnt_(allMembers, name.c_str())) return true;
-    static EarlierGroups *earlier[2] = {new EarlierGroups, new EarlierGroups};
     try {
         return earlier[s.kind == USER_GRP]->lists(s.table, *s.count, name, !useTab, s.kind == USER_GRP);
     } catch (const std::bad_alloc &) {
@@ -860,6 +871,7 @@ int do_Groups(struct groupInfoEnt **table, struct tqConf *conf, const char *fnam
               false,
               {}};
     s.name = s.cu ? "ComputeUnit" : s.kind == USER_GRP ? "usergroup" : "hostgroup";
+    *earlier[s.kind == USER_GRP] = EarlierGroups();
     return tvqconf::noThrow(0, [&] { return groups(s); });
 }
 

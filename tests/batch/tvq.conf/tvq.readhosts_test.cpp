@@ -335,6 +335,25 @@ TEST(HostsConfFile, RereadReplacesTheResult) {
     EXPECT_EQ(slots(second), (std::map<std::string, int>{{"hostC", 2}}));
 }
 
+/* The check of a new group's name against the earlier groups' members
+ * keeps what it learnt of a table; the groups of a read released before
+ * are none of its business (it had read their freed texts). */
+TEST(HostsConfFile, RereadGroupsAreCheckedAgainstTheirOwnReadOnly) {
+    Reader r;
+    const std::string groups = "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\n";
+    hostConf *first = r.read(kHeader + "hostA 1 () ()\nhostB 1 () ()\nhostC 1 () ()\nEnd Host\n" + groups +
+                             "g1 (hostA hostB)\ng2 (hostC)\nEnd HostGroup\n");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->nHgroups, 2);
+    tqtest::releaseHostAndUserResults();
+    hostConf *second = r.read(kHeader + "hostA 1 () ()\nhostB 1 () ()\nEnd Host\n" + groups +
+                              "g3 (hostB)\ng4 (hostA)\ng5 (g3)\nEnd HostGroup\n");
+    ASSERT_NE(second, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < second->nHgroups; i++) names.push_back(second->hgroupList[i].groupName);
+    EXPECT_EQ(names, (std::vector<std::string>{"g3", "g4", "g5"}));
+}
+
 const std::string kHosts = kHeader + "hostA 1 () ()\nhostB 1 () ()\nhostC 1 () ()\nEnd Host\n";
 
 std::string partition(const std::string &name, const char *hostsValue, const char *shares = nullptr) {
