@@ -429,11 +429,10 @@ int LiC_rmMember(keymap *keyList, const LiveConfReq *req) {
                 continue;
             }
             if (countValues(r) >= 2) {
+                /* The token before the range stays whatever goes: the range
+                 * begins after it again once the member and the line it
+                 * leaves empty are gone (either may take the first token). */
                 LIST_ENTRY_T *lo = LiC_ent(r.begin)->back;
-                if (r.begin == old) {
-                    /* the range begins after the removed tokens */
-                    r.begin = nullptr;
-                }
                 LIST_ENTRY_T *from = LiC_ent(old)->back;
                 LIST_ENTRY_T *n = LiC_ent(old)->forw;
                 LiC_dropTok(r.list, old);
@@ -449,7 +448,7 @@ int LiC_rmMember(keymap *keyList, const LiveConfReq *req) {
                     n = nn;
                 }
                 closeLine(r.list, from, lo, LiC_ent(r.stop));
-                if (r.begin == nullptr) r.begin = LiC_tok(lo->forw);
+                r.begin = LiC_tok(lo->forw);
                 continue;
             }
             /* the last member */

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,15 +202,25 @@ template <size_t N> bool oneOf(int status, const int (&forms)[N]) {
     return false;
 }
 
+/* base moved on by whole seconds of a factor the record carries (none at
+ * or below 0.0001), held at the largest time: the factor comes from the
+ * master, and a huge one has no whole number of seconds a time can hold. */
+time_t laterBy(time_t base, double seconds) {
+    constexpr time_t kLast = std::numeric_limits<time_t>::max();
+    if (!(seconds > 0.0001)) return base;
+    if (seconds >= 9.0e18) return kLast;
+    time_t sum;
+    return __builtin_add_overflow(base, (time_t)seconds, &sum) ? kLast : sum;
+}
+
 void outcome(struct jobInfoEnt *job) {
     const bool uf = unFormatSig != 0;
     const bool done = oneOf(job->status, kDoneForms);
     const std::string endStamp = stamp(job->finishTime);
     time_t t = job->finishTime;
     if (done) {
-        const long cpu = job->cpuFactor > 0.0001 ? (long)job->cpuFactor : 0;
-        if (job->startTime < job->submitTime && job->finishTime < job->submitTime + cpu)
-            t = job->submitTime + cpu;
+        const time_t least = laterBy(job->submitTime, job->cpuFactor);
+        if (job->startTime < job->submitTime && job->finishTime < least) t = least;
     }
     const int info = job->exitInfo;
     if ((job->suspReasons & 0x2) && info != 26 && info != 9 && info != 8) {

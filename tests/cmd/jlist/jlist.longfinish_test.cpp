@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
@@ -184,6 +186,15 @@ TEST_F(LongTail, DoneJobWithSkewedClocksIsStampedSubmissionPlusCpu) {
     b.e.finishTime = kSubmit + 10;
     b.e.cpuFactor = 30.9f;
     EXPECT_EQ("Mon Dec 21 10:06:00: Done successfully.\n\n", finish(b));
+}
+
+TEST_F(LongTail, DoneJobWithAHugeCpuFactorIsStampedAtTheLastTime) {
+    Job b;
+    b.status(JOB_STAT_DONE).hosts({});
+    b.e.startTime = kSubmit - 50;
+    b.e.finishTime = kSubmit + 10;
+    b.e.cpuFactor = 1e30f; /* no whole number of seconds a time can hold */
+    EXPECT_EQ(jllong::stamp(std::numeric_limits<time_t>::max()) + ": Done successfully.\n\n", finish(b));
 }
 
 TEST_F(LongTail, PerHostCpuTimesAndGpuEnergy) {
