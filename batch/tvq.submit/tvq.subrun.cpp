@@ -240,7 +240,7 @@ int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode)
          * the record before the xsend programs see it. */
         struct submitReq scratch = req;
         (void)sudIvidadi(sub, &scratch, reply, &auth, 0, copyMode);
-        tvqerrno = 0;
+        tvqerrno = TVQE_NO_ERROR;
     }
 
     /* Buffers the request's writers fill. */
