@@ -156,7 +156,7 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
                 int options) {
     static const char fn[] = "call_server";
     if (reply) *reply = nullptr;
-    tvqerrno = 0;
+    tvqerrno = TVQE_NO_ERROR;
     const bool async = (options & (CALL_SERVER_ASYNC_CONNECT | CALL_SERVER_ASYNC_PREPARE)) != 0;
     const bool withExtra = extraFlag && extra;
 
@@ -317,20 +317,20 @@ int getServerMsg(int s, TAVHeader *hdr, char **reply) {
     if (rc < 0) {
         close(s);
         switch (tqerrno) {
-        case 2:
-        case 7:
-        case 8:
-        case 20:
-        case 48:
-        case 53:
-        case 63:
-        case 69:
-        case 70:
-        case 71:
-        case 76:
-        case 77:
-        case 86:
-        case 99:
+        case TQE_MSG_SYS:
+        case TQE_SOCK_SYS:
+        case TQE_ACCEPT_SYS:
+        case TQE_SIG_SYS:
+        case TQE_WAIT_SYS:
+        case TQE_EXECV_SYS:
+        case TQE_LIMIT_SYS:
+        case TQE_FILE_SYS:
+        case TQE_CONN_SYS:
+        case TQE_SELECT_SYS:
+        case TQE_PIPE:
+        case TQE_XSEND:
+        case TQE_MISC_SYS:
+        case TQE_REGISTRY_SYS:
             tvqerrno = TVQE_SYS_CALL;
             if (logclass & LC_COMM)
                 tq_syslog(LOG_DEBUG, "%s: readDecodeHdr_() failed for read reply header from jhubd: %m", fn);

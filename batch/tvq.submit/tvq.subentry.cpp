@@ -36,7 +36,13 @@ struct RetryType {
     const char *word;
     int number;
 };
-const RetryType kTypes[] = {{"BAD_XDR", 1}, {"MSG_SYS", 2}, {"TIMEOUT", 12}, {"INTERNAL", 83}, {"ALL", 154}};
+/* The words of TVQ_JSEND_ERR_RETRY: base library error numbers (what
+ * tqerrno holds after a failed attempt), and ALL for any of them. */
+const RetryType kTypes[] = {{"BAD_XDR", TQE_BAD_XDR},
+                            {"MSG_SYS", TQE_MSG_SYS},
+                            {"TIMEOUT", TQE_TIME_OUT},
+                            {"INTERNAL", TQE_INTERNAL},
+                            {"ALL", TVQ_RETRY_ALL}};
 
 bool yes(const char *v) {
     return v != nullptr && strcasecmp(v, "y") == 0;
@@ -57,9 +63,9 @@ bool count(const std::string &w, int *out) {
 /* The name of an error number in the retry messages. */
 const char *typeName(int errnum) {
     static char buf[256];
-    if (errnum == 0) return "";
+    if (errnum == TQE_NO_ERR) return "";
     for (const auto &t : kTypes)
-        if (t.number == errnum && errnum != 154) return t.word;
+        if (t.number == errnum && errnum != TVQ_RETRY_ALL) return t.word;
     snprintf(buf, sizeof buf, "%d", errnum);
     return buf;
 }
@@ -195,7 +201,7 @@ int getRetryTimesAndTypes(const char *value, int *retries, char **types) {
 
 int isRetryErrorType(const char *types, int errnum) {
     static const char fn[] = "isRetryErrorType";
-    if (types == nullptr || errnum == 0) return 0;
+    if (types == nullptr || errnum == TQE_NO_ERR) return 0;
     std::string s = types;
     Scanner sc{s};
     std::string w;
@@ -245,7 +251,7 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
         if (retries > 0 || xdrRetry != nullptr) {
             int xr;
             if (xdrRetry != nullptr && count(xdrRetry, &xr) && tqerrno == TQE_BAD_XDR &&
-                !isRetryErrorType(types, 1)) {
+                !isRetryErrorType(types, TQE_BAD_XDR)) {
                 retries = xr == 0 ? TVQ_RETRY_DEFAULT : xr;
                 if (xr > TVQ_RETRY_MAX) {
                     tq_syslog(

@@ -95,6 +95,10 @@ struct Reader {
     const char *lastStateOrFormatOpt = nullptr;
     const char *lastOpt = nullptr;
     int longFlag = 0;
+    /* an option that does not go with -o */
+    void formatOpt(const char *name) { lastFormatOpt = name; }
+    /* an option that does not go with -psum */
+    void stateOpt(const char *name) { lastStateOrFormatOpt = name; }
 };
 
 [[noreturn]] void refuse(const Reader &r, Refusal code, const char *a = "", const char *b = "") {
@@ -210,114 +214,160 @@ const char *jlistBanner(void) {
     return "TAV batch listing command 1.0\n";
 }
 
-void do_options(int argc, char **argv, unsigned int *options, char **user, char **queue, char **host,
-                char **jobName, float *cpuFactorOut, int *kind, char **project, char **jobGroup, char **sla,
-                char **licenseProject, char **app, char **jobDescription, char **rsvId,
-                char ***idClusterNames, int *portalMode, int *jsonMode, int *ignoreBadIdMode,
-                int *time_format_change, int *affinity, char **format, int *noheaderOut, int *hostFile,
-                unsigned int *options2, int *data, int *estimate, int *peiOption, char **rusage, int *prio,
-                int *gpu, int *conflictWithO) {
-    Reader r;
-    r.cmd = argv[0];
-    *options = JL_OPT_INITIAL;
-    *user = *queue = *host = *jobName = nullptr;
-    *cpuFactorOut = -1.0f;
-    *kind = JL_KIND_DEFAULT;
-    *project = *jobGroup = *sla = *licenseProject = *app = *jobDescription = *rsvId = nullptr;
-    *format = nullptr;
-    *rusage = nullptr;
+namespace {
 
-    if (argc > 1 && (strcmp(argv[1], "-help") == 0 || strcmp(argv[1], "-h") == 0)) helpAndExit(argc, argv);
+/* Groups of first-word bits (JL_OPT_...) the conflict tests read together. */
+/* The -WL, -WF and -WP report forms. */
+constexpr unsigned int kWideForms = JL_OPT_WL | JL_OPT_WF | JL_OPT_WP;
+/* -ss, -UF, -l and -w go with neither the -W forms nor -aps. */
+constexpr unsigned int kWideFormsOrAps = kWideForms | JL_OPT_APS; /* 0x1d000000 */
+/* -N and -W go with neither the -W forms nor -ss. */
+constexpr unsigned int kWideFormsOrSs = kWideForms | JL_OPT_SS; /* 0x3c000000 */
+/* -mr goes with neither the -W forms, -aps nor -ss. */
+constexpr unsigned int kWideFormsApsOrSs = kWideFormsOrAps | JL_OPT_SS; /* 0x3d000000 */
+/* -A goes with neither the -W forms, -ss nor -fwd. */
+constexpr unsigned int kWideFormsSsOrFwd = kWideFormsOrSs | JL_OPT_FWD; /* 0x3c040000 */
+/* -k8s asks for the unfinished jobs and the bit carried for the master. */
+constexpr unsigned int kK8sSelection = JL_OPT_UNFINISHED | JL_OPT_0x200; /* 0x210 */
 
-    unsigned int &o = *options;
-    unsigned int &o2 = *options2;
-    auto fmtOpt = [&](const char *name) { r.lastFormatOpt = name; };
-    auto stateOpt = [&](const char *name) { r.lastStateOrFormatOpt = name; };
+/* First-word bits that already select jobs, so the default selection (the
+ * unfinished jobs) is not added.  The bits of kUnnamedSelection have no
+ * name and no option of this reader sets them; they count all the same. */
+constexpr unsigned int kUnnamedSelection = 0x20u | 0x80u | 0x2000u | 0x4000u | 0x100000u | 0x80000000u;
+constexpr unsigned int kSelectingBits =
+    JL_OPT_ALL | JL_OPT_DONE | JL_OPT_PEND | JL_OPT_SUSP | JL_OPT_UNFINISHED | JL_OPT_RUN | JL_OPT_LONGPEND |
+    JL_OPT_0x200 | JL_OPT_HOSTFILE | JL_OPT_RECALLED | kWideForms | JL_OPT_NONINTERACT | kUnnamedSelection;
+static_assert(kSelectingBits == 0xdc1a63ffu, "the selecting bits of the first word");
+/* Second-word bits (JL_OPT2_...) that only change the form of the output,
+ * not which jobs are shown: every other second-word bit is a selection. */
+constexpr unsigned int kFormOnlyBits2 =
+    JL_OPT2_MR | JL_OPT2_RUSAGE | JL_OPT2_JSON | JL_OPT2_IGNOREBADID | JL_OPT2_HMS | JL_OPT2_PRIO; /* 0xf81 */
 
-    /* ---- multi-letter options, in this order ---- */
-    if (present(&argc, argv, r, "-env")) {
-        r.lastOpt = "-env";
-        o2 |= JL_OPT2_ENV;
-    }
-    if (present(&argc, argv, r, "-script")) {
-        r.lastOpt = "-script";
-        o2 |= JL_OPT2_SCRIPT;
-    }
-    if (present(&argc, argv, r, "-k8s")) {
-        r.lastOpt = "-k8s";
-        o |= 0x210;
+/* The caller's items, filled as the options are read. */
+struct Items {
+    unsigned int *options;
+    char **user, **queue, **host, **jobName;
+    float *cpuFactor;
+    int *kind;
+    char **project, **jobGroup, **sla, **licenseProject, **app, **jobDescription, **rsvId;
+    char ***idClusterNames;
+    int *portalMode, *jsonMode, *ignoreBadIdMode, *timeFormatChange, *affinity;
+    char **format;
+    int *noheader, *hostFile;
+    unsigned int *options2;
+    int *data, *estimate, *peiOption;
+    char **rusage;
+    int *prio, *gpu, *conflictWithO;
+};
+
+void resetItems(Items &it) {
+    *it.options = JL_OPT_INITIAL;
+    *it.user = *it.queue = *it.host = *it.jobName = nullptr;
+    *it.cpuFactor = -1.0f;
+    *it.kind = JL_KIND_DEFAULT;
+    *it.project = *it.jobGroup = *it.sla = *it.licenseProject = *it.app = *it.jobDescription = *it.rsvId =
+        nullptr;
+    *it.format = nullptr;
+    *it.rusage = nullptr;
+}
+
+bool helpAsked(int argc, char **argv) {
+    return argc > 1 && (strcmp(argv[1], "-help") == 0 || strcmp(argv[1], "-h") == 0);
+}
+
+/* A multi-letter option without a value; when given it is the last option
+ * read so far. */
+bool taken(int *argc, char **argv, Reader &r, const char *opt) {
+    if (!present(argc, argv, r, opt)) return false;
+    r.lastOpt = opt;
+    return true;
+}
+
+/* -env, -script, -k8s and the eligible pending time options. */
+void readShownDataWords(int *argc, char **argv, Reader &r, Items &it) {
+    unsigned int &o = *it.options;
+    unsigned int &o2 = *it.options2;
+    if (taken(argc, argv, r, "-env")) o2 |= JL_OPT2_ENV;
+    if (taken(argc, argv, r, "-script")) o2 |= JL_OPT2_SCRIPT;
+    if (taken(argc, argv, r, "-k8s")) {
+        o |= kK8sSelection;
         o2 |= JL_OPT2_K8S;
     }
-    if (present(&argc, argv, r, "-pei")) {
-        r.lastOpt = "-pei";
+    if (taken(argc, argv, r, "-pei")) {
         eligibilityCheck(r);
-        *peiOption = 1;
+        *it.peiOption = 1;
         o |= JL_OPT_PEND;
         o2 |= JL_OPT2_PEI;
     }
-    if (present(&argc, argv, r, "-pe")) {
-        r.lastOpt = "-pe";
+    if (taken(argc, argv, r, "-pe")) {
         eligibilityCheck(r);
         o |= JL_OPT_PEND;
         o2 |= JL_OPT2_PE;
     }
-    if (present(&argc, argv, r, "-pi")) {
-        r.lastOpt = "-pi";
+    if (taken(argc, argv, r, "-pi")) {
         eligibilityCheck(r);
         o |= JL_OPT_PEND;
         o2 |= JL_OPT2_PI;
     }
-    if (present(&argc, argv, r, "-noheader")) {
-        r.lastOpt = "-noheader";
-        stateOpt("-noheader");
-        *noheaderOut = 1;
+}
+
+/* -noheader, -sum and -psum. */
+void readSummaryWords(int *argc, char **argv, Reader &r, Items &it) {
+    if (taken(argc, argv, r, "-noheader")) {
+        r.stateOpt("-noheader");
+        *it.noheader = 1;
     }
-    if (present(&argc, argv, r, "-sum")) {
-        r.lastOpt = "-sum";
-        fmtOpt("-sum");
-        *kind = JL_KIND_SUM;
+    if (taken(argc, argv, r, "-sum")) {
+        r.formatOpt("-sum");
+        *it.kind = JL_KIND_SUM;
     }
-    if (present(&argc, argv, r, "-psum")) {
-        r.lastOpt = "-psum";
-        fmtOpt("-psum");
-        sumGuard(r, *kind, "-psum");
-        o |= JL_OPT_PEND;
-        o2 |= JL_OPT2_PSUM;
-        *kind = JL_KIND_PSUM;
+    if (taken(argc, argv, r, "-psum")) {
+        r.formatOpt("-psum");
+        sumGuard(r, *it.kind, "-psum");
+        *it.options |= JL_OPT_PEND;
+        *it.options2 |= JL_OPT2_PSUM;
+        *it.kind = JL_KIND_PSUM;
     }
+}
+
+/* -sla, -Lp and -app: a name each. */
+void readNameWords(int *argc, char **argv, Reader &r, Items &it) {
     struct {
         const char *opt;
         char **item;
-    } valued[] = {{"-sla", sla}, {"-Lp", licenseProject}, {"-app", app}};
+    } valued[] = {{"-sla", it.sla}, {"-Lp", it.licenseProject}, {"-app", it.app}};
     for (auto &v : valued) {
-        char *value = valueOf(&argc, argv, r, v.opt);
+        char *value = valueOf(argc, argv, r, v.opt);
         if (!value) continue;
         r.lastOpt = v.opt;
         *v.item = value;
     }
-    if (present(&argc, argv, r, "-prio")) {
-        r.lastOpt = "-prio";
-        fmtOpt("-prio");
-        sumGuard(r, *kind, "-prio");
-        *prio = 1;
+}
+
+/* The report forms: -prio, -aps, -fwd, -cname, -WL/-WF/-WP, -ss, -mr, -UF. */
+void readFormWords(int *argc, char **argv, Reader &r, Items &it) {
+    unsigned int &o = *it.options;
+    unsigned int &o2 = *it.options2;
+    int &kind = *it.kind;
+    if (taken(argc, argv, r, "-prio")) {
+        r.formatOpt("-prio");
+        sumGuard(r, kind, "-prio");
+        *it.prio = 1;
         o2 |= JL_OPT2_PRIO;
     }
-    if (present(&argc, argv, r, "-aps")) {
-        r.lastOpt = "-aps";
-        fmtOpt("-aps");
-        sumGuard(r, *kind, "-aps");
+    if (taken(argc, argv, r, "-aps")) {
+        r.formatOpt("-aps");
+        sumGuard(r, kind, "-aps");
         o |= JL_OPT_APS;
         o2 &= ~JL_OPT2_PRIO;
     }
-    if (present(&argc, argv, r, "-fwd")) {
-        r.lastOpt = "-fwd";
-        if (*sla) refuse(r, R_FWD, "-sla");
+    if (taken(argc, argv, r, "-fwd")) {
+        if (*it.sla) refuse(r, R_FWD, "-sla");
         o |= JL_OPT_FWD;
     }
-    if (present(&argc, argv, r, "-cname")) {
-        r.lastOpt = "-cname";
+    if (taken(argc, argv, r, "-cname")) {
         if (isServGridBroker != 1) refuse(r, R_C1);
-        sumGuard(r, *kind, "-cname");
+        sumGuard(r, kind, "-cname");
         bShowClusterName = 1;
     }
     struct {
@@ -325,130 +375,278 @@ void do_options(int argc, char **argv, unsigned int *options, char **user, char 
         unsigned int bit;
     } wOpts[] = {{"-WL", JL_OPT_WL}, {"-WF", JL_OPT_WF}, {"-WP", JL_OPT_WP}};
     for (auto &w : wOpts) {
-        if (!present(&argc, argv, r, w.opt)) continue;
-        r.lastOpt = w.opt;
-        fmtOpt(w.opt);
-        stateOpt(w.opt);
-        if ((o & (JL_OPT_R | JL_OPT_ARRAY)) || *kind == JL_KIND_WIDE) usage(r.cmd);
-        sumGuard(r, *kind, w.opt);
+        if (!taken(argc, argv, r, w.opt)) continue;
+        r.formatOpt(w.opt);
+        r.stateOpt(w.opt);
+        if ((o & (JL_OPT_R | JL_OPT_ARRAY)) || kind == JL_KIND_WIDE) usage(r.cmd);
+        sumGuard(r, kind, w.opt);
         o |= w.bit;
     }
-    if (present(&argc, argv, r, "-ss")) {
-        r.lastOpt = "-ss";
-        fmtOpt("-ss");
-        stateOpt("-ss");
+    if (taken(argc, argv, r, "-ss")) {
+        r.formatOpt("-ss");
+        r.stateOpt("-ss");
         if (o2 & JL_OPT2_PRIO) usage(r.cmd);
-        if ((o & 0x1d000000) || Wflag || (o2 & JL_OPT2_MR)) usage(r.cmd);
+        if ((o & kWideFormsOrAps) || Wflag || (o2 & JL_OPT2_MR)) usage(r.cmd);
         if (o & JL_OPT_FWD) refuse(r, R_FWD, "-ss");
-        sumGuard(r, *kind, "-ss");
+        sumGuard(r, kind, "-ss");
         o |= JL_OPT_SS;
         o2 &= ~JL_OPT2_PEI;
-        *peiOption = 0;
+        *it.peiOption = 0;
     }
-    if (present(&argc, argv, r, "-mr")) {
-        r.lastOpt = "-mr";
-        fmtOpt("-mr");
+    if (taken(argc, argv, r, "-mr")) {
+        r.formatOpt("-mr");
         if (o2 & JL_OPT2_PRIO) usage(r.cmd);
-        if ((o & 0x3d000000) || Wflag) usage(r.cmd);
+        if ((o & kWideFormsApsOrSs) || Wflag) usage(r.cmd);
         if (o & JL_OPT_FWD) refuse(r, R_FWD, "-mr");
-        sumGuard(r, *kind, "-mr");
+        sumGuard(r, kind, "-mr");
         o2 |= JL_OPT2_MR;
         o2 &= ~JL_OPT2_PEI;
-        *peiOption = 0;
+        *it.peiOption = 0;
     }
-    if (present(&argc, argv, r, "-UF")) {
-        r.lastOpt = "-UF";
-        fmtOpt("-UF");
-        stateOpt("-UF");
-        sumGuard(r, *kind, "-UF");
-        if (*kind == JL_KIND_WIDE) usage(r.cmd);
-        if (o & 0x1d000000) usage(r.cmd);
+    if (taken(argc, argv, r, "-UF")) {
+        r.formatOpt("-UF");
+        r.stateOpt("-UF");
+        sumGuard(r, kind, "-UF");
+        if (kind == JL_KIND_WIDE) usage(r.cmd);
+        if (o & kWideFormsOrAps) usage(r.cmd);
         if (o2 & JL_OPT2_PRIO) usage(r.cmd);
-        if (*noheaderOut) refuse(r, R_NOHDR, "-UF");
-        *kind = JL_KIND_LONG;
+        if (*it.noheader) refuse(r, R_NOHDR, "-UF");
+        kind = JL_KIND_LONG;
         o &= ~JL_OPT_CONDENSED;
         o |= JL_OPT_LONG;
         unFormatSig = 1;
     }
-    if (char *value = valueOf(&argc, argv, r, "-Jd")) {
+}
+
+/* -Jd, -qof and -debugpsq. */
+void readPortalWords(int *argc, char **argv, Reader &r, Items &it) {
+    if (char *value = valueOf(argc, argv, r, "-Jd")) {
         r.lastOpt = "-Jd";
-        *jobDescription = value;
+        *it.jobDescription = value;
     }
-    if (present(&argc, argv, r, "-qof")) {
-        r.lastOpt = "-qof";
-        fmtOpt("-qof");
-        *portalMode = JL_PORTAL_MODE;
-        *data = 1;
+    if (taken(argc, argv, r, "-qof")) {
+        r.formatOpt("-qof");
+        *it.portalMode = JL_PORTAL_MODE;
+        *it.data = 1;
     }
-    if (present(&argc, argv, r, "-debugpsq")) {
-        r.lastOpt = "-debugpsq";
-        debugpsq = 1;
-    }
+    if (taken(argc, argv, r, "-debugpsq")) debugpsq = 1;
+}
+
+/* -aff, -hostfile and -data: details of the long form. */
+void readLongDetailWords(int *argc, char **argv, Reader &r, Items &it) {
     struct {
         const char *opt;
         int *flag;
-    } longFlags[] = {{"-aff", affinity}, {"-hostfile", hostFile}, {"-data", data}};
+    } longFlags[] = {{"-aff", it.affinity}, {"-hostfile", it.hostFile}, {"-data", it.data}};
     for (auto &f : longFlags) {
-        if (!present(&argc, argv, r, f.opt)) continue;
-        r.lastOpt = f.opt;
-        fmtOpt(f.opt);
-        if (f.flag == data) stateOpt(f.opt);
-        sumGuard(r, *kind, f.opt);
+        if (!taken(argc, argv, r, f.opt)) continue;
+        r.formatOpt(f.opt);
+        if (f.flag == it.data) r.stateOpt(f.opt);
+        sumGuard(r, *it.kind, f.opt);
         *f.flag = 1;
     }
-    {
-        int before = argc;
-        char *value = nullptr;
-        if (handleMultiCharOpt(&argc, argv, &value, "-rusage") < 0) usage(r.cmd);
-        if (before != argc) {
-            r.lastOpt = "-rusage";
-            if (value && strlen(value) > JL_RUSAGE_MAXLEN) refuse(r, R_R1);
-            if (!value || !*value) usage(r.cmd);
-            bool again = before - argc > 2;
-            for (int i = 1; i < argc && !again; i++)
-                if (argv[i] && strncmp(argv[i], "-rusage", 7) == 0) again = true;
-            if (again) refuse(r, R_R2);
-            *rusage = value;
-            o2 |= JL_OPT2_RUSAGE;
-        }
-    }
+}
+
+/* -rusage: once only, and not longer than the filter takes. */
+void readRusageWord(int *argc, char **argv, Reader &r, Items &it) {
+    int before = *argc;
+    char *value = nullptr;
+    if (handleMultiCharOpt(argc, argv, &value, "-rusage") < 0) usage(r.cmd);
+    if (before == *argc) return;
+    r.lastOpt = "-rusage";
+    if (value && strlen(value) > JL_RUSAGE_MAXLEN) refuse(r, R_R1);
+    if (!value || !*value) usage(r.cmd);
+    bool again = before - *argc > 2;
+    for (int i = 1; i < *argc && !again; i++)
+        if (argv[i] && strncmp(argv[i], "-rusage", 7) == 0) again = true;
+    if (again) refuse(r, R_R2);
+    *it.rusage = value;
+    *it.options2 |= JL_OPT2_RUSAGE;
+}
+
+/* -p0 to -p3: the pending reasons' level of detail. */
+void readPendLevelWords(int *argc, char **argv, Reader &r, Items &it) {
     static const char *const levels[] = {"-p0", "-p1", "-p2", "-p3"};
     for (int level = 0; level < 4; level++) {
-        if (!present(&argc, argv, r, levels[level])) continue;
-        r.lastOpt = levels[level];
-        o |= JL_OPT_PEND;
+        if (!taken(argc, argv, r, levels[level])) continue;
+        *it.options |= JL_OPT_PEND;
         reasonLevel = level;
-        if (trackEligiblePendInfo) o2 |= JL_OPT2_TRACKELIG;
+        if (trackEligiblePendInfo) *it.options2 |= JL_OPT2_TRACKELIG;
     }
-    if (present(&argc, argv, r, "-gpu")) {
-        r.lastOpt = "-gpu";
-        fmtOpt("-gpu");
-        sumGuard(r, *kind, "-gpu");
-        *gpu = 1;
+}
+
+/* -gpu, -json, -ignorebadjobid, -hms and -plan. */
+void readOutputWords(int *argc, char **argv, Reader &r, Items &it) {
+    unsigned int &o2 = *it.options2;
+    if (taken(argc, argv, r, "-gpu")) {
+        r.formatOpt("-gpu");
+        sumGuard(r, *it.kind, "-gpu");
+        *it.gpu = 1;
     }
-    if (present(&argc, argv, r, "-json")) {
-        r.lastOpt = "-json";
-        if (*noheaderOut) refuse(r, R_NOHDR_J);
-        *jsonMode = JL_JSON_MODE;
+    if (taken(argc, argv, r, "-json")) {
+        if (*it.noheader) refuse(r, R_NOHDR_J);
+        *it.jsonMode = JL_JSON_MODE;
         o2 |= JL_OPT2_JSON;
         Jflag = 1;
     }
-    if (present(&argc, argv, r, "-ignorebadjobid")) {
-        r.lastOpt = "-ignorebadjobid";
-        *ignoreBadIdMode = JL_IGNOREBADID_MODE;
+    if (taken(argc, argv, r, "-ignorebadjobid")) {
+        *it.ignoreBadIdMode = JL_IGNOREBADID_MODE;
         o2 |= JL_OPT2_IGNOREBADID;
     }
-    if (present(&argc, argv, r, "-hms")) {
-        r.lastOpt = "-hms";
-        *time_format_change = 1;
+    if (taken(argc, argv, r, "-hms")) {
+        *it.timeFormatChange = 1;
         o2 |= JL_OPT2_HMS;
     }
-    if (present(&argc, argv, r, "-plan")) {
-        r.lastOpt = "-plan";
-        o2 |= JL_OPT2_PLAN;
-    }
+    if (taken(argc, argv, r, "-plan")) o2 |= JL_OPT2_PLAN;
+}
 
-    /* ---- single letters ---- */
+/* The multi-letter options, in this order; each is taken out of argv. */
+void readWordOptions(int *argc, char **argv, Reader &r, Items &it) {
+    readShownDataWords(argc, argv, r, it);
+    readSummaryWords(argc, argv, r, it);
+    readNameWords(argc, argv, r, it);
+    readFormWords(argc, argv, r, it);
+    readPortalWords(argc, argv, r, it);
+    readLongDetailWords(argc, argv, r, it);
+    readRusageWord(argc, argv, r, it);
+    readPendLevelWords(argc, argv, r, it);
+    readOutputWords(argc, argv, r, it);
+}
+
+/* One single-letter option; the -N value is kept in *nValue. */
+void readLetter(Reader &r, Items &it, int c, const char *name, char *arg, char **nValue) {
+    unsigned int &o = *it.options;
+    unsigned int &o2 = *it.options2;
+    int &kind = *it.kind;
+    switch (c) {
+    case 'A':
+        r.formatOpt(name);
+        r.stateOpt(name);
+        if (o & JL_OPT_FWD) refuse(r, R_A1);
+        if (*it.data) refuse(r, *it.portalMode == JL_PORTAL_MODE ? R_A3 : R_A2);
+        if (o2 & JL_OPT2_RUSAGE) refuse(r, R_A4);
+        if ((o & kWideFormsSsOrFwd) || (o2 & JL_OPT2_MR)) usage(r.cmd);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_R | JL_OPT_ARRAY;
+        o2 &= ~JL_OPT2_PEI;
+        *it.peiOption = 0;
+        break;
+    case 'G':
+        if (*it.user || !arg || !*arg) usage(r.cmd);
+        if (strcmp(arg, "all") == 0) refuse(r, R_G1);
+        *it.user = arg;
+        uflag = 1;
+        o |= JL_OPT_UGROUP;
+        break;
+    case 'J': setOnce(r, it.jobName, arg); break;
+    case 'N':
+        r.stateOpt(name);
+        if ((o & kWideFormsOrSs) || (o2 & JL_OPT2_MR)) usage(r.cmd);
+        sumGuard(r, kind, name);
+        if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
+        *nValue = arg;
+        break;
+    case 'P': setOnce(r, it.project, arg); break;
+    case 'R':
+        r.formatOpt(name);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_R;
+        break;
+    case 'S':
+        r.formatOpt(name);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_S;
+        break;
+    case 'U': setOnce(r, it.rsvId, arg); break;
+    case 'V': fputs(jlistBanner(), stderr); exit(0);
+    case 'W':
+        r.formatOpt(name);
+        r.stateOpt(name);
+        sumGuard(r, kind, name);
+        if ((o & kWideFormsOrSs) || (o2 & (JL_OPT2_PRIO | JL_OPT2_MR))) usage(r.cmd);
+        Wflag = 1;
+        kind = JL_KIND_WIDE;
+        break;
+    case 'X':
+        r.stateOpt(name);
+        sumGuard(r, kind, name);
+        o &= ~JL_OPT_CONDENSED;
+        break;
+    case 'a':
+        r.stateOpt(name);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_ALL;
+        break;
+    case 'd':
+        r.stateOpt(name);
+        if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_DONE;
+        break;
+    case 'g':
+        if (!arg || !*arg) usage(r.cmd);
+        *it.jobGroup = arg;
+        break;
+    case 'l':
+        r.formatOpt(name);
+        r.stateOpt(name);
+        sumGuard(r, kind, name);
+        if (kind == JL_KIND_WIDE) usage(r.cmd);
+        if (o & kWideFormsOrAps) usage(r.cmd);
+        if (o2 & JL_OPT2_PRIO) usage(r.cmd);
+        if (*it.noheader) refuse(r, R_NOHDR, name);
+        kind = JL_KIND_LONG;
+        r.longFlag = 1;
+        o &= ~JL_OPT_CONDENSED;
+        o |= JL_OPT_LONG;
+        break;
+    case 'm':
+        if (*it.host || !arg || !*arg) usage(r.cmd);
+        if (bShowClusterName && jlistOps.tq_isclustername(arg) == 1) refuse(r, R_C2);
+        *it.host = arg;
+        break;
+    case 'o':
+        setOnce(r, it.format, arg);
+        *it.estimate = 1;
+        break;
+    case 'p':
+        o |= JL_OPT_PEND;
+        if (trackEligiblePendInfo) o2 |= JL_OPT2_TRACKELIG;
+        break;
+    case 'q': setOnce(r, it.queue, arg); break;
+    case 'r':
+        r.stateOpt(name);
+        o |= JL_OPT_RUN;
+        break;
+    case 's':
+        r.stateOpt(name);
+        o |= JL_OPT_SUSP;
+        break;
+    case 'u':
+        setOnce(r, it.user, arg);
+        uflag = 1;
+        break;
+    case 'w':
+        r.formatOpt(name);
+        r.stateOpt(name);
+        sumGuard(r, kind, name);
+        if (kind == JL_KIND_LONG) usage(r.cmd);
+        if (o & kWideFormsOrAps) usage(r.cmd);
+        if (o2 & JL_OPT2_PRIO) usage(r.cmd);
+        kind = JL_KIND_WIDE;
+        break;
+    case 'x':
+        r.stateOpt(name);
+        if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
+        sumGuard(r, kind, name);
+        o |= JL_OPT_EXCEPT;
+        break;
+    default: usage(r.cmd);
+    }
+}
+
+/* The single letters; returns the -N value (null when not given). */
+char *readLetterOptions(int argc, char **argv, Reader &r, Items &it) {
     char *nValue = nullptr;
     int c;
     linux_optind = 1;
@@ -461,184 +659,134 @@ void do_options(int argc, char **argv, unsigned int *options, char **user, char 
             name = letterNames[c];
         }
         r.lastOpt = name;
-        char *arg = linux_optarg;
-        switch (c) {
-        case 'A':
-            fmtOpt(name);
-            stateOpt(name);
-            if (o & JL_OPT_FWD) refuse(r, R_A1);
-            if (*data) refuse(r, *portalMode == JL_PORTAL_MODE ? R_A3 : R_A2);
-            if (o2 & JL_OPT2_RUSAGE) refuse(r, R_A4);
-            if ((o & 0x3c040000) || (o2 & JL_OPT2_MR)) usage(r.cmd);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_R | JL_OPT_ARRAY;
-            o2 &= ~JL_OPT2_PEI;
-            *peiOption = 0;
-            break;
-        case 'G':
-            if (*user || !arg || !*arg) usage(r.cmd);
-            if (strcmp(arg, "all") == 0) refuse(r, R_G1);
-            *user = arg;
-            uflag = 1;
-            o |= JL_OPT_UGROUP;
-            break;
-        case 'J': setOnce(r, jobName, arg); break;
-        case 'N':
-            stateOpt(name);
-            if ((o & 0x3c000000) || (o2 & JL_OPT2_MR)) usage(r.cmd);
-            sumGuard(r, *kind, name);
-            if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
-            nValue = arg;
-            break;
-        case 'P': setOnce(r, project, arg); break;
-        case 'R':
-            fmtOpt(name);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_R;
-            break;
-        case 'S':
-            fmtOpt(name);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_S;
-            break;
-        case 'U': setOnce(r, rsvId, arg); break;
-        case 'V': fputs(jlistBanner(), stderr); exit(0);
-        case 'W':
-            fmtOpt(name);
-            stateOpt(name);
-            sumGuard(r, *kind, name);
-            if ((o & 0x3c000000) || (o2 & (JL_OPT2_PRIO | JL_OPT2_MR))) usage(r.cmd);
-            Wflag = 1;
-            *kind = JL_KIND_WIDE;
-            break;
-        case 'X':
-            stateOpt(name);
-            sumGuard(r, *kind, name);
-            o &= ~JL_OPT_CONDENSED;
-            break;
-        case 'a':
-            stateOpt(name);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_ALL;
-            break;
-        case 'd':
-            stateOpt(name);
-            if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_DONE;
-            break;
-        case 'g':
-            if (!arg || !*arg) usage(r.cmd);
-            *jobGroup = arg;
-            break;
-        case 'l':
-            fmtOpt(name);
-            stateOpt(name);
-            sumGuard(r, *kind, name);
-            if (*kind == JL_KIND_WIDE) usage(r.cmd);
-            if (o & 0x1d000000) usage(r.cmd);
-            if (o2 & JL_OPT2_PRIO) usage(r.cmd);
-            if (*noheaderOut) refuse(r, R_NOHDR, name);
-            *kind = JL_KIND_LONG;
-            r.longFlag = 1;
-            o &= ~JL_OPT_CONDENSED;
-            o |= JL_OPT_LONG;
-            break;
-        case 'm':
-            if (*host || !arg || !*arg) usage(r.cmd);
-            if (bShowClusterName && jlistOps.tq_isclustername(arg) == 1) refuse(r, R_C2);
-            *host = arg;
-            break;
-        case 'o':
-            setOnce(r, format, arg);
-            *estimate = 1;
-            break;
-        case 'p':
-            o |= JL_OPT_PEND;
-            if (trackEligiblePendInfo) o2 |= JL_OPT2_TRACKELIG;
-            break;
-        case 'q': setOnce(r, queue, arg); break;
-        case 'r':
-            stateOpt(name);
-            o |= JL_OPT_RUN;
-            break;
-        case 's':
-            stateOpt(name);
-            o |= JL_OPT_SUSP;
-            break;
-        case 'u':
-            setOnce(r, user, arg);
-            uflag = 1;
-            break;
-        case 'w':
-            fmtOpt(name);
-            stateOpt(name);
-            sumGuard(r, *kind, name);
-            if (*kind == JL_KIND_LONG) usage(r.cmd);
-            if (o & 0x1d000000) usage(r.cmd);
-            if (o2 & JL_OPT2_PRIO) usage(r.cmd);
-            *kind = JL_KIND_WIDE;
-            break;
-        case 'x':
-            stateOpt(name);
-            if (o & JL_OPT_FWD) refuse(r, R_FWD, name);
-            sumGuard(r, *kind, name);
-            o |= JL_OPT_EXCEPT;
-            break;
-        default: usage(r.cmd);
-        }
+        readLetter(r, it, c, name, linux_optarg, &nValue);
     }
+    return nValue;
+}
 
-    /* ---- after the letters ---- */
-    if (*kind == JL_KIND_LONG) *estimate = 1;
-    if (r.lastFormatOpt && *format) refuse(r, R_O1, r.lastFormatOpt);
+/* The long form always asks for the estimates. */
+void noteLongForm(Items &it) {
+    if (*it.kind == JL_KIND_LONG) *it.estimate = 1;
+}
+
+/* The options that only go alone or with the long form. */
+void checkConflicts(const Reader &r, const Items &it) {
+    unsigned int o2 = *it.options2;
+    if (r.lastFormatOpt && *it.format) refuse(r, R_O1, r.lastFormatOpt);
     if (r.lastStateOrFormatOpt && (o2 & JL_OPT2_PSUM)) refuse(r, R_P1, r.lastStateOrFormatOpt);
     if ((o2 & JL_OPT2_ENV) && r.lastOpt && strcmp(r.lastOpt, "-env") != 0) refuse(r, R_V1, r.lastOpt);
     if ((o2 & JL_OPT2_SCRIPT) && r.lastOpt && strcmp(r.lastOpt, "-script") != 0) refuse(r, R_V2, r.lastOpt);
-    if (*kind != JL_KIND_LONG) {
-        if (*affinity) refuse(r, R_L1);
-        if (*hostFile) refuse(r, R_L2);
-        if (*gpu) refuse(r, R_L3);
+    if (*it.kind != JL_KIND_LONG) {
+        if (*it.affinity) refuse(r, R_L1);
+        if (*it.hostFile) refuse(r, R_L2);
+        if (*it.gpu) refuse(r, R_L3);
     }
+}
 
+/* The job IDs after the options; named IDs are looked for among all users,
+ * as is everything a -W caller who administers the cluster asks for. */
+void collectJobIds(int argc, char **argv, Items &it) {
     /* the library's ID collector and not-found texts ask the same cluster
      * name functions as the rest of the command */
     tvqGetClusterName_ = jlistOps.tq_getclustername;
     tvqIsClusterName_ = jlistOps.tq_isclustername;
     numJids = tq_timedCall("getSpecJobIds", 0,
-                           [&] { return getSpecJobIds(argc, argv, &usrJids, nullptr, idClusterNames); });
+                           [&] { return getSpecJobIds(argc, argv, &usrJids, nullptr, it.idClusterNames); });
     if (numJids < 0) exit(-1);
 
     if (numJids > 0) {
-        *user = (char *)"all";
-        o |= JL_OPT_ALL;
+        *it.user = (char *)"all";
+        *it.options |= JL_OPT_ALL;
     } else if (uflag != 1 && Wflag == 1 && isTAVAdmin()) {
-        *user = (char *)"all";
+        *it.user = (char *)"all";
     }
-    if (*portalMode == JL_PORTAL_MODE && (!r.longFlag || numJids < 1)) refuse(r, R_Q1);
-    if (o2 & JL_OPT2_PLAN) {
-        struct {
-            bool set;
-            const char *name;
-        } refused[] = {{(o & JL_OPT_EXCEPT) != 0, "-x"},  {(o & JL_OPT_RUN) != 0, "-r"},
-                       {(o & JL_OPT_DONE) != 0, "-d"},    {(o & JL_OPT_ARRAY) != 0, "-A"},
-                       {(o & JL_OPT_SUSP) != 0, "-s"},    {(o & JL_OPT_SS) != 0, "-ss"},
-                       {(o2 & JL_OPT2_PEI) != 0, "-pei"}, {(o2 & JL_OPT2_PE) != 0, "-pe"},
-                       {(o2 & JL_OPT2_PI) != 0, "-pi"}};
-        for (auto &x : refused)
-            if (x.set) refuse(r, R_M1, x.name, "-plan");
-    }
-    if (nValue) {
-        o |= JL_OPT_DONE;
-        o &= ~JL_OPT_CONDENSED;
-        if (!*format && *noheaderOut) usage(r.cmd);
-        *cpuFactorOut = factorOf(r, nValue);
-    }
-    const unsigned int stateBits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 |
-                                   0x2000 | 0x4000 | 0x20000 | 0x80000 | 0x100000 | 0x4000000 | 0x8000000 |
-                                   0x10000000 | 0x40000000 | 0x80000000u;
-    const unsigned int quiet2 = 0x1 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
-    if (!(o & stateBits) && !(o2 & ~quiet2)) o |= JL_OPT_UNFINISHED;
+}
+
+/* -qof wants -l and an ID; -plan goes with none of the state options. */
+void checkAgainstJobIds(const Reader &r, const Items &it) {
+    unsigned int o = *it.options;
+    unsigned int o2 = *it.options2;
+    if (*it.portalMode == JL_PORTAL_MODE && (!r.longFlag || numJids < 1)) refuse(r, R_Q1);
+    if (!(o2 & JL_OPT2_PLAN)) return;
+    struct {
+        bool set;
+        const char *name;
+    } refused[] = {
+        {(o & JL_OPT_EXCEPT) != 0, "-x"},  {(o & JL_OPT_RUN) != 0, "-r"},   {(o & JL_OPT_DONE) != 0, "-d"},
+        {(o & JL_OPT_ARRAY) != 0, "-A"},   {(o & JL_OPT_SUSP) != 0, "-s"},  {(o & JL_OPT_SS) != 0, "-ss"},
+        {(o2 & JL_OPT2_PEI) != 0, "-pei"}, {(o2 & JL_OPT2_PE) != 0, "-pe"}, {(o2 & JL_OPT2_PI) != 0, "-pi"}};
+    for (auto &x : refused)
+        if (x.set) refuse(r, R_M1, x.name, "-plan");
+}
+
+/* -N: the finished jobs' times scaled by a CPU factor. */
+void applyCpuFactor(const Reader &r, Items &it, const char *nValue) {
+    if (!nValue) return;
+    *it.options |= JL_OPT_DONE;
+    *it.options &= ~JL_OPT_CONDENSED;
+    if (!*it.format && *it.noheader) usage(r.cmd);
+    *it.cpuFactor = factorOf(r, nValue);
+}
+
+/* The unfinished jobs unless the options select others. */
+void deriveQueryOptions(const Reader &r, Items &it) {
+    unsigned int &o = *it.options;
+    if (!(o & kSelectingBits) && !(*it.options2 & ~kFormOnlyBits2)) o |= JL_OPT_UNFINISHED;
     if (filterRecalledJobs) o |= JL_OPT_RECALLED;
-    if (r.lastFormatOpt) *conflictWithO = 1;
+    if (r.lastFormatOpt) *it.conflictWithO = 1;
+}
+
+} // namespace
+
+void do_options(int argc, char **argv, unsigned int *options, char **user, char **queue, char **host,
+                char **jobName, float *cpuFactorOut, int *kind, char **project, char **jobGroup, char **sla,
+                char **licenseProject, char **app, char **jobDescription, char **rsvId,
+                char ***idClusterNames, int *portalMode, int *jsonMode, int *ignoreBadIdMode,
+                int *time_format_change, int *affinity, char **format, int *noheaderOut, int *hostFile,
+                unsigned int *options2, int *data, int *estimate, int *peiOption, char **rusage, int *prio,
+                int *gpu, int *conflictWithO) {
+    Reader r;
+    r.cmd = argv[0];
+    Items it{.options = options,
+             .user = user,
+             .queue = queue,
+             .host = host,
+             .jobName = jobName,
+             .cpuFactor = cpuFactorOut,
+             .kind = kind,
+             .project = project,
+             .jobGroup = jobGroup,
+             .sla = sla,
+             .licenseProject = licenseProject,
+             .app = app,
+             .jobDescription = jobDescription,
+             .rsvId = rsvId,
+             .idClusterNames = idClusterNames,
+             .portalMode = portalMode,
+             .jsonMode = jsonMode,
+             .ignoreBadIdMode = ignoreBadIdMode,
+             .timeFormatChange = time_format_change,
+             .affinity = affinity,
+             .format = format,
+             .noheader = noheaderOut,
+             .hostFile = hostFile,
+             .options2 = options2,
+             .data = data,
+             .estimate = estimate,
+             .peiOption = peiOption,
+             .rusage = rusage,
+             .prio = prio,
+             .gpu = gpu,
+             .conflictWithO = conflictWithO};
+    resetItems(it);
+    if (helpAsked(argc, argv)) helpAndExit(argc, argv);
+
+    readWordOptions(&argc, argv, r, it);
+    char *nValue = readLetterOptions(argc, argv, r, it);
+    noteLongForm(it);
+    checkConflicts(r, it);
+    collectJobIds(argc, argv, it);
+    checkAgainstJobIds(r, it);
+    applyCpuFactor(r, it, nValue);
+    deriveQueryOptions(r, it);
 }
