@@ -136,9 +136,10 @@ int fillStinfile(std::vector<dataSpecInfo> &list, submitReq *req) {
                 free(out);
                 return TVQE_NO_MEM;
             }
-            tq_syslog(LOG_DEBUG, "%s: options=%d host=<%s> path=<%s> hash=<%s> size=<%lld> modTime=<%d>",
-                      "parseDataReq", o.options, o.host, o.name, o.hash, (long long)(int64_t)o.size,
-                      (int)o.modifyTime);
+            if (LC2_ON(LC2_DAS))
+                tq_syslog(LOG_DEBUG, "%s: options=%d host=<%s> path=<%s> hash=<%s> size=<%lld> modTime=<%d>",
+                          "parseDataReq", o.options, o.host, o.name, o.hash, (long long)(int64_t)o.size,
+                          (int)o.modifyTime);
         }
     req->nStinFile = (int)n;
     req->stinFile = out;
