@@ -350,11 +350,19 @@ TEST_F(DataReq, DataListFiles) {
     EXPECT_EQ(run(bad, &printed), 708);
     EXPECT_EQ(printed, "Error in <" + bad + "> at line number <4>: <rel/x>.\n");
 
-    /* a file whose first line is something else is an entry itself */
-    std::string plain = data.write("plain", "hello\n#@dataspec\n");
-    ASSERT_EQ(run(plain), 0);
+    /* however many blanks lead the mark, the mark decides */
+    std::string padded = data.write("padded", "\n" + std::string(300, ' ') + "#@dataspec\n/data/c\n");
+    ASSERT_EQ(run(padded), 0);
     ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].name, plain);
+    EXPECT_EQ(recs[0].name, "/data/c");
+
+    /* a file whose first line is something else is an entry itself */
+    for (const char *first : {"hello\n#@dataspec\n", "#@dataspecs\n/data/c\n", "#@data\n/data/c\n"}) {
+        std::string plain = data.write("plain", first);
+        ASSERT_EQ(run(plain), 0) << first;
+        ASSERT_EQ(recs.size(), 1u) << first;
+        EXPECT_EQ(recs[0].name, plain) << first;
+    }
 }
 
 /* ---- the state of files and folders on this host ---- */
