@@ -90,16 +90,21 @@ bool isDataSpecFile(const std::string &path) {
     struct stat st;
     bool spec = false;
     if (fstat(fileno(fp), &st) == 0 && !S_ISDIR(st.st_mode)) {
-        char line[256];
-        while (fgets(line, sizeof line, fp) != nullptr) {
-            const char *p = line;
-            while (*p == ' ' || *p == '\t')
-                p++;
-            if (*p == '\n' || *p == '\r' || *p == '\0') continue;
-            size_t n = strcspn(p, "\r\n");
-            spec = n == 10 && strncmp(p, "#@dataspec", 10) == 0;
-            break;
+        /* Read by characters: however many blanks lead the first line,
+         * only the few characters after them decide, and a large data file
+         * without line ends is never held in memory. */
+        int c;
+        do {
+            while ((c = getc(fp)) == ' ' || c == '\t')
+                ;
+        } while (c == '\n' || c == '\r');
+        const char mark[] = "#@dataspec";
+        size_t i = 0;
+        while (c != EOF && i < sizeof mark - 1 && c == mark[i]) {
+            i++;
+            c = getc(fp);
         }
+        spec = i == sizeof mark - 1 && (c == EOF || c == '\n' || c == '\r');
     }
     fclose(fp);
     return spec;
@@ -136,9 +141,10 @@ int fillStinfile(std::vector<dataSpecInfo> &list, submitReq *req) {
                 free(out);
                 return TVQE_NO_MEM;
             }
-            tq_syslog(LOG_DEBUG, "%s: options=%d host=<%s> path=<%s> hash=<%s> size=<%lld> modTime=<%d>",
-                      "parseDataReq", o.options, o.host, o.name, o.hash, (long long)(int64_t)o.size,
-                      (int)o.modifyTime);
+            if (LC2_ON(LC2_DAS))
+                tq_syslog(LOG_DEBUG, "%s: options=%d host=<%s> path=<%s> hash=<%s> size=<%lld> modTime=<%d>",
+                          "parseDataReq", o.options, o.host, o.name, o.hash, (long long)(int64_t)o.size,
+                          (int)o.modifyTime);
         }
     req->nStinFile = (int)n;
     req->stinFile = out;

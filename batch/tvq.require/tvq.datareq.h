@@ -29,6 +29,12 @@
 /* Largest size in megabytes an entry may give. */
 #define DATA_SIZE_MB_MAX 8796093022207LL
 
+/* Debug class of the data requirement lines: the records handed to the
+ * request and the commands run for the state of files and folders. */
+#ifndef LC2_DAS
+#define LC2_DAS 70
+#endif
+
 /* Path types and the place the state was read. */
 enum { DATA_PATH_FILE = 0, DATA_PATH_FOLDER = 1, DATA_PATH_FOLDER_FILES = 2 };
 enum { DATA_ORIGIN_NONE = 0, DATA_ORIGIN_LOCAL = 1, DATA_ORIGIN_MOUNT = 2, DATA_ORIGIN_REMOTE = 3 };
@@ -112,6 +118,12 @@ int judgeCheckLine(const char *line, int folderMode);
 /* 0 when the path on the data host is usable; -1 failed or unknown, -2 a
  * broken link, -3 not a folder (folder mode), -4 a folder (file mode). */
 int sshCheckFile(const char *host, const char *path, int folderMode);
+
+/* Runs the signature command (a text of blank-separated words) here with
+ * the path as its last argument and gives a new copy of its first output
+ * line (at most 1023 characters, line end removed) when it exits with
+ * status 0; null otherwise, the caller frees the text. */
+char *doSimpleLocalSignature(const char *path, const char *sigCmd);
 
 /* True when the name holds a character other than letters, digits, "-",
  * ".", "/", ":" and "_". */

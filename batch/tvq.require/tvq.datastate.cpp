@@ -157,7 +157,7 @@ std::vector<std::string> remoteArgv(const std::string &host, const std::string &
     std::vector<std::string> argv = splitBlanks(ssh != nullptr ? ssh : DEFAULT_SSH);
     argv.push_back(host);
     argv.push_back(cmd);
-    tq_syslog(LOG_DEBUG, "%s: command=<%s>", "sshGetFileInfo", cmd.c_str());
+    if (LC2_ON(LC2_DAS)) tq_syslog(LOG_DEBUG, "%s: command=<%s>", "sshGetFileInfo", cmd.c_str());
     return argv;
 }
 
@@ -243,7 +243,8 @@ int localFolder(dataSpecInfo &d, const std::string &dir, char *errText, size_t e
     std::string out;
     int st = 0;
     std::vector<std::string> walk = walkArgs(dir, o);
-    tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "checkSymbolicLinks", quoteWords(walk).c_str());
+    if (LC2_ON(LC2_DAS))
+        tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "checkSymbolicLinks", quoteWords(walk).c_str());
     if (!run(walk, ERR_ONLY, out, &st)) return TVQE_DATA_SPEC_OPEN;
     if (int rc = checkSymbolicLinks(out, errText, errLen)) return rc;
 
@@ -261,7 +262,8 @@ int localFolder(dataSpecInfo &d, const std::string &dir, char *errText, size_t e
         list.insert(list.end(), o.depth.begin(), o.depth.end());
         list.insert(list.end(), o.types.begin(), o.types.end());
         list.push_back("-print0");
-        tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "readFolderState", quoteWords(list).c_str());
+        if (LC2_ON(LC2_DAS))
+            tq_syslog(LOG_DEBUG, "%s: cmd = <%s>", "readFolderState", quoteWords(list).c_str());
         if (!run(list, ERR_DISCARD, out, &st)) return TVQE_DATA_SPEC_OPEN;
         std::vector<std::string> names;
         for (size_t p = 0; p < out.size();) {
@@ -475,21 +477,22 @@ int sshGetFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
     return 0;
 }
 
-/* The signature command's first output line for the record's path, run
- * here or on the data host; empty when it gave none. */
-std::string signatureOf(const dataSpecInfo &d, const stinfile &s, const char *sigCmd) {
+/* The first output line of a signature command that exited with status
+ * 0, cut to the longest signature; empty when there is none. */
+std::string signatureLine(bool started, int status, const std::string &out) {
+    if (!started || status != 0) return {};
+    std::vector<std::string> l = lines(out, 1023);
+    return l.empty() ? std::string() : l[0];
+}
+
+/* The signature command run on the data host for the record's path. */
+std::string remoteSignature(const dataSpecInfo &d, const stinfile &s, const char *sigCmd) {
     std::vector<std::string> cmd = splitBlanks(sigCmd);
     cmd.push_back(s.name != nullptr ? s.name : "");
     std::string out;
     int st = 0;
-    bool ok;
-    if (d.origin == DATA_ORIGIN_REMOTE)
-        ok = runRemote(d.host, quoteWords(cmd) + " 2>/dev/null", ERR_DISCARD, out, &st);
-    else
-        ok = run(cmd, ERR_DISCARD, out, &st);
-    if (!ok || st != 0) return {};
-    std::vector<std::string> l = lines(out, 1023);
-    return l.empty() ? std::string() : l[0];
+    bool ok = runRemote(d.host, quoteWords(cmd) + " 2>/dev/null", ERR_DISCARD, out, &st);
+    return signatureLine(ok, st, out);
 }
 
 bool replaceHash(stinfile &s, const std::string &h) {
@@ -500,9 +503,29 @@ bool replaceHash(stinfile &s, const std::string &h) {
     return true;
 }
 
+/* The site signature of one record, read where its state was read.  A
+ * file seen here must give one; a file of the data host whose command
+ * gives none is known by its host and path.  0, or a batch error. */
+int makeSignature(const dataSpecInfo &d, stinfile &s, const char *sigCmd, char *errText, size_t errLen) {
+    std::string sig;
+    if (d.origin == DATA_ORIGIN_REMOTE) {
+        sig = remoteSignature(d, s, sigCmd);
+        if (sig.empty()) sig = d.host + ":" + (s.name != nullptr ? s.name : "");
+    } else {
+        char *local = doSimpleLocalSignature(s.name != nullptr ? s.name : "", sigCmd);
+        if (local == nullptr) {
+            setText(errText, errLen, d.spec);
+            return TVQE_DATA_SIGNATURE;
+        }
+        sig = local;
+        free(local);
+    }
+    return replaceHash(s, sig) ? 0 : TVQE_NO_MEM;
+}
+
 /* The hash with the current time appended, digested: every submission so
  * gives new signatures, and the staging service copies the files anew. */
-bool timeStamp(stinfile &s) {
+bool MD5Sigature_wrapper(stinfile &s) {
     std::string h = s.hash != nullptr ? s.hash : "";
     h += std::to_string((long long)time(nullptr));
     return replaceHash(s, hexDigest(h));
@@ -528,6 +551,22 @@ int addRecord(dataSpecInfo &d, const std::string &name, const std::string &hash,
 }
 
 } // namespace
+
+char *doSimpleLocalSignature(const char *path, const char *sigCmd) {
+    if (path == nullptr || sigCmd == nullptr) return nullptr;
+    try {
+        std::vector<std::string> cmd = splitBlanks(sigCmd);
+        if (cmd.empty()) return nullptr;
+        cmd.push_back(path);
+        std::string out;
+        int st = 0;
+        bool ok = run(cmd, ERR_DISCARD, out, &st);
+        std::string sig = signatureLine(ok, st, out);
+        return sig.empty() ? nullptr : strdup(sig.c_str());
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
 
 bool containsIllegalDASPathChar(const char *name) {
     if (name == nullptr) return false;
@@ -723,15 +762,15 @@ int readFileState(dataSpecInfo &d, const std::string &output, char *errText, siz
 }
 
 int judgeCheckLine(const char *line, int folderMode) {
-    /* "directory" names the type only when the line does not say that the
-     * path is missing or that a part of it is not a folder. */
     bool none = strstr(line, "No such file or directory") != nullptr;
     bool notDir = strstr(line, "Not a directory") != nullptr;
-    bool dir = strstr(line, "directory") != nullptr && !none && !notDir;
-    if (folderMode && dir) return 0;
+    bool dir = strstr(line, "directory") != nullptr && !none;
+    /* A folder is usable only when the line names one; "Not a directory"
+     * says the opposite, though it holds the word. */
+    if (folderMode && dir && !notDir) return 0;
     if (strcmp(line, "FILE_EXISTS") == 0) return 0;
     if (strstr(line, "broken symbolic link") != nullptr) return -2;
-    if (folderMode) return (strstr(line, "Not a directory") != nullptr || !none) ? -3 : -1;
+    if (folderMode) return (notDir || !none) ? -3 : -1;
     return dir ? -4 : -1;
 }
 
@@ -766,23 +805,14 @@ int completeSignatures(dataSpecInfo &d, int *err, char *errText, size_t errLen) 
         const char *sigCmd = param(TVQP_TVQ_DATA_SIGNATURE_CMD);
         for (stinfile &s : d.stinfiles) {
             if (!datachkFlag && !disableJsendEnh) {
-                if (!timeStamp(s)) return *err = TVQE_NO_MEM, -1;
+                if (!MD5Sigature_wrapper(s)) return *err = TVQE_NO_MEM, -1;
                 continue;
             }
             if (d.tokens == 1 && d.check == 1 && !folder && sigCmd != nullptr) {
-                std::string sig = signatureOf(d, s, sigCmd);
-                if (sig.empty()) {
-                    if (d.origin != DATA_ORIGIN_REMOTE) {
-                        setText(errText, errLen, d.spec);
-                        *err = TVQE_DATA_SIGNATURE;
-                        return -1;
-                    }
-                    sig = d.host + ":" + (s.name != nullptr ? s.name : "");
-                }
-                if (!replaceHash(s, sig)) return *err = TVQE_NO_MEM, -1;
+                if (int e = makeSignature(d, s, sigCmd, errText, errLen)) return *err = e, -1;
             }
             if (!disableJsendEnh) {
-                if (!timeStamp(s)) return *err = TVQE_NO_MEM, -1;
+                if (!MD5Sigature_wrapper(s)) return *err = TVQE_NO_MEM, -1;
                 continue;
             }
             if (d.hasUserHash && !replaceHash(s, d.userHash)) return *err = TVQE_NO_MEM, -1;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 
 #include "base/lib/lib.conf.h"
@@ -36,6 +37,7 @@ const struct {
     const char *fmt;
 } rmsTexts[] = {
     {-22, "%s: syntax error, square brackets are mis-matched in the RMS external scheduler section."},
+    {-21, "%s: %s() failed, %m."},
     {-14, " %s: Cannot have more than one RMS scheme option in -extsched/-ext. "},
     {-13, "%s: RMS base value is too long."},
     {-12, "%s: invalid syntax of base."},
@@ -52,19 +54,14 @@ const struct {
     {-1, "%s: Illegal external scheduling option enclosed in RMS[]."},
 };
 
-} // namespace
-
-int parseRmsOptions(const char *text, struct rmsExtOptions *rec, struct config_param *table) {
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s, Entering this routine ...", "parseRmsOptions");
-    errText[0] = '\0';
-    if (text == nullptr || rec == nullptr || table == nullptr) return 0;
+int parseRms(const char *text, struct rmsExtOptions *rec, struct config_param *table, bool *section) {
     const long maxRails = limitOf(table, "TVQ_RMS_MAXNUMRAILS", 32);
     const long maxPtile = limitOf(table, "TVQ_RMS_MAXPTILE", 32);
     const long maxNodes = limitOf(table, "TVQ_RMS_MAXNUMNODES", 1024);
     std::string whole = text, body = whole;
     const char *found = strstr(whole.c_str(), "RMS[");
-    const bool section = found != nullptr && extSchedPlaced(whole.c_str(), found);
-    if (section) {
+    *section = found != nullptr && extSchedPlaced(whole.c_str(), found);
+    if (*section) {
         size_t p = (size_t)(found - whole.c_str()) + 4;
         while (p < whole.size() && isWs(whole[p]))
             p++;
@@ -149,12 +146,11 @@ int parseRmsOptions(const char *text, struct rmsExtOptions *rec, struct config_p
             snprintf(rec->base, sizeof rec->base, "%s", value.c_str());
             continue;
         }
-        if (section) {
+        if (*section) {
             rc = -1;
             break;
         }
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "%s: ignore syntax check for <%s>", "parseRmsOptions", raw.c_str());
+        tq_syslog(LOG_DEBUG3, "%s: ignore syntax check for <%s>", "parseRmsOptions", raw.c_str());
     }
     if (rc == 0) {
         if (schemes > 1)
@@ -167,8 +163,24 @@ int parseRmsOptions(const char *text, struct rmsExtOptions *rec, struct config_p
             rc = 1;
     }
     /* Old syntax counts only together with a scheme keyword. */
-    if (!section && schemes == 0) return 0;
+    if (!*section && schemes == 0) return 0;
     return rc;
+}
+
+} // namespace
+
+int parseRmsOptions(const char *text, struct rmsExtOptions *rec, struct config_param *table) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s, Entering this routine ...", "parseRmsOptions");
+    errText[0] = '\0';
+    if (text == nullptr || rec == nullptr || table == nullptr) return 0;
+    bool section = false;
+    try {
+        return parseRms(text, rec, table, &section);
+    } catch (const std::bad_alloc &) {
+        /* Without a copy of the text nothing was judged yet; inside a
+         * section the check cannot go on. */
+        return section ? -21 : 0;
+    }
 }
 
 int rmsSyntaxCheck(const char *text, struct config_param *table) {
@@ -184,7 +196,8 @@ int rmsSyntaxCheck(const char *text, struct config_param *table) {
     free(rec);
     if (rc < 0) {
         for (const auto &t : rmsTexts)
-            if (t.code == rc) snprintf(errText, sizeof errText, t.fmt, "rmsSyntaxCheck");
+            /* only the allocation text names a second function */
+            if (t.code == rc) snprintf(errText, sizeof errText, t.fmt, "rmsSyntaxCheck", "putstr_");
     } else if (trace) {
         tq_syslog(LOG_DEBUG,
                   rc == 0 ? "%s, No RMS external scheduling options defined."

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.split.h"
 #include "base/lib/md5.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -349,11 +350,19 @@ TEST_F(DataReq, DataListFiles) {
     EXPECT_EQ(run(bad, &printed), 708);
     EXPECT_EQ(printed, "Error in <" + bad + "> at line number <4>: <rel/x>.\n");
 
-    /* a file whose first line is something else is an entry itself */
-    std::string plain = data.write("plain", "hello\n#@dataspec\n");
-    ASSERT_EQ(run(plain), 0);
+    /* however many blanks lead the mark, the mark decides */
+    std::string padded = data.write("padded", "\n" + std::string(300, ' ') + "#@dataspec\n/data/c\n");
+    ASSERT_EQ(run(padded), 0);
     ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].name, plain);
+    EXPECT_EQ(recs[0].name, "/data/c");
+
+    /* a file whose first line is something else is an entry itself */
+    for (const char *first : {"hello\n#@dataspec\n", "#@dataspecs\n/data/c\n", "#@data\n/data/c\n"}) {
+        std::string plain = data.write("plain", first);
+        ASSERT_EQ(run(plain), 0) << first;
+        ASSERT_EQ(recs.size(), 1u) << first;
+        EXPECT_EQ(recs[0].name, plain) << first;
+    }
 }
 
 /* ---- the state of files and folders on this host ---- */
@@ -609,9 +618,71 @@ TEST(DataToolOutput, UsabilityCheckLines) {
         {"/m: cannot open `/m' (No such file or directory)", 1, -1},
         {"/m: cannot open `/m' (No such file or directory)", 0, -1},
         {"/f: ASCII text", 0, -1},
+        /* a part of the path on the way is a file */
+        {"/f/x: cannot open `/f/x' (Not a directory)", 0, -4},
+        {"/f/x: cannot open `/f/x' (Not a directory)", 1, -3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(judgeCheckLine(c.line, c.folderMode), c.rc) << c.line << " " << c.folderMode;
+}
+
+/* The site signature command run here: its first line, only when it
+ * exits with status 0, with the path as its last argument. */
+TEST(DataSignature, SiteCommandRunHere) {
+    TempDir bin;
+    struct Case {
+        const char *name, *script;
+        const char *want; /* null: no signature */
+    } cases[] = {
+        {"first", "echo \"$1 $2\"; echo second", "--tag /d/f"},
+        {"status", "echo sig; exit 2", nullptr},
+        {"silent", "exit 0", nullptr},
+        {"emptyline", "echo; echo later", nullptr},
+        {"stderr", "echo noise >&2; echo sig", "sig"},
+    };
+    for (const Case &c : cases) {
+        std::string cmd = bin.write(c.name, std::string("#!/bin/sh\n") + c.script + "\n", 0755);
+        if (std::string(c.name) == "first") cmd += " --tag";
+        char *sig = doSimpleLocalSignature("/d/f", cmd.c_str());
+        if (c.want == nullptr) {
+            EXPECT_EQ(sig, nullptr) << c.name << ": " << sig;
+        } else {
+            ASSERT_NE(sig, nullptr) << c.name;
+            EXPECT_STREQ(sig, c.want) << c.name;
+        }
+        free(sig);
+    }
+    std::string longer = bin.write("long", "#!/bin/sh\nprintf '%02000d\\n' 7\n", 0755);
+    char *sig = doSimpleLocalSignature("/d/f", longer.c_str());
+    ASSERT_NE(sig, nullptr);
+    EXPECT_EQ(std::string(sig), std::string(1023, '0'));
+    free(sig);
+    EXPECT_EQ(doSimpleLocalSignature("/d/f", bin.file("absent").c_str()), nullptr);
+    EXPECT_EQ(doSimpleLocalSignature("/d/f", "   "), nullptr);
+    EXPECT_EQ(doSimpleLocalSignature(nullptr, longer.c_str()), nullptr);
+}
+
+/* The records handed to the request and the commands run are debug lines
+ * of the data class only. */
+TEST_F(DataReq, DebugLinesOfTheDataClass) {
+    fullChecks();
+    std::string dir = data.file("d");
+    mkdir(dir.c_str(), 0755);
+    data.write("d/a", "1");
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        logclassArray[LC2_DAS] = on ? '1' : 0;
+        tqtest::LogCapture log;
+        ASSERT_EQ(run(dir + "/"), 0);
+        ASSERT_EQ(recs.size(), 1u);
+        std::string record = "parseDataReq: options=1 host=<hosta> path=<" + dir + "/> hash=<" +
+                             recs[0].hash + "> size=<" + std::to_string(recs[0].size) + "> modTime=<" +
+                             std::to_string(recs[0].modTime) + ">";
+        EXPECT_EQ(log.has(record), on) << log.text();
+        EXPECT_EQ(log.has("checkSymbolicLinks: cmd = <'find' '-L' '" + dir + "/'"), on) << log.text();
+        EXPECT_EQ(log.has("readFolderState: cmd = <'find' '-L' '" + dir + "/'"), on) << log.text();
+    }
+    logclassArray[LC2_DAS] = 0;
 }
 
 /* ---- other hosts ---- */

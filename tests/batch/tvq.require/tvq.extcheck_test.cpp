@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "base/lib/lib.log.h"
 #include "base/vuk/vukout.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -181,6 +183,20 @@ TEST(RmsCheck, CodesAndTexts) {
     EXPECT_EQ(rec.railValue, 3);
     EXPECT_STREQ(rec.base, "n1");
     EXPECT_EQ(parseRmsOptions("RMS[ptile=2]", nullptr, none), 0);
+}
+
+/* Items of the old syntax that are no RMS keyword are let through and
+ * noted only at the most detailed debug level. */
+TEST(RmsCheck, IgnoredOldSyntaxItemsAreTheMostDetailedDebugLines) {
+    struct config_param none[] = {{"TVQ_RMS_MAXPTILE", nullptr}, {nullptr, nullptr}};
+    const char line[] = "parseRmsOptions: ignore syntax check for <foo=1>";
+    tqtest::LogCapture log;
+    EXPECT_EQ(rmsSyntaxCheck("RMS_SNODE;foo=1", none), 1);
+    EXPECT_TRUE(log.has(line)) << log.text();
+    log.clear();
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG2));
+    EXPECT_EQ(rmsSyntaxCheck("RMS_SNODE;foo=1", none), 1);
+    EXPECT_FALSE(log.has(line)) << log.text();
 }
 
 TEST(PsetX1CraylinuxCheck, Codes) {
