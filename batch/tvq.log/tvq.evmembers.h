@@ -17,7 +17,7 @@
 #include "batch/tvq.log/tvq.evstart.h"
 #include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.require/tvq.affalloc.h"

@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "base/base.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrcalendar.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.util.h"
 
 using namespace tvqobj;

@@ -5,8 +5,8 @@
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrcluster.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 
 using namespace tvqobj;

@@ -7,8 +7,8 @@
 
 #include "base/base.h"
 #include "base/lib/lib.string.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrctrl.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.util.h"
 
 using namespace tvqobj;

@@ -8,7 +8,7 @@
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 
 using tvqobj::strSize;
 

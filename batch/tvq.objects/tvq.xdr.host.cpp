@@ -7,7 +7,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 

@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "base/base.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrhpart.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 

@@ -6,7 +6,7 @@
 #include "base/base.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrlimit.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 
 using namespace tvqobj;
 

@@ -8,8 +8,8 @@
 #include <initializer_list>
 
 #include "base/base.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrmega.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 
 using namespace tvqobj;
 

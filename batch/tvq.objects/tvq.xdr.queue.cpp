@@ -12,7 +12,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdr.h"

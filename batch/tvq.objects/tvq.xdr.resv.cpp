@@ -10,7 +10,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrresv.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 

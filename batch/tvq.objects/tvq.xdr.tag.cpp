@@ -8,7 +8,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrlimit.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 

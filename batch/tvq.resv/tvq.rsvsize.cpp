@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "base/lib/lib.xdr.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 #include "batch/tvq.resv/rsvent.h"
 
 using tvqobj::strRound;

@@ -11,7 +11,7 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/webportal.h"
 #include "cmd/jlist/jlist.roads.h"
-#include "batch/tvq.query/tvq.smallreq.h"
+#include "batch/tvq.query/tvq.oneshot.h"
 #include "cmd/jlist/jlist.summary.h"
 
 /* Whether the master tracks eligible pending time (TRACK_ELIGIBLE_PENDINFO

@@ -1,7 +1,7 @@
-/* Helpers the smaller batch object codecs share: counted lists of strings
+/* Helpers the batch object codecs share: counted lists of strings
  * and of framed records, and the older size rule of a string. */
-#ifndef TVQ_XDRSMALL_INT_H
-#define TVQ_XDRSMALL_INT_H
+#ifndef TVQ_XDRLISTS_INT_H
+#define TVQ_XDRLISTS_INT_H
 
 #include <rpc/xdr.h>
 #include <stdlib.h>

@@ -15,7 +15,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.query/tvq.jobquery.h"
-#include "batch/tvq.query/tvq.smallreq.h"
+#include "batch/tvq.query/tvq.oneshot.h"
 #include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_server.h"

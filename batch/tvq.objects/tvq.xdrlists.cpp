@@ -1,5 +1,5 @@
-/* Helpers of the smaller batch object codecs; see tvq.xdrsmall.int.h. */
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+/* Helpers of the batch object codecs; see tvq.xdrlists.int.h. */
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 
 #include "base/base.h"
 

@@ -1,5 +1,5 @@
-/* Readers and writers of the small records (see tvq.evsmall.h). */
-#include "batch/tvq.log/tvq.evsmall.h"
+/* Readers and writers of the plain records (see tvq.evplain.h). */
+#include "batch/tvq.log/tvq.evplain.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,5 +1,5 @@
-/* Codecs of the remaining job-side records; see tvq.jobmisc.h. */
-#include "batch/tvq.proto/tvq.jobmisc.h"
+/* Codecs of the records of the master's lesser services; see tvq.svcrec.h. */
+#include "batch/tvq.proto/tvq.svcrec.h"
 
 #include <stdlib.h>
 #include <string.h>

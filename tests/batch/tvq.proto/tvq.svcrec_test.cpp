@@ -1,4 +1,4 @@
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-/* The small records: JOB_CLEAN, JOB_EXCEPTION, GRP_CTRL, GRP_STATUS,
- * LOG_SWITCH, JOB_ATTR_SET, MIG_TIMEOUT, SPOKE_ASYNC_JOB_STATUS_REPLY and
- * JOB_FANOUT_INFO, and the job array index ranges some of them carry.
+/* The plain records, a short fixed list of fields each: JOB_CLEAN,
+ * JOB_EXCEPTION, GRP_CTRL, GRP_STATUS, LOG_SWITCH, JOB_ATTR_SET,
+ * MIG_TIMEOUT, SPOKE_ASYNC_JOB_STATUS_REPLY and JOB_FANOUT_INFO, and the job array index ranges some of them carry.
  *
  * Readers take the body text (after the header) and a zeroed member and
  * return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or
  * TVQE_NO_MEM; writers append the body and its newline to the line and return
  * 0 or TVQE_SYS_CALL. */
-#ifndef TVQ_EVSMALL_H
-#define TVQ_EVSMALL_H
+#ifndef TVQ_EVPLAIN_H
+#define TVQ_EVPLAIN_H
 
 #include <stdio.h>
 

@@ -2,12 +2,12 @@
  * diagnosis, and the running jobs of queues with their usage; none keeps
  * its connection), and the pending reason summary of a selection (built
  * with the classic query, tvq.jobquery.cpp). */
-#ifndef TVQ_SMALLREQ_H
-#define TVQ_SMALLREQ_H
+#ifndef TVQ_ONESHOT_H
+#define TVQ_ONESHOT_H
 
 #include "batch/tvq.objects/tvq.xdrjob.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 
 #define TVQ_OP_RUNJOB 37
 #define TVQ_OP_JOBEXTSCH 80

@@ -1,8 +1,8 @@
-/* Codecs of the remaining job-side records: array switch, wait conditions,
- * the pending-reason summary, proxy requests, packed live-reconfiguration
- * requests, container image inventories, resource-connector provider
- * status, job diagnosis, host attributes, host-closure locks and global
- * limits.
+/* Codecs of the records of the master's lesser services: array switch,
+ * wait conditions, the pending-reason summary, proxy requests, packed
+ * live-reconfiguration requests, container image inventories,
+ * resource-connector provider status, job diagnosis, host attributes,
+ * host-closure locks and global limits.
  *
  * Every codec takes (stream, record, header), returns 1 on success and 0
  * on failure, and frees what a decode allocated in an XDR_FREE pass.  Most
@@ -10,8 +10,8 @@
  * receiver maps fields by id and skips those it does not know.  Size
  * functions give an upper estimate of the encoded bytes for sizing a send
  * buffer. */
-#ifndef TVQ_JOBMISC_H
-#define TVQ_JOBMISC_H
+#ifndef TVQ_SVCREC_H
+#define TVQ_SVCREC_H
 
 #include <rpc/xdr.h>
 #include <stdint.h>

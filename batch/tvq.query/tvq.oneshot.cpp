@@ -1,5 +1,5 @@
-/* The small one-shot job requests (see tvq.smallreq.h). */
-#include "batch/tvq.query/tvq.smallreq.h"
+/* The one-shot job requests (see tvq.oneshot.h). */
+#include "batch/tvq.query/tvq.oneshot.h"
 
 #include <stdlib.h>
 #include <string.h>
