@@ -16,7 +16,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
 #include "fuzz/fuzz_hub.h"
 #include "fuzz/fuzz_sandbox.h"

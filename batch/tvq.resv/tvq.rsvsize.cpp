@@ -4,7 +4,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrlists.int.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 using tvqobj::strRound;
 using tvqobj::strSize;

@@ -14,7 +14,7 @@
 #define TVQ_RSVPLAN_H
 
 #include "base/lib/list.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 #define RSV_CELLS_PER_DAY 144
 #define RSV_OPT_NAMED 0x80000     /* the request names the reservation */
