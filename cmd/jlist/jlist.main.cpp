@@ -18,7 +18,7 @@
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.output.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"

@@ -25,7 +25,7 @@
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.longrep.h"
 #include "cmd/jlist/jlist.output.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.queryerr.h"
 #include "cmd/jlist/jlist.summary.h"

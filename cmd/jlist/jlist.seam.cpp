@@ -10,7 +10,7 @@
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/webportal.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "batch/tvq.query/tvq.oneshot.h"
 #include "cmd/jlist/jlist.summary.h"
 

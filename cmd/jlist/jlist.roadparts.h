@@ -3,8 +3,8 @@
  * record fields it asks for, the check of an old master's field count, the
  * printing of one column-road record, and the -pei section headings.
  * The record loops that call them sit with the query roads. */
-#ifndef CMD_JLIST_ROADS_H
-#define CMD_JLIST_ROADS_H
+#ifndef CMD_JLIST_ROADPARTS_H
+#define CMD_JLIST_ROADPARTS_H
 
 #include "cmd/jlist/jlist.flex.h"
 

@@ -13,7 +13,7 @@
 
 #include "batch/tvq.proto/tvq.init.h"
 #include "cmd/jlist/jlist.display.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
 

@@ -1,6 +1,6 @@
 /* Record-road pieces: format preparation, old-master check, one column-road
  * record, -pei headings. */
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 
 #include <errno.h>
 #include <stdio.h>
