@@ -416,7 +416,7 @@ void jlistCommonEnd(struct jlistRun *run) {
     exit(0);
 }
 
-int jlist_main(int argc, char **argv) {
+int jlistMain(int argc, char **argv) {
     jlistGuardOutput(argc > 0 ? argv[0] : nullptr);
     orig_argv = (char **)calloc((size_t)argc + 1, sizeof(char *));
     if (!orig_argv) allocFailed("calloc");
