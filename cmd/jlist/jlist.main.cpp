@@ -12,8 +12,8 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"

@@ -23,7 +23,7 @@
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.analytics.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "cmd/jlist/jlist.output.h"
 #include "cmd/jlist/jlist.roadparts.h"
 #include "batch/tvq.query/tvq.jobcolq.h"

@@ -6,7 +6,7 @@
 #ifndef CMD_JLIST_ROADPARTS_H
 #define CMD_JLIST_ROADPARTS_H
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 
 struct jobInfoEnt;
 struct json_object;

@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 
 struct hostInfoEnt;
 struct tqInfo;

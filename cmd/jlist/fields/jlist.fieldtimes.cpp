@@ -11,8 +11,8 @@
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.display.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.seam.h"
 

@@ -1,5 +1,5 @@
 /* The job field table and the record fields each column asks for. */
-#include "cmd/jlist/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fields.h"
 
 #include <stdio.h>
 #include <stdlib.h>

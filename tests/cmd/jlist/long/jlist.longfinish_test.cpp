@@ -17,7 +17,7 @@
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"

@@ -10,8 +10,8 @@
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.query/tvq.jobquery.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 
 using jlfield::putEmpty;
 using jlfield::putText;

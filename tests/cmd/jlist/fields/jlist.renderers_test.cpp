@@ -18,7 +18,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.display.h"
-#include "cmd/jlist/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fields.h"
 #include "cmd/jlist/jlist.h"
 #include "tests/cmd/jobfixture.h"
 

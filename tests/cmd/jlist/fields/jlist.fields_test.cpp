@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "batch/tvq.proto/tvq.init.h"
-#include "cmd/jlist/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fields.h"
 #include "cmd/jlist/jlist.h"
 #include "tests/standins/testutil.h"
 

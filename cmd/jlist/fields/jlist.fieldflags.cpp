@@ -16,8 +16,8 @@
 #include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.display.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
 
 using jlfield::putEmpty;

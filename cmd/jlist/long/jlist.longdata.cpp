@@ -13,8 +13,8 @@
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.require/tvq.stagereq.h"
-#include "cmd/jlist/jlist.longrep.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 
 using namespace jllong;
 

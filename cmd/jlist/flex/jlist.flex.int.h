@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 #include "kernel/modules/util/lib.table.h"
 
 /* The keyword table of init_flexibleoutput, or null before it. */

@@ -14,7 +14,7 @@
 
 #include "base/vuk/vukout.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
-#include "cmd/jlist/jlist.flexunit.h"
+#include "cmd/jlist/flex/jlist.flexunit.h"
 #include "tests/standins/testutil.h"
 
 namespace {

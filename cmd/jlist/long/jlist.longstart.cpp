@@ -12,8 +12,8 @@
 #include "batch/tvq.proto/tvq.strutil.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.query/tvq.jobquery.h"
-#include "cmd/jlist/jlist.longrep.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 
 using namespace jllong;
 

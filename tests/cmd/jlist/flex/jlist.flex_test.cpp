@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 #include "tests/standins/testutil.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 
 struct jobInfoEnt;
 

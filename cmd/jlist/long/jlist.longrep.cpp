@@ -1,6 +1,6 @@
 /* The long job report: the order of its paragraphs, the header paragraph,
  * the submission line and the time-event lines. */
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -21,7 +21,7 @@
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "cmd/jlist/jlist.thresholds.h"
 

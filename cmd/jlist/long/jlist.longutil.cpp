@@ -1,5 +1,5 @@
 /* Shared helpers of the long job report; see the header. */
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -16,8 +16,8 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 #include "cmd/jlist/jlist.thresholds.h"
 
 using namespace jllong;

@@ -17,8 +17,8 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "cmd/jlist/jlist.display.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
 
 using jlfield::putEmpty;

@@ -1,5 +1,5 @@
 /* Helpers the job field renderers share (see jlist.fieldutil.h). */
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 
 #include <string.h>
 

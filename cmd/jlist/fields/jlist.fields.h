@@ -9,7 +9,7 @@
 #ifndef CMD_JLIST_FIELDS_H
 #define CMD_JLIST_FIELDS_H
 
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 
 #define JOB_FIELD_COUNT 116
 

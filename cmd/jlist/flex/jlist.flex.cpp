@@ -1,6 +1,6 @@
 /* The flexible-output engine: format parsing, header and rows, JSON records. */
-#include "cmd/jlist/jlist.flex.h"
-#include "cmd/jlist/jlist.flex.int.h"
+#include "cmd/jlist/flex/jlist.flex.h"
+#include "cmd/jlist/flex/jlist.flex.int.h"
 
 #include <ctype.h>
 #include <stdio.h>

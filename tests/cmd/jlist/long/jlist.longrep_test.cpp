@@ -16,7 +16,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"
@@ -132,7 +132,7 @@ struct LongReport : ::testing::Test {
         return out.stop();
     }
     static std::string golden(const char *name) {
-        return tqtest::readFile(std::string(TQ_TEST_SOURCE_DIR) + "/cmd/jlist/golden/" + name);
+        return tqtest::readFile(std::string(TQ_TEST_SOURCE_DIR) + "/cmd/jlist/long/golden/" + name);
     }
 };
 

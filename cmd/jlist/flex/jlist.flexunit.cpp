@@ -1,7 +1,7 @@
 /* Resource columns of the flexible-output engine: the format parser with
  * wildcards and unit labels, the printers that append the labels, and the
  * resource and GPU value tables of the host being printed. */
-#include "cmd/jlist/jlist.flexunit.h"
+#include "cmd/jlist/flex/jlist.flexunit.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -17,7 +17,7 @@
 #include "base/intlib/intlibout.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
-#include "cmd/jlist/jlist.flex.int.h"
+#include "cmd/jlist/flex/jlist.flex.int.h"
 
 int flexColumnPosition = 0;
 
