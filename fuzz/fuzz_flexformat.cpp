@@ -11,7 +11,7 @@
 
 #include "base/vuk/vukout.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
-#include "cmd/jlist/jlist.flexunit.h"
+#include "cmd/jlist/flex/jlist.flexunit.h"
 
 namespace {
 

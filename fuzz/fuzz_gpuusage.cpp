@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/tvq.query/tvq.cmdhelpers.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

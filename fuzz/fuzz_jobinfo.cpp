@@ -24,7 +24,7 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "fuzz/fuzz_util.h"
 

@@ -7,7 +7,7 @@
 
 #include "batch/tvq.proto/tvq.jobconf.h"
 #include "batch/tvq.proto/tvq.jobctrl.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/calendar.h"
-#include "batch/tvq.resv/rsvplan.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.resv/rsvent.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 #include "fuzz/fuzz_sandbox.h"
 
 namespace {

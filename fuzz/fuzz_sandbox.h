@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
 #include "kernel/modules/util/lib.sockaddr.h"

@@ -3,7 +3,11 @@
  * decoder must leave a record that can be freed after a failure anywhere. */
 #include <string.h>
 
-#include "batch/tvq.objects/tvq.xdrsmall.h"
+#include "batch/tvq.objects/tvq.xdrcalendar.h"
+#include "batch/tvq.objects/tvq.xdrcluster.h"
+#include "batch/tvq.objects/tvq.xdrctrl.h"
+#include "batch/tvq.objects/tvq.xdrhpart.h"
+#include "batch/tvq.objects/tvq.xdrmega.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/keplib.h"
-#include "base/lib/lines.int.h"
+#include "base/lib/lib.lines.int.h"
 
 namespace {
 

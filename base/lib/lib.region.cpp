@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lines.int.h"
+#include "base/lib/lib.lines.int.h"
 
 namespace {
 

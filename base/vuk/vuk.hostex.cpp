@@ -1,5 +1,5 @@
 /* The compact host entry in the form host information replies carry it:
- * the steps it shares with the plain form (vuk.codec3.cpp), then the
+ * the steps it shares with the plain form (vuk.hostcodec.cpp), then the
  * topology tree; and the size estimates of host and load entries. */
 #include <stdlib.h>
 #include <string.h>

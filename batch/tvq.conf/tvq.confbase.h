@@ -14,7 +14,7 @@
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
+#include "batch/tvq.objects/tvq.xdrhpart.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.table.h"
 

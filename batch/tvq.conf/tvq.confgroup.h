@@ -4,7 +4,7 @@
 #define TVQ_CONFGROUP_H
 
 #include "batch/tvq.objects/tvq.xdrobj.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
+#include "batch/tvq.objects/tvq.xdrhpart.h"
 
 struct hostConf;
 

@@ -12,7 +12,7 @@
 #include "base/lib/list.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 
 #define TVQ_OP_LIVECONF 136
 #define TVQ_OP_LIVECONF_PACK 137

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/tvq.log/tvq.evjob.int.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 using tvqlog::Body;

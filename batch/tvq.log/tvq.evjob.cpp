@@ -12,7 +12,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evhosts.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 

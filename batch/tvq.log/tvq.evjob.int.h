@@ -11,7 +11,7 @@
 
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evrec.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.log/tvq.evstart.int.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 

@@ -17,7 +17,7 @@
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.log/tvq.evtable.h"
 #include "batch/tvq.proto/tvq.error.h"
 

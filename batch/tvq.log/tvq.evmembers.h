@@ -17,11 +17,11 @@
 #include "batch/tvq.log/tvq.evstart.h"
 #include "batch/tvq.log/tvq.evstatus.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.require/tvq.affalloc.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 #define EVENT_MESSAGE_LEN 512
 #define EVENT_CLUSTER_LEN 40

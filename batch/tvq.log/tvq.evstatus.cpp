@@ -10,7 +10,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.log/tvq.evrec.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.log/tvq.evusage.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.recopy.h"

@@ -8,7 +8,7 @@
 
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evhosts.h"
-#include "batch/tvq.log/tvq.evsmall.h"
+#include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evsubmit.h"
 #include "batch/tvq.log/tvq.evtable.h"

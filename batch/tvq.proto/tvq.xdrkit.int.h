@@ -14,7 +14,7 @@
 #include "base/lib/lib.xdr.h"
 #include "base/lib/lib.xdrcomplex.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
 
 namespace tvqkit {
 

@@ -8,7 +8,7 @@
 
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
-#include "batch/tvq.objects/tvq.xdrsmall.h"
+#include "batch/tvq.objects/tvq.xdrcluster.h"
 #include "batch/tvq.proto/tvq.jobconf.h"
 #include "batch/tvq.proto/tvq.error.h"
 

@@ -1,7 +1,7 @@
 /* The classic job query: opening it (the request, the head of the answer
  * and the tables built from the head), host condensing and the close. */
 #include "batch/tvq.query/tvq.jobquery.h"
-#include "batch/tvq.query/tvq.smallreq.h"
+#include "batch/tvq.query/tvq.oneshot.h"
 
 #include <ctype.h>
 #include <stdio.h>

@@ -13,7 +13,7 @@
 
 #include "kernel/modules/util/lib.table.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 
 /* attrInfoReq actions */
 #define ATTR_ACTION_CREATE 0

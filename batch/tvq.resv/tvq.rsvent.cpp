@@ -4,7 +4,7 @@
  * starts, so the reader takes nothing in it on trust: counts are bounded by
  * what the rest of the line can hold, and every text is read into storage
  * as long as the line itself. */
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.split.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvent.int.h"
+#include "batch/tvq.resv/tvq.rsvent.int.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/lib/lib.number.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 namespace {
 

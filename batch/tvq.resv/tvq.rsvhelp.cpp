@@ -13,8 +13,8 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "batch/tvq.resv/rsvent.h"
-#include "batch/tvq.resv/rsvent.int.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.int.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "batch/tvq.resv/rsvent.int.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvent.int.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 
 namespace {
 

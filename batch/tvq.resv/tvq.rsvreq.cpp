@@ -14,7 +14,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 namespace {
 

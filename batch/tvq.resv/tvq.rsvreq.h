@@ -15,7 +15,7 @@
 #define TVQ_OP_RSVPOLICY 48
 #define TVQ_OP_MODRSV 125
 
-/* Options of an addRsvRequest besides those of rsvent.h. */
+/* Options of an addRsvRequest besides those of tvq.rsvent.h. */
 #define RSV_OPT_USER 0x1
 #define RSV_OPT_GROUP 0x2
 #define RSV_OPT_NAMED 0x80000    /* the request names the reservation */

@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "base/lib/lib.xdr.h"
-#include "batch/tvq.objects/tvq.xdrsmall.int.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.objects/tvq.xdrlists.int.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 using tvqobj::strRound;
 using tvqobj::strSize;

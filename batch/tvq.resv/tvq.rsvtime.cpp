@@ -11,8 +11,8 @@
 #include "base/lib/lib.number.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/calendar.h"
-#include "batch/tvq.resv/rsvent.h"
-#include "batch/tvq.resv/rsvent.int.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.int.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 
 namespace jl25 {
 

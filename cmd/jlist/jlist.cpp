@@ -1,5 +1,5 @@
 #include "cmd/jlist/jlist.h"
 
 int main(int argc, char **argv) {
-    return jlist_main(argc, argv);
+    return jlistMain(argc, argv);
 }

@@ -31,10 +31,10 @@
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.reasons.h"
 #include "batch/tvq.proto/tvq.strutil.h"
-#include "cmd/jlist/jlist.fieldutil.h"
+#include "cmd/jlist/fields/jlist.fieldutil.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 

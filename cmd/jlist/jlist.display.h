@@ -1,7 +1,7 @@
 /* The printers of the listing command that main hands each job record to:
  * the default one-line job table with its wide and special forms, and the
  * custom columns and JSON objects of the flexible-output engine (declared in
- * cmd/jlist/jlist.flex.h, the job columns in cmd/jlist/jlist.fields.h).
+ * cmd/jlist/flex/jlist.flex.h, the job columns in cmd/jlist/fields/jlist.fields.h).
  *
  * The printers read a record and never change it.  They read the
  * process-wide state of the command (noheader, Wflag, reasonLevel, ...).
@@ -12,8 +12,8 @@
 
 #include <time.h>
 
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 
 struct jobInfoEnt;
 struct jobInfoHead;

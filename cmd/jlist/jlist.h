@@ -182,7 +182,7 @@ const char *jlistBanner(void);
 /* ---- The command ---- */
 
 /* The whole command; returns the exit status (main exits with it). */
-int jlist_main(int argc, char **argv);
+int jlistMain(int argc, char **argv);
 /* After an empty answer or a failed query: -1 unless the only trouble is
  * that no job matched, which is 0 unless TVQ_JLIST_CONSISTENT_EXIT_CODE is
  * "y". */

@@ -12,13 +12,13 @@
 
 #include "base/lib/keplib.h"
 #include "batch/tvq.h"
-#include "cmd/jlist/jlist.fields.h"
-#include "cmd/jlist/jlist.flex.h"
+#include "cmd/jlist/fields/jlist.fields.h"
+#include "cmd/jlist/flex/jlist.flex.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.jsondoc.h"
 #include "cmd/jlist/jlist.output.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
@@ -416,7 +416,7 @@ void jlistCommonEnd(struct jlistRun *run) {
     exit(0);
 }
 
-int jlist_main(int argc, char **argv) {
+int jlistMain(int argc, char **argv) {
     jlistGuardOutput(argc > 0 ? argv[0] : nullptr);
     orig_argv = (char **)calloc((size_t)argc + 1, sizeof(char *));
     if (!orig_argv) allocFailed("calloc");

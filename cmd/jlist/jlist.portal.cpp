@@ -20,8 +20,8 @@
 #include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
-#include "cmd/jlist/jlist.longutil.h"
+#include "cmd/jlist/long/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longutil.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "kernel/modules/util/lib.dnscache.h"
 

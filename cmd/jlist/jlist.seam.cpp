@@ -10,8 +10,8 @@
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/webportal.h"
-#include "cmd/jlist/jlist.roads.h"
-#include "batch/tvq.query/tvq.smallreq.h"
+#include "cmd/jlist/jlist.roadparts.h"
+#include "batch/tvq.query/tvq.oneshot.h"
 #include "cmd/jlist/jlist.summary.h"
 
 /* Whether the master tracks eligible pending time (TRACK_ELIGIBLE_PENDINFO

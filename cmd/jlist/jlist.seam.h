@@ -3,7 +3,7 @@
  * asks and answer it with canned replies.  jlistOps starts with the real
  * functions; a test assigns its own.
  * The query calls of the two record roads are in their own table,
- * jlistQueryOps (cmd/jlist/jlist.roads.h). */
+ * jlistQueryOps (cmd/jlist/jlist.roadparts.h). */
 #ifndef CMD_JLIST_SEAM_H
 #define CMD_JLIST_SEAM_H
 

@@ -17,7 +17,7 @@
 #include "batch/tvq.query/tvq.jobkvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "batch/tvq.query/tvq.queryerr.h"
-#include "batch/tvq.query/tvq.smallreq.h"
+#include "batch/tvq.query/tvq.oneshot.h"
 #include "batch/tvq.submit/tvq.submit.h"
 #include "cmd/jlist/jlist.h"
 #include "cmd/jlist/jlist.output.h"

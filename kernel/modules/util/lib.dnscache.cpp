@@ -1,6 +1,6 @@
 /* Host name service: official names, address lists, the name and address
  * caches and the local host name. */
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
 #include <ctype.h>

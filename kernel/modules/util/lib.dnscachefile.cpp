@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
 

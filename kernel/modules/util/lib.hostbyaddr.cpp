@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/lib/lib.kephdr.h"
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
 

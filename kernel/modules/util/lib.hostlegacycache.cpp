@@ -23,7 +23,7 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.split.h"
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 #include "kernel/modules/util/lib.table.h"
 
 hostNSCacheT hostNSCache = {NULL, HOSTNS_CACHE_ENTRIES, HOSTNS_CACHE_PERIOD, HOSTNS_CACHE_PERIOD, 0};

@@ -1,6 +1,6 @@
 /* Cluster hosts file with condensed host ranges (node[1-16]), and the
  * registered-hosts cache file of dynamically added hosts. */
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.split.h"
 
 #include <ctype.h>

@@ -2,7 +2,7 @@
  * name server that does not answer costs the caller at most the time-out.
  * Only a verdict of the child ("no") or its silence fails a lookup; when
  * the probe itself cannot be used the caller asks the resolver directly. */
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
 #include <errno.h>

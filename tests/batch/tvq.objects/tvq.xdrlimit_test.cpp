@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
-#include "batch/tvq.proto/tvq.jobmisc.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"

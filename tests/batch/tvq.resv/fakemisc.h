@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
 
 namespace fakemisc {

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvent.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 

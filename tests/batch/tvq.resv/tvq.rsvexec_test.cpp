@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 namespace {
 

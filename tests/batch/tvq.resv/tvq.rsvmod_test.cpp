@@ -16,7 +16,7 @@
 
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "batch/tvq.proto/tvq.master.h"
 #include "batch/tvq.proto/tvq.params.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 #include "tests/batch/tvq.jsend/fakeclock.h"
 #include "tests/standins/hubclient.h"
 #include "tests/standins/standin_jhubd.h"

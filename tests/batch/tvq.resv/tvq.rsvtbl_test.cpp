@@ -17,7 +17,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvplan.h"
+#include "batch/tvq.resv/tvq.rsvplan.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {

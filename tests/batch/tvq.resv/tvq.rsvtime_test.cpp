@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/tvq.proto/tvq.error.h"
-#include "batch/tvq.resv/rsvent.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 #include "tests/batch/tvq.resv/fakemisc.h"
 
 namespace {

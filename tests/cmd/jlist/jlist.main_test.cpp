@@ -123,7 +123,7 @@ class JlistMain : public testing::Test {
         for (auto &w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        jlist_main((int)words.size(), argv.data());
+        jlistMain((int)words.size(), argv.data());
     }
 };
 

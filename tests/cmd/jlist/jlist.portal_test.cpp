@@ -13,7 +13,7 @@
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.longrep.h"
+#include "cmd/jlist/long/jlist.longrep.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "tests/cmd/jobfixture.h"
 #include "tests/standins/testutil.h"

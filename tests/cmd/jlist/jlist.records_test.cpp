@@ -19,7 +19,7 @@
 #include "batch/tvq.submit/tvq.submit.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/jlist.h"
-#include "cmd/jlist/jlist.roads.h"
+#include "cmd/jlist/jlist.roadparts.h"
 #include "cmd/jlist/jlist.seam.h"
 #include "batch/tvq.query/tvq.cmdhelpers.h"
 #include "base/vuk/vukout.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 #include "tests/kernel/modules/util/nstestutil.h"
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/testutil.h"

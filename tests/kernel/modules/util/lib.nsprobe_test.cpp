@@ -1,5 +1,5 @@
 #include "kernel/modules/util/lib.dnscache.h"
-#include "kernel/modules/util/dnscache.int.h"
+#include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <netdb.h>
 #include <signal.h>
