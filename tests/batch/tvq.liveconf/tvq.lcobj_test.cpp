@@ -190,10 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{"FAIRSHARE", "USER_SHARES[[u1, 0]]"}},
              "Share value <0> is not a positive integer between 1 and 2147483646; ignored"},
         Case{GP, UPD, {{"DISTRIBUTION", "[c1, 60%] [c2, 10]"}}, ""},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1, 150%]"}}, "<c1,150%> in <DISTRIBUTION> cannot exceed 100%"},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1 60]"}}, "<c160> in <DISTRIBUTION> is missing a comma"},
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1, 150%]"}}, "<[c1, 150%]> in <DISTRIBUTION> cannot exceed 100%"},
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1 60]"}}, "<[c1 60]> in <DISTRIBUTION> is missing a comma"},
         Case{GP, UPD, {{"DISTRIBUTION", "-"}}, "Key-value string <DISTRIBUTION> cannot be empty"},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1, x]"}}, "<c1,x> is not a valid value for <DISTRIBUTION>"}));
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1, x]"}}, "<[c1, x]> is not a valid value for <DISTRIBUTION>"}));
 
 TEST(ObjectChecks, RequiredKeysAndNamesRefuseWithoutOrWithAReason) {
     /* A host group needs its members; nothing else to say about it. */
