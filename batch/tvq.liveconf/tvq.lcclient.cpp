@@ -245,8 +245,8 @@ int tvq_liveconfig(LiveConfReq *req, char **msg) {
 }
 
 int tvq_liveconfigPack(liveConfPackReq *pack, char **msg) {
-    tvqerrno = 0;
     if (pack == nullptr || msg == nullptr) return -1;
+    tvqerrno = 0;
     /* The count comes from the caller; a negative one has no requests. */
     int n = pack->numRequests;
     if (n < 0 || (n > 0 && pack->requests == nullptr)) {

@@ -58,7 +58,12 @@ _item *LiC_createEmptyItemInSection(_section *section, const char *key) {
         if (!firstCell && LiC_insertTokAfter(tokens, tokens->back, C_TAB, "\t") == nullptr) goto nomem;
         {
             _itemInfoEntry *cell = LiC_insertTokAfter(tokens, tokens->back, C_VALUE, "-");
-            if (cell == nullptr || (cell->titleName = strdup(LiC_tokText(t))) == nullptr) goto nomem;
+            if (cell == nullptr) goto nomem;
+            if ((cell->titleName = strdup(LiC_tokText(t))) == nullptr) {
+                tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "putstr_");
+                listDestroy(tokens, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
+                return nullptr;
+            }
             if (LiC_set2DefaultValue(section, cell, LiC_tokText(t)) != 0) {
                 tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "LiC_set2DefaultValue");
                 listDestroy(tokens, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
@@ -86,9 +91,11 @@ _item *LiC_createEmptyItemInSection(_section *section, const char *key) {
         auto *item = static_cast<_item *>(calloc(1, sizeof(_item)));
         _lineEntry *line = item ? newTextLine(L_ITEM, key) : nullptr;
         if (line == nullptr) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", fn, item ? "LiC_putTempLineEntry" : "calloc");
             free(item);
             if (isNew) h_delEnt_(itemTable(), h);
-            goto nomem;
+            listDestroy(tokens, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
+            return nullptr;
         }
         item->section = section;
         item->lineEntry = line;
@@ -335,10 +342,7 @@ int LiC_create(keymap *keyList, const LiveConfReq *req, char sectionType) {
         listInsertEntryBefore(file, reinterpret_cast<LIST_ENTRY_T *>(before),
                               reinterpret_cast<LIST_ENTRY_T *>(blank));
     } else {
-        if (file->forw != LiC_listEnd(file))
-            listInsertEntryAtBack(file, reinterpret_cast<LIST_ENTRY_T *>(blank));
-        else
-            LiC_freeLineEntry(blank);
+        listInsertEntryAtBack(file, reinterpret_cast<LIST_ENTRY_T *>(blank));
         listInsertEntryAtBack(file, reinterpret_cast<LIST_ENTRY_T *>(entry));
     }
     return 0;

@@ -67,6 +67,10 @@ int LiC_confMappingInit(const char *workingDir, int threadFlag, const char *call
         h_initTab_(&model->itemTbl, LIC_ITEM_BUCKETS);
         LiC_Psis_confMappingFile = model;
     }
+    if (LiC_attrCmpFuncList == nullptr) {
+        LiC_attrCmpFuncList = listCreate("attrCmpFunc list");
+        if (LiC_attrCmpFuncList == nullptr) return -1;
+    }
 
     if (workingDir == nullptr || *workingDir == '\0') {
         free(LiC_Psis_confWorkingDir);
@@ -102,7 +106,6 @@ void LiC_confMappingFree(void) {
     LiC_setPersistFail(0, nullptr);
     if (LiC_Psis_whichFileReading) LiC_Psis_whichFileReading(nullptr);
     LiC_setHistFailed(0);
-    /* The compare functions were registered on first use. */
     LiC_freeAttrCmpFuncList();
 }
 

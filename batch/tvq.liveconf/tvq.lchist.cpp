@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
@@ -175,12 +176,18 @@ liveConfHistRec *tvq_getJretuneHistRec(FILE *fp, int *lineNum, char **errMsg) {
     }
     if (lineNum != nullptr) (*lineNum)++;
     const char *line = nullptr;
+    int savedTqerrno = tqerrno;
+    tqerrno = 0;
     if (fp != nullptr) {
         while ((line = getNextLine_(fp, 0)) != nullptr && line[0] == '#') {
         }
     }
+    /* The line reader says no line both at the end of the file and when it
+     * could not grow its buffer; only the latter sets the base error. */
+    bool lineNoMem = line == nullptr && tqerrno == TQE_MALLOC;
+    tqerrno = savedTqerrno;
     if (line == nullptr) {
-        tvqerrno = TVQE_EOF;
+        tvqerrno = lineNoMem ? TVQE_NO_MEM : TVQE_EOF;
         return nullptr;
     }
 

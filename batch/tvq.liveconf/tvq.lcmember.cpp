@@ -270,6 +270,10 @@ int LiC_addMember(keymap *keyList, const LiveConfReq *req) {
         }
         Range r;
         if (!memberRange(item, row->key, first, last, r)) return -1;
+        if (r.begin == nullptr || r.stop == nullptr) {
+            tq_syslog(LOG_ERR, "%s: null begin, end or existItemInfoEntry", "LiC_addMember");
+            continue;
+        }
         int popular = LiC_calcPopularNumber(r.begin, r.stop);
         int start = LiC_calcStartPoint(r.begin, r.stop);
         if (popular < 0) return -1;

@@ -12,6 +12,7 @@
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.profile.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/lib.error.h"
 #include "batch/tvq.conf/tvq.confmember.h"
@@ -406,7 +407,7 @@ struct LiC_guarPoolDistribution *LiC_checkGuarPoolDistribution(keymap *keys, cha
         std::string e = item;
         size_t comma = e.find(',');
         if (comma == std::string::npos) {
-            MSG(func, msg, "<%s> in <%s> is missing a comma", e.c_str(), key);
+            MSG(func, msg, "<%s> in <%s> is missing a comma", v, key);
             bad = true;
             break;
         }
@@ -418,10 +419,10 @@ struct LiC_guarPoolDistribution *LiC_checkGuarPoolDistribution(keymap *keys, cha
             kind = LIC_GPOOL_PERCENT;
         }
         if (!intIn(num.c_str(), 0, MAX_INT_VALUE)) {
-            MSG(func, msg, "<%s> is not a valid value for <%s>", e.c_str(), key);
+            MSG(func, msg, "<%s> is not a valid value for <%s>", v, key);
             bad = true;
         } else if (kind == LIC_GPOOL_PERCENT && strtol(num.c_str(), nullptr, 10) > 100) {
-            MSG(func, msg, "<%s> in <%s> cannot exceed 100%%", e.c_str(), key);
+            MSG(func, msg, "<%s> in <%s> cannot exceed 100%%", v, key);
             bad = true;
         } else {
             entries.push_back({name, (int)strtol(num.c_str(), nullptr, 10), kind});
@@ -559,14 +560,29 @@ int LiC_checkUGnameValid(char *name, char *msg) {
     return 1;
 }
 
+namespace {
+
+/* The name service lookups of a shares list can be slow on large sites:
+ * each is timed when the profiler or the timing level asks for it. */
+template <typename F> auto timedLookup(const char *name, F lookup) {
+    tqCallTimer timer;
+    int *site = tq_timerSite(name);
+    tq_timerStart(&timer, site, 2);
+    auto found = lookup();
+    tq_timerStop(&timer, site, name);
+    return found;
+}
+
+} // namespace
+
 struct group *LiC_isANewUnixusergroup(char *name) {
     if (name == nullptr) return nullptr;
     size_t len = strlen(name);
     if (len >= 2 && name[len - 1] == '/') {
         std::string g(name, len - 1);
-        return mygetgrnam(g.c_str());
+        return timedLookup("parseShares_getprnam", [&] { return mygetgrnam(g.c_str()); });
     }
-    if (getpwtavuserEnh(name) != nullptr) return nullptr;
+    if (timedLookup("parseShares_getpwnam", [&] { return getpwtavuserEnh(name); }) != nullptr) return nullptr;
     if (strcmp(name, "default") == 0 || strcmp(name, "others") == 0) return nullptr;
-    return mygetgrnam(name);
+    return timedLookup("parseShares_getgrnam", [&] { return mygetgrnam(name); });
 }

@@ -342,7 +342,8 @@ int LiC_replaceFile(const char *path, int (*fill)(FILE *fp, void *arg), void *ar
     }
     ok = ok && fsync(fd) == 0;
     if (fclose(fp) != 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", __func__, "fclose");
+        /* Only a copy carries the times of its source. */
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", timesFrom ? "LiC_copyFile" : __func__, "fclose");
         ok = false;
     }
     if (ok && rename(tmp.c_str(), path) != 0) {

@@ -42,6 +42,10 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
     (void)yyparse(); /* what counts is whether anything failed */
 
     bool ok = true;
+    /* A syntax fault does not hide the later findings on the items read so
+     * far (a name given twice, all with addmember): the user sees them in
+     * one go.  Only a duplicate or an others/default clash ends the checks. */
+    bool stop = false;
     /* A typed key takes only its own kinds of element, and at least one of
      * them unless plain words are allowed too. */
     int mask = LiC_vs.reqValType, found = LiC_vs.valType;
@@ -52,7 +56,7 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
     }
 
     /* Host groups may name a member twice; nothing else may. */
-    if (ok && object != LiC_OBJECT_HOSTGROUP) {
+    if (object != LiC_OBJECT_HOSTGROUP) {
         std::string dups;
         for (int i = 0; i < LiC_vs.numItems; i++) {
             if (LiC_vs.items[i].count <= 1) continue;
@@ -62,12 +66,13 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
         if (!dups.empty()) {
             LiC_msglog(LOG_DEBUG, fname, msg, "<%s> contains duplicate items <%s>", key, dups.c_str());
             ok = false;
+            stop = true;
         }
     }
 
     bool userShares =
         object == LiC_OBJECT_QUEUE || (object == LiC_OBJECT_USERGROUP && row == LIC_UG_ROW_USER_SHARES);
-    if (ok && userShares) {
+    if (!stop && userShares) {
         bool others = false, deflt = false;
         for (int i = 0; i < LiC_vs.numItems; i++) {
             others |= isItem(LiC_vs.items[i].item, "others", "others@");
@@ -76,10 +81,11 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
         if (others && deflt) {
             LiC_msglog(LOG_DEBUG, fname, msg, "Cannot define both <others> and <default> in user shares");
             ok = false;
+            stop = true;
         }
     }
 
-    if (ok && memberAction) {
+    if (!stop && memberAction) {
         const char *actionName = LiC_dumpActions(action, object);
         for (int i = 0; i < LiC_vs.numItems; i++) {
             const char *item = LiC_vs.items[i].item;
@@ -102,7 +108,7 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
         for (int i = 0; i < LiC_vs.numItems; i++) {
             const char *item = LiC_vs.items[i].item;
             bool sharedAt = isItem(item, "others@", "default@");
-            const char *m = nullptr;
+            const char *m = nullptr, *m2 = nullptr;
             if (LiC_vs.valueFormat == 2) {
                 if ((action == LiC_ACTION_UPDATE || action == LiC_ACTION_CREATE) && LiC_vs.numItems == 1 &&
                     strcmp(item, "others") == 0) {
@@ -125,17 +131,16 @@ int LiC_checkValue(keymap *keys, int row, LiveConfReq *req, char *msg) {
                 else if (strcmp(item, "all") == 0)
                     m = "Unknown user name <all>";
             } else if (usergroup && row == LIC_UG_ROW_GROUP_MEMBER) {
-                if (item[0] == '~')
-                    m = "User group members cannot be excluded with \"~\"";
-                else if (endsWithAt(item))
-                    m = "Cannot change usergroup member with the suffix \"@\"";
+                if (item[0] == '~') m = "User group members cannot be excluded with \"~\"";
+                if (endsWithAt(item)) m2 = "Cannot change usergroup member with the suffix \"@\"";
             } else if (usergroup && row == LIC_UG_ROW_GROUP_ADMIN) {
                 if (item[0] == '~') m = "User group admin cannot be excluded with \"~\"";
             }
-            if (m != nullptr) {
-                LiC_msglog(LOG_DEBUG, kfname, msg, "%s", m);
-                ok = false;
-            }
+            for (const char *text : {m, m2})
+                if (text != nullptr) {
+                    LiC_msglog(LOG_DEBUG, kfname, msg, "%s", text);
+                    ok = false;
+                }
         }
     }
 

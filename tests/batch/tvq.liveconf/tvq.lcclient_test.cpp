@@ -308,7 +308,10 @@ TEST_F(LiveConfClient, PackRefusalsAndServiceClassReplies) {
         r = LiveConfReq{};
 
     char *m = nullptr;
+    /* Missing arguments are refused before anything is touched. */
+    tvqerrno = 816;
     EXPECT_EQ(tvq_liveconfigPack(nullptr, &m), -1);
+    EXPECT_EQ(tvqerrno, 816);
     liveConfPackReq bad = {-5, nullptr};
     EXPECT_EQ(tvq_liveconfigPack(&bad, &m), -1);
     EXPECT_EQ(m, nullptr);

@@ -381,6 +381,13 @@ TEST(LiveConfCreate, AKeywordObjectGetsASectionAtTheEndOfItsFile) {
     EXPECT_EQ(create(LiC_OBJECT_LIMIT, "l1", {{"NAME", "l1"}, {"JOBS", "3"}}), -1); /* exists */
 }
 
+TEST(LiveConfCreate, ANewSectionAtTheEndAlwaysFollowsAnEmptyLine) {
+    Engine e;
+    Engine::feed(F_RESOURCES, "");
+    ASSERT_EQ(create(LiC_OBJECT_LIMIT, "l1", {{"NAME", "l1"}, {"JOBS", "3"}}), 0);
+    EXPECT_EQ(Engine::text(F_RESOURCES), "\nBegin Limit\nNAME=l1\nJOBS=3\nEnd Limit\n");
+}
+
 TEST(LiveConfCreate, RowsJoinTheSectionOfTheirKind) {
     Engine e;
     Engine::feed(F_USERS, golden("users.in"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/tvq.liveconf/tvq.lcedit.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
 #include "batch/tvq.liveconf/tvq.lcresult.h"
 #include "tests/batch/tvq.liveconf/lcengine.h"
@@ -260,6 +261,13 @@ TEST(LiveConfFront, ReleaseClearsTheFailureStatesAndTellsTheDaemon) {
     EXPECT_EQ(LiC_checkPersistFail(), 0);
     EXPECT_EQ(LiC_Psis_confMappingFile, nullptr);
     EXPECT_EQ(LiC_registerLineList(F_USERS, nullptr), -1);
+    EXPECT_EQ(LiC_attrCmpFuncList, nullptr);
+}
+
+TEST(LiveConfFront, SetUpMakesTheCompareFunctionListBeforeAnyIsRegistered) {
+    Daemon d;
+    ASSERT_NE(LiC_attrCmpFuncList, nullptr);
+    EXPECT_EQ(listGetFrontEntry(LiC_attrCmpFuncList), nullptr);
 }
 
 } // namespace

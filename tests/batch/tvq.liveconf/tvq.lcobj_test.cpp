@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confsect.h"
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -190,10 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{"FAIRSHARE", "USER_SHARES[[u1, 0]]"}},
              "Share value <0> is not a positive integer between 1 and 2147483646; ignored"},
         Case{GP, UPD, {{"DISTRIBUTION", "[c1, 60%] [c2, 10]"}}, ""},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1, 150%]"}}, "<c1,150%> in <DISTRIBUTION> cannot exceed 100%"},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1 60]"}}, "<c160> in <DISTRIBUTION> is missing a comma"},
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1, 150%]"}}, "<[c1, 150%]> in <DISTRIBUTION> cannot exceed 100%"},
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1 60]"}}, "<[c1 60]> in <DISTRIBUTION> is missing a comma"},
         Case{GP, UPD, {{"DISTRIBUTION", "-"}}, "Key-value string <DISTRIBUTION> cannot be empty"},
-        Case{GP, UPD, {{"DISTRIBUTION", "[c1, x]"}}, "<c1,x> is not a valid value for <DISTRIBUTION>"}));
+        Case{GP, UPD, {{"DISTRIBUTION", "[c1, x]"}}, "<[c1, x]> is not a valid value for <DISTRIBUTION>"}));
 
 TEST(ObjectChecks, RequiredKeysAndNamesRefuseWithoutOrWithAReason) {
     /* A host group needs its members; nothing else to say about it. */
@@ -332,6 +334,31 @@ TEST(UserGroupNames, UnixGroupLookups) {
     struct passwd *me = getpwuid(getuid());
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(LiC_isANewUnixusergroup(me->pw_name), nullptr);
+}
+
+TEST(UserGroupNames, LookupsAreTimedAboveTimingLevelTwo) {
+    struct group *g = getgrgid(getgid());
+    ASSERT_NE(g, nullptr);
+    std::string slashed = std::string(g->gr_name) + "/";
+    struct {
+        int level;
+        bool timed;
+    } cases[] = {{2, false}, {3, true}};
+    for (const auto &c : cases) {
+        tqtest::LogCapture log;
+        tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
+        timinglevel = c.level;
+        LiC_isANewUnixusergroup((char *)slashed.c_str());
+        LiC_isANewUnixusergroup((char *)"no_such_group_here");
+        timinglevel = 0;
+        for (const char *name : {"L2 parseShares_getprnam rtime ", "L2 parseShares_getpwnam rtime ",
+                                 "L2 parseShares_getgrnam rtime "}) {
+            EXPECT_EQ(log.has(name), c.timed) << c.level << " " << name << "\n" << log.text();
+            if (c.timed) {
+                EXPECT_EQ(log.level(name), LOG_INFO) << name;
+            }
+        }
+    }
 }
 
 } // namespace

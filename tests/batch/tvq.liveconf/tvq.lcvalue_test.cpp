@@ -436,6 +436,17 @@ TEST(LiveConfCheckValue, VerdictsAndMessages) {
         {LiC_init_usergroup_keylist, LiC_OBJECT_USERGROUP, LiC_ACTION_UPDATE, "GROUP_MEMBER", "u1 ~u2 u3@", 0,
          "User group members cannot be excluded with \"~\"; Cannot change usergroup member with the suffix "
          "\"@\""},
+        {LiC_init_usergroup_keylist, LiC_OBJECT_USERGROUP, LiC_ACTION_UPDATE, "GROUP_MEMBER", "~u1@", 0,
+         "User group members cannot be excluded with \"~\"; Cannot change usergroup member with the suffix "
+         "\"@\""},
+        /* A syntax fault does not hide the duplicates or the member faults of the items read. */
+        {LiC_init_limit_keylist, LiC_OBJECT_LIMIT, LiC_ACTION_UPDATE, "USERS", "u1 u1 #", 0,
+         "<u1 u1 #> is not valid value for the key <USERS>; <USERS> contains duplicate items <u1>"},
+        {LiC_init_limit_keylist, LiC_OBJECT_LIMIT, LiC_ACTION_ADDMEMBER, "USERS", "all, u2", 0,
+         "<all, u2> is not valid value for the key <USERS>; <USERS> cannot contain \"all\" with <addmember>"},
+        /* ... but the checks of single items wait for a sound value. */
+        {LiC_init_usergroup_keylist, LiC_OBJECT_USERGROUP, LiC_ACTION_UPDATE, "GROUP_MEMBER", "~u1, u2", 0,
+         "<~u1, u2> is not valid value for the key <GROUP_MEMBER>"},
         {LiC_init_usergroup_keylist, LiC_OBJECT_USERGROUP, LiC_ACTION_CREATE, "GROUP_ADMIN", "~adm", 0,
          "User group admin cannot be excluded with \"~\""},
         {LiC_init_hostgroup_keylist, LiC_OBJECT_HOSTGROUP, LiC_ACTION_UPDATE, "GROUP_MEMBER", "~h1 h2@", 1,
