@@ -79,7 +79,8 @@ TEST_F(RsvTbl, FilesThatCannotBeWrittenAreLogged) {
     } cases[] = {
         {"", {"RsvTimeTbl_logStat: failed to open  for writing"}},
         {dir + "/rsvstat", {"RsvTimeTbl_logId: failed to open  for writing"}},
-        {dir + "/none/rsv.stat", {"RsvTimeTbl_logStat: failed to open " + dir + "/none/rsv.stat for writing"}},
+        {dir + "/none/rsv.stat",
+         {"RsvTimeTbl_logStat: failed to open " + dir + "/none/rsv.stat for writing"}},
     };
     tq_openlog("rsvtest", nullptr, 1, "LOG_ERR");
     for (const Case &c : cases) {
