@@ -166,6 +166,9 @@ int nextDays(int date, int n);
 int dayInWeek(int day, int month, int year);
 /* "Mon Jan 15 2024", in a static buffer until the next call. */
 char *intToDate(int date);
+/* The number of Sunday-to-Saturday weeks the days first to last (packed)
+ * touch; 0 when first is after last. */
+int evalNumWeeks(int first, int last);
 int getToday(void);
 int getNowday(time_t t);
 int getNow(time_t t);

@@ -191,7 +191,7 @@ Days evalTree(Eval &ev, long first, long last, const calendarE *tree);
  * [wfirst, wlast] is not needed, so an item that picks days one by one
  * (no selection by position, no other calendar) only walks the part of
  * its range inside the window. */
-Days getDaysOf(Eval &ev, long first, long last, const day_t *item, long wfirst, long wlast) {
+Days getDays(Eval &ev, long first, long last, const day_t *item, long wfirst, long wlast) {
     if (first > last) return {};
     /* an item that cannot be evaluated gives way to the next one */
     while (item && (((item->dayType == DAY_MDAY || item->dayType == DAY_WDRANGE) && !item->index) ||
@@ -285,6 +285,8 @@ void selectRelMonths(const Bound &b, long i, long j, std::vector<Bound> &out) {
                    lastOfMonth((int)(mj / 12), (int)(mj % 12))});
 }
 
+/* Of d1, d1 + 7, ... those not after d2, and one more when d2's weekday
+ * comes before d1's: the weeks the range touches. */
 long numWeeks(long d1, long d2) {
     if (d1 > d2) return 0;
     long n = (d2 - d1) / 7 + 1;
@@ -397,14 +399,14 @@ Days evalTerm(Eval &ev, long first, long last, const calendar_t *term) {
         if (!meets(b, first, last)) continue;
         if (!term->period) {
             for (const day_t *item = term->days; item; item = item->next)
-                addAll(out, getDaysOf(ev, b.first, b.last, item, first, last));
+                addAll(out, getDays(ev, b.first, b.last, item, first, last));
             continue;
         }
         Days inB;
         for (const Bound &sub : periodBounds(b, term->period)) {
             if (!meets(sub, first, last) || !meets(sub, b.first, b.last)) continue;
             for (const day_t *item = term->days; item; item = item->next)
-                addAll(inB, getDaysOf(ev, sub.first, sub.last, item, first, last));
+                addAll(inB, getDays(ev, sub.first, sub.last, item, first, last));
         }
         cut(inB, b.first, b.last);
         addAll(out, inB);
@@ -563,6 +565,10 @@ char *intToDate(int date) {
     }
     snprintf(buf, sizeof buf, "%s %s %2d %d", weekNames[dayInWeek(t.d, t.m, t.y)], monthNames[t.m], t.d, t.y);
     return buf;
+}
+
+int evalNumWeeks(int first, int last) {
+    return (int)numWeeks(serialOf(first), serialOf(last));
 }
 
 int getNowday(time_t t) {

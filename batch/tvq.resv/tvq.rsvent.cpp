@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -220,11 +221,10 @@ ReadResult readTail(LineReader &r, RsvEnt *rsv, double version, const char *fiel
         q = r.quoted(w);
         if (q == 0) return READ_BAD;
         if (q < 0) return READ_PARTIAL;
+        if (RsvEnt_setUser(nullptr, w.c_str(), nullptr, rsv) == TVQE_NO_MEM) return READ_NOMEM;
         /* an empty list would leave a reservation nobody may use, and a
          * line that cannot be read back: field 5 names its user then */
-        std::vector<std::string> names = splitWords(w.c_str());
-        if (names.empty()) names = splitWords(field5);
-        if (setUsers(rsv, names)) return READ_NOMEM;
+        if (rsv->numUsers == 0 && setUsers(rsv, splitWords(field5))) return READ_NOMEM;
     } else {
         if (setUsers(rsv, splitWords(field5))) return READ_NOMEM;
     }
@@ -392,11 +392,11 @@ int RsvEnt_setUser(RsvTimeTbl *table, const char *add, const char *remove, RsvEn
     return setUsers(rsv, names);
 }
 
-char *RsvEnt_ToString(RsvEnt *r) {
-    const char *fn = "RsvEnt_ToString";
-    if (!r) return nullptr;
-    if (r->users && r->numUsers > 1) qsort(r->users, (size_t)r->numUsers, sizeof *r->users, cmpString);
-    std::string s;
+namespace {
+
+/* The fields of the status line, appended to s (which may throw
+ * std::bad_alloc when it cannot grow). */
+void writeLine(const RsvEnt *r, std::string &s) {
     char num[64];
     auto add = [&](const char *fmt, long long v) {
         snprintf(num, sizeof num, fmt, v);
@@ -446,6 +446,22 @@ char *RsvEnt_ToString(RsvEnt *r) {
         s += ' ';
         s += r->params.param[i].key ? r->params.param[i].key : "";
         putQuoted(s, r->params.param[i].value);
+    }
+}
+
+} // namespace
+
+char *RsvEnt_ToString(RsvEnt *r) {
+    const char *fn = "RsvEnt_ToString";
+    if (!r) return nullptr;
+    if (r->users && r->numUsers > 1) qsort(r->users, (size_t)r->numUsers, sizeof *r->users, cmpString);
+    std::string s;
+    try {
+        writeLine(r, s);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: failed to re-allocate memory (<%d> bytes) for sbuf", fn,
+                  (int)(s.capacity() * 2 + 1));
+        return nullptr;
     }
     char *out = (char *)rsvCalloc(s.size() + 1, 1, fn);
     if (!out) {

@@ -152,7 +152,7 @@ struct rsvHostView {
     int flags; /* RSV_HOST_REMOTE: a host of another cluster */
     int available;
 };
-#define RSV_HOST_REMOTE 0x1
+#define RSV_HOST_REMOTE 0x20 /* the bit the owner sets for a host of another cluster */
 
 typedef struct RsvMiscFuncs {
     void (*unused0)(void);
@@ -220,9 +220,11 @@ int tmDay_earlierThan(const struct tmDay *a, const struct tmDay *b, int inclusiv
 int isValidTimeWindow(const char *window, int recurring);
 int isValidModTimeWindow(const char *window, const RsvEnt *rsv, int recurring);
 int isRsvActive(const RsvEnt *rsv);
-/* window: "begin&end", each side "null", "+minutes", "-minutes" or a time;
- * replaced (through the helper table) by the resolved "begin-end". */
-int RsvMod_updateModReqTimeWindow(char **reqWindow, const RsvEnt *rsv);
+/* The request's window (req->req.timeWindow) is "begin&end", each side
+ * "null", "+minutes", "-minutes" or a time; it is replaced (through the
+ * helper table) by the resolved "begin-end" once that passes the checks of
+ * a one-time window.  0 or the batch error number. */
+int RsvMod_updateModReqTimeWindow(struct modRsvRequest *req, const RsvEnt *rsv);
 int RsvEnt_getNextInstance(const RsvEnt *rsv, int useDisabled, time_t *begin, time_t *end);
 int RsvTimeWindow_getCurrentInstance(const char *window, LIST_T *disabled, time_t t, time_t *begin,
                                      time_t *end);

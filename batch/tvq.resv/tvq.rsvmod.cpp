@@ -260,24 +260,31 @@ int removeSlots(RsvTimeTbl *t, RsvEnt *r, const struct addRsvRequest &q, hTab *s
                   q.count1, q.count2, (int)amount, held);
     }
     RsvMiscFuncs *mf = Rsv_getHelperFuncs();
-    std::vector<int> taken((size_t)r->numAlloc, 0);
-    long remain = amount, took = 0;
-    bool namedInUse = false, anyUsed = false, rsvHasOwn = false, rsvHasRemote = false;
+    /* What the reservation holds as a whole, whichever hosts the walk below
+     * reaches before the amount is used up. */
+    bool anyUsed = false, rsvHasOwn = false, rsvHasRemote = false;
     for (int i = 0; i < r->numAlloc; i++) {
         const ResAlloc &a = r->alloc[i];
         if (a.usedAmt > 0 || a.suspAmt > 0) anyUsed = true;
+        rsvHostView *h = mf && mf->getHost ? mf->getHost(a.resName) : nullptr;
+        rsvHasOwn |= ownHost(h);
+        rsvHasRemote |= remoteHost(h);
+    }
+    std::vector<int> taken((size_t)r->numAlloc, 0);
+    long remain = amount, took = 0;
+    bool namedInUse = false;
+    for (int i = 0; i < r->numAlloc; i++) {
+        const ResAlloc &a = r->alloc[i];
         if (number && remain <= 0) break;
         rsvHostView *h = mf && mf->getHost ? mf->getHost(a.resName) : nullptr;
         if (!h) {
             logGone(fn, a.resName, r);
             continue;
         }
-        rsvHasOwn |= ownHost(h);
-        rsvHasRemote |= remoteHost(h);
         if (named) {
             if (int *mark = markOf(set, a.resName)) {
                 *mark = 2;
-            } else if (!((all && ownHost(h)) || (allremote && remoteHost(h)))) {
+            } else if ((ownHost(h) && !all) || (remoteHost(h) && !allremote)) {
                 tq_syslog(LOG_DEBUG, "%s: skipping host <%s>, not requested", fn, a.resName);
                 continue;
             }

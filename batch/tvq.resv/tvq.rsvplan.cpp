@@ -16,7 +16,6 @@
 
 namespace {
 
-const time_t WEEK_SECONDS = 604800;
 /* A one-time window longer than this many weeks is not walked: no real
  * reservation gets near it, and a corrupt window must not hang the owner. */
 const int MAX_WEEKS = 5300;
@@ -271,12 +270,18 @@ int ResPlannerList_map(ResPlannerList *list, RsvTimeTbl *t, const char *host, co
     struct rsvWeek first, last;
     RsvTime_toWeek(b, &first);
     RsvTime_toWeek(e, &last);
-    int lastDay = packedDay(last.first);
-    for (int i = 0; i < MAX_WEEKS; i++) {
-        struct rsvWeek w;
-        RsvTime_toWeek(b + (time_t)i * WEEK_SECONDS, &w);
-        int day = packedDay(w.first);
-        if (day > lastDay) break;
+    int firstDay = packedDay(first.first), lastDay = packedDay(last.first);
+    int weeks = evalNumWeeks(getNowday(b), getNowday(e));
+    if (weeks > MAX_WEEKS) weeks = MAX_WEEKS;
+    for (int i = 0; i < weeks; i++) {
+        /* Week i is counted by date from the week of the begin: seven days of
+         * seconds from a time near midnight can land in the same week again
+         * where daylight saving time ends, and that week would be reserved
+         * twice. */
+        int day = nextDays(firstDay, 7 * i);
+        int sat = nextDays(day, 6);
+        struct rsvWeek w = {{day % 100, 0, day / 100 % 100, day / 10000},
+                            {sat % 100, 6, sat / 100 % 100, sat / 10000}};
         std::string pw = i == 0 ? RsvTime_toTavTimexpr(b) : "0:0:0";
         pw += "-";
         pw += day == lastDay ? RsvTime_toTavTimexpr(e) : "0:0:0";

@@ -245,8 +245,9 @@ int checkMod(struct modRsvRequest *m) {
     if ((o & MOD_QUEUES) && r->params) {
         for (int i = 0; r->params->param && i < r->params->num_params; i++) {
             const struct param_entry &e = r->params->param[i];
-            bool valued = (e.flags & 0x1) && e.value != nullptr;
-            if (e.key && strcmp(e.key, "queues") == 0 && !valued) return TVQE_BAD_ARG;
+            /* Only the value matters: how the entry came to be set (its
+             * flags) is no reason to refuse it. */
+            if (e.key && strcmp(e.key, "queues") == 0 && e.value == nullptr) return TVQE_BAD_ARG;
         }
     }
     cutDescription(r->text);

@@ -71,7 +71,7 @@ RsvEnt *failAdd(RsvEnt *r, int code) {
 }
 
 void writeIds(const char *path) {
-    FILE *fp = fopen(path, "w");
+    FILE *fp = *path ? fopen(path, "w") : nullptr;
     if (!fp) {
         tq_syslog(LOG_ERR, "%s: failed to open %s for writing", "RsvTimeTbl_logId", path);
         return;
@@ -354,10 +354,11 @@ void RsvTimeTbl_logStat(RsvTimeTbl *t) {
         tq_syslog(LOG_DEBUG, "%s: disable rsv log in TAV estimator", fn);
         return;
     }
-    if (!t->statusFile || !*t->statusFile) return;
-    FILE *fp = fopen(t->statusFile, "w");
+    /* A table without a status path cannot be kept across a restart:
+     * that is worth the same error as a file that cannot be opened. */
+    FILE *fp = t->statusFile && *t->statusFile ? fopen(t->statusFile, "w") : nullptr;
     if (!fp) {
-        tq_syslog(LOG_ERR, "%s: failed to open %s for writing", fn, t->statusFile);
+        tq_syslog(LOG_ERR, "%s: failed to open %s for writing", fn, t->statusFile ? t->statusFile : "");
         return;
     }
     if (t->idTab.slotPtr) {
@@ -374,8 +375,8 @@ void RsvTimeTbl_logStat(RsvTimeTbl *t) {
         }
     }
     fclose(fp);
-    if (getBatchEstimatorMode() == 1 || !t->idsFile || !*t->idsFile) return;
-    writeIds(t->idsFile);
+    if (getBatchEstimatorMode() == 1) return;
+    writeIds(t->idsFile ? t->idsFile : "");
 }
 
 void initRsvIdTbl(const char *path) {

@@ -251,8 +251,9 @@ int isRsvActive(const RsvEnt *rsv) {
     return rsv && rsv->state == RSV_STATE_ACTIVE;
 }
 
-int RsvMod_updateModReqTimeWindow(char **reqWindow, const RsvEnt *rsv) {
-    if (!reqWindow || !*reqWindow || !rsv) return TVQE_INTERNAL;
+int RsvMod_updateModReqTimeWindow(struct modRsvRequest *req, const RsvEnt *rsv) {
+    if (!req || !req->req.timeWindow || !rsv) return TVQE_INTERNAL;
+    char **reqWindow = &req->req.timeWindow;
     std::string rb, re;
     if (!splitSides(*reqWindow, '&', rb, re)) return TVQE_BAD_TIME;
     std::string nb = rb, ne = re;

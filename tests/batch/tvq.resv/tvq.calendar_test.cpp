@@ -109,6 +109,22 @@ TEST_F(Dates, StepsOutOfTheRepresentableYearsGiveNoDate) {
     EXPECT_EQ(nextDays(D(2021, 2, 30), 1), D(2021, 3, 1));
 }
 
+TEST_F(Dates, WeeksARangeTouches) {
+    struct {
+        int first, last, weeks;
+    } cases[] = {
+        {D(2024, 3, 13), D(2024, 3, 13), 1},  /* one day */
+        {D(2024, 3, 10), D(2024, 3, 16), 1},  /* Sunday to Saturday */
+        {D(2024, 3, 16), D(2024, 3, 17), 2},  /* Saturday to Sunday */
+        {D(2024, 3, 13), D(2024, 3, 20), 2},  /* Wednesday to Wednesday */
+        {D(2024, 3, 13), D(2024, 3, 24), 3},  /* Wednesday to the second Sunday after */
+        {D(2024, 1, 1), D(2024, 12, 31), 53}, /* a leap year from a Monday */
+        {D(2024, 3, 14), D(2024, 3, 13), 0},  /* first after last */
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(evalNumWeeks(c.first, c.last), c.weeks) << c.first << " " << c.last;
+}
+
 TEST_F(Dates, TextsAndClockReadings) {
     EXPECT_STREQ(intToDate(D(2024, 1, 15)), "Mon Jan 15 2024");
     EXPECT_STREQ(intToDate(D(2024, 12, 5)), "Thu Dec  5 2024");

@@ -242,6 +242,16 @@ TEST_F(RsvEntTest, AnyBlankInTheUserListSeparatesNames) {
     release(r);
 }
 
+TEST_F(RsvEntTest, ANameTheUserListRepeatsIsReadOnce) {
+    RsvEnt *r = RsvEnt_newByString("10.108 1 0 r a - 0 0 cr \"\" 0 0 \"\" \"bob alice bob\" 0");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->numUsers, 2);
+    EXPECT_STREQ(r->users[0], "alice");
+    EXPECT_STREQ(r->users[1], "bob");
+    EXPECT_STREQ(r->userName, "alice");
+    release(r);
+}
+
 TEST_F(RsvEntTest, UserListChanges) {
     RsvEnt *r = make("r1", "bo", "");
     EXPECT_EQ(RsvEnt_setUser(nullptr, nullptr, nullptr, nullptr), 35);

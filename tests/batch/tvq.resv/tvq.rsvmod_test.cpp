@@ -30,7 +30,7 @@ class RsvMod : public ::testing::Test {
         setBatchEstimatorMode(1); /* no status files */
         for (auto [name, slots, idx, flags] :
              {std::tuple{"A", 4, 0, 0}, std::tuple{"B", 4, 1, 0}, std::tuple{"C", 4, 2, 0},
-              std::tuple{"R1", 4, -1, RSV_HOST_REMOTE}}) {
+              std::tuple{"R1", 4, -1, 0x20}}) { /* the owner's mark of a host of another cluster */
             fakemisc::hosts[name] = {slots, 0, idx, flags, 1};
             fakemisc::official[name] = name;
         }
@@ -191,6 +191,14 @@ TEST_F(RsvMod, RemovingSlotsTakesFreeOnesFirst) {
         EXPECT_EQ(tvqerrno, 317) << "all of its slots, max " << max;
     }
     EXPECT_EQ(allocs(idle), (std::map<std::string, int>{{"C", 2}, {"R1", 1}}));
+    /* the slots in use count wherever they are, not only on the hosts the
+     * walk reached before it stopped */
+    RsvEnt *late = filed("s#3", {{"C", 2, 0, 0}, {"B", 1, 1, 0}});
+    m = request("s#3", 0, 0);
+    tvqerrno = 0;
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(t, &m, nullptr, RSV_RM_NUMBER), -1);
+    EXPECT_EQ(tvqerrno, 330);
+    EXPECT_EQ(allocs(late), (std::map<std::string, int>{{"C", 2}, {"B", 1}}));
     m = request("none#1", 1, 0);
     EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(t, &m, nullptr, RSV_RM_NUMBER), -1);
     EXPECT_EQ(tvqerrno, 311);
@@ -216,6 +224,18 @@ TEST_F(RsvMod, RemovingNamedSlotHosts) {
     EXPECT_EQ(allocs(r), (std::map<std::string, int>{{"B", 2}}));
     EXPECT_EQ(avail("A"), 4);
     EXPECT_EQ(avail("R1"), 4);
+
+    /* "allremote" with a number: the reservation's remote host counts even
+     * when the number is used up before the walk gets there */
+    RsvEnt *n = filed("s#2", {{"C", 2, 0, 0}, {"R1", 2, 0, 0}});
+    h_freeTab_(set, nullptr);
+    free(set);
+    set = nullptr;
+    ask({"C"});
+    m = request("s#2", 2, 0);
+    EXPECT_EQ(RsvTimeTbl_modEntryWithRmHosts(t, &m, set, RSV_RM_NAMED | RSV_RM_NUMBER | RSV_RM_ALLREMOTE), 2)
+        << tvqerrno;
+    EXPECT_EQ(allocs(n), (std::map<std::string, int>{{"R1", 2}}));
 }
 
 TEST_F(RsvMod, RemovingWholeHosts) {

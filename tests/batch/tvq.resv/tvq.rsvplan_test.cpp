@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,34 @@ TEST_F(RsvPlan, OneTimeWindowsUseTheDatedPlannersOfTheirWeeks) {
     ASSERT_EQ(RsvTimeTbl_removeEntry(t, "once#1"), 0);
     EXPECT_EQ(week(w2), recurring);
     EXPECT_EQ(l->numEnts, 3);
+}
+
+TEST_F(RsvPlan, AOneTimeWindowOverTheEndOfSummerTimeTouchesEachWeekOnce) {
+    /* Berlin leaves summer time on Sunday 2024-10-27: a week of seconds
+     * after Sunday 2024-10-27 00:30 is Saturday 23:30, still that week. */
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    RsvEnt *once = fakemisc::make("dst#1", "u",
+                                  epochWindow(local(2024, 10, 20, 0, 30), local(2024, 11, 5, 10, 0)).c_str());
+    fakemisc::setAlloc(once, {{"h1", 1, 0, 0}});
+    RsvTimeTbl_restoreEntry(t, once);
+    ResPlannerList *l = RsvTimeTbl_getPlannerList(t, "h1");
+    ASSERT_EQ(l->numEnts, 4); /* the recurring planner and three weeks */
+    std::vector<int> sundays;
+    int most = 0;
+    for (int i = 1; i < 4; i++) {
+        ResPlanner *p = plannerAt(l, i);
+        sundays.push_back(p->week.first.mday);
+        for (int d = 0; d < 7; d++)
+            for (int c = 0; c < RSV_CELLS_PER_DAY; c++)
+                most = std::max(most, p->cells[d][c].numReserved);
+    }
+    EXPECT_EQ(sundays, (std::vector<int>{20, 27, 3}));
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(covered(plannerAt(l, 3), 2), "0-59"); /* Tuesday 2024-11-05 until 10:00 */
+    ASSERT_EQ(RsvTimeTbl_removeEntry(t, "dst#1"), 0);
+    setenv("TZ", "UTC", 1);
+    tzset();
 }
 
 TEST_F(RsvPlan, AWindowPastTheCalendarHasNoWeeks) {

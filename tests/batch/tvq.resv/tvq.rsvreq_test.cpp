@@ -663,12 +663,24 @@ TEST_F(RsvClient, ModifySendsItsTextsFilledIn) {
     EXPECT_EQ(s.fields[9], "mem>1");
     EXPECT_EQ(strlen(add.m.req.text), 512u);
 
+    /* a queues entry with its value goes out whatever its flags say */
+    Mod queues(0x4000000);
+    PKVP p = {};
+    param_entry e = {0, (char *)"queues", (char *)"q1 q2", nullptr};
+    p.daemon_time = (char *)"";
+    p.num_params = 1;
+    p.param = &e;
+    queues.m.req.params = &p;
+    EXPECT_EQ(tvq_modreservation(&queues.m), 0) << tvqerrno;
+    queues.m.req.params = nullptr;
+    EXPECT_EQ(last().opCode, TVQ_OP_MODRSV);
+
     answer(191, "");
     Mod w(0x10000 | 0x8);
     w.set(&w.m.req.timeWindow, "9:00-17:00");
     EXPECT_EQ(tvq_modreservation(&w.m), -1);
     EXPECT_EQ(tvqerrno, 191);
-    EXPECT_EQ(sent(), 3);
+    EXPECT_EQ(sent(), 4);
 }
 
 TEST(RsrcRsvPolicy, ClearFreesAndEmptiesEveryPart) {

@@ -72,6 +72,32 @@ TEST_F(RsvTbl, IdsPathFollowsTheStatusPath) {
     RsvTimeTbl_free(c);
 }
 
+TEST_F(RsvTbl, FilesThatCannotBeWrittenAreLogged) {
+    struct Case {
+        std::string status;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"", {"RsvTimeTbl_logStat: failed to open  for writing"}},
+        {dir + "/rsvstat", {"RsvTimeTbl_logId: failed to open  for writing"}},
+        {dir + "/none/rsv.stat",
+         {"RsvTimeTbl_logStat: failed to open " + dir + "/none/rsv.stat for writing"}},
+    };
+    tq_openlog("rsvtest", nullptr, 1, "LOG_ERR");
+    for (const Case &c : cases) {
+        RsvTimeTbl *x = RsvTimeTbl_new(c.status.empty() ? nullptr : c.status.c_str());
+        testing::internal::CaptureStderr();
+        RsvTimeTbl_logStat(x);
+        std::string log = testing::internal::GetCapturedStderr();
+        for (const std::string &line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << c.status << ": " << log;
+        RsvTimeTbl_free(x);
+    }
+    tq_closelog();
+    /* the status file of the path without a dot was written all the same */
+    EXPECT_EQ(access((dir + "/rsvstat").c_str(), F_OK), 0);
+    unlink((dir + "/rsvstat").c_str());
+}
+
 TEST_F(RsvTbl, SlotReservationsTakeHostsUntilTheMinimumIsMet) {
     addRsvRequest q = request(0x1 | RSV_OPT_RECURRING, 5, 5);
     RsvEnt *r = RsvTimeTbl_addEntry(t, &q, "alice", 1001);

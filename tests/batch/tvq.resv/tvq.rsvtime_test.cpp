@@ -157,20 +157,21 @@ TEST_F(RsvTime, ModificationRequestResolvesItsSides) {
         {"null&-55", "", 385}, /* the end before the begin */
         {"null&-60", "", 248}, /* the end at now */
     };
+    modRsvRequest m = {};
     for (auto &c : cases) {
-        char *w = strdup(c.req);
-        EXPECT_EQ(RsvMod_updateModReqTimeWindow(&w, r), c.rc) << c.req;
-        EXPECT_EQ(w, c.rc ? std::string(c.req) : c.want) << c.req;
-        free(w);
+        m.req.timeWindow = strdup(c.req);
+        EXPECT_EQ(RsvMod_updateModReqTimeWindow(&m, r), c.rc) << c.req;
+        EXPECT_EQ(m.req.timeWindow, c.rc ? std::string(c.req) : c.want) << c.req;
+        free(m.req.timeWindow);
     }
     /* a reservation without a window takes the request's sides as they are */
     RsvEnt *none = fakemisc::make("r2", "u", "");
-    char *w = strdup((b + "&" + e).c_str());
-    EXPECT_EQ(RsvMod_updateModReqTimeWindow(&w, none), 0);
-    EXPECT_EQ(std::string(w), b + "-" + e);
+    m.req.timeWindow = strdup((b + "&" + e).c_str());
+    EXPECT_EQ(RsvMod_updateModReqTimeWindow(&m, none), 0);
+    EXPECT_EQ(std::string(m.req.timeWindow), b + "-" + e);
     EXPECT_EQ(RsvMod_updateModReqTimeWindow(nullptr, r), 52);
-    EXPECT_EQ(RsvMod_updateModReqTimeWindow(&w, nullptr), 52);
-    free(w);
+    EXPECT_EQ(RsvMod_updateModReqTimeWindow(&m, nullptr), 52);
+    free(m.req.timeWindow);
     fakemisc::release(none);
     fakemisc::release(r);
 }
