@@ -94,7 +94,9 @@ int expandGroup(groupInfoEnt *cu, groupInfoEnt *grp, char **out, int *cap, int *
         if (isExcluded(cu, w.c_str())) continue;
         groupInfoEnt *sub = getCU_HostGrpInfoEnt(w.c_str());
         int rc;
-        if (sub && sub != grp && !(sub->options & GRP_OPT_CU) && groupHasExcluded(cu, sub, 0) != 0) {
+        /* A nested host group goes in as its own members, each checked;
+         * a unit stays whole, for the member check to refuse. */
+        if (sub && sub != grp && !(sub->options & GRP_OPT_CU)) {
             rc = expandGroup(cu, sub, out, cap, len, bad, depth + 1);
             if (rc < -1)
                 tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandCU_aGroupWithoutNegExp",
