@@ -86,6 +86,8 @@ HLine horizontalLine(const char *line, std::string &key, std::string &value) {
     if (*v == '(') {
         const char *close = zfc_strrchr(v + 1, ')');
         value.assign(v + 1, close ? close : v + strlen(v));
+        /* "()" holds nothing, the same as nothing after the '='. */
+        if (value.empty()) return HL_NO_VALUE;
     } else {
         value = v;
     }

@@ -91,7 +91,7 @@ std::string memberKey(const char *name) {
 }
 
 /* Duplicate and keyword test of one name for a unit of type t. */
-int dupHost(const char *name, int t) {
+int checkCU_dupHost(const char *name, int t) {
     if (cuMembersTabInitialized && h_getEnt_(&cuMembersTab, memberKey(name).c_str())) return CU_ERR_DUP;
     if (t == 1) {
         if (strcmp(name, "all") == 0) return CU_ERR_ALL;
@@ -107,7 +107,7 @@ bool isUnitRecord(const groupInfoEnt *g) {
 
 /* The members of host group g for a unit of type 1: the first refusal,
  * with the offending name in bad. */
-int dupInLeafGroup(groupInfoEnt *g, std::string &bad, std::set<std::string> &path) {
+int ckeckCU_dupInGrp(groupInfoEnt *g, std::string &bad, std::set<std::string> &path) {
     if (!g->groupMember) return 0;
     if (path.size() > (size_t)kMaxGroupDepth || !path.insert(g->groupName ? g->groupName : "").second)
         return 0;
@@ -117,9 +117,9 @@ int dupInLeafGroup(groupInfoEnt *g, std::string &bad, std::set<std::string> &pat
             bad = w;
             return CU_ERR_CU_IN_LEAF;
         }
-        int rc = dupHost(w.c_str(), 1);
+        int rc = checkCU_dupHost(w.c_str(), 1);
         if (rc == 0 && sub)
-            rc = dupInLeafGroup(sub, bad, path);
+            rc = ckeckCU_dupInGrp(sub, bad, path);
         else if (rc != 0)
             bad = w;
         if (rc != 0) return rc;
@@ -143,7 +143,7 @@ int aMember(groupInfoEnt *cu, const char *member, std::string &bad) {
     groupInfoEnt *g = getCU_HostGrpInfoEnt(member);
     bad = member;
     if (!g && t > 1) return CU_ERR_HOST_IN_UPPER;
-    int rc = dupHost(member, t);
+    int rc = checkCU_dupHost(member, t);
     if (rc != 0 || !g || !g->groupMember) return rc;
     if (!isUnitRecord(cu) || t < 1) return CU_ERR_MEM;
     if (t > 1) {
@@ -152,32 +152,38 @@ int aMember(groupInfoEnt *cu, const char *member, std::string &bad) {
     }
     if (isUnitRecord(g)) return CU_ERR_CU_IN_LEAF;
     std::set<std::string> path;
-    rc = dupInLeafGroup(g, bad, path);
+    rc = ckeckCU_dupInGrp(g, bad, path);
     return groupForm(rc);
 }
 
-void addHostKey(const std::string &key, const char *unitName) {
+/* Enters one member under the unit's name; an entry that is there stays. */
+void addCU_aHost(const char *member, const char *unitName) {
     int isNew = 0;
-    hEnt *e = h_addEnt_(&cuMembersTab, key.c_str(), &isNew);
+    hEnt *e = h_addEnt_(&cuMembersTab, memberKey(member).c_str(), &isNew);
     if (e && isNew) e->hData = reinterpret_cast<int *>(strdup(unitName));
+}
+
+/* Enters every host of a host group, nested groups expanded. */
+void addCU_hostsInGrp(const char *group, const char *unitName) {
+    int count = 0;
+    char **hostsOf = expandGrp(group, &count, HOST_GRP);
+    for (int i = 0; hostsOf && i < count; i++) {
+        addCU_aHost(hostsOf[i], unitName);
+        free(hostsOf[i]);
+    }
+    free(hostsOf);
 }
 
 /* Enters member under the unit (and, for a type-1 unit, every host of a
  * member group). */
 void recordMember(groupInfoEnt *cu, const char *member) {
     if (!cuMembersTabInitialized || !cu || !cu->groupName) return;
-    addHostKey(memberKey(member), cu->groupName);
+    addCU_aHost(member, cu->groupName);
     if (strcmp(member, "all") == 0) cuHasALL = 1;
     if (strcmp(member, "allremote") == 0) cuHasALLREMOTE = 1;
     groupInfoEnt *g = getCU_HostGrpInfoEnt(member);
     if (cu->cuType != 1 || !g || isUnitRecord(g)) return;
-    int count = 0;
-    char **hostsOf = expandGrp(member, &count, HOST_GRP);
-    for (int i = 0; hostsOf && i < count; i++) {
-        addHostKey(memberKey(hostsOf[i]), cu->groupName);
-        free(hostsOf[i]);
-    }
-    free(hostsOf);
+    addCU_hostsInGrp(member, cu->groupName);
 }
 
 char *dupOrNull(const std::string &s) {

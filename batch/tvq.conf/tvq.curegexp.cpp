@@ -94,7 +94,9 @@ int expandGroup(groupInfoEnt *cu, groupInfoEnt *grp, char **out, int *cap, int *
         if (isExcluded(cu, w.c_str())) continue;
         groupInfoEnt *sub = getCU_HostGrpInfoEnt(w.c_str());
         int rc;
-        if (sub && sub != grp && !(sub->options & GRP_OPT_CU) && groupHasExcluded(cu, sub, 0) != 0) {
+        /* A nested host group goes in as its own members, each checked;
+         * a unit stays whole, for the member check to refuse. */
+        if (sub && sub != grp && !(sub->options & GRP_OPT_CU)) {
             rc = expandGroup(cu, sub, out, cap, len, bad, depth + 1);
             if (rc < -1)
                 tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "expandCU_aGroupWithoutNegExp",
@@ -223,6 +225,20 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
             tvqerrno = TVQE_NO_MEM;
             return -1;
         }
+        /* A pattern list compiled, or null; memory running out is told
+         * apart from a list that does not compile. */
+        bool noMemory = false;
+        auto compile = [&](const std::vector<std::string> &list) -> void * {
+            const int before = tvqerrno; /* a warning noted earlier stays */
+            tvqerrno = 0;
+            void *re = getCU_regExp(join(list).c_str());
+            if (re) tvqerrno = before;
+            if (!re && tvqerrno == TVQE_NO_MEM) {
+                tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseCU_memberRegExp", "getCU_regExp");
+                noMemory = true;
+            }
+            return re;
+        };
         auto refusePattern = [&](int code, const char *badName) {
             displayCU_warningOverMember(f, lineNum, "checkCU_memberRegExp", cu, written.c_str(), code,
                                         CU_WARN_PATTERN, badName);
@@ -230,8 +246,8 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
         };
         if (hasPatternWord(excl)) {
             if (hasStar(excl)) return refusePattern(CU_ERR_NEG_STAR, nullptr);
-            void *probe = getCU_regExp(join(excl).c_str());
-            if (!probe) return refusePattern(CU_ERR_BAD_PATTERN, nullptr);
+            void *probe = compile(excl);
+            if (!probe) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
             /* Host groups the exclusions name take all their hosts along. */
             std::vector<std::string> more;
             for (int i = 0; i < numHgroups && hgList; i++) {
@@ -253,15 +269,15 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
             } else {
                 releaseRegExp(probe);
                 excl.insert(excl.end(), more.begin(), more.end());
-                cu->negRegExp = getCU_regExp(join(excl).c_str());
-                if (!cu->negRegExp) return refusePattern(CU_ERR_BAD_PATTERN, nullptr);
+                cu->negRegExp = compile(excl);
+                if (!cu->negRegExp) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
             }
             cu->options |= GRP_OPT_REGEXP;
         }
         if (!incl.empty()) {
             if (hasStar(incl)) return refusePattern(CU_ERR_STAR, nullptr);
-            cu->regExp = getCU_regExp(join(incl).c_str());
-            if (!cu->regExp) return refusePattern(CU_ERR_BAD_PATTERN, nullptr);
+            cu->regExp = compile(incl);
+            if (!cu->regExp) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
             cu->options |= GRP_OPT_REGEXP;
         }
         std::string plainText = join(plain);

@@ -279,7 +279,9 @@ int paramNoqScheduleEnhance(struct paramCtx *ctx, const struct paramKey *row, co
                 "DYN_CLUSTER_WEIGHTING cannot be used with other NOQ_PLUGIN_SCHEDULE_ENHANCE settings. "
                 "Line ignored.");
             refused = true;
-        } else if ((mask & needsCount) && !(mask & COUNT_PREEMPTABLE)) {
+        } else if (mask != 0 && !(mask & COUNT_PREEMPTABLE)) {
+            /* Told whenever the list leaves COUNT_PREEMPTABLE out, so that a
+             * site reads what the three priorities would bring along. */
             endingAtMessage(
                 ctx, LOG_NOTICE,
                 "if any one of HIGH_QUEUE_PRIORITY, PREEMPTABLE_QUEUE_PRIORITY or PENDING_WHEN_NOSLOTS "

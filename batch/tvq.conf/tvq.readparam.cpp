@@ -249,8 +249,10 @@ void mergeEntriesInTbl(hTab *tab) {
                 if (!b->hData) continue;
                 codeRange *rb = reinterpret_cast<codeRange *>(b->hData);
                 bool within = ra->first >= rb->first && ra->last <= rb->last;
-                bool overlapsLow =
-                    ra->first <= rb->first && ra->last + 1 >= rb->first && ra->last <= rb->last;
+                /* In 64 bits, so that a range ending at the largest code
+                 * still touches nothing above it. */
+                bool overlapsLow = ra->first <= rb->first && (long long)ra->last + 1 >= rb->first &&
+                                   ra->last <= rb->last;
                 if (!within && !overlapsLow) continue;
                 rb->first = ra->first < rb->first ? ra->first : rb->first;
                 rb->last = ra->last > rb->last ? ra->last : rb->last;

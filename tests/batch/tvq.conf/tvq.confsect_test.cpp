@@ -336,6 +336,9 @@ TEST(HorizontalSections, ValuesAndIgnoredLines) {
         {"NAME =",
          {"<null>", "<null>", "<null>"},
          "null value after keyword NAME, section Queue ignoring the line"},
+        {"USERS = ()",
+         {"<null>", "<null>", "<null>"},
+         "null value after keyword USERS, section Queue ignoring the line"},
         {"OTHER= 1", {"<null>", "<null>", "<null>"}, "bad keyword OTHER in section Queue, ignoring the line"},
     };
     for (const auto &c : cases) {

@@ -57,6 +57,8 @@ TEST(CuRewrite, ListsAndTheirRewrites) {
     tqtest::RegexHooks hooks;
     CuWorld cw;
     cw.w.hostGroup("hg", "h2 h9");
+    cw.w.hostGroup("inner", "h4 h5");
+    cw.w.hostGroup("outer", "h3 inner");
     groupInfoEnt *e1 = cw.unit("e1", 1);
     struct {
         const char *list;
@@ -68,6 +70,9 @@ TEST(CuRewrite, ListsAndTheirRewrites) {
         {"h* ~h2", "h9 h1 h3 h4 h5 "}, /* hg holds h2: its other members instead of itself */
         {"h[4-5] h1 ~h5", "h4 h1 "},
         {"h1 all h2 ~h9", "h1 h2 "}, /* a refused plain name goes alone */
+        /* a group with an excluded member gives its other members, and a
+         * group nested in it its own members */
+        {"outer ~h3", "h4 h5 "},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.list);

@@ -711,8 +711,20 @@ TEST(ParamKeysTo236, KeysOneHundredThirtyToOneHundredSixtyFive) {
          {INT_IS(noqSchedulingEnhance, 2 + 16 + 8)},
          {},
          0},
-        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = RESOURCE_ONLY", {INT_IS(noqSchedulingEnhance, 1)}, {}, 0},
-        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = DYN_CLUSTER_WEIGHTING", {INT_IS(noqSchedulingEnhance, 32)}, {}, 0},
+        /* a list without COUNT_PREEMPTABLE is stored with the notice */
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = RESOURCE_ONLY",
+         {INT_IS(noqSchedulingEnhance, 1)},
+         {{" ending at line 3: if any one of HIGH_QUEUE_PRIORITY, PREEMPTABLE_QUEUE_PRIORITY or "
+           "PENDING_WHEN_NOSLOTS is set, COUNT_PREEMPTABLE is automatically set.",
+           LOG_NOTICE}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = DYN_CLUSTER_WEIGHTING",
+         {INT_IS(noqSchedulingEnhance, 32)},
+         {{" ending at line 3: if any one of HIGH_QUEUE_PRIORITY, PREEMPTABLE_QUEUE_PRIORITY or "
+           "PENDING_WHEN_NOSLOTS is set, COUNT_PREEMPTABLE is automatically set.",
+           LOG_NOTICE}},
+         kWarn},
+        {"NOQ_PLUGIN_SCHEDULE_ENHANCE = COUNT_PREEMPTABLE", {INT_IS(noqSchedulingEnhance, 2)}, {}, 0},
         {"NOQ_PLUGIN_SCHEDULE_ENHANCE = RESOURCE_ONLY COUNT_PREEMPTABLE",
          {INT_IS(noqSchedulingEnhance, 0)},
          {{" ending at line 3: RESOURCE_ONLY cannot be used with other NOQ_PLUGIN_SCHEDULE_ENHANCE settings. "

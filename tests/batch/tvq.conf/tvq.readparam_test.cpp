@@ -319,6 +319,21 @@ TEST(CodeLists, MergingRanges) {
     }
     EXPECT_EQ(got, (std::set<std::pair<int, int>>{{1, 9}, {20, 20}}));
     h_freeTab_(&tab, nullptr);
+
+    /* Ranges that end at the largest code. */
+    hTab top;
+    h_initTab_(&top, 5);
+    codeRange high[] = {{5, 2147483647}, {10, 2147483647}};
+    h_addEnt_(&top, "5-2147483647", nullptr)->hData = static_cast<int *>(myDupData(&high[0]));
+    h_addEnt_(&top, "10-2147483647", nullptr)->hData = static_cast<int *>(myDupData(&high[1]));
+    mergeEntriesInTbl(&top);
+    got.clear();
+    for (hEnt *e = h_firstEnt_(&top, &cur); e; e = h_nextEnt_(&cur)) {
+        auto *r = reinterpret_cast<codeRange *>(e->hData);
+        got.insert({r->first, r->last});
+    }
+    EXPECT_EQ(got, (std::set<std::pair<int, int>>{{5, 2147483647}}));
+    h_freeTab_(&top, nullptr);
     mergeEntriesInTbl(nullptr);
     EXPECT_EQ(myDupData(nullptr), nullptr);
 }
