@@ -16,6 +16,7 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 int linux_optind = 1;
 int linux_opterr = 1;
@@ -302,12 +303,13 @@ int getBootTime(time_t *bootTime) {
 int hostValue(void) {
     static int cached = -1;
     if (cached >= 0) return cached;
-    char host[MAXHOSTNAMELEN_TQ];
-    if (gethostname(host, sizeof host) != 0 || !host[0]) {
+    /* The host's name as the host name service gives it, so that every
+     * component of one host derives the same value. */
+    const char *host = tq_getmyhostname2();
+    if (host == nullptr || !host[0]) {
         cached = 50;
         return cached;
     }
-    host[sizeof host - 1] = '\0';
     unsigned sum = 0;
     for (const char *p = host; *p; p++)
         sum += (unsigned char)*p;

@@ -20,7 +20,9 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hooks.h"
 #include "base/lib/lib.hostpattern.h"
+#include "base/lib/lib.id.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
@@ -73,8 +75,14 @@ int getPrimaryAdmin(char *buf, int size) {
 
 int isTAVAdmin_(const char *name) {
     if (name == nullptr) return 0;
-    for (int i = 0; i < tavAdmins_.numAdmins; i++)
-        if (strcmp(tavAdmins_.names[i], name) == 0) return 1;
+    /* With a user domain, an administrator listed with or without it is the
+     * same account as the user named with or without it. */
+    const bool domain = genParams_[TAV_USER_DOMAIN].paramValue != nullptr;
+    const std::string who = domain ? std::string(stripDomainFromUsrName(name)) : std::string(name);
+    for (int i = 0; i < tavAdmins_.numAdmins; i++) {
+        const char *admin = tavAdmins_.names[i];
+        if (admin != nullptr && who == (domain ? stripDomainFromUsrName(admin) : admin)) return 1;
+    }
     return 0;
 }
 
@@ -87,13 +95,13 @@ int isTAVAdmin(const struct tavAuth *auth) {
 
 int chuserId(uid_t uid, chuserFail_t handler) {
     if (getBatchEstimatorMode() == 1) return (int)getuid();
-    if (seteuid(uid) < 0) {
+    if (tavSetXUid(0, -1, (int)uid, -1, (tqAnyFn_t)seteuid) < 0) {
         tq_syslog(LOG_ERR, "%s: %s(%d) failed, %s.", "chuserId", "setresuid/seteuid", (int)uid,
                   strerror(errno));
         if (handler) handler(0);
         return -1;
     }
-    if (uid == 0 && setreuid(0, 0) < 0) {
+    if (uid == 0 && tavSetXUid(0, 0, 0, -1, (tqAnyFn_t)setreuid) < 0) {
         tq_syslog(LOG_ERR, "%s: %s(%d) failed, %s.", "chuserId", "setresuid/setreuid", (int)uid,
                   strerror(errno));
         if (handler) handler(1);

@@ -228,7 +228,11 @@ struct clusterConf *findMyTavCluster(const char *clusterFile, struct sharedConf 
     std::string mine = me;
     struct clusterConf *conf = tq_readcluster(clusterFile, mySharedConf ? mySharedConf->tqinfo : nullptr);
     if (conf == nullptr) {
-        if (trace) tq_syslog(LOG_DEBUG, "tq_readcluster <%s> failed: %m", clusterFile ? clusterFile : "");
+        /* %M is the text of tqerrno, which the compiler's format check does not know. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+        if (trace) tq_syslog(LOG_DEBUG, "tq_readcluster <%s> failed: %M", clusterFile ? clusterFile : "");
+#pragma GCC diagnostic pop
         if (tqerrno == 0) tqerrno = TQE_BAD_ENV;
         return nullptr;
     }

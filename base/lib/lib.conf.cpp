@@ -19,6 +19,8 @@
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
+#include "base/lib/lib.log.h"
+#include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "base/lib/keplib.h"
@@ -668,6 +670,44 @@ void applyIPv6Switch_(void) {
     controlSupport4IPv6(ipv6Switch);
 }
 
+namespace {
+
+/* Brings a TAV_/KEP_ pair to one value, the KEP_ side winning while the
+ * orchestration layer is on. */
+void mirrorGen(int tavRow, int kepRow) {
+    if (kepEnabled)
+        replaceTavByKep(&genParams_[tavRow].paramValue, &genParams_[kepRow].paramValue);
+    else
+        replaceTavByKep(&genParams_[kepRow].paramValue, &genParams_[tavRow].paramValue);
+}
+
+/* The log of a configuration fetch, which runs before the caller could
+ * open its own: in the log directory named by the environment, else on
+ * standard error, under the VUK debug classes. */
+void openFetchLog() {
+    const bool kep = isKepMode();
+    const char *envDir = getenv(kep ? "KEP_LOGDIR" : "TAV_LOGDIR");
+    mirrorGen(TAV_DEBUG_VUK, KEP_DEBUG_VUK);
+    mirrorGen(TAV_TIME_VUK, KEP_TIME_VUK);
+    mirrorGen(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
+    getLogClass_(genParams_[KEP_DEBUG_VUK].paramValue, genParams_[KEP_TIME_VUK].paramValue);
+    const char *mask = genParams_[kep ? KEP_LOG_MASK : TAV_LOG_MASK].paramValue;
+    if (!envDir) {
+        tq_openlog("vuk", NULL, 1, mask);
+        return;
+    }
+    char *&dirKey = genParams_[kep ? KEP_LOGDIR : TAV_LOGDIR].paramValue;
+    if (char *copy = putstr_(envDir)) {
+        free(dirKey);
+        dirKey = copy;
+    }
+    const char *dbg = genParams_[KEP_VUK_DEBUG].paramValue;
+    const bool onStderr = dbg && isint_(dbg) && atoi(dbg) == 2;
+    tq_openlog("vuk", dirKey, onStderr ? 1 : 0, mask);
+}
+
+} // namespace
+
 int readconfenv_(struct config_param *pList1, struct config_param *pList2, const char *confPath) {
     int fromInit = calledFromInitenv;
     calledFromInitenv = 0;
@@ -735,7 +775,10 @@ int readconfenv_(struct config_param *pList1, struct config_param *pList2, const
         }
     }
     applyIPv6Switch_();
-    if (getConfFromVuk() && genParams_[TAV_SERVER_HOSTS].paramValue) return readvukconfenv(pList1, pList2);
+    if (getConfFromVuk() && genParams_[TAV_SERVER_HOSTS].paramValue) {
+        openFetchLog();
+        return readvukconfenv(pList1, pList2);
+    }
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 int logclass = 0;
 int timinglevel = 0;
@@ -183,6 +184,8 @@ int getLogClass_(const char *lsp, const char *tsp) {
         }
     }
     logclass = mask;
+    /* The host name service writes its own debug lines under the same classes. */
+    ns_setLogClass(mask);
     return 0;
 }
 

@@ -30,11 +30,6 @@ int keepDomain4BaseCmd = 0;
  * authentication record so that no account is refused for its length. */
 constexpr unsigned int kNameBuf = 512;
 
-const char *loadError() {
-    const char *e = soError_();
-    return e ? e : strerror(errno);
-}
-
 void useBuiltIn() {
     idLib.getTAVUser_ = defGetTAVUser;
     idLib.getTAVUserByName_ = defGetTAVUserByName;
@@ -80,9 +75,11 @@ void initIdLib() {
         handle = soOpen_(path.c_str());
     else
         errno = absentErrno;
+    /* %k is the system's text of errno, which the compiler's format check does not know. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
     if (!handle) {
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "%s: No id library loaded (%s), using defaults", fname, loadError());
+        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: No id library loaded (%k), using defaults", fname);
         useBuiltIn();
         return;
     }
@@ -101,12 +98,12 @@ void initIdLib() {
     for (auto &s : syms) {
         *s.slot = soSym_(handle, s.name);
         if (!*s.slot) {
-            tq_syslog(LOG_ERR, "%s: Error loading symbol %s from library %s: %s", fname, s.name, path.c_str(),
-                      loadError());
+            tq_syslog(LOG_ERR, "%s: Error loading symbol %s from library %s: %k", fname, s.name, path.c_str());
             refuse();
             return;
         }
     }
+#pragma GCC diagnostic pop
 }
 
 /* Loads on the first call; 0 when a mapping is in place, else -1 with

@@ -33,22 +33,32 @@ bool openFiles(int limit) {
     return limit == TQ_LIMIT_NOFILE || limit == TQ_LIMIT_OPEN_MAX;
 }
 
-template <typename T> void trace(const char *fn, int limit, T cur, T max, const tavLimit *l) {
+/* The native form shows each value in decimal and the low 32 bits of it
+ * in hexadecimal; the 64-bit form shows all 64 bits. */
+template <typename T> void trace(const char *fn, int limit, T cur, T max, const tavLimit *l, bool wide) {
     if (!(logclass & LC_TRACE)) return;
-    tq_syslog(
-        LOG_DEBUG3,
-        "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d %x "
-        "rlim_inf %d %x\r",
-        fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
-        l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
-        (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
-        (unsigned)RLIM_INFINITY);
+    if (wide)
+        tq_syslog(LOG_DEBUG3,
+                  "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d "
+                  "%x rlim_inf %d %x\r",
+                  fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
+                  l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
+                  (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
+                  (unsigned)RLIM_INFINITY);
+    else
+        tq_syslog(LOG_DEBUG3,
+                  "%s: limit %d rlim_cur %ld %x rlim_max %ld %x curl %d %x curh %d %x maxl %d %x maxh %d %x "
+                  "rlim_inf %d %x\r",
+                  fn, limit, (long)cur, (unsigned)cur, (long)max, (unsigned)max, l->rlim_curl,
+                  (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
+                  (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
+                  (unsigned)RLIM_INFINITY);
 }
 
 /* The two halves of each value into a native record; the open-file limits are lowered
  * to the ceiling. */
 template <typename R, typename V>
-void decode(const tavLimit *in, R *out, V inf, int limit, V ceiling, const char *fn) {
+void decode(const tavLimit *in, R *out, V inf, int limit, V ceiling, const char *fn, bool wide) {
     if (in == nullptr || out == nullptr) return;
     bool unlimited;
     uint64_t v = join(in->rlim_curl, in->rlim_curh, &unlimited);
@@ -59,7 +69,7 @@ void decode(const tavLimit *in, R *out, V inf, int limit, V ceiling, const char 
         if (out->rlim_cur > ceiling) out->rlim_cur = ceiling;
         if (out->rlim_max > ceiling) out->rlim_max = ceiling;
     }
-    trace(fn, limit, out->rlim_cur, out->rlim_max, in);
+    trace(fn, limit, out->rlim_cur, out->rlim_max, in, wide);
 }
 
 struct Pagg {
@@ -78,25 +88,25 @@ void rlimitEncode_(tavLimit *out, const struct rlimit *in, int limit) {
     if (out == nullptr || in == nullptr) return;
     split(in->rlim_cur, in->rlim_cur == RLIM_INFINITY, &out->rlim_curl, &out->rlim_curh);
     split(in->rlim_max, in->rlim_max == RLIM_INFINITY, &out->rlim_maxl, &out->rlim_maxh);
-    trace("rlimitEncode_", limit, in->rlim_cur, in->rlim_max, out);
+    trace("rlimitEncode_", limit, in->rlim_cur, in->rlim_max, out, false);
 }
 
 void rlimitEncode64_(tavLimit *out, const struct rlimit64 *in, int limit) {
     if (out == nullptr || in == nullptr) return;
     split(in->rlim_cur, in->rlim_cur == RLIM64_INFINITY, &out->rlim_curl, &out->rlim_curh);
     split(in->rlim_max, in->rlim_max == RLIM64_INFINITY, &out->rlim_maxl, &out->rlim_maxh);
-    trace("rlimitEncode64_", limit, in->rlim_cur, in->rlim_max, out);
+    trace("rlimitEncode64_", limit, in->rlim_cur, in->rlim_max, out, true);
 }
 
 void rlimitDecode_(const tavLimit *in, struct rlimit *out, int limit) {
     long sys = sysconf(_SC_OPEN_MAX);
-    decode(in, out, (rlim_t)RLIM_INFINITY, limit, (rlim_t)(sys > 1024 ? sys : 1024), "rlimitDecode_");
+    decode(in, out, (rlim_t)RLIM_INFINITY, limit, (rlim_t)(sys > 1024 ? sys : 1024), "rlimitDecode_", false);
 }
 
 void rlimitDecode64_(const tavLimit *in, struct rlimit64 *out, int limit) {
     long sys = sysconf(_SC_OPEN_MAX);
     decode(in, out, (rlim64_t)RLIM64_INFINITY, limit, sys > 0 ? (rlim64_t)sys : (rlim64_t)RLIM64_INFINITY,
-           "rlimitDecode64_");
+           "rlimitDecode64_", true);
 }
 
 int getLimits(tavLimit limits[TQ_NLIMITS]) {

@@ -205,3 +205,12 @@ TEST(SmallIntlib, FcloseupClearsTheSlot) {
     EXPECT_EQ(FCLOSEUP(&fp), 0);
     EXPECT_EQ(tqerrno, TQE_FILE_CLOSE);
 }
+
+/* The value is the byte sum of the name the host name service gives the
+ * local host, so a host known by another name than its kernel's gets the
+ * value of that name. */
+TEST(HostValue, SumsTheBytesOfTheServiceHostName) {
+    tqtest::EnvGuard name("VIRTUAL_HOSTNAME", "ab");
+    EXPECT_EQ(hostValue(), ('a' + 'b') % 256);
+    EXPECT_EQ(hostValue(), ('a' + 'b') % 256);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
@@ -57,6 +58,31 @@ TEST(Admins, RootIsAnAdministratorWithoutAsking) {
     a.uid = 0;
     EXPECT_EQ(isTAVAdmin(&a), 1);
     EXPECT_EQ(isTAVAdmin_("anyone"), 0); /* the list is empty and not fetched */
+}
+
+/* Administrators are compared by account: with a user domain configured,
+ * the domain part on either side does not matter. */
+TEST(Admins, AUserDomainIsStrippedOnBothSides) {
+    char *listed[] = {strdup("DOM\\alice"), strdup("bob")};
+    tavAdmins_.names = listed;
+    tavAdmins_.numAdmins = 2;
+    struct {
+        const char *domain, *user;
+        int admin;
+    } cases[] = {
+        {"DOM", "alice", 1}, {"DOM", "DOM\\bob", 1}, {"DOM", "DOM\\alice", 1}, {"DOM", "OTHER\\alice", 0},
+        {"DOM", "carol", 0}, {nullptr, "alice", 0},    {nullptr, "DOM\\alice", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.domain ? c.domain : "(no domain)") + " " + c.user);
+        free(genParams_[TAV_USER_DOMAIN].paramValue);
+        genParams_[TAV_USER_DOMAIN].paramValue = c.domain ? strdup(c.domain) : nullptr;
+        EXPECT_EQ(isTAVAdmin_(c.user), c.admin);
+    }
+    tavAdmins_.names = nullptr;
+    tavAdmins_.numAdmins = 0;
+    for (char *n : listed)
+        free(n);
 }
 
 TEST(Identity, SwitchToTheCurrentUserChangesNothing) {

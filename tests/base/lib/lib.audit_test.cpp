@@ -208,3 +208,17 @@ TEST(AuditFiles, CreateAndCopy) {
     EXPECT_EQ(localCopyFile(in.c_str(), in.c_str()), -1);
     EXPECT_EQ(localCopyFile(dir.file("missing").c_str(), dir.file("out2").c_str()), -1);
 }
+
+TEST_F(AuditFixture, UnreadableClusterFileIsTracedWithTheLibraryMessage) {
+    ASSERT_EQ(initenv_(nullptr, nullptr), 0) << tqerrno;
+    tq_openlog("audittest", nullptr, 1, "LOG_DEBUG");
+    getLogClass_("LC_TRACE", nullptr);
+    const std::string missing = conf.path + "/tav.cluster.gone";
+    tqtest::FdCapture err(2);
+    tqerrno = 0;
+    EXPECT_EQ(findMyTavCluster(missing.c_str(), nullptr), nullptr);
+    const std::string why = tq_sysmsg();
+    const std::string log = err.stop();
+    EXPECT_NE(tqerrno, 0);
+    EXPECT_NE(log.find("tq_readcluster <" + missing + "> failed: " + why + "\n"), std::string::npos) << log;
+}

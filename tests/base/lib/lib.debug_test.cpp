@@ -1,5 +1,7 @@
 #include "base/lib/keplib.h"
 
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/modules/util/lib.dnscache.h"
+#include "tests/kernel/modules/util/nstestutil.h"
+#include "tests/standins/fakeresolver.h"
 #include "tests/standins/testutil.h"
 
 TEST(LogClass, ListedNamesSetBitsAndFlagsExactly) {
@@ -36,6 +41,41 @@ TEST(LogClass, ListedNamesSetBitsAndFlagsExactly) {
             EXPECT_EQ(logclassArray[i], want ? '1' : 0) << "flag " << i;
         }
     }
+}
+
+std::vector<std::string> nsLines;
+void captureNsLine(int, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[2048];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    nsLines.emplace_back(buf);
+}
+
+/* The host name service writes its debug lines under the classes the list
+ * names, and stops when a later list drops them. */
+TEST(LogClass, HostNameServiceFollowsTheClasses) {
+    tqtest::fakeResolverInstall();
+    tqtest::fakeResolverAdd("hosta", {"hosta", {"10.0.0.1"}});
+    tqtest::fakeResolverAdd("hostb", {"hostb", {"10.0.0.2"}});
+    ns_initarg_t a = tqtest::noArgs();
+    ns_init_(&a);
+    ns_setSyslogFuncPointer(captureNsLine);
+    auto added = [](const char *host) {
+        std::string want = std::string("putAiInNameCache: host ") + host + " is added to namecache";
+        return std::find(nsLines.begin(), nsLines.end(), want) != nsLines.end();
+    };
+    getLogClass_("LC_COMM", nullptr);
+    struct addrinfo *ai = ns_getAddrinfoByName_("hosta");
+    ASSERT_NE(ai, nullptr);
+    ns_freeaddrinfo(ai);
+    EXPECT_TRUE(added("hosta"));
+    getLogClass_("LC_SCHED", nullptr);
+    ai = ns_getAddrinfoByName_("hostb");
+    ASSERT_NE(ai, nullptr);
+    ns_freeaddrinfo(ai);
+    EXPECT_FALSE(added("hostb"));
 }
 
 TEST(LogClass, TimingLevelMustBeAnInteger) {

@@ -130,6 +130,26 @@ TEST(IdentityPlugin, PluginLackingASymbolFailsEveryCall) {
     EXPECT_EQ(tqerrno, TQE_BADUSER);
 }
 
+/* The refusal names the missing symbol and the library, then the system's
+ * error text. */
+TEST(IdentityPlugin, MissingSymbolIsLoggedWithTheSystemErrorText) {
+    PluginDir pd(TQ_KEPID_NOUID);
+    tqtest::LogCapture cap;
+    char buf[40];
+    EXPECT_EQ(getTAVUser_(buf, sizeof buf), -1);
+    const std::string prefix = "initIdLib: Error loading symbol getOSUid_ from library " + pd.lib + ": ";
+    const std::string &log = cap.text();
+    size_t at = log.find(prefix);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(cap.level(prefix), LOG_ERR);
+    std::string rest = log.substr(at + prefix.size());
+    rest = rest.substr(0, rest.find('\n'));
+    bool systemText = false;
+    for (int e = 0; e < 256 && !systemText; e++)
+        systemText = rest == strerror(e);
+    EXPECT_TRUE(systemText) << rest;
+}
+
 TEST(IdentityPlugin, GroupOrOtherWritableLibraryIsRefused) {
     PluginDir pd(TQ_KEPID_GOOD, 0664);
     expectEveryCallRefused();

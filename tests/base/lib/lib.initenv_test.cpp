@@ -390,3 +390,48 @@ TEST(StartUpHelpers, MasterListWithoutUsableHosts) {
             << c.list;
     }
 }
+
+/* The compatibility switch is read from the tav.conf of TAV_ENVDIR; only
+ * "y" in any case turns it on. */
+TEST_F(StartUp, FormerProductCompatibilityIsAskedOfTheParameterFile) {
+    struct {
+        const char *line;
+        int on;
+    } cases[] = {{"TAV_ORVANE_COMPATIBILITY=Y\n", 1},
+                 {"TAV_ORVANE_COMPATIBILITY=y\n", 1},
+                 {"TAV_ORVANE_COMPATIBILITY=yes\n", 0},
+                 {"", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        envdir.write("tav.conf", std::string(kBaseConf) + c.line);
+        EXPECT_EQ(isTAVOrvaneCompatible(), c.on);
+    }
+}
+
+TEST(StartUpHelpers, SingleKeySetters) {
+    setGenParamsVukPort("7869");
+    EXPECT_STREQ(genParams_[KEP_VUK_PORT].paramValue, "7869");
+    resetGenParamsStrictCheck("ENHANCED");
+    EXPECT_STREQ(genParams_[TAV_STRICT_CHECKING].paramValue, "ENHANCED");
+    resetGenParamsStrictCheck(nullptr);
+    EXPECT_STREQ(genParams_[TAV_STRICT_CHECKING].paramValue, "ENHANCED");
+}
+
+/* Every component of the host network filter that failed to parse is
+ * named, after the caller's note. */
+TEST(StartUpHelpers, BadHostNetFilterComponentsAreLogged) {
+    char bad1[] = "10.0.0.x";
+    char *bad[] = {bad1, nullptr};
+    tavHostNetFilter.badFiltersCnt = 2;
+    tavHostNetFilter.badFilters = bad;
+    tqtest::LogCapture cap;
+    logBadTavHostNetFIlters(nullptr, "some filters were dropped");
+    tavHostNetFilter.badFiltersCnt = 0;
+    tavHostNetFilter.badFilters = nullptr;
+    EXPECT_EQ(cap.text(), "logBadTavHostNetFIlters: some filters were dropped\n"
+                          "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
+                          "<10.0.0.x>\n"
+                          "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
+                          "<NULL>\n");
+    EXPECT_EQ(cap.level("some filters"), LOG_WARNING);
+}

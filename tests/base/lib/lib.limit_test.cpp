@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/lib/lib.log.h"
+#include "tests/standins/testutil.h"
+
 namespace {
 
 TEST(Limits, HalvesOfTheNativeValues) {
@@ -112,3 +115,22 @@ TEST(JobContainers, WithoutTheLibraryEveryWrapperFails) {
 }
 
 } // namespace
+
+/* The debug line of the native form shows the low 32 bits in hexadecimal,
+ * that of the 64-bit form all of them. */
+TEST(Limits, TraceLinesOfBothWidths) {
+    tqtest::LogCapture cap;
+    logclass = LC_TRACE;
+    struct rlimit native = {RLIM_INFINITY, 0x100000005};
+    struct rlimit64 wide = {RLIM64_INFINITY, 0x100000005};
+    tavLimit l;
+    rlimitEncode_(&l, &native, 5);
+    rlimitEncode64_(&l, &wide, 5);
+    logclass = 0;
+    EXPECT_TRUE(cap.has("rlimitEncode_: limit 5 rlim_cur -1 ffffffff rlim_max 4294967301 5 curl -1 ffffffff "
+                        "curh 2147483647 7fffffff maxl 5 5 maxh 1 1 rlim_inf -1 ffffffff\r"))
+        << cap.text();
+    EXPECT_TRUE(cap.has("rlimitEncode64_: limit 5 rlim_cur -1 ffffffffffffffff rlim_max 4294967301 100000005 "
+                        "curl -1 ffffffff curh 2147483647 7fffffff maxl 5 5 maxh 1 1 rlim_inf -1 ffffffff\r"))
+        << cap.text();
+}
