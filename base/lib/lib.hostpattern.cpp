@@ -1,10 +1,12 @@
 /* Condensed host name patterns: checking, counting and expanding. */
 #include "base/lib/lib.hostpattern.h"
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,16 +101,23 @@ struct ResultArray {
     }
 };
 
+/* The list grows by doubling: a range of many names, grown one slot at a
+ * time, costs time with the square of its length wherever the allocator
+ * copies on growth.  The list may have come from an earlier call (or its
+ * caller), so its room is asked of the allocator rather than remembered. */
 bool appendCopy(char ***list, int *count, const char *s) {
     char *copy = putstr_(s);
     if (copy == nullptr) return false;
-    char **grown = (char **)realloc(*list, sizeof(char *) * (size_t)(*count + 1));
-    if (grown == nullptr) {
-        free(copy);
-        return false;
+    const size_t need = (size_t)*count + 1;
+    if (*list == nullptr || malloc_usable_size(*list) / sizeof(char *) < need) {
+        char **grown = (char **)realloc(*list, sizeof(char *) * std::max<size_t>(need * 2, 16));
+        if (grown == nullptr) {
+            free(copy);
+            return false;
+        }
+        *list = grown;
     }
-    grown[*count] = copy;
-    *list = grown;
+    (*list)[*count] = copy;
     (*count)++;
     return true;
 }
