@@ -32,11 +32,11 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
+int haveCondHG = 0;
+
 namespace {
 
 const char kFunc[] = "do_Groups";
-
-int haveCondHG = 0;
 
 /* Rows of the section's keyword table. */
 enum Col { NAME, MEMBERS, SHARES, FSPOLICY, CONDENSE, ADMIN, PRIORITY, TYPE, NCOLS };
