@@ -321,6 +321,9 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
     int count = 0, result = 0;
     char **list = nullptr;
     if (expandCondensedHosts_r(name.c_str(), &count, INT_MAX, &result, &list) < 0 || count <= 0) {
+        if (logclass & TVQ_CONF_LOGCLASS)
+            tq_syslog(LOG_DEBUG, "%s: expand %s failed, tvqerrno=%d, result=%d", kHosts, name.c_str(), tvqerrno,
+                      result);
         warn(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", kHosts,
              file, line, name.c_str());
         for (int i = 0; list && i < count; i++)
@@ -546,7 +549,8 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
     return result;
 }
 
-bool addHpart(const char *name, char *partHosts, char **names, int *shares, int n) {
+bool addHpart(const char *name, char *partHosts, const std::string &configured, char **names, int *shares,
+              int n) {
     if (numofhparts >= hpartsize) {
         int size = hpartsize > 0 ? hpartsize * 2 : 5;
         auto **grown = (hostPartInfoEnt **)realloc(hostparts, (size_t)size * sizeof(hostPartInfoEnt *));
@@ -556,13 +560,16 @@ bool addHpart(const char *name, char *partHosts, char **names, int *shares, int 
     }
     auto *p = (hostPartInfoEnt *)calloc(1, sizeof(hostPartInfoEnt));
     auto *u = (hostPartUserInfo *)calloc((size_t)n, sizeof(hostPartUserInfo));
-    if (!p || !u) {
+    char *config = strdup(configured.c_str());
+    if (!p || !u || !config) {
         free(p);
         free(u);
+        free(config);
         return noMem("addHpart", "calloc", (size_t)n * sizeof(hostPartUserInfo));
     }
     snprintf(p->hostPart, sizeof p->hostPart, "%s", name);
     p->hostList = partHosts;
+    p->configHosts = config;
     p->numUsers = n;
     p->users = u;
     for (int i = 0; i < n; i++) {
@@ -669,6 +676,7 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
     }
 
     std::string hostsText = keys[1].val && *keys[1].val ? keys[1].val : "all";
+    std::string configured = hostsText;
     if (hostsText.find('~') != std::string::npos && !(options & CONF_NO_EXPAND)) {
         char *resolved = nullptr;
         tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is '%s'", name,
@@ -712,10 +720,21 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
         }
         partHosts = strdup(hostsText.c_str());
         if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
+        configured = "all";
     } else {
         partHosts = parseGroups(hostsText.c_str(), file, &at, " in section Hostpartition ending",
                                 MEMBERS_PART_HOSTS, options, nullptr);
-        if (!partHosts && tvqerrno == TVQE_NO_MEM) return 0;
+        if (!partHosts && tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kPart, "parseGroups");
+            return 0;
+        }
+        if (!partHosts && numofhgroups + numofhparts >= MAX_GROUPS) {
+            warn(LOG_ERR,
+                 "do_hPartition: Number of host group and host partition <%d> is equal to or greater than "
+                 "MAX_GROUPS <%d>; ignoring host partition <%s>",
+                 numofhgroups + numofhparts, MAX_GROUPS, name);
+            return 0;
+        }
     }
 
     const char *sharesText = keys[2].val;
@@ -754,7 +773,7 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
              kPart, file, at);
         return 0;
     }
-    bool ok = addHpart(name, partHosts, names, shares, n);
+    bool ok = addHpart(name, partHosts, configured, names, shares, n);
     if (!ok) {
         for (int i = 0; i < n; i++)
             free(names[i]);
@@ -771,8 +790,10 @@ void freeHpart(hostPartInfoEnt *p, int deep) {
             free(p->users[i].user);
         free(p->users);
         free(p->hostList);
+        free(p->configHosts);
         p->users = nullptr;
         p->hostList = nullptr;
+        p->configHosts = nullptr;
     }
 }
 

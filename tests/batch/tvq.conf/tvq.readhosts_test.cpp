@@ -351,6 +351,7 @@ TEST(HostPartition, Accepted) {
     ASSERT_NE(hc, nullptr);
     ASSERT_EQ(hc->nHparts, 1);
     EXPECT_STREQ(hc->hpartList[0].hostList, "all");
+    EXPECT_STREQ(hc->hpartList[0].configHosts, "all");
     ASSERT_EQ(hc->hpartList[0].numUsers, 1);
     /* No USER_SHARES: one entry for "default" with one share. */
     EXPECT_STREQ(hc->hpartList[0].users[0].user, "default");
@@ -364,6 +365,13 @@ TEST(HostPartition, Accepted) {
     std::string second = hc->hpartList[1].hostList;
     EXPECT_TRUE(second == "hostA hostB" || second == "hostB hostA") << second;
     EXPECT_EQ(hc->hpartList[1].users[0].v2, 3);
+
+    /* The configured text is kept as written, before '~' exclusions. */
+    hc = r.read(kHosts + partition("p1", "all ~hostC"));
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHparts, 1);
+    EXPECT_STREQ(hc->hpartList[0].configHosts, "all ~hostC");
+    EXPECT_EQ(std::string(hc->hpartList[0].hostList).find("hostC"), std::string::npos);
 }
 
 TEST(HostPartition, HostsOfAnAllPartitionAreTaken) {
