@@ -572,8 +572,12 @@ TEST(HostSection, JobVirtualMachineHosts) {
         ~Hook() { setQgConfEnabledFunc(nullptr); }
     } hook;
     LogCapture log;
-    hostConf *hc = r.read(kHeader + "vm1 5 () ()\ndefault 4 () ()\nEnd Host\n");
+    hostConf *hc = r.read(kHeader + "vm1 5 () ()\ndefault 4 () ()\nEnd Host\n" +
+                          "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg1 (hostA vm1)\nEnd HostGroup\n");
     ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHgroups, 1);
+    EXPECT_STREQ(hc->hgroupList[0].groupMember, "hostA");
+    EXPECT_TRUE(log.has("check_if_member_is_a_jobvm: File ")) << log.text();
     EXPECT_TRUE(log.has("do_Hosts: File ")) << log.text();
     EXPECT_TRUE(log.has("jobvm <vm1> cannot be specified. Ignoring line.")) << log.text();
     EXPECT_EQ(log.level("jobvm <vm1> cannot be specified"), LOG_WARNING);
