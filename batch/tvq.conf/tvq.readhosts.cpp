@@ -921,12 +921,18 @@ struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf 
         int rc = 1;
         if (strcasecmp(section.c_str(), "host") == 0) {
             int opts = hostSections++ ? options | CONF_NEXT_HOST_SECTION : options;
+            tvqconf::Stopwatch watch;
             rc = doHosts(conf, file, &lineNum, &copy, opts);
+            watch.report("tvq_readhost/do_Hosts");
             if (rc) hostRead = true;
         } else if (strcasecmp(section.c_str(), "hostgroup") == 0) {
+            tvqconf::Stopwatch watch;
             rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options);
+            watch.report("tvq_readhost/do_Groups");
         } else if (strcasecmp(section.c_str(), "computeunit") == 0) {
+            tvqconf::Stopwatch watch;
             rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options | CONF_CU_SECTION);
+            watch.report("tvq_readhost/do_CUs");
         } else if (strcasecmp(section.c_str(), "hostpartition") == 0) {
             rc = doHPartition(conf, file, &lineNum, options);
         } else {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
@@ -590,6 +591,20 @@ TEST(HostSection, JobVirtualMachineHosts) {
     EXPECT_FLOAT_EQ(v->cpuFactor, 3.5f);
     ASSERT_EQ(v->nIdx, 11);
     EXPECT_FLOAT_EQ(v->loadSched[0], 2147483648.0f);
+}
+
+TEST(HostsConfFile, SectionsAreTimedAtTimingLevelTwo) {
+    Reader r;
+    timinglevel = 2;
+    LogCapture log;
+    hostConf *hc = r.read(kHeader + "default 4 () ()\nEnd Host\n" +
+                          "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg1 (hostA)\nEnd HostGroup\n");
+    timinglevel = 0;
+    ASSERT_NE(hc, nullptr);
+    for (const char *label : {"L2 tvq_readhost/do_Hosts rtime ", "L2 tvq_readhost/do_Groups rtime "}) {
+        EXPECT_TRUE(log.has(label)) << log.text();
+        EXPECT_EQ(log.level(label), LOG_NOTICE);
+    }
 }
 
 TEST(HostsConfFile, ClusterCopyAndRunLimitFlag) {
