@@ -220,9 +220,10 @@ void runXmembers(Section &s, Row &r) {
         s.timing.user += user;
         s.timing.sys += sys;
         if (profiled)
-            funcProfile_leaveFunc(&profileSite,
-                                  "members = runXMembers_(type == USER_GRP ? \"-u\" : \"-m\", keylist[0].val, NULL)",
-                                  (int64_t)(real * 1000.0), (int64_t)(user * 1000.0), (int64_t)(sys * 1000.0));
+            funcProfile_leaveFunc(
+                &profileSite,
+                "members = runXMembers_(type == USER_GRP ? \"-u\" : \"-m\", keylist[0].val, NULL)",
+                (int64_t)(real * 1000.0), (int64_t)(user * 1000.0), (int64_t)(sys * 1000.0));
     }
     s.timing.runs++;
     if (pt2XmembersDataMembersFunc)

@@ -322,8 +322,8 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
     char **list = nullptr;
     if (expandCondensedHosts_r(name.c_str(), &count, INT_MAX, &result, &list) < 0 || count <= 0) {
         if (logclass & TVQ_CONF_LOGCLASS)
-            tq_syslog(LOG_DEBUG, "%s: expand %s failed, tvqerrno=%d, result=%d", kHosts, name.c_str(), tvqerrno,
-                      result);
+            tq_syslog(LOG_DEBUG, "%s: expand %s failed, tvqerrno=%d, result=%d", kHosts, name.c_str(),
+                      tvqerrno, result);
         warn(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", kHosts,
              file, line, name.c_str());
         for (int i = 0; list && i < count; i++)
@@ -404,8 +404,8 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
         if (!nameVal) continue;
         const std::string rowName = nameVal;
         if (isJobvmHost(nameVal)) {
-            warn(LOG_WARNING, "%s: File %s at line %d: jobvm <%s> cannot be specified. Ignoring line.", kHosts,
-                 file, *lineNum, nameVal);
+            warn(LOG_WARNING, "%s: File %s at line %d: jobvm <%s> cannot be specified. Ignoring line.",
+                 kHosts, file, *lineNum, nameVal);
             continue;
         }
         const bool isDefault = rowName == "default";
@@ -1308,9 +1308,7 @@ int handlePredefinedPtile(struct ptileEntry *entry, int action, int bits) {
             }
             break;
         }
-        default:
-            tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action);
-            return 0;
+        default: tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action); return 0;
         }
     } catch (const std::bad_alloc &) {
         tvqerrno = TVQE_NO_MEM;
@@ -1323,12 +1321,12 @@ int predefinedThresholdTypeModel(struct thresholdEntry *entry, int action, const
     static const char func[] = "predefinedThresholdTypeModel";
     try {
         switch (action) {
-        case THRESH_ADD:
-            return entry ? addThreshold(entry) : -1;
+        case THRESH_ADD: return entry ? addThreshold(entry) : -1;
         case THRESH_FIND:
             for (int i = (int)thresholds4TypeAndModel.size() - 1; entry && i >= 0; i--) {
                 const thresholdEntry &e = thresholds4TypeAndModel[(size_t)i];
-                if ((typeName && strcmp(e.name, typeName) == 0) || (modelName && strcmp(e.name, modelName) == 0)) {
+                if ((typeName && strcmp(e.name, typeName) == 0) ||
+                    (modelName && strcmp(e.name, modelName) == 0)) {
                     entry->name = strdup(e.name);
                     initHostInfo(&entry->host);
                     if (!entry->name || copyHostInfo(&entry->host, &e.host) < 0) {
@@ -1371,11 +1369,8 @@ int predefinedThresholdTypeModel(struct thresholdEntry *entry, int action, const
             resolveMarkers(&entry->host);
             return addThreshold(entry);
         }
-        case THRESH_COUNT:
-            return (int)thresholds4TypeAndModel.size();
-        default:
-            tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action);
-            return -1;
+        case THRESH_COUNT: return (int)thresholds4TypeAndModel.size();
+        default: tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action); return -1;
         }
     } catch (const std::bad_alloc &) {
         tvqerrno = TVQE_NO_MEM;

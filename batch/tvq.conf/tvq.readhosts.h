@@ -104,11 +104,11 @@ struct ptileEntry {
 int handlePredefinedPtile(struct ptileEntry *entry, int action, int bits);
 
 /* Actions of predefinedThresholdTypeModel. */
-#define THRESH_ADD 1    /* add {copy of name, deep copy of host} */
-#define THRESH_FIND 2   /* the last entry of the type or model name, copied into entry */
-#define THRESH_CLEAR 3  /* free every entry */
-#define THRESH_MERGE 4  /* merge into the entry of the name, or add with markers resolved */
-#define THRESH_COUNT 5  /* the number of entries */
+#define THRESH_ADD 1   /* add {copy of name, deep copy of host} */
+#define THRESH_FIND 2  /* the last entry of the type or model name, copied into entry */
+#define THRESH_CLEAR 3 /* free every entry */
+#define THRESH_MERGE 4 /* merge into the entry of the name, or add with markers resolved */
+#define THRESH_COUNT 5 /* the number of entries */
 
 /* The host record of a type or model row, under the row's HOST_NAME. */
 struct thresholdEntry {

@@ -464,7 +464,6 @@ bool prepareResult() {
     return true;
 }
 
-
 struct userConf *readUsers(struct tqConf *conf, int options, struct clusterConf *cc, struct sharedConf *sc) {
     tvqerrno = 0;
     if (!conf) {

@@ -562,7 +562,8 @@ int qgOn() {
 }
 
 TEST(HostSection, JobVirtualMachineHosts) {
-    Reader r({{"hostA", "linux", "x86", 1, 0}, {"vm1", "linux", "x86", 1, 0}, {"hostB", "linux", "x86", 1, 0}});
+    Reader r(
+        {{"hostA", "linux", "x86", 1, 0}, {"vm1", "linux", "x86", 1, 0}, {"hostB", "linux", "x86", 1, 0}});
     char jobvm[] = "jobvm";
     char *res[] = {jobvm};
     r.cluster[1].nRes = 1;
