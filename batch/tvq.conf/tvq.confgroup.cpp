@@ -6,6 +6,7 @@
 
 #include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
+#include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -215,4 +216,9 @@ struct hostPartInfoEnt *findHostPart(const char *name) {
     for (int i = 0; i < numofhparts; i++)
         if (hostparts[i] && strcmp(hostparts[i]->hostPart, name) == 0) return hostparts[i];
     return nullptr;
+}
+
+int getSchMetricsSamplePeriod(void) {
+    const paramConf *p = paramHolder();
+    return p && p->param ? p->param->schedMetricSamplePeriod : 60;
 }

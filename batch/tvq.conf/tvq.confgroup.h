@@ -52,6 +52,10 @@ int updateLocalHostGroups(struct hostConf *conf);
 int updateLocalHGInfoEnt(struct groupInfoEnt *grp);
 int syncupMemberList(struct groupInfoEnt *grp);
 
+/* The scheduler-metrics sampling period in seconds of the loaded
+ * parameters; the parameter's default (60) while none are loaded. */
+int getSchMetricsSamplePeriod(void);
+
 /* Frees an absolute-priority factor entry (apsFactorInfo) with its name; the
  * release function of the queue reader's factor table. */
 void freeApsFactor(void *entry);

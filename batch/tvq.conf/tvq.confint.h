@@ -4,6 +4,8 @@
 
 #include <ctype.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <new>
 #include <string>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace tvqconf {
@@ -145,6 +148,31 @@ bool hostKey(const char *name, std::string *key);
  * when none; the hosts of a large cluster are found by key (a cluster
  * file's hosts stay as they were read). */
 struct hostInfo *clusterHost(const char *name);
+
+/* Real, user and system time of a step, logged at timing level 2. */
+struct Stopwatch {
+    bool on = timinglevel >= 2;
+    struct timespec t0 {};
+    struct rusage r0 {};
+    Stopwatch() {
+        if (!on) return;
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        getrusage(RUSAGE_SELF, &r0);
+    }
+    static double ms(const struct timeval &a, const struct timeval &b) {
+        return (double)(b.tv_sec - a.tv_sec) * 1000.0 + (double)(b.tv_usec - a.tv_usec) / 1000.0;
+    }
+    void report(const char *label) const {
+        if (!on) return;
+        struct timespec t1 {};
+        struct rusage r1 {};
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        getrusage(RUSAGE_SELF, &r1);
+        double real = (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        tq_syslog(LOG_NOTICE, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", timinglevel, label, real,
+                  ms(r0.ru_utime, r1.ru_utime), ms(r0.ru_stime, r1.ru_stime));
+    }
+};
 
 } // namespace tvqconf
 

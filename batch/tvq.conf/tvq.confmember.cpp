@@ -22,6 +22,7 @@
 #include "batch/tvq.conf/tvq.confname.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
 #include "batch/tvq.conf/tvq.confwords.h"
+#include "batch/tvq.conf/tvq.readhosts.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
@@ -421,7 +422,16 @@ Verdict checkHostName(groupInfoEnt *grp, const std::string &name, const char *fn
         return Verdict::Skip;
     }
     const hostInfo *known = tvqconf::clusterHost(official);
-    if (known && known->isServer == 1) return Verdict::Add;
+    if (known && known->isServer == 1) {
+        /* Job virtual machines come and go with their jobs: no group may
+         * list one by name. */
+        if (grp->groupName && fname && *fname && isJobvmHost(official)) {
+            tq_syslog(LOG_WARNING, "%s: File %s at line %d: jobvm <%s> cannot be specified. Ignoring line.",
+                      "check_if_member_is_a_jobvm", fname, lineNum, official);
+            return Verdict::Skip;
+        }
+        return Verdict::Add;
+    }
     if (grp->options & GRP_OPT_REGEXP) return Verdict::Skip;
     tq_syslog(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored", fn, fname,
               section, lineNum, official);

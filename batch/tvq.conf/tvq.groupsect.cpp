@@ -14,6 +14,7 @@
 
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.profile.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.xprog.h"
 #include "batch/tvq.conf/tvq.confsect.h"
@@ -32,11 +33,11 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
+int haveCondHG = 0;
+
 namespace {
 
 const char kFunc[] = "do_Groups";
-
-int haveCondHG = 0;
 
 /* Rows of the section's keyword table. */
 enum Col { NAME, MEMBERS, SHARES, FSPOLICY, CONDENSE, ADMIN, PRIORITY, TYPE, NCOLS };
@@ -202,10 +203,13 @@ bool isClusterServer(const char *name, std::string *official) {
 }
 
 void runXmembers(Section &s, Row &r) {
-    bool timed = sysconf(_SC_CLK_TCK) > 0 && timinglevel >= 2;
+    static int profileSite = 0;
+    const bool profiled = funcProfile_trackTime(1) != 0;
+    bool timed = sysconf(_SC_CLK_TCK) > 0 && (profiled || timinglevel >= 2);
     struct timespec t0 {};
     struct tms c0 {};
     if (timed) {
+        if (profiled) funcProfile_enterFunc(&profileSite);
         clock_gettime(CLOCK_REALTIME, &t0);
         times(&c0);
     }
@@ -220,9 +224,17 @@ void runXmembers(Section &s, Row &r) {
         clock_gettime(CLOCK_REALTIME, &t1);
         times(&c1);
         double tick = 1000.0 / (double)sysconf(_SC_CLK_TCK);
-        s.timing.real += (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
-        s.timing.user += (double)(c1.tms_cutime - c0.tms_cutime) * tick;
-        s.timing.sys += (double)(c1.tms_cstime - c0.tms_cstime) * tick;
+        double real = (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        double user = (double)(c1.tms_cutime - c0.tms_cutime) * tick;
+        double sys = (double)(c1.tms_cstime - c0.tms_cstime) * tick;
+        s.timing.real += real;
+        s.timing.user += user;
+        s.timing.sys += sys;
+        if (profiled)
+            funcProfile_leaveFunc(
+                &profileSite,
+                "members = runXMembers_(type == USER_GRP ? \"-u\" : \"-m\", keylist[0].val, NULL)",
+                (int64_t)(real * 1000.0), (int64_t)(user * 1000.0), (int64_t)(sys * 1000.0));
     }
     s.timing.runs++;
     if (pt2XmembersDataMembersFunc)

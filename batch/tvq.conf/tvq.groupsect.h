@@ -24,6 +24,8 @@ int do_Groups(struct groupInfoEnt **table, struct tqConf *conf, const char *fnam
 int confPriorityValue(const char *func, const char *file, int line, const char *value, const char *key);
 
 /* 1 once a host group asked to be shown condensed. */
+/* Set once a host group is shown condensed; reset by tvq_readhost. */
+extern int haveCondHG;
 int haveCondHostGroup(void);
 
 #endif

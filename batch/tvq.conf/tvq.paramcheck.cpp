@@ -249,11 +249,13 @@ int dirForm(char *value, const char *func, const char *keyword, bool spool) {
     while (isspace((unsigned char)*nt))
         nt++;
     tq_syslog(LOG_DEBUG, "%s: the NT's %s is %s \n", func, keyword, nt);
+    for (int i = 0; nt[i]; i++)
+        tq_syslog(LOG_DEBUG, "%s: NT's %s[%d] is %c\n", func, keyword, i, nt[i]);
     if (strlen(nt) < 2 || uncForm(nt)) return 0;
-    /* A pattern stands for a path the execution host fills in, so it is
-     * taken on the Windows side as on the UNIX side. */
-    if (spool && chkPattern(nt)) return 0;
-    return driveForm(nt) ? 0 : -1;
+    /* A Windows path names a drive: a spool pattern there is let past the
+     * drive test but still has to begin with the drive letter. */
+    if (!(spool && chkPattern(nt)) && nt[1] != ':') return -1;
+    return isalpha((unsigned char)nt[0]) ? 0 : -1;
 }
 
 } // namespace

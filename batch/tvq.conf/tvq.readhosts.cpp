@@ -3,12 +3,14 @@
 
 #include <ctype.h>
 #include <limits.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <new>
 #include <set>
 #include <string>
@@ -19,7 +21,9 @@
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.error.h"
 #include "batch/tvq.conf/tvq.confsect.h"
+#include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.confexcl.h"
+#include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confregexp.h"
@@ -41,6 +45,41 @@ namespace {
 const char kReader[] = "tvq_readhost";
 const char kHosts[] = "do_Hosts";
 const char kPart[] = "do_hPartition";
+
+/* Hosts of the cluster file that carry the resource "jobvm", known while
+ * the adaptive-cluster hook answers yes; the data is the cluster entry. */
+hTab jobvmHostsTab;
+bool jobvmTabReady = false;
+
+bool qgEnabled() {
+    return pt2isQgConfEnabledFunc && pt2isQgConfEnabledFunc();
+}
+
+void freeJobvmHostsTab() {
+    if (jobvmTabReady) h_freeTab_(&jobvmHostsTab, HTAB_KEEP_DATA);
+    jobvmTabReady = false;
+}
+
+void initJobvmHostsTab(const clusterConf *cc) {
+    h_initTab_(&jobvmHostsTab, 1000);
+    jobvmTabReady = true;
+    for (int i = 0; cc->hosts && i < cc->numHosts; i++) {
+        hostInfo *h = &cc->hosts[i];
+        bool jobvm = false;
+        for (int r = 0; h->resources && r < h->nRes; r++)
+            jobvm = jobvm || (h->resources[r] && strcmp(h->resources[r], "jobvm") == 0);
+        if (!jobvm) continue;
+        int isNew = 0;
+        hEnt *e = h_addEnt_(&jobvmHostsTab, h->hostName, &isNew);
+        if (!e) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "init_jobvmHostsTab", "h_addEnt_",
+                      (int)strlen(h->hostName) + 1);
+            tvqerrno = TVQE_CONF_FATAL;
+            return;
+        }
+        if (isNew) e->hData = (int *)h;
+    }
+}
 
 /* The default row's record, kept between sections of one file. */
 hostInfoEnt *defaultHost = nullptr;
@@ -203,8 +242,18 @@ bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int 
             tvqerrno = TVQE_CONF_WARNING;
         }
     }
-    (void)kind;
-    (void)rowName;
+    /* A type or model row's slot count also serves hosts of that type or
+     * model that join later. */
+    if (kind && h->maxJobs >= 1 && h->maxJobs < CONF_INFINIT_INT) {
+        ptileEntry e;
+        e.name = const_cast<char *>(rowName.c_str());
+        e.value = h->maxJobs;
+        const int saved = tvqerrno;
+        tvqerrno = 0;
+        handlePredefinedPtile(&e, PTILE_ADD, kind);
+        if (tvqerrno == TVQE_NO_MEM) return false;
+        tvqerrno = saved;
+    }
     if (isDefault) {
         tvq_defHostLimits.isSet = 1;
         tvq_defHostLimits.userJobLimit = h->userJobLimit;
@@ -272,6 +321,9 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
     int count = 0, result = 0;
     char **list = nullptr;
     if (expandCondensedHosts_r(name.c_str(), &count, INT_MAX, &result, &list) < 0 || count <= 0) {
+        if (logclass & TVQ_CONF_LOGCLASS)
+            tq_syslog(LOG_DEBUG, "%s: expand %s failed, tvqerrno=%d, result=%d", kHosts, name.c_str(),
+                      tvqerrno, result);
         warn(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line", kHosts,
              file, line, name.c_str());
         for (int i = 0; list && i < count; i++)
@@ -295,6 +347,35 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
         if (singles) return true;
     }
     return appendPattern(name);
+}
+
+/* Job virtual-machine hosts the section did not name get a record of
+ * their own: no thresholds, no job slots.  False when memory ran out. */
+bool addJobvmHosts(tqInfo *info, const std::set<std::string> &used) {
+    if (!qgEnabled() || !jobvmTabReady) return true;
+    sTab cursor;
+    for (hEnt *e = h_firstEnt_(&jobvmHostsTab, &cursor); e; e = h_nextEnt_(&cursor)) {
+        auto *cluster = (hostInfo *)e->hData;
+        if (!cluster || used.count(lower(cluster->hostName))) continue;
+        hostInfoEnt rec;
+        memset(&rec, 0, sizeof rec);
+        initHostInfo(&rec);
+        const int n = info->numIndx;
+        std::vector<float> sched((size_t)(n > 0 ? n : 0)), stop((size_t)(n > 0 ? n : 0));
+        if (n > 0) getThresh(info, nullptr, sched.data(), stop.data(), nullptr, nullptr, nullptr);
+        rec.nIdx = n > 0 ? n : 0;
+        rec.loadSched = n > 0 ? sched.data() : nullptr;
+        rec.loadStop = n > 0 ? stop.data() : nullptr;
+        rec.hostName = cluster->hostName;
+        rec.maxJobs = -1;
+        rec.cpuFactor = cluster->cpuFactor;
+        if (!addHost(&rec, cluster, 0)) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kHosts, "qg_addJobvmHost");
+            tvqerrno = TVQE_NO_MEM;
+            return false;
+        }
+    }
+    return true;
 }
 
 int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int options) {
@@ -322,6 +403,11 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
         const char *nameVal = k.val(H_NAME);
         if (!nameVal) continue;
         const std::string rowName = nameVal;
+        if (isJobvmHost(nameVal)) {
+            warn(LOG_WARNING, "%s: File %s at line %d: jobvm <%s> cannot be specified. Ignoring line.",
+                 kHosts, file, *lineNum, nameVal);
+            continue;
+        }
         const bool isDefault = rowName == "default";
         int kind = 0;
         std::vector<std::string> names;      /* official names of the row */
@@ -395,7 +481,8 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
             targets.push_back({nullptr, true});
         } else if (isDefault || needToAddVNode) {
             for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
-                if (cConf.hosts[i].isServer == 1) targets.push_back({&cConf.hosts[i], false});
+                if (cConf.hosts[i].isServer == 1 && !isJobvmHost(cConf.hosts[i].hostName))
+                    targets.push_back({&cConf.hosts[i], false});
             needToAddVNode = false;
         } else if (kind) {
             for (hostInfo *h : kindTargets)
@@ -447,12 +534,23 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
             result = 0;
             break;
         }
+        if (kind) {
+            thresholdEntry e;
+            e.name = const_cast<char *>(rowName.c_str());
+            e.host = rec;
+            if (predefinedThresholdTypeModel(&e, THRESH_ADD, nullptr, nullptr) < 0) {
+                result = 0;
+                break;
+            }
+        }
     }
     freekeyval(k.keys.data());
+    if (result && !addJobvmHosts(info, used)) result = 0;
     return result;
 }
 
-bool addHpart(const char *name, char *partHosts, char **names, int *shares, int n) {
+bool addHpart(const char *name, char *partHosts, const std::string &configured, char **names, int *shares,
+              int n) {
     if (numofhparts >= hpartsize) {
         int size = hpartsize > 0 ? hpartsize * 2 : 5;
         auto **grown = (hostPartInfoEnt **)realloc(hostparts, (size_t)size * sizeof(hostPartInfoEnt *));
@@ -462,13 +560,16 @@ bool addHpart(const char *name, char *partHosts, char **names, int *shares, int 
     }
     auto *p = (hostPartInfoEnt *)calloc(1, sizeof(hostPartInfoEnt));
     auto *u = (hostPartUserInfo *)calloc((size_t)n, sizeof(hostPartUserInfo));
-    if (!p || !u) {
+    char *config = strdup(configured.c_str());
+    if (!p || !u || !config) {
         free(p);
         free(u);
+        free(config);
         return noMem("addHpart", "calloc", (size_t)n * sizeof(hostPartUserInfo));
     }
     snprintf(p->hostPart, sizeof p->hostPart, "%s", name);
     p->hostList = partHosts;
+    p->configHosts = config;
     p->numUsers = n;
     p->users = u;
     for (int i = 0; i < n; i++) {
@@ -575,6 +676,7 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
     }
 
     std::string hostsText = keys[1].val && *keys[1].val ? keys[1].val : "all";
+    std::string configured = hostsText;
     if (hostsText.find('~') != std::string::npos && !(options & CONF_NO_EXPAND)) {
         char *resolved = nullptr;
         tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is '%s'", name,
@@ -618,10 +720,21 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
         }
         partHosts = strdup(hostsText.c_str());
         if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
+        configured = "all";
     } else {
         partHosts = parseGroups(hostsText.c_str(), file, &at, " in section Hostpartition ending",
                                 MEMBERS_PART_HOSTS, options, nullptr);
-        if (!partHosts && tvqerrno == TVQE_NO_MEM) return 0;
+        if (!partHosts && tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kPart, "parseGroups");
+            return 0;
+        }
+        if (!partHosts && numofhgroups + numofhparts >= MAX_GROUPS) {
+            warn(LOG_ERR,
+                 "do_hPartition: Number of host group and host partition <%d> is equal to or greater than "
+                 "MAX_GROUPS <%d>; ignoring host partition <%s>",
+                 numofhgroups + numofhparts, MAX_GROUPS, name);
+            return 0;
+        }
     }
 
     const char *sharesText = keys[2].val;
@@ -660,7 +773,7 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
              kPart, file, at);
         return 0;
     }
-    bool ok = addHpart(name, partHosts, names, shares, n);
+    bool ok = addHpart(name, partHosts, configured, names, shares, n);
     if (!ok) {
         for (int i = 0; i < n; i++)
             free(names[i]);
@@ -677,8 +790,10 @@ void freeHpart(hostPartInfoEnt *p, int deep) {
             free(p->users[i].user);
         free(p->users);
         free(p->hostList);
+        free(p->configHosts);
         p->users = nullptr;
         p->hostList = nullptr;
+        p->configHosts = nullptr;
     }
 }
 
@@ -739,6 +854,10 @@ struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf 
     sConf = sharedConf{};
     assignHostDefaultValue(nullptr, 1);
     tvq_defHostLimits = {0, CONF_INFINIT_INT, CONF_INFINIT_FLOAT};
+    haveCondHG = 0;
+    initCU_info();
+    freeJobvmHostsTab();
+    if (qgEnabled() && cc) initJobvmHostsTab(cc);
     if (!info) {
         tq_syslog(LOG_ERR, "%s: %s is Null", kReader, "tqinfo");
         tvqerrno = TVQE_CONF_FATAL;
@@ -802,12 +921,18 @@ struct hostConf *readHosts(tqConf *conf, tqInfo *info, int options, clusterConf 
         int rc = 1;
         if (strcasecmp(section.c_str(), "host") == 0) {
             int opts = hostSections++ ? options | CONF_NEXT_HOST_SECTION : options;
+            tvqconf::Stopwatch watch;
             rc = doHosts(conf, file, &lineNum, &copy, opts);
+            watch.report("tvq_readhost/do_Hosts");
             if (rc) hostRead = true;
         } else if (strcasecmp(section.c_str(), "hostgroup") == 0) {
+            tvqconf::Stopwatch watch;
             rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options);
+            watch.report("tvq_readhost/do_Groups");
         } else if (strcasecmp(section.c_str(), "computeunit") == 0) {
+            tvqconf::Stopwatch watch;
             rc = do_Groups(hostgroups, conf, file, &lineNum, &numofhgroups, options | CONF_CU_SECTION);
+            watch.report("tvq_readhost/do_CUs");
         } else if (strcasecmp(section.c_str(), "hostpartition") == 0) {
             rc = doHPartition(conf, file, &lineNum, options);
         } else {
@@ -1066,4 +1191,203 @@ int assignHostDefaultValue(struct hostInfoEnt *h, int keep) {
         return -1;
     }
     return 0;
+}
+
+void setUJLtoDefHost(int value) {
+    tvq_defHostLimits.userJobLimit = value;
+}
+
+namespace {
+
+std::vector<ptileEntry> pTile4HostType;
+std::vector<ptileEntry> pTile4HostModel;
+std::vector<thresholdEntry> thresholds4TypeAndModel;
+
+bool ptileValueOk(int value) {
+    return value >= 1 && value < CONF_INFINIT_INT;
+}
+
+void clearPtiles(std::vector<ptileEntry> &table) {
+    for (ptileEntry &e : table)
+        free(e.name);
+    table.clear();
+}
+
+int addPtile(std::vector<ptileEntry> &table, size_t cap, const ptileEntry *entry) {
+    if (!entry->name || !ptileValueOk(entry->value) || table.size() >= cap) return 0;
+    ptileEntry e;
+    e.name = strdup(entry->name);
+    if (!e.name) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    e.value = entry->value;
+    table.push_back(e);
+    return 0;
+}
+
+bool nearly(float a, float b) {
+    return fabsf(a - b) < 0.0001f;
+}
+
+/* The markers of a merged record: -2 keeps the other value, -3.0 of a
+ * threshold stands for no threshold in the other direction. */
+void resolveMarkers(hostInfoEnt *h) {
+    if (h->maxJobs == -2) h->maxJobs = CONF_INFINIT_INT;
+    if (h->userJobLimit == -2) h->userJobLimit = CONF_INFINIT_INT;
+    if (nearly(h->exitRate, -2.0f)) h->exitRate = CONF_INFINIT_FLOAT;
+    for (float *arr : {h->loadSched, h->loadStop})
+        for (int i = 0; arr && i < h->nIdx; i++) {
+            if (nearly(arr[i], -2.0f))
+                arr[i] = CONF_INFINIT_FLOAT;
+            else if (nearly(arr[i], -3.0f))
+                arr[i] = -CONF_INFINIT_FLOAT;
+        }
+}
+
+int addThreshold(const thresholdEntry *entry) {
+    if (thresholds4TypeAndModel.size() >= THRESH_MAX_TYPES_MODELS) return 0;
+    thresholdEntry e;
+    memset(&e, 0, sizeof e);
+    initHostInfo(&e.host);
+    e.name = strdup(entry->name ? entry->name : "");
+    if (!e.name) {
+        noMem("predefinedThresholdTypeModel", "malloc", entry->name ? strlen(entry->name) + 1 : 1);
+        return -1;
+    }
+    if (copyHostInfo(&e.host, &entry->host) < 0) {
+        free(e.name);
+        return -1;
+    }
+    thresholds4TypeAndModel.push_back(e);
+    return 0;
+}
+
+} // namespace
+
+int handlePredefinedPtile(struct ptileEntry *entry, int action, int bits) {
+    static const char func[] = "handlePredefinedPtile";
+    std::vector<ptileEntry> &table = bits & HOST_ROW_TYPE ? pTile4HostType : pTile4HostModel;
+    const size_t cap = bits & HOST_ROW_TYPE ? PTILE_MAX_TYPES : PTILE_MAX_MODELS;
+    const bool any = bits & (HOST_ROW_TYPE | HOST_ROW_MODEL);
+    try {
+        switch (action) {
+        case PTILE_ADD:
+            if (any && entry) addPtile(table, cap, entry);
+            break;
+        case PTILE_COPY:
+            if (any && entry) {
+                auto *list = (ptileEntry *)calloc(table.size() + 1, sizeof(ptileEntry));
+                if (!list) {
+                    noMem(func, "calloc", (table.size() + 1) * sizeof(ptileEntry));
+                    break;
+                }
+                for (size_t i = 0; i < table.size(); i++) {
+                    list[i].name = strdup(table[i].name);
+                    list[i].value = table[i].value;
+                }
+                entry->list = list;
+            }
+            break;
+        case PTILE_CLEAR:
+            if (bits & HOST_ROW_TYPE) clearPtiles(pTile4HostType);
+            if (bits & HOST_ROW_MODEL) clearPtiles(pTile4HostModel);
+            break;
+        case PTILE_UPDATE: {
+            if (!any || !entry || !entry->name) break;
+            size_t i = 0;
+            while (i < table.size() && strcmp(table[i].name, entry->name) != 0)
+                i++;
+            if (i == table.size()) {
+                addPtile(table, cap, entry);
+            } else if (ptileValueOk(entry->value)) {
+                table[i].value = entry->value;
+            } else {
+                free(table[i].name);
+                table.erase(table.begin() + (long)i);
+            }
+            break;
+        }
+        default: tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action); return 0;
+        }
+    } catch (const std::bad_alloc &) {
+        tvqerrno = TVQE_NO_MEM;
+    }
+    return (int)(bits & HOST_ROW_MODEL ? pTile4HostModel.size() : pTile4HostType.size());
+}
+
+int predefinedThresholdTypeModel(struct thresholdEntry *entry, int action, const char *typeName,
+                                 const char *modelName) {
+    static const char func[] = "predefinedThresholdTypeModel";
+    try {
+        switch (action) {
+        case THRESH_ADD: return entry ? addThreshold(entry) : -1;
+        case THRESH_FIND:
+            for (int i = (int)thresholds4TypeAndModel.size() - 1; entry && i >= 0; i--) {
+                const thresholdEntry &e = thresholds4TypeAndModel[(size_t)i];
+                if ((typeName && strcmp(e.name, typeName) == 0) ||
+                    (modelName && strcmp(e.name, modelName) == 0)) {
+                    entry->name = strdup(e.name);
+                    initHostInfo(&entry->host);
+                    if (!entry->name || copyHostInfo(&entry->host, &e.host) < 0) {
+                        free(entry->name);
+                        entry->name = nullptr;
+                        noMem(func, "malloc", strlen(e.name) + 1);
+                        return -1;
+                    }
+                    return i;
+                }
+            }
+            return -1;
+        case THRESH_CLEAR:
+            for (thresholdEntry &e : thresholds4TypeAndModel) {
+                free(e.name);
+                freeHostInfo(&e.host);
+            }
+            thresholds4TypeAndModel.clear();
+            return 0;
+        case THRESH_MERGE: {
+            if (!entry || !entry->name) return -1;
+            for (thresholdEntry &e : thresholds4TypeAndModel) {
+                if (strcmp(e.name, entry->name) != 0) continue;
+                hostInfoEnt &to = e.host;
+                const hostInfoEnt &from = entry->host;
+                if (from.maxJobs != -2) to.maxJobs = from.maxJobs;
+                if (from.userJobLimit != -2) to.userJobLimit = from.userJobLimit;
+                if (!nearly(from.exitRate, -2.0f)) to.exitRate = from.exitRate;
+                const int n = std::min(to.nIdx, from.nIdx);
+                for (int i = 0; i < n; i++) {
+                    if (to.loadSched && from.loadSched && !nearly(from.loadSched[i], -2.0f) &&
+                        !nearly(from.loadSched[i], -3.0f))
+                        to.loadSched[i] = from.loadSched[i];
+                    if (to.loadStop && from.loadStop && !nearly(from.loadStop[i], -2.0f) &&
+                        !nearly(from.loadStop[i], -3.0f))
+                        to.loadStop[i] = from.loadStop[i];
+                }
+                return 0;
+            }
+            resolveMarkers(&entry->host);
+            return addThreshold(entry);
+        }
+        case THRESH_COUNT: return (int)thresholds4TypeAndModel.size();
+        default: tq_syslog(LOG_DEBUG, "%s:Bad action(%d), ignored.", func, action); return -1;
+        }
+    } catch (const std::bad_alloc &) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+}
+
+int isJobvmHost(const char *name) {
+    return name && qgEnabled() && jobvmTabReady && h_getEnt_(&jobvmHostsTab, name) != nullptr;
+}
+
+int absoluteRunLimit = 0;
+
+int isAbsoluteRunLimitSet(void) {
+    return absoluteRunLimit;
+}
+
+void updateClusterConf(struct clusterConf *cc) {
+    cConf = cc ? *cc : clusterConf{};
 }

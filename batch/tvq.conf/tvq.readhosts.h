@@ -73,5 +73,64 @@ float getMaxJERfromDefHost(void);
  * the default record is copied into h.  0, or -1 (no default record, or
  * memory). */
 int assignHostDefaultValue(struct hostInfoEnt *h, int keep);
+/* Sets the JL/U value kept for the default row. */
+void setUJLtoDefHost(int value);
+
+/* ---- MXJ values and thresholds of host type and model rows ---- */
+
+#define PTILE_MAX_TYPES 128
+#define PTILE_MAX_MODELS 1026
+#define THRESH_MAX_TYPES_MODELS 1154
+
+/* Actions of handlePredefinedPtile. */
+#define PTILE_ADD 1     /* add {copy of name, value} when 1 <= value < INT_MAX */
+#define PTILE_COPY 2    /* a new copy of the table into entry->list */
+#define PTILE_CLEAR 4   /* empty the table (both with both bits) */
+#define PTILE_UPDATE 16 /* update, remove (value out of range) or add */
+
+/* An MXJ value recorded for a host type or model.  For PTILE_COPY the
+ * caller passes an entry whose list receives a new array of the table's
+ * entries, names copied; the caller frees each name and the array. */
+struct ptileEntry {
+    union {
+        char *name;
+        struct ptileEntry *list;
+    };
+    int value;
+};
+/* Works on the type table (bits HOST_ROW_TYPE) or else the model table
+ * (HOST_ROW_MODEL).  The number of entries of the model table when
+ * HOST_ROW_MODEL is set, else of the type table. */
+int handlePredefinedPtile(struct ptileEntry *entry, int action, int bits);
+
+/* Actions of predefinedThresholdTypeModel. */
+#define THRESH_ADD 1   /* add {copy of name, deep copy of host} */
+#define THRESH_FIND 2  /* the last entry of the type or model name, copied into entry */
+#define THRESH_CLEAR 3 /* free every entry */
+#define THRESH_MERGE 4 /* merge into the entry of the name, or add with markers resolved */
+#define THRESH_COUNT 5 /* the number of entries */
+
+/* The host record of a type or model row, under the row's HOST_NAME. */
+struct thresholdEntry {
+    char *name;
+    struct hostInfoEnt host;
+};
+/* FIND: the index found, -1 when none (entry gets copies the caller
+ * frees).  ADD, MERGE: 0, or -1 with tvqerrno TVQE_NO_MEM.  CLEAR: 0.
+ * COUNT: the count.  Another action: -1. */
+int predefinedThresholdTypeModel(struct thresholdEntry *entry, int action, const char *typeName,
+                                 const char *modelName);
+
+/* Non-zero when the adaptive-cluster hook answers yes and the cluster
+ * file gives the host the resource "jobvm" (known from the last
+ * tvq_readhost). */
+int isJobvmHost(const char *name);
+
+/* Replaces the readers' copy of the cluster configuration (NULL clears
+ * it); the caller keeps the arrays alive. */
+void updateClusterConf(struct clusterConf *cc);
+/* Non-zero when run limits are taken as absolute (nothing here sets it). */
+extern int absoluteRunLimit;
+int isAbsoluteRunLimitSet(void);
 
 #endif

@@ -464,31 +464,6 @@ bool prepareResult() {
     return true;
 }
 
-/* Real, user and system time of a step, logged at timing level 2. */
-struct Stopwatch {
-    bool on = timinglevel >= 2;
-    struct timespec t0 {};
-    struct rusage r0 {};
-    Stopwatch() {
-        if (!on) return;
-        clock_gettime(CLOCK_MONOTONIC, &t0);
-        getrusage(RUSAGE_SELF, &r0);
-    }
-    static double ms(const struct timeval &a, const struct timeval &b) {
-        return (double)(b.tv_sec - a.tv_sec) * 1000.0 + (double)(b.tv_usec - a.tv_usec) / 1000.0;
-    }
-    void report(const char *label) const {
-        if (!on) return;
-        struct timespec t1 {};
-        struct rusage r1 {};
-        clock_gettime(CLOCK_MONOTONIC, &t1);
-        getrusage(RUSAGE_SELF, &r1);
-        double real = (double)(t1.tv_sec - t0.tv_sec) * 1000.0 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e6;
-        tq_syslog(LOG_NOTICE, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", timinglevel, label, real,
-                  ms(r0.ru_utime, r1.ru_utime), ms(r0.ru_stime, r1.ru_stime));
-    }
-};
-
 struct userConf *readUsers(struct tqConf *conf, int options, struct clusterConf *cc, struct sharedConf *sc) {
     tvqerrno = 0;
     if (!conf) {
@@ -534,7 +509,7 @@ struct userConf *readUsers(struct tqConf *conf, int options, struct clusterConf 
         if (strcasecmp(section.c_str(), "user") == 0) {
             rc = doUsers(conf, &lineNum, options);
         } else if (strcasecmp(section.c_str(), "usergroup") == 0) {
-            Stopwatch watch;
+            tvqconf::Stopwatch watch;
             if (!do_Groups(usergroups, conf, file, &lineNum, &numofugroups, options) &&
                 tvqerrno == TVQE_NO_MEM)
                 rc = -1;

@@ -41,6 +41,7 @@ struct hostPartInfoEnt {
     char *hostList;
     int numUsers;
     struct hostPartUserInfo *users;
+    char *configHosts; /* HOSTS as configured (not carried by the codec) */
 };
 
 struct hostPartInfoReply {

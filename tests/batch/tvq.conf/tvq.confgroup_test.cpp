@@ -12,6 +12,7 @@
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
+#include "tests/batch/tvq.conf/paramfile.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -180,6 +181,13 @@ TEST(Groups, FreeReleasesEveryField) {
     h_addEnt_(&factors, "MEM", nullptr)->hData = (int *)f;
     h_freeTab_(&factors, freeApsFactor);
     freeApsFactor(nullptr);
+}
+
+TEST(Groups, SamplePeriodComesFromTheLoadedParameters) {
+    EXPECT_EQ(getSchMetricsSamplePeriod(), 60);
+    tqtest::ParamFile f("Begin Parameters\nSCHED_METRIC_SAMPLE_PERIOD = 90\nEnd Parameters\n");
+    ASSERT_NE(f.read(), nullptr);
+    EXPECT_EQ(getSchMetricsSamplePeriod(), 90);
 }
 
 TEST(Names, ClusterNames) {

@@ -163,7 +163,8 @@ TEST(SpoolDir, Forms) {
         {"%U/spool", 0, "%U/spool"},     {"%X/spool", -1, nullptr},
         {"relative", -1, nullptr},       {"\\\\server\\share", 0, nullptr},
         {"D:\\spool", 0, nullptr},       {"/unix|\\\\server\\share", 0, nullptr},
-        {"%H|%U", 0, nullptr},           {"/unix|1:\\x", -1, nullptr},
+        {"%H|%U", -1, nullptr},          {"/unix|1:\\x", -1, nullptr},
+        {"%H|D:\\x", 0, nullptr},        {"%H", 0, "%H"},
         {"/unix|ab", -1, nullptr},       {"rel|D:\\x", -1, nullptr},
         {"/a|/b|/c", -1, nullptr},       {"", 0, nullptr},
     };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
+#include "batch/tvq.conf/tvq.confenv.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -369,6 +371,7 @@ TEST(HostPartition, Accepted) {
     ASSERT_NE(hc, nullptr);
     ASSERT_EQ(hc->nHparts, 1);
     EXPECT_STREQ(hc->hpartList[0].hostList, "all");
+    EXPECT_STREQ(hc->hpartList[0].configHosts, "all");
     ASSERT_EQ(hc->hpartList[0].numUsers, 1);
     /* No USER_SHARES: one entry for "default" with one share. */
     EXPECT_STREQ(hc->hpartList[0].users[0].user, "default");
@@ -382,6 +385,13 @@ TEST(HostPartition, Accepted) {
     std::string second = hc->hpartList[1].hostList;
     EXPECT_TRUE(second == "hostA hostB" || second == "hostB hostA") << second;
     EXPECT_EQ(hc->hpartList[1].users[0].v2, 3);
+
+    /* The configured text is kept as written, before '~' exclusions. */
+    hc = r.read(kHosts + partition("p1", "all ~hostC"));
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHparts, 1);
+    EXPECT_STREQ(hc->hpartList[0].configHosts, "all ~hostC");
+    EXPECT_EQ(std::string(hc->hpartList[0].hostList).find("hostC"), std::string::npos);
 }
 
 TEST(HostPartition, HostsOfAnAllPartitionAreTaken) {
@@ -437,6 +447,196 @@ TEST(HostRecord, CopyIsDeep) {
     EXPECT_FLOAT_EQ(dst.loadStop[1], 4);
     freeHostInfo(&dst);
     EXPECT_EQ(dst.hostName, nullptr);
+}
+
+/* name -> value of the type (or model) table. */
+std::map<std::string, int> ptiles(int bits) {
+    ptileEntry e{};
+    int n = handlePredefinedPtile(&e, PTILE_COPY, bits);
+    std::map<std::string, int> m;
+    for (int i = 0; e.list && i < n; i++) {
+        m[e.list[i].name] = e.list[i].value;
+        free(e.list[i].name);
+    }
+    free(e.list);
+    return m;
+}
+
+TEST(HostSection, TypeAndModelRowsAreRemembered) {
+    Reader r;
+    hostConf *hc = r.read(kHeader + "linux 6 2 ()\nx86 ! () ()\npower 5 () 0.7\nhostA 3 () ()\nEnd Host\n");
+    ASSERT_NE(hc, nullptr);
+    /* MXJ of type and model rows only, and only real slot counts. */
+    EXPECT_EQ(ptiles(HOST_ROW_TYPE), (std::map<std::string, int>{{"linux", 6}}));
+    EXPECT_EQ(ptiles(HOST_ROW_MODEL), (std::map<std::string, int>{{"power", 5}}));
+    /* The row's record is kept under its HOST_NAME, found by type or model. */
+    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 3);
+    thresholdEntry t{};
+    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "aix", "power"), 2);
+    EXPECT_STREQ(t.name, "power");
+    EXPECT_EQ(t.host.maxJobs, 5);
+    ASSERT_EQ(t.host.nIdx, 11);
+    EXPECT_FLOAT_EQ(t.host.loadSched[1], 0.7f);
+    free(t.name);
+    freeHostInfo(&t.host);
+    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "linux", nullptr), 0);
+    EXPECT_EQ(t.host.userJobLimit, 2);
+    free(t.name);
+    freeHostInfo(&t.host);
+    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, nullptr, "nosuch"), -1);
+    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_CLEAR, nullptr, nullptr), 0);
+    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 0);
+}
+
+TEST(PredefinedPtile, Actions) {
+    struct Step {
+        int action;
+        const char *name;
+        int value;
+        int bits;
+        std::map<std::string, int> types, models;
+    } steps[] = {
+        {PTILE_ADD, "linux", 4, HOST_ROW_TYPE, {{"linux", 4}}, {}},
+        {PTILE_ADD, "aix", 0, HOST_ROW_TYPE, {{"linux", 4}}, {}},
+        {PTILE_ADD, "aix", 2147483647, HOST_ROW_TYPE, {{"linux", 4}}, {}},
+        {PTILE_ADD, "x86", 8, HOST_ROW_MODEL, {{"linux", 4}}, {{"x86", 8}}},
+        {PTILE_UPDATE, "linux", 9, HOST_ROW_TYPE, {{"linux", 9}}, {{"x86", 8}}},
+        {PTILE_UPDATE, "aix", 1, HOST_ROW_TYPE, {{"linux", 9}, {"aix", 1}}, {{"x86", 8}}},
+        {PTILE_UPDATE, "linux", 0, HOST_ROW_TYPE, {{"aix", 1}}, {{"x86", 8}}},
+        {PTILE_CLEAR, nullptr, 0, HOST_ROW_TYPE | HOST_ROW_MODEL, {}, {}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::to_string(s.action) + " " + (s.name ? s.name : "") + " " + std::to_string(s.value));
+        ptileEntry e{};
+        e.name = (char *)s.name;
+        e.value = s.value;
+        int n = handlePredefinedPtile(&e, s.action, s.bits);
+        EXPECT_EQ(n, (int)(s.bits & HOST_ROW_MODEL ? s.models.size() : s.types.size()));
+        EXPECT_EQ(ptiles(HOST_ROW_TYPE), s.types);
+        EXPECT_EQ(ptiles(HOST_ROW_MODEL), s.models);
+    }
+    LogCapture log;
+    ptileEntry e{};
+    EXPECT_EQ(handlePredefinedPtile(&e, 3, HOST_ROW_TYPE), 0);
+    EXPECT_TRUE(log.has("handlePredefinedPtile:Bad action(3), ignored.")) << log.text();
+}
+
+TEST(PredefinedThreshold, MergeKeepsValuesBehindMarkers) {
+    float sched[3] = {1.0f, 2.0f, 3.0f}, stop[3] = {4.0f, 5.0f, 6.0f};
+    thresholdEntry e{};
+    e.name = (char *)"linux";
+    initHostInfo(&e.host);
+    e.host.maxJobs = 4;
+    e.host.userJobLimit = 2;
+    e.host.exitRate = 1.5f;
+    e.host.nIdx = 3;
+    e.host.loadSched = sched;
+    e.host.loadStop = stop;
+    ASSERT_EQ(predefinedThresholdTypeModel(&e, THRESH_ADD, nullptr, nullptr), 0);
+
+    float msched[3] = {-2.0f, 7.0f, -3.0f}, mstop[3] = {8.0f, -2.0f, -3.0f};
+    thresholdEntry m{};
+    m.name = (char *)"linux";
+    initHostInfo(&m.host);
+    m.host.maxJobs = -2;
+    m.host.userJobLimit = 9;
+    m.host.exitRate = -2.0f;
+    m.host.nIdx = 3;
+    m.host.loadSched = msched;
+    m.host.loadStop = mstop;
+    ASSERT_EQ(predefinedThresholdTypeModel(&m, THRESH_MERGE, nullptr, nullptr), 0);
+    thresholdEntry got{};
+    ASSERT_EQ(predefinedThresholdTypeModel(&got, THRESH_FIND, "linux", nullptr), 0);
+    EXPECT_EQ(got.host.maxJobs, 4);
+    EXPECT_EQ(got.host.userJobLimit, 9);
+    EXPECT_FLOAT_EQ(got.host.exitRate, 1.5f);
+    EXPECT_FLOAT_EQ(got.host.loadSched[0], 1.0f);
+    EXPECT_FLOAT_EQ(got.host.loadSched[1], 7.0f);
+    EXPECT_FLOAT_EQ(got.host.loadSched[2], 3.0f);
+    EXPECT_FLOAT_EQ(got.host.loadStop[0], 8.0f);
+    EXPECT_FLOAT_EQ(got.host.loadStop[1], 5.0f);
+    free(got.name);
+    freeHostInfo(&got.host);
+
+    /* A merge for a new name resolves the markers and adds the record. */
+    m.name = (char *)"aix";
+    ASSERT_EQ(predefinedThresholdTypeModel(&m, THRESH_MERGE, nullptr, nullptr), 0);
+    ASSERT_EQ(predefinedThresholdTypeModel(&got, THRESH_FIND, nullptr, "aix"), 1);
+    EXPECT_EQ(got.host.maxJobs, 2147483647);
+    EXPECT_FLOAT_EQ(got.host.exitRate, 2147483648.0f);
+    EXPECT_FLOAT_EQ(got.host.loadSched[0], 2147483648.0f);
+    EXPECT_FLOAT_EQ(got.host.loadSched[2], -2147483648.0f);
+    EXPECT_FLOAT_EQ(got.host.loadStop[1], 2147483648.0f);
+    free(got.name);
+    freeHostInfo(&got.host);
+
+    LogCapture log;
+    EXPECT_EQ(predefinedThresholdTypeModel(&got, 6, nullptr, nullptr), -1);
+    EXPECT_TRUE(log.has("predefinedThresholdTypeModel:Bad action(6), ignored."));
+    predefinedThresholdTypeModel(nullptr, THRESH_CLEAR, nullptr, nullptr);
+}
+
+int qgOn() {
+    return 1;
+}
+
+TEST(HostSection, JobVirtualMachineHosts) {
+    Reader r(
+        {{"hostA", "linux", "x86", 1, 0}, {"vm1", "linux", "x86", 1, 0}, {"hostB", "linux", "x86", 1, 0}});
+    char jobvm[] = "jobvm";
+    char *res[] = {jobvm};
+    r.cluster[1].nRes = 1;
+    r.cluster[1].resources = res;
+    r.cluster[1].cpuFactor = 3.5f;
+    struct Hook {
+        Hook() { setQgConfEnabledFunc(qgOn); }
+        ~Hook() { setQgConfEnabledFunc(nullptr); }
+    } hook;
+    LogCapture log;
+    hostConf *hc = r.read(kHeader + "vm1 5 () ()\ndefault 4 () ()\nEnd Host\n" +
+                          "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg1 (hostA vm1)\nEnd HostGroup\n");
+    ASSERT_NE(hc, nullptr);
+    ASSERT_EQ(hc->nHgroups, 1);
+    EXPECT_STREQ(hc->hgroupList[0].groupMember, "hostA");
+    EXPECT_TRUE(log.has("check_if_member_is_a_jobvm: File ")) << log.text();
+    EXPECT_TRUE(log.has("do_Hosts: File ")) << log.text();
+    EXPECT_TRUE(log.has("jobvm <vm1> cannot be specified. Ignoring line.")) << log.text();
+    EXPECT_EQ(log.level("jobvm <vm1> cannot be specified"), LOG_WARNING);
+    EXPECT_TRUE(isJobvmHost("vm1"));
+    EXPECT_FALSE(isJobvmHost("hostA"));
+    /* The default row leaves the job VM host out; the section's end adds
+     * it with no slots and no thresholds. */
+    EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"hostA", 4}, {"hostB", 4}, {"vm1", -1}}));
+    const hostInfoEnt *v = find(hc, "vm1");
+    EXPECT_FLOAT_EQ(v->cpuFactor, 3.5f);
+    ASSERT_EQ(v->nIdx, 11);
+    EXPECT_FLOAT_EQ(v->loadSched[0], 2147483648.0f);
+}
+
+TEST(HostsConfFile, SectionsAreTimedAtTimingLevelTwo) {
+    Reader r;
+    timinglevel = 2;
+    LogCapture log;
+    hostConf *hc = r.read(kHeader + "default 4 () ()\nEnd Host\n" +
+                          "Begin HostGroup\nGROUP_NAME GROUP_MEMBER\nhg1 (hostA)\nEnd HostGroup\n");
+    timinglevel = 0;
+    ASSERT_NE(hc, nullptr);
+    for (const char *label : {"L2 tvq_readhost/do_Hosts rtime ", "L2 tvq_readhost/do_Groups rtime "}) {
+        EXPECT_TRUE(log.has(label)) << log.text();
+        EXPECT_EQ(log.level(label), LOG_NOTICE);
+    }
+}
+
+TEST(HostsConfFile, ClusterCopyAndRunLimitFlag) {
+    Reader r;
+    EXPECT_EQ(isAbsoluteRunLimitSet(), 0);
+    updateClusterConf(&r.cc);
+    EXPECT_EQ(cConf.hosts, r.cc.hosts);
+    EXPECT_EQ(cConf.numHosts, 4);
+    updateClusterConf(nullptr);
+    EXPECT_EQ(cConf.hosts, nullptr);
+    setUJLtoDefHost(7);
+    EXPECT_EQ(tvq_defHostLimits.userJobLimit, 7);
 }
 
 } // namespace
