@@ -11,6 +11,7 @@
 #include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 namespace {
 
@@ -186,6 +187,33 @@ TEST(ArrayRange, OneBlockThatCopiesAndReleasesOnItsOwn) {
     EXPECT_EQ(noneCopy.indexRangeCnt, 0);
     EXPECT_EQ(noneCopy.indexRangeStart, nullptr);
     EXPECT_EQ(copyArrayRange(nullptr, &none), -1);
+}
+
+TEST(RsvFinish, ReleaseClearsWhatItFreesAndKeepsTheNumbers) {
+    struct rsvFinishLog m = {};
+    m.rsvReqTime = 1700000000;
+    m.uid = 42;
+    m.duration = 60;
+    m.numReses = 2;
+    m.alloc = static_cast<struct rsvFinishAlloc *>(calloc(2, sizeof *m.alloc));
+    m.alloc[0].resName = strdup("h1");
+    m.alloc[1].resName = strdup("h2");
+    m.rsvId = strdup("r1");
+    m.name = strdup("n");
+    m.timeWindow = strdup("");
+    m.creator = strdup("amy");
+    m.rsvUnit = strdup("slot");
+    m.users = strdup("amy zed");
+    freeRsvFinishLog(&m);
+    for (char *p : {m.rsvId, m.name, m.timeWindow, m.creator, m.rsvUnit, m.users})
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(m.alloc, nullptr);
+    EXPECT_EQ(m.rsvReqTime, 1700000000);
+    EXPECT_EQ(m.uid, 42);
+    EXPECT_EQ(m.duration, 60);
+    EXPECT_EQ(m.numReses, 2);
+    freeRsvFinishLog(&m); /* releases nothing a second time */
+    freeRsvFinishLog(nullptr);
 }
 
 } // namespace
