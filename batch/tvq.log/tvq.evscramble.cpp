@@ -179,7 +179,14 @@ int tvq_puteventrec_encrypt(FILE *fp, struct logRec *rec) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "fopen", path.c_str());
         return fail(TVQE_SYS_CALL);
     }
-    int written = tvqlog::putKeywordAndBody(tmp, rec);
+    bool keywordFailed = false;
+    int written = tvqlog::putKeywordAndBody(tmp, rec, &keywordFailed);
+    if (keywordFailed) {
+        tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "fprintf", path.c_str());
+        fclose(tmp);
+        unlink(path.c_str());
+        return fail(TVQE_SYS_CALL);
+    }
     int bodyErr = written == 0 ? 0 : tvqerrno;
     std::string line;
     bool readBack = fflush(tmp) == 0 && fseek(tmp, 0, SEEK_SET) == 0;
