@@ -235,13 +235,13 @@ bool Body::ints(std::initializer_list<int *> vs, Label names) {
     return ok;
 }
 
-bool Body::count(int *v, Label names, int minElem, int minCount) {
+bool Body::count(int *v, Label names, int minElem, int minCount, int scanned) {
     const char *start = cur_;
-    if (!i32(v, names)) return false;
+    if (!i32(v, names, scanned)) return false;
     size_t left = this->left();
     if (*v < minCount || (minElem > 0 && (size_t)*v > left / (size_t)minElem)) {
         *v = 0;
-        return badNumber(start, 1, names);
+        return badNumber(start, scanned + 1, names);
     }
     return true;
 }

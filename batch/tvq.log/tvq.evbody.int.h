@@ -119,8 +119,9 @@ class Body {
     bool fixed(char *out, size_t size, const char *name, bool nonEmpty = false);
     /* A count of list elements: negative, or more than the rest of the line
      * can hold at minElem characters an element, fails with TVQE_EVENT_FORMAT
-     * at place 2; so does 0 when minCount is 1. */
-    bool count(int *v, Label names, int minElem, int minCount = 0);
+     * at the place after it; so does 0 when minCount is 1.  scanned is
+     * the number of values of its group read before it. */
+    bool count(int *v, Label names, int minElem, int minCount = 0, int scanned = 0);
     /* An array of n zeroed elements, or false with TVQE_NO_MEM. */
     template <typename T> bool array(T **out, int n) {
         *out = nullptr;

@@ -68,10 +68,12 @@ bool arrayJob(Body &b, struct jobArrayID *j, const char *list, int i) {
     std::string head = indexed((pre + ".baseID " + pre + ".arrayIndex.indexRangeCnt").c_str(), i);
     struct jobArrayIndex *x = &j->arrayIndex;
     int n;
+    /* baseID and the range count are one group: a missing count is the
+     * second value of the group, at the group's column. */
     b.startScan();
-    bool ok = b.i32(&j->baseID, head.c_str());
+    bool ok = b.i32(&j->baseID, head.c_str()) && b.count(&n, head.c_str(), kRangeChars, 0, 1);
     b.endScan();
-    if (!ok || !b.count(&n, head.c_str(), kRangeChars)) return false;
+    if (!ok) return false;
     if (!b.array(&x->indexRangeStart, n) || !b.array(&x->indexRangeEnd, n) || !b.array(&x->indexRangeStep, n))
         return false;
     x->indexRangeCnt = n;

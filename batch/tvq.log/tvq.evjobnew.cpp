@@ -89,11 +89,13 @@ bool allocHosts(Body &b, struct jobNewLog *l) {
         return false;
     }
     l->allocHosts = h;
-    h->num = n;
-    for (int i = 0; i < n; i++)
-        if (!b.dup(&h->hosts[i], indexed("allocHosts[%d]", i).c_str()) ||
-            !b.i32(&h->slots[i], indexed("allocHosts->numSlots[%d]", i).c_str()))
-            return false;
+    /* Counted as each host name is stored: a list cut short holds only
+     * what was read. */
+    for (int i = 0; i < n; i++) {
+        if (!b.dup(&h->hosts[i], indexed("allocHosts[%d]", i).c_str())) return false;
+        h->num = i + 1;
+        if (!b.i32(&h->slots[i], indexed("allocHosts->numSlots[%d]", i).c_str())) return false;
+    }
     return true;
 }
 

@@ -130,8 +130,7 @@ bool allocHosts(Body &b, struct jobModLog *l) {
 bool stageIn(Body &b, struct jobModLog *l) {
     const char *countName = " data staging options nStinFile";
     int n;
-    if (!b.count(&n, countName, 3 * kMinString + 3 * kMinInt)) return false;
-    if (n < 1) return b.failAt(1, countName);
+    if (!b.count(&n, countName, 3 * kMinString + 3 * kMinInt, 1)) return false;
     if (!b.array(&l->stinFile, n)) return false;
     l->nStinFile = n;
     for (int i = 0; i < n; i++) {

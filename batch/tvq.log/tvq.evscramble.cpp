@@ -13,6 +13,7 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -86,16 +87,6 @@ FILE *scratchFile(std::string &path) {
 
 } // namespace
 
-int tvqEventHeaderKey(void) {
-    const char *v = getenv("TVQ_EVENT_SCRAMBLE_KEY");
-    if (v && *v) {
-        char *end = nullptr;
-        long long k = strtoll(v, &end, 10);
-        if (end != v && *end == '\0' && k >= INT32_MIN && k <= UINT32_MAX) return (int)(int64_t)k;
-    }
-    return TVQ_EVENT_HEADER_KEY;
-}
-
 int encryptRecord(char *text, int key) {
     if (text == nullptr || *text == '\0') {
         tq_syslog(LOG_DEBUG, "%s: no record need to be encrypted", "encryptRecord");
@@ -141,7 +132,7 @@ int decryptLine(char **linep, struct logRec *rec) {
     char *line = *linep;
     size_t word = strcspn(line, " ");
     if (word >= (size_t)HEADER_WORD_MAX) return fail(TVQE_EVENT_FORMAT);
-    decryptRecord(line + 1, tvqEventHeaderKey(), (int)word - 1);
+    decryptRecord(line + 1, TVQ_EVENT_HEADER_KEY, (int)word - 1);
     const char *p = line + 1;
     std::string text;
     if (!quoted(p, text, EVENT_VERSION_MAXLEN)) return fail(TVQE_EVENT_FORMAT);
@@ -160,6 +151,9 @@ int decryptLine(char **linep, struct logRec *rec) {
     decryptRecord(body, t, (int)rest);
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG2, "%s: line=%s", fn, body);
     tvqEventErrMsg[0] = '\0';
+    /* Columns of the body's details count from the plain keyword. */
+    tvqlog::lineStart = body;
+    tvqlog::lineLength = strlen(body);
     const char *q = body;
     if (!quoted(q, text, EVENT_TYPE_MAXLEN)) return fail(TVQE_EVENT_FORMAT);
     snprintf(tvqEventErrMsg, sizeof tvqEventErrMsg, "%s", text.c_str());
@@ -185,7 +179,14 @@ int tvq_puteventrec_encrypt(FILE *fp, struct logRec *rec) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "fopen", path.c_str());
         return fail(TVQE_SYS_CALL);
     }
-    int written = tvqlog::putKeywordAndBody(tmp, rec);
+    bool keywordFailed = false;
+    int written = tvqlog::putKeywordAndBody(tmp, rec, &keywordFailed);
+    if (keywordFailed) {
+        tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", fn, "fprintf", path.c_str());
+        fclose(tmp);
+        unlink(path.c_str());
+        return fail(TVQE_SYS_CALL);
+    }
     int bodyErr = written == 0 ? 0 : tvqerrno;
     std::string line;
     bool readBack = fflush(tmp) == 0 && fseek(tmp, 0, SEEK_SET) == 0;
@@ -222,7 +223,7 @@ int tvq_puteventrec_encrypt(FILE *fp, struct logRec *rec) {
     if (kept == nullptr) return fail(TVQE_NO_MEM);
     free(jscribedEventBuf);
     jscribedEventBuf = kept;
-    encryptRecord(header.data(), tvqEventHeaderKey());
+    encryptRecord(header.data(), TVQ_EVENT_HEADER_KEY);
     encryptRecord(line.data(), (int)(uint32_t)(uint64_t)rec->eventTime);
     if (fprintf(fp, "_%s %s\n", header.c_str(), line.c_str()) < 0 || fflush(fp) != 0)
         return fail(TVQE_SYS_CALL);

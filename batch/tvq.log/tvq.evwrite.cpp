@@ -188,7 +188,7 @@ namespace {
 
 /* The line of rec, with or without its version and time after the type
  * keyword.  0, or -1 with tvqerrno. */
-int writeRecordLine(FILE *fp, struct logRec *rec, bool header) {
+int writeRecordLine(FILE *fp, struct logRec *rec, bool header, bool *keywordFailed = nullptr) {
     if (fp == nullptr || rec == nullptr) return fail(TVQE_BAD_ARG);
     int type = rec->type;
     if (writesNothing(type)) {
@@ -208,7 +208,10 @@ int writeRecordLine(FILE *fp, struct logRec *rec, bool header) {
     memcpy(text, rec->version, len);
     text[len] = '\0';
     version = (float)strtod(text, nullptr);
-    if (fprintf(fp, "\"%s\"", name) < 0) return fail(TVQE_SYS_CALL);
+    if (fprintf(fp, "\"%s\"", name) < 0) {
+        if (keywordFailed != nullptr) *keywordFailed = true;
+        return fail(TVQE_SYS_CALL);
+    }
     if (header &&
         (tvqlog::putQuoted(fp, text) != 0 || fprintf(fp, " %d", (int)(uint32_t)(uint64_t)rec->eventTime) < 0))
         return fail(TVQE_SYS_CALL);
@@ -226,8 +229,9 @@ int tvq_puteventrec(FILE *fp, struct logRec *rec) {
     return writeRecordLine(fp, rec, true);
 }
 
-int tvqlog::putKeywordAndBody(FILE *fp, struct logRec *rec) {
-    return writeRecordLine(fp, rec, false);
+int tvqlog::putKeywordAndBody(FILE *fp, struct logRec *rec, bool *keywordFailed) {
+    if (keywordFailed != nullptr) *keywordFailed = false;
+    return writeRecordLine(fp, rec, false, keywordFailed);
 }
 
 int tvq_puteventrecRaw(FILE *fp, void *unused, const char *line) {

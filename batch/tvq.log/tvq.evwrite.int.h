@@ -14,8 +14,10 @@ namespace tvqlog {
 int hpcExtension();
 
 /* The record's line without its version and time: the quoted type keyword
- * and the body, as tvq_puteventrec writes them.  0, or -1 with tvqerrno. */
-int putKeywordAndBody(FILE *fp, struct logRec *rec);
+ * and the body, as tvq_puteventrec writes them.  0, or -1 with tvqerrno;
+ * *keywordFailed, when given, tells whether the keyword itself could not be
+ * written. */
+int putKeywordAndBody(FILE *fp, struct logRec *rec, bool *keywordFailed = nullptr);
 
 /* Writes a blank and text in double quotes, at most max characters of it:
  * double quotes doubled, newlines and carriage returns written as blanks.

@@ -297,13 +297,13 @@ void freeRsvFinishLog(struct rsvFinishLog *m) {
     for (int i = 0; m->alloc && i < m->numReses; i++)
         free(m->alloc[i].resName);
     free(m->alloc);
-    free(m->rsvId);
-    free(m->name);
-    free(m->timeWindow);
-    free(m->creator);
-    free(m->rsvUnit);
-    free(m->users);
-    *m = {};
+    m->alloc = nullptr;
+    /* Only what is released is cleared: the numbers and times of the
+     * record stay readable, and a second call releases nothing. */
+    for (char **p : {&m->rsvId, &m->name, &m->timeWindow, &m->creator, &m->rsvUnit, &m->users}) {
+        free(*p);
+        *p = nullptr;
+    }
 }
 
 int jobListRsvId_equal(void *entry, void *jobId, int) {

@@ -11,6 +11,7 @@
 #include "batch/tvq.log/tvq.evplain.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.jobrec.h"
+#include "batch/tvq.resv/tvq.rsvent.h"
 
 namespace {
 
@@ -118,6 +119,33 @@ TEST(RemoteJobControl, NewFormRecordsInARowEachEndAfterTheirLastNumber) {
     freeRmtJobCtrlRecord2(&bad);
 }
 
+TEST(RemoteJobControl, NewFormEntryHeadIsOneGroupInTheDetail) {
+    /* baseID and the range count are scanned together: a count that is
+     * missing is the group's second value, at the column of baseID. */
+    const std::string succ = "outRecord->succJobIdArray[0].baseID outRecord->succJobIdArray[0].arrayIndex.indexRangeCnt";
+    const std::string fail = "outRecord->failJobIdArray[0].baseID outRecord->failJobIdArray[0].arrayIndex.indexRangeCnt";
+    struct Case {
+        const char *text;
+        std::string detail;
+    } cases[] = {
+        {" \"c\" \"i\" 1 1001", " offset[12:2]: " + succ},
+        {" \"c\" \"i\" 1 x 0", " offset[12:1]: " + succ},
+        {" \"c\" \"i\" 0 1 77 x 0", " offset[14:2]: " + fail},
+        {" \"c\" \"i\" 1 1001 1 1 5 x", " offset[19:3]: outRecord->succJobIdArray[0].arrayIndex.indexRangeStart[0] "
+                                    "outRecord->succJobIdArray[0].arrayIndex.indexRangeEnd[0] "
+                                    "outRecord->succJobIdArray[0].arrayIndex.indexRangeStep[0]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        tvqEventErrMsg[0] = '\0';
+        const char *cursor = c.text;
+        struct rmtJobCtrlRecord2 r = {};
+        EXPECT_EQ(readNewRmtJobCtrlRecordFromLine(&cursor, &r), TVQE_EVENT_FORMAT);
+        EXPECT_EQ(std::string(tvqEventErrMsg), c.detail);
+        freeRmtJobCtrlRecord2(&r);
+    }
+}
+
 TEST(ArrayRange, OneBlockThatCopiesAndReleasesOnItsOwn) {
     struct Case {
         const char *text;
@@ -159,6 +187,33 @@ TEST(ArrayRange, OneBlockThatCopiesAndReleasesOnItsOwn) {
     EXPECT_EQ(noneCopy.indexRangeCnt, 0);
     EXPECT_EQ(noneCopy.indexRangeStart, nullptr);
     EXPECT_EQ(copyArrayRange(nullptr, &none), -1);
+}
+
+TEST(RsvFinish, ReleaseClearsWhatItFreesAndKeepsTheNumbers) {
+    struct rsvFinishLog m = {};
+    m.rsvReqTime = 1700000000;
+    m.uid = 42;
+    m.duration = 60;
+    m.numReses = 2;
+    m.alloc = static_cast<struct rsvFinishAlloc *>(calloc(2, sizeof *m.alloc));
+    m.alloc[0].resName = strdup("h1");
+    m.alloc[1].resName = strdup("h2");
+    m.rsvId = strdup("r1");
+    m.name = strdup("n");
+    m.timeWindow = strdup("");
+    m.creator = strdup("amy");
+    m.rsvUnit = strdup("slot");
+    m.users = strdup("amy zed");
+    freeRsvFinishLog(&m);
+    for (char *p : {m.rsvId, m.name, m.timeWindow, m.creator, m.rsvUnit, m.users})
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(m.alloc, nullptr);
+    EXPECT_EQ(m.rsvReqTime, 1700000000);
+    EXPECT_EQ(m.uid, 42);
+    EXPECT_EQ(m.duration, 60);
+    EXPECT_EQ(m.numReses, 2);
+    freeRsvFinishLog(&m); /* releases nothing a second time */
+    freeRsvFinishLog(nullptr);
 }
 
 } // namespace

@@ -613,6 +613,25 @@ TEST(JobNewBody, StageInEntriesThatFailLeaveAReleasableList) {
     freeLogRec(&rec);
 }
 
+TEST(JobNewBody, AnAllocatedHostListCutShortCountsTheHostsRead) {
+    const std::string toHosts =
+        newestUpTo(kToOptions4 + " 0 0 \"\" 0 \"\" 0 \"\" \"\" \"\" \"\" \"\" 0 0 0 \"\" \"/hf\"");
+    struct logRec rec;
+    ASSERT_EQ(tvq_readeventrecord((toHosts + " 2 \"h1\" 4 \"h2\" 8").c_str(), &rec), 0) << tvqEventErrMsg;
+    ASSERT_NE(rec.eventLog.jobNewLog.allocHosts, nullptr);
+    EXPECT_EQ(rec.eventLog.jobNewLog.allocHosts->num, 2);
+    freeLogRec(&rec);
+
+    /* The second host name never comes: the list holds the first only. */
+    EXPECT_EQ(tvq_readeventrecord((toHosts + " 2 \"h1\" 4 5 6 7").c_str(), &rec), -1);
+    EXPECT_NE(strstr(tvqEventErrMsg, ":1]: allocHosts[1]"), nullptr) << tvqEventErrMsg;
+    ASSERT_NE(rec.eventLog.jobNewLog.allocHosts, nullptr);
+    EXPECT_EQ(rec.eventLog.jobNewLog.allocHosts->num, 1);
+    EXPECT_STREQ(rec.eventLog.jobNewLog.allocHosts->hosts[0], "h1");
+    EXPECT_EQ(rec.eventLog.jobNewLog.allocHosts->slots[0], 4);
+    freeLogRec(&rec);
+}
+
 TEST(EventDetail, EveryFormOfTheFailureTextIsExact) {
     const std::string a = "JOB_NEW 1700000000";
     struct Case {

@@ -74,25 +74,38 @@ TEST(Scramble, ALineWrittenScrambledReadsBackAsThePlainOne) {
     freeLogRec(&rec);
 }
 
-TEST(Scramble, TheHeaderKeyIsASetting) {
+TEST(Scramble, TheHeaderKeyIsFixed) {
+    /* A reader in any environment reads what any writer wrote: the header
+     * part unscrambles with the constant key alone. */
     evtest::Read plain(kSignal);
     int rc = -1;
     std::string byDefault = scrambled(&plain.rec, &rc);
+    ASSERT_EQ(0, rc);
     setenv("TVQ_EVENT_SCRAMBLE_KEY", "12345", 1);
-    EXPECT_EQ(12345, tvqEventHeaderKey());
     std::string other = scrambled(&plain.rec, &rc);
-    EXPECT_NE(byDefault.substr(0, byDefault.find(' ')), other.substr(0, other.find(' ')));
-    std::string copy = other;
-    char *p = copy.data();
-    struct logRec rec;
-    memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(1, decryptLine(&p, &rec));
     unsetenv("TVQ_EVENT_SCRAMBLE_KEY");
-    copy = other;
-    p = copy.data();
-    memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(-1, decryptLine(&p, &rec)); /* read with another key */
+    EXPECT_EQ(byDefault, other);
+    std::string head = byDefault.substr(1, byDefault.find(' ') - 1);
+    ASSERT_EQ(1, decryptRecord(head.data(), TVQ_EVENT_HEADER_KEY, (int)head.size()));
+    EXPECT_EQ("\"10.108\" 1700000000", head);
+}
+
+TEST(Scramble, BodyDetailsCountColumnsFromThePlainKeyword) {
+    /* A JOB_SIGNAL whose idx is not a number: the column is that of the
+     * scan within the plain keyword and body. */
+    struct logRec rec = evtest::record(EVENT_JOB_SIGNAL);
+    const std::string body = "\"JOB_SIGNAL\" 12 1001 2 \"KILL\" x";
+    std::string head = "\"10.108\" 1700000000", text = body;
+    ASSERT_EQ(1, encryptRecord(head.data(), TVQ_EVENT_HEADER_KEY));
+    ASSERT_EQ(1, encryptRecord(text.data(), 1700000000));
+    std::string line = "_" + head + " " + text;
+    char *p = line.data();
+    ASSERT_EQ(1, decryptLine(&p, &rec));
+    readEventRecord(p, &rec);
     EXPECT_EQ(TVQE_EVENT_FORMAT, tvqerrno);
+    const std::string want = " offset[" + std::to_string(body.find('x')) + ":1]: idx";
+    EXPECT_NE(std::string(tvqEventErrMsg).find(want), std::string::npos) << tvqEventErrMsg;
+    freeLogRec(&rec);
 }
 
 TEST(Scramble, RefusedTypesAndLines) {
