@@ -87,6 +87,16 @@ FILE *scratchFile(std::string &path) {
 
 } // namespace
 
+int tvqEventHeaderKey(void) {
+    const char *v = getenv("TVQ_EVENT_SCRAMBLE_KEY");
+    if (v && *v) {
+        char *end = nullptr;
+        long long k = strtoll(v, &end, 10);
+        if (end != v && *end == '\0' && k >= INT32_MIN && k <= UINT32_MAX) return (int)(int64_t)k;
+    }
+    return TVQ_EVENT_HEADER_KEY;
+}
+
 int encryptRecord(char *text, int key) {
     if (text == nullptr || *text == '\0') {
         tq_syslog(LOG_DEBUG, "%s: no record need to be encrypted", "encryptRecord");
@@ -132,7 +142,7 @@ int decryptLine(char **linep, struct logRec *rec) {
     char *line = *linep;
     size_t word = strcspn(line, " ");
     if (word >= (size_t)HEADER_WORD_MAX) return fail(TVQE_EVENT_FORMAT);
-    decryptRecord(line + 1, TVQ_EVENT_HEADER_KEY, (int)word - 1);
+    decryptRecord(line + 1, tvqEventHeaderKey(), (int)word - 1);
     const char *p = line + 1;
     std::string text;
     if (!quoted(p, text, EVENT_VERSION_MAXLEN)) return fail(TVQE_EVENT_FORMAT);
@@ -223,7 +233,7 @@ int tvq_puteventrec_encrypt(FILE *fp, struct logRec *rec) {
     if (kept == nullptr) return fail(TVQE_NO_MEM);
     free(jscribedEventBuf);
     jscribedEventBuf = kept;
-    encryptRecord(header.data(), TVQ_EVENT_HEADER_KEY);
+    encryptRecord(header.data(), tvqEventHeaderKey());
     encryptRecord(line.data(), (int)(uint32_t)(uint64_t)rec->eventTime);
     if (fprintf(fp, "_%s %s\n", header.c_str(), line.c_str()) < 0 || fflush(fp) != 0)
         return fail(TVQE_SYS_CALL);

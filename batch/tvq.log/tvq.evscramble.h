@@ -5,8 +5,9 @@
  * after the first depends on the one before it, so only the first
  * depends on the key.
  *
- * The header key is the constant TVQ_EVENT_HEADER_KEY: every writer and
- * every reader of any host must agree on it, so nothing may change it. */
+ * The header key is a setting: TVQ_EVENT_SCRAMBLE_KEY (a decimal 32-bit
+ * number) when set, else TVQ_EVENT_HEADER_KEY.  Writer and reader must use
+ * the same key. */
 #ifndef TVQ_EVSCRAMBLE_H
 #define TVQ_EVSCRAMBLE_H
 
@@ -16,6 +17,8 @@
 
 #define TVQ_EVENT_HEADER_KEY 1357924680
 
+/* The header key in use (the setting, else the default). */
+int tvqEventHeaderKey(void);
 
 /* The plain line ("TYPE" "VERSION" TIME body) of the last scrambled record
  * written; replaced at each call. */

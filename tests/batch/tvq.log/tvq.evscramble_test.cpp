@@ -74,20 +74,25 @@ TEST(Scramble, ALineWrittenScrambledReadsBackAsThePlainOne) {
     freeLogRec(&rec);
 }
 
-TEST(Scramble, TheHeaderKeyIsFixed) {
-    /* A reader in any environment reads what any writer wrote: the header
-     * part unscrambles with the constant key alone. */
+TEST(Scramble, TheHeaderKeyIsASetting) {
     evtest::Read plain(kSignal);
     int rc = -1;
     std::string byDefault = scrambled(&plain.rec, &rc);
-    ASSERT_EQ(0, rc);
     setenv("TVQ_EVENT_SCRAMBLE_KEY", "12345", 1);
+    EXPECT_EQ(12345, tvqEventHeaderKey());
     std::string other = scrambled(&plain.rec, &rc);
+    EXPECT_NE(byDefault.substr(0, byDefault.find(' ')), other.substr(0, other.find(' ')));
+    std::string copy = other;
+    char *p = copy.data();
+    struct logRec rec;
+    memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(1, decryptLine(&p, &rec));
     unsetenv("TVQ_EVENT_SCRAMBLE_KEY");
-    EXPECT_EQ(byDefault, other);
-    std::string head = byDefault.substr(1, byDefault.find(' ') - 1);
-    ASSERT_EQ(1, decryptRecord(head.data(), TVQ_EVENT_HEADER_KEY, (int)head.size()));
-    EXPECT_EQ("\"10.108\" 1700000000", head);
+    copy = other;
+    p = copy.data();
+    memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(-1, decryptLine(&p, &rec)); /* read with another key */
+    EXPECT_EQ(TVQE_EVENT_FORMAT, tvqerrno);
 }
 
 TEST(Scramble, BodyDetailsCountColumnsFromThePlainKeyword) {
