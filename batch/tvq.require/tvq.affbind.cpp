@@ -75,17 +75,16 @@ void logKernelCall(int level, const char *caller, const char *call) {
         tq_syslog(level, "%s: %s() failed, %m.", caller, call);
 }
 
+/* "0x" and the non-zero 64-bit words of the mask, highest first, each in
+ * upper-case hexadecimal. */
 std::string maskText(const cpu_set_t *set, size_t bytes) {
     const uint64_t *w = (const uint64_t *)set;
-    int n = (int)(bytes / 8);
     std::string out = "0x";
-    bool started = false;
     char buf[20];
-    for (int i = n - 1; i >= 0; i--) {
-        if (!started && w[i] == 0 && i > 0) continue;
-        snprintf(buf, sizeof buf, started ? "%016llX" : "%llX", (unsigned long long)w[i]);
+    for (int i = (int)(bytes / 8) - 1; i >= 0; i--) {
+        if (w[i] == 0) continue;
+        snprintf(buf, sizeof buf, "%llX", (unsigned long long)w[i]);
         out += buf;
-        started = true;
     }
     return out;
 }

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.fanout.h"
 #include "tests/standins/testutil.h"
 
@@ -74,6 +76,29 @@ TEST(CpuBinding, ResetReturnsToEveryConfiguredCpu) {
     EXPECT_EQ(doAffBind(nullptr, numa, 7), -1);
     EXPECT_GE(resetAffBind(), 0);
     EXPECT_EQ((long)boundCpus().size(), sysconf(_SC_NPROCESSORS_CONF));
+    sched_setaffinity(0, sizeof saved, &saved);
+}
+
+TEST(CpuBinding, ResetTellsTheBindingItUndoes) {
+    long conf = sysconf(_SC_NPROCESSORS_CONF);
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2 || sysconf(_SC_NPROCESSORS_ONLN) != conf || conf >= 64)
+        GTEST_SKIP() << "needs 2 to 63 CPUs, all online";
+    cpu_set_t saved;
+    sched_getaffinity(0, sizeof saved, &saved);
+    uint64_t mask[AFF_CPU_MASK_WORDS] = {0x2};
+    ASSERT_GE(doAffBind(mask, nullptr, 0), 0);
+    int savedClass = logclass;
+    logclass |= LC_EXEC;
+    {
+        tqtest::LogCapture log;
+        EXPECT_GE(resetAffBind(), 0);
+        char all[32];
+        snprintf(all, sizeof all, "0x%llX", (unsigned long long)((1ULL << conf) - 1));
+        EXPECT_TRUE(log.has("resetAffBind: Current CPU bind 0x2 is different from default, reset it.\n"))
+            << log.text();
+        EXPECT_TRUE(log.has(std::string("resetAffBind: Default CPU bind is ") + all + ".\n")) << log.text();
+    }
+    logclass = savedClass;
     sched_setaffinity(0, sizeof saved, &saved);
 }
 
