@@ -154,6 +154,12 @@ TEST(LocalTaskId, WalksTheHostList) {
     }
     EnvGuard stop("TVQ_MCPU_HOSTS", "a 0 b 3");
     EXPECT_EQ(getLocalTaskId(1), -1);
+    {
+        /* The list's own count ends the walk, whatever the geometry gives
+         * that host. */
+        EnvGuard g("TVQ_TASK_GEOMETRY", "{(0,1)(2,3,4)}");
+        EXPECT_EQ(getLocalTaskId(4), -1);
+    }
     EnvGuard none("TVQ_MCPU_HOSTS", nullptr);
     EXPECT_EQ(getLocalTaskId(1), -1);
 }
