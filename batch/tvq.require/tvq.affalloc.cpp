@@ -381,16 +381,27 @@ AffinityJobData *parseAffinityAllocField(const char *text) {
     AffinityJobData *job = (AffinityJobData *)calloc(1, sizeof *job);
     if (job == nullptr) return memFail(fn, "calloc"), nullptr;
     int cap = 0;
+    /* Every failure names the requirement it stopped in after its own
+     * reason. */
+    auto failedIn = [fn](sv group) {
+        std::string t(group);
+        tq_syslog(LOG_ERR, "%s: parsing failed for the substring <%s> in the affinity allocation.", fn,
+                  t.c_str());
+    };
     try {
         for (; open != sv::npos; open = s.find('{', open)) {
             size_t close = s.find('}', open + 1);
             if (close == sv::npos) {
                 tq_syslog(LOG_ERR, "%s: cannot find the matching '}' in the affinity allocation string <%s>.",
                           fn, text);
+                failedIn(s.substr(open + 1));
                 break;
             }
-            if (!grow(&job->requirements, &cap, job->numRequirements, 4, fn)) break;
             sv group = s.substr(open + 1, close - open - 1);
+            if (!grow(&job->requirements, &cap, job->numRequirements, 4, fn)) {
+                failedIn(group);
+                break;
+            }
             open = close + 1;
             if (group.empty()) {
                 job->requirements[job->numRequirements++] = nullptr;
@@ -399,13 +410,12 @@ AffinityJobData *parseAffinityAllocField(const char *text) {
             AffinityResReqData *r = (AffinityResReqData *)calloc(1, sizeof *r);
             if (r == nullptr) {
                 memFail(fn, "calloc");
+                failedIn(group);
                 break;
             }
             job->requirements[job->numRequirements++] = r;
             if (!parseResreq(group, r)) {
-                std::string t(group);
-                tq_syslog(LOG_ERR, "%s: parsing failed for the substring <%s> in the affinity allocation.",
-                          fn, t.c_str());
+                failedIn(group);
                 break;
             }
         }

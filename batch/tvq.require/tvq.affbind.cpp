@@ -75,17 +75,16 @@ void logKernelCall(int level, const char *caller, const char *call) {
         tq_syslog(level, "%s: %s() failed, %m.", caller, call);
 }
 
+/* "0x" and the non-zero 64-bit words of the mask, highest first, each in
+ * upper-case hexadecimal. */
 std::string maskText(const cpu_set_t *set, size_t bytes) {
     const uint64_t *w = (const uint64_t *)set;
-    int n = (int)(bytes / 8);
     std::string out = "0x";
-    bool started = false;
     char buf[20];
-    for (int i = n - 1; i >= 0; i--) {
-        if (!started && w[i] == 0 && i > 0) continue;
-        snprintf(buf, sizeof buf, started ? "%016llX" : "%llX", (unsigned long long)w[i]);
+    for (int i = (int)(bytes / 8) - 1; i >= 0; i--) {
+        if (w[i] == 0) continue;
+        snprintf(buf, sizeof buf, "%llX", (unsigned long long)w[i]);
         out += buf;
-        started = true;
     }
     return out;
 }
@@ -338,16 +337,25 @@ int getLocalTaskId(int task) {
                   host ? host : "", task, geometry ? geometry : "", hosts ? hosts : "");
     if (!host || !hosts || task < 1) return -1;
 
-    std::vector<std::pair<std::string, long>> pairs;
+    /* Each host with the count of TVQ_MCPU_HOSTS, which alone can end the
+     * walk, and the count the geometry gives it. */
+    struct Pair {
+        std::string name;
+        long listed;
+        long count;
+    };
+    std::vector<Pair> pairs;
     std::vector<std::string> words = tqSplit(hosts, " \t");
-    for (size_t i = 0; i < words.size(); i += 2)
-        pairs.emplace_back(words[i], i + 1 < words.size() ? strtol(words[i + 1].c_str(), nullptr, 10) : 0);
+    for (size_t i = 0; i < words.size(); i += 2) {
+        long n = i + 1 < words.size() ? strtol(words[i + 1].c_str(), nullptr, 10) : 0;
+        pairs.push_back({words[i], n, n});
+    }
     if (geometry) {
         int *sizes = nullptr, *tasks = nullptr;
         int groups = processTaskGeometry(geometry, &sizes, &tasks);
         if (groups < 0) return -1;
         for (int g = 0; g < groups && g < (int)pairs.size(); g++)
-            pairs[g].second = sizes[g];
+            pairs[g].count = sizes[g];
         free(sizes);
         free(tasks);
     }
@@ -358,10 +366,10 @@ int getLocalTaskId(int task) {
     const long long kCountCap = 1LL << 32;
     long long first = 1;
     int result = -1;
-    for (const auto &[name, given] : pairs) {
-        if (given < 1) break;
-        long long count = given < kCountCap ? given : kCountCap;
-        if (strcasecmp(shortName(name.c_str()).c_str(), local.c_str()) == 0) {
+    for (const Pair &p : pairs) {
+        if (p.listed < 1) break;
+        long long count = p.count < kCountCap ? p.count : kCountCap;
+        if (strcasecmp(shortName(p.name.c_str()).c_str(), local.c_str()) == 0) {
             long long index = task - first;
             result = task < first + count ? (index < INT_MIN ? INT_MIN : (int)index) : -1;
             break;

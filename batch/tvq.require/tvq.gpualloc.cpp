@@ -302,7 +302,11 @@ bool readNvlink(char *text, int selected, GpuIndex &gpus) {
             char *item = items.content[g];
             char *hash = strchr(item, '#');
             if (items.prefix[g] != nullptr) return false;
-            if (hash == nullptr) continue; /* a GPU without links */
+            if (hash == nullptr) { /* a GPU without links: it must still be one of the job's */
+                int id = 0;
+                if (!readInt(item, &id) || gpus.count(gpuKey(id, host)) == 0) return false;
+                continue;
+            }
             *hash = '\0';
             const char *mask = hash + 1;
             struct gpuBasicData *b = basicOf(gpus, item, host);

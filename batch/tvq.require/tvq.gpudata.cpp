@@ -282,28 +282,28 @@ int copyGPUHostData(GPUHostData *dst, const GPUHostData *src) {
 
 /* ---- Dump ---- */
 
+/* The GPU lines carry no routine name: they sit under the host and task
+ * lines that do. */
 void dumpGPUData(const struct gpuData *gpu) {
-    const char *fn = "dumpGPUData";
     if (gpu == nullptr) return;
     const struct gpuBasicData *b = gpu->bdata;
     if (b != nullptr)
         tq_syslog(LOG_DEBUG2,
-                  "%s: [ID:%d, REF: %d, MODEL:%s, MTOTAL:%d MB, FACTOR: %d.%d, AVAILMEM: %d KB, RSV: %d KB, "
+                  "[ID:%d, REF: %d, MODEL:%s, MTOTAL:%d MB, FACTOR: %d.%d, AVAILMEM: %d KB, RSV: %d KB, "
                   "SOCKET: %s, NVLINK: %s",
-                  fn, gpu->id, gpu->ref, b->model != nullptr ? b->model : "-", b->mtotal, b->major_factor,
+                  gpu->id, gpu->ref, b->model != nullptr ? b->model : "-", b->mtotal, b->major_factor,
                   b->minor_factor, b->avail_mem, b->rsv_mem, b->socketid != nullptr ? b->socketid : "-",
                   maskText(&b->nvbits).c_str());
     else
-        tq_syslog(
-            LOG_DEBUG2,
-            "%s: [ID:%d, REF: %d, MODEL:-, MTOTAL:- KB, FACTOR: -, AVAILMEM: - MB, RSV: - KB, NVLINK: -", fn,
-            gpu->id, gpu->ref);
+        tq_syslog(LOG_DEBUG2,
+                  "[ID:%d, REF: %d, MODEL:-, MTOTAL:- KB, FACTOR: -, AVAILMEM: - MB, RSV: - KB, NVLINK: -",
+                  gpu->id, gpu->ref);
     const struct gpuExtData *e = gpu->edata;
     if (e != nullptr)
         tq_syslog(
             LOG_DEBUG2,
-            "%s: [ID:%d, REF: %d, TEMP: %d, ECC: %d, PSTATE: %d, UT: %.2f, MUT: %.2f, status: %s, error: %s]",
-            fn, gpu->id, gpu->ref, e->temp, e->ecc, e->pstate, e->ut, e->mut, e->status, e->error);
+            "[ID:%d, REF: %d, TEMP: %d, ECC: %d, PSTATE: %d, UT: %.2f, MUT: %.2f, status: %s, error: %s]",
+            gpu->id, gpu->ref, e->temp, e->ecc, e->pstate, e->ut, e->mut, e->status, e->error);
 }
 
 void dumpGPUJobHostData(const GPUJobHostData *host) {

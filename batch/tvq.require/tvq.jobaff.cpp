@@ -14,6 +14,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.require/tvq.reqterms.h"
+#include "kernel/modules/util/lib.table.h"
 
 namespace {
 
@@ -85,7 +86,18 @@ struct Term {
     int mark;
 };
 
+/* The names by a small hash table: a repeat is found there, and the
+ * request is built in the table's walking order. */
+struct NameTable {
+    hTab tab;
+    NameTable() { h_initTab_(&tab, 7); }
+    ~NameTable() { h_freeTab_(&tab, nullptr); }
+    NameTable(const NameTable &) = delete;
+    NameTable &operator=(const NameTable &) = delete;
+};
+
 int attributeList(const std::string &text, bool strict, std::vector<Term> &terms) {
+    NameTable names;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isWs(text[i]))
@@ -112,18 +124,22 @@ int attributeList(const std::string &text, bool strict, std::vector<Term> &terms
                                   word.c_str());
             return kSyntax;
         }
-        Term *seen = nullptr;
-        for (auto &t : terms)
-            if (t.name == word) seen = &t;
-        if (seen != nullptr && strict) {
+        int isNew = 0;
+        hEnt *ent = h_addEnt_(&names.tab, word.c_str(), &isNew);
+        if (ent == nullptr) throw std::bad_alloc();
+        if (!isNew && strict) {
             setJobaffReqSynErrMsg("Error in attributes string: Duplicate attribute \"%s\"", word.c_str());
             return kSyntax;
         }
-        if (seen != nullptr)
-            seen->mark = mark;
-        else
-            terms.push_back({word, mark});
+        if (ent->hData == nullptr) {
+            ent->hData = static_cast<int *>(malloc(sizeof(int)));
+            if (ent->hData == nullptr) throw std::bad_alloc();
+        }
+        *ent->hData = mark;
     }
+    sTab cursor;
+    for (hEnt *e = h_firstEnt_(&names.tab, &cursor); e != nullptr; e = h_nextEnt_(&cursor))
+        terms.push_back({e->keyname, *e->hData});
     return 0;
 }
 

@@ -37,7 +37,8 @@
 #define JOBAFF_NAME_MAX 39
 #define JOBAFF_ERR_SIZE 81920
 
-/* Attribute terms, in the order of their first appearance in the text. */
+/* Attribute terms, in the walking order of the reader's name table (not
+ * the order of the text). */
 struct AttrReq {
     int count;
     char **names;

@@ -124,9 +124,9 @@ int parseTerm(const std::string &key, const std::string &value, struct networkRe
     if (same(key, "instance")) {
         int n = my_atoi(value.c_str(), 2147483647, 0);
         if (n == TQ_ATOI_FAIL) return TVQE_NETREQ_INSTANCE;
-        if (ipMode(req)) return TVQE_NETREQ_INSTANCE_IP;
         req->nInstance = n;
         st.instanceGiven = true;
+        if (ipMode(req)) return TVQE_NETREQ_INSTANCE_IP;
         return 0;
     }
     return TVQE_NETREQ_SYNTAX;

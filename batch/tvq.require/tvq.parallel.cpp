@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -261,7 +263,9 @@ int djobCallbackTo_(const char *host, uint16_t port, int timeout) {
     return -1;
 }
 
-int processTaskGeometry(const char *text, int **groupSizes, int **tasks) {
+namespace {
+
+int taskGeometry(const char *text, int **groupSizes, int **tasks) {
     if (!text || !*text || !groupSizes || !tasks) return -1;
     int groups = 0, commas = 0;
     for (const char *p = text; *p; p++) {
@@ -335,9 +339,10 @@ int processTaskGeometry(const char *text, int **groupSizes, int **tasks) {
     return -1;
 }
 
-int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***rankLists) {
+int rankFile(const char *path, int hostCount, int **ranksPerHost, int ***rankLists) {
     if (!ranksPerHost || !rankLists || hostCount < 1 || !path || !*path) return -1;
-    FILE *fp = fopen(path, "re");
+    std::unique_ptr<FILE, int (*)(FILE *)> file(fopen(path, "re"), fclose);
+    FILE *fp = file.get();
     if (!fp) return -1;
     std::unordered_map<std::string, int> index;
     std::vector<int> counts;
@@ -359,7 +364,7 @@ int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***ran
         counts[it->second]++;
         rankHost.push_back(it->second);
     }
-    fclose(fp);
+    file.reset();
     if (failed || rankHost.empty() || (int)counts.size() != hostCount) return -1;
 
     int *cnt = (int *)calloc(hostCount, sizeof(int));
@@ -382,6 +387,28 @@ int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***ran
     *ranksPerHost = cnt;
     *rankLists = lists;
     return hostCount;
+}
+
+} // namespace
+
+/* The working tables are standard containers; running out of memory for
+ * them fails the call like a failed calloc. */
+int processTaskGeometry(const char *text, int **groupSizes, int **tasks) {
+    try {
+        return taskGeometry(text, groupSizes, tasks);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "processTaskGeometry", "calloc");
+        return -1;
+    }
+}
+
+int readRankFile(const char *path, int hostCount, int **ranksPerHost, int ***rankLists) {
+    try {
+        return rankFile(path, hostCount, ranksPerHost, rankLists);
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "readRankFile", "calloc");
+        return -1;
+    }
 }
 
 void freeQueryIowell(struct queryIowell *q) {

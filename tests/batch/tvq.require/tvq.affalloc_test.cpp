@@ -7,6 +7,7 @@
 #include <string>
 
 #include "batch/tvq.query/tvq.jobquery.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -115,6 +116,39 @@ TEST(AffinityText, MalformedTextsAreRefused) {
     /* o as the exclusive type is fine. */
     Tree ok("{c;1;[1.00;h(0;/0:c:o:0;)]}");
     EXPECT_NE(ok.job, nullptr);
+}
+
+/* A refusal logs its reason and then names the requirement it stopped in. */
+TEST(AffinityText, RefusalsNameTheirReasonAndTheRequirement) {
+    struct Case {
+        const char *text;
+        const char *reason;
+        const char *requirement;
+    } cases[] = {
+        {"{c;1;[1.00;h(0;/0:c:o:0;)]",
+         "parseAffinityAllocField: cannot find the matching '}' in the affinity "
+         "allocation string <{c;1;[1.00;h(0;/0:c:o:0;)]>.",
+         "c;1;[1.00;h(0;/0:c:o:0;)]"},
+        {"{}{c;1;}", "parseAffinityAlloc4Resreq: cannot find the delimiter '[' in the string <c;1;>.",
+         "c;1;"},
+        {"{x;1;[1.00;h(0;/0:c:o:0;)]}",
+         "parseAffinityAlloc4Resreq: the first character <x> in the string <x;1;[1.00;h(0;/0:c:o:0;)]> must "
+         "be "
+         "one of 'n', 's', 'c' or 't'.",
+         "x;1;[1.00;h(0;/0:c:o:0;)]"},
+        {"{c;1;[1.00;h]}", "parseAffinityAlloc4Host: cannot find the delimiter '(' in the string <1.00;h>.",
+         "c;1;[1.00;h]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        tqtest::LogCapture log;
+        Tree t(c.text);
+        EXPECT_EQ(t.job, nullptr);
+        EXPECT_TRUE(log.has(c.reason)) << log.text();
+        EXPECT_TRUE(log.has(std::string("parseAffinityAllocField: parsing failed for the substring <") +
+                            c.requirement + "> in the affinity allocation."))
+            << log.text();
+    }
 }
 
 TEST(AffinityText, UnitPathsAndTheirIds) {

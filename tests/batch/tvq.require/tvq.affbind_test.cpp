@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.fanout.h"
 #include "tests/standins/testutil.h"
 
@@ -77,6 +79,29 @@ TEST(CpuBinding, ResetReturnsToEveryConfiguredCpu) {
     sched_setaffinity(0, sizeof saved, &saved);
 }
 
+TEST(CpuBinding, ResetTellsTheBindingItUndoes) {
+    long conf = sysconf(_SC_NPROCESSORS_CONF);
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2 || sysconf(_SC_NPROCESSORS_ONLN) != conf || conf >= 64)
+        GTEST_SKIP() << "needs 2 to 63 CPUs, all online";
+    cpu_set_t saved;
+    sched_getaffinity(0, sizeof saved, &saved);
+    uint64_t mask[AFF_CPU_MASK_WORDS] = {0x2};
+    ASSERT_GE(doAffBind(mask, nullptr, 0), 0);
+    int savedClass = logclass;
+    logclass |= LC_EXEC;
+    {
+        tqtest::LogCapture log;
+        EXPECT_GE(resetAffBind(), 0);
+        char all[32];
+        snprintf(all, sizeof all, "0x%llX", (unsigned long long)((1ULL << conf) - 1));
+        EXPECT_TRUE(log.has("resetAffBind: Current CPU bind 0x2 is different from default, reset it.\n"))
+            << log.text();
+        EXPECT_TRUE(log.has(std::string("resetAffBind: Default CPU bind is ") + all + ".\n")) << log.text();
+    }
+    logclass = savedClass;
+    sched_setaffinity(0, sizeof saved, &saved);
+}
+
 TEST(BitList, SetBitsAscending) {
     uint64_t mask[2] = {0x3, 0x2};
     EXPECT_EQ(take(getAffBindList(mask, 2)), "0,1,65");
@@ -129,6 +154,12 @@ TEST(LocalTaskId, WalksTheHostList) {
     }
     EnvGuard stop("TVQ_MCPU_HOSTS", "a 0 b 3");
     EXPECT_EQ(getLocalTaskId(1), -1);
+    {
+        /* The list's own count ends the walk, whatever the geometry gives
+         * that host. */
+        EnvGuard g("TVQ_TASK_GEOMETRY", "{(0,1)(2,3,4)}");
+        EXPECT_EQ(getLocalTaskId(4), -1);
+    }
     EnvGuard none("TVQ_MCPU_HOSTS", nullptr);
     EXPECT_EQ(getLocalTaskId(1), -1);
 }

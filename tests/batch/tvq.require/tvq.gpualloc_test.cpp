@@ -204,6 +204,7 @@ TEST(GpuPersist, RefusedStrings) {
         {"hostA{0[0:0]}", "K80-1{0[1]}", nullptr}, /* GPU 1 is not in string 0 */
         {"hostA{0[0:0]}", "K80-1{1[0]}", nullptr}, /* no host 1 */
         {"hostA{0[0:0]}", nullptr, "0[1#11]"},     /* NVLink of an unknown GPU */
+        {"hostA{0[0:0]}", nullptr, "0[0#1,3]"},    /* an unknown GPU without links */
         {"hostA{0[0:0]}", nullptr, "0[0#12]"},     /* a mask of other characters */
         {"hostA{0[x:0]}", nullptr, nullptr},       /* task id not a number */
         {"hostA{0[0:a]}", nullptr, nullptr},       /* GPU id not a number */

@@ -191,9 +191,39 @@ TEST(GpuData, DumpWritesTheMaskBitByBit) {
     EXPECT_NE(logged[0].find("[ID:1, REF: 2, MODEL:K80"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("NVLINK: 101"), std::string::npos) << logged[0];
     EXPECT_NE(logged[1].find("MODEL:-, MTOTAL:- KB"), std::string::npos) << logged[1];
+    /* The GPU lines stand under their host and task lines without a
+     * routine name of their own. */
+    EXPECT_EQ(logged[0], "[ID:1, REF: 2, MODEL:K80, MTOTAL:0 MB, FACTOR: 0.0, AVAILMEM: 0 KB, RSV: 0 KB, "
+                         "SOCKET: s0, NVLINK: 101");
+    EXPECT_EQ(logged[1],
+              "[ID:0, REF: 0, MODEL:-, MTOTAL:- KB, FACTOR: -, AVAILMEM: - MB, RSV: - KB, NVLINK: -");
     g->ref = 0;
     freeGPUData(g);
     free(g);
+}
+
+TEST(GpuData, DumpOfAJobAllocation) {
+    logged.clear();
+    tq_setSyslogSink(sink);
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
+    GPUJobData *job = newJob(1);
+    fillHost(&job->hData[0], "hostA", {{newGpu(3)}});
+    job->hData[0].ngpus = 1;
+    job->hData[0].memrsv = 512;
+    job->hData[0].tdata[0].gdata[0]->ref = 1;
+    dumpGPUJobData(job, "12[3]");
+    dumpGPUJobData(nullptr, "7");
+    tq_setSyslogSink(nullptr);
+    std::vector<std::string> want = {
+        "dumpGPUJobData: =====Job <12[3]> GPU ALLOC[1 hosts]=====",
+        "dumpGPUJobHostData: [Host: hostA, 1 GPUs, 1 Tasks, 512 KB memrsv]",
+        "dumpGPUJobHostData: \t[Task 0: 1 GPUs]",
+        "[ID:3, REF: 1, MODEL:-, MTOTAL:- KB, FACTOR: -, AVAILMEM: - MB, RSV: - KB, NVLINK: -",
+        "dumpGPUJobData: =====End of GPU ALLOC=====",
+        "dumpGPUJobData: =====Job <7> GPU ALLOC[NA]=====",
+    };
+    EXPECT_EQ(logged, want);
+    freeJob(job);
 }
 
 TEST(GpuData, SocketOfAGpuOnTheFirstHost) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,35 @@ TEST(JobAff, AttributeLists) {
          {"a23456789012345678901234567890123456789"},
          {1}},
     };
+    /* The terms as name and mark, whatever order they are stored in. */
     for (const auto &c : cases) {
         Aff a(c.text);
         ASSERT_EQ(a.rc, 0) << c.text << ": " << getJobaffReqSynErrMsg();
         ASSERT_EQ(a.req->type, JOBAFF_ATTRIBUTE);
         ASSERT_EQ(a.attrs()->count, (int)c.names.size()) << c.text;
+        std::map<std::string, int> want, got;
         for (size_t i = 0; i < c.names.size(); i++) {
-            EXPECT_EQ(a.attrs()->names[i], c.names[i]) << c.text;
-            EXPECT_EQ(a.attrs()->marks[i], c.marks[i]) << c.text;
+            want[c.names[i]] = c.marks[i];
+            got[a.attrs()->names[i]] = a.attrs()->marks[i];
         }
+        EXPECT_EQ(got, want) << c.text;
     }
+}
+
+/* The terms are stored in the walking order of the reader's name table,
+ * not in the order of the text, and written back in that stored order. */
+TEST(JobAff, TermsFollowTheNameTableNotTheText) {
+    Aff a("attribute(d !c b #a)");
+    ASSERT_EQ(a.rc, 0) << getJobaffReqSynErrMsg();
+    ASSERT_EQ(a.attrs()->count, 4);
+    const char *names[] = {"a", "b", "c", "d"};
+    const int marks[] = {JOBAFF_MARK_HASH, JOBAFF_MARK_NONE, JOBAFF_MARK_BANG, JOBAFF_MARK_NONE};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_STREQ(a.attrs()->names[i], names[i]) << i;
+        EXPECT_EQ(a.attrs()->marks[i], marks[i]) << i;
+    }
+    EXPECT_EQ(a.dump(JOBAFF_DUMP_NONE_BANG), "attribute(b !c d)");
+    EXPECT_EQ(a.dump(0x3), "attribute(#a b !c d)");
 }
 
 TEST(JobAff, SameHostAndSameComputeUnit) {
@@ -127,9 +147,10 @@ TEST(JobAff, OutsideStrictModeRepeatsTakeTheLaterMark) {
     Aff a("attribute(gpu #ssd !gpu)", JOBAFF_STORE);
     ASSERT_EQ(a.rc, 0);
     ASSERT_EQ(a.attrs()->count, 2);
-    EXPECT_STREQ(a.attrs()->names[0], "gpu");
-    EXPECT_EQ(a.attrs()->marks[0], JOBAFF_MARK_BANG);
-    EXPECT_STREQ(a.attrs()->names[1], "ssd");
+    std::map<std::string, int> got;
+    for (int i = 0; i < 2; i++)
+        got[a.attrs()->names[i]] = a.attrs()->marks[i];
+    EXPECT_EQ(got, (std::map<std::string, int>{{"gpu", JOBAFF_MARK_BANG}, {"ssd", JOBAFF_MARK_HASH}}));
 }
 
 TEST(JobAff, StoringReplacesAnEarlierRequestAndNeedsAPlace) {
