@@ -1199,9 +1199,13 @@ void setUJLtoDefHost(int value) {
 
 namespace {
 
-std::vector<ptileEntry> pTile4HostType;
-std::vector<ptileEntry> pTile4HostModel;
-std::vector<thresholdEntry> thresholds4TypeAndModel;
+/* The process-wide tables of type and model rows.  They live as long as the
+ * process and are never destroyed: a vector's destructor at exit would
+ * free its slots and leave the names and records they own unreachable
+ * (and reported as lost by a leak checker). */
+std::vector<ptileEntry> &pTile4HostType = *new std::vector<ptileEntry>;
+std::vector<ptileEntry> &pTile4HostModel = *new std::vector<ptileEntry>;
+std::vector<thresholdEntry> &thresholds4TypeAndModel = *new std::vector<thresholdEntry>;
 
 bool ptileValueOk(int value) {
     return value >= 1 && value < CONF_INFINIT_INT;

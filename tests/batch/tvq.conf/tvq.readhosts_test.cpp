@@ -35,6 +35,13 @@ struct ClusterHost {
     int vnode;
 };
 
+/* The type and model rows a read remembers last as long as the process;
+ * each test starts without those of the tests before it. */
+void forgetTypeAndModelRows() {
+    handlePredefinedPtile(nullptr, PTILE_CLEAR, HOST_ROW_TYPE | HOST_ROW_MODEL);
+    predefinedThresholdTypeModel(nullptr, THRESH_CLEAR, nullptr, nullptr);
+}
+
 /* A cluster of hosts with types and models, one resource-less load-index
  * table, and the reader's results released at the end. */
 struct Reader {
@@ -49,6 +56,7 @@ struct Reader {
                                                                       {"hostB", "linux", "x86", 1, 0},
                                                                       {"hostC", "aix", "power", 1, 0},
                                                                       {"client1", "linux", "x86", 2, 0}}) {
+        forgetTypeAndModelRows();
         ns_setIgnoreHostNameCheck();
         info.nTypes = 2;
         strcpy(info.hostTypes[0], "linux");
@@ -489,6 +497,7 @@ TEST(HostSection, TypeAndModelRowsAreRemembered) {
 }
 
 TEST(PredefinedPtile, Actions) {
+    forgetTypeAndModelRows();
     struct Step {
         int action;
         const char *name;
