@@ -461,8 +461,11 @@ bool takesPart(const chanData &c, int chfd) {
                   "CH_FREE");
         return false;
     }
+    /* A stream channel in blocking mode belongs to its synchronous
+     * exchange: the multiplexer neither reads it nor reports it. */
     if (c.type == CH_TYPE_UDP) return c.state == CH_WAIT;
-    return c.state == CH_PRECONN || hasQueues(c) || c.type == CH_TYPE_PASSIVE || c.state == CH_CONN;
+    if (c.type == CH_TYPE_TCP) return c.state == CH_PRECONN || hasQueues(c);
+    return true;
 }
 
 void readAll(int chfd, struct Masks *cm) {
