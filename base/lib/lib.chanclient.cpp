@@ -30,7 +30,8 @@ constexpr int kPrivPortHigh = 1023;
 constexpr int kPrivPortLow = 512;
 constexpr int kPrivPortAttempts = 512;
 constexpr int kHeaderBufLen = 72;         /* the largest header form */
-constexpr uint32_t kMaxReply = 536870912; /* 512 MiB */
+constexpr uint32_t kMaxReply = 536870912; /* 512 MiB, on channels other than TCP */
+constexpr uint32_t kReadPiece = 1u << 30; /* one read of a reply body at most */
 constexpr uint32_t kTraceReplySize = 1048576;
 constexpr uint32_t kHdrEnhanced = 0x80000000u;
 constexpr uint32_t kHdrBodySum = 0x20000000u;
@@ -627,9 +628,10 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
 
     uint32_t len = hdr->length;
     if (len > kTraceReplySize && tracing()) tq_syslog(LOG_DEBUG2, "%s: reading reply size=%d", fn, (int)len);
-    /* No peer-announced length is trusted: the cap holds for every channel
-     * type, and is checked before anything is allocated. */
-    if (len > kMaxReply) return rpcFail(TQE_PROTOCOL);
+    /* A datagram or local channel never carries a reply this large: such a
+     * length is refused before anything is allocated.  A stream takes any
+     * length; the body then simply has to arrive. */
+    if (len > kMaxReply && channels[chfd].type != CH_TYPE_TCP) return rpcFail(TQE_PROTOCOL);
 
     reply->len = len;
     reply->data = NULL;
@@ -653,10 +655,17 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
     } else if (len > 0) {
         reply->data = static_cast<char *>(malloc(len));
         if (!reply->data) return rpcFail(TQE_MALLOC);
-        int got = rpcRead(chfd, reply->data, (int)len);
-        if (got != (int)len) {
+        /* Read in pieces that an int counts: a stream body may be larger. */
+        uint32_t got = 0;
+        while (got < len) {
+            int want = len - got > kReadPiece ? (int)kReadPiece : (int)(len - got);
+            int n = rpcRead(chfd, reply->data + got, want);
+            got += (uint32_t)(n > 0 ? n : 0);
+            if (n != want) break;
+        }
+        if (got != len) {
             FREEUP(reply->data);
-            if (tracing()) tq_syslog(LOG_DEBUG, "%s: read only %d bytes", fn, got);
+            if (tracing()) tq_syslog(LOG_DEBUG, "%s: read only %d bytes", fn, (int)got);
             return rpcFail(TQE_MSG_SYS);
         }
     }

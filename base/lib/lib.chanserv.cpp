@@ -461,8 +461,11 @@ bool takesPart(const chanData &c, int chfd) {
                   "CH_FREE");
         return false;
     }
+    /* A stream channel in blocking mode belongs to its synchronous
+     * exchange: the multiplexer neither reads it nor reports it. */
     if (c.type == CH_TYPE_UDP) return c.state == CH_WAIT;
-    return c.state == CH_PRECONN || hasQueues(c) || c.type == CH_TYPE_PASSIVE || c.state == CH_CONN;
+    if (c.type == CH_TYPE_TCP) return c.state == CH_PRECONN || hasQueues(c);
+    return true;
 }
 
 void readAll(int chfd, struct Masks *cm) {
@@ -484,8 +487,8 @@ void readAll(int chfd, struct Masks *cm) {
     }
 }
 
-int selectLocal(struct Masks *sm, struct Masks *cm, fd_set *readAllMask, struct timeval *timeout,
-                bool tight) {
+int chanSelectLocal_(struct Masks *sm, struct Masks *cm, fd_set *readAllMask, struct timeval *timeout,
+                     bool tight) {
     FD_ZERO(&sm->wmask);
     FD_ZERO(&sm->emask);
     int maxfd = -1;
@@ -567,15 +570,15 @@ int selectLocal(struct Masks *sm, struct Masks *cm, fd_set *readAllMask, struct 
 } // namespace
 
 int chanSelect_(struct Masks *sm, struct Masks *cm, struct timeval *timeout) {
-    return selectLocal(sm, cm, nullptr, timeout, false);
+    return chanSelectLocal_(sm, cm, nullptr, timeout, false);
 }
 
 int chanSelect2_(struct Masks *sm, struct Masks *cm, struct timeval *timeout) {
-    return selectLocal(sm, cm, nullptr, timeout, true);
+    return chanSelectLocal_(sm, cm, nullptr, timeout, true);
 }
 
 int chanSelectReadMore(struct Masks *sm, struct Masks *cm, fd_set *readAllMask, struct timeval *timeout) {
-    return selectLocal(sm, cm, readAllMask, timeout, false);
+    return chanSelectLocal_(sm, cm, readAllMask, timeout, false);
 }
 
 namespace {

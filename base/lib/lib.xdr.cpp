@@ -445,7 +445,11 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
             int none = -1;
             return xdr_int(xdrs, &none);
         }
-        return xdr_var_string(xdrs, s);
+        if (!xdr_var_string(xdrs, s)) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_VAR_string", "xdr_string");
+            return FALSE;
+        }
+        return TRUE;
     }
     u_int pos = xdr_getpos(xdrs);
     int n = 0;
@@ -454,7 +458,11 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
         *s = nullptr;
         return TRUE;
     }
-    return setpos(xdrs, pos) && xdr_var_string(xdrs, s);
+    if (!setpos(xdrs, pos) || !xdr_var_string(xdrs, s)) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_VAR_string", "xdr_string");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {

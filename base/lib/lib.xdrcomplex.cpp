@@ -319,7 +319,7 @@ struct Records {
     }
 };
 
-long contentsSize(const Rec &r, const LocalMeta &meta) {
+long xdrsize_recordContents(const Rec &r, const LocalMeta &meta) {
     const Meta &m = meta.entries[r.meta];
     if (r.count < 0) return -1;
     long n = 0;
@@ -375,7 +375,7 @@ bool encodeValue(XDR *xdrs, const xdr_primitive_t *p, void *v) {
     return s < 0 || moveTo(xdrs, start + (u_int)s);
 }
 
-bool encodeContents(XDR *xdrs, const Rec &r, const LocalMeta &meta, const Records &all) {
+bool xdr_recordContents(XDR *xdrs, const Rec &r, const LocalMeta &meta, const Records &all) {
     const Meta &m = meta.entries[r.meta];
     if (m.info == nullptr) {
         for (int e = 0; e < r.count; e++)
@@ -428,11 +428,12 @@ bool encodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     Records all;
     all.collect(root, meta);
     for (size_t r = 0; r < all.recs.size(); r++) {
-        long size = contentsSize(all.recs[r], meta);
+        long size = xdrsize_recordContents(all.recs[r], meta);
         if (size < 1 || size > INT32_MAX) return false;
         if (!putInts(xdrs, {(int)r, all.recs[r].meta, all.recs[r].count, (int)size})) return false;
         u_int start = xdr_getpos(xdrs);
-        if (!encodeContents(xdrs, all.recs[r], meta, all) || !moveTo(xdrs, start + (u_int)size)) return false;
+        if (!xdr_recordContents(xdrs, all.recs[r], meta, all) || !moveTo(xdrs, start + (u_int)size))
+            return false;
     }
     return putInts(xdrs, {-1, -1, -1, -1});
 }
@@ -521,7 +522,8 @@ bool readMeta(XDR *xdrs, std::vector<PeerMeta> &pm) {
 
 /* Maps peer entries to local tables and primitives through the fields that
  * both sides know. */
-bool mapMeta(const std::vector<PeerMeta> &pm, int id, const xdr_structinfo_t *info, std::vector<Meta> &map) {
+bool mapMetadataToStruct(const std::vector<PeerMeta> &pm, int id, const xdr_structinfo_t *info,
+                         std::vector<Meta> &map) {
     const PeerMeta &e = pm[(size_t)id];
     for (const xdr_structinfo_t *f = info; f->type != FIELDTYPE_END; f++) {
         if (!isLink(f)) continue;
@@ -536,7 +538,7 @@ bool mapMeta(const std::vector<PeerMeta> &pm, int id, const xdr_structinfo_t *in
             if (got.info != nullptr || got.prim != nullptr || peerIsStruct != (want.info != nullptr))
                 continue;
             got = want;
-            if (want.info != nullptr && !mapMeta(pm, e.children[k], want.info, map)) return false;
+            if (want.info != nullptr && !mapMetadataToStruct(pm, e.children[k], want.info, map)) return false;
         }
     }
     return true;
@@ -674,7 +676,7 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     if (!readMeta(xdrs, pm)) return false;
     std::vector<Meta> map(pm.size(), Meta{nullptr, nullptr});
     map[0] = {info, nullptr};
-    if (!mapMeta(pm, 0, info, map)) return false;
+    if (!mapMetadataToStruct(pm, 0, info, map)) return false;
 
     Decoder dec{xdrs, pm, map, {}, {}};
     u_int first = xdr_getpos(xdrs);
@@ -836,7 +838,7 @@ int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
     Records all;
     all.collect(root, meta);
     for (const Rec &r : all.recs) {
-        long c = contentsSize(r, meta);
+        long c = xdrsize_recordContents(r, meta);
         if (c < 0) {
             tq_syslog(LOG_WARNING, "%s: %s() failed.", "xdrsize_complex2", "collectComplex");
             return -1;

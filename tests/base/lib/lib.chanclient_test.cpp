@@ -156,7 +156,9 @@ TEST_F(ChanRpc, ShortRepliesAndBadHeaders) {
         {"closed after 10 header bytes", std::string(10, '\1'), TQE_MSG_SYS},
         {"closed inside the body", tqtest::header16(0, 0, 100) + "0123456789", TQE_MSG_SYS},
         {"enhanced header, bad header checksum", enhancedBadSum, TQE_BAD_XDR},
-        {"body above 512 MiB on TCP", tqtest::header16(0, 0, 600000000), TQE_PROTOCOL},
+        /* a stream takes any length: the body is awaited, and the peer's
+         * close makes it a short reply */
+        {"body above 512 MiB on TCP, then closed", tqtest::header16(0, 0, 600000000), TQE_MSG_SYS},
     };
     for (auto &c : cases) {
         StandinServer srv;
@@ -735,6 +737,27 @@ TEST_F(ChanDgram, TheLengthFormCountsWhatReachedTheBuffer) {
     tqerrno = 0;
     EXPECT_EQ(chanRcvDgramLenExt_(ch, buf, sizeof buf, nullptr, 200), -1);
     EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    srv.stop();
+    chanClose_(ch);
+}
+
+TEST_F(ChanDgram, AnExchangeOnADatagramChannelRefusesAHugeReplyBeforeAllocating) {
+    StandinServer srv(StandinServer::UDP);
+    srv.serve({tqtest::readBytes(0), tqtest::send(tqtest::header16(0, 0, 600000000))});
+    srv.start();
+    int ch = chanClientSocketExt_(AF_INET, SOCK_DGRAM, 0, 0);
+    ASSERT_GE(ch, 0);
+    sockaddr_storage to = srv.address();
+    ASSERT_EQ(chanConnectExt_(ch, &to, 1000, 0), 0);
+    std::string ping = tqtest::header16(0, 0, 0);
+    Request req(ping);
+    Buffer reply{};
+    TAVHeader hdr{};
+    tqerrno = 0;
+    EXPECT_EQ(chanRpc_(ch, &req.buf, &reply, &hdr, 5000), -1);
+    EXPECT_EQ(tqerrno, TQE_PROTOCOL);
+    EXPECT_EQ(hdr.length, 600000000u);
+    EXPECT_EQ(reply.data, nullptr);
     srv.stop();
     chanClose_(ch);
 }

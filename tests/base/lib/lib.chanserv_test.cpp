@@ -209,6 +209,52 @@ TEST(ServerChannels, SelectCompletesConnectsAcceptsAndReads) {
     chanClose_(serv);
 }
 
+TEST(ServerChannels, BlockingStreamChannelsStayOutOfTheMultiplexers) {
+    ASSERT_EQ(chanInit_(), 0);
+    /* A client channel of the synchronous exchange: connected, blocking,
+     * no queues; its peer has already answered. */
+    int lsn = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_storage addr = loopback();
+    ASSERT_EQ(bind(lsn, (struct sockaddr *)&addr, sizeof(struct sockaddr_in)), 0);
+    ASSERT_EQ(listen(lsn, 1), 0);
+    ((struct sockaddr_in *)&addr)->sin_port = htons(portOf(lsn));
+    int rpc = chanClientSocketExt_(AF_INET, SOCK_STREAM, 0, 0);
+    ASSERT_GE(rpc, 0);
+    ASSERT_EQ(chanConnectExt_(rpc, &addr, 5000, 0), 0);
+    int peer = accept(lsn, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    std::string reply = header(0);
+    ASSERT_EQ(write(peer, reply.data(), reply.size()), (ssize_t)reply.size());
+    /* and a queued channel with a message waiting */
+    Pair q;
+    q.send(header(1) + "x");
+
+    struct Masks sm, cm;
+    memset(&sm, 0, sizeof sm);
+    memset(&cm, 0, sizeof cm);
+    struct timeval tv = {1, 0};
+    EXPECT_EQ(chanSelect_(&sm, &cm, &tv), 1);
+    EXPECT_TRUE(FD_ISSET(q.ch, &cm.rmask));
+    EXPECT_FALSE(FD_ISSET(rpc, &cm.rmask));
+    EXPECT_FALSE(FD_ISSET(rpc, &cm.wmask));
+
+    struct pollfd none[1] = {{-1, 0, 0}};
+    chanData *table = nullptr;
+    int nReady = 0, ready[8];
+    tv = {0, 200000};
+    chanPoll2_(none, 1, &table, &nReady, ready, &tv);
+    for (int i = 0; i < nReady; i++)
+        EXPECT_NE(ready[i], rpc);
+    EXPECT_EQ(table[rpc].revents2, 0);
+
+    /* the reply is still there for the exchange that waits for it */
+    char got[16];
+    EXPECT_EQ(chanRead_(rpc, got, (int)sizeof got), (int)sizeof got);
+    chanClose_(rpc);
+    close(peer);
+    close(lsn);
+}
+
 TEST(ServerChannels, FailedConnectIsAnException) {
     ASSERT_EQ(chanInit_(), 0);
     /* A port nobody listens on: bound, then closed. */

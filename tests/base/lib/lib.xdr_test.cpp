@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.arena.h"
+#include "base/lib/lib.log.h"
 #include "golden.h"
 
 using tqtest::DecBuf;
@@ -167,6 +168,42 @@ TEST(Strings, PeerLengthsAreCheckedBeforeAllocating) {
         EXPECT_EQ(s, nullptr);
         tq_arenaFree(&arena);
     }
+}
+
+std::string stringLog;
+void stringSink(int, const char *msg) {
+    stringLog += msg;
+    stringLog += '\n';
+}
+
+TEST(Strings, NullableStringFailureIsLogged) {
+    tq_setSyslogSink(stringSink);
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG));
+    const char *line = "xdr_VAR_string: xdr_string() failed.";
+    /* a text announced longer than the bytes that follow */
+    char *s = nullptr;
+    DecBuf d(std::vector<unsigned char>{0, 0, 0, 9, 'a', 'b', 0, 0});
+    stringLog.clear();
+    EXPECT_FALSE(xdr_STRING_(&d.x, &s));
+    EXPECT_NE(stringLog.find(line), std::string::npos) << stringLog;
+    /* a text that does not fit in the encode buffer */
+    char room[8];
+    XDR e;
+    xdrmem_create(&e, room, sizeof room, XDR_ENCODE);
+    char *big = (char *)"more than eight bytes";
+    tq_syslog(LOG_ERR, "between the cases"); /* a repeated line would be folded */
+    stringLog.clear();
+    EXPECT_FALSE(xdr_STRING_(&e, &big));
+    EXPECT_NE(stringLog.find(line), std::string::npos) << stringLog;
+    xdr_destroy(&e);
+    /* NULL is no failure */
+    xdrmem_create(&e, room, sizeof room, XDR_ENCODE);
+    char *none = nullptr;
+    stringLog.clear();
+    EXPECT_TRUE(xdr_STRING_(&e, &none));
+    EXPECT_EQ(stringLog.find(line), std::string::npos) << stringLog;
+    xdr_destroy(&e);
+    tq_setSyslogSink(nullptr);
 }
 
 TEST(Strings, ArenaDecodeReadsWhatTheHeapDecodeReads) {

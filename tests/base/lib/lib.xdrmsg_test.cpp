@@ -293,6 +293,49 @@ TEST(SendRecv, OneRequestOneReply) {
     close(sv[1]);
 }
 
+/* What a header writer hands to its write function; a limit below the
+ * size asked makes the write come up short. */
+std::vector<unsigned char> written;
+int writeLimit = 1 << 20;
+int captureWrite(int, char *buf, int len) {
+    int n = len < writeLimit ? len : writeLimit;
+    written.assign(buf, buf + n);
+    return n;
+}
+
+TEST(WriteHdr, EachWriterSendsItsFormWithLengthZero) {
+    setKey(TAV_STRICT_CHECKING, "enhanced");
+    struct {
+        const char *name;
+        int (*writer)(int, TAVHeader *, tqIoFunc_t);
+        size_t size;
+        uint32_t flags; /* bits 31 and 30 of the flag word */
+    } cases[] = {
+        {"writeEncodeHdr_", writeEncodeHdr_, 72, 0xC0000000u},
+        {"writeEncodeHdr_KEP_", writeEncodeHdr_KEP_, 72, 0xC0000000u},
+        {"writeEncodeHdr_oldWay", writeEncodeHdr_oldWay, 16, 0},
+    };
+    for (auto &c : cases) {
+        TAVHeader h = request(7);
+        h.length = 99;
+        writeLimit = 1 << 20;
+        written.clear();
+        EXPECT_EQ(c.writer(3, &h, captureWrite), 0) << c.name;
+        ASSERT_EQ(written.size(), c.size) << c.name;
+        EXPECT_EQ(h.length, 0u) << c.name;
+        uint32_t length = (uint32_t)written[8] << 24 | written[9] << 16 | written[10] << 8 | written[11];
+        EXPECT_EQ(length, 0u) << c.name;
+        EXPECT_EQ(written[12] & 0xC0, (int)(c.flags >> 24)) << c.name;
+        EXPECT_EQ(written[0] << 8 | written[1], 7) << c.name;
+
+        writeLimit = (int)c.size - 1;
+        tqerrno = 0;
+        EXPECT_EQ(c.writer(3, &h, captureWrite), -2) << c.name;
+        EXPECT_EQ(tqerrno, 2) << c.name;
+    }
+    setKey(TAV_STRICT_CHECKING, nullptr);
+}
+
 TEST(SendRecv, AnnouncedBodyLargerThanTheBufferIsRefused) {
     TAVHeader big = request(12);
     big.length = 100000;
