@@ -90,19 +90,19 @@ TEST_F(Analytics, IORequestAsksForTheMinuteOfSubmission) {
 
 TEST_F(Analytics, EnergyAnswers) {
     struct Case {
-        const char *what, *body, *asked;
+        const char *what, *body;
         bool record;
         const char *id;
         double joules;
     } cases[] = {
-        {"not JSON", "<html>", "1", false, "", 0},
+        {"not JSON", "<html>", false, "", 0},
         {"two elements, the second kept",
-         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"1","total_energy":9.5}]}})",
-         "1", true, "1", 9.5},
+         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"1","total_energy":9.5}]}})", true,
+         "1", 9.5},
         {"the last element is kept whatever job it names",
-         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"2","total_energy":9}]}})", "1",
-         true, "2", 9},
-        {"no jobs", R"({"other":1})", "1", true, "", 0},
+         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"2","total_energy":9}]}})", true,
+         "2", 9},
+        {"no jobs", R"({"other":1})", true, "", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
