@@ -346,7 +346,8 @@ std::string renderOldForm(int numReasons, const int *reasons, struct jobInfoHead
             count++;
         }
         if (remote > 0) list += format(list.empty() ? "%d remoteHost" : ", %d remoteHost", remote);
-        std::string text = nonEmpty(oldFormText(code, true, ld), code);
+        std::string text = oldFormText(code, true, ld);
+        if (text.empty()) text = format("Unknown pending reason code <%d>", code);
         if (head != nullptr && haveNames)
             out += format(" %s: %s;\n", text.c_str(), list.c_str());
         else if (count == 1)
@@ -505,8 +506,10 @@ void getHostListInfo(ReasonWork &w, int level, const struct pendingReasonInfo *i
 }
 
 void putLines(std::string &out, std::vector<HostReason> &lines) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const HostReason &a, const HostReason &b) { return a.count > b.count; });
+    std::stable_sort(lines.begin(), lines.end(), [](const HostReason &a, const HostReason &b) {
+        struct sortReasonMsg x = {a.count, nullptr}, y = {b.count, nullptr};
+        return compareHostReason(&x, &y) < 0;
+    });
     for (const HostReason &r : lines)
         out += "  " + r.text + "\n";
 }
@@ -850,6 +853,43 @@ const char *getCustomReasonMsg(int code, const char *resource, char **objects) {
         snprintf(*objects, kObjectBufSize, "%s", obj.c_str());
     }
     return t;
+}
+
+void getMsgByRes(int index, int base, char *out, size_t size, struct loadIndexLog *ld) {
+    if (out == nullptr || size == 0) return;
+    try {
+        snprintf(out, size, "%s", resourceText(index, base, ld).c_str());
+    } catch (const std::bad_alloc &) {
+        tvqerrno = TVQE_NO_MEM;
+        out[0] = '\0';
+    }
+}
+
+void userIndexReasons(char *out, size_t size, int index, int base, struct loadIndexLog *ld) {
+    if (out == nullptr || size == 0) return;
+    try {
+        snprintf(out, size, "%s", userIndexText(index, base, ld).c_str());
+    } catch (const std::bad_alloc &) {
+        tvqerrno = TVQE_NO_MEM;
+        out[0] = '\0';
+    }
+}
+
+int compareHostReason(const void *a, const void *b) {
+    const struct sortReasonMsg *x = static_cast<const struct sortReasonMsg *>(a);
+    const struct sortReasonMsg *y = static_cast<const struct sortReasonMsg *>(b);
+    /* Most hosts first. */
+    if (x->numHosts > y->numHosts) return -1;
+    if (x->numHosts < y->numHosts) return 1;
+    return 0;
+}
+
+void freeSortReasonMsg(struct sortReasonMsg *msgs, int count) {
+    for (int i = 0; msgs != nullptr && i < count; i++) {
+        free(msgs[i].reasonMsg);
+        msgs[i].reasonMsg = nullptr;
+        msgs[i].numHosts = 0;
+    }
 }
 
 void getMsgForJobLimit(int code, char *out, size_t size) {

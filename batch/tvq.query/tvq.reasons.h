@@ -103,6 +103,28 @@ const char *getCustomReasonMsg(int code, const char *resource, char **objects);
  * custom text wins; "" for another code.  Writes at most size bytes. */
 void getMsgForJobLimit(int code, char *out, size_t size);
 
+/* The text of a load-index, reservation or limit reason: index under the
+ * family's base (2001, 2301, 2601, 3201, 3501, 3801, 4101, 4401, 4751,
+ * 6000, 6400, 7101, 7700).  The index names the resource through the load
+ * index table (while a detailed record is rendered, through its current
+ * entry); a custom text for the base wins; "" where the base has no
+ * wording for the index.  Writes at most size bytes. */
+void getMsgByRes(int index, int base, char *out, size_t size, struct loadIndexLog *ld);
+/* The text of such a reason about a resource that is not one of the 11
+ * built-in indexes; "" for a base without wording. */
+void userIndexReasons(char *out, size_t size, int index, int base, struct loadIndexLog *ld);
+
+/* A grouped host reason of the detailed form: the number of hosts it
+ * concerns and its line (heap). */
+struct sortReasonMsg {
+    int numHosts;
+    char *reasonMsg;
+};
+/* qsort order of grouped host reasons: most hosts first. */
+int compareHostReason(const void *a, const void *b);
+/* Frees the lines of count grouped host reasons. */
+void freeSortReasonMsg(struct sortReasonMsg *msgs, int count);
+
 /* One reason of the detailed form, every text a heap copy (or null). */
 struct pendReasonMsg {
     int reasonCode;

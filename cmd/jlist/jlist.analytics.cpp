@@ -57,11 +57,6 @@ std::string shortHost(const char *name) {
 
 /* An answer element names the job it is about; one about another job is
  * not this job's figure. */
-bool aboutOtherJob(const cJSON *element, const char *jobId) {
-    const cJSON *id = cJSON_GetObjectItemCaseSensitive(element, "job_id");
-    return cJSON_IsString(id) && id->valuestring && strcmp(id->valuestring, jobId) != 0;
-}
-
 double number(const cJSON *obj, const char *name) {
     const cJSON *v = cJSON_GetObjectItemCaseSensitive(obj, name);
     return cJSON_IsNumber(v) ? v->valuedouble : 0;
@@ -106,7 +101,7 @@ int createJEnergyJsonReq(struct jobInfoEnt *job, const char *host, int port, con
     return vistrelReq ? 0 : -1;
 }
 
-struct jobEnergy *jEnergyFromReply(const char *body, const char *jobId) {
+struct jobEnergy *jEnergyFromReply(const char *body) {
     if (!body) return nullptr;
     JsonHolder doc{cJSON_Parse(body)};
     if (!doc.p) return nullptr;
@@ -116,7 +111,6 @@ struct jobEnergy *jEnergyFromReply(const char *body, const char *jobId) {
     const cJSON *jobs = cJSON_GetObjectItemCaseSensitive(resp, "jobs");
     const cJSON *element = nullptr;
     cJSON_ArrayForEach(element, jobs) {
-        if (jobId && aboutOtherJob(element, jobId)) continue;
         const cJSON *id = cJSON_GetObjectItemCaseSensitive(element, "job_id");
         if (cJSON_IsString(id) && id->valuestring) snprintf(e->jobId, sizeof e->jobId, "%s", id->valuestring);
         const cJSON *total = cJSON_GetObjectItemCaseSensitive(element, "total_energy");
@@ -158,7 +152,7 @@ int createJIOJsonReq(struct jobInfoEnt *job, const char *host, int port, const c
     return vistrelIOReq ? 0 : -1;
 }
 
-struct jobIO *jIOFromReply(const char *body, const char *jobId) {
+struct jobIO *jIOFromReply(const char *body) {
     if (!body) return nullptr;
     JsonHolder doc{cJSON_Parse(body)};
     if (!doc.p) return nullptr;
@@ -168,7 +162,6 @@ struct jobIO *jIOFromReply(const char *body, const char *jobId) {
     const cJSON *jobs = cJSON_GetObjectItemCaseSensitive(resp, "jobs");
     const cJSON *element = nullptr;
     cJSON_ArrayForEach(element, jobs) {
-        if (jobId && aboutOtherJob(element, jobId)) continue;
         const cJSON *kirn = cJSON_GetObjectItemCaseSensitive(element, "kirn");
         if (!cJSON_IsArray(kirn)) continue;
         const int n = cJSON_GetArraySize(kirn);
@@ -223,17 +216,6 @@ namespace {
 
 /* Plain requests on the current channel. */
 int queryCount = 0;
-/* The job the prepared requests ask about: answers about another job are
- * not taken for its figures. */
-std::string askedJob;
-
-void ask(const struct jobInfoEnt *job) {
-    askedJob = job ? tvq_jobid2str(job->jobId) : "";
-}
-
-const char *askedOrNull() {
-    return askedJob.empty() ? nullptr : askedJob.c_str();
-}
 const int MAX_QUERIES_PER_CHANNEL = 200;
 
 /* The reply body of the prepared request: over HTTPS through the HTTP
@@ -263,7 +245,7 @@ void reconnect() {
 
 struct jobEnergy *getJEnergyResp(void) {
     char *body = exchange(vistrelReq, true);
-    struct jobEnergy *e = body ? jEnergyFromReply(body, askedOrNull()) : nullptr;
+    struct jobEnergy *e = body ? jEnergyFromReply(body) : nullptr;
     free(body);
     return e;
 }
@@ -271,13 +253,12 @@ struct jobEnergy *getJEnergyResp(void) {
 struct jobEnergy *getEnergyFromPSQ(struct jobInfoEnt *job, const char *host, int port, const char *url) {
     if (vistrelFd < 0 && vistrelFd != PSQ_FD_HTTPS) return nullptr;
     if (createJEnergyJsonReq(job, host, port, url) != 0) return nullptr;
-    ask(job);
     return getJEnergyResp();
 }
 
 struct jobIO *getJIOResp(void) {
     char *body = exchange(vistrelFd == PSQ_FD_HTTPS ? vistrelReq : vistrelIOReq, false);
-    struct jobIO *io = body ? jIOFromReply(body, askedOrNull()) : nullptr;
+    struct jobIO *io = body ? jIOFromReply(body) : nullptr;
     free(body);
     return io;
 }
@@ -289,7 +270,6 @@ struct jobIO *getIOFromPSQ(struct jobInfoEnt *job, const char *host, int *port, 
     char *keptReq = vistrelReq, *keptUrl = vistrelUrl;
     struct jobIO *io = nullptr;
     if (createJIOJsonReq(job, host, port ? *port : 0, url) == 0) {
-        ask(job);
         io = getJIOResp();
         if (!io && vistrelFd == -1) reconnect();
     }

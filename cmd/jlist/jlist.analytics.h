@@ -61,11 +61,12 @@ int createJEnergyJsonReq(struct jobInfoEnt *job, const char *host, int port, con
 int createJIOJsonReq(struct jobInfoEnt *job, const char *host, int port, const char *url);
 
 /* The service's answer body as a new record, or null when it is no JSON
- * or storage runs out.  Elements that name a job other than jobId (when
- * given) are skipped; of the rest the last one's values, resp. pools, are
- * kept, and the I/O totals run over all of them. */
-struct jobEnergy *jEnergyFromReply(const char *body, const char *jobId);
-struct jobIO *jIOFromReply(const char *body, const char *jobId);
+ * or storage runs out.  Every element counts, whatever job it names (the
+ * service answers for the one job asked, and may spell its ID its own
+ * way): the last one's values, resp. pools, are kept, and the I/O totals
+ * run over all of them. */
+struct jobEnergy *jEnergyFromReply(const char *body);
+struct jobIO *jIOFromReply(const char *body);
 /* Frees the pool names, the pools and the record; nothing for null. */
 void freeupKIRNIO(struct jobIO *io);
 

@@ -52,16 +52,10 @@ const int RLIMIT_RUN = 9;
 const int EXT_ABS_RUNLIMIT = 1021;
 const int REASON_NEXT_TIME_EVENT = 24;
 
-const int MR_NCOUNTERS = 14;
 const char *const mrKeys[MR_NCOUNTERS] = {
     "PEND",     "RUN",       "DONE",       "ERROR",     "MAPPEND",    "MAPRUN",      "MAPDONE",
     "MAPERROR", "MAPCANCEL", "REDUCEPEND", "REDUCERUN", "REDUCEDONE", "REDUCEERROR", "REDUCECANCEL"};
-struct MRRecord {
-    std::string id;
-    int counter[MR_NCOUNTERS] = {0};
-    int mapProgress = 0;
-    int reduceProgress = 0;
-};
+using MRRecord = mrJobRecord;
 
 void truncateNumCell(int number, int width, char *out, bool rightAlign);
 
@@ -448,34 +442,6 @@ bool hasMRMarker(const struct jobInfoEnt *job) {
 
 const int MR_RECORDS_PER_MSG = 60;
 
-/* Splits one MapReduce segment "ID=x PEND=n ..." into the record. */
-int parseMRSegment(const std::string &piece, MRRecord *rec) {
-    size_t i = 0;
-    while (i < piece.size()) {
-        while (i < piece.size() && piece[i] == ' ')
-            i++;
-        size_t start = i;
-        while (i < piece.size() && piece[i] != ' ')
-            i++;
-        if (i == start) break;
-        std::string tok = piece.substr(start, i - start);
-        size_t eq = tok.find('=');
-        if (eq == std::string::npos || eq == 0 || eq + 1 >= tok.size()) continue;
-        std::string key = tok.substr(0, eq), val = tok.substr(eq + 1);
-        if (key == "MSGDONE") return -1;
-        if (key == "ID") {
-            rec->id = val;
-            continue;
-        }
-        for (int k = 0; k < MR_NCOUNTERS; k++) {
-            if (key == mrKeys[k]) rec->counter[k] = atoi(val.c_str());
-        }
-        if (key == "MAPPROGRESS") rec->mapProgress = atoi(val.c_str());
-        if (key == "REDUCEPROGRESS") rec->reduceProgress = atoi(val.c_str());
-    }
-    return 0;
-}
-
 std::string numCell(int n, int width, bool right) {
     char out[128];
     truncateNumCell(n, width, out, right);
@@ -518,7 +484,7 @@ void printMapReduceRows(const struct jobInfoEnt *job, bool wide, int w, const st
                 cur = MRRecord();
                 if (used >= MR_RECORDS_PER_MSG) break;
             }
-            if (parseMRSegment(p, &cur) < 0) break;
+            if (processOneMRExtMessage(p.c_str(), &cur) < 0) break;
         }
         if (!cur.id.empty() && used < MR_RECORDS_PER_MSG) recs.push_back(cur);
     }
@@ -529,8 +495,8 @@ void printMapReduceRows(const struct jobInfoEnt *job, bool wide, int w, const st
     for (size_t r = 0; r < recs.size(); r++) {
         const MRRecord &x = recs[r];
         const int *c = x.counter; /* PEND RUN DONE ERROR, MAP x5, REDUCE x5 */
-        int mapTotal = c[4] + c[5] + c[6] + c[7] + c[8], redTotal = c[9] + c[10] + c[11] + c[12] + c[13];
-        int mapFin = c[6] + c[7] + c[8], redFin = c[11] + c[12] + c[13];
+        int mapTotal = getTotalMap(&x), redTotal = getTotalReduce(&x);
+        int mapFin = getMapFinish(&x), redFin = getReduceFinish(&x);
         if (r > 0) fputs(std::string(lead.size(), ' ').c_str(), stdout);
         if (wide) {
             printf(" %-10s %5d/%-4d %4d/%-4d %4d/%-3d %6d/%-6d %5d%%/%d%%\n", x.id.c_str(), mapTotal,
@@ -556,6 +522,85 @@ int jobIdDisplayWidth(void) {
     long n = strtol(v, &end, 10);
     if (*end != '\0' || n < 7 || n > 10) return 7;
     return (int)n;
+}
+
+int processOneMRExtMessage(const char *text, struct mrJobRecord *rec) {
+    if (text == nullptr || rec == nullptr) return 0;
+    std::string piece(text);
+    size_t i = 0;
+    while (i < piece.size()) {
+        while (i < piece.size() && piece[i] == ' ')
+            i++;
+        size_t start = i;
+        while (i < piece.size() && piece[i] != ' ')
+            i++;
+        if (i == start) break;
+        std::string tok = piece.substr(start, i - start);
+        size_t eq = tok.find('=');
+        std::string key = tok.substr(0, eq);
+        /* The end marker may come with or without a value. */
+        if (key == "MSGDONE") return -1;
+        if (eq == std::string::npos || eq == 0 || eq + 1 >= tok.size()) continue;
+        std::string val = tok.substr(eq + 1);
+        if (key == "ID") {
+            rec->id = val;
+            continue;
+        }
+        for (int k = 0; k < MR_NCOUNTERS; k++) {
+            if (key == mrKeys[k]) rec->counter[k] = atoi(val.c_str());
+        }
+        if (key == "MAPPROGRESS") rec->mapProgress = atoi(val.c_str());
+        if (key == "REDUCEPROGRESS") rec->reduceProgress = atoi(val.c_str());
+    }
+    return 0;
+}
+
+int getTotalMap(const struct mrJobRecord *r) {
+    const int *c = r->counter;
+    return c[MR_MAPPEND] + c[MR_MAPRUN] + c[MR_MAPDONE] + c[MR_MAPERROR] + c[MR_MAPCANCEL];
+}
+int getTotalReduce(const struct mrJobRecord *r) {
+    const int *c = r->counter;
+    return c[MR_REDUCEPEND] + c[MR_REDUCERUN] + c[MR_REDUCEDONE] + c[MR_REDUCEERROR] + c[MR_REDUCECANCEL];
+}
+int getMapFinish(const struct mrJobRecord *r) {
+    const int *c = r->counter;
+    return c[MR_MAPDONE] + c[MR_MAPERROR] + c[MR_MAPCANCEL];
+}
+int getReduceFinish(const struct mrJobRecord *r) {
+    const int *c = r->counter;
+    return c[MR_REDUCEDONE] + c[MR_REDUCEERROR] + c[MR_REDUCECANCEL];
+}
+
+char *ltrim(char *s) {
+    if (s == nullptr) return s;
+    size_t n = 0;
+    while (s[n] != '\0' && isspace((unsigned char)s[n]))
+        n++;
+    if (n > 0) memmove(s, s + n, strlen(s + n) + 1);
+    return s;
+}
+char *rtrim(char *s) {
+    if (s == nullptr) return s;
+    size_t n = strlen(s);
+    while (n > 0 && isspace((unsigned char)s[n - 1]))
+        s[--n] = '\0';
+    return s;
+}
+char *trim(char *s) {
+    return ltrim(rtrim(s));
+}
+
+int stringReplace(char *text, const char *from, const char *to) {
+    if (text == nullptr || from == nullptr || to == nullptr) return 0;
+    size_t len = strlen(from);
+    if (len == 0 || len != strlen(to)) return 0;
+    int n = 0;
+    for (char *p = strstr(text, from); p != nullptr; p = strstr(p + len, from)) {
+        memcpy(p, to, len);
+        n++;
+    }
+    return n;
 }
 
 void truncateNum(int number, int width, char *out, int rightAlign) {

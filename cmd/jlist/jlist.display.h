@@ -12,6 +12,8 @@
 
 #include <time.h>
 
+#include <string>
+
 #include "cmd/jlist/fields/jlist.fields.h"
 #include "cmd/jlist/flex/jlist.flex.h"
 
@@ -54,6 +56,50 @@ int canDisplayAPS(const struct jobInfoEnt *job);
 void truncateNum(int number, int width, char *out, int rightAlign);
 /* A time in the "%02d/%02d-%02d:%02d:%02d" form; static storage. */
 const char *Time2String(time_t t);
+
+/* One MapReduce job named in a job's marker message: its ID, fourteen
+ * counters (indexes below) and the map and reduce progress in percent. */
+enum {
+    MR_PEND,
+    MR_RUN,
+    MR_DONE,
+    MR_ERROR,
+    MR_MAPPEND,
+    MR_MAPRUN,
+    MR_MAPDONE,
+    MR_MAPERROR,
+    MR_MAPCANCEL,
+    MR_REDUCEPEND,
+    MR_REDUCERUN,
+    MR_REDUCEDONE,
+    MR_REDUCEERROR,
+    MR_REDUCECANCEL,
+    MR_NCOUNTERS
+};
+struct mrJobRecord {
+    std::string id;
+    int counter[MR_NCOUNTERS] = {0};
+    int mapProgress = 0;
+    int reduceProgress = 0;
+};
+/* Parses one segment "ID=x MAPPEND=n ... MAPPROGRESS=p%" into the record
+ * (blank-separated key=value tokens; unknown keys are passed over); 0, or
+ * -1 at the MSGDONE key, which ends the message. */
+int processOneMRExtMessage(const char *text, struct mrJobRecord *rec);
+/* Sums over a record: all map tasks, all reduce tasks, and the finished
+ * (done, failed or cancelled) ones of each. */
+int getTotalMap(const struct mrJobRecord *rec);
+int getTotalReduce(const struct mrJobRecord *rec);
+int getMapFinish(const struct mrJobRecord *rec);
+int getReduceFinish(const struct mrJobRecord *rec);
+
+/* Blank trimming in place (isspace); each returns its argument. */
+char *trim(char *s);
+char *ltrim(char *s);
+char *rtrim(char *s);
+/* Replaces every from in text by to, in place; both must be of the same
+ * length (else 0).  The number of replacements. */
+int stringReplace(char *text, const char *from, const char *to);
 
 /* Width of the job ID column (TVQ_JOBID_DISP_LENGTH when 7 to 10, else 7). */
 int jobIdDisplayWidth(void);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/keplib.h"
+#include "base/lib/lib.profile.h"
 #include "batch/tvq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
@@ -106,7 +107,7 @@ struct loadIndexLog *initLoadIndex(struct jobInfoEnt *job, struct tqInfo *info) 
     static const char *builtIn[] = {"r15s", "r1m", "r15m", "ut", "pg", "io", "ls", "it", "tmp", "swp", "mem"};
 
     if (!info) {
-        info = jlistOps.tq_info();
+        info = tq_timedCall("tq_info", 1, [] { return jlistOps.tq_info(); });
         /* the record may be the one an earlier call already extended */
         bool extended =
             info && info->nRes > 0 && strcmp(info->resTable[info->nRes - 1].name, "maxslots") == 0;

@@ -180,7 +180,12 @@ void jlistPrintPendingSummary(FILE *out, struct jobPendingSummary *s, const char
     }
 }
 
+int jlistPendingSummaryTimeout(int seconds) {
+    return seconds >= 1 && seconds <= 59 ? 60 : seconds;
+}
+
 void jlistPendingSummary(struct jlistRun *run) {
+    _tvq_recvtimeout = jlistPendingSummaryTimeout(_tvq_recvtimeout);
     struct jobSelection sel;
     if (jlistFillJobSelection(run, &sel) < 0) {
         freeSubmitExt(&sel.ext);

@@ -16,6 +16,10 @@ struct jobPendingSummary;
 /* The counter summary road: asks the counters, prints them, reports the
  * IDs the master did not find; ends the process. */
 [[noreturn]] void jlistCounterSummary(struct jlistRun *run);
+/* The receive timeout the pending summary waits with: the master sums up
+ * every pending job before it answers, so a timeout of 1 to 59 seconds
+ * is raised to 60; others stay. */
+int jlistPendingSummaryTimeout(int seconds);
 /* The pending reason summary road; ends the process. */
 [[noreturn]] void jlistPendingSummary(struct jlistRun *run);
 

@@ -390,7 +390,7 @@ void prtAllocPlanner(struct jobInfoEnt *job) {
         const bool sized = strcmp(name, "mem") == 0 || strcmp(name, "swp") == 0;
         put(tvqFormat("     %s: %d %s\n", name, r.amount, sized ? memUnit.c_str() : ""));
     }
-    if (!affinityValues) affinity.clear();
+    /* the last host's line is closed like every other host's, values or not */
     flushAffinity(&affinity);
 }
 

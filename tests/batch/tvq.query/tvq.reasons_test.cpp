@@ -178,6 +178,9 @@ TEST(OldForm, CodesGiveTheirFamilyTexts) {
         /* host reasons of these ranges take the table's text */
         {word(6001, 1), " Unknown pending reason code <6001>: 1 host;\n"},
         {word(4707, 1), " JOBS limit defined for the application has been reached: 1 host;\n"},
+        /* a host reason of a computed family without wording names the
+         * code as unknown, whatever the table holds for it */
+        {word(3505, 1), " Unknown pending reason code <3505>: 1 host;\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(oldForm({c.word}), c.line) << (c.word & 0xffff);
@@ -237,6 +240,73 @@ TEST(OldForm, HostReasonsGroupByCode) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(oldForm(c.words, c.head, c.clusterIdx), c.text) << c.text;
+}
+
+TEST(OldForm, ResourceTextsByIndexAndBase) {
+    std::vector<std::string> names(13);
+    std::vector<char *> ptrs;
+    for (int i = 0; i < 13; i++) {
+        names[i] = i < 11 ? builtInNames[i] : "lic" + std::to_string(i);
+        ptrs.push_back(names[i].data());
+    }
+    struct loadIndexLog ld = {13, ptrs.data()};
+    struct {
+        int index, base;
+        const char *text;
+    } byRes[] = {
+        {4, 2001, "The paging rate (pg) is beyond threshold"},
+        {0, 2301, "Queue requirements for reserving resource (r15s) not satisfied "},
+        {10, 2601, "Job requirements for reserving resource (mem) not satisfied"},
+        {9, 7101, "Job requirements for threshold of resource (swp) not satisfied"},
+        {0, 4401, "Resource (slot) limit defined on host(s) and/or host group has been reached"},
+        {8, 6400, "Resource (tmp) limit defined on license project has been reached"},
+        {45, 4751, "ELIGIBLE_PEND_JOBS defined for the user or user group has been reached"},
+        {46, 2001, "ELIGIBLE_PEND_JOBS defined for the queue has been reached"},
+        {11, 6000, "Resource (lic11) reserved for SLA guarantees, or not enough resources available"},
+        {12, 3801, "Resource (lic12) limit defined on project has been reached"},
+        {20, 2001, "External load index is beyond threshold"},
+        /* no wording for these indexes under these bases */
+        {3, 3501, ""},
+        {0, 6000, ""},
+        {5, 4751, ""},
+    };
+    char text[160];
+    for (const auto &c : byRes) {
+        strcpy(text, "stale");
+        getMsgByRes(c.index, c.base, text, sizeof text, &ld);
+        EXPECT_STREQ(text, c.text) << c.index << " " << c.base;
+    }
+    getMsgByRes(4, 2001, text, sizeof text, nullptr);
+    EXPECT_STREQ(text, "Invalid argument (loadIndexLog) specified for tqlib call (tvq_pendreason)");
+
+    struct {
+        int index, base;
+        const char *text;
+    } byUser[] = {
+        {11, 2001, "External load index (lic11) is beyond threshold"},
+        {12, 2301, "Queue requirements for reserving resource (lic12) not satisfied"},
+        {11, 7700, "Resource (lic11) limit defined on application has been reached"},
+        {11, 4751, ""},
+        {40, 2001, "External load index is beyond threshold"},
+    };
+    for (const auto &c : byUser) {
+        strcpy(text, "stale");
+        userIndexReasons(text, sizeof text, c.index, c.base, &ld);
+        EXPECT_STREQ(text, c.text) << c.index << " " << c.base;
+    }
+}
+
+TEST(OldForm, GroupedHostReasonsSortMostHostsFirst) {
+    struct sortReasonMsg msgs[] = {
+        {1, strdup("one")}, {5, strdup("five")}, {3, strdup("three")}, {5, strdup("five again")}};
+    qsort(msgs, 4, sizeof msgs[0], compareHostReason);
+    EXPECT_EQ(msgs[0].numHosts, 5);
+    EXPECT_EQ(msgs[1].numHosts, 5);
+    EXPECT_STREQ(msgs[2].reasonMsg, "three");
+    EXPECT_STREQ(msgs[3].reasonMsg, "one");
+    freeSortReasonMsg(msgs, 4);
+    for (const auto &m : msgs)
+        EXPECT_EQ(m.reasonMsg, nullptr);
 }
 
 TEST(OldForm, AnEmptyListIsABadArgument) {

@@ -293,6 +293,50 @@ TEST_F(Table, MapReduceRecordsOneLineEach) {
               out.substr(out.find('\n') + 1));
 }
 
+TEST(MapReduce, OneSegmentIntoItsRecord) {
+    mrJobRecord rec;
+    EXPECT_EQ(0, processOneMRExtMessage("ID=job_9 PEND=1 RUN=2 DONE=3 ERROR=4 MAPPEND=5 MAPRUN=6 MAPDONE=7 "
+                                        "MAPERROR=8 MAPCANCEL=9 REDUCEPEND=10 REDUCERUN=11 REDUCEDONE=12 "
+                                        "REDUCEERROR=13 REDUCECANCEL=14 MAPPROGRESS=75% REDUCEPROGRESS=5% "
+                                        "OTHER=3 noequals",
+                                        &rec));
+    EXPECT_EQ("job_9", rec.id);
+    for (int k = 0; k < MR_NCOUNTERS; k++)
+        EXPECT_EQ(k + 1, rec.counter[k]) << k;
+    EXPECT_EQ(75, rec.mapProgress);
+    EXPECT_EQ(5, rec.reduceProgress);
+    EXPECT_EQ(5 + 6 + 7 + 8 + 9, getTotalMap(&rec));
+    EXPECT_EQ(10 + 11 + 12 + 13 + 14, getTotalReduce(&rec));
+    EXPECT_EQ(7 + 8 + 9, getMapFinish(&rec));
+    EXPECT_EQ(12 + 13 + 14, getReduceFinish(&rec));
+
+    /* the end marker stops the segment, with or without a value */
+    for (const char *text : {"ID=a MAPRUN=2 MSGDONE=1 MAPDONE=4", "ID=a MAPRUN=2 MSGDONE MAPDONE=4"}) {
+        mrJobRecord done;
+        EXPECT_EQ(-1, processOneMRExtMessage(text, &done)) << text;
+        EXPECT_EQ("a", done.id);
+        EXPECT_EQ(2, done.counter[MR_MAPRUN]);
+        EXPECT_EQ(0, done.counter[MR_MAPDONE]) << text;
+    }
+}
+
+TEST(TextHelpers, TrimAndReplaceInPlace) {
+    char both[] = " \t  two words \n";
+    EXPECT_STREQ("two words", trim(both));
+    char left[] = "  x ";
+    EXPECT_STREQ("x ", ltrim(left));
+    char right[] = "  x \t";
+    EXPECT_STREQ("  x", rtrim(right));
+    char blank[] = "   ";
+    EXPECT_STREQ("", trim(blank));
+
+    char text[] = "a:b:c";
+    EXPECT_EQ(2, stringReplace(text, ":", "/"));
+    EXPECT_STREQ("a/b/c", text);
+    EXPECT_EQ(0, stringReplace(text, "/", "--")) << "lengths differ";
+    EXPECT_STREQ("a/b/c", text);
+}
+
 TEST_F(Table, ApsCellRules) {
     struct Case {
         int status;

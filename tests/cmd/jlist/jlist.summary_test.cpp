@@ -174,6 +174,14 @@ void groupRecord(JobBuilder &b, const char *parent, const char *name, int state)
         b.e.groupCounters[i] = i + 1;
 }
 
+TEST(PendingSummary, AShortReceiveTimeoutIsRaisedToAMinute) {
+    const struct {
+        int configured, used;
+    } cases[] = {{0, 0}, {1, 60}, {30, 60}, {59, 60}, {60, 60}, {61, 61}, {600, 600}};
+    for (const auto &c : cases)
+        EXPECT_EQ(c.used, jlistPendingSummaryTimeout(c.configured)) << c.configured;
+}
+
 TEST(GroupRecords, TableFormSectionsAndNames) {
     struct jlistRun run;
     memset(&run, 0, sizeof run);

@@ -440,6 +440,18 @@ TEST_F(LongTail, PlannedAllocation) {
     b.e.submit.options4 = (int)0x80000000;
     EXPECT_EQ(head + " Resources:\n   h1\n     slots: 2 \n     mem: 100 MB\n     affinity: /0/1\n",
               capture([&] { prtAllocPlanner(&b.e); }));
+    /* every host closes its affinity line, also one without slot values */
+    char secondVal[] = "2";
+    char *secondAffs[] = {secondVal};
+    jobAllocRsrcInfoEnt two[3] = {};
+    two[0] = {b.text("h1"), b.text("mem"), 100, 0, nullptr};
+    two[1] = {b.text("h2"), b.text("slots"), 1, 1, secondAffs};
+    two[2] = {b.text("h3"), b.text("swp"), 5, 0, nullptr};
+    b.e.ext.futureAlloc.allocNumRsrc = 3;
+    b.e.ext.futureAlloc.allocRsrc = two;
+    EXPECT_EQ(head + " Resources:\n   h1\n     mem: 100 MB\n     affinity: \n   h2\n     slots: 1 \n"
+                     "     affinity: /2\n   h3\n     swp: 5 MB\n     affinity: \n",
+              capture([&] { prtAllocPlanner(&b.e); }));
 }
 
 TEST_F(LongTail, DataRequirementTables) {
