@@ -24,8 +24,11 @@ constexpr int kAffinity = 7;
 constexpr int kMaxUsagePieces = 255;
 constexpr int kMaxBraceDepth = 3;
 
-void debugLine(const char *fmt, const char *a, const char *b = nullptr) {
-    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG, fmt, a, b ? b : "");
+/* Every conversion of fmt is a "%s"; each one gets an argument (an empty
+ * text where the caller gives none), so no line reads past what it was
+ * given. */
+void debugLine(const char *fmt, const char *a, const char *b = nullptr, const char *c = nullptr) {
+    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG, fmt, a, b ? b : "", c ? c : "");
 }
 
 bool isBlank(char c) {
@@ -592,7 +595,7 @@ int genRTreeNode_r(const char *text, struct resReqMax *max, int flags, int, int,
     if (parseResReq_r(text, max, reader | RESREQ_SECTION_PARSER) == 0) return 0;
     if (parseResReq_r(text, max, reader & ~RESREQ_SECTION_PARSER) == 0) return 0;
     debugLine("%s: parseResReq_r(%s) failed", "genRTreeNode_r", text);
-    debugLine("%s: %s(%s) failed.", "genRTreeNode_r", "checkResReq");
+    debugLine("%s: %s(%s) failed.", "genRTreeNode_r", "checkResReq", text);
     return -1;
 }
 

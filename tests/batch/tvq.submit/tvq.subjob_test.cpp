@@ -573,7 +573,11 @@ TEST(PostSubMsg, BeginAndTerminationTimes) {
 TEST(Xpostsend, EnvironmentOfThePostRun) {
     tvqerrno = 35;
     setenv("TVQ_SUB_MODIFY_FILE", "/tmp/x", 1);
+    isSetModifyFile = 1;
+    isSetModifyEnvFile = 1;
     makeCleanToRunXpostsend("-1", "normal");
+    EXPECT_EQ(isSetModifyFile, 0);
+    EXPECT_EQ(isSetModifyEnvFile, 0);
     EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), "");
     EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), "");
     EXPECT_STREQ(getenv("TVQ_SUB_POST"), "Y");

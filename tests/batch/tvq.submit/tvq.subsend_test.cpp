@@ -987,8 +987,8 @@ TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
          okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
              counted(std::string("map") + '\0'),
          1, 0, 0, "/work/dir", "map"},
-        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0,
-         0, 0, "/work/dir", nullptr},
+        {"no account map keeps the one in place", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0, 0,
+         "/work/dir", "old"},
         {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
          0, -1, TVQE_SYS_CALL, "", "old"},
         {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
