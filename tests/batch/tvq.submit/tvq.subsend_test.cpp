@@ -1340,6 +1340,10 @@ TEST(RestartChild, ParentTakesOnlyWhatFitsItsLimits) {
         {"a host count beyond the cap", [](Transfer &t) { t.hosts = text0("hf") + i32(0x7ffffff0); }, -1},
         {"an execution host longer than a host name",
          [](Transfer &t) { t.start = i32(1) + text0(std::string(64, 'h')); }, -1},
+        /* the limits count the zero byte: 63 bytes hold a name of 62 */
+        {"an execution host of 63 characters", [](Transfer &t) { t.start = i32(1) + text0(std::string(63, 'h')); },
+         -1},
+
         {"the stream ends early", [](Transfer &t) { t.start = i32(77) + i32(20) + "exe"; }, -1},
     };
     for (const TransferCase &c : cases) {
