@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -723,13 +724,21 @@ int getResReqMaxima_r(const char *resReq, struct resReqMax *max, int startFlags)
         debugLine("%s, Empty resource requirement string", "getResReqMaxima_r");
         return -1;
     }
+    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG3, "%s: resReq=%s", "getResReqMaxima_r", resReq);
     struct resReqMax local = max ? *max : resReqMax{0, 0};
     int rc;
-    switch (checkResReqStr_r(resReq)) {
-    case 0: rc = simple(resReq, &local, startFlags); break;
-    case 1: rc = checkCompoundResReq_r(unquote(resReq).c_str(), &local, startFlags); break;
-    case 2: rc = alternatives(resReq, &local, startFlags); break;
-    default: rc = -1; break;
+    /* The reading only adds usage lines: running out of storage leaves
+     * them out and never ends the submission. */
+    try {
+        switch (checkResReqStr_r(resReq)) {
+        case 0: rc = simple(resReq, &local, startFlags); break;
+        case 1: rc = checkCompoundResReq_r(unquote(resReq).c_str(), &local, startFlags); break;
+        case 2: rc = alternatives(resReq, &local, startFlags); break;
+        default: rc = -1; break;
+        }
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: Memory allocation fail", "getResReqMaxima_r");
+        return -1;
     }
     if (rc < 0) return -1;
     if (max) *max = local;
