@@ -29,6 +29,7 @@
 #include "base/base.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.krb.h"
@@ -740,6 +741,34 @@ TEST(Xsend, ProgramsRunBeforeAndAfterAndTheirOutputReachesTheJobFile) {
     std::string jf(r.jobFileData, (size_t)r.jobFileDataLen);
     EXPECT_NE(jf.find("xsend-said-this"), std::string::npos);
     EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\npost <1> <normal>\n");
+}
+
+/* A post-submission run that fails never changes the result; it is
+ * logged as a warning naming the request. */
+TEST(Xsend, FailedPostRunIsLoggedAndTheJobStands) {
+    XsendEnv e;
+    e.xsendall("if [ \"$TVQ_SUB_POST\" = Y ]; then exit 97; fi\nexit 0\n");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    /* The command log of the test goes to the standard error: time, pid,
+     * level, version, then the text. */
+    const std::string line = "tvq_submit(): runXpostsend() failed, jobSubmissionRequest.";
+    size_t at = o.errText.find(line);
+    ASSERT_NE(at, std::string::npos) << o.errText;
+    size_t from = o.errText.rfind('\n', at);
+    std::string head = o.errText.substr(from == std::string::npos ? 0 : from + 1,
+                                        at - (from == std::string::npos ? 0 : from + 1));
+    std::vector<std::string> words;
+    for (size_t p = 0; p < head.size();) {
+        size_t e2 = head.find(' ', p);
+        if (e2 == std::string::npos) e2 = head.size();
+        if (e2 > p) words.push_back(head.substr(p, e2 - p));
+        p = e2 + 1;
+    }
+    ASSERT_GE(words.size(), 2u) << head;
+    EXPECT_EQ(words[words.size() - 2], std::to_string(LOG_WARNING)) << head;
 }
 
 TEST(Xsend, AbortStopsTheSubmissionWithTheChildsError) {
