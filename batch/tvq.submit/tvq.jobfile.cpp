@@ -314,8 +314,13 @@ int createJobInfoFile(struct submit *req, struct lenData *jf) {
         }
     } else if (rc == 0) {
         rc = addProcessEnv(req, jf, &length, &size);
+        for (char **e = environ; e != nullptr && *e != nullptr; e++)
+            numEnv++;
     }
     if (rc == 0) {
+        if (logclass & LC_TRACE)
+            tq_syslog(LOG_DEBUG, "%s:length=%d, size=%d, jf->len=%d, numEnv=%d", fname, length, size, jf->len,
+                      numEnv);
         try {
             std::string tail = "$TVQ_TRAPSIGS\n$TVQ_RCP1\n$TVQ_RCP2\n$TVQ_RCP3\n# TQBATCH: User input\n";
             /* fetched here: the environment lines may have grown the list */

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,11 @@ constexpr int kAffinity = 7;
 constexpr int kMaxUsagePieces = 255;
 constexpr int kMaxBraceDepth = 3;
 
-void debugLine(const char *fmt, const char *a, const char *b = nullptr) {
-    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG, fmt, a, b ? b : "");
+/* Every conversion of fmt is a "%s"; each one gets an argument (an empty
+ * text where the caller gives none), so no line reads past what it was
+ * given. */
+void debugLine(const char *fmt, const char *a, const char *b = nullptr, const char *c = nullptr) {
+    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG, fmt, a, b ? b : "", c ? c : "");
 }
 
 bool isBlank(char c) {
@@ -592,7 +596,7 @@ int genRTreeNode_r(const char *text, struct resReqMax *max, int flags, int, int,
     if (parseResReq_r(text, max, reader | RESREQ_SECTION_PARSER) == 0) return 0;
     if (parseResReq_r(text, max, reader & ~RESREQ_SECTION_PARSER) == 0) return 0;
     debugLine("%s: parseResReq_r(%s) failed", "genRTreeNode_r", text);
-    debugLine("%s: %s(%s) failed.", "genRTreeNode_r", "checkResReq");
+    debugLine("%s: %s(%s) failed.", "genRTreeNode_r", "checkResReq", text);
     return -1;
 }
 
@@ -720,13 +724,21 @@ int getResReqMaxima_r(const char *resReq, struct resReqMax *max, int startFlags)
         debugLine("%s, Empty resource requirement string", "getResReqMaxima_r");
         return -1;
     }
+    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG3, "%s: resReq=%s", "getResReqMaxima_r", resReq);
     struct resReqMax local = max ? *max : resReqMax{0, 0};
     int rc;
-    switch (checkResReqStr_r(resReq)) {
-    case 0: rc = simple(resReq, &local, startFlags); break;
-    case 1: rc = checkCompoundResReq_r(unquote(resReq).c_str(), &local, startFlags); break;
-    case 2: rc = alternatives(resReq, &local, startFlags); break;
-    default: rc = -1; break;
+    /* The reading only adds usage lines: running out of storage leaves
+     * them out and never ends the submission. */
+    try {
+        switch (checkResReqStr_r(resReq)) {
+        case 0: rc = simple(resReq, &local, startFlags); break;
+        case 1: rc = checkCompoundResReq_r(unquote(resReq).c_str(), &local, startFlags); break;
+        case 2: rc = alternatives(resReq, &local, startFlags); break;
+        default: rc = -1; break;
+        }
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: Memory allocation fail", "getResReqMaxima_r");
+        return -1;
     }
     if (rc < 0) return -1;
     if (max) *max = local;

@@ -50,12 +50,12 @@ constexpr int kNotOnRestart3 = 0x8;
 
 /* Text limits, counting the terminating zero byte. */
 constexpr int32_t kUnlimited = 1 << 20; /* still a cap: the child is the user's */
-constexpr int32_t kPath = 4096;
-constexpr int32_t kShortPath = 256;
-constexpr int32_t kMail = 513;
-constexpr int32_t kName = 60;
-constexpr int32_t kGroup = 512;
-constexpr int32_t kHost = 64;
+constexpr int32_t kPath = 4095;
+constexpr int32_t kShortPath = 255;
+constexpr int32_t kMail = 512;
+constexpr int32_t kName = 59;
+constexpr int32_t kGroup = 511;
+constexpr int32_t kHost = 63;
 constexpr int32_t kDescription = 4094; /* characters, sent without the zero byte */
 /* Caps of the counts and blocks the parent accepts. */
 constexpr int32_t kMaxFiles = 4096;

@@ -177,7 +177,7 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
     bool got = b_read_fix(fds[0], reinterpret_cast<char *>(&spoolResult), sizeof spoolResult) ==
                (int)sizeof spoolResult;
     if (!got || b_read_fix(fds[0], reinterpret_cast<char *>(&err), sizeof err) != (int)sizeof err) {
-        if (got) perror("chUserCopySpoolFile:read");
+        perror("chUserCopySpoolFile:read");
         got = false;
     }
     close(fds[0]);

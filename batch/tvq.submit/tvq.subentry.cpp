@@ -304,10 +304,8 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
 
     struct submit saved;
     int copyMode = 1;
-    if (saveAndChangeJobSubReq(req, &saved) < 0) {
-        tq_syslog(LOG_ERR, "%s: %s() failed.", "saveAndChangeJobSubReq", "malloc");
-        copyMode = 0;
-    }
+    /* saveAndChangeJobSubReq logs its own failure. */
+    if (saveAndChangeJobSubReq(req, &saved) < 0) copyMode = 0;
     auto restore = [&]() {
         if (copyMode) {
             freeMemoryJobSubReq(req);

@@ -24,6 +24,7 @@
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "batch/tvq.submit/tvq.subjob.h"
+#include "batch/tvq.submit/tvq.xsendsel.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
@@ -115,6 +116,9 @@ void makeCleanToRunXpostsend(const char *jobIdText, const char *queue) {
     static const char fname[] = "makeCleanToRunXpostsend";
     putEnv("TVQ_SUB_MODIFY_FILE", "");
     putEnv("TVQ_SUB_MODIFY_ENVFILE", "");
+    /* Both now hold the empty text already: nothing is left to reset. */
+    isSetModifyFile = 0;
+    isSetModifyEnvFile = 0;
     putEnv("TVQ_SUB_POST", "Y");
     putEnv("TVQ_SUB_JOB_ID", jobIdText);
     putEnv("TVQ_SUB_JOB_QUEUE", queue);

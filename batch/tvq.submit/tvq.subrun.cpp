@@ -40,6 +40,8 @@
 namespace {
 
 const char kFn[] = "tvq_submit()";
+/* The request a failed post-submission run of a single job names. */
+const char kPostRequest[] = "jobSubmissionRequest";
 constexpr int kUnlimitedTries = 2147483647;
 constexpr int kMasterRetries = 3;
 
@@ -87,7 +89,7 @@ bool hasGpuShared(const char *r) {
 } // namespace
 
 /* The post-submission run with the job ID in text form ("-1" below). */
-void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn) {
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn, const char *request) {
     /* The post run is only logged when it fails: what the submission's own
      * failure says (its error numbers and the system error behind them)
      * must come through it unchanged. */
@@ -102,8 +104,12 @@ void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char
     char text[512];
     snprintf(text, sizeof text, "%lld", (long long)(jobId < -1 ? -1 : jobId));
     makeCleanToRunXpostsend(text, jobId < 0 ? "" : (queue ? queue : ""));
-    if (runXpostsend(sub) < 0)
-        tq_syslog(LOG_WARNING, "%s: runXpostsend() failed, tvqerrno=%d tqerrno=%d", fn, tvqerrno, tqerrno);
+    if (runXpostsend(sub) < 0) {
+        if (request != nullptr)
+            tq_syslog(LOG_WARNING, "%s: %s() failed, %s.", fn, "runXpostsend", request);
+        else
+            tq_syslog(LOG_WARNING, "%s: runXpostsend() failed, tvqerrno=%d tqerrno=%d", fn, tvqerrno, tqerrno);
+    }
 }
 
 bool subRemoveSpooled(const char *path, std::string *host) {
@@ -386,9 +392,7 @@ bool takeAuthTokens(Submission &s) {
     if (authTicketTokens_(&s.auth, &s.req.afsTokens, nullptr, nullptr) >= 0) return true;
     int keptTvq = tvqerrno, keptTq = tqerrno;
     tq_syslog(LOG_DEBUG, "%s: authTicketTokens_() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
-    makeCleanToRunXpostsend("-1", "");
-    if (runXpostsend(s.sub) < 0)
-        tq_syslog(LOG_DEBUG, "%s: %s() failed, %s.", kFn, "runXpostsend", "jobSubmissionRequest");
+    subPostRun(s.sub, -1, "", kFn, kPostRequest);
     failAfterXsend(s);
     tvqerrno = keptTvq;
     tqerrno = keptTq;
@@ -639,7 +643,7 @@ int64_t finishSubmission(Submission &s) {
     }
     if (s.iowellSock >= 0) close(s.iowellSock);
 
-    subPostRun(sub, s.jobId, s.reply->queue, kFn);
+    subPostRun(sub, s.jobId, s.reply->queue, kFn, kPostRequest);
     restoreCommand(s);
     clearXsendEnvs(nullptr);
     freeRequestStrings(s);

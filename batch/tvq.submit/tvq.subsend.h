@@ -72,8 +72,11 @@ extern char subSavedCwd[TVQ_SUB_CWD_LEN];
  * and askedClusters. */
 void subStripRecord(struct submit *s, int pack);
 /* The post-submission run of one job (jobId -1 for a failed one); a
- * failure is logged as fn's. */
-void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn);
+ * failure is logged at the warning level as fn's: with the error numbers,
+ * or, when request names the request that ran it, as "fn: runXpostsend()
+ * failed, request.". */
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn,
+                const char *request = nullptr);
 /* Removes a spooled file (its spool directory) as the real user on the
  * host that holds it, whose name goes to *host when asked; false when it
  * stays. */

@@ -163,9 +163,7 @@ int readUserInfoReply(int fd, struct submitReq *req, int xsend) {
             }
         }
         if (!status() || !length(kMaxAcctMap, &len)) break;
-        /* No map for this job clears the one an earlier job of a pack
-         * left behind. */
-        if (len == 0) acctMapReplace(nullptr);
+        /* A length of 0 (the user has no map) keeps the text in place. */
         if (len > 0) {
             char *map = static_cast<char *>(malloc((size_t)len));
             if (map == nullptr) {

@@ -562,6 +562,10 @@ int runBatchXsend(struct lenData *out, struct submit *sub, int mode) {
     /* The file shows the job's options: only its owner may read it, and it
      * is never one that somebody else left under the same name. */
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    /* xsendall reads it as the real user: a process with another effective
+     * user (the post-submission run of a set-user-ID command) hands the
+     * file to the real user rather than opening it to everybody. */
+    if (fd >= 0 && geteuid() != getuid()) (void)!fchown(fd, getuid(), getgid());
     FILE *fp = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!fp) {
         int keep = errno;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "base/lib/lib.log.h"
+#include "tests/standins/testutil.h"
+
 namespace {
 
 TEST(ResReqShape, SimpleCompoundAlternativeAndRefusals) {
@@ -100,6 +103,18 @@ TEST(ResReqMaxima, EarlierValuesAreNeverLowered) {
     EXPECT_EQ(getResReqMaxima_r("rusage[mem=100:swp=9]", &max, RESREQ_START_FLAGS), 0);
     EXPECT_FLOAT_EQ(max.mem, 500);
     EXPECT_FLOAT_EQ(max.swp, 9);
+}
+
+TEST(ResReqMaxima, RefusedSimpleRequirementNamesItsTextInBothLines) {
+    tqtest::LogCapture log;
+    int kept = logclass;
+    logclass |= LC_RESREQ;
+    struct resReqMax max = {0, 0};
+    int rc = genRTreeNode_r("rusage[mem=abc]", &max, RESREQ_START_FLAGS, 0, 0, 0);
+    logclass = kept;
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(log.has("genRTreeNode_r: parseResReq_r(rusage[mem=abc]) failed")) << log.text();
+    EXPECT_TRUE(log.has("genRTreeNode_r: checkResReq(rusage[mem=abc]) failed.")) << log.text();
 }
 
 TEST(ResReqPieces, HelpersOnTheirOwn) {

@@ -360,6 +360,35 @@ TEST(JobFile, DisplayWithEmptyHostGetsTheLocalHost) {
     EXPECT_NE(build(req).text.find("DISPLAY='subhost:0.0'; export DISPLAY\n"), std::string::npos);
 }
 
+/* The traced sizes: one line per environment line and one before the
+ * tail, so even a job file without any variable logs the latter. */
+TEST(JobFile, TraceLogsTheSizesBeforeTheTail) {
+    OnlyEnv env({"A=1", "B=2"});
+    struct submit req {};
+    req.command = (char *)"true";
+    const int kept = logclass;
+    struct Case {
+        const char *env; /* -env value, or none */
+        size_t lines;
+    } cases[] = {{nullptr, 3}, {"none", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(no -env)");
+        req.subEnvVars = (char *)c.env;
+        h_delTab_(&processEnvVarTable);
+        tqtest::LogCapture log;
+        logclass = kept | LC_TRACE;
+        JobFile f = build(req);
+        logclass = kept;
+        ASSERT_EQ(f.rc, 0);
+        size_t n = 0;
+        for (size_t at = 0; (at = log.text().find("createJobInfoFile:length=", at)) != std::string::npos; at++)
+            n++;
+        EXPECT_EQ(n, c.lines) << log.text();
+        std::string last = "jf->len=0, numEnv=" + std::to_string(c.env ? 0 : 2);
+        EXPECT_TRUE(log.has(last)) << log.text();
+    }
+}
+
 /* With -env the job gets the table built for it: what the option asked
  * for, never the rest of the submitting environment. */
 TEST(JobFile, EnvOptionTableReplacesTheProcessEnvironment) {
@@ -573,7 +602,11 @@ TEST(PostSubMsg, BeginAndTerminationTimes) {
 TEST(Xpostsend, EnvironmentOfThePostRun) {
     tvqerrno = 35;
     setenv("TVQ_SUB_MODIFY_FILE", "/tmp/x", 1);
+    isSetModifyFile = 1;
+    isSetModifyEnvFile = 1;
     makeCleanToRunXpostsend("-1", "normal");
+    EXPECT_EQ(isSetModifyFile, 0);
+    EXPECT_EQ(isSetModifyEnvFile, 0);
     EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), "");
     EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), "");
     EXPECT_STREQ(getenv("TVQ_SUB_POST"), "Y");

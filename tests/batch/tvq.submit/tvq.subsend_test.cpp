@@ -29,6 +29,7 @@
 #include "base/base.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.krb.h"
@@ -742,6 +743,34 @@ TEST(Xsend, ProgramsRunBeforeAndAfterAndTheirOutputReachesTheJobFile) {
     EXPECT_EQ(readFile(e.log), "pre uid=" + std::to_string(getuid()) + "\npost <1> <normal>\n");
 }
 
+/* A post-submission run that fails never changes the result; it is
+ * logged as a warning naming the request. */
+TEST(Xsend, FailedPostRunIsLoggedAndTheJobStands) {
+    XsendEnv e;
+    e.xsendall("if [ \"$TVQ_SUB_POST\" = Y ]; then exit 97; fi\nexit 0\n");
+    e.setEnv("JSEND_QUIET", "1");
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << o.errText;
+    /* The command log of the test goes to the standard error: time, pid,
+     * level, version, then the text. */
+    const std::string line = "tvq_submit(): runXpostsend() failed, jobSubmissionRequest.";
+    size_t at = o.errText.find(line);
+    ASSERT_NE(at, std::string::npos) << o.errText;
+    size_t from = o.errText.rfind('\n', at);
+    std::string head = o.errText.substr(from == std::string::npos ? 0 : from + 1,
+                                        at - (from == std::string::npos ? 0 : from + 1));
+    std::vector<std::string> words;
+    for (size_t p = 0; p < head.size();) {
+        size_t e2 = head.find(' ', p);
+        if (e2 == std::string::npos) e2 = head.size();
+        if (e2 > p) words.push_back(head.substr(p, e2 - p));
+        p = e2 + 1;
+    }
+    ASSERT_GE(words.size(), 2u) << head;
+    EXPECT_EQ(words[words.size() - 2], std::to_string(LOG_WARNING)) << head;
+}
+
 TEST(Xsend, AbortStopsTheSubmissionWithTheChildsError) {
     XsendEnv e("97");
     Job job;
@@ -987,8 +1016,8 @@ TEST(UserIdentityChild, ParentTakesOnlyWhatFitsItsBuffers) {
          okBlock() + counted(dir) + okBlock() + counted("xsend out") + okBlock() +
              counted(std::string("map") + '\0'),
          1, 0, 0, "/work/dir", "map"},
-        {"no account map clears the one of the job before", okBlock() + counted(dir) + okBlock() + i32(0), 0,
-         0, 0, "/work/dir", nullptr},
+        {"no account map keeps the one in place", okBlock() + counted(dir) + okBlock() + i32(0), 0, 0, 0,
+         "/work/dir", "old"},
         {"a directory longer than the buffer", okBlock() + i32(TVQ_SUB_CWD_LEN + 1) + std::string(5000, 'd'),
          0, -1, TVQE_SYS_CALL, "", "old"},
         {"a negative directory length", okBlock() + i32(-8), 0, -1, TVQE_SYS_CALL, "", "old"},
@@ -1340,6 +1369,10 @@ TEST(RestartChild, ParentTakesOnlyWhatFitsItsLimits) {
         {"a host count beyond the cap", [](Transfer &t) { t.hosts = text0("hf") + i32(0x7ffffff0); }, -1},
         {"an execution host longer than a host name",
          [](Transfer &t) { t.start = i32(1) + text0(std::string(64, 'h')); }, -1},
+        /* the limits count the zero byte: 63 bytes hold a name of 62 */
+        {"an execution host of 63 characters", [](Transfer &t) { t.start = i32(1) + text0(std::string(63, 'h')); },
+         -1},
+
         {"the stream ends early", [](Transfer &t) { t.start = i32(77) + i32(20) + "exe"; }, -1},
     };
     for (const TransferCase &c : cases) {
