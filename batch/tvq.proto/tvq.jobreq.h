@@ -77,7 +77,8 @@ int xdrsize_debugReq(const struct debugReq *req);
 
 /* A decode fills submitReq in place: give it the receiver buffers of
  * allocSubmitReqBuffers first (the owner releases them with
- * freeSubmitReqBuffers after the free pass). */
+ * freeSubmitReqBuffers after the free pass).  A decode also releases the
+ * jobIdStr and jobIds an earlier decode left, so the record starts zeroed. */
 struct modifyReq {
     int64_t jobId;
     char *jobIdStr; /* the job ID as text */
