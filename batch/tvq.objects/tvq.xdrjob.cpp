@@ -346,7 +346,7 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *r, TAVHeader *
 
 int xdrsize_jobExternalMsgReq(const struct jobExternalMsgReq *r) {
     if (!r) return 0;
-    return 68 + strSize(r->jobName) + strSize(r->desc) + strSize(r->userName);
+    return 68 + strRound(r->jobName) + strRound(r->desc) + strRound(r->userName);
 }
 
 bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *r, TAVHeader *hdr) {
@@ -383,7 +383,7 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *r, TAVHead
 
 int xdrsize_jobExternalMsgReply(const struct jobExternalMsgReply *r) {
     if (!r) return 0;
-    return 52 + strSize(r->msg.desc) + strSize(r->msg.userName);
+    return 52 + strRound(r->msg.desc) + strRound(r->msg.userName);
 }
 
 /* ---- Running jobs of queues ---- */

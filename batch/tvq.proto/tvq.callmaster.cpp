@@ -371,7 +371,11 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
                     return fail();
                 }
                 host = name;
-                if (reqHdr.opCode == 1 && getenv("TAV_SUBMIT_TO_CLUSTER") && isCmdFromNOQForwardJob())
+                /* The request's own code: the header is decoded only
+                 * further on in the pass. */
+                TAVHeader peek;
+                if (decodeRequestHeader(req, len, &peek) && peek.opCode == 1 && getenv("TAV_SUBMIT_TO_CLUSTER") &&
+                    isCmdFromNOQForwardJob())
                     (void)tvqPingVuk_(host.c_str());
                 char *local = tvqGetClusterName_();
                 if (!local) {

@@ -169,7 +169,7 @@ int call_server(const char *host, uint16_t port, char *req, int reqLen, char **r
         }
         chfd = *connectedSock;
     } else {
-        chfd = tq_timedCall("serv_connect", 0, [&] {
+        chfd = tq_timedCall("call_server:server_connect", 0, [&] {
             return serv_connect(host, port, async ? -1 : connTimeout, !(options & CALL_SERVER_NO_PRIV_PORT));
         });
         if (chfd < 0) return -2;

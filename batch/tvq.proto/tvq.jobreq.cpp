@@ -11,6 +11,8 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.xdrkit.int.h"
+#include "batch/tvq.query/tvq.jobid.h"
 
 namespace {
 
@@ -270,4 +272,331 @@ int xdrsize_qgInfo(const struct qgInfo *qg) {
 int xdrsize_debugReq(const struct debugReq *req) {
     if (req == nullptr) return 0;
     return 24 + r4(req->hostName) + 8 + r4(req->logFileName) + 8 + r4(req->logClassStr);
+}
+
+/* ---- Job modification ---- */
+
+namespace {
+
+void releaseModifyReq(struct modifyReq *req, TAVHeader *hdr) {
+    FREEUP(req->jobIdStr);
+    FREEUP(req->jobIds);
+    req->numJobIds = 0;
+    XDR f;
+    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    xdr_submitReq(&f, &req->submitReq, hdr);
+    xdr_destroy(&f);
+}
+
+bool_t modifySubmitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+    return xdr_submitReq(xdrs, req, hdr);
+}
+
+} // namespace
+
+bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *req, TAVHeader *hdr) {
+    using namespace tvqkit;
+    if (xdrs == nullptr || req == nullptr) return FALSE;
+    if (isFree(xdrs)) {
+        releaseModifyReq(req, hdr);
+        return TRUE;
+    }
+    if (hdr == nullptr) return FALSE;
+    bool dec = isDec(xdrs);
+    if (dec) {
+        /* What an earlier decode left is released; the fields an older
+         * sender lacks get their defaults. */
+        FREEUP(req->jobIdStr);
+        FREEUP(req->jobIds);
+        req->numJobIds = 0;
+        req->delOptions2 = req->delOptions3 = req->delOptions4 = 0;
+    }
+    int num = 0, idx = 0;
+    if (!dec) jobId64To32(req->jobId, &num, &idx);
+    bool ok = xdr_int(xdrs, &num) && xdr_int(xdrs, &req->delOptions) &&
+              xdr_arrayElement(xdrs, &req->submitReq, hdr, (xdrFunc_t)modifySubmitReq, nullptr);
+    if (ok && from(xdrs, hdr, 6)) ok = xdr_VAR_stringA(xdrs, &req->jobIdStr);
+    if (ok && from(xdrs, hdr, 8)) ok = xdr_int(xdrs, &req->delOptions2);
+    if (ok && readFrom(xdrs, hdr, 8)) ok = xdr_int(xdrs, &idx);
+    if (ok && from(xdrs, hdr, 17)) ok = xdr_int(xdrs, &req->delOptions3);
+    if (ok && readFrom(xdrs, hdr, 25)) ok = xdr_int(xdrs, &req->delOptions4);
+    if (ok && from(xdrs, hdr, 34))
+        ok = xdr_int(xdrs, &req->numJobIds) && jobIdList(xdrs, req->numJobIds, &req->jobIds, hdr);
+    if (ok && dec) {
+        jobId32To64(&req->jobId, num, tvqXdrFrom(hdr, 8) ? idx : 0);
+        if (req->jobIdStr == nullptr && (req->jobIdStr = strdup(tvq_jobid2str(req->jobId))) == nullptr) {
+            tvqerrno = TVQE_NO_MEM;
+            ok = false;
+        }
+    }
+    if (!ok && dec) releaseModifyReq(req, hdr);
+    return ok ? TRUE : FALSE;
+}
+
+/* ---- Job signals ---- */
+
+namespace {
+
+/* Checkpoint, delete and the kill-and-requeue signal carry a period and
+ * flags. */
+bool signalHasPeriod(int sig) {
+    return sig == -1 || sig == -3 || sig == -27;
+}
+
+} // namespace
+
+bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, TAVHeader *hdr) {
+    using namespace tvqkit;
+    if (!begin(xdrs, req, hdr)) return FALSE;
+    if (isFree(xdrs)) {
+        countedRecs(xdrs, &req->numKvs, &req->kvs, 12, xdr_keyVal, hdr);
+        return end(xdrs, req, hdr, true, xdr_signalReq);
+    }
+    int num = 0, idx = 0;
+    if (!isDec(xdrs)) jobId64To32(req->jobId, &num, &idx);
+    bool ok = xdr_int(xdrs, &req->sigValue) && xdr_int(xdrs, &num);
+    if (ok && signalHasPeriod(req->sigValue))
+        ok = xdr_time_t(xdrs, &req->chkPeriod) && xdr_int(xdrs, &req->actFlags);
+    if (ok && from(xdrs, hdr, 8)) ok = xdr_int(xdrs, &idx);
+    if (ok && isDec(xdrs)) jobId32To64(&req->jobId, num, idx);
+    if (ok && from(xdrs, hdr, 24)) ok = xdr_int(xdrs, &req->actValue);
+    if (ok && bit34(xdrs, hdr, SIGREQ_HDRBIT_KVS))
+        ok = countedRecs(xdrs, &req->numKvs, &req->kvs, 12, xdr_keyVal, hdr);
+    return end(xdrs, req, hdr, ok, xdr_signalReq);
+}
+
+int xdrsize_signalJobReq(const struct signalReq *req) {
+    if (req == nullptr) return 0;
+    int n = 8;
+    for (int i = 0; req->kvs != nullptr && i < req->numKvs; i++)
+        n += 4 + xdrsize_keyVal(&req->kvs[i]);
+    return n;
+}
+
+/* ---- Job messages and the usage pack ---- */
+
+namespace {
+
+/* src or dest: at most TVQMSG_ADDRLEN bytes into the buffer given (a
+ * decoder empties it first); NULL travels as the empty text. */
+bool msgAddr(XDR *xdrs, char **s) {
+    if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
+        char *empty = (char *)"";
+        return xdr_string(xdrs, &empty, TVQMSG_ADDRLEN);
+    }
+    if (xdrs->x_op == XDR_DECODE && *s != nullptr) (*s)[0] = '\0';
+    return xdr_string(xdrs, s, TVQMSG_ADDRLEN);
+}
+
+/* The message header up to dest; the array index comes later. */
+bool msgHead(XDR *xdrs, struct tvqMsgHdr *h, int *idx) {
+    int num = 0;
+    if (xdrs->x_op == XDR_ENCODE) jobId64To32(h->jobId, &num, idx);
+    if (!(xdr_int(xdrs, &h->msgId) && xdr_int(xdrs, &h->userId) && xdr_int(xdrs, &num) &&
+          xdr_int(xdrs, &h->type) && msgAddr(xdrs, &h->src) && msgAddr(xdrs, &h->dest)))
+        return false;
+    if (xdrs->x_op == XDR_DECODE) jobId32To64(&h->jobId, num, 0);
+    return true;
+}
+
+/* The array index from version 8, joined into the header's job ID. */
+bool msgIndex(XDR *xdrs, struct tvqMsgHdr *h, int idx, TAVHeader *hdr) {
+    if (!tvqXdrFrom(hdr, 8)) return true;
+    if (!xdr_int(xdrs, &idx)) return false;
+    if (xdrs->x_op == XDR_DECODE) jobId32To64(&h->jobId, (int)(h->jobId & 0xffffffffLL), idx);
+    return true;
+}
+
+void freeMsgAddrs(struct tvqMsgHdr *h) {
+    if (h == nullptr) return;
+    FREEUP(h->src);
+    FREEUP(h->dest);
+}
+
+} // namespace
+
+bool_t xdr_tvqMsg(XDR *xdrs, struct tvqMsg *m, TAVHeader *hdr) {
+    if (xdrs == nullptr || m == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freeMsgAddrs(m->header);
+        FREEUP(m->msg);
+        return TRUE;
+    }
+    if (m->header == nullptr || hdr == nullptr) return FALSE;
+    bool dec = xdrs->x_op == XDR_DECODE;
+    if (dec) m->msg = nullptr;
+    int idx = 0;
+    bool ok = msgHead(xdrs, m->header, &idx);
+    if (ok) ok = dec ? xdr_var_string(xdrs, &m->msg) : xdr_VAR_stringA(xdrs, &m->msg);
+    if (ok) ok = msgIndex(xdrs, m->header, idx, hdr);
+    if (!ok && dec) FREEUP(m->msg);
+    return ok ? TRUE : FALSE;
+}
+
+int xdrsize_tvqMsg(const struct tvqMsg *m) {
+    if (m == nullptr) return 0;
+    int n = 44 + r4(m->msg);
+    if (m->header != nullptr) n += r4(m->header->src) + r4(m->header->dest);
+    return n;
+}
+
+namespace {
+
+const char *const PACK_FN = "xdr_jRusagePack";
+
+bool_t hRusageElem(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr) {
+    return xdr_hRusage(xdrs, hr, hdr);
+}
+
+bool_t usageExtension(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
+    return xdr_jRusageExtension(xdrs, ru, hdr);
+}
+
+/* A host's entry is sent only with a known host and a usage figure. */
+bool sendableHost(const struct hRusage *hr) {
+    return hr->mem >= 0 && hr->hostName != nullptr && strcmp(hr->hostName, "NULL") != 0;
+}
+
+bool packHosts(XDR *xdrs, struct jRusagePackBody *b, TAVHeader *hdr) {
+    if (xdrs->x_op == XDR_ENCODE) {
+        int n = 0;
+        for (int i = 0; b->hRusage != nullptr && i < b->numHRusage; i++)
+            if (sendableHost(&b->hRusage[i])) n++;
+        if (!xdr_int(xdrs, &n)) return false;
+        for (int i = 0; b->hRusage != nullptr && i < b->numHRusage; i++)
+            if (sendableHost(&b->hRusage[i]) &&
+                !xdr_arrayElement(xdrs, &b->hRusage[i], hdr, (xdrFunc_t)hRusageElem, nullptr))
+                return false;
+        return true;
+    }
+    int n = 0;
+    if (!xdr_int(xdrs, &n) || n < 0) return false;
+    if (n == 0) return true;
+    /* a framed entry takes at least 24 bytes */
+    b->hRusage = (struct hRusage *)tq_xdrAlloc(xdrs, n, 24, TQ_XDR_MAX_COUNT, sizeof(struct hRusage), 0);
+    if (b->hRusage == nullptr) {
+        tvqerrno = TVQE_NO_MEM;
+        return false;
+    }
+    for (int i = 0; i < n; i++) {
+        if (!xdr_arrayElement(xdrs, &b->hRusage[i], hdr, (xdrFunc_t)hRusageElem, nullptr)) {
+            b->numHRusage = i;
+            return false;
+        }
+    }
+    b->numHRusage = n;
+    return true;
+}
+
+/* The usage's pair list; maxima beyond an int travel in it under their
+ * own keys, which never stay in the caller's list. */
+bool packPairs(XDR *xdrs, struct jRusagePackBody *b, TAVHeader *hdr) {
+    struct jRusage *ru = b->jrusage;
+    struct jRusageMax *mx = b->maxRusage;
+    bool ok;
+    if (xdrs->x_op == XDR_ENCODE) {
+        int had = ru->KVP.numKVP;
+        char text[32];
+        if (mx->mem > INT_MAX) {
+            snprintf(text, sizeof text, "%lld", (long long)mx->mem);
+            addKVPairs(&ru->KVP, MAXJOBRUSAGE_MEM_KEY, text);
+        }
+        if (mx->swap > INT_MAX) {
+            snprintf(text, sizeof text, "%lld", (long long)mx->swap);
+            addKVPairs(&ru->KVP, MAXJOBRUSAGE_SWAP_KEY, text);
+        }
+        ok = xdr_jruKVP(xdrs, ru, hdr);
+        for (int i = had; i < ru->KVP.numKVP; i++) {
+            FREEUP(ru->KVP.array[i].key);
+            FREEUP(ru->KVP.array[i].value);
+        }
+        ru->KVP.numKVP = had;
+        if (had == 0) FREEUP(ru->KVP.array);
+    } else {
+        ok = xdr_jruKVP(xdrs, ru, hdr);
+        for (int i = 0; ok && i < ru->KVP.numKVP; i++) {
+            const keyValue &kv = ru->KVP.array[i];
+            if (kv.key == nullptr || kv.value == nullptr) continue;
+            if (strcmp(kv.key, MAXJOBRUSAGE_MEM_KEY) == 0)
+                mx->mem = strtoll(kv.value, nullptr, 10);
+            else if (strcmp(kv.key, MAXJOBRUSAGE_SWAP_KEY) == 0)
+                mx->swap = strtoll(kv.value, nullptr, 10);
+        }
+        for (const char *key : {MAXJOBRUSAGE_MEM_KEY, MAXJOBRUSAGE_SWAP_KEY})
+            for (int before = -1; ok && before != ru->KVP.numKVP;) {
+                before = ru->KVP.numKVP;
+                removeKVPairs(&ru->KVP, key);
+            }
+    }
+    if (!ok) tq_syslog(LOG_ERR, "%s: %s(%s) failed.", PACK_FN, "xdr_jruKVP", "xdr_jruKVP");
+    return ok;
+}
+
+void freePackBody(struct jRusagePack *pack, TAVHeader *hdr) {
+    struct jRusagePackBody *b = pack->body;
+    if (b == nullptr) return;
+    if (b->jrusage != nullptr) {
+        xdr_tavfree((xdrFunc_t)xdr_jRusage2, b->jrusage, hdr);
+        freeKVPairs(&b->jrusage->KVP);
+        free(b->jrusage);
+    }
+    free(b->maxRusage);
+    for (int i = 0; b->hRusage != nullptr && i < b->numHRusage; i++)
+        xdr_tavfree((xdrFunc_t)xdr_hRusage, &b->hRusage[i], hdr);
+    free(b->hRusage);
+    free(b);
+    pack->body = nullptr;
+}
+
+} // namespace
+
+bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, TAVHeader *hdr) {
+    if (xdrs == nullptr || pack == nullptr) return FALSE;
+    if (xdrs->x_op == XDR_FREE) {
+        freePackBody(pack, hdr);
+        freeMsgAddrs(pack->header);
+        return TRUE;
+    }
+    if (pack->header == nullptr || hdr == nullptr) return FALSE;
+    bool dec = xdrs->x_op == XDR_DECODE;
+    if (dec)
+        pack->body = nullptr;
+    else if (pack->body == nullptr || pack->body->jrusage == nullptr || pack->body->maxRusage == nullptr)
+        return FALSE;
+    int idx = 0;
+    bool ok = msgHead(xdrs, pack->header, &idx) && msgIndex(xdrs, pack->header, idx, hdr);
+    if (ok && dec) {
+        pack->body = (struct jRusagePackBody *)calloc(1, sizeof(struct jRusagePackBody));
+        if (pack->body != nullptr) {
+            pack->body->jrusage = (struct jRusage *)calloc(1, sizeof(struct jRusage));
+            pack->body->maxRusage = (struct jRusageMax *)calloc(1, sizeof(struct jRusageMax));
+        }
+        if (pack->body == nullptr || pack->body->jrusage == nullptr || pack->body->maxRusage == nullptr) {
+            tvqerrno = TVQE_NO_MEM;
+            freePackBody(pack, hdr);
+            return FALSE;
+        }
+    }
+    if (!ok) return FALSE;
+    struct jRusagePackBody *b = pack->body;
+    struct jRusageMax *mx = b->maxRusage;
+    int mem = mx->mem > INT_MAX ? 0 : (int)mx->mem;
+    int swap = mx->swap > INT_MAX ? 0 : (int)mx->swap;
+    ok = xdr_jRusage2(xdrs, b->jrusage, hdr) && xdr_int(xdrs, &mem) && xdr_int(xdrs, &swap) &&
+         xdr_rusage_time_low_half(xdrs, &mx->utime, hdr) && xdr_rusage_time_low_half(xdrs, &mx->stime, hdr) &&
+         xdr_int(xdrs, &mx->i1) && xdr_int(xdrs, &mx->i2) && xdr_int(xdrs, &mx->i3) && xdr_int(xdrs, &b->last);
+    if (ok && dec) {
+        mx->mem = mem;
+        mx->swap = swap;
+    }
+    if (ok && tvqXdrFrom(hdr, 24)) ok = packHosts(xdrs, b, hdr);
+    if (ok && tvqXdrFrom(hdr, 30)) {
+        ok = xdr_arrayElement(xdrs, b->jrusage, hdr, (xdrFunc_t)usageExtension, nullptr);
+        if (!ok) tq_syslog(LOG_ERR, "%s: %s(%s) failed.", PACK_FN, "xdr_arrayElement", "xdr_jRusageExtension");
+    }
+    if (ok && tvqXdrFrom(hdr, 34)) ok = packPairs(xdrs, b, hdr);
+    if (ok)
+        ok = xdr_rusage_time_high_half(xdrs, &mx->utime, hdr) && xdr_rusage_time_high_half(xdrs, &mx->stime, hdr);
+    if (!ok && dec) freePackBody(pack, hdr);
+    return ok ? TRUE : FALSE;
 }

@@ -73,4 +73,92 @@ int xdrsize_longId(const int64_t *jobId);
 int xdrsize_qgInfo(const struct qgInfo *qg);
 int xdrsize_debugReq(const struct debugReq *req);
 
+/* ---- Job modification ---- */
+
+/* A decode fills submitReq in place: give it the receiver buffers of
+ * allocSubmitReqBuffers first (the owner releases them with
+ * freeSubmitReqBuffers after the free pass).  A decode also releases the
+ * jobIdStr and jobIds an earlier decode left, so the record starts zeroed. */
+struct modifyReq {
+    int64_t jobId;
+    char *jobIdStr; /* the job ID as text */
+    int delOptions;
+    int delOptions2;
+    int delOptions3;
+    int delOptions4;
+    struct submitReq submitReq;
+    int numJobIds;
+    int64_t *jobIds;
+};
+bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *req, TAVHeader *hdr);
+
+/* ---- Job signals ---- */
+
+#define SIGREQ_HDRBIT_KVS 0x1 /* reserved0: the key-value pairs follow */
+
+struct signalReq {
+    int sigValue; /* batch signal code */
+    int64_t jobId;
+    time_t chkPeriod; /* travels only with a checkpoint or delete signal */
+    int actFlags;     /* the same */
+    int actValue;
+    int numKvs; /* travel from 34 under SIGREQ_HDRBIT_KVS */
+    struct keyVal *kvs;
+};
+bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, TAVHeader *hdr);
+/* 8, plus 4 + the pair's size for each pair. */
+int xdrsize_signalJobReq(const struct signalReq *req);
+
+/* ---- Job messages and the usage pack ---- */
+
+#define TVQMSG_ADDRLEN 128 /* longest src and dest on the wire */
+
+/* src and dest are heap buffers of at least TVQMSG_ADDRLEN + 1 bytes; a
+ * decoder writes into the ones given (allocating them when NULL), and the
+ * free pass of the message or pack releases them. */
+struct tvqMsgHdr {
+    int userId;
+    int64_t jobId;
+    int msgId;
+    int type;
+    char *src;
+    char *dest;
+};
+
+struct tvqMsg {
+    struct tvqMsgHdr *header; /* the caller's, also on decode */
+    char *msg;
+};
+bool_t xdr_tvqMsg(XDR *xdrs, struct tvqMsg *m, TAVHeader *hdr);
+int xdrsize_tvqMsg(const struct tvqMsg *m);
+
+/* The largest usage a job reached. */
+struct jRusageMax {
+    int64_t mem;
+    int64_t swap;
+    int64_t utime;
+    int64_t stime;
+    int i1, i2, i3;
+};
+
+/* Keys under which maxima beyond an int travel in the usage's pair list. */
+#define MAXJOBRUSAGE_MEM_KEY "MAXJOBRUSAGE_MEM_KEY"
+#define MAXJOBRUSAGE_SWAP_KEY "MAXJOBRUSAGE_SWAP_KEY"
+
+struct jRusagePackBody {
+    struct jRusage *jrusage;
+    struct jRusageMax *maxRusage;
+    int numHRusage;
+    struct hRusage *hRusage;
+    int last;
+};
+
+/* A decode allocates body, its usage and maxima (the free pass releases
+ * them and sets body to NULL). */
+struct jRusagePack {
+    struct tvqMsgHdr *header; /* the caller's, also on decode */
+    struct jRusagePackBody *body;
+};
+bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, TAVHeader *hdr);
+
 #endif

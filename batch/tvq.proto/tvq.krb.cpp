@@ -493,7 +493,7 @@ int tav_retrieve_last_matched_cred_from_cache(struct _krb5_context *ctx, struct 
                                               int32_t flags) {
     static const char fn[] = "tav_retrieve_last_matched_cred_from_cache";
     if (match == nullptr || out == nullptr) {
-        tq_syslog(LOG_ERR, "%s: Invalid parameter", fn);
+        KRB_DEBUG("%s: Invalid parameter", fn);
         return -1;
     }
     if (!krb5Loaded()) return -1;

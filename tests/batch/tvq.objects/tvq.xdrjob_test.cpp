@@ -486,3 +486,23 @@ TEST(QueueJobs, AFailedJobReleasesTheReply) {
 }
 
 } // namespace
+
+TEST(JobMessages, SizeEstimatesCountEachStringRoundedDown) {
+    char name[] = "job1", desc[] = "ab", user[] = "u"; /* r: 4, 0, 0 */
+    struct jobExternalMsgReq req = {};
+    req.jobName = name;
+    req.desc = desc;
+    req.userName = user;
+    struct jobExternalMsgReply reply = {};
+    reply.msg.desc = name;
+    reply.msg.userName = nullptr;
+    struct Case {
+        const char *what;
+        int got, want;
+    };
+    for (const Case &c : {Case{"request", xdrsize_jobExternalMsgReq(&req), 68 + 4},
+                          Case{"reply", xdrsize_jobExternalMsgReply(&reply), 52 + 4},
+                          Case{"no request", xdrsize_jobExternalMsgReq(nullptr), 0},
+                          Case{"no reply", xdrsize_jobExternalMsgReply(nullptr), 0}})
+        EXPECT_EQ(c.got, c.want) << c.what;
+}

@@ -462,3 +462,43 @@ TEST(Callmesh, ClusterChecksAndTheDownMessage) {
     EXPECT_EQ(callmesh(req.data(), (int)req.size(), &reply, &hdr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(tvqerrno, 607);
 }
+
+namespace {
+std::vector<std::string> pinged;
+int fakePing(const char *host) {
+    pinged.push_back(host);
+    return -1; /* the result does not matter */
+}
+} // namespace
+
+TEST(Callmaster, ForwardedSubmissionWakesTheOtherClustersLoadDaemon) {
+    CallEnv env("1");
+    StandinHub main;
+    setParam(TVQP_TVQ_HUB_PORT, portText(main.port()));
+    int (*savedPing)(const char *) = tvqPingVuk_;
+    tvqPingVuk_ = fakePing;
+    remoteStatus = 1;
+    setenv("TVQ_SUB_CLUSTER", "here", 1);
+    setenv("TAV_SUBMIT_TO_CLUSTER", "other", 1);
+    struct Case {
+        int16_t op;
+        size_t pings;
+    };
+    for (const Case &c : {Case{1, 1}, Case{2, 0}}) {
+        SCOPED_TRACE(c.op);
+        pinged.clear();
+        main.serve(answerOnce(c.op, 0, "ok!!"));
+        main.start();
+        char other[] = "other";
+        Result r = callWith(c.op, "", other);
+        main.stop();
+        EXPECT_EQ(r.rc, 4);
+        ASSERT_EQ(pinged.size(), c.pings);
+        if (c.pings) {
+            EXPECT_EQ(pinged[0], "hubhost");
+        }
+    }
+    unsetenv("TVQ_SUB_CLUSTER");
+    unsetenv("TAV_SUBMIT_TO_CLUSTER");
+    tvqPingVuk_ = savedPing;
+}

@@ -21,6 +21,8 @@
 #include "tests/standins/fakeresolver.h"
 #include "tests/standins/hubclient.h"
 #include "tests/standins/standin_hub.h"
+#include "tests/standins/testutil.h"
+#include "base/lib/lib.log.h"
 
 namespace {
 
@@ -283,4 +285,16 @@ TEST(CallServer, EnqueueCopiesTheRequestIntoTheSendQueue) {
     EXPECT_EQ(std::string(queued->data, queued->len), req + be32(2) + "xy");
     closeSession(sock);
     hub.stop();
+}
+
+TEST(CallServer, TimedConnectIsLoggedUnderItsLabel) {
+    HubClient master(0);
+    tqtest::LogCapture log;
+    tq_setlogmask(LOG_UPTO(LOG_DEBUG3));
+    timinglevel = 1;
+    Reply r = call(htons(closedPort()), "x", CALL_SERVER_NO_HANDSHAKE);
+    timinglevel = 0;
+    EXPECT_EQ(r.rc, -2);
+    EXPECT_TRUE(log.has("L0 call_server:server_connect rtime ")) << log.text();
+    EXPECT_EQ(log.level("L0 call_server:server_connect rtime "), LOG_INFO);
 }
