@@ -43,11 +43,17 @@ int do_velmot_sub(int argc, char **argv) {
             return -1;
         }
     }
-    auto done = [out](int rc) {
-        if (out != stdout)
-            fclose(out);
-        else
-            fflush(out);
+    /* A task line that did not reach its file is no task: the caller
+     * that collects the lines must not take the run for a success. */
+    auto done = [out, path](int rc) {
+        errno = 0;
+        bool lost = ferror(out) != 0;
+        lost = (out != stdout ? fclose(out) : fflush(out)) != 0 || lost;
+        if (rc == 0 && lost) {
+            if (errno == 0) errno = EIO;
+            fprintf(stderr, "%s: %s(%s) failed, %m.\n", "do_velmot_sub", "fwrite", path ? path : "stdout");
+            return -1;
+        }
         return rc;
     };
 

@@ -86,6 +86,14 @@ TEST(Velmot, TaskListFileIsAppendedTo) {
     EXPECT_EQ(tqtest::readFile(path),
               " \"first\"\n#jsend: illegal option -- n for velmot ignored\n -J \"t2\" \"second\"\n");
 
+    /* a line that cannot be written is a failure, not a task */
+    {
+        tqtest::EnvGuard full("TVQ_TASKLIST", "/dev/full");
+        r = velmot({"jsend", "-J", "t3", "third"});
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.err, "do_velmot_sub: fwrite(/dev/full) failed, No space left on device.\n");
+    }
+
     tqtest::EnvGuard bad("TVQ_TASKLIST", dir.file("no/such/dir").c_str());
     r = velmot({"jsend", "x"});
     EXPECT_EQ(r.rc, -1);
