@@ -707,6 +707,11 @@ int qofPrintReply(const char *text, size_t len) {
     }
 }
 
+size_t write_data(void *data, size_t size, size_t nmemb, void *stream) {
+    if (data == nullptr || stream == nullptr) return 0;
+    return fwrite(data, size, nmemb, static_cast<FILE *>(stream));
+}
+
 int call_QOF(int argc, char **argv) {
     try {
         return callPortal(argc, argv);

@@ -44,4 +44,9 @@ int qofPrintReply(const char *text, size_t len);
 char *curl_file_upload(const char *path, const char *workName, const char *server, const char *token,
                        const char *user, const char *caFile, int secure);
 
+/* Write callback of the HTTP client that keeps a reply in an open file
+ * (stream, a FILE *): the items of data written, 0 without data or
+ * file. */
+size_t write_data(void *data, size_t size, size_t nmemb, void *stream);
+
 #endif

@@ -162,6 +162,11 @@ struct Jsdl {
     }
 };
 
+/* The requirement sections a document may fill, by their keywords; the
+ * translation fills select and span. */
+enum { CLAUSE_SELECT, CLAUSE_ORDER, CLAUSE_RUSAGE, CLAUSE_SPAN, CLAUSE_SAME };
+const char *const clausename[] = {"select", "order", "rusage", "span", "same"};
+
 void reqStrcat(std::vector<std::string> &section, const std::string &term) {
     section.push_back(term);
 }
@@ -673,8 +678,11 @@ int translate(struct submit *req, const char *tmpl) {
     if (int rc = processJobDefinition(j, root)) return rc;
 
     std::string rr;
-    if (!j.select.empty()) rr = "select[" + joined(j.select, " && ") + "]";
-    if (!j.span.empty()) rr += (rr.empty() ? "" : " ") + ("span[" + joined(j.span, " && ") + "]");
+    auto section = [](int clause, const std::vector<std::string> &terms) {
+        return std::string(clausename[clause]) + "[" + joined(terms, " && ") + "]";
+    };
+    if (!j.select.empty()) rr = section(CLAUSE_SELECT, j.select);
+    if (!j.span.empty()) rr += (rr.empty() ? "" : " ") + section(CLAUSE_SPAN, j.span);
     if (!j.freeText.empty()) rr += (rr.empty() ? "" : " ") + joined(j.freeText, " && ");
     if (!rr.empty()) j.appendOption("-R", rr);
     j.words.insert(j.words.end(), j.interactive.begin(), j.interactive.end());

@@ -284,6 +284,12 @@ int parseScript(FILE *fp, int *count, char ***words, int mode) {
         if (len > 0 && buf[len - 1] == '\n') prompt();
     }
 
+    /* A read error looks like the end of the script to the reader: a
+     * script cut short there must not go out as the whole job. */
+    if (ferror(fp)) {
+        failed("parseScript", "fgets");
+        return -1;
+    }
     if (count) *count = scriptArgc;
     if (words) *words = scriptArgv;
     if (!(mode & JS_SCRIPT_KEEP)) return 0;

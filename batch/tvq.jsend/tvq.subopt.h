@@ -140,6 +140,9 @@ int gettimefor(const char *text, time_t *t);
 char *replaceDashwithTypeEqualAny(char *text);
 /* 1 when the text holds both "{" and "}", else 0. */
 int chkCompoundResReq(const char *text);
+/* The queue-group check of a resource requirement: every requirement
+ * passes it (1); kept for callers of the library that still ask. */
+int checkQgResReq(const char *resReq);
 
 /* Option words kept as "%u" text in the extension list: the word under
  * the key, 0 when absent or empty. */

@@ -15,6 +15,7 @@
 #include <vector>
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
@@ -43,7 +44,8 @@ static std::string trimBlanks(const std::string &t) {
     return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
 }
 
-static bool blankOnly(const std::string &t) {
+/* A section text that asks for nothing: empty or blanks only. */
+static bool isFakeResString(const std::string &t) {
     return t.find_first_not_of(' ') == std::string::npos;
 }
 
@@ -60,11 +62,11 @@ static void checkRSibling(const std::string &text, std::vector<std::string> &lis
     }
     if (alts.size() == 1 && !list.empty()) {
         for (std::string &e : list) {
-            if (blankOnly(e))
+            if (isFakeResString(e))
                 e = ",";
             else
                 e += ",";
-            if (!blankOnly(text)) e += text;
+            if (!isFakeResString(text)) e += text;
         }
         return;
     }
@@ -75,7 +77,7 @@ static void checkRSibling(const std::string &text, std::vector<std::string> &lis
     std::vector<std::string> out;
     for (const std::string &a : alts)
         for (const std::string &e : list) {
-            bool ha = !blankOnly(a), he = !blankOnly(e);
+            bool ha = !isFakeResString(a), he = !isFakeResString(e);
             out.push_back(ha && he ? e + "," + a : ha ? "," + a : he ? e + "," : std::string());
         }
     list.swap(out);
@@ -116,8 +118,8 @@ static int sortBySections(Ctx &c, const char *text) {
             tvqerrno = TVQE_BAD_RESREQ;
             return -1;
         }
-        if (blankOnly(nt)) continue;
-        if (blankOnly(c.acc[i])) {
+        if (isFakeResString(nt)) continue;
+        if (isFakeResString(c.acc[i])) {
             c.acc[i] = nt;
             continue;
         }
@@ -164,7 +166,10 @@ int mergeSections(Ctx &c) {
             out += std::string(" ") + sectionNames[i] + "[]";
     }
     char *rebuilt = strdup(out.c_str());
-    if (!rebuilt) return batchErr(c, TVQE_NO_MEM, nullptr);
+    if (!rebuilt) {
+        tq_syslog(LOG_DEBUG, "%s: reqSect realloc (%d) failed: %m", "mergeSections()", (int)out.size() + 1);
+        return batchErr(c, TVQE_NO_MEM, nullptr);
+    }
     free(c.req->resReq);
     c.req->resReq = rebuilt;
     return 0;
@@ -292,7 +297,6 @@ const char hostFileGiven[] = "Cannot specify a candidate host list (-m option) o
 
 int hHosts(Ctx &c, const OptRow &r) {
     if (!gateOpen(c, r.word, r.bit)) return 0;
-    if (c.req->options4 & SUB4_HOST_FILE) return say(c, "%s", hostFileGiven);
     c.req->options |= SUB_HOST;
     char **hosts = nullptr;
     int n = 0, bad = 0;
@@ -306,6 +310,10 @@ int hHosts(Ctx &c, const OptRow &r) {
     if (n == 0) {
         free(hosts);
         return usage(c);
+    }
+    if (c.req->options4 & SUB4_HOST_FILE) {
+        freeWords(hosts, n);
+        return say(c, "%s", hostFileGiven);
     }
     freeWords(c.req->askedHosts, c.req->numAskedHosts);
     c.req->askedHosts = hosts;

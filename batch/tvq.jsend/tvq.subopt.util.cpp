@@ -211,6 +211,10 @@ int chkCompoundResReq(const char *text) {
     return (text && strchr(text, '{') && strchr(text, '}')) ? 1 : 0;
 }
 
+int checkQgResReq(const char *) {
+    return 1;
+}
+
 unsigned getvalue4key(const submit_ext *ext, int key) {
     const char *v = get_pairFromSubmit_ext(ext, key);
     if (!v || !*v) return 0;

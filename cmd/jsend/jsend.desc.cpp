@@ -33,7 +33,7 @@ struct DescRow {
 
 /* The rcacct rows write the option words the option parser knows, under the
  * keys users write in descriptions. */
-const DescRow kRows[] = {
+const DescRow optionNames[] = {
     {"-a", {"schedule"}, {"a", "appSpecific"}},
     {"-b", {"schedule"}, {"b", "specifiedStartTime"}},
     {"-clusters", {"resource", "schedule"}, {"clusters"}},
@@ -140,14 +140,14 @@ const DescRow kRows[] = {
 };
 
 const DescRow *rowOf(const char *key) {
-    for (const DescRow &r : kRows)
+    for (const DescRow &r : optionNames)
         for (const char *a : r.aliases)
             if (*a && strcmp(a, key) == 0) return &r;
     return nullptr;
 }
 
 bool isCategory(const char *name) {
-    for (const DescRow &r : kRows)
+    for (const DescRow &r : optionNames)
         for (const char *c : r.cats)
             if (*c && strcmp(c, name) == 0) return true;
     return false;

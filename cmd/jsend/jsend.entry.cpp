@@ -135,6 +135,7 @@ int jsendMain(int argc, char **argv) {
     const bool askVersion = argc > 1 && argv[1] != nullptr && strcmp(argv[1], "-V") == 0;
     tq_checkOptionV_2(argc, argv, askVersion ? jsendVersionBanner() : nullptr);
     tq_convertInput(argc, argv);
+    _i18n_init(1);
 
     const char *quiet = getenv("JSEND_QUIET3");
     if (quiet && (strcmp(quiet, "Y") == 0 || strcmp(quiet, "y") == 0)) setenv("JSEND_QUIET_INFO", "Y", 1);

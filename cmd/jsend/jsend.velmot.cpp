@@ -1,6 +1,8 @@
 /* The velmot task-line mode of jsend. */
 #include "cmd/jsend/jsend.velmot.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "base/lib/lib.string.h"
+#include "batch/tvq.jsend/tvq.realuser.h"
 
 namespace {
 
@@ -28,17 +31,29 @@ int do_velmot_sub(int argc, char **argv) {
     FILE *out = stdout;
     const char *path = getenv("TVQ_TASKLIST");
     if (path) {
-        out = fopen(path, "a");
+        /* The user names the file: it is written with the user's rights,
+         * never with those of a set-user-ID jsend. */
+        int fd = openFdAsRealUser(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        out = fd >= 0 ? fdopen(fd, "a") : nullptr;
         if (!out) {
+            int saved = errno;
+            if (fd >= 0) close(fd);
+            errno = saved;
             fprintf(stderr, "%s: %s(%s) failed, %m.\n", "do_velmot_sub", "fopen", path);
             return -1;
         }
     }
-    auto done = [out](int rc) {
-        if (out != stdout)
-            fclose(out);
-        else
-            fflush(out);
+    /* A task line that did not reach its file is no task: the caller
+     * that collects the lines must not take the run for a success. */
+    auto done = [out, path](int rc) {
+        errno = 0;
+        bool lost = ferror(out) != 0;
+        lost = (out != stdout ? fclose(out) : fflush(out)) != 0 || lost;
+        if (rc == 0 && lost) {
+            if (errno == 0) errno = EIO;
+            fprintf(stderr, "%s: %s(%s) failed, %m.\n", "do_velmot_sub", "fwrite", path ? path : "stdout");
+            return -1;
+        }
         return rc;
     };
 

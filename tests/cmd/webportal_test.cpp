@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -510,6 +511,21 @@ TEST_F(WebPortal, UploadHelperGivesTheReplysFirstWord) {
     /* not over plain HTTP */
     EXPECT_EQ(curl_file_upload("f.txt", "w1", srv.url().c_str(), "tok", "alice", ca.c_str(), 0), nullptr);
     EXPECT_EQ(uploads().size(), 2u);
+}
+
+/* The file callback writes every item it is handed, in order, and takes
+ * nothing without data or a file. */
+TEST_F(WebPortal, FileReplyCallbackKeepsTheReply) {
+    std::string path = cwd.file("reply.txt");
+    FILE *fp = fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    char data[] = "stored-as x.txt";
+    EXPECT_EQ(write_data(data, 1, strlen(data), fp), strlen(data));
+    EXPECT_EQ(write_data(data, 5, 3, fp), 3u);
+    EXPECT_EQ(write_data(nullptr, 1, 4, fp), 0u);
+    EXPECT_EQ(write_data(data, 1, 4, nullptr), 0u);
+    fclose(fp);
+    EXPECT_EQ(tqtest::readFile(path), std::string(data) + "stored-as x.txt");
 }
 
 } // namespace

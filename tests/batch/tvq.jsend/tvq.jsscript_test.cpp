@@ -217,6 +217,21 @@ TEST(ParseScript, WrappedScriptRunsTheUsersScriptUnchanged) {
     EXPECT_NE(access((job + ".shell").c_str(), F_OK), 0); /* removed after the run */
 }
 
+/* A stream that fails while it is read is no script, however much of it
+ * came before: here a directory, whose every read fails. */
+TEST(ParseScript, AReadErrorRefusesTheScript) {
+    tqtest::TempDir dir;
+    FILE *fp = fopen(dir.path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    free(commandText);
+    commandText = nullptr;
+    tqtest::FdCapture err(2);
+    EXPECT_EQ(parseScript(fp, nullptr, nullptr, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), -1);
+    EXPECT_EQ(err.stop(), "parseScript: fgets() failed.");
+    fclose(fp);
+    EXPECT_EQ(commandText, nullptr);
+}
+
 TEST(ParseScript, EmptyScriptLeavesAnEmptyCommand) {
     tqtest::TempDir dir;
     FILE *fp = scriptFile(dir, "");
