@@ -28,18 +28,6 @@ namespace {
 
 void noUsage(void *) {}
 
-/* -V and -h print and end the process, as the command should: inputs
- * that may hold them as a word are left out. */
-bool endsProcess(const uint8_t *data, size_t size) {
-    for (size_t i = 0; i + 1 < size; i++) {
-        if (data[i] != '-' || (data[i + 1] != 'V' && data[i + 1] != 'h')) continue;
-        size_t end = i + 2;
-        if (data[i + 1] == 'h' && size - end >= 3 && memcmp(data + end, "elp", 3) == 0) end += 3;
-        if (end == size || !(isalnum(data[end]) || data[end] == '_')) return true;
-    }
-    return false;
-}
-
 /* Words as an argument vector behind "jsend"; the vector points into
  * words. */
 std::vector<char *> argvOf(std::vector<std::string> &words) {
@@ -113,7 +101,7 @@ void vocabulary(const char *tmpl, int options, std::vector<std::string> words) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 1 || endsProcess(data, size)) return 0;
+    if (size < 1 || tqfuzz::endsProcess(data, size)) return 0;
     static bool ready = [] {
         tqfuzz::offlineResolvers();
         bExceptionTabInit();

@@ -7,6 +7,7 @@
 #define TQ_FUZZ_SANDBOX_H
 
 #include <arpa/inet.h>
+#include <ctype.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <netdb.h>
@@ -183,6 +184,19 @@ struct QuietStderr {
         }
     }
 };
+
+/* -V and -h print and end the process, as the command should, wherever
+ * the option parser meets them: inputs that may hold them as a word are
+ * left out. */
+inline bool endsProcess(const uint8_t *data, size_t size) {
+    for (size_t i = 0; i + 1 < size; i++) {
+        if (data[i] != '-' || (data[i + 1] != 'V' && data[i + 1] != 'h')) continue;
+        size_t end = i + 2;
+        if (data[i + 1] == 'h' && size - end >= 3 && memcmp(data + end, "elp", 3) == 0) end += 3;
+        if (end == size || !(isalnum(data[end]) || data[end] == '_')) return true;
+    }
+    return false;
+}
 
 } // namespace tqfuzz
 

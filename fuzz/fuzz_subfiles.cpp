@@ -71,6 +71,7 @@ void optionFile(const std::string &text) {
     std::string path = tqfuzz::putFile("optfile", text);
     std::string directives;
     if (path.empty() || !readOptFileText_(path.c_str(), directives)) return;
+    if (tqfuzz::endsProcess((const uint8_t *)directives.data(), directives.size())) return;
     struct submit req;
     memset(&req, 0, sizeof req);
     for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
