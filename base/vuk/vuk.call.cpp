@@ -47,6 +47,9 @@ namespace {
 constexpr int kSendBuf = 262144;
 constexpr int kRecvBuf = 524288;
 constexpr int kDebugPort = 36000;
+/* %M: the text of the library error that made the send fail (a format the
+ * compiler does not know, hence not a literal at the call). */
+const char *kSendFailed = "%s: callVukUdp_(%s) failed, %M";
 
 struct sockaddr_storage sockIds_[4];
 /* The host each UDP slot was last pointed at; empty for the daemon at the
@@ -501,8 +504,7 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
                         tq_syslog(LOG_DEBUG, "%s: Multicasting, calling vuk on host <%s>, reqCode <%d>",
                                   "callVukUdp_", servers[next].c_str(), reqCode);
                     if (!aimAtHost(UNBOUND, servers[next].c_str(), false) || !sendOn(c, UNBOUND))
-                        tq_syslog(LOG_DEBUG, "%s: callVukUdp_(%s) failed, %s", "callVukUdp_",
-                                  servers[next].c_str(), tq_sysmsg());
+                        tq_syslog(LOG_DEBUG, kSendFailed, "callVukUdp_", servers[next].c_str());
                 }
             }
             /* What arrived may be a late reply of an earlier request: while
@@ -556,8 +558,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
     }
     for (const auto &h : words) {
         if (!aimAtHost(UNBOUND, h.c_str(), false) || !sendOn(c, UNBOUND)) {
-            tq_syslog(LOG_DEBUG, "%s: callVukUdp_(%s) failed, %s", "callVukServerHosts", h.c_str(),
-                      tq_sysmsg());
+            tq_syslog(LOG_DEBUG, kSendFailed, "callVukServerHosts", h.c_str());
             continue;
         }
         for (;;) {
@@ -1198,8 +1199,7 @@ int cmdCallVUK_(const char *vuk_host, char *request_buf, int request_len, char *
     struct sockaddr_storage addr;
     if (!resolveHost(vuk_host, false, &addr)) {
         if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "cmdCallVUK: ns_getAddrinfoByName_(%s) failed:%s", vuk_host,
-                      strerror(errno));
+            tq_syslog(LOG_DEBUG, "cmdCallVUK: ns_getAddrinfoByName_(%s) failed:%m", vuk_host);
         tqerrno = TQE_BAD_HOSTNAME;
         return -1;
     }

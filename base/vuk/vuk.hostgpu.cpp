@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.xtree.h"
@@ -63,10 +64,11 @@ bool copyGpus(hostGpuInfo *to, const hostGpuInfo *from) {
 } // namespace
 
 int tq_getGpuTopo(struct xtree **tree) {
-    if (!tree || !tq_getmyhostname2()) {
-        if (!tree) tqerrno = TQE_BAD_ARGS;
+    if (!tree) {
+        tqerrno = TQE_BAD_ARGS;
         return -1;
     }
+    if (initenv_(nullptr, nullptr) < 0) return -1;
     xtree_t *t = nullptr;
     if (xtree_new(&t) < 0) return -1;
     if (callVuk_(VUK_GPUTOPO_REQ, nullptr, nullptr, t, (xdrFunc_t)xdrTree, nullptr, VUK_OPT_LOCAL, nullptr) <

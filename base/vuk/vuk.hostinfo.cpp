@@ -17,6 +17,7 @@
 #include "base/vuk/vukout.h"
 #include "base/vuk/vuk.query.int.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/lib.hostlegacy.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 
 namespace {
@@ -433,7 +434,7 @@ struct tqSharedResourceInfo *tq_sharedresourceinfo(char **resources, int *numRes
 }
 
 int tq_bindinfo(int option, cpuBindInfoList_t *list) {
-    const char *local = tq_getmyhostname2();
+    const char *local = list ? tq_getmyhostname() : nullptr;
     if (list == nullptr || local == nullptr) {
         if (list == nullptr) tqerrno = TQE_BAD_ARGS;
         return -1;

@@ -190,7 +190,9 @@ struct hostLoad *loadinfo_(const char *resReq, struct decisionReq *req, const ch
             return nullptr;
         }
         req->options &= ~HOSTQ_LOCAL_ONLY;
-        host = fromhost ? fromhost : tq_getmyhostname2();
+        /* Seen from the local host, the local daemon is asked by name;
+         * seen from a named host, the road of the local daemon answers. */
+        if (fromhost == nullptr) host = tq_getmyhostname2();
     }
     bool multicast = udp && tq_isCallVukUdpOptimize();
     if (multicast) callVukUdpEnforceMulticast_(1);

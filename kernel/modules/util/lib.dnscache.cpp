@@ -79,7 +79,9 @@ struct addrinfo *resolveByName(const char *name) {
         return nullptr;
     }
     struct addrinfo *sys = nullptr;
-    s.eai = s.resolver.getaddrinfo(name, -1, AI_CANONNAME, AF_UNSPEC, SOCK_STREAM, &sys);
+    /* Without IPv6 support only IPv4 addresses are of use. */
+    int family = getSupport4IPv6() ? AF_UNSPEC : AF_INET;
+    s.eai = s.resolver.getaddrinfo(name, -1, AI_CANONNAME, family, SOCK_STREAM, &sys);
     if (s.eai != 0 || sys == nullptr) {
         if (s.eai == 0) s.eai = EAI_NONAME;
         return nullptr;

@@ -657,6 +657,16 @@ struct hostent *Gethostbyport_(const struct sockaddr_in *peer, struct TAVHeader 
 }
 
 char *tq_getmyhostname(void) {
+    /* A virtual host name in force is the local host's name here too, on
+     * the same terms as for the host name service. */
+    NsState &ns = nsState();
+    if (ns.virtualCluster && ns.virtHostname) return ns.virtHostname->data();
+    if (const char *v = getenv("VIRTUAL_HOSTNAME")) {
+        if (getuid() == geteuid() && getgid() == getegid()) {
+            ns.virtHostname = v;
+            return ns.virtHostname->data();
+        }
+    }
     Legacy &l = st();
     if (!l.myName.empty()) return l.myName.data();
     char host[kMaxName];

@@ -108,6 +108,22 @@ TEST_F(Load, OneLocalHostFromTheLocalHostGoesByDatagram) {
     EXPECT_EQ(tqerrno, TQE_BAD_ARGS);
 }
 
+TEST_F(Load, LocalOnlySeenFromANamedHostAsksTheLocalDaemonsRoad) {
+    /* With server hosts configured a named host is asked directly; hosta's
+     * own daemon is not reachable here (nothing listens at its address), so
+     * only the road of the local daemon answers. */
+    reply(VUK_LOAD_REQ, twoHosts());
+    startWith("TAV_SERVER_HOSTS=vukmaster\n");
+    Names names = {"hosta"};
+    auto list = argv(names);
+    int n = 1;
+    ASSERT_NE(tq_loadofhosts(nullptr, &n, HOSTQ_LOCAL_ONLY, "hosta", list.data(), 1), nullptr) << tqerrno;
+    tqtest::SentRequest req = sent(VUK_LOAD_REQ);
+    EXPECT_FALSE(req.tcp);
+    EXPECT_EQ(req.options & HOSTQ_LOCAL_ONLY, 0);
+    EXPECT_EQ(req.prefs, Names({"hosta", "hosta.dom"}));
+}
+
 TEST_F(Load, HostListsAndTheirErrors) {
     reply(VUK_LOAD_REQ, twoHosts());
     startWith();

@@ -1,4 +1,5 @@
 #include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/lib.sockaddr.h"
 
 #include <netdb.h>
 #include <stdarg.h>
@@ -26,6 +27,28 @@ class NameService : public ::testing::Test {
         fakeResolverAdd("host", {"host", {"10.0.0.9"}});
     }
 };
+
+int askedFamily = -1;
+int familyRecorder(const char *host, int, int, int family, int socktype, struct addrinfo **out) {
+    askedFamily = family;
+    *out = fakeAddrinfo({"10.0.0.7"}, socktype, host);
+    return 0;
+}
+
+TEST_F(NameService, TheResolverIsAskedForIPv4AloneWithoutIPv6Support) {
+    const ns_resolver_t r = {familyRecorder, freeaddrinfo, getnameinfo};
+    ns_setResolver_(&r);
+    for (int support : {0, 1}) {
+        controlSupport4IPv6(support);
+        askedFamily = -1;
+        struct addrinfo *ai = ns_refreshEntryByName_("famhost");
+        ASSERT_NE(ai, nullptr);
+        ns_freeaddrinfo(ai);
+        EXPECT_EQ(askedFamily, support ? AF_UNSPEC : AF_INET) << support;
+    }
+    controlSupport4IPv6(0);
+    fakeResolverInstall();
+}
 
 TEST_F(NameService, OfficialNamesAreUnifiedByTheStripList) {
     struct {

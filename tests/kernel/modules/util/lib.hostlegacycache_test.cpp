@@ -12,6 +12,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.kephdr.h"
+#include "kernel/modules/util/lib.dnscache.h"
 #include "tests/standins/testutil.h"
 
 using namespace tqtest;
@@ -334,3 +335,13 @@ TEST(LegacyHostent, CopyIsDeepAndReleaseTakesNull) {
 }
 
 } // namespace
+
+TEST(LegacyLocalHost, AVirtualHostNameInForceIsTheLocalName) {
+    {
+        EnvGuard env("VIRTUAL_HOSTNAME", "Virt.Node");
+        EXPECT_STREQ(tq_getmyhostname(), "Virt.Node");
+        ns_setVirtualCluster_(1, "vc1");
+        EXPECT_STREQ(tq_getmyhostname(), "vc1");
+        ns_setVirtualCluster_(0, nullptr);
+    }
+}
