@@ -586,6 +586,13 @@ TEST(JobQueryOpen, HeadTablesForTheReasonRenderer) {
     EXPECT_STREQ(reinterpret_cast<char *>(r->hData), "no mem");
     tvq_closejobinfo();
     env.query.stop();
+
+    /* Released, the string tables are empty; releasing again is harmless. */
+    freeStrRefTab(&strRefTab);
+    EXPECT_EQ(strRefTab.slotPtr, nullptr);
+    EXPECT_EQ(h_getEnt_(&strRefTab, "9"), nullptr);
+    freeStrRefTab(&strRefTab);
+    freeStrRefTab(nullptr);
 }
 
 /* ---- Reading records ---- */
