@@ -191,11 +191,16 @@ const char *hStatusToStr(int status) {
 int copyHostInfo(struct hostInfoEnt *dst, const struct hostInfoEnt *src, const char *name) {
     if (dst == nullptr || src == nullptr) return fail(TVQE_BAD_ARG);
     *dst = *src;
-    dst->hostName = strdup(name != nullptr ? name : src->hostName != nullptr ? src->hostName : "");
+    const char *newName = name != nullptr ? name : src->hostName != nullptr ? src->hostName : "";
+    dst->hostName = strdup(newName);
     const size_t n = src->nIdx > 0 ? (size_t)src->nIdx : 0;
     dst->loadSched = dst->loadStop = nullptr;
     dst->hCtrlMsg = nullptr;
-    bool ok = dst->hostName != nullptr;
+    if (dst->hostName == nullptr) {
+        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "copyHostInfo", "malloc", (int)(strlen(newName) + 1));
+        return fail(TVQE_NO_MEM);
+    }
+    bool ok = true;
     if (ok && n > 0 && src->loadSched != nullptr)
         ok = (dst->loadSched = (float *)malloc(n * sizeof(float))) != nullptr;
     if (ok && n > 0 && src->loadStop != nullptr)

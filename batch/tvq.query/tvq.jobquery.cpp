@@ -103,7 +103,7 @@ void resetCaches() {
     curSizeForReasonMsg = 0;
     dropTab(&reasonMsgTab, HTAB_KEEP_DATA);
     dropTab(&rsrcMsgTab, HTAB_KEEP_DATA);
-    dropTab(&strRefTab, freeInnerTab);
+    freeStrRefTab(&strRefTab);
     resetJobReadState_();
     releaseHead();
     h_initTab_(&appTab_, kCacheBuckets);
@@ -335,7 +335,11 @@ void resetReasonTables_(void) {
     curSizeForReasonMsg = 0;
     dropTab(&reasonMsgTab, HTAB_KEEP_DATA);
     dropTab(&rsrcMsgTab, HTAB_KEEP_DATA);
-    dropTab(&strRefTab, freeInnerTab);
+    freeStrRefTab(&strRefTab);
+}
+
+void freeStrRefTab(hTab *tab) {
+    if (tab != nullptr) dropTab(tab, freeInnerTab);
 }
 
 int buildHeadTables_(struct jobInfoHead *h) {

@@ -235,6 +235,10 @@ extern int curSizeForReasonMsg;
 extern hTab strRefTab;
 extern hTab reasonMsgTab;
 extern hTab rsrcMsgTab;
+/* Releases a table of string tables built like strRefTab: each table's
+ * hash, then the index hash; the texts belong to the head.  The table is
+ * left empty, and an empty one is left alone. */
+void freeStrRefTab(hTab *tab);
 /* Non-zero when the local cluster is the grid broker's: names with a
  * cluster part then condense into "all" groups of other clusters. */
 extern int tvqIsGridBroker_;

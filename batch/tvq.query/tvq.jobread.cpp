@@ -28,8 +28,10 @@
 namespace {
 
 /* The master carries the forced-run information inside the additional
- * information text of a job record. */
-const char kForceMark[] = "DADERAR[";
+ * information text of a job record, behind one of these markers: the
+ * first is the one the query reads; the second is the form the record's
+ * wire codec knows, which masters in the field still send. */
+const char *const kForceMarks[] = {"JFORCEJOB[", "DADERAR["};
 
 /* What the reads keep between calls. */
 struct ReadState {
@@ -288,9 +290,15 @@ void fillForcedRun(struct jobInfoEnt *ent, char *info) {
     ent->jforceTime = 0;
     ent->jforceUser = nullptr;
     if (!atLeast(13) || info == nullptr) return;
-    const char *mark = strstr(info, kForceMark);
+    const char *mark = nullptr;
+    size_t markLen = 0;
+    for (const char *m : kForceMarks)
+        if ((mark = strstr(info, m)) != nullptr) {
+            markLen = strlen(m);
+            break;
+        }
     if (mark == nullptr) return;
-    const char *inside = mark + strlen(kForceMark);
+    const char *inside = mark + markLen;
     const char *close = strchr(inside, ']');
     std::string body = close != nullptr ? std::string(inside, (size_t)(close - inside)) : std::string(inside);
     ent->jforceTime = 0;

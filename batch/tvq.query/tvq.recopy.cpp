@@ -481,6 +481,11 @@ void freeJobInfoReply(struct jobInfoReply *reply) {
     freeJRusage(&reply->runRusage);
     freeExternalMsgs(&reply->externalMsg, &reply->numExternalMsg);
     freeReserveItems(&reply->reserveItems, &reply->numReserveItems);
+    if (reply->networkAlloc != nullptr)
+        for (int i = 0; i < reply->numNetworkAlloc; i++)
+            free(reply->networkAlloc[i].networkID);
+    FREEUP(reply->networkAlloc);
+    reply->numNetworkAlloc = 0;
 }
 
 /* ---- Host, queue and request records ---- */

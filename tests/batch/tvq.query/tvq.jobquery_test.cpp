@@ -586,6 +586,13 @@ TEST(JobQueryOpen, HeadTablesForTheReasonRenderer) {
     EXPECT_STREQ(reinterpret_cast<char *>(r->hData), "no mem");
     tvq_closejobinfo();
     env.query.stop();
+
+    /* Released, the string tables are empty; releasing again is harmless. */
+    freeStrRefTab(&strRefTab);
+    EXPECT_EQ(strRefTab.slotPtr, nullptr);
+    EXPECT_EQ(h_getEnt_(&strRefTab, "9"), nullptr);
+    freeStrRefTab(&strRefTab);
+    freeStrRefTab(nullptr);
 }
 
 /* ---- Reading records ---- */
@@ -761,8 +768,11 @@ TEST(JobQueryRead, ForcedRunMarkerIsSplitOut) {
         {"before DADERAR[time=1700000000:user=adm] after", 35, "before  after", 1700000000, "adm"},
         {"DADERAR[user=ops]", 35, "", 0, "ops"},
         {"plain", 35, "plain", 0, nullptr},
+        {"JFORCEJOB[time=5:user=x] tail", 35, " tail", 5, "x"},
+        {"a JFORCEJOB[user=y]", 35, "a ", 0, "y"},
+        {"JFORCEJOB[time=5:user=x]", 12, nullptr, 0, nullptr},
         /* another bracketed word is the job's own text */
-        {"JFORCEJOB[time=5:user=x]", 35, "JFORCEJOB[time=5:user=x]", 0, nullptr},
+        {"OTHER[time=5:user=x]", 35, "OTHER[time=5:user=x]", 0, nullptr},
         {"DADERAR[time=5:user=x]", 12, nullptr, 0, nullptr}, /* no such text before version 13 */
     };
     Streams st;
@@ -780,7 +790,8 @@ TEST(JobQueryRead, ForcedRunMarkerIsSplitOut) {
         if (c.left)
             EXPECT_STREQ(e->additionalInfo, c.left);
         else
-            EXPECT_TRUE(e->additionalInfo == nullptr || strstr(e->additionalInfo, "DADERAR") == nullptr);
+            EXPECT_TRUE(e->additionalInfo == nullptr || strstr(e->additionalInfo, "DADERAR") == nullptr ||
+                        strstr(e->additionalInfo, "JFORCEJOB") == nullptr);
         EXPECT_EQ(e->jforceTime, c.when);
         if (c.user)
             EXPECT_STREQ(e->jforceUser, c.user);

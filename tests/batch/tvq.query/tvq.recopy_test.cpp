@@ -172,10 +172,16 @@ TEST(RecordCopies, WireRecordReleases) {
     reply.reserveItems = (reserveItem *)calloc(1, sizeof(reserveItem));
     reply.reserveItems[0].name = strdup("r");
     reply.numReserveItems = 1;
+    reply.networkAlloc = (networkAlloc *)calloc(2, sizeof(networkAlloc));
+    reply.networkAlloc[0].networkID = strdup("net0");
+    reply.networkAlloc[1].networkID = strdup("net1");
+    reply.numNetworkAlloc = 2;
     freeJobInfoReply(&reply);
     EXPECT_EQ(reply.jobBill, nullptr);
     EXPECT_EQ(reply.reasonTb, nullptr);
     EXPECT_EQ(reply.numToHosts, 0);
+    EXPECT_EQ(reply.networkAlloc, nullptr);
+    EXPECT_EQ(reply.numNetworkAlloc, 0);
     freeJobInfoReply(&reply);
 
     jobInfoHead head = {};
