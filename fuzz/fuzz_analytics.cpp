@@ -1,8 +1,7 @@
 /* What the analytics service hands the listing command: its answers about
  * a job's energy and file-system I/O (JSON), and the server list it is
  * configured with.  The first byte picks the reader (bits 0-1: energy,
- * I/O, server list) and bit 2 names the job the answer must be about; the
- * rest is the text. */
+ * I/O, server list); the rest is the text. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,11 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
     text.resize(strlen(text.c_str()));
-    const char *job = (data[0] & 4) ? "1234[2]" : nullptr;
     switch (data[0] & 3) {
-    case 0: free(jEnergyFromReply(text.c_str(), job)); break;
+    case 0: free(jEnergyFromReply(text.c_str())); break;
     case 1: {
-        struct jobIO *io = jIOFromReply(text.c_str(), job);
+        struct jobIO *io = jIOFromReply(text.c_str());
         if (io && io->numPools > 0 && io->pools == nullptr) abort();
         freeupKIRNIO(io);
         break;
