@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.qkperiph.h"
@@ -279,6 +280,29 @@ TEST(QueueLimits, ResourceLimitsWithUnitsAndDefaults) {
             EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
         }
     }
+    unifiedUnit = saved;
+}
+
+TEST(QueueLimits, UnitConversionIsTracedOnlyForTheResreqClass) {
+    TAV_UNIT saved = unifiedUnit;
+    unifiedUnit = UNIT_MB;
+    int savedClass = logclass;
+    for (int cls : {0, (int)LC_RESREQ}) {
+        SCOPED_TRACE(cls);
+        logclass = cls;
+        Queues r;
+        const queueInfoEnt *q = r.one("MEMLIMIT = 1G  2G\n");
+        ASSERT_NE(q, nullptr) << r.log.text();
+        EXPECT_EQ(q->limits64[5], 2048);
+        if (cls) {
+            EXPECT_TRUE(r.log.has("convCustomizedUnit4ConfLimit: original LIMIT: 1G  2G")) << r.log.text();
+            EXPECT_TRUE(r.log.has("convCustomizedUnit4ConfLimit: converted LIMIT: 1024  2048"))
+                << r.log.text();
+        } else {
+            EXPECT_FALSE(r.log.has("LIMIT: ")) << r.log.text();
+        }
+    }
+    logclass = savedClass;
     unifiedUnit = saved;
 }
 
