@@ -283,23 +283,28 @@ TEST(QueueLimits, ResourceLimitsWithUnitsAndDefaults) {
     unifiedUnit = saved;
 }
 
-TEST(QueueLimits, UnitConversionIsTracedOnlyForTheResreqClass) {
+TEST(QueueFile, DebugTracesFollowTheirLogClass) {
     TAV_UNIT saved = unifiedUnit;
     unifiedUnit = UNIT_MB;
     int savedClass = logclass;
-    for (int cls : {0, (int)LC_RESREQ}) {
-        SCOPED_TRACE(cls);
-        logclass = cls;
-        Queues r;
-        const queueInfoEnt *q = r.one("MEMLIMIT = 1G  2G\n");
-        ASSERT_NE(q, nullptr) << r.log.text();
-        EXPECT_EQ(q->limits64[5], 2048);
-        if (cls) {
-            EXPECT_TRUE(r.log.has("convCustomizedUnit4ConfLimit: original LIMIT: 1G  2G")) << r.log.text();
-            EXPECT_TRUE(r.log.has("convCustomizedUnit4ConfLimit: converted LIMIT: 1024  2048"))
-                << r.log.text();
-        } else {
-            EXPECT_FALSE(r.log.has("LIMIT: ")) << r.log.text();
+    struct Case {
+        const char *line;
+        int cls;
+        const char *trace;
+    } cases[] = {
+        {"MEMLIMIT = 1G  2G", LC_RESREQ, "convCustomizedUnit4ConfLimit: original LIMIT: 1G  2G"},
+        {"MEMLIMIT = 1G  2G", LC_RESREQ, "convCustomizedUnit4ConfLimit: converted LIMIT: 1024  2048"},
+        {"RESRSV_LIMIT = [mem=1G]", LC_M_LOG, ": original RESRSV_LIMIT: [mem=1G]"},
+        {"RESRSV_LIMIT = [mem=1G]", LC_M_LOG, ": converted RESRSV_LIMIT: [mem=1024.00]"},
+        {"HOSTLIMIT_PER_JOB = 4", LC_TRACE, ": HOSTLIMIT_PER_JOB <4> in queue <q> is effective"},
+    };
+    for (const Case &c : cases) {
+        for (int cls : {0, c.cls}) {
+            SCOPED_TRACE(std::string(c.line) + (cls ? " with its class" : " without a class"));
+            logclass = cls;
+            Queues r;
+            ASSERT_NE(r.one(std::string(c.line) + "\n"), nullptr) << r.log.text();
+            EXPECT_EQ(r.log.has(c.trace), cls != 0) << r.log.text();
         }
     }
     logclass = savedClass;
