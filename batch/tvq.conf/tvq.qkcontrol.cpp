@@ -266,7 +266,7 @@ int stepResRsvLimit(queueSection *s) {
         tvqerrno = TVQE_CONF_WARNING;
     };
     const std::string V = v;
-    tq_syslog(LOG_DEBUG, "%s: original RESRSV_LIMIT: %s", s->fname, v);
+    if (logclass & LC_M_LOG) tq_syslog(LOG_DEBUG2, "%s: original RESRSV_LIMIT: %s", s->fname, v);
     size_t start = V.find_first_not_of(" \t");
     if (start == std::string::npos || V[start] != '[') {
         warn("RESRSV_LIMIT <" + V + ">, resources must be in square brackets; ignoring RESRSV_LIMIT.");
@@ -397,7 +397,7 @@ int stepResRsvLimit(queueSection *s) {
         if (!out.empty()) out += ' ';
         out += "[" + r.name + "=" + (r.min.empty() ? "" : r.min + ",") + r.max + "]";
     }
-    tq_syslog(LOG_DEBUG, "%s: converted RESRSV_LIMIT: %s", s->fname, out.c_str());
+    if (logclass & LC_M_LOG) tq_syslog(LOG_DEBUG2, "%s: converted RESRSV_LIMIT: %s", s->fname, out.c_str());
     return qkCopy(s, &s->qp->resRsvLimit, out.c_str()) ? QSTEP_KEEP : QSTEP_FAIL;
 }
 

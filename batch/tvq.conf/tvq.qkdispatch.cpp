@@ -164,7 +164,7 @@ int stepHostLimitPerJob(queueSection *s) {
     }
     s->qp->hostLimitPerJob = n;
     if (logclass & LC_TRACE)
-        tq_syslog(LOG_DEBUG, "%s: HOSTLIMIT_PER_JOB <%d> in queue <%s> is effective", s->fname, n,
+        tq_syslog(LOG_DEBUG3, "%s: HOSTLIMIT_PER_JOB <%d> in queue <%s> is effective", s->fname, n,
                   s->qp->queueName);
     return QSTEP_KEEP;
 }

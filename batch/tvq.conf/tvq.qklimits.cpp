@@ -181,8 +181,10 @@ void convCustomizedUnit4ConfLimit(struct keymap *keys, const struct limitUnit *l
                     out += in[p++];
             }
             if (out.size() > kMaxConverted) continue;
-            tq_syslog(LOG_DEBUG, "%s: original LIMIT: %s", fn, row.val);
-            tq_syslog(LOG_DEBUG, "%s: converted LIMIT: %s", fn, out.c_str());
+            if (logclass & LC_RESREQ) {
+                tq_syslog(LOG_DEBUG2, "%s: original LIMIT: %s", fn, row.val);
+                tq_syslog(LOG_DEBUG2, "%s: converted LIMIT: %s", fn, out.c_str());
+            }
             char *copy = strdup(out.c_str());
             if (!copy) {
                 tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "realloc");

@@ -128,20 +128,33 @@ int stepCpuAndRunLimits(queueSection *s) {
     auto tryFactor = [&](char **cand, int isDefault) {
         checkCpuLimit(cand, &factor, isDefault, s->fname, s->lineNum, kQueues, s->info, s->options);
     };
+    /* A spec that cannot be copied leaves the queue without factor; the
+     * memory error then ends the read. */
+    bool noMemory = false;
+    auto copySpec = [&](const char *text) -> char * {
+        char *c = strdup(text);
+        if (!c) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "parseCpuAndRunLimit", "malloc",
+                      (int)strlen(text) + 1);
+            tvqerrno = TVQE_NO_MEM;
+            noMemory = true;
+        }
+        return c;
+    };
     tryFactor(&spec, 0);
     const bool normalize = s->options & QCONF_NORMALIZE;
     if (!factor && normalize && q->defaultHostSpec) {
         free(spec);
-        if (!(spec = strdup(q->defaultHostSpec))) return QSTEP_FAIL;
+        spec = copySpec(q->defaultHostSpec);
         tryFactor(&spec, 0);
     }
     parameterInfo *params = paramHolder() ? paramHolder()->param : nullptr;
-    if (!factor && normalize && params && params->defaultHostSpec) {
+    if (!factor && !noMemory && normalize && params && params->defaultHostSpec) {
         free(spec);
-        if (!(spec = strdup(params->defaultHostSpec))) return QSTEP_FAIL;
+        spec = copySpec(params->defaultHostSpec);
         tryFactor(&spec, 1);
     }
-    if (!factor && !spec && normalize && (s->options & QCONF_FASTEST_HOST)) {
+    if (!factor && !spec && !noMemory && normalize && (s->options & QCONF_FASTEST_HOST)) {
         if (!maxHName) {
             /* A host whose model gave no factor holds the unset value, which
              * is no speed. */
@@ -152,10 +165,7 @@ int stepCpuAndRunLimits(queueSection *s) {
                     maxHName = hosts[i]->hostName;
                 }
         }
-        if (maxHName) {
-            if (!(spec = strdup(maxHName))) return QSTEP_FAIL;
-            factor = &maxFactor;
-        }
+        if (maxHName && (spec = copySpec(maxHName))) factor = &maxFactor;
     }
     if (spec) {
         free(q->hostSpec);
@@ -210,6 +220,7 @@ int stepCpuAndRunLimits(queueSection *s) {
 int stepWarningAction(queueSection *s) {
     const char *v = qkText(s, QK_JOB_WARNING_ACTION);
     if (!v) return QSTEP_KEEP;
+    const char *written = v;
     while (*v == ' ' || *v == '\t')
         v++;
     char *action = parseWarningAction(v);
@@ -218,7 +229,7 @@ int stepWarningAction(queueSection *s) {
         free(action);
         tq_syslog(LOG_ERR,
                   "%s: File %s in section Queue at line %d: Value <%s> of %s is an invalid signal; ignored.",
-                  "parseWarnActCmd", s->fname, *s->lineNum, v, "JOB_WARN_ACTION");
+                  "parseWarnActCmd", s->fname, *s->lineNum, written, "JOB_WARN_ACTION");
         tvqerrno = TVQE_CONF_WARNING;
         return QSTEP_KEEP;
     }

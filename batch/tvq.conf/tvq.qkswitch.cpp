@@ -202,7 +202,7 @@ bool exclusionsAllowed(queueSection *s, const char *value) {
     for (const std::string &w : tvqconf::blankWords(value)) {
         std::string name = w[0] == '~' ? w.substr(1) : w;
         if (isBatchHost(name.c_str())) continue;
-        tq_syslog(LOG_DEBUG, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
+        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
         groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
         if (g && (g->options & GRP_OPT_REGEXP)) {
             tq_syslog(LOG_ERR,

@@ -339,9 +339,9 @@ Section doQueues(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, in
     SectionKeys inUse{keys};
     queueInfoEnt q;
     initQueueInfo(&q);
-    /* A queue forwards by the cluster's factor unless it sets its own; the
-     * parameters reader marks an unset factor with the infinite value. */
-    if (ParamfwdJobFactor < CONF_INFINIT_FLOAT) q.fwdJobFactor = ParamfwdJobFactor;
+    /* A queue forwards by the cluster's factor unless it sets its own (0 or
+     * below while the parameters file sets none). */
+    q.fwdJobFactor = ParamfwdJobFactor;
     queueSection s{&q, keys.rows.data(), info->numIndx, info, fname, lineNum, options};
 
     char *line = getNextLineC_conf(conf, lineNum, 1);

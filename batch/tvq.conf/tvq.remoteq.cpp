@@ -30,7 +30,7 @@ bool allDigits(const char *s) {
  * preference cut off); false for a bad preference. */
 bool cutPreference(const std::string &text, std::string *name) {
     size_t plus = text.find('+');
-    if (text.size() >= 3 && plus != std::string::npos && plus > 0 && allDigits(text.c_str() + plus + 1)) {
+    if (text.size() >= 3 && plus != std::string::npos && allDigits(text.c_str() + plus + 1)) {
         *name = text.substr(0, plus);
         return true;
     }

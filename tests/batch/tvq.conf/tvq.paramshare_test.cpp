@@ -70,7 +70,7 @@ TEST(ParamKeysTo236, ForwardJobFactorDisplacesTheAdjustmentFactor) {
 }
 
 TEST(ParamKeys2, ForwardJobFactorReplacesTheFairshareFactor) {
-    EXPECT_EQ(ParamfwdJobFactor, kNotSetF);
+    EXPECT_EQ(ParamfwdJobFactor, 0.0f); /* not set */
     runCase(
         {"FWD_JOB_FACTOR = 2", {FLT_IS(fwdJobFactor, 2.0), FLT_IS(fairshareAdjustmentFactor, 2.0)}, {}, 0});
     EXPECT_EQ(ParamfwdJobFactor, 2.0f);

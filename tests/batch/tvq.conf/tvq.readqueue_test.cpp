@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.conf.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.conf/tvq.qkeys.h"
 #include "batch/tvq.conf/tvq.qkperiph.h"
@@ -279,6 +280,34 @@ TEST(QueueLimits, ResourceLimitsWithUnitsAndDefaults) {
             EXPECT_TRUE(r.log.has(c.message)) << r.log.text();
         }
     }
+    unifiedUnit = saved;
+}
+
+TEST(QueueFile, DebugTracesFollowTheirLogClass) {
+    TAV_UNIT saved = unifiedUnit;
+    unifiedUnit = UNIT_MB;
+    int savedClass = logclass;
+    struct Case {
+        const char *line;
+        int cls;
+        const char *trace;
+    } cases[] = {
+        {"MEMLIMIT = 1G  2G", LC_RESREQ, "convCustomizedUnit4ConfLimit: original LIMIT: 1G  2G"},
+        {"MEMLIMIT = 1G  2G", LC_RESREQ, "convCustomizedUnit4ConfLimit: converted LIMIT: 1024  2048"},
+        {"RESRSV_LIMIT = [mem=1G]", LC_M_LOG, ": original RESRSV_LIMIT: [mem=1G]"},
+        {"RESRSV_LIMIT = [mem=1G]", LC_M_LOG, ": converted RESRSV_LIMIT: [mem=1024.00]"},
+        {"HOSTLIMIT_PER_JOB = 4", LC_TRACE, ": HOSTLIMIT_PER_JOB <4> in queue <q> is effective"},
+    };
+    for (const Case &c : cases) {
+        for (int cls : {0, c.cls}) {
+            SCOPED_TRACE(std::string(c.line) + (cls ? " with its class" : " without a class"));
+            logclass = cls;
+            Queues r;
+            ASSERT_NE(r.one(std::string(c.line) + "\n"), nullptr) << r.log.text();
+            EXPECT_EQ(r.log.has(c.trace), cls != 0) << r.log.text();
+        }
+    }
+    logclass = savedClass;
     unifiedUnit = saved;
 }
 

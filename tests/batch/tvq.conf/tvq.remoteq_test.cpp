@@ -56,6 +56,8 @@ TEST(RemoteQueues, ItemsOfAValue) {
         {"q@c1", 0, 1, "<null>", "Not valid. c1 is local cluster; ignored."},
         {"q@c2+x", 0, 1, "<null>", "Cluster <c2+x> is specified with bad cluster preference expression"},
         {"q@c2+", 0, 1, "q@c2+ ", nullptr},
+        /* A preference alone leaves no cluster name. */
+        {"q@+22", 0, 1, "<null>", "+22 is not a recognized cluster name"},
         {"q@c9!", 0, 1, "<null>", "Remote cluster error <c9!>, '!' is not supported for cluster preference"},
         {"   ", 0, 1, "<null>", "No remote queues defined"},
     };
