@@ -31,16 +31,16 @@ TEST(JobStateRecords, WriteTheirGoldenLineAndReadBackTheSame) {
         const char *line;
         std::function<void(const union eventLog &)> check;
     } cases[] = {
-        {"accepted from another cluster",
-         [](union eventLog *m) { m->jobAcceptLog = {12, 8589934593LL, east, 3, 5, west, 4000}; },
+        {"accepted from another cluster, as a job beyond 32 bits there",
+         [](union eventLog *m) { m->jobAcceptLog = {12, 8589934593LL, east, 3, 5, west, 4294971296LL}; },
          EVENT_JOB_ACCEPT,
-         "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 8589934593 \"east\" 3 5 \"we\"\"st\" 4000\n",
+         "\"JOB_ACCEPT\" \"10.108\" 1700000000 12 8589934593 \"east\" 3 5 \"we\"\"st\" 4294971296\n",
          [](const union eventLog &m) {
              EXPECT_EQ(m.jobAcceptLog.remoteJid, 8589934593LL);
              EXPECT_STREQ(m.jobAcceptLog.cluster, "east");
              EXPECT_EQ(m.jobAcceptLog.jobRmtAttr, 5);
              EXPECT_STREQ(m.jobAcceptLog.dstCluster, "we\"st");
-             EXPECT_EQ(m.jobAcceptLog.dstJobId, 4000);
+             EXPECT_EQ(m.jobAcceptLog.dstJobId, 4294971296LL);
          }},
         {"start accepted",
          [](union eventLog *m) {
