@@ -532,7 +532,8 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
     tvqlog::copyHostUsage(c, &d->hRusage, &d->numhRusage, s->hRusage, s->numhRusage);
     c.networks(&d->networkAlloc, &d->num_network, s->networkAlloc, s->num_network);
     c.affinity(&d->affinity, s->affinity);
-    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots);
+    /* A copy holds "" where the reader left a missing name. */
+    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots, true);
     d->indexRangeStart = d->indexRangeEnd = d->indexRangeStep = nullptr;
     d->indexRangeCnt = 0;
     if (s->indexRangeStart != nullptr && s->indexRangeCnt > 0) {
@@ -551,7 +552,7 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
         }
     }
     tvqlog::copyGpuList(c, &d->GPURusages, &d->numGPURusages, s->GPURusages, s->numGPURusages);
-    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo);
+    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo, true);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
     return c.result();
 }

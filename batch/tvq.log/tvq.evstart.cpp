@@ -224,13 +224,13 @@ void DeepCopy::stageIn(struct stinfile **dst, int *num, const struct stinfile *s
         *num = srcNum;
 }
 
-void DeepCopy::str(char **dst, const char *src) {
+void DeepCopy::str(char **dst, const char *src, bool orEmpty) {
     *dst = nullptr;
-    if (src == nullptr) return;
-    if ((*dst = strdup(src)) == nullptr) ok = false;
+    if (src == nullptr && !orEmpty) return;
+    if ((*dst = strdup(src != nullptr ? src : "")) == nullptr) ok = false;
 }
 
-void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum) {
+void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum, bool orEmpty) {
     *dst = nullptr;
     *num = 0;
     if (src == nullptr || srcNum <= 0) return;
@@ -240,7 +240,7 @@ void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum) {
     }
     *num = srcNum;
     for (int i = 0; i < srcNum; i++)
-        str(&(*dst)[i], src[i]);
+        str(&(*dst)[i], src[i], orEmpty);
 }
 
 void DeepCopy::pairs(keyValue **dst, int *num, const keyValue *src, int srcNum) {
@@ -460,8 +460,9 @@ int cp_jobStartLog(struct jobStartLog *d, const struct jobStartLog *s) {
     }
     c.networks(&d->networkAlloc, &d->num_network, s->networkAlloc, s->num_network);
     c.affinity(&d->affinity, s->affinity);
-    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots);
-    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo);
+    /* A copy holds "" where the reader left a missing name. */
+    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots, true);
+    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo, true);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
     c.names(&d->excludeUsrGroups, &d->numExcludeUsrGroups, s->excludeUsrGroups, s->numExcludeUsrGroups);
     return c.result();

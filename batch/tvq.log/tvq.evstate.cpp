@@ -128,8 +128,9 @@ int copyExecute(struct jobExecuteLog *d, const struct jobExecuteLog *s) {
             ok = false;
         } else {
             d->numStorageInfo = s->numStorageInfo;
+            /* A copy holds "" where the reader left a missing entry. */
             for (int i = 0; i < s->numStorageInfo; i++)
-                ok = copyStr(&d->storageInfo[i], s->storageInfo[i]) && ok;
+                ok = copyStr(&d->storageInfo[i], s->storageInfo[i] != nullptr ? s->storageInfo[i] : "") && ok;
         }
     }
     if (ok) return 0;

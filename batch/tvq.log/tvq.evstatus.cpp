@@ -541,6 +541,27 @@ int freeStatusLogRec(struct logRec *rec) {
     }
 }
 
+int cpJobStatusEvent(struct jobStatusLog *dl, const struct jobStatusLog *sl) {
+    if (dl == nullptr || sl == nullptr) return -1;
+    tvqlog::DeepCopy c;
+    *dl = *sl;
+    tvqlog::copyHostUsage(c, &dl->hRusage, &dl->numhRusage, sl->hRusage, sl->numhRusage);
+    c.str(&dl->srcCluster, sl->srcCluster);
+    c.str(&dl->dstCluster, sl->dstCluster);
+    dl->gRusage = nullptr;
+    dl->numGPURusages = 0;
+    dl->jobArrayRange = {};
+    if (copyArrayRange(&dl->jobArrayRange, &sl->jobArrayRange) != 0) {
+        /* The range alone fails the copy with -1; what was copied stays. */
+        dl->jobArrayRange = {};
+        return -1;
+    }
+    tvqlog::copyGpuList(c, &dl->gRusage, &dl->numGPURusages, sl->gRusage, sl->numGPURusages);
+    if (c.ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
+}
+
 int cpStatusLogRec(struct logRec *dst, const struct logRec *src) {
     if (dst == nullptr || src == nullptr) return -1;
     int t = src->type;
@@ -554,21 +575,7 @@ int cpStatusLogRec(struct logRec *dst, const struct logRec *src) {
     union eventLog *d = &dst->eventLog;
     tvqlog::DeepCopy c;
     switch (t) {
-    case EVENT_JOB_STATUS: {
-        struct jobStatusLog *dl = &d->jobStatusLog;
-        const struct jobStatusLog *sl = &s->jobStatusLog;
-        *dl = *sl;
-        tvqlog::copyHostUsage(c, &dl->hRusage, &dl->numhRusage, sl->hRusage, sl->numhRusage);
-        c.str(&dl->srcCluster, sl->srcCluster);
-        c.str(&dl->dstCluster, sl->dstCluster);
-        dl->jobArrayRange = {};
-        if (copyArrayRange(&dl->jobArrayRange, &sl->jobArrayRange) != 0) {
-            dl->jobArrayRange = {};
-            c.ok = false;
-        }
-        tvqlog::copyGpuList(c, &dl->gRusage, &dl->numGPURusages, sl->gRusage, sl->numGPURusages);
-        break;
-    }
+    case EVENT_JOB_STATUS: return cpJobStatusEvent(&d->jobStatusLog, &s->jobStatusLog);
     case EVENT_SPOKE_JOB_STATUS:
         d->spokeJobStatusLog = s->spokeJobStatusLog;
         tvqlog::copyHostUsage(c, &d->spokeJobStatusLog.hRusage, &d->spokeJobStatusLog.numhRusage,
