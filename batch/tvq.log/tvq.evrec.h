@@ -295,7 +295,7 @@ struct statusAckLog {
     int64_t dstJobId;
 };
 
-/* GRP_ADD and GRP_MOD share this layout; new_owner_id and new_owner_name
+/* GRP_ADD and GRP_MOD share this layout; extraInt2 and new_owner_name
  * are carried by GRP_MOD only.  maxJLimit is 2147483647 for no limit. */
 struct jgrpNewLog {
     int userId;
@@ -304,8 +304,8 @@ struct jgrpNewLog {
     char *depCond, *timeEvent, *groupSpec, *descSpec;
     int delOptions, delOptions2, fromOrvane;
     char *sla;
-    int maxJLimit, jgrpFlag;
-    int new_owner_id;
+    int maxJLimit, extraInt1;
+    int extraInt2;
     char new_owner_name[EVENT_USERNAME_LEN];
 };
 
