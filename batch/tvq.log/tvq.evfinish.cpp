@@ -105,11 +105,11 @@ template <typename L> int readShared(Body &b, L *l, bool task, time_t eventTime)
 
 bool hostUsage(Body &b, struct jobFinishLog *l) {
     int n;
-    if (!b.count(&n, "numhRusage", kMinHostUsage)) return false;
+    if (!b.count(&n, tvqlog::bare("numhRusage"), kMinHostUsage)) return false;
     if (!b.array(&l->hRusage, n)) return false;
     /* Zeroed entries release cleanly, so the whole array is counted. */
     l->numhRusage = n;
-    const char *names = "host name mem swap utime stime";
+    const tvqlog::Label names = tvqlog::bare("host name mem swap utime stime");
     for (int i = 0; i < n; i++) {
         struct hRusage *h = &l->hRusage[i];
         std::string host;
@@ -120,7 +120,7 @@ bool hostUsage(Body &b, struct jobFinishLog *l) {
                   b.i64(&h->stime, names, 4);
         b.endScan();
         int pairs;
-        if (!ok || !b.count(&pairs, "number of hostExtendInfo", 2 * tvqlog::kMinString)) return false;
+        if (!ok || !b.count(&pairs, tvqlog::bare("number of hostExtendInfo"), 2 * tvqlog::kMinString)) return false;
         for (int k = 0; k < pairs; k++) {
             std::string key, value;
             if (!b.str(&key, "hostExtendInfoPKVPs.key") || !b.str(&value, "hostExtendInfoPKVPs.value"))
@@ -133,7 +133,7 @@ bool hostUsage(Body &b, struct jobFinishLog *l) {
 
 bool ranges(Body &b, struct jobFinishLog *l) {
     int n;
-    if (!b.count(&n, "index.indexRangeCnt", kMinRange)) return false;
+    if (!b.count(&n, tvqlog::bare("index.indexRangeCnt"), kMinRange)) return false;
     if (n == 0) return true;
     int *block = static_cast<int *>(calloc((size_t)n * 3, sizeof(int)));
     if (block == nullptr) return b.fail(TVQE_NO_MEM);
@@ -141,7 +141,7 @@ bool ranges(Body &b, struct jobFinishLog *l) {
     l->indexRangeStart = block;
     l->indexRangeEnd = block + n;
     l->indexRangeStep = block + 2 * n;
-    const char *names = "index.indexRangeStart index.indexRangeEnd index.indexRangeStep";
+    const tvqlog::Label names = tvqlog::bare("index.indexRangeStart index.indexRangeEnd index.indexRangeStep");
     for (int i = 0; i < n; i++)
         if (!b.ints({&l->indexRangeStart[i], &l->indexRangeEnd[i], &l->indexRangeStep[i]}, names))
             return false;
@@ -173,37 +173,37 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
     if (!gatedStr(b, v706, &l->jobDescription, "jobDescription")) return b.err();
     if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return b.err();
     if (versionAtLeast(8.0) && !hostUsage(b, l)) return b.err();
-    if (versionAtLeast(8.3) && (!b.i32(&l->runLimit, "runLimit") || !b.i32(&l->options3, "options3")))
+    if (versionAtLeast(8.3) && (!b.i32(&l->runLimit, bare("runLimit")) || !b.i32(&l->options3, bare("options3"))))
         return b.err();
     bool v91 = versionAtLeast(9.1);
-    if (v91 && !b.i64(&l->avgMem, "avgMem")) return b.err();
+    if (v91 && !b.i64(&l->avgMem, bare("avgMem"))) return b.err();
     if (!gatedStr(b, v91, &l->effectiveResReq, "effectiveResReq") ||
         !gatedStr(b, v91, &l->srcCluster, "srcCluster"))
         return b.err();
-    if (v91 && !b.i64(&l->srcJobId, "number of srcJobId")) return b.err();
+    if (v91 && !b.i64(&l->srcJobId, bare("number of srcJobId"))) return b.err();
     if (!gatedStr(b, v91, &l->dstCluster, "dstCluster")) return b.err();
     if (v91 &&
-        (!b.i64(&l->dstJobId, "number of dstJobId") || !b.time32(&l->forwardTime, "number of forwardTime")))
+        (!b.i64(&l->dstJobId, bare("number of dstJobId")) || !b.time32(&l->forwardTime, bare("number of forwardTime"))))
         return b.err();
     if (!gatedStr(b, v91, &l->flow_id, "flow_id")) return b.err();
     if (v91 && !b.ints({&l->qgJobWaitTime, &l->totalProvisionTime}, "qgJobWaitTime totalProvisionTime"))
         return b.err();
     if (!gatedStr(b, v91, &l->outdir, "outdir")) return b.err();
-    if (v91 && !b.i32(&l->runTime, "number of runTime")) return b.err();
+    if (v91 && !b.i32(&l->runTime, bare("number of runTime"))) return b.err();
     if (!gatedStr(b, v91, &l->subcwd, "subcwd")) return b.err();
     if (versionAtLeast(9.11) &&
         (!networks(b, &l->num_network, &l->networkAlloc) || !affinity(b, &l->affinity)))
         return b.err();
     if (versionAtLeast(9.13)) {
-        if (!b.f64(&l->serial_job_energy, "number of serial_job_energy") ||
-            !b.f64(&l->cpi, "number of cpi") || !b.f64(&l->gips, "number of gips") ||
-            !b.f64(&l->gbs, "number of gbs") || !b.f64(&l->gflops, "number of gflops"))
+        if (!b.f64(&l->serial_job_energy, bare("number of serial_job_energy")) ||
+            !b.f64(&l->cpi, bare("number of cpi")) || !b.f64(&l->gips, bare("number of gips")) ||
+            !b.f64(&l->gbs, bare("number of gbs")) || !b.f64(&l->gflops, bare("number of gflops")))
             return b.err();
     } else if (versionAtLeast(9.111)) {
         /* Records before the four rate figures kept the energy in single
          * precision. */
         float energy;
-        if (!b.f32(&energy, "number of serial_job_energy")) return b.err();
+        if (!b.f32(&energy, bare("number of serial_job_energy"))) return b.err();
         l->serial_job_energy = energy;
     }
     if (versionAtLeast(9.13)) {
@@ -214,7 +214,7 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
         if (int rc = uncompressHostList(&l->numAllocSlots, &l->allocSlots)) return rc;
     }
     if (!versionAtLeast(10.1)) return 0;
-    if (!b.i32(&l->ineligiblePendingTime, "number of ineligiblePendingTime") || !ranges(b, l) ||
+    if (!b.i32(&l->ineligiblePendingTime, bare("number of ineligiblePendingTime")) || !ranges(b, l) ||
         !b.time32(&l->requeueTime, "requeueTime"))
         return b.err();
     if (b.atEnd()) return 0;
@@ -532,7 +532,8 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
     tvqlog::copyHostUsage(c, &d->hRusage, &d->numhRusage, s->hRusage, s->numhRusage);
     c.networks(&d->networkAlloc, &d->num_network, s->networkAlloc, s->num_network);
     c.affinity(&d->affinity, s->affinity);
-    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots);
+    /* A copy holds "" where the reader left a missing name. */
+    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots, true);
     d->indexRangeStart = d->indexRangeEnd = d->indexRangeStep = nullptr;
     d->indexRangeCnt = 0;
     if (s->indexRangeStart != nullptr && s->indexRangeCnt > 0) {
@@ -551,7 +552,7 @@ int cp_jobFinishLog(struct jobFinishLog *d, const struct jobFinishLog *s) {
         }
     }
     tvqlog::copyGpuList(c, &d->GPURusages, &d->numGPURusages, s->GPURusages, s->numGPURusages);
-    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo);
+    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo, true);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
     return c.result();
 }

@@ -89,6 +89,13 @@ void copyJobNew(Copier &c, struct jobNewLog *d, const struct jobNewLog *s) {
     if (!dc.ok) c.ok = false;
 }
 
+/* The result of a member copy as the copies give it. */
+int copied(bool ok) {
+    if (ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
+}
+
 bool isHeaderOnly(int type) {
     switch (type) {
     /* A task finish owns a body, yet its copy holds the header alone, as
@@ -105,6 +112,28 @@ bool isHeaderOnly(int type) {
 }
 
 } // namespace
+
+int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    Copier c;
+    copyJobNew(c, dst, src);
+    return copied(c.ok);
+}
+
+int cpJobStartEvent(struct jobStartLog *dst, const struct jobStartLog *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    return copied(cp_jobStartLog(dst, src) == 0);
+}
+
+int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    return copied(cp_jobFinishLog(dst, src) == 0);
+}
+
+int cpJobModEvent(struct jobModLog *dst, const struct jobModLog *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    return copied(cp_jobModLog(dst, src) == 0);
+}
 
 void free_jobNewLog(struct jobNewLog *l) {
     if (l == nullptr) return;
@@ -205,9 +234,7 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
         memcpy(dst->version, src->version, sizeof dst->version);
         dst->type = src->type;
         dst->eventTime = src->eventTime;
-        if (cp_jobModLog(&dst->eventLog.jobModLog, &src->eventLog.jobModLog) == 0) return 0;
-        tvqerrno = TVQE_NO_MEM;
-        return TVQE_NO_MEM;
+        return cpJobModEvent(&dst->eventLog.jobModLog, &src->eventLog.jobModLog);
     }
     int t = src->type;
     bool members = t == EVENT_JOB_NEW || t == EVENT_JOB_MODIFY || t == EVENT_JOB_START ||
@@ -218,25 +245,19 @@ int cpEventRecord(struct logRec *dst, const struct logRec *src) {
     dst->type = t;
     dst->eventTime = src->eventTime;
     if (!members) return 0;
-    Copier c;
     const union eventLog *s = &src->eventLog;
     union eventLog *d = &dst->eventLog;
     switch (t) {
     case EVENT_JOB_NEW:
-    case EVENT_JOB_MODIFY: copyJobNew(c, &d->jobNewLog, &s->jobNewLog); break;
-    case EVENT_JOB_ACCEPT:
+    case EVENT_JOB_MODIFY: return cpJobNewEvent(&d->jobNewLog, &s->jobNewLog);
+    case EVENT_JOB_ACCEPT: {
+        Copier c;
         d->jobAcceptLog = s->jobAcceptLog;
         c.str(&d->jobAcceptLog.cluster, s->jobAcceptLog.cluster);
         c.str(&d->jobAcceptLog.dstCluster, s->jobAcceptLog.dstCluster);
-        break;
-    case EVENT_JOB_FINISH:
-        if (cp_jobFinishLog(&d->jobFinishLog, &s->jobFinishLog) != 0) c.ok = false;
-        break;
-    default:
-        if (cp_jobStartLog(&d->jobStartLog, &s->jobStartLog) != 0) c.ok = false;
-        break;
+        return copied(c.ok);
     }
-    if (c.ok) return 0;
-    tvqerrno = TVQE_NO_MEM;
-    return TVQE_NO_MEM;
+    case EVENT_JOB_FINISH: return cpJobFinishEvent(&d->jobFinishLog, &s->jobFinishLog);
+    default: return cpJobStartEvent(&d->jobStartLog, &s->jobStartLog);
+    }
 }

@@ -165,18 +165,18 @@ int jgrp(Body &b, struct jgrpNewLog *l, bool mod) {
     if (versionAtLeast(7.0) ? !b.dup(&l->sla, "sla") : !emptyText(b, &l->sla)) return b.err();
     l->maxJLimit = 2147483647;
     if (versionAbove(7.01) && !b.i32(&l->maxJLimit, "maxJLimit")) return b.err();
-    l->jgrpFlag = 1;
+    l->extraInt1 = 1;
     if (versionAbove(7.02)) {
         /* This value has no name in the detail text. */
         std::string detail = tvqEventErrMsg;
-        if (!b.i32(&l->jgrpFlag, "")) {
+        if (!b.i32(&l->extraInt1, "")) {
             tvqlog::setDetail(detail.c_str());
             return TVQE_EVENT_FORMAT;
         }
     }
     if (!mod || !versionAtLeast(10.1) || (l->delOptions & TVQ_JGRP_NEW_OWNER) == 0) return 0;
     std::string detail = tvqEventErrMsg;
-    if (!b.i32(&l->new_owner_id, "")) {
+    if (!b.i32(&l->extraInt2, "")) {
         tvqlog::setDetail(detail.c_str());
         return TVQE_EVENT_FORMAT;
     }
@@ -188,9 +188,9 @@ int writeJgrp(FILE *fp, const struct jgrpNewLog *l, bool mod) {
     Out o(fp);
     o.i32(l->userId).time32(l->submitTime).i32(l->delOptions).str(l->groupSpec).str(l->descSpec);
     o.fixed(l->userName, sizeof l->userName).str(l->depCond).str(l->timeEvent);
-    o.i32(l->fromOrvane).i32(l->delOptions2).str(l->sla).i32(l->maxJLimit).i32(l->jgrpFlag);
+    o.i32(l->fromOrvane).i32(l->delOptions2).str(l->sla).i32(l->maxJLimit).i32(l->extraInt1);
     if (mod && versionAtLeast(10.1) && (l->delOptions & TVQ_JGRP_NEW_OWNER) != 0)
-        o.i32(l->new_owner_id).fixed(l->new_owner_name, sizeof l->new_owner_name);
+        o.i32(l->extraInt2).fixed(l->new_owner_name, sizeof l->new_owner_name);
     return o.end();
 }
 

@@ -27,7 +27,7 @@ int readJobAcceptAck(const char *body, struct jobAcceptAckLog *log);
 int writeStatusAck(FILE *fp, const struct statusAckLog *log);
 int readStatusAck(const char *body, struct statusAckLog *log);
 
-/* GRP_ADD and GRP_MOD.  GRP_MOD carries new_owner_id and new_owner_name when
+/* GRP_ADD and GRP_MOD.  GRP_MOD carries extraInt2 and new_owner_name when
  * delOptions has TVQ_JGRP_NEW_OWNER and the record is at least 10.1 (the
  * global version, which tvq_puteventrec sets from the record). */
 #define TVQ_JGRP_NEW_OWNER 0x4

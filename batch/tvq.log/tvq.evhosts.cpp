@@ -14,6 +14,7 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.log/tvq.evwrite.int.h"
+#include "batch/tvq.proto/tvq.namelist.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace {
@@ -63,23 +64,21 @@ int64_t runOf(const char *entry, const char **name) {
 }
 
 int compressInto(int num, char **names, std::vector<char *> &out) {
-    /* Only neighbours merge: the list must read back in its own order. */
-    std::vector<std::pair<const char *, int64_t>> runs;
-    for (int i = 0; i < num; i++) {
-        if (names[i] == nullptr) continue;
-        if (!runs.empty() && strcmp(runs.back().first, names[i]) == 0)
-            runs.back().second++;
-        else
-            runs.emplace_back(names[i], 1);
-    }
-    if (runs.size() == (size_t)num) return 0;
-    for (const auto &r : runs) {
-        std::string run = std::to_string(r.second) + "*" + r.first;
+    /* Each distinct name once, in order of first appearance, with the
+     * number of times it occurs anywhere in the list: the multiplicity
+     * survives, the interleaving does not (the first host stays first). */
+    struct nameList *groups = tvq_compressStrList2(names, num);
+    if (groups == nullptr) return -1;
+    if (groups->count == num) return 0;
+    for (int i = 0; i < groups->count; i++) {
+        const char *name = groups->names[i];
+        int64_t n = groups->repeats[i];
+        std::string run = std::to_string(n) + "*" + name;
         bool ok;
-        if (r.second == 1)
-            ok = appendCopies(out, r.first, 1);
+        if (n == 1)
+            ok = appendCopies(out, name, 1);
         else if (run.size() > EVENT_HOSTRUN_MAXLEN)
-            ok = appendCopies(out, r.first, r.second);
+            ok = appendCopies(out, name, n);
         else
             ok = appendCopies(out, run.c_str(), 1);
         if (!ok) return -1;

@@ -1,11 +1,12 @@
 /* Host lists of event records.
  *
  * On the line a host list is its count and that many quoted names.  When
- * the writers' option mask has TVQ_HPC_SHORT_EVENTFILE, consecutive
- * repeats of a name go out once as a run "N*name" and the count in front
- * is the number of entries written; readers of records above 5.1 expand
- * the runs again, so the list reads back in the order it was written (the
- * first host of a job stays first). */
+ * the writers' option mask has TVQ_HPC_SHORT_EVENTFILE and some name
+ * repeats, each distinct name goes out once, in order of first appearance,
+ * as a run "N*name" (N its number of occurrences anywhere in the list) or
+ * bare when it occurs once; the count in front is the number of entries
+ * written.  Readers of records above 5.1 expand the runs again: a, b, a
+ * reads back as a, a, b (multiplicity kept, the first host stays first). */
 #ifndef TVQ_EVHOSTS_H
 #define TVQ_EVHOSTS_H
 

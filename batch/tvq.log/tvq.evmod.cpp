@@ -420,9 +420,11 @@ int cp_jobModLog(struct jobModLog *d, const struct jobModLog *s) {
     if (d == nullptr || s == nullptr) return TVQE_BAD_ARG;
     *d = *s;
     tvqlog::DeepCopy c;
+    /* Every text but the job ID is "" in the copy where the source had
+     * none, so that the copy can be written whatever it came from. */
     for (size_t i = 0; char **p = modString(d, i); i++) {
         const char *src = *p;
-        c.str(p, src);
+        c.str(p, src, p != &d->jobIdStr);
     }
     c.names(&d->askedHosts, &d->numAskedHosts, s->askedHosts, s->numAskedHosts);
     c.names(&d->askedClusters, &d->numAskedClusters, s->askedClusters, s->numAskedClusters);

@@ -307,6 +307,10 @@ int cpSmallLogRec(struct logRec *dst, const struct logRec *src) {
     return TVQE_NO_MEM;
 }
 
+void free_jobMigTimeoutLog(struct jobMigTimeoutLog *) {
+    /* The member is numbers only: nothing to release. */
+}
+
 void freeSmallLogRec(struct logRec *rec) {
     if (rec == nullptr) return;
     union eventLog *m = &rec->eventLog;
@@ -321,6 +325,7 @@ void freeSmallLogRec(struct logRec *rec) {
         m->jgrpStatusLog.groupSpec = nullptr;
         break;
     case EVENT_JOB_FANOUT_INFO: freeFanoutInfoEntry(&m->jobFanoutInfoLog); break;
+    case EVENT_MIG_TIMEOUT: free_jobMigTimeoutLog(&m->jobMigTimeoutLog); break;
     case EVENT_JGRP_ADD:
     case EVENT_JGRP_MOD: freeJgrpLog(&m->jgrpNewLog); break;
     case EVENT_STATUS_ACK:

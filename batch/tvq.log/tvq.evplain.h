@@ -43,6 +43,8 @@ int writeJgrpStatus(FILE *fp, const struct jgrpStatusLog *log);
 int writeLogSwitch(FILE *fp, const struct logSwitchLog *log);
 int writeJobAttrSet(FILE *fp, const struct jobAttrSetLog *log);
 int writeMigTimeout(FILE *fp, const struct jobMigTimeoutLog *log);
+/* The release of a MIG_TIMEOUT member, which owns no storage: does nothing. */
+void free_jobMigTimeoutLog(struct jobMigTimeoutLog *log);
 int writeSpokeAsyncJobStatusReply(FILE *fp, const struct spokeAsyncJobStatusReplyLog *log);
 /* The fan-out text, with any line end inside its strings written as a
  * blank (their lengths stay right). */

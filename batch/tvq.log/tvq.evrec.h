@@ -295,7 +295,7 @@ struct statusAckLog {
     int64_t dstJobId;
 };
 
-/* GRP_ADD and GRP_MOD share this layout; new_owner_id and new_owner_name
+/* GRP_ADD and GRP_MOD share this layout; extraInt2 and new_owner_name
  * are carried by GRP_MOD only.  maxJLimit is 2147483647 for no limit. */
 struct jgrpNewLog {
     int userId;
@@ -304,8 +304,8 @@ struct jgrpNewLog {
     char *depCond, *timeEvent, *groupSpec, *descSpec;
     int delOptions, delOptions2, fromOrvane;
     char *sla;
-    int maxJLimit, jgrpFlag;
-    int new_owner_id;
+    int maxJLimit, extraInt1;
+    int extraInt2;
     char new_owner_name[EVENT_USERNAME_LEN];
 };
 
@@ -467,5 +467,16 @@ void free_jobNewLog(struct jobNewLog *log);
 /* Deep copy into a zeroed dst: 0; -1 for a missing argument or a type that
  * is not copied; TVQE_NO_MEM (also tvqerrno) when memory runs out. */
 int cpEventRecord(struct logRec *dst, const struct logRec *src);
+/* The copies cpEventRecord hands these members to: JOB_NEW and JOB_MODIFY,
+ * JOB_START (PRE_EXEC_START, JOB_ROUTE), JOB_STATUS, JOB_FINISH and
+ * JOB_MODIFY2.  dst is zeroed by the caller; 0, -1 for a missing argument,
+ * TVQE_NO_MEM (also tvqerrno) when memory runs out.  A JOB_STATUS index
+ * range that cannot be copied gives -1.  What was copied before a failure
+ * is dst's, to be released with the record. */
+int cpJobNewEvent(struct jobNewLog *dst, const struct jobNewLog *src);
+int cpJobStartEvent(struct jobStartLog *dst, const struct jobStartLog *src);
+int cpJobStatusEvent(struct jobStatusLog *dst, const struct jobStatusLog *src);
+int cpJobFinishEvent(struct jobFinishLog *dst, const struct jobFinishLog *src);
+int cpJobModEvent(struct jobModLog *dst, const struct jobModLog *src);
 
 #endif

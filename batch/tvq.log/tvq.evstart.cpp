@@ -92,14 +92,14 @@ bool extPairs(Body &b, submit_ext **ext) {
 bool networks(Body &b, int *num, struct networkAlloc **na) {
     int n;
     *num = 0;
-    if (!b.count(&n, "num_network", kMinString + kMinInt)) return false;
+    if (!b.count(&n, bare("num_network"), kMinString + kMinInt)) return false;
     if (!b.array(na, n)) return false;
     /* The release goes by the count; zeroed entries release cleanly. */
     *num = n;
     for (int i = 0; i < n; i++) {
         std::string name = "networkID[" + std::to_string(i) + "]";
         if (!b.dup(&(*na)[i].networkID, name.c_str())) return false;
-        if (!b.i32(&(*na)[i].num_window, "num_window")) return false;
+        if (!b.i32(&(*na)[i].num_window, bare("num_window"))) return false;
     }
     return true;
 }
@@ -224,13 +224,13 @@ void DeepCopy::stageIn(struct stinfile **dst, int *num, const struct stinfile *s
         *num = srcNum;
 }
 
-void DeepCopy::str(char **dst, const char *src) {
+void DeepCopy::str(char **dst, const char *src, bool orEmpty) {
     *dst = nullptr;
-    if (src == nullptr) return;
-    if ((*dst = strdup(src)) == nullptr) ok = false;
+    if (src == nullptr && !orEmpty) return;
+    if ((*dst = strdup(src != nullptr ? src : "")) == nullptr) ok = false;
 }
 
-void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum) {
+void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum, bool orEmpty) {
     *dst = nullptr;
     *num = 0;
     if (src == nullptr || srcNum <= 0) return;
@@ -240,7 +240,7 @@ void DeepCopy::names(char ***dst, int *num, char *const *src, int srcNum) {
     }
     *num = srcNum;
     for (int i = 0; i < srcNum; i++)
-        str(&(*dst)[i], src[i]);
+        str(&(*dst)[i], src[i], orEmpty);
 }
 
 void DeepCopy::pairs(keyValue **dst, int *num, const keyValue *src, int srcNum) {
@@ -339,13 +339,13 @@ int readStart(Body &b, struct jobStartLog *l) {
     if (!tvqlog::gatedStr(b, v91, &l->effectiveResReq, "effectiveResReq") ||
         !tvqlog::gatedStr(b, v91, &l->srcCluster, "srcCluster"))
         return b.err();
-    if (v91 && !b.i64(&l->srcJobId, "srcJobId")) return b.err();
+    if (v91 && !b.i64(&l->srcJobId, tvqlog::bare("srcJobId"))) return b.err();
     if (!tvqlog::gatedStr(b, v91, &l->dstCluster, "dstCluster")) return b.err();
-    if (v91 && !b.i64(&l->dstJobId, "dstJobId")) return b.err();
+    if (v91 && !b.i64(&l->dstJobId, tvqlog::bare("dstJobId"))) return b.err();
     l->nextStatusNo = -1;
     if (versionAtLeast(9.11)) {
         if (!tvqlog::networks(b, &l->num_network, &l->networkAlloc) || !tvqlog::affinity(b, &l->affinity) ||
-            !b.i32(&l->nextStatusNo, "nextStatusNo"))
+            !b.i32(&l->nextStatusNo, tvqlog::bare("nextStatusNo")))
             return b.err();
     }
     if (versionAtLeast(9.12)) tvqlog::lenientInt(b, &l->extraInt1);
@@ -372,16 +372,16 @@ int readStart(Body &b, struct jobStartLog *l) {
     if (!tvqlog::numberNext(b)) {
         /* Records of exactly 10.1 may end before their pairs. */
         if (!versionAbove(10.1)) return 0;
-        return b.i32(&n, "numkvs") ? 0 : b.err();
+        return b.i32(&n, tvqlog::bare("numkvs")) ? 0 : b.err();
     }
-    if (!b.count(&n, "numkvs", 2 * tvqlog::kMinString) ||
+    if (!b.count(&n, tvqlog::bare("numkvs"), 2 * tvqlog::kMinString) ||
         !tvqlog::pairList(b, n, &l->numkvs, &l->kvs, "jobStartLog kvs key", "jobStartLog kvs value"))
         return b.err();
     if (!versionAtLeast(10.108)) return 0;
-    if (!b.i32(&n, "numExcludeUsrGroups")) return b.err();
+    if (!b.i32(&n, tvqlog::bare("numExcludeUsrGroups"))) return b.err();
     if (n < 1) return 0;
     if ((size_t)n > b.left() / tvqlog::kMinString) {
-        tvqlog::appendDetail(": numExcludeUsrGroups");
+        tvqlog::appendDetail(" offset[%d:2] numExcludeUsrGroups", b.offset());
         return TVQE_EVENT_FORMAT;
     }
     if (!tvqlog::nameList(b, n, &l->numExcludeUsrGroups, &l->excludeUsrGroups, "excludeUsrGroups"))
@@ -460,8 +460,9 @@ int cp_jobStartLog(struct jobStartLog *d, const struct jobStartLog *s) {
     }
     c.networks(&d->networkAlloc, &d->num_network, s->networkAlloc, s->num_network);
     c.affinity(&d->affinity, s->affinity);
-    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots);
-    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo);
+    /* A copy holds "" where the reader left a missing name. */
+    c.names(&d->allocSlots, &d->numAllocSlots, s->allocSlots, s->numAllocSlots, true);
+    c.names(&d->storageInfo, &d->numStorageInfo, s->storageInfo, s->numStorageInfo, true);
     c.pairs(&d->kvs, &d->numkvs, s->kvs, s->numkvs);
     c.names(&d->excludeUsrGroups, &d->numExcludeUsrGroups, s->excludeUsrGroups, s->numExcludeUsrGroups);
     return c.result();

@@ -60,8 +60,11 @@ void freeStageIn(int *num, struct stinfile **files);
  * the copy goes on so that the destination owns all it holds. */
 struct DeepCopy {
     bool ok = true;
-    void str(char **dst, const char *src);
-    void names(char ***dst, int *num, char *const *src, int srcNum);
+    /* A missing text stays missing, or becomes "" when orEmpty is set. */
+    void str(char **dst, const char *src, bool orEmpty = false);
+    /* A missing list stays missing; a missing name in a list stays missing,
+     * or becomes "" when orEmpty is set. */
+    void names(char ***dst, int *num, char *const *src, int srcNum, bool orEmpty = false);
     void pairs(keyValue **dst, int *num, const keyValue *src, int srcNum);
     void networks(struct networkAlloc **dst, int *num, const struct networkAlloc *src, int srcNum);
     void affinity(AffinityJobData **dst, const AffinityJobData *src);

@@ -128,8 +128,9 @@ int copyExecute(struct jobExecuteLog *d, const struct jobExecuteLog *s) {
             ok = false;
         } else {
             d->numStorageInfo = s->numStorageInfo;
+            /* A copy holds "" where the reader left a missing entry. */
             for (int i = 0; i < s->numStorageInfo; i++)
-                ok = copyStr(&d->storageInfo[i], s->storageInfo[i]) && ok;
+                ok = copyStr(&d->storageInfo[i], s->storageInfo[i] != nullptr ? s->storageInfo[i] : "") && ok;
         }
     }
     if (ok) return 0;
@@ -143,7 +144,9 @@ int writeJobAccept(FILE *fp, const struct jobAcceptLog *l) {
     if (fp == nullptr || l == nullptr) return TVQE_SYS_CALL;
     Out o(fp);
     o.i32(l->jobId).i64(l->remoteJid).str(l->cluster).i32(l->idx).i32(l->jobRmtAttr);
-    o.str(l->dstCluster).i32((int)(uint32_t)(uint64_t)l->dstJobId);
+    /* The whole 64-bit ID, as its reader takes it: cut to 32 bits, the ID
+     * of a job beyond 4294967295 would come back as another job's. */
+    o.str(l->dstCluster).i64(l->dstJobId);
     return o.end();
 }
 

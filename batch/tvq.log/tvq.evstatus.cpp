@@ -219,14 +219,14 @@ int spokeJobStatus(Body &b, struct spokeJobStatusLog *l) {
         if (finished(l->jStatus) && !spokeHosts(b, n, &l->numhRusage, &l->hRusage, false)) return b.err();
     }
     if (versionAtLeast(9.13)) {
-        if (!optionalInt(b, &l->field913a)) return 0;
+        if (!optionalInt(b, &l->extraInt1)) return 0;
         int v[4] = {0, 0, 0, 0};
         for (int &x : v)
             if (!optionalInt(b, &x)) return 0;
-        l->field913b = v[0];
-        l->field913c = v[1];
-        l->field913d = v[2];
-        l->field913e = v[3];
+        l->extraInt2 = v[0];
+        l->extraInt3 = v[1];
+        l->extraInt4 = v[2];
+        l->extraInt5 = v[3];
     }
     if (versionAtLeast(10.1)) {
         int v[3] = {0, 0, 0}, got = 0;
@@ -237,9 +237,9 @@ int spokeJobStatus(Body &b, struct spokeJobStatusLog *l) {
             v[1] = -1;
             v[2] = 0;
         }
-        l->field101a = v[0];
-        l->field101b = v[1];
-        l->field101c = v[2];
+        l->extraInt6 = v[0];
+        l->extraInt7 = v[1];
+        l->extraInt8 = v[2];
     }
     return 0;
 }
@@ -470,8 +470,8 @@ int writeSpokeJobStatus(FILE *fp, const struct spokeJobStatusLog *l) {
         putHosts(o, l->numhRusage, l->hRusage, HostForm::Spoke);
     else
         o.i32(namedHosts(l->numhRusage, l->hRusage));
-    o.i32(l->field913a).i32(l->field913b).i32(l->field913c).i32(low32(l->field913d)).i32(low32(l->field913e));
-    o.i32(l->field101a).i32(l->field101b).i32(l->field101c);
+    o.i32(l->extraInt1).i32(l->extraInt2).i32(l->extraInt3).i32(low32(l->extraInt4)).i32(low32(l->extraInt5));
+    o.i32(l->extraInt6).i32(l->extraInt7).i32(l->extraInt8);
     return o.end();
 }
 
@@ -541,6 +541,27 @@ int freeStatusLogRec(struct logRec *rec) {
     }
 }
 
+int cpJobStatusEvent(struct jobStatusLog *dl, const struct jobStatusLog *sl) {
+    if (dl == nullptr || sl == nullptr) return -1;
+    tvqlog::DeepCopy c;
+    *dl = *sl;
+    tvqlog::copyHostUsage(c, &dl->hRusage, &dl->numhRusage, sl->hRusage, sl->numhRusage);
+    c.str(&dl->srcCluster, sl->srcCluster);
+    c.str(&dl->dstCluster, sl->dstCluster);
+    dl->gRusage = nullptr;
+    dl->numGPURusages = 0;
+    dl->jobArrayRange = {};
+    if (copyArrayRange(&dl->jobArrayRange, &sl->jobArrayRange) != 0) {
+        /* The range alone fails the copy with -1; what was copied stays. */
+        dl->jobArrayRange = {};
+        return -1;
+    }
+    tvqlog::copyGpuList(c, &dl->gRusage, &dl->numGPURusages, sl->gRusage, sl->numGPURusages);
+    if (c.ok) return 0;
+    tvqerrno = TVQE_NO_MEM;
+    return TVQE_NO_MEM;
+}
+
 int cpStatusLogRec(struct logRec *dst, const struct logRec *src) {
     if (dst == nullptr || src == nullptr) return -1;
     int t = src->type;
@@ -554,21 +575,7 @@ int cpStatusLogRec(struct logRec *dst, const struct logRec *src) {
     union eventLog *d = &dst->eventLog;
     tvqlog::DeepCopy c;
     switch (t) {
-    case EVENT_JOB_STATUS: {
-        struct jobStatusLog *dl = &d->jobStatusLog;
-        const struct jobStatusLog *sl = &s->jobStatusLog;
-        *dl = *sl;
-        tvqlog::copyHostUsage(c, &dl->hRusage, &dl->numhRusage, sl->hRusage, sl->numhRusage);
-        c.str(&dl->srcCluster, sl->srcCluster);
-        c.str(&dl->dstCluster, sl->dstCluster);
-        dl->jobArrayRange = {};
-        if (copyArrayRange(&dl->jobArrayRange, &sl->jobArrayRange) != 0) {
-            dl->jobArrayRange = {};
-            c.ok = false;
-        }
-        tvqlog::copyGpuList(c, &dl->gRusage, &dl->numGPURusages, sl->gRusage, sl->numGPURusages);
-        break;
-    }
+    case EVENT_JOB_STATUS: return cpJobStatusEvent(&d->jobStatusLog, &s->jobStatusLog);
     case EVENT_SPOKE_JOB_STATUS:
         d->spokeJobStatusLog = s->spokeJobStatusLog;
         tvqlog::copyHostUsage(c, &d->spokeJobStatusLog.hRusage, &d->spokeJobStatusLog.numhRusage,

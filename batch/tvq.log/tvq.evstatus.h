@@ -72,9 +72,9 @@ struct spokeJobStatusLog {
     int numhRusage;
     struct hRusage *hRusage; /* no further figures */
     /* Carried as written; nothing here gives them a meaning. */
-    int field913a, field913b, field913c;
-    int64_t field913d, field913e; /* 32 bits on the line */
-    int field101a, field101b, field101c;
+    int extraInt1, extraInt2, extraInt3;
+    int64_t extraInt4, extraInt5; /* 32 bits on the line */
+    int extraInt6, extraInt7, extraInt8;
 };
 
 /* What the unreported status and the asynchronous request share, in line

@@ -20,7 +20,7 @@ TEST(JgrpMod, LaterFieldsFollowTheirVersions) {
         const char *line;
         int rc, fromOrvane, delOptions2;
         const char *sla;
-        int maxJLimit, jgrpFlag, ownerId;
+        int maxJLimit, extraInt1, ownerId;
         const char *ownerName;
     };
     const Case cases[] = {
@@ -55,8 +55,8 @@ TEST(JgrpMod, LaterFieldsFollowTheirVersions) {
         EXPECT_EQ(g.delOptions2, c.delOptions2);
         EXPECT_STREQ(g.sla, c.sla);
         EXPECT_EQ(g.maxJLimit, c.maxJLimit);
-        EXPECT_EQ(g.jgrpFlag, c.jgrpFlag);
-        EXPECT_EQ(g.new_owner_id, c.ownerId);
+        EXPECT_EQ(g.extraInt1, c.extraInt1);
+        EXPECT_EQ(g.extraInt2, c.ownerId);
         EXPECT_STREQ(g.new_owner_name, c.ownerName);
         freeLogRec(&rec);
     }

@@ -62,9 +62,11 @@ TEST(HostListWriter, RunsOnlyWhenTheOptionAsksForThem) {
     } cases[] = {
         {repeated, " 2 \"3*h1\" \"h2\""},
         {{"a", "b", "c"}, " 3 \"a\" \"b\" \"c\""},
-        /* Only neighbours merge, so the order of the hosts survives. */
-        {{"a", "b", "a"}, " 3 \"a\" \"b\" \"a\""},
-        {{"a", "a", "b", "a", "a"}, " 3 \"2*a\" \"b\" \"2*a\""},
+        /* Equal names merge wherever they stand, in order of first
+         * appearance. */
+        {{"a", "b", "a"}, " 2 \"2*a\" \"b\""},
+        {{"a", "a", "b", "a", "a"}, " 2 \"4*a\" \"b\""},
+        {{"b", "a", "c", "a", "b"}, " 3 \"2*b\" \"2*a\" \"c\""},
         {{"q\"x", "q\"x"}, " 1 \"2*q\"\"x\""},
         {{}, " 0"},
     };
@@ -131,7 +133,7 @@ TEST(HostListReader, RunsExpandAboveVersionFiveOne) {
     }
 }
 
-TEST(HostListReader, WrittenRunsReadBackInTheirOrder) {
+TEST(HostListReader, WrittenRunsReadBackWithTheirCounts) {
     setTavHpcExtension(TVQ_HPC_SHORT_EVENTFILE);
     std::string longName(600, 'L');
     std::vector<const char *> hosts = {"first", "b", "b", "a", "a", "a", "first", longName.c_str()};
@@ -148,7 +150,9 @@ TEST(HostListReader, WrittenRunsReadBackInTheirOrder) {
     HeapList l(raw);
     version = 10.108f;
     ASSERT_EQ(uncompressHostList(&l.num, &l.names), 0);
-    EXPECT_EQ(l.get(), std::vector<std::string>(hosts.begin(), hosts.end()));
+    /* Each name as often as it was held, grouped in order of first
+     * appearance. */
+    EXPECT_EQ(l.get(), (std::vector<std::string>{"first", "first", "b", "b", "a", "a", "a", longName}));
 }
 
 TEST(HostListReader, BadArgumentsAndHugeRunsLeaveTheListAlone) {

@@ -99,11 +99,14 @@ TEST(JobModifyRecord, WritesItsGoldenLineAndReadsBackTheSameChange) {
 
     Read back(line);
     ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
-    auto check = [&](const struct jobModLog &m) {
+    auto check = [&](const struct jobModLog &m, bool copy) {
         EXPECT_STREQ(m.jobIdStr, "12[3]");
         EXPECT_EQ(m.delOptions, 2);
         EXPECT_STREQ(m.jobName, "j\"1");
-        EXPECT_EQ(m.queue, nullptr) << "its bit is clear";
+        if (copy)
+            EXPECT_STREQ(m.queue, "") << "a copy holds \"\" for a text its source lacked";
+        else
+            EXPECT_EQ(m.queue, nullptr) << "its bit is clear";
         EXPECT_EQ(m.rLimits[1], -1);
         EXPECT_EQ(m.rLimits64[0], 3600);
         EXPECT_EQ(m.rLimits64[1], 4294967296LL);
@@ -131,12 +134,13 @@ TEST(JobModifyRecord, WritesItsGoldenLineAndReadsBackTheSameChange) {
         ASSERT_EQ(m.numExcludeUsrGroups, 1);
         EXPECT_STREQ(m.excludeUsrGroups[0], "g1");
     };
-    check(back.rec.eventLog.jobModLog);
+    check(back.rec.eventLog.jobModLog, false);
     struct logRec copy;
     memset(&copy, 0, sizeof copy);
     ASSERT_EQ(cpEventRecord(&copy, &back.rec), 0);
     freeLogRec(&back.rec);
-    check(copy.eventLog.jobModLog);
+    check(copy.eventLog.jobModLog, true);
+    EXPECT_STREQ(copy.eventLog.jobModLog.jobIdStr, "12[3]");
     freeLogRec(&copy);
 }
 

@@ -247,10 +247,14 @@ TEST(JobStart, ShortRecordsOfTheNewestVersions) {
         {"extra integers that are missing are 0", head, 0, nullptr},
         {"10.1 ends after the storage list", head + " 0 0 0 0 0 0 1 \"st\"", 0, nullptr},
         {"10.1 without a pair count", head + " 0 0 0 0 0 0 1 \"st\" x", 0, nullptr},
+        /* Named without a colon after their offset. */
         {"10.108 without a pair count", withVersion(head, "10.108") + " 0 0 0 0 0 0 1 \"st\" x", -1,
-         "numkvs"},
+         "] numkvs"},
         {"10.108 without the excluded groups", withVersion(head, "10.108") + " 0 0 0 0 0 0 0 1 \"k\" \"v\"",
-         -1, "numExcludeUsrGroups"},
+         -1, "] numExcludeUsrGroups"},
+        {"source job ID that is no number", head.substr(0, head.find(" 5 0 \"\" \"\" 0")) + " 5 0 \"\" \"\" x",
+         -1, "] srcJobId"},
+        {"status number that is no number", head.substr(0, head.size() - 7) + " x", -1, "] nextStatusNo"},
         {"slot count that is no number", head.substr(0, head.size() - 2) + " x", -1, "numAllocSlots"},
     };
     for (const Case &c : cases) {
@@ -573,8 +577,15 @@ TEST(JobFinish, BadFieldsAreRefused) {
         {"empty submission host", with("\"hostA\"", "\"\""), "fromHost"},
         {"usage of 18 values", with(kUsage, kUsage.substr(0, kUsage.size() - 2) + " \"\""),
          "tavRusage 19 fields"},
+        /* Some fields are named without a colon after their offset. */
         {"usage host name of 64 characters", with(" hA 100", " " + repeat('h', 64) + " 100"),
-         "host name mem swap utime stime"},
+         "] host name mem swap utime stime"},
+        {"run limit", with(" 4 0 0 0 50", " 4 0 x 0 50"), "] runLimit"},
+        {"source job ID", with(" 50 \"\" \"\" 0", " 50 \"\" \"\" x"), "] number of srcJobId"},
+        {"rate figure", with(" 1.500000 0.50", " 1.500000 x"), "] number of cpi"},
+        {"network count", with(" 9 \"\" 0 \"\"", " 9 \"\" x \"\""), "] num_network"},
+        {"index range count", with(" 3.25 0 0 1 1", " 3.25 0 0 x 1"), "] index.indexRangeCnt"},
+        {"exit status", with("\" 3 4 \"/bin/sh\"", "\" x 4 \"/bin/sh\""), "]: exitStatus"},
         {"text ends in the GPU usage", line.substr(0, line.find(" \"util=5\"")), "GPURusage value"},
     };
     for (const Case &c : cases) {

@@ -144,9 +144,9 @@ TEST(JobStatusRecords, WriteTheirGoldenLineAndReadBackTheSame) {
              ASSERT_EQ(l.numhRusage, 1);
              EXPECT_EQ(l.hRusage[0].utime, 3);
              EXPECT_EQ(l.hRusage[0].swap, 200);
-             EXPECT_EQ(l.field913a, 1);
-             EXPECT_EQ(l.field913e, 5);
-             EXPECT_EQ(l.field101c, 8);
+             EXPECT_EQ(l.extraInt1, 1);
+             EXPECT_EQ(l.extraInt5, 5);
+             EXPECT_EQ(l.extraInt8, 8);
          }},
         {"status not reported yet, with processes and host figures", EVENT_SPOKE_UNREPORTED_STATUS,
          [](union eventLog *m) {
@@ -350,8 +350,8 @@ TEST(JobStatusRecords, ExecutionHostStatusReadsItsTailLeniently) {
         const struct spokeJobStatusLog &l = r.rec.eventLog.spokeJobStatusLog;
         EXPECT_EQ(l.sigValue, c.sigValue);
         EXPECT_EQ(l.numhRusage, c.numHosts);
-        int f913[] = {l.field913a, l.field913b, l.field913c, (int)l.field913d, (int)l.field913e};
-        int f101[] = {l.field101a, l.field101b, l.field101c};
+        int f913[] = {l.extraInt1, l.extraInt2, l.extraInt3, (int)l.extraInt4, (int)l.extraInt5};
+        int f101[] = {l.extraInt6, l.extraInt7, l.extraInt8};
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(f913[i], c.f913[i]) << i;
         for (int i = 0; i < 3; i++)

@@ -142,8 +142,8 @@ TEST(EventWriter, RecordsWriteTheirGoldenLineAndReadBackTheSame) {
              l->fromOrvane = 0;
              l->sla = empty;
              l->maxJLimit = 10;
-             l->jgrpFlag = 1;
-             l->new_owner_id = 9; /* not on a GRP_ADD line */
+             l->extraInt1 = 1;
+             l->extraInt2 = 9; /* not on a GRP_ADD line */
              strcpy(l->new_owner_name, "bob");
          },
          EVENT_JGRP_ADD, "10.108",
@@ -162,8 +162,8 @@ TEST(EventWriter, RecordsWriteTheirGoldenLineAndReadBackTheSame) {
              l->delOptions = 4;
              l->sla = empty;
              l->maxJLimit = 2147483647;
-             l->jgrpFlag = 1;
-             l->new_owner_id = 9;
+             l->extraInt1 = 1;
+             l->extraInt2 = 9;
              strcpy(l->new_owner_name, "bob");
          },
          EVENT_JGRP_MOD, "10.1",
@@ -177,7 +177,7 @@ TEST(EventWriter, RecordsWriteTheirGoldenLineAndReadBackTheSame) {
              l->depCond = l->timeEvent = l->descSpec = l->sla = empty;
              l->groupSpec = groupA;
              l->delOptions = 4;
-             l->new_owner_id = 9;
+             l->extraInt2 = 9;
              strcpy(l->new_owner_name, "bob");
          },
          EVENT_JGRP_MOD, "9.13",
@@ -416,18 +416,18 @@ TEST(SmallRecordReader, OlderVersionsGetTheDefaultsOfLaterFields) {
     EXPECT_EQ(g.delOptions2, 2);
     EXPECT_STREQ(g.sla, "gold");
     EXPECT_EQ(g.maxJLimit, 2147483647);
-    EXPECT_EQ(g.jgrpFlag, 1);
+    EXPECT_EQ(g.extraInt1, 1);
 
     Read old("\"GRP_ADD\" \"3.1\" 5 1 2 0 \"/g\" \"d\" \"u\" \"\" \"\"");
     ASSERT_EQ(old.rc, 0) << tvqEventErrMsg;
     EXPECT_EQ(old.rec.eventLog.jgrpNewLog.fromOrvane, 0);
     EXPECT_STREQ(old.rec.eventLog.jgrpNewLog.sla, "");
 
-    /* Without the owner bit a GRP_MOD of 10.1 ends after jgrpFlag. */
+    /* Without the owner bit a GRP_MOD of 10.1 ends after extraInt1. */
     Read mod("\"GRP_MOD\" \"10.1\" 5 1 2 0 \"/g\" \"\" \"u\" \"\" \"\" 0 0 \"\" 3 4");
     ASSERT_EQ(mod.rc, 0) << tvqEventErrMsg;
-    EXPECT_EQ(mod.rec.eventLog.jgrpModLog.jgrpFlag, 4);
-    EXPECT_EQ(mod.rec.eventLog.jgrpModLog.new_owner_id, 0);
+    EXPECT_EQ(mod.rec.eventLog.jgrpModLog.extraInt1, 4);
+    EXPECT_EQ(mod.rec.eventLog.jgrpModLog.extraInt2, 0);
     EXPECT_STREQ(mod.rec.eventLog.jgrpModLog.new_owner_name, "");
 }
 
