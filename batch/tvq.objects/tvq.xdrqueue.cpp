@@ -504,7 +504,11 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         if (!setText(&q->jobWarningAction, "")) return false;
         q->jobWarningTimePeriod = -1;
     }
-    if (tvqXdrFrom(h, 13) && !xdr_var_string(x, &q->adminActionCmd)) return fail("xdr_var_string");
+    if (tvqXdrFrom(h, 13)) {
+        if (!xdr_var_string(x, &q->adminActionCmd)) return fail("xdr_var_string");
+    } else if (dec) {
+        q->adminActionCmd = nullptr;
+    }
     if (readFrom(x, h, 14)) {
         if (!xdr_var_string(x, &q->qgResReq)) return fail("xdr_var_string");
     } else if (!setText(&q->qgResReq, "")) {
@@ -532,6 +536,7 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         if (!apsFactors(x, q)) return fail("xdr_var_string");
     } else {
         q->numApsFactors = 0;
+        q->queueGrp = nullptr;
         q->apsFactors = nullptr;
         q->apsFactorMaps = nullptr;
         q->apsLongNames = nullptr;

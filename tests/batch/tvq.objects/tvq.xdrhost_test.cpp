@@ -59,13 +59,13 @@ struct HostFix {
         h.busyStop = busyB.data();
         h.cpuFactor = 2.5f;
         h.userJobLimit = 3;
-        h.maxJobs = 8;
+        h.hostMaxJobs = 8;
         h.numJobs = 5;
         h.numRUN = 4;
         h.numSSUSP = 1;
         h.numUSUSP = 2;
         h.hStatus = 0x20;
-        h.attr = 16;
+        h.hostAttr = 16;
         h.mig = 30;
         h.chkpntSig = -2;
         h.loadFigures[4] = 9.5f;
@@ -128,8 +128,8 @@ TEST(HostInfo, VersionThreePeerHasNoLoadValuesNorFlags) {
     EXPECT_STREQ(h.hostName, "hA");
     EXPECT_STREQ(h.windows, "8:00-18:00");
     EXPECT_EQ(h.cpuFactor, 2.0f);
-    EXPECT_EQ(h.maxJobs, 8);
-    EXPECT_EQ(h.attr, 16);
+    EXPECT_EQ(h.hostMaxJobs, 8);
+    EXPECT_EQ(h.hostAttr, 16);
     EXPECT_EQ(h.mig, 30);
     EXPECT_EQ(h.busySched[0], 1);
     EXPECT_EQ(h.loadStop[0], 0.9f);
