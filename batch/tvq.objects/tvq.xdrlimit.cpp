@@ -7,6 +7,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrlimit.h"
 #include "batch/tvq.objects/tvq.xdrlists.int.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 
 using namespace tvqobj;
 
@@ -103,7 +104,10 @@ bool_t usageList(XDR *xdrs, struct Limit_RL_RsrcUsage *u, TAVHeader *hdr, bool g
             return FALSE;
         }
     }
-    if (!gb && hdr->version >= 24 && !xdr_int(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
+    /* A decoder follows the peer's version; an encoder answers a request
+     * and follows the version of the request it serves. */
+    int v = dec ? hdr->version : clientReqHdr.version;
+    if (!gb && v >= 24 && !xdr_int(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
     return TRUE;
 }
 

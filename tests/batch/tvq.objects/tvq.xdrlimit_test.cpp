@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
@@ -164,14 +165,16 @@ TEST(LimitReference, AFailedDecodeLeavesNoCountWithoutItsArrays) {
 TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
     struct Limit_RL_RsrcUsage u;
     TAVHeader v24 = hdrV(24), v23 = hdrV(23);
+    /* an encoder answers a request: the version of that request (the
+     * process-wide client request header) gates the trailing integer */
+    clientReqHdr = v24;
     EXPECT_EQ(roundTrip(xdr_Limit_RL_RsrcUsage, vec("usage_v24"), v24, &u), vec("usage_v24"));
     ASSERT_EQ(u.num, 1);
     EXPECT_FLOAT_EQ(u.items[0].set->values[0].value.f, 2.5f);
     EXPECT_EQ(u.v3, 7);
-    /* a list encoded here decodes here: the version of the header it travels
-     * with gates the trailing integer on both sides */
     EncBuf e34;
     TAVHeader v34 = hdrV(34);
+    clientReqHdr = v34;
     ASSERT_TRUE(xdr_Limit_RL_RsrcUsage(&e34.x, &u, &v34));
     DecBuf d34(e34.bytes());
     struct Limit_RL_RsrcUsage again = {};
@@ -179,9 +182,15 @@ TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
     EXPECT_EQ(again.v3, 7);
     EXPECT_EQ(d34.pos(), e34.bytes().size());
     xdr_tavfree((xdrFunc_t)xdr_Limit_RL_RsrcUsage, &again, &v34);
-    /* version 23 and the _GB form carry none */
     std::vector<unsigned char> noTrail = vec("usage_v24");
     noTrail.resize(noTrail.size() - 4);
+    /* with no request served (the header still zero) none is written,
+     * whatever version the message itself carries */
+    memset(&clientReqHdr, 0, sizeof clientReqHdr);
+    EncBuf e0;
+    ASSERT_TRUE(xdr_Limit_RL_RsrcUsage(&e0.x, &u, &v34));
+    EXPECT_EQ(e0.bytes(), noTrail);
+    /* version 23 and the _GB form carry none */
     using UsageCodec = bool_t (*)(XDR *, struct Limit_RL_RsrcUsage *, TAVHeader *);
     struct {
         UsageCodec codec;
