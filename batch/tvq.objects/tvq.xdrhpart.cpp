@@ -26,12 +26,7 @@ void releaseParts(struct hostPartInfoEnt *parts, int n) {
 /* A 64-bit figure: two words (low, high) under feature bit 0x80, else one
  * word, the low 32 bits on encode and sign-extended on decode. */
 bool figure64(XDR *xdrs, int64_t *v, TAVHeader *hdr) {
-    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
-        uint64_t u = (uint64_t)*v;
-        if (!xdr_ulonglong(xdrs, &u)) return false;
-        *v = (int64_t)u;
-        return true;
-    }
+    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) return my_xdr_long(xdrs, v);
     int w = (int)(uint32_t)(uint64_t)*v;
     if (!xdr_int(xdrs, &w)) return false;
     if (xdrs->x_op == XDR_DECODE) *v = w;

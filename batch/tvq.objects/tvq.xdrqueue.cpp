@@ -684,9 +684,7 @@ bool_t xdr_shareAcctInfoEnt(XDR *xdrs, struct shareAcctInfoEnt *s, TAVHeader *hd
         !xdr_float(xdrs, &s->histCpuTime) || !xdr_int(xdrs, &s->numReserveJobs))
         return FALSE;
     if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
-        uint64_t v = (uint64_t)s->runTime;
-        if (!xdr_ulonglong(xdrs, &v)) return FALSE;
-        s->runTime = (int64_t)v;
+        if (!my_xdr_long(xdrs, &s->runTime)) return FALSE;
     } else {
         int w = (int)(uint32_t)(uint64_t)s->runTime;
         if (!xdr_int(xdrs, &w)) return FALSE;
