@@ -470,7 +470,7 @@ int xdrsize_Limit_RL_Reference(const struct Limit_RL_Reference *r) {
 
 int xdrsize_Limit_RsrcInfo(const struct Limit_RsrcInfo *r) {
     if (!r) {
-        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Core_RsrcInfo");
+        tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Core_RsrcInfo");
         return 0;
     }
     switch (r->type) {
@@ -483,8 +483,7 @@ int xdrsize_Limit_RsrcInfo(const struct Limit_RsrcInfo *r) {
 
 int xdrsize_Limit_RL_ResourceSet(const struct Limit_RL_ResourceSet *s) {
     if (!s) {
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet");
+        tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet");
         return 0;
     }
     if (s->num <= 0 || !s->values) return 8;

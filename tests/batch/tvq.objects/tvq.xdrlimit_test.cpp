@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <syslog.h>
 #include <string.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -237,6 +239,19 @@ TEST(LimitValues, TypesAndRefusals) {
     EXPECT_FALSE(xdr_Limit_RsrcInfo(&e2.x, &nullString, &h));
     EXPECT_EQ(xdrsize_Limit_RL_ResourceSet(nullptr), 0);
     EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_Limit_RL_ResourceSet, nullptr, &h));
+}
+
+/* A size asked of a missing value or set is 0 and says so at the debug
+ * level, whatever the log class. */
+TEST(LimitValues, SizeOfAMissingEntryIsLogged) {
+    tqtest::LogCapture cap;
+    EXPECT_EQ(xdrsize_Limit_RsrcInfo(nullptr), 0);
+    EXPECT_EQ(xdrsize_Limit_RL_ResourceSet(nullptr), 0);
+    for (const char *line :
+         {"xdrsize_Core_RsrcInfo: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet: Input entry is NULL."}) {
+        EXPECT_TRUE(cap.has(line)) << cap.text();
+        EXPECT_EQ(cap.level(line), LOG_DEBUG);
+    }
 }
 
 TEST(LimitReply, ClusterInformationFromVersion15AndTheList) {
