@@ -214,12 +214,12 @@ TEST(QueueInfo, OlderEntryIntoAUsedRecordGetsNullDefaults) {
     TAVHeader v12 = hdrV(12);
     std::vector<unsigned char> b = encodeReply(&f.q, 1, 1, v12);
     const std::vector<unsigned char> body(b.begin() + 16, b.end()); /* counts and frame skipped */
-    char name[QUEUE_NAMELEN + 1], spec[QUEUE_NAMELEN + 1], stale[] = "stale";
+    char name[QUEUE_NAMELEN + 1], hostSpecBuf[QUEUE_NAMELEN + 1], stale[] = "stale";
     float sched[1], stop[1];
     Q q;
     memset(&q, 0, sizeof q);
     q.queueName = name;
-    q.hostSpec = spec;
+    q.hostSpec = hostSpecBuf;
     q.loadSched = sched;
     q.loadStop = stop;
     q.adminActionCmd = stale;
