@@ -143,7 +143,7 @@ Expand expandInto(const std::string &name, int type, std::set<std::string> &path
         int isNew = 0;
         if (h_addEnt_(&hGroupExpandResultTab, name.c_str(), &isNew) && isNew) pt2HGUpdFunc(g, 0);
     }
-    const char *text = g ? g->groupMember : part->hostList;
+    const char *text = g ? g->groupMember : part->partHosts;
     if (!text || trimmed(text).empty()) return Expand::Empty;
     if (trimmed(text) == "all") return Expand::All;
     path.insert(name);

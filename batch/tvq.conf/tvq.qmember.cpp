@@ -92,8 +92,8 @@ struct Parse {
         Expansion e;
         e.names = expandGrp(name.c_str(), &e.count, HOST_GRP);
         for (int p = 0; p < numofhparts; p++) {
-            if (!hostparts[p] || !hostparts[p]->hostList) continue;
-            std::vector<std::string> words = tvqconf::blankWords(hostparts[p]->hostList);
+            if (!hostparts[p] || !hostparts[p]->partHosts) continue;
+            std::vector<std::string> words = tvqconf::blankWords(hostparts[p]->partHosts);
             if (words.size() == 1 && words[0] == "all") return true;
             for (const std::string &w : words) {
                 groupInfoEnt *g = findGroupInfo(w.c_str(), HOST_GRP);

@@ -199,9 +199,9 @@ bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int 
     const int line = *lineNum;
     if (const char *v = k.val(H_MXJ)) {
         if (strcmp(v, "!") == 0)
-            h->maxJobs = -1;
+            h->hostMaxJobs = -1;
         else
-            h->maxJobs = intColumn(v, CONF_INFINIT_INT - 1,
+            h->hostMaxJobs = intColumn(v, CONF_INFINIT_INT - 1,
                                    "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
                                    line, k.col(H_MXJ).key);
     }
@@ -244,10 +244,10 @@ bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int 
     }
     /* A type or model row's slot count also serves hosts of that type or
      * model that join later. */
-    if (kind && h->maxJobs >= 1 && h->maxJobs < CONF_INFINIT_INT) {
+    if (kind && h->hostMaxJobs >= 1 && h->hostMaxJobs < CONF_INFINIT_INT) {
         ptileEntry e;
         e.name = const_cast<char *>(rowName.c_str());
-        e.value = h->maxJobs;
+        e.value = h->hostMaxJobs;
         const int saved = tvqerrno;
         tvqerrno = 0;
         handlePredefinedPtile(&e, PTILE_ADD, kind);
@@ -367,7 +367,7 @@ bool addJobvmHosts(tqInfo *info, const std::set<std::string> &used) {
         rec.loadSched = n > 0 ? sched.data() : nullptr;
         rec.loadStop = n > 0 ? stop.data() : nullptr;
         rec.hostName = cluster->hostName;
-        rec.maxJobs = -1;
+        rec.hostMaxJobs = -1;
         rec.cpuFactor = cluster->cpuFactor;
         if (!addHost(&rec, cluster, 0)) {
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kHosts, "qg_addJobvmHost");
@@ -568,13 +568,13 @@ bool addHpart(const char *name, char *partHosts, const std::string &configured, 
         return noMem("addHpart", "calloc", (size_t)n * sizeof(hostPartUserInfo));
     }
     snprintf(p->hostPart, sizeof p->hostPart, "%s", name);
-    p->hostList = partHosts;
+    p->partHosts = partHosts;
     p->configHosts = config;
     p->numUsers = n;
-    p->users = u;
+    p->partUsers = u;
     for (int i = 0; i < n; i++) {
         u[i].user = names[i];
-        u[i].v2 = shares[i];
+        u[i].shares = shares[i];
     }
     hostparts[numofhparts++] = p;
     return true;
@@ -786,13 +786,13 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
 
 void freeHpart(hostPartInfoEnt *p, int deep) {
     if (deep == 1) {
-        for (int i = 0; p->users && i < p->numUsers; i++)
-            free(p->users[i].user);
-        free(p->users);
-        free(p->hostList);
+        for (int i = 0; p->partUsers && i < p->numUsers; i++)
+            free(p->partUsers[i].user);
+        free(p->partUsers);
+        free(p->partHosts);
         free(p->configHosts);
-        p->users = nullptr;
-        p->hostList = nullptr;
+        p->partUsers = nullptr;
+        p->partHosts = nullptr;
         p->configHosts = nullptr;
     }
 }
@@ -982,7 +982,7 @@ void initHostInfo(struct hostInfoEnt *h) {
     h->nIdx = 0;
     h->load = h->loadSched = h->loadStop = nullptr;
     h->windows = nullptr;
-    h->userJobLimit = h->maxJobs = h->numJobs = h->numRUN = h->numSSUSP = h->numUSUSP = h->mig = h->attr =
+    h->userJobLimit = h->hostMaxJobs = h->numJobs = h->numRUN = h->numSSUSP = h->numUSUSP = h->mig = h->hostAttr =
         h->chkpntSig = CONF_INFINIT_INT;
     h->exitRate = CONF_INFINIT_FLOAT;
     h->numNetwork = 0;
@@ -1064,7 +1064,7 @@ int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine) {
     hostInfoEnt *rec = nullptr;
     if (slot >= 0) {
         rec = hosts[slot];
-        if (vnode) rec->attr |= HOST_ATTR_VNODE;
+        if (vnode) rec->hostAttr |= HOST_ATTR_VNODE;
         if (!redefine) return 1;
         freeHostInfo(rec);
     } else {
@@ -1090,8 +1090,8 @@ int addHost(struct hostInfoEnt *h, struct hostInfo *cluster, int redefine) {
         return 0;
     }
     if (vnode) {
-        rec->attr |= HOST_ATTR_VNODE;
-        rec->maxJobs = -1;
+        rec->hostAttr |= HOST_ATTR_VNODE;
+        rec->hostMaxJobs = -1;
     }
     if (slot < 0) {
         hosts[numofhosts++] = rec;
@@ -1237,7 +1237,7 @@ bool nearly(float a, float b) {
 /* The markers of a merged record: -2 keeps the other value, -3.0 of a
  * threshold stands for no threshold in the other direction. */
 void resolveMarkers(hostInfoEnt *h) {
-    if (h->maxJobs == -2) h->maxJobs = CONF_INFINIT_INT;
+    if (h->hostMaxJobs == -2) h->hostMaxJobs = CONF_INFINIT_INT;
     if (h->userJobLimit == -2) h->userJobLimit = CONF_INFINIT_INT;
     if (nearly(h->exitRate, -2.0f)) h->exitRate = CONF_INFINIT_FLOAT;
     for (float *arr : {h->loadSched, h->loadStop})
@@ -1356,7 +1356,7 @@ int predefinedThresholdTypeModel(struct thresholdEntry *entry, int action, const
                 if (strcmp(e.name, entry->name) != 0) continue;
                 hostInfoEnt &to = e.host;
                 const hostInfoEnt &from = entry->host;
-                if (from.maxJobs != -2) to.maxJobs = from.maxJobs;
+                if (from.hostMaxJobs != -2) to.hostMaxJobs = from.hostMaxJobs;
                 if (from.userJobLimit != -2) to.userJobLimit = from.userJobLimit;
                 if (!nearly(from.exitRate, -2.0f)) to.exitRate = from.exitRate;
                 const int n = std::min(to.nIdx, from.nIdx);

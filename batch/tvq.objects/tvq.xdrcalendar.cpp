@@ -195,6 +195,10 @@ bool_t xdr_nqsStatusReply(XDR *xdrs, struct nqsStatusReply *r, TAVHeader *) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
     for (char *b : {r->v1, r->v2, r->v4, r->v5, r->v6, r->v8, r->v9})
         if (!b) return FALSE;
+    /* A reply cut short leaves no stale text in the buffers it did not reach. */
+    if (xdrs->x_op == XDR_DECODE)
+        for (char *b : {r->v1, r->v2, r->v4, r->v5, r->v6, r->v8, r->v9})
+            b[0] = '\0';
     return xdr_time_t(xdrs, &r->v3) && xdr_int(xdrs, &r->v7) && fixedString(xdrs, r->v1, NQS_NAMELEN) &&
            fixedString(xdrs, r->v2, NQS_SHORTLEN) && fixedString(xdrs, r->v4, NQS_TEXTLEN) &&
            fixedString(xdrs, r->v5, NQS_TEXTLEN) && fixedString(xdrs, r->v9, NQS_TEXTLEN) &&

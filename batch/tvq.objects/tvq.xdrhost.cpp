@@ -1,5 +1,6 @@
 /* Host information records. */
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -78,6 +79,13 @@ bool fail(const char *step) {
 bool gpuFail(const char *fn, const char *step, const char *field) {
     tq_syslog(LOG_ERR, "%s: %s() failed, %s.", fn, step, field);
     return false;
+}
+
+/* The failed GPU record is named by its index. */
+bool gpuRecFail(int i) {
+    char field[32];
+    snprintf(field, sizeof field, "gdata[%d]", i);
+    return gpuFail("xdr_gpuHostData", "xdr_gpuData", field);
 }
 
 int busyWords(int nIdx) {
@@ -174,11 +182,10 @@ bool gpuSection(XDR *x, H *h, TAVHeader *hdr) {
                     return gpuFail(HD, "calloc", "gdata");
         }
         for (int i = 0; i < g->ngpus; i++)
-            if (!xdr_gpuData(x, g->gpus[i], hdr)) return gpuFail(HD, "xdr_gpuData", "gdata[i]");
+            if (!xdr_gpuData(x, g->gpus[i], hdr)) return gpuRecFail(i);
     } else {
         for (int i = 0; g->gpus != nullptr && i < g->ngpus; i++)
-            if (g->gpus[i] != nullptr && !xdr_gpuData(x, g->gpus[i], hdr))
-                return gpuFail(HD, "xdr_gpuData", "gdata[i]");
+            if (g->gpus[i] != nullptr && !xdr_gpuData(x, g->gpus[i], hdr)) return gpuRecFail(i);
     }
     if (!xdr_kvs(x, &g->numkvs, &g->kvs, hdr)) return gpuFail(HD, "xdr_kvs", "kvs");
     return true;
@@ -189,9 +196,9 @@ bool entryBody(XDR *x, H *h, TAVHeader *hdr, int nIdx) {
     if (!tvqobj::fixedString(x, h->hostName, HOSTINFO_NAMELEN)) return fail("xdr_string");
     if (!xdr_float(x, &h->cpuFactor)) return fail("xdr_float");
     if (!tvqobj::fixedString(x, h->windows, HOSTINFO_WINDOWSLEN)) return fail("xdr_string");
-    if (!xdr_int(x, &h->userJobLimit) || !xdr_int(x, &h->maxJobs) || !xdr_int(x, &h->numJobs) ||
+    if (!xdr_int(x, &h->userJobLimit) || !xdr_int(x, &h->hostMaxJobs) || !xdr_int(x, &h->numJobs) ||
         !xdr_int(x, &h->numRUN) || !xdr_int(x, &h->numSSUSP) || !xdr_int(x, &h->numUSUSP) ||
-        !xdr_int(x, &h->hStatus) || !xdr_int(x, &h->attr) || !xdr_int(x, &h->mig))
+        !xdr_int(x, &h->hStatus) || !xdr_int(x, &h->hostAttr) || !xdr_int(x, &h->mig))
         return fail("xdr_int");
     for (int w = 0; w < busyWords(nIdx); w++)
         if (!xdr_int(x, &h->busySched[w]) || !xdr_int(x, &h->busyStop[w])) return fail("xdr_int");

@@ -63,13 +63,13 @@ struct hostInfoEnt {
     float *loadStop;
     char *windows; /* decode: HOSTINFO_WINDOWSLEN + 1 bytes of the codec */
     int userJobLimit;
-    int maxJobs;
+    int hostMaxJobs;
     int numJobs;
     int numRUN;
     int numSSUSP;
     int numUSUSP;
     int mig;
-    int attr;
+    int hostAttr;
     float *realLoad;
     int chkpntSig;
     float loadFigures[5];

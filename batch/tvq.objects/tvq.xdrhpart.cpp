@@ -26,12 +26,7 @@ void releaseParts(struct hostPartInfoEnt *parts, int n) {
 /* A 64-bit figure: two words (low, high) under feature bit 0x80, else one
  * word, the low 32 bits on encode and sign-extended on decode. */
 bool figure64(XDR *xdrs, int64_t *v, TAVHeader *hdr) {
-    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
-        uint64_t u = (uint64_t)*v;
-        if (!xdr_ulonglong(xdrs, &u)) return false;
-        *v = (int64_t)u;
-        return true;
-    }
+    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) return my_xdr_long(xdrs, v);
     int w = (int)(uint32_t)(uint64_t)*v;
     if (!xdr_int(xdrs, &w)) return false;
     if (xdrs->x_op == XDR_DECODE) *v = w;
@@ -49,7 +44,7 @@ bool_t xdr_hostPartUserInfo(XDR *xdrs, struct hostPartUserInfo *u, TAVHeader *hd
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) u->user = nullptr;
     if (!xdr_var_string(xdrs, &u->user)) return FALSE;
-    if (!xdr_int(xdrs, &u->v2) || !xdr_int(xdrs, &u->v4) || !xdr_float(xdrs, &u->v3) ||
+    if (!xdr_int(xdrs, &u->shares) || !xdr_int(xdrs, &u->v4) || !xdr_float(xdrs, &u->v3) ||
         !xdr_float(xdrs, &u->v5))
         return FALSE;
     if (!dec || tvqXdrFrom(hdr, 4)) {
@@ -75,18 +70,18 @@ bool_t xdr_hostPartUserInfo(XDR *xdrs, struct hostPartUserInfo *u, TAVHeader *hd
 bool_t xdr_hostPartInfoEnt(XDR *xdrs, struct hostPartInfoEnt *p, TAVHeader *hdr) {
     if (!xdrs || !p) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        FREEUP(p->hostList);
-        recList(xdrs, p->numUsers, (void **)&p->users, sizeof *p->users, 0, (xdrFunc_t)xdr_hostPartUserInfo,
+        FREEUP(p->partHosts);
+        recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 0, (xdrFunc_t)xdr_hostPartUserInfo,
                 hdr);
         p->numUsers = 0;
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (!fixedString(xdrs, p->hostPart, HPART_NAMELEN)) return FALSE;
-    if (dec) FREEUP(p->hostList);
-    if (!xdr_var_string(xdrs, &p->hostList)) return FALSE;
+    if (dec) FREEUP(p->partHosts);
+    if (!xdr_var_string(xdrs, &p->partHosts)) return FALSE;
     if (!xdr_int(xdrs, &p->numUsers)) return FALSE;
-    if (!recList(xdrs, p->numUsers, (void **)&p->users, sizeof *p->users, 28, (xdrFunc_t)xdr_hostPartUserInfo,
+    if (!recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 28, (xdrFunc_t)xdr_hostPartUserInfo,
                  hdr)) {
         if (dec) p->numUsers = 0;
         return FALSE;

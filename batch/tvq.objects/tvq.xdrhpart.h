@@ -26,7 +26,7 @@
  * meaning, the codecs only carry them. */
 struct hostPartUserInfo {
     char *user; /* user or group name */
-    int v2;
+    int shares;
     float v3;
     int v4;
     float v5;
@@ -38,9 +38,9 @@ struct hostPartUserInfo {
 
 struct hostPartInfoEnt {
     char hostPart[HPART_NAMELEN + 1];
-    char *hostList;
+    char *partHosts;
     int numUsers;
-    struct hostPartUserInfo *users;
+    struct hostPartUserInfo *partUsers;
     char *configHosts; /* HOSTS as configured (not carried by the codec) */
 };
 

@@ -35,11 +35,6 @@ bool from(const TAVHeader *h, int v) {
     return ver(h) >= v;
 }
 
-/* Version 34 with feature bit b of the header, or any later version. */
-bool bitGate(const TAVHeader *h, int b) {
-    return ver(h) > 34 || (ver(h) == 34 && h != nullptr && (h->reserved0 & b));
-}
-
 /* The job number word; a decode keeps the number and clears the index. */
 bool jobNumber(XDR *x, int64_t *jobId) {
     int num = 0, idx = 0;
@@ -377,7 +372,8 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *r, TAVHead
         if (hdr) hdr->reserved0 = (int16_t)(hdr->reserved0 | 0x01);
         return xdr_int(xdrs, &r->further);
     }
-    if (bitGate(hdr, 0x01)) return xdr_int(xdrs, &r->further);
+    /* Every encoder announces the word by the bit, whatever its version. */
+    if (hdr != nullptr && (hdr->reserved0 & 0x01)) return xdr_int(xdrs, &r->further);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "base/lib/lib.log.h"
 #include "batch/tvq.objects/tvq.xdrlimit.h"
 #include "batch/tvq.objects/tvq.xdrlists.int.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 
 using namespace tvqobj;
 
@@ -103,7 +104,10 @@ bool_t usageList(XDR *xdrs, struct Limit_RL_RsrcUsage *u, TAVHeader *hdr, bool g
             return FALSE;
         }
     }
-    if (!gb && hdr->version >= 24 && !xdr_int(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
+    /* A decoder follows the peer's version; an encoder answers a request
+     * and follows the version of the request it serves. */
+    int v = dec ? hdr->version : clientReqHdr.version;
+    if (!gb && v >= 24 && !xdr_int(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
     return TRUE;
 }
 
@@ -466,7 +470,7 @@ int xdrsize_Limit_RL_Reference(const struct Limit_RL_Reference *r) {
 
 int xdrsize_Limit_RsrcInfo(const struct Limit_RsrcInfo *r) {
     if (!r) {
-        if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Core_RsrcInfo");
+        tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Core_RsrcInfo");
         return 0;
     }
     switch (r->type) {
@@ -479,8 +483,7 @@ int xdrsize_Limit_RsrcInfo(const struct Limit_RsrcInfo *r) {
 
 int xdrsize_Limit_RL_ResourceSet(const struct Limit_RL_ResourceSet *s) {
     if (!s) {
-        if (logclass & LC_TRACE)
-            tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet");
+        tq_syslog(LOG_DEBUG, "%s: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet");
         return 0;
     }
     if (s->num <= 0 || !s->values) return 8;

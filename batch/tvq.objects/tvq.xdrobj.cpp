@@ -2,6 +2,7 @@
 #include "batch/tvq.objects/tvq.xdrobj.h"
 
 #include <limits.h>
+#include <stdint.h>
 
 #include "batch/tvq.proto/tvq.util.h"
 
@@ -20,23 +21,12 @@ void tvqXdrSetBit(TAVHeader *hdr, int bit) {
         hdr->reserved0 = (int16_t)(hdr->reserved0 | (bit & 0xff));
 }
 
-bool_t my_xdr_long(XDR *xdrs, int64_t *v, TAVHeader *hdr) {
+bool_t my_xdr_long(XDR *xdrs, int64_t *v) {
     if (xdrs == nullptr || v == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
-        uint64_t u = (uint64_t)*v;
-        if (!xdr_ulonglong(xdrs, &u)) return FALSE;
-        *v = (int64_t)u;
-        return TRUE;
-    }
-    int w = 0;
-    if (xdrs->x_op == XDR_ENCODE) {
-        if (*v > INT_MAX || *v < INT_MIN) return FALSE;
-        w = (int)*v;
-        return xdr_int(xdrs, &w);
-    }
-    if (!xdr_int(xdrs, &w)) return FALSE;
-    *v = w;
+    uint32_t lo = (uint32_t)(uint64_t)*v, hi = (uint32_t)((uint64_t)*v >> 32);
+    if (!xdr_u_int(xdrs, &lo) || !xdr_u_int(xdrs, &hi)) return FALSE;
+    if (xdrs->x_op == XDR_DECODE) *v = (int64_t)(((uint64_t)hi << 32) | lo);
     return TRUE;
 }
 

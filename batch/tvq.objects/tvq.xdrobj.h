@@ -50,10 +50,10 @@ int tvqXdrBit(const TAVHeader *hdr, int bit);
  * header's reserved0. */
 void tvqXdrSetBit(TAVHeader *hdr, int bit);
 
-/* A 64-bit counter: under feature bit 0x80 two words, low then high;
- * without it one 32-bit word (an encoder then fails for a value that does
- * not fit rather than send a wrong figure). */
-bool_t my_xdr_long(XDR *xdrs, int64_t *v, TAVHeader *hdr);
+/* A 64-bit counter as two words, low then high.  Records send it this way
+ * under feature bit 0x80 and as one 32-bit word without it; the record
+ * codecs make that choice. */
+bool_t my_xdr_long(XDR *xdrs, int64_t *v);
 /* A 64-bit job ID: the job number, then the array index, which is always
  * written and read only from version 8 (0 from older peers). */
 bool_t xdr_jobID(XDR *xdrs, int64_t *jobId, TAVHeader *hdr);

@@ -504,7 +504,11 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         if (!setText(&q->jobWarningAction, "")) return false;
         q->jobWarningTimePeriod = -1;
     }
-    if (tvqXdrFrom(h, 13) && !xdr_var_string(x, &q->adminActionCmd)) return fail("xdr_var_string");
+    if (tvqXdrFrom(h, 13)) {
+        if (!xdr_var_string(x, &q->adminActionCmd)) return fail("xdr_var_string");
+    } else if (dec) {
+        q->adminActionCmd = nullptr;
+    }
     if (readFrom(x, h, 14)) {
         if (!xdr_var_string(x, &q->qgResReq)) return fail("xdr_var_string");
     } else if (!setText(&q->qgResReq, "")) {
@@ -532,6 +536,7 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         if (!apsFactors(x, q)) return fail("xdr_var_string");
     } else {
         q->numApsFactors = 0;
+        q->queueGrp = nullptr;
         q->apsFactors = nullptr;
         q->apsFactorMaps = nullptr;
         q->apsLongNames = nullptr;
@@ -679,9 +684,7 @@ bool_t xdr_shareAcctInfoEnt(XDR *xdrs, struct shareAcctInfoEnt *s, TAVHeader *hd
         !xdr_float(xdrs, &s->histCpuTime) || !xdr_int(xdrs, &s->numReserveJobs))
         return FALSE;
     if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
-        uint64_t v = (uint64_t)s->runTime;
-        if (!xdr_ulonglong(xdrs, &v)) return FALSE;
-        s->runTime = (int64_t)v;
+        if (!my_xdr_long(xdrs, &s->runTime)) return FALSE;
     } else {
         int w = (int)(uint32_t)(uint64_t)s->runTime;
         if (!xdr_int(xdrs, &w)) return FALSE;

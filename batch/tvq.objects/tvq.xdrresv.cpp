@@ -84,7 +84,7 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    int n = !dec && *pp && (*pp)->cmd ? (*pp)->numActions : 0;
+    int n = !dec && *pp && (*pp)->path ? (*pp)->nEvents : 0;
     if (!xdr_int(xdrs, &n)) return FALSE;
     if (dec) {
         *pp = nullptr;
@@ -93,32 +93,32 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
         struct rsvExecCmd *c = (struct rsvExecCmd *)calloc(1, sizeof *c);
         if (!c) return FALSE;
         *pp = c;
-        c->numActions = n;
-        if (!(c->actions =
-                  (struct rsvAction *)tq_xdrAlloc(xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof *c->actions, 0))) {
-            c->numActions = 0;
+        c->nEvents = n;
+        if (!(c->events =
+                  (struct rsvAction *)tq_xdrAlloc(xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof *c->events, 0))) {
+            c->nEvents = 0;
             tvq_freeRsvExecCmd(pp);
             return FALSE;
         }
     }
     if (n == 0) return TRUE;
     struct rsvExecCmd *c = *pp;
-    bool ok = xdr_var_string(xdrs, &c->cmd);
+    bool ok = xdr_var_string(xdrs, &c->path);
     for (int i = 0; ok && i < n; i++) {
-        struct rsvAction &a = c->actions[i];
-        ok = xdr_int(xdrs, &a.event) && xdr_int(xdrs, &a.flag);
-        if (!ok || a.flag == 0) continue;
+        struct rsvAction &a = c->events[i];
+        ok = xdr_int(xdrs, &a.type) && xdr_int(xdrs, &a.hasArg);
+        if (!ok || a.hasArg == 0) continue;
         if (dec) {
             /* only the start and end events carry a value */
-            if (a.event != 1 && a.event != 2) {
-                a.flag = 0; /* so that the record can still be freed */
+            if (a.type != 1 && a.type != 2) {
+                a.hasArg = 0; /* so that the record can still be freed */
                 ok = false;
-            } else if (!(a.value = (int *)calloc(1, sizeof(int))))
+            } else if (!(a.arg = (int *)calloc(1, sizeof(int))))
                 ok = false;
         }
         if (ok) {
             int zero = 0;
-            ok = xdr_int(xdrs, a.value ? a.value : &zero);
+            ok = xdr_int(xdrs, a.arg ? a.arg : &zero);
         }
     }
     if (!ok && dec) tvq_freeRsvExecCmd(pp);
@@ -354,10 +354,10 @@ bool_t xdr_rsvPolicyReply(XDR *xdrs, struct rsvPolicyReply *r, TAVHeader *hdr) {
 
 int xdrsize_rsvExecCmd(const struct rsvExecCmd *c) {
     if (!c) return 0;
-    int size = strRound(c->cmd) + 12;
-    for (int i = 0; c->actions && i < c->numActions; i++) {
+    int size = strRound(c->path) + 12;
+    for (int i = 0; c->events && i < c->nEvents; i++) {
         size += 8;
-        if (c->actions[i].flag && (c->actions[i].event == 1 || c->actions[i].event == 2)) size += 4;
+        if (c->events[i].hasArg && (c->events[i].type == 1 || c->events[i].type == 2)) size += 4;
     }
     return size;
 }

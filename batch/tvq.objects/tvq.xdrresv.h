@@ -19,16 +19,18 @@
 #define TVQ_HDRBIT_RSVPARAMS 0x01 /* add request and reservation: parameter set */
 #define TVQ_HDRBIT_RMRSVOPT 0x02  /* removal request: options part */
 
+/* One event of an exec command: 1 before the reservation starts, 2 after
+ * it ends; hasArg when a shift was given, the shift then in *arg. */
 struct rsvAction {
-    int event; /* 1 or 2 when the action carries a value */
-    int flag;
-    int *value; /* NULL when flag is 0 */
+    int type;
+    int hasArg;
+    int *arg; /* NULL when hasArg is 0 */
 };
 
 struct rsvExecCmd {
-    char *cmd;
-    int numActions;
-    struct rsvAction *actions;
+    char *path; /* the command */
+    int nEvents;
+    struct rsvAction *events;
 };
 
 struct addRsvRequest {
@@ -54,7 +56,9 @@ struct rmRsvRequest {
 
 struct hostRsvInfoEnt {
     char *host;
-    int v[5]; /* the five host figures, wire order 3, 5, 1, 2, 4 */
+    /* The five host figures in memory order; the wire carries v[2], v[4],
+     * v[0], v[1] and then (from version 20) v[3]. */
+    int v[5];
 };
 
 struct rsvInfoEnt {

@@ -112,12 +112,19 @@ bool readControls(XDR *x, serviceClassInfoEnt *classes, int count, TAVHeader *h)
         serviceClassInfoEnt *c = nullptr;
         for (int k = 0; k < count && c == nullptr; k++)
             if (strcmp(classes[k].name, name) == 0) c = &classes[k];
-        /* a control entry of a class the reply does not hold, or a second
-         * one for the same class, cannot be placed */
-        if (c == nullptr || c->control != nullptr) {
+        /* a control entry of a class the reply does not hold cannot be placed */
+        if (c == nullptr) {
             free(name);
             free(ctrl);
             return false;
+        }
+        /* a later entry for the same class replaces the earlier one */
+        if (c->control != nullptr) {
+            free(c->control->name);
+            free(c->control->controlStr);
+            free(c->control->text);
+            FREEUP(c->control);
+            c->controlStr = nullptr;
         }
         c->control = (slaControl *)calloc(1, sizeof(slaControl));
         if (c->control == nullptr) {
@@ -135,6 +142,10 @@ bool readControls(XDR *x, serviceClassInfoEnt *classes, int count, TAVHeader *h)
         if (!xdr_var_string(x, &c->control->text)) return false;
     }
     for (serviceClassInfoEnt *c : positions) {
+        if (c->controlExt != nullptr) {
+            free(c->controlExt->text);
+            FREEUP(c->controlExt);
+        }
         c->controlExt = (slaControlExt *)calloc(1, sizeof(slaControlExt));
         if (c->controlExt == nullptr) {
             tvqerrno = TVQE_NO_MEM;

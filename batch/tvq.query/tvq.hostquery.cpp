@@ -252,7 +252,7 @@ bool summarise(const struct hostDataReply &hr, const struct groupInfoReply &gr) 
                 if (x.groupName && strcmp(x.groupName, grp.groupName) == 0) s = &x;
             if (s) {
                 struct hostInfoEnt *m = s->hostInfo;
-                m->maxJobs = addSat(m->maxJobs, h.maxJobs);
+                m->hostMaxJobs = addSat(m->hostMaxJobs, h.hostMaxJobs);
                 m->numJobs = addSat(m->numJobs, h.numJobs);
                 m->numRUN = addSat(m->numRUN, h.numRUN);
                 m->numSSUSP = addSat(m->numSSUSP, h.numSSUSP);

@@ -504,13 +504,13 @@ int copyHostInfoEnt(struct hostInfoEnt *dst, const struct hostInfoEnt *src) {
     dst->loadStop = copyLoadValues(n, src->loadStop);
     dup(&dst->windows, src->windows);
     dst->userJobLimit = src->userJobLimit;
-    dst->maxJobs = src->maxJobs;
+    dst->hostMaxJobs = src->hostMaxJobs;
     dst->numJobs = src->numJobs;
     dst->numRUN = src->numRUN;
     dst->numSSUSP = src->numSSUSP;
     dst->numUSUSP = src->numUSUSP;
     dst->mig = src->mig;
-    dst->attr = src->attr;
+    dst->hostAttr = src->hostAttr;
     dst->realLoad = copyLoadValues(n, src->realLoad);
     /* chkpntSig, the one member after the last load array, stays 0 */
     memcpy(dst->loadFigures, src->loadFigures, sizeof dst->loadFigures);

@@ -35,7 +35,7 @@
 
 /* ---- Exec option ---- */
 
-/* Event types of an exec command entry (rsvAction.event). */
+/* Event types of an exec command entry (rsvAction.type). */
 #define RSV_EXEC_PRE 1
 #define RSV_EXEC_POST 2
 

@@ -22,10 +22,10 @@ void skipBlanks(const char *&p) {
 int parseEvent(const char *&p, struct rsvAction *ev) {
     skipBlanks(p);
     if (strncmp(p, "pre", 3) == 0) {
-        ev->event = RSV_EXEC_PRE;
+        ev->type = RSV_EXEC_PRE;
         p += 3;
     } else if (strncmp(p, "post", 4) == 0) {
-        ev->event = RSV_EXEC_POST;
+        ev->type = RSV_EXEC_POST;
         p += 4;
     } else {
         return TVQE_RSV_EXEC_SYNTAX;
@@ -49,16 +49,16 @@ int parseEvent(const char *&p, struct rsvAction *ev) {
         p++;
         int n = my_atoi(value.c_str(), INT_MAX, -INT_MAX);
         if (n == TQ_ATOI_FAIL) return TVQE_RSV_EXEC_SYNTAX;
-        if (!(ev->value = (int *)malloc(sizeof(int)))) return TVQE_NO_MEM;
-        *ev->value = n;
-        ev->flag = 1;
+        if (!(ev->arg = (int *)malloc(sizeof(int)))) return TVQE_NO_MEM;
+        *ev->arg = n;
+        ev->hasArg = 1;
     }
     skipBlanks(p);
     return 0;
 }
 
 bool badShiftType(const struct rsvAction &a) {
-    return a.flag && a.event != RSV_EXEC_PRE && a.event != RSV_EXEC_POST;
+    return a.hasArg && a.type != RSV_EXEC_PRE && a.type != RSV_EXEC_POST;
 }
 
 } // namespace
@@ -66,13 +66,13 @@ bool badShiftType(const struct rsvAction &a) {
 int tvq_freeRsvExecCmd(struct rsvExecCmd **cmd) {
     if (!cmd || !*cmd) return 0;
     struct rsvExecCmd *c = *cmd;
-    for (int i = 0; c->actions && i < c->numActions; i++) {
-        if (badShiftType(c->actions[i])) return -1;
-        free(c->actions[i].value);
-        c->actions[i].value = nullptr;
+    for (int i = 0; c->events && i < c->nEvents; i++) {
+        if (badShiftType(c->events[i])) return -1;
+        free(c->events[i].arg);
+        c->events[i].arg = nullptr;
     }
-    free(c->actions);
-    free(c->cmd);
+    free(c->events);
+    free(c->path);
     free(c);
     *cmd = nullptr;
     return 0;
@@ -94,13 +94,13 @@ int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out) {
     int n = 1;
     for (char ch : events)
         n += ch == ',';
-    c->numActions = n;
-    c->actions = (struct rsvAction *)calloc((size_t)n, sizeof *c->actions);
-    c->cmd = strdup(path);
-    int rc = c->actions && c->cmd ? 0 : TVQE_NO_MEM;
+    c->nEvents = n;
+    c->events = (struct rsvAction *)calloc((size_t)n, sizeof *c->events);
+    c->path = strdup(path);
+    int rc = c->events && c->path ? 0 : TVQE_NO_MEM;
     const char *p = events.c_str();
     for (int i = 0; rc == 0 && i < n; i++) {
-        rc = parseEvent(p, &c->actions[i]);
+        rc = parseEvent(p, &c->events[i]);
         if (rc) break;
         if (i + 1 < n) {
             if (*p != ',') rc = TVQE_RSV_EXEC_SYNTAX;
@@ -110,7 +110,7 @@ int tvq_parseRsvExecOption(const char *text, struct rsvExecCmd **out) {
         }
     }
     if (rc) {
-        if (!c->actions) c->numActions = 0;
+        if (!c->events) c->nEvents = 0;
         tvq_freeRsvExecCmd(&c);
         return rc;
     }
@@ -126,28 +126,28 @@ struct rsvExecCmd *tvq_dupRsvExecCmd(const struct rsvExecCmd *cmd) {
         return nullptr;
     }
     int err = 0;
-    if (cmd->cmd && !(c->cmd = strdup(cmd->cmd))) err = TVQE_NO_MEM;
-    if (!err && cmd->numActions > 0 && cmd->actions) {
-        c->actions = (struct rsvAction *)calloc((size_t)cmd->numActions, sizeof *c->actions);
-        if (!c->actions)
+    if (cmd->path && !(c->path = strdup(cmd->path))) err = TVQE_NO_MEM;
+    if (!err && cmd->nEvents > 0 && cmd->events) {
+        c->events = (struct rsvAction *)calloc((size_t)cmd->nEvents, sizeof *c->events);
+        if (!c->events)
             err = TVQE_NO_MEM;
         else
-            c->numActions = cmd->numActions;
+            c->nEvents = cmd->nEvents;
     }
-    for (int i = 0; !err && i < c->numActions; i++) {
-        const struct rsvAction &from = cmd->actions[i];
+    for (int i = 0; !err && i < c->nEvents; i++) {
+        const struct rsvAction &from = cmd->events[i];
         if (badShiftType(from)) {
             err = TVQE_RSV_EVENT_TYPE;
             break;
         }
-        c->actions[i].event = from.event;
-        if (!from.flag) continue;
-        if (!(c->actions[i].value = (int *)malloc(sizeof(int)))) {
+        c->events[i].type = from.type;
+        if (!from.hasArg) continue;
+        if (!(c->events[i].arg = (int *)malloc(sizeof(int)))) {
             err = TVQE_NO_MEM;
             break;
         }
-        *c->actions[i].value = from.value ? *from.value : 0;
-        c->actions[i].flag = 1;
+        *c->events[i].arg = from.arg ? *from.arg : 0;
+        c->events[i].hasArg = 1;
     }
     if (err) {
         tvq_freeRsvExecCmd(&c);

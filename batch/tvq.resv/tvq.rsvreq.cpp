@@ -232,7 +232,7 @@ int checkMod(struct modRsvRequest *m) {
     if ((o & MOD_DESC) && empty(r->text)) return TVQE_BAD_ARG;
     if (o & MOD_EXEC) {
         const struct rsvExecCmd *c = (const struct rsvExecCmd *)r->reserved;
-        if (!c || !c->cmd || (c->numActions > 0 && !c->actions)) return TVQE_BAD_ARG;
+        if (!c || !c->path || (c->nEvents > 0 && !c->events)) return TVQE_BAD_ARG;
     }
     if (r->numHosts < 0 || (H && !r->hosts)) return TVQE_BAD_ARG;
     for (int i = 0; i < r->numHosts; i++)

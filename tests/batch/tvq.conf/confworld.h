@@ -65,7 +65,7 @@ struct ConfWorld {
         for (hostInfoEnt &h : batch)
             free(h.hostName);
         for (hostPartInfoEnt &p : parts)
-            free(p.hostList);
+            free(p.partHosts);
         hosts = nullptr;
         numofhosts = 0;
         hostparts = nullptr;
@@ -94,7 +94,7 @@ struct ConfWorld {
     void partition(const char *name, const char *hostList) {
         hostPartInfoEnt p{};
         strncpy(p.hostPart, name, sizeof p.hostPart - 1);
-        p.hostList = strdup(hostList);
+        p.partHosts = strdup(hostList);
         parts.push_back(p);
         partPtrs.clear();
         for (hostPartInfoEnt &x : parts)

@@ -100,10 +100,10 @@ TEST(LiveConf, NewHostOfTheClusterIsAddedOnce) {
     ASSERT_EQ(hConf->nHosts, 2);
     EXPECT_EQ(numofhosts, 2);
     EXPECT_STREQ(hConf->hostRecList[0].hostName, "hostA");
-    EXPECT_EQ(hConf->hostRecList[0].maxJobs, 4);
+    EXPECT_EQ(hConf->hostRecList[0].hostMaxJobs, 4);
     const hostInfoEnt &added = hConf->hostRecList[1];
     EXPECT_STREQ(added.hostName, "hostB");
-    EXPECT_EQ(added.maxJobs, INF);
+    EXPECT_EQ(added.hostMaxJobs, INF);
     EXPECT_EQ(added.userJobLimit, INF);
     EXPECT_EQ(added.loadSched, nullptr);
     /* The result record shares its strings with the working record. */
@@ -194,15 +194,15 @@ TEST(LiveConf, UpdatesOfWorkingRecords) {
     ASSERT_EQ(p->numUsers, 1);
     /* A new share array that the working record takes over (the old one
      * stays with the result record's caller, here the test). */
-    hostPartUserInfo *shared = p->users;
+    hostPartUserInfo *shared = p->partUsers;
     auto *mine = static_cast<hostPartUserInfo *>(calloc(1, sizeof(hostPartUserInfo)));
     *mine = *shared;
-    mine->v2 = 42;
-    p->users = mine;
+    mine->shares = 42;
+    p->partUsers = mine;
     EXPECT_EQ(LiC_updateHostparts(p), 0);
-    EXPECT_EQ(hostparts[0]->users, mine);
-    EXPECT_EQ(hostparts[0]->users[0].v2, 42);
-    EXPECT_EQ(hostparts[0]->hostList, p->hostList);
+    EXPECT_EQ(hostparts[0]->partUsers, mine);
+    EXPECT_EQ(hostparts[0]->partUsers[0].shares, 42);
+    EXPECT_EQ(hostparts[0]->partHosts, p->partHosts);
     free(shared);
 }
 

@@ -99,7 +99,7 @@ const std::string kHeader = "Begin Host\nHOST_NAME MXJ JL/U r1m\n";
 std::map<std::string, int> slots(const hostConf *hc) {
     std::map<std::string, int> m;
     for (int i = 0; hc && i < hc->nHosts; i++)
-        m[hc->hostRecList[i].hostName] = hc->hostRecList[i].maxJobs;
+        m[hc->hostRecList[i].hostName] = hc->hostRecList[i].hostMaxJobs;
     return m;
 }
 
@@ -160,7 +160,7 @@ TEST(HostSection, ColumnValues) {
     ASSERT_NE(hc, nullptr);
     const hostInfoEnt *a = find(hc, "hostA"), *b = find(hc, "hostB");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->maxJobs, 2147483646);
+    EXPECT_EQ(a->hostMaxJobs, 2147483646);
     EXPECT_EQ(a->mig, 35791393);
     EXPECT_EQ(a->chkpntSig, -2);
     EXPECT_FLOAT_EQ(a->exitRate, 2.5f);
@@ -170,7 +170,7 @@ TEST(HostSection, ColumnValues) {
     EXPECT_FLOAT_EQ(a->loadSched[1], 0.7f);
     EXPECT_FLOAT_EQ(a->loadStop[1], 1.5f);
 
-    EXPECT_EQ(b->maxJobs, 2147483647);
+    EXPECT_EQ(b->hostMaxJobs, 2147483647);
     EXPECT_EQ(b->mig, 2147483647);
     EXPECT_EQ(b->chkpntSig, 2147483647);
     EXPECT_FLOAT_EQ(b->exitRate, 2147483648.0f);
@@ -274,9 +274,9 @@ TEST(HostSection, VirtualNodes) {
     /* Without a default row the first row covers every server host. */
     const hostInfoEnt *a = find(hc, "hostA"), *v = find(hc, "vn1");
     ASSERT_TRUE(a && v);
-    EXPECT_EQ(a->maxJobs, 3);
-    EXPECT_EQ(v->maxJobs, -1);
-    EXPECT_TRUE(v->attr & HOST_ATTR_VNODE);
+    EXPECT_EQ(a->hostMaxJobs, 3);
+    EXPECT_EQ(v->hostMaxJobs, -1);
+    EXPECT_TRUE(v->hostAttr & HOST_ATTR_VNODE);
 }
 
 TEST(HostSection, PlainReadKeepsNamesAsWritten) {
@@ -314,7 +314,7 @@ TEST(HostSection, SecondSectionMayNotRedefineDefault) {
     hostConf *hc = r.read(kHeader + "default 4 () ()\nEnd Host\n" + kHeader + "default 9 () ()\nEnd Host\n");
     ASSERT_NE(hc, nullptr);
     EXPECT_TRUE(log.has("Host name <default> multiply specified; ignoring line"));
-    EXPECT_EQ(find(hc, "hostA")->maxJobs, 4);
+    EXPECT_EQ(find(hc, "hostA")->hostMaxJobs, 4);
 }
 
 TEST(HostsConfFile, FileLevelChecks) {
@@ -378,28 +378,28 @@ TEST(HostPartition, Accepted) {
     hostConf *hc = r.read(kHosts + partition("p1", "all"));
     ASSERT_NE(hc, nullptr);
     ASSERT_EQ(hc->nHparts, 1);
-    EXPECT_STREQ(hc->hpartList[0].hostList, "all");
+    EXPECT_STREQ(hc->hpartList[0].partHosts, "all");
     EXPECT_STREQ(hc->hpartList[0].configHosts, "all");
     ASSERT_EQ(hc->hpartList[0].numUsers, 1);
     /* No USER_SHARES: one entry for "default" with one share. */
-    EXPECT_STREQ(hc->hpartList[0].users[0].user, "default");
-    EXPECT_EQ(hc->hpartList[0].users[0].v2, 1);
+    EXPECT_STREQ(hc->hpartList[0].partUsers[0].user, "default");
+    EXPECT_EQ(hc->hpartList[0].partUsers[0].shares, 1);
 
     hc = r.read(kHosts + partition("p1", "hostC") +
                 partition(std::string(59, 'x'), "hostA hostB", "[default, 3]"));
     ASSERT_NE(hc, nullptr);
     ASSERT_EQ(hc->nHparts, 2);
-    EXPECT_STREQ(hc->hpartList[0].hostList, "hostC");
-    std::string second = hc->hpartList[1].hostList;
+    EXPECT_STREQ(hc->hpartList[0].partHosts, "hostC");
+    std::string second = hc->hpartList[1].partHosts;
     EXPECT_TRUE(second == "hostA hostB" || second == "hostB hostA") << second;
-    EXPECT_EQ(hc->hpartList[1].users[0].v2, 3);
+    EXPECT_EQ(hc->hpartList[1].partUsers[0].shares, 3);
 
     /* The configured text is kept as written, before '~' exclusions. */
     hc = r.read(kHosts + partition("p1", "all ~hostC"));
     ASSERT_NE(hc, nullptr);
     ASSERT_EQ(hc->nHparts, 1);
     EXPECT_STREQ(hc->hpartList[0].configHosts, "all ~hostC");
-    EXPECT_EQ(std::string(hc->hpartList[0].hostList).find("hostC"), std::string::npos);
+    EXPECT_EQ(std::string(hc->hpartList[0].partHosts).find("hostC"), std::string::npos);
 }
 
 TEST(HostPartition, HostsOfAnAllPartitionAreTaken) {
@@ -482,7 +482,7 @@ TEST(HostSection, TypeAndModelRowsAreRemembered) {
     thresholdEntry t{};
     EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "aix", "power"), 2);
     EXPECT_STREQ(t.name, "power");
-    EXPECT_EQ(t.host.maxJobs, 5);
+    EXPECT_EQ(t.host.hostMaxJobs, 5);
     ASSERT_EQ(t.host.nIdx, 11);
     EXPECT_FLOAT_EQ(t.host.loadSched[1], 0.7f);
     free(t.name);
@@ -535,7 +535,7 @@ TEST(PredefinedThreshold, MergeKeepsValuesBehindMarkers) {
     thresholdEntry e{};
     e.name = (char *)"linux";
     initHostInfo(&e.host);
-    e.host.maxJobs = 4;
+    e.host.hostMaxJobs = 4;
     e.host.userJobLimit = 2;
     e.host.exitRate = 1.5f;
     e.host.nIdx = 3;
@@ -547,7 +547,7 @@ TEST(PredefinedThreshold, MergeKeepsValuesBehindMarkers) {
     thresholdEntry m{};
     m.name = (char *)"linux";
     initHostInfo(&m.host);
-    m.host.maxJobs = -2;
+    m.host.hostMaxJobs = -2;
     m.host.userJobLimit = 9;
     m.host.exitRate = -2.0f;
     m.host.nIdx = 3;
@@ -556,7 +556,7 @@ TEST(PredefinedThreshold, MergeKeepsValuesBehindMarkers) {
     ASSERT_EQ(predefinedThresholdTypeModel(&m, THRESH_MERGE, nullptr, nullptr), 0);
     thresholdEntry got{};
     ASSERT_EQ(predefinedThresholdTypeModel(&got, THRESH_FIND, "linux", nullptr), 0);
-    EXPECT_EQ(got.host.maxJobs, 4);
+    EXPECT_EQ(got.host.hostMaxJobs, 4);
     EXPECT_EQ(got.host.userJobLimit, 9);
     EXPECT_FLOAT_EQ(got.host.exitRate, 1.5f);
     EXPECT_FLOAT_EQ(got.host.loadSched[0], 1.0f);
@@ -571,7 +571,7 @@ TEST(PredefinedThreshold, MergeKeepsValuesBehindMarkers) {
     m.name = (char *)"aix";
     ASSERT_EQ(predefinedThresholdTypeModel(&m, THRESH_MERGE, nullptr, nullptr), 0);
     ASSERT_EQ(predefinedThresholdTypeModel(&got, THRESH_FIND, nullptr, "aix"), 1);
-    EXPECT_EQ(got.host.maxJobs, 2147483647);
+    EXPECT_EQ(got.host.hostMaxJobs, 2147483647);
     EXPECT_FLOAT_EQ(got.host.exitRate, 2147483648.0f);
     EXPECT_FLOAT_EQ(got.host.loadSched[0], 2147483648.0f);
     EXPECT_FLOAT_EQ(got.host.loadSched[2], -2147483648.0f);

@@ -78,4 +78,32 @@ TEST(CalendarsAndEvents, GatesRoundTripsAndStaticBuffers) {
     EXPECT_EQ(ra.nqsQueue, rb.nqsQueue);
 }
 
+/* The status reply: time and int first, then the seven texts in their wire
+ * order; a reply cut short leaves every buffer it did not reach empty. */
+TEST(CalendarsAndEvents, NqsStatusReplyOrderAndShortReply) {
+    char b1[65] = "a", b2[61] = "b", b4[513] = "c", b5[513] = "d", b6[61] = "e", b8[513] = "f", b9[513] = "g";
+    struct nqsStatusReply out = {b1, b2, 77, b4, b5, b6, 3, b8, b9};
+    TAVHeader v34 = hdrV(34);
+    EncBuf e;
+    ASSERT_TRUE(xdr_nqsStatusReply(&e.x, &out, &v34));
+    const std::vector<unsigned char> want = {
+        0, 0, 0, 77, 0, 0, 0, 3,                     /* time, int */
+        0, 0, 0, 1, 'a', 0, 0, 0, 0, 0, 0, 1, 'b', 0, 0, 0, /* 64, 60 */
+        0, 0, 0, 1, 'c', 0, 0, 0, 0, 0, 0, 1, 'd', 0, 0, 0, /* 512, 512 */
+        0, 0, 0, 1, 'g', 0, 0, 0, 0, 0, 0, 1, 'f', 0, 0, 0, /* 512 of v9, then of v8 */
+        0, 0, 0, 1, 'e', 0, 0, 0,                           /* 60 */
+    };
+    EXPECT_EQ(e.bytes(), want);
+
+    char c1[65] = "old", c2[61] = "old", c4[513] = "old", c5[513] = "old", c6[61] = "old", c8[513] = "old",
+         c9[513] = "old";
+    struct nqsStatusReply in = {c1, c2, 0, c4, c5, c6, 0, c8, c9};
+    DecBuf d(std::vector<unsigned char>(want.begin(), want.begin() + 28)); /* v4 without its text */
+    EXPECT_FALSE(xdr_nqsStatusReply(&d.x, &in, &v34));
+    EXPECT_STREQ(c1, "a");
+    EXPECT_STREQ(c2, "b");
+    for (const char *t : {(const char *)c4, (const char *)c5, (const char *)c6, (const char *)c8, (const char *)c9})
+        EXPECT_STREQ(t, "");
+}
+
 } // namespace

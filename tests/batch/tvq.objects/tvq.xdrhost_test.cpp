@@ -11,6 +11,7 @@
 
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -59,13 +60,13 @@ struct HostFix {
         h.busyStop = busyB.data();
         h.cpuFactor = 2.5f;
         h.userJobLimit = 3;
-        h.maxJobs = 8;
+        h.hostMaxJobs = 8;
         h.numJobs = 5;
         h.numRUN = 4;
         h.numSSUSP = 1;
         h.numUSUSP = 2;
         h.hStatus = 0x20;
-        h.attr = 16;
+        h.hostAttr = 16;
         h.mig = 30;
         h.chkpntSig = -2;
         h.loadFigures[4] = 9.5f;
@@ -128,8 +129,8 @@ TEST(HostInfo, VersionThreePeerHasNoLoadValuesNorFlags) {
     EXPECT_STREQ(h.hostName, "hA");
     EXPECT_STREQ(h.windows, "8:00-18:00");
     EXPECT_EQ(h.cpuFactor, 2.0f);
-    EXPECT_EQ(h.maxJobs, 8);
-    EXPECT_EQ(h.attr, 16);
+    EXPECT_EQ(h.hostMaxJobs, 8);
+    EXPECT_EQ(h.hostAttr, 16);
     EXPECT_EQ(h.mig, 30);
     EXPECT_EQ(h.busySched[0], 1);
     EXPECT_EQ(h.loadStop[0], 0.9f);
@@ -249,11 +250,36 @@ TEST(HostInfo, BrokenRepliesFailCleanly) {
     HostFix f(2);
     TAVHeader enc = hdrV(34);
     std::vector<unsigned char> whole = encodeReply(&f.h, 1, 2, enc, 1);
+    tqtest::LogCapture cap;
     for (size_t n = 0; n < whole.size(); n += 4) {
         hostDataReply r;
         std::vector<unsigned char> cut(whole.begin(), whole.begin() + (long)n);
         EXPECT_FALSE(decodeReply(cut, &r, enc)) << n;
     }
+    /* an entry cut inside a GPU record names the record by its index (the
+     * entry read by itself: a frame cut short is refused before its codec
+     * runs) */
+    const std::vector<unsigned char> body(whole.begin() + 16, whole.end() - 4);
+    for (size_t n = 0; n < body.size(); n += 4) {
+        char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
+        int bs[1], bst[1];
+        float ld[2], ls[2], lst[2], rl[2];
+        hostInfoEnt h;
+        memset(&h, 0, sizeof h);
+        h.hostName = name;
+        h.windows = windows;
+        h.busySched = bs;
+        h.busyStop = bst;
+        h.load = ld;
+        h.loadSched = ls;
+        h.loadStop = lst;
+        h.realLoad = rl;
+        int nIdx = 2;
+        DecBuf d(std::vector<unsigned char>(body.begin(), body.begin() + (long)n));
+        EXPECT_FALSE(xdr_hostInfoEnt(&d.x, &h, &enc, &nIdx)) << n;
+        xdr_tavfree((xdrFunc_t)(void *)xdr_hostInfoEnt, &h, &enc);
+    }
+    EXPECT_TRUE(cap.has("xdr_gpuHostData: xdr_gpuData() failed, gdata[1].")) << cap.text();
     for (int word : {0, 2}) {
         std::vector<unsigned char> b = whole;
         b[(size_t)word * 4] = 0x7f;

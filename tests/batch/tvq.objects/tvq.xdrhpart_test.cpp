@@ -29,11 +29,11 @@ TEST(HostPartitions, GoldenReplyDecodesAndEncodesAgain) {
     ASSERT_EQ(r.numHostParts, 1);
     const struct hostPartInfoEnt &p = r.hostParts[0];
     EXPECT_STREQ(p.hostPart, "hp1");
-    EXPECT_STREQ(p.hostList, "h1 h2");
+    EXPECT_STREQ(p.partHosts, "h1 h2");
     ASSERT_EQ(p.numUsers, 1);
-    const struct hostPartUserInfo &u = p.users[0];
+    const struct hostPartUserInfo &u = p.partUsers[0];
     EXPECT_STREQ(u.user, "u1");
-    EXPECT_EQ(u.v2, 10);
+    EXPECT_EQ(u.shares, 10);
     EXPECT_EQ(u.v4, 3);
     EXPECT_FLOAT_EQ(u.v3, 1.5f);
     EXPECT_EQ(u.v7, 0x100000002LL);

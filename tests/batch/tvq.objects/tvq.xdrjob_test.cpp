@@ -231,6 +231,27 @@ TEST(JobMessages, ReplyAlwaysAnnouncesItsLastInteger) {
     EXPECT_EQ(back.further, 0);
     EXPECT_EQ(d2.pos(), vec("extmsgreply_v34").size() - 4);
     release(xdr_jobExternalMsgReply, &back, &plain);
+
+    /* the bit alone decides, at any version */
+    struct {
+        int version, reserved0;
+        bool read;
+    } gates[] = {{20, 0x01, true}, {33, 0x01, true}, {35, 0x01, true}, {35, 0, false}, {20, 0, false}};
+    for (const auto &g : gates) {
+        SCOPED_TRACE(g.version);
+        SCOPED_TRACE(g.reserved0);
+        TAVHeader eh = hdrV(g.version);
+        EncBuf eg;
+        ASSERT_TRUE(xdr_jobExternalMsgReply(&eg.x, &r, &eh));
+        EXPECT_EQ(eh.reserved0 & 0x01, 0x01);
+        TAVHeader dh = hdrV(g.version, g.reserved0);
+        DecBuf dg(eg.bytes());
+        struct jobExternalMsgReply got = {};
+        ASSERT_TRUE(xdr_jobExternalMsgReply(&dg.x, &got, &dh));
+        EXPECT_EQ(got.further, g.read ? 9 : 0);
+        EXPECT_EQ(dg.pos(), eg.bytes().size() - (g.read ? 0 : 4));
+        release(xdr_jobExternalMsgReply, &got, &dh);
+    }
 }
 
 TEST(JobGroups, RequestAcrossVersions) {

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <syslog.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -164,14 +167,16 @@ TEST(LimitReference, AFailedDecodeLeavesNoCountWithoutItsArrays) {
 TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
     struct Limit_RL_RsrcUsage u;
     TAVHeader v24 = hdrV(24), v23 = hdrV(23);
+    /* an encoder answers a request: the version of that request (the
+     * process-wide client request header) gates the trailing integer */
+    clientReqHdr = v24;
     EXPECT_EQ(roundTrip(xdr_Limit_RL_RsrcUsage, vec("usage_v24"), v24, &u), vec("usage_v24"));
     ASSERT_EQ(u.num, 1);
     EXPECT_FLOAT_EQ(u.items[0].set->values[0].value.f, 2.5f);
     EXPECT_EQ(u.v3, 7);
-    /* a list encoded here decodes here: the version of the header it travels
-     * with gates the trailing integer on both sides */
     EncBuf e34;
     TAVHeader v34 = hdrV(34);
+    clientReqHdr = v34;
     ASSERT_TRUE(xdr_Limit_RL_RsrcUsage(&e34.x, &u, &v34));
     DecBuf d34(e34.bytes());
     struct Limit_RL_RsrcUsage again = {};
@@ -179,9 +184,15 @@ TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
     EXPECT_EQ(again.v3, 7);
     EXPECT_EQ(d34.pos(), e34.bytes().size());
     xdr_tavfree((xdrFunc_t)xdr_Limit_RL_RsrcUsage, &again, &v34);
-    /* version 23 and the _GB form carry none */
     std::vector<unsigned char> noTrail = vec("usage_v24");
     noTrail.resize(noTrail.size() - 4);
+    /* with no request served (the header still zero) none is written,
+     * whatever version the message itself carries */
+    memset(&clientReqHdr, 0, sizeof clientReqHdr);
+    EncBuf e0;
+    ASSERT_TRUE(xdr_Limit_RL_RsrcUsage(&e0.x, &u, &v34));
+    EXPECT_EQ(e0.bytes(), noTrail);
+    /* version 23 and the _GB form carry none */
     using UsageCodec = bool_t (*)(XDR *, struct Limit_RL_RsrcUsage *, TAVHeader *);
     struct {
         UsageCodec codec;
@@ -228,6 +239,19 @@ TEST(LimitValues, TypesAndRefusals) {
     EXPECT_FALSE(xdr_Limit_RsrcInfo(&e2.x, &nullString, &h));
     EXPECT_EQ(xdrsize_Limit_RL_ResourceSet(nullptr), 0);
     EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_Limit_RL_ResourceSet, nullptr, &h));
+}
+
+/* A size asked of a missing value or set is 0 and says so at the debug
+ * level, whatever the log class. */
+TEST(LimitValues, SizeOfAMissingEntryIsLogged) {
+    tqtest::LogCapture cap;
+    EXPECT_EQ(xdrsize_Limit_RsrcInfo(nullptr), 0);
+    EXPECT_EQ(xdrsize_Limit_RL_ResourceSet(nullptr), 0);
+    for (const char *line :
+         {"xdrsize_Core_RsrcInfo: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet: Input entry is NULL."}) {
+        EXPECT_TRUE(cap.has(line)) << cap.text();
+        EXPECT_EQ(cap.level(line), LOG_DEBUG);
+    }
 }
 
 TEST(LimitReply, ClusterInformationFromVersion15AndTheList) {

@@ -547,24 +547,30 @@ TEST(Gates, VersionAndFeatureBitTests) {
     EXPECT_EQ(e35.reserved0, 0);
 }
 
-TEST(WireForms, Long64LowWordFirstUnderBit80) {
-    TAVHeader h = hdrV(34, TVQ_HDRBIT_LONG64);
+TEST(WireForms, Long64LowWordFirst) {
     int64_t v = 0x100000002LL;
     EncBuf e;
-    ASSERT_TRUE(my_xdr_long(&e.x, &v, &h));
+    ASSERT_TRUE(my_xdr_long(&e.x, &v));
     EXPECT_EQ(e.bytes(), vec("long64_bit80"));
     int64_t back = 0;
     DecBuf b(vec("long64_bit80"));
-    ASSERT_TRUE(my_xdr_long(&b.x, &back, &h));
+    ASSERT_TRUE(my_xdr_long(&b.x, &back));
     EXPECT_EQ(back, v);
 
-    /* Without the bit one word; a value that does not fit is refused. */
-    TAVHeader h0 = hdrV(34);
-    EncBuf e1, e2;
-    int64_t small = -5;
-    ASSERT_TRUE(my_xdr_long(&e1.x, &small, &h0));
-    EXPECT_EQ(e1.bytes(), (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFB}));
-    EXPECT_FALSE(my_xdr_long(&e2.x, &v, &h0));
+    /* the high word joins the low one whole: no sign spreads from the low
+     * word, and a negative value keeps its sign */
+    int64_t neg = -5;
+    EncBuf e1;
+    ASSERT_TRUE(my_xdr_long(&e1.x, &neg));
+    EXPECT_EQ(e1.bytes(), (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF}));
+    DecBuf b1(std::vector<unsigned char>{0x80, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(my_xdr_long(&b1.x, &back));
+    EXPECT_EQ(back, 0x80000000LL);
+    DecBuf b2(e1.bytes());
+    ASSERT_TRUE(my_xdr_long(&b2.x, &back));
+    EXPECT_EQ(back, -5);
+    EXPECT_FALSE(my_xdr_long(nullptr, &back));
+    EXPECT_FALSE(my_xdr_long(&b2.x, nullptr));
 }
 
 TEST(WireForms, JobIdIndexWordReadFromVersion8) {

@@ -206,6 +206,38 @@ TEST(QueueInfo, VersionFourPeerGivesTheLaterFieldsTheirDefaults) {
     EXPECT_EQ(r.queues, nullptr);
 }
 
+/* An entry decoded by itself into a record that still holds texts: the
+ * fields an older peer does not send take their stated defaults, NULL for
+ * the administrator action and the factor list text. */
+TEST(QueueInfo, OlderEntryIntoAUsedRecordGetsNullDefaults) {
+    QueueFix f(1);
+    TAVHeader v12 = hdrV(12);
+    std::vector<unsigned char> b = encodeReply(&f.q, 1, 1, v12);
+    const std::vector<unsigned char> body(b.begin() + 16, b.end()); /* counts and frame skipped */
+    char name[QUEUE_NAMELEN + 1], hostSpecBuf[QUEUE_NAMELEN + 1], stale[] = "stale";
+    float sched[1], stop[1];
+    Q q;
+    memset(&q, 0, sizeof q);
+    q.queueName = name;
+    q.hostSpec = hostSpecBuf;
+    q.loadSched = sched;
+    q.loadStop = stop;
+    q.adminActionCmd = stale;
+    q.queueGrp = stale;
+    int nIdx = 1;
+    DecBuf d(body);
+    ASSERT_TRUE(xdr_queueInfoEnt(&d.x, &q, &v12, &nIdx));
+    EXPECT_EQ(q.adminActionCmd, nullptr);
+    EXPECT_EQ(q.queueGrp, nullptr);
+    EXPECT_STREQ(q.description, f.q.description);
+    xdr_tavfree((xdrFunc_t)(void *)xdr_queueInfoEnt, &q, &v12);
+    for (char *Q::*m : queueInfoTexts)
+        if (m != &Q::queueName && m != &Q::hostSpec) {
+            free(q.*m);
+            q.*m = nullptr;
+        }
+}
+
 TEST(QueueInfo, NewestVersionRoundTripsEveryField) {
     QueueFix f(3);
     TAVHeader h = hdrV(34, TVQ_HDRBIT_USEREXT | TVQ_HDRBIT_LONG64);

@@ -43,10 +43,10 @@ TEST(RsvExecCmd, NullIsOneWordAndValuesBelongToStartAndEnd) {
     struct rsvExecCmd *c = nullptr;
     ASSERT_TRUE(xdr_rsvExecCmd(&d.x, &c, &h));
     ASSERT_NE(c, nullptr);
-    EXPECT_STREQ(c->cmd, "c");
-    ASSERT_NE(c->actions[0].value, nullptr);
-    EXPECT_EQ(*c->actions[0].value, 5);
-    EXPECT_EQ(c->actions[1].value, nullptr);
+    EXPECT_STREQ(c->path, "c");
+    ASSERT_NE(c->events[0].arg, nullptr);
+    EXPECT_EQ(*c->events[0].arg, 5);
+    EXPECT_EQ(c->events[1].arg, nullptr);
     EncBuf again;
     ASSERT_TRUE(xdr_rsvExecCmd(&again.x, &c, &h));
     EXPECT_EQ(again.bytes(), vec("execcmd_two"));

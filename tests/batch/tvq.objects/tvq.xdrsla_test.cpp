@@ -218,6 +218,32 @@ TEST(ServiceClasses, ControlEntriesAndTheirExtensions) {
     EXPECT_EQ(tvqerrno, TVQE_XDR);
     EXPECT_EQ(count, 0);
 
+    /* two control entries for one class: the reply decodes, the later
+     * entry and its extension are the ones kept */
+    Wire twice;
+    writeClasses(twice, classes, 34);
+    twice.i32(2);
+    for (const char *ctl : {"first", "second"}) {
+        twice.str("a");
+        twice.str(ctl);
+        for (int i = 0; i < 3; i++)
+            twice.i32(i);
+        twice.str("t");
+    }
+    for (const char *text : {"ext1", "ext2"}) {
+        Wire e;
+        e.i32(1);
+        e.i32(2);
+        e.str(text);
+        twice.element(e);
+    }
+    twice.i32(0);
+    serviceClassInfoEnt *t = decode(twice.b, &count, h);
+    ASSERT_NE(t, nullptr) << tvqerrno;
+    EXPECT_STREQ(t[0].controlStr, "second");
+    EXPECT_STREQ(t[0].controlExt->text, "ext2");
+    EXPECT_EQ(t[1].control, nullptr);
+
     /* every cut before the pool part fails cleanly; without the pool
      * part the classes come back */
     for (size_t n = 4; n + 4 < w.b.size(); n += 4) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
+#include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
@@ -284,7 +285,9 @@ TEST(GlobalLimits, EntriesCarryANameAndAUsageList) {
     r.entryUsage = usage;
     TAVHeader h = hdrV(34);
     EncBuf e(1 << 14);
+    clientReqHdr = h; /* the encoder answers a request of this version */
     ASSERT_TRUE(xdr_globalLimitInfoReply(&e.x, &r, &h));
+    memset(&clientReqHdr, 0, sizeof clientReqHdr);
     EXPECT_GE(xdrsize_globalLimitInfoReply(&r), (int)e.bytes().size());
     DecBuf d(e.bytes());
     struct globalLimitInfoReply back = {};

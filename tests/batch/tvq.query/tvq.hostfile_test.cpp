@@ -132,14 +132,14 @@ TEST(HostFile, CopyUnderAnotherNameAndClusterOrder) {
     src.nIdx = 2;
     src.loadSched = src.loadStop = sched;
     src.hCtrlMsg = (char *)"down";
-    src.maxJobs = 4;
+    src.hostMaxJobs = 4;
     hostInfoEnt c = {};
     ASSERT_EQ(copyHostInfo(&c, &src, "groupX"), 0);
     EXPECT_STREQ(c.hostName, "groupX");
     EXPECT_NE(c.loadStop, src.loadStop);
     EXPECT_EQ(c.loadStop[1], 2.0f);
     EXPECT_STREQ(c.hCtrlMsg, "down");
-    EXPECT_EQ(c.maxJobs, 4);
+    EXPECT_EQ(c.hostMaxJobs, 4);
     free(c.hostName);
     free(c.loadSched);
     free(c.loadStop);

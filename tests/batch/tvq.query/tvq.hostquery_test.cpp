@@ -68,7 +68,7 @@ std::string hostReplyBody(const std::vector<FakeHostRec> &hosts, std::vector<str
         recs[i].busySched = busy[0];
         recs[i].busyStop = busy[1];
         recs[i].windows = windows;
-        recs[i].maxJobs = hosts[i].maxJobs;
+        recs[i].hostMaxJobs = hosts[i].maxJobs;
         recs[i].numJobs = hosts[i].numJobs;
         recs[i].cpuFactor = 1.0f;
         recs[i].hCtrlMsg = const_cast<char *>("");
@@ -249,7 +249,7 @@ TEST_F(HostQuery, TheGroupSummaryMergesHostsAndOutlivesTheReply) {
         EXPECT_EQ(s[i].numUnreach, want[i].unreach);
         EXPECT_EQ(s[i].numUnavail, want[i].unavail);
         EXPECT_EQ(s[i].numFull, 0);
-        EXPECT_EQ(s[i].hostInfo->maxJobs, want[i].maxJobs);
+        EXPECT_EQ(s[i].hostInfo->hostMaxJobs, want[i].maxJobs);
         EXPECT_EQ(s[i].hostInfo->numJobs, want[i].numJobs);
         EXPECT_EQ(s[i].hostInfo->hStatus, want[i].status);
         /* The copies are the caller's to read after the reply is gone. */

@@ -224,14 +224,14 @@ TEST(RecordCopies, HostAndQueueRecords) {
     h.nIdx = 2;
     h.busySched = h.busyStop = busy;
     h.load = h.loadSched = h.loadStop = h.realLoad = loads;
-    h.maxJobs = 8;
+    h.hostMaxJobs = 8;
     h.chkpntSig = -2;
     h.exitRate = 1.5f;
     hostInfoEnt c = {};
     EXPECT_EQ(copyHostInfoEnt(&c, &h), 0);
     EXPECT_STREQ(c.hostName, "hostA");
     EXPECT_STREQ(c.windows, "");
-    EXPECT_EQ(c.maxJobs, 8);
+    EXPECT_EQ(c.hostMaxJobs, 8);
     EXPECT_EQ(c.chkpntSig, 0);
     EXPECT_EQ(c.exitRate, 1.5f);
     EXPECT_EQ(c.realLoad[1], 2.0f);

@@ -36,16 +36,16 @@ TEST(RsvExecOption, AcceptedTextsGiveTheirEventsAndCommand) {
         int rc = tvq_parseRsvExecOption(c.text, &cmd);
         ASSERT_EQ(rc, 0) << c.text;
         ASSERT_NE(cmd, nullptr);
-        EXPECT_STREQ(cmd->cmd, c.path) << c.text;
-        ASSERT_EQ(cmd->numActions, (int)c.events.size()) << c.text;
+        EXPECT_STREQ(cmd->path, c.path) << c.text;
+        ASSERT_EQ(cmd->nEvents, (int)c.events.size()) << c.text;
         for (size_t i = 0; i < c.events.size(); i++) {
-            EXPECT_EQ(cmd->actions[i].event, c.events[i].type) << c.text << " #" << i;
-            EXPECT_EQ(cmd->actions[i].flag, c.events[i].hasArg ? 1 : 0) << c.text << " #" << i;
+            EXPECT_EQ(cmd->events[i].type, c.events[i].type) << c.text << " #" << i;
+            EXPECT_EQ(cmd->events[i].hasArg, c.events[i].hasArg ? 1 : 0) << c.text << " #" << i;
             if (c.events[i].hasArg) {
-                ASSERT_NE(cmd->actions[i].value, nullptr);
-                EXPECT_EQ(*cmd->actions[i].value, c.events[i].arg) << c.text;
+                ASSERT_NE(cmd->events[i].arg, nullptr);
+                EXPECT_EQ(*cmd->events[i].arg, c.events[i].arg) << c.text;
             } else {
-                EXPECT_EQ(cmd->actions[i].value, nullptr);
+                EXPECT_EQ(cmd->events[i].arg, nullptr);
             }
         }
         EXPECT_EQ(tvq_freeRsvExecCmd(&cmd), 0);
@@ -92,7 +92,7 @@ TEST(RsvExecOption, OutPointerRulesAndNullText) {
     struct rsvExecCmd *held = cmd;
     EXPECT_EQ(tvq_parseRsvExecOption("post=y", &cmd), 53);
     EXPECT_EQ(cmd, held);
-    EXPECT_STREQ(cmd->cmd, "x");
+    EXPECT_STREQ(cmd->path, "x");
     /* the error number is returned, not left in tvqerrno */
     tvqerrno = 0;
     struct rsvExecCmd *other = nullptr;
@@ -106,25 +106,25 @@ TEST(RsvExecOption, CopyIsDeepAndBadEventTypesAreRefused) {
     ASSERT_EQ(tvq_parseRsvExecOption("pre[shift=7],post=/bin/n", &cmd), 0);
     struct rsvExecCmd *dup = tvq_dupRsvExecCmd(cmd);
     ASSERT_NE(dup, nullptr);
-    EXPECT_NE(dup->cmd, cmd->cmd);
-    EXPECT_STREQ(dup->cmd, "/bin/n");
-    ASSERT_EQ(dup->numActions, 2);
-    ASSERT_NE(dup->actions[0].value, cmd->actions[0].value);
-    EXPECT_EQ(*dup->actions[0].value, 7);
-    EXPECT_EQ(dup->actions[1].flag, 0);
-    EXPECT_EQ(dup->actions[1].value, nullptr);
+    EXPECT_NE(dup->path, cmd->path);
+    EXPECT_STREQ(dup->path, "/bin/n");
+    ASSERT_EQ(dup->nEvents, 2);
+    ASSERT_NE(dup->events[0].arg, cmd->events[0].arg);
+    EXPECT_EQ(*dup->events[0].arg, 7);
+    EXPECT_EQ(dup->events[1].hasArg, 0);
+    EXPECT_EQ(dup->events[1].arg, nullptr);
     EXPECT_EQ(tvq_dupRsvExecCmd(nullptr), nullptr);
 
     /* an entry with a shift must be a pre or post event */
-    cmd->actions[1].event = 3;
-    cmd->actions[1].flag = 1;
-    cmd->actions[1].value = (int *)malloc(sizeof(int));
+    cmd->events[1].type = 3;
+    cmd->events[1].hasArg = 1;
+    cmd->events[1].arg = (int *)malloc(sizeof(int));
     tvqerrno = 0;
     EXPECT_EQ(tvq_dupRsvExecCmd(cmd), nullptr);
     EXPECT_EQ(tvqerrno, 307);
     EXPECT_EQ(tvq_freeRsvExecCmd(&cmd), -1);
     EXPECT_NE(cmd, nullptr);
-    cmd->actions[1].event = 2;
+    cmd->events[1].type = 2;
     EXPECT_EQ(tvq_freeRsvExecCmd(&cmd), 0);
     EXPECT_EQ(cmd, nullptr);
     EXPECT_EQ(tvq_freeRsvExecCmd(&dup), 0);
