@@ -75,17 +75,26 @@ bool putDefault(char **field, const char *value) {
     return true;
 }
 
+/* The fillers write the directory, the command and the spooled file names
+ * into fixed buffers of 4 KB each.  A job of a pack is built in these and
+ * keeps copies of the texts' own length: a pack held in one request has
+ * every job built at once, and 16 KB of mostly empty buffers per job
+ * would outweigh the request itself several times over. */
+struct BuildBuffers {
+    char spool[2][TVQ_SPOOL_NAME_LEN];
+    char cwd[TVQ_SUB_CWD_LEN];
+    char cmd[TVQ_SUB_CWD_LEN];
+};
+BuildBuffers scratch;
+
 struct PackJob {
-    /* The name buffers are only ever read as texts: clearing their first
-     * bytes spares zeroing 12 KB per line of a pack. */
-    PackJob() { spool[0][0] = spool[1][0] = cwd[0] = '\0'; }
     struct submit *sub = nullptr;
     struct submit kept = {}; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
-    char spool[2][TVQ_SPOOL_NAME_LEN];
-    char cwd[TVQ_SUB_CWD_LEN];
+    char *spool[2] = {nullptr, nullptr}; /* spooled file names, null when none */
+    char *cwd = nullptr;
     char *cmdBuf = nullptr;
     char *resBuf = nullptr;
     char *keptExtsched = nullptr;
@@ -179,7 +188,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         return -1;
     }
 
-    req->cwd = job.cwd;
+    req->cwd = scratch.cwd;
     setUnixGroupOnce();
     if (enableXsendall) makeCleanToRunXsend();
     if (getUserInfo(req, sub) < 0) {
@@ -212,7 +221,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     }
     free(local.badJobName);
     local.badJobName = nullptr;
-    req->cwd = job.cwd;
+    req->cwd = scratch.cwd;
 
     if (!packAuthed) {
         if (authTicketTokens_(&packAuth, &req->afsTokens, nullptr, nullptr) < 0) {
@@ -236,15 +245,11 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         }
         req->resReq = job.resBuf;
     }
-    job.cmdBuf = static_cast<char *>(calloc(TVQ_SUB_CWD_LEN, 1));
-    if (job.cmdBuf == nullptr) {
-        tvqerrno = TVQE_NO_MEM;
-        return -1;
-    }
-    req->command = job.cmdBuf;
+    memset(scratch.cmd, 0, sizeof scratch.cmd);
+    req->command = scratch.cmd;
     /* The filler writes a bad host-file line into a reply; the pack has
      * none of its own, so a local one takes it. */
-    if (getOtherParams(sub, req, &local, &packAuth, job.spool) < 0) {
+    if (getOtherParams(sub, req, &local, &packAuth, scratch.spool) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getOtherParams() failed, tvqerrno=%d tqerrno=%d errno=%d", kPackFn,
                   tvqerrno, tqerrno, errno);
         free(local.badJobName);
@@ -264,6 +269,9 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         tq_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, tvqerrno=%d", kPackFn, tvqerrno);
         return -1;
     }
+    /* The job file is built in room for its longest form. */
+    if (job.jf.data != nullptr && job.jf.len > 0)
+        if (char *fit = static_cast<char *>(realloc(job.jf.data, (size_t)job.jf.len))) job.jf.data = fit;
     if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
     req->submitExt = sub->submitExt;
     req->jobFileData = job.jf.data;
@@ -273,6 +281,34 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     req->tgtLen = job.tgt.len;
     req->tgtData = job.tgt.data;
     return 0;
+}
+
+/* Moves what the build left in the shared buffers into texts of the job's
+ * own, and points its request at them.  Done after every build, failed
+ * ones too: a file spooled before the failure is still to be removed.
+ * False when a copy could not be made (a spooled name is kept all the
+ * same when possible). */
+bool keepBuiltTexts(PackJob &job) {
+    bool ok = true;
+    auto own = [&](const char *text, char **into) {
+        *into = strdup(text);
+        if (*into == nullptr) ok = false;
+    };
+    for (int i = 0; i < 2; i++)
+        if (scratch.spool[i][0] != '\0') own(scratch.spool[i], &job.spool[i]);
+    struct submitReq *req = job.req;
+    if (req == nullptr) return ok;
+    static char none[] = "";
+    auto repoint = [&](char *&field, const char *buffer, char *copy) {
+        if (field == buffer) field = copy != nullptr ? copy : none;
+    };
+    if (req->cwd == scratch.cwd) own(scratch.cwd, &job.cwd);
+    repoint(req->cwd, scratch.cwd, job.cwd);
+    if (req->command == scratch.cmd) own(scratch.cmd, &job.cmdBuf);
+    repoint(req->command, scratch.cmd, job.cmdBuf);
+    repoint(req->inFileSpool, scratch.spool[0], job.spool[0]);
+    repoint(req->commandSpool, scratch.spool[1], job.spool[1]);
+    return ok;
 }
 
 void unseal(PackJob &job) {
@@ -423,8 +459,14 @@ void giveRecordBack(PackJob &job) {
 
 void freeJob(PackJob &job) {
     if (!job.accepted)
-        for (auto &name : job.spool)
-            if (name[0] != '\0') (void)subRemoveSpooled(name);
+        for (char *name : job.spool)
+            if (name != nullptr) (void)subRemoveSpooled(name);
+    for (char *&name : job.spool) {
+        free(name);
+        name = nullptr;
+    }
+    free(job.cwd);
+    job.cwd = nullptr;
     free(job.jf.data);
     job.jf.data = nullptr;
     free(job.tgt.data);
@@ -486,7 +528,13 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
         built = i + 1;
-        if (buildJob(job, &envNames) == 0) continue;
+        scratch.spool[0][0] = scratch.spool[1][0] = scratch.cwd[0] = '\0';
+        int buildRc = buildJob(job, &envNames);
+        if (!keepBuiltTexts(job) && buildRc == 0) {
+            tvqerrno = TVQE_NO_MEM;
+            buildRc = -1;
+        }
+        if (buildRc == 0) continue;
         job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
         tvqerrno = TVQE_BAD_ARG;
         clearXsendEnvs(&envNames);
