@@ -11,6 +11,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,65 +320,159 @@ void unseal(PackJob &job) {
     job.sealed = false;
 }
 
-/* Sends every built job in one request.  0 with *reply filled (sent holds
- * the job indexes in the order sent); -1 with tvqerrno set. */
-int send_pack_batch(std::vector<PackJob> &jobs, std::vector<int> &sent, struct packSubmitHubReply *reply) {
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kSendFn);
-    long total = 0;
-    bool stop = false;
-    for (size_t i = 0; i < jobs.size() && !stop; i++) {
-        PackJob &job = jobs[i];
-        if (job.req == nullptr || job.buildErr != 0) continue;
-        if (tvqCommIntegrityCheck) {
-            job.keptExtsched = job.req->extsched;
-            if (sealSubmitReq(job.req, &packAuth) < 0) {
-                job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
-                tvqerrno = TVQE_BAD_ARG;
-                if (!skipErrorLine) stop = true;
-                continue;
-            }
-            job.sealed = true;
+/* What a job's request holds of its own: once the job is encoded only its
+ * record, its spooled names and its outcome are still needed. */
+void releaseRequest(PackJob &job) {
+    free(job.jf.data);
+    job.jf.data = nullptr;
+    free(job.tgt.data);
+    job.tgt.data = nullptr;
+    struct submitReq *req = job.req;
+    if (req != nullptr) {
+        if (req->options3 & SUB3_JOB_REQUEUE) {
+            free(req->requeueEValues);
+            free(req->requeue.reqValues);
         }
-        dropNewlines(job.req->cwd);
-        dropNewlines(job.req->subcwd);
-        total += (long)xdrSubReqSize(job.req) + (long)xdrIdVarStrSubSize(job.req) + 4;
-        sent.push_back((int)i);
+        free(req->subcwd);
+        free(req->dataGrp);
+        if (req->resReq != job.resBuf) free(req->resReq);
+        free(req->allocHostfilePath);
+        freeAllocHostInfo(&req->allocHosts);
+        free(req);
+        job.req = nullptr;
     }
-    auto unsealAll = [&] {
-        for (int i : sent)
-            unseal(jobs[(size_t)i]);
-    };
-    if (sent.empty()) return 0;
+    free(job.resBuf);
+    job.resBuf = nullptr;
+    free(job.cmdBuf);
+    job.cmdBuf = nullptr;
+    free(job.cwd);
+    job.cwd = nullptr;
+}
 
-    long size = total + 4 + (long)xdr_tavAuthSize(&packAuth);
-    char *buf = size > 0 && size < 0x7fffffff ? static_cast<char *>(malloc((size_t)size)) : nullptr;
-    if (buf == nullptr) {
-        tq_syslog(LOG_DEBUG, "%s: request_buf malloc (%d) failed: %m", kSendFn, (int)size);
-        tvqerrno = TVQE_NO_MEM;
-        unsealAll();
+/* The request of the pack, encoded job by job as each is built, so that a
+ * pack held in one request never has every job's request and job file
+ * alive next to their encoding.  The header, the authentication record
+ * and the job count are written last, over the room kept in front. */
+struct PackRequest {
+    ~PackRequest() { free(buf); }
+    char *buf = nullptr;
+    u_int size = 0;
+    u_int end = 0;   /* past the last job encoded; 0 before the first */
+    int failed = 0;  /* the request's batch error once it cannot be sent */
+    bool stop = false; /* a job could not be sealed: the later ones stay out */
+    bool sealFailed = false;
+    TAVHeader hdr;
+    XDR x;
+};
+
+bool_t encodeJob(XDR *xdrs, void *req, TAVHeader *hdr) {
+    return xdr_submitReq(xdrs, static_cast<struct submitReq *>(req), hdr);
+}
+
+/* Room for need more bytes past the end.  A large buffer is grown by
+ * realloc, which moves its pages rather than copying them. */
+bool reserve(PackRequest &r, long need) {
+    long want = (long)r.end + need;
+    if (want <= (long)r.size) return true;
+    long grown = std::max<long>(want, 2L * r.size);
+    if (grown < 65536) grown = 65536;
+    if (grown >= 0x7fffffff) grown = want;
+    char *nb = want < 0x7fffffff ? static_cast<char *>(realloc(r.buf, (size_t)grown)) : nullptr;
+    if (nb == nullptr) {
+        tq_syslog(LOG_DEBUG, "%s: request_buf malloc (%d) failed: %m", kSendFn, (int)want);
+        return false;
+    }
+    r.buf = nb;
+    r.size = (u_int)grown;
+    xdrmem_create(&r.x, r.buf, r.size, XDR_ENCODE);
+    return xdr_setpos(&r.x, r.end);
+}
+
+/* Writes the header, the authentication record and the job count in
+ * front of the jobs encoded. */
+struct PackFront {
+    PackRequest *r;
+    int num;
+};
+
+bool_t encodeFront(XDR *xdrs, void *p, TAVHeader *) {
+    auto *f = static_cast<PackFront *>(p);
+    return xdr_int(xdrs, &f->num) && xdr_setpos(xdrs, f->r->end);
+}
+
+/* Seals and encodes a built job into the request and lets go of its
+ * request (sent holds the job indexes in the order encoded). */
+void addToRequest(PackRequest &r, std::vector<PackJob> &jobs, size_t i, std::vector<int> &sent) {
+    PackJob &job = jobs[i];
+    if (r.stop || job.req == nullptr || job.buildErr != 0) return;
+    if (tvqCommIntegrityCheck) {
+        job.keptExtsched = job.req->extsched;
+        if (sealSubmitReq(job.req, &packAuth) < 0) {
+            job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            tvqerrno = TVQE_BAD_ARG;
+            r.sealFailed = true;
+            if (!skipErrorLine) r.stop = true;
+            return;
+        }
+        job.sealed = true;
+    }
+    dropNewlines(job.req->cwd);
+    dropNewlines(job.req->subcwd);
+    sent.push_back((int)i);
+    if (r.failed == 0) {
+        if (r.end == 0) {
+            /* The front is as long as the header, the authentication
+             * record and the count: those are known from the first job on. */
+            initTAVHeader_(&r.hdr);
+            r.hdr.opCode = 134;
+            r.hdr.version = TAV_HDR_VERSION;
+            u_int h = (u_int)getTavHeaderLen();
+            int zero = 0;
+            if (!reserve(r, (long)h + 4 + (long)xdr_tavAuthSize(&packAuth)))
+                r.failed = TVQE_NO_MEM;
+            else if (!xdr_setpos(&r.x, h) || !xdr_tavAuth(&r.x, &packAuth, &r.hdr) || !xdr_int(&r.x, &zero))
+                r.failed = TVQE_XDR;
+            else
+                r.end = xdr_getpos(&r.x);
+        }
+    }
+    if (r.failed == 0) {
+        long need = (long)xdrSubReqSize(job.req) + (long)xdrIdVarStrSubSize(job.req) + 4;
+        if (!reserve(r, need))
+            r.failed = TVQE_NO_MEM;
+        else if (!xdr_arrayElement(&r.x, job.req, &r.hdr, encodeJob, nullptr))
+            r.failed = TVQE_XDR;
+        else
+            r.end = xdr_getpos(&r.x);
+    }
+    unseal(job);
+    releaseRequest(job);
+}
+
+/* Sends the request of the jobs encoded.  0 with *reply filled; -1 with
+ * tvqerrno set. */
+int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSubmitHubReply *reply) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kSendFn);
+    if (sent.empty()) return 0;
+    if (r.failed != 0) {
+        tvqerrno = r.failed;
         return -1;
     }
-    std::vector<struct submitReq *> reqs;
-    for (int i : sent)
-        reqs.push_back(jobs[(size_t)i].req);
-    struct packSubmitReq pack = {(int)reqs.size(), reqs.data()};
+    PackFront front = {&r, (int)sent.size()};
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, (u_int)size, XDR_ENCODE);
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    hdr.opCode = 134;
-    bool ok = xdr_encodeMsg(&xdrs, &pack, &hdr, (xdrFunc_t)xdr_packSubmitReq, 0, &packAuth);
-    unsealAll();
+    xdrmem_create(&xdrs, r.buf, r.size, XDR_ENCODE);
+    bool ok = xdr_encodeMsg(&xdrs, &front, &r.hdr, (xdrFunc_t)encodeFront, 0, &packAuth);
     if (!ok) {
         xdr_destroy(&xdrs);
-        free(buf);
         tvqerrno = TVQE_XDR;
         return -1;
     }
+    TAVHeader hdr = r.hdr;
     char *body = nullptr;
-    int cc = callmaster(nullptr, buf, (int)xdr_getpos(&xdrs), &body, &hdr, nullptr, nullptr, nullptr);
+    int cc = callmaster(nullptr, r.buf, (int)xdr_getpos(&xdrs), &body, &hdr, nullptr, nullptr, nullptr);
     xdr_destroy(&xdrs);
-    free(buf);
+    free(r.buf);
+    r.buf = nullptr;
     if (cc < 0) {
         tq_syslog(LOG_DEBUG, "%s: callmaster() failed; cc=%d", kSendFn, cc);
         return -1;
@@ -465,28 +560,7 @@ void freeJob(PackJob &job) {
         free(name);
         name = nullptr;
     }
-    free(job.cwd);
-    job.cwd = nullptr;
-    free(job.jf.data);
-    job.jf.data = nullptr;
-    free(job.tgt.data);
-    job.tgt.data = nullptr;
-    struct submitReq *req = job.req;
-    if (req != nullptr) {
-        if (req->options3 & SUB3_JOB_REQUEUE) {
-            free(req->requeueEValues);
-            free(req->requeue.reqValues);
-        }
-        free(req->subcwd);
-        free(req->dataGrp);
-        if (req->resReq != job.resBuf) free(req->resReq);
-        free(req->allocHostfilePath);
-        freeAllocHostInfo(&req->allocHosts);
-        free(req);
-        job.req = nullptr;
-    }
-    free(job.resBuf);
-    free(job.cmdBuf);
+    releaseRequest(job);
     giveRecordBack(job);
 }
 
@@ -521,6 +595,8 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     }
     size_t built = 0;
     LIST_T *envNames = nullptr;
+    PackRequest request;
+    std::vector<int> sent;
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];
@@ -534,18 +610,21 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             tvqerrno = TVQE_NO_MEM;
             buildRc = -1;
         }
-        if (buildRc == 0) continue;
+        if (buildRc == 0) {
+            addToRequest(request, jobs, i, sent);
+            continue;
+        }
         job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
         tvqerrno = TVQE_BAD_ARG;
         clearXsendEnvs(&envNames);
         if (!skipErrorLine) break;
     }
     jobs.resize(built);
+    if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
 
-    std::vector<int> sent;
     struct packSubmitHubReply hub = {};
     int rc = 1;
-    int sendRc = send_pack_batch(jobs, sent, &hub);
+    int sendRc = send_pack_batch(request, sent, &hub);
     struct PostEntry {
         size_t job;
         int err;
