@@ -88,9 +88,34 @@ struct BuildBuffers {
 };
 BuildBuffers scratch;
 
+/* What the clean-up puts back into the caller's record: its texts, host
+ * and cluster lists and option words as they came (a pack holds one of
+ * these per job, so not a whole copy of the record). */
+struct KeptRecord {
+    static constexpr size_t kTexts = sizeof subOwnedStrings / sizeof subOwnedStrings[0];
+    void take(const struct submit &s) {
+        for (size_t i = 0; i < kTexts; i++)
+            texts[i] = s.*subOwnedStrings[i];
+        askedHosts = s.askedHosts;
+        numAskedHosts = s.numAskedHosts;
+        askedClusters = s.askedClusters;
+        numAskedClusters = s.numAskedClusters;
+        options[0] = s.options, options[1] = s.options2, options[2] = s.options3, options[3] = s.options4;
+        delOptions[0] = s.delOptions, delOptions[1] = s.delOptions2, delOptions[2] = s.delOptions3,
+        delOptions[3] = s.delOptions4;
+    }
+    char *texts[kTexts] = {};
+    decltype(submit::askedHosts) askedHosts = nullptr;
+    decltype(submit::numAskedHosts) numAskedHosts = 0;
+    decltype(submit::askedClusters) askedClusters = nullptr;
+    decltype(submit::numAskedClusters) numAskedClusters = 0;
+    decltype(submit::options) options[4] = {};
+    decltype(submit::delOptions) delOptions[4] = {};
+};
+
 struct PackJob {
     struct submit *sub = nullptr;
-    struct submit kept = {}; /* the caller's record as it came */
+    KeptRecord kept; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
@@ -270,9 +295,6 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         tq_syslog(LOG_DEBUG, "%s: createJobInfoFile() failed, tvqerrno=%d", kPackFn, tvqerrno);
         return -1;
     }
-    /* The job file is built in room for its longest form. */
-    if (job.jf.data != nullptr && job.jf.len > 0)
-        if (char *fit = static_cast<char *>(realloc(job.jf.data, (size_t)job.jf.len))) job.jf.data = fit;
     if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
     req->submitExt = sub->submitExt;
     req->jobFileData = job.jf.data;
@@ -531,25 +553,27 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
 void giveRecordBack(PackJob &job) {
     struct submit *s = job.sub;
     if (s == nullptr) return;
-    for (char *submit::*m : subOwnedStrings)
-        if (s->*m != job.kept.*m) {
+    for (size_t i = 0; i < KeptRecord::kTexts; i++) {
+        char *submit::*m = subOwnedStrings[i];
+        if (s->*m != job.kept.texts[i]) {
             free(s->*m);
-            s->*m = job.kept.*m;
+            s->*m = job.kept.texts[i];
         }
+    }
     /* Host and cluster lists the modify file gave live in the library's
      * storage; the caller frees its own. */
     s->askedHosts = job.kept.askedHosts;
     s->numAskedHosts = job.kept.numAskedHosts;
     s->askedClusters = job.kept.askedClusters;
     s->numAskedClusters = job.kept.numAskedClusters;
-    s->options = job.kept.options;
-    s->options2 = job.kept.options2;
-    s->options3 = job.kept.options3;
-    s->options4 = job.kept.options4;
-    s->delOptions = job.kept.delOptions;
-    s->delOptions2 = job.kept.delOptions2;
-    s->delOptions3 = job.kept.delOptions3;
-    s->delOptions4 = job.kept.delOptions4;
+    s->options = job.kept.options[0];
+    s->options2 = job.kept.options[1];
+    s->options3 = job.kept.options[2];
+    s->options4 = job.kept.options[3];
+    s->delOptions = job.kept.delOptions[0];
+    s->delOptions2 = job.kept.delOptions[1];
+    s->delOptions3 = job.kept.delOptions[2];
+    s->delOptions4 = job.kept.delOptions[3];
 }
 
 void freeJob(PackJob &job) {
@@ -600,7 +624,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];
-        job.kept = *job.sub;
+        job.kept.take(*job.sub);
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
         built = i + 1;
