@@ -149,6 +149,38 @@ row "jsend -pack" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(u
 printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1" "$packn" "" \
   "$(echo "($prss - $onerss) / $packn" | bc -l)"
 
+# The same pack file in one request (a site whose TVQ_MAX_PACK_JOBS holds
+# the whole file): every job is built before the one request goes, so its
+# peak per job is bounded below by that job's share of the encoded request,
+# which the stand-in master reports as the bytes it read.
+sed -i "s/^TVQ_MAX_PACK_JOBS=.*/TVQ_MAX_PACK_JOBS=$packn/" "$work/conf/tav.conf"
+pack 1
+onecpu=$pcpu
+onerss=$prss
+pack "$packn"
+pcpus=
+pmax=0
+for _ in $(seq 1 "$(( (lruns + 1) / 2 ))"); do
+  pack "$packn"
+  pcpus+="$pcpu"$'\n'
+  [ "$prss" -gt "$pmax" ] && pmax=$prss
+done
+pcpu=$(printf '%s' "$pcpus" | median)
+prss=$pmax
+# The bytes jsend sends (under strace, the request's writes to the master
+# and the few small look-ups before it), per job.
+reqbytes=0
+if command -v strace >/dev/null; then
+  TAV_ENVDIR=$work/conf strace -f -e trace=write,writev,sendto,sendmsg -o "$work/pack.strace" \
+    "$build/jsend" -pack "$work/pack" >/dev/null 2>&1 || true
+  reqbytes=$(awk '$2 !~ /^(write|writev)\((1|2),/ && /\) = [0-9]+$/ { n += $NF } END { print n / '"$packn"' }' \
+    "$work/pack.strace")
+fi
+row "jsend -pack, one request" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(us_per "$onecpu" 1)" "$onerss"
+printf '%-44s %9s %13s %9.2f kB   %-14s %8s %11.2f kB\n' "jsend -pack, one request, peak RSS per job" "$packn" "" \
+  "$(echo "($prss - $onerss) / $packn" | bc -l)" "request/job" "" "$(echo "$reqbytes / 1024" | bc -l)"
+sed -i "s/^TVQ_MAX_PACK_JOBS=.*/TVQ_MAX_PACK_JOBS=300/" "$work/conf/tav.conf"
+
 # The start of a command with the cluster hosts file every start reads: a
 # listing of three jobs with HOSTS hosts of two names each beside the same
 # listing with an empty hosts file, by turns.

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,17 +76,51 @@ bool putDefault(char **field, const char *value) {
     return true;
 }
 
+/* The fillers write the directory, the command and the spooled file names
+ * into fixed buffers of 4 KB each.  A job of a pack is built in these and
+ * keeps copies of the texts' own length: a pack held in one request has
+ * every job built at once, and 16 KB of mostly empty buffers per job
+ * would outweigh the request itself several times over. */
+struct BuildBuffers {
+    char spool[2][TVQ_SPOOL_NAME_LEN];
+    char cwd[TVQ_SUB_CWD_LEN];
+    char cmd[TVQ_SUB_CWD_LEN];
+};
+BuildBuffers scratch;
+
+/* What the clean-up puts back into the caller's record: its texts, host
+ * and cluster lists and option words as they came (a pack holds one of
+ * these per job, so not a whole copy of the record). */
+struct KeptRecord {
+    static constexpr size_t kTexts = sizeof subOwnedStrings / sizeof subOwnedStrings[0];
+    void take(const struct submit &s) {
+        for (size_t i = 0; i < kTexts; i++)
+            texts[i] = s.*subOwnedStrings[i];
+        askedHosts = s.askedHosts;
+        numAskedHosts = s.numAskedHosts;
+        askedClusters = s.askedClusters;
+        numAskedClusters = s.numAskedClusters;
+        options[0] = s.options, options[1] = s.options2, options[2] = s.options3, options[3] = s.options4;
+        delOptions[0] = s.delOptions, delOptions[1] = s.delOptions2, delOptions[2] = s.delOptions3,
+        delOptions[3] = s.delOptions4;
+    }
+    char *texts[kTexts] = {};
+    decltype(submit::askedHosts) askedHosts = nullptr;
+    decltype(submit::numAskedHosts) numAskedHosts = 0;
+    decltype(submit::askedClusters) askedClusters = nullptr;
+    decltype(submit::numAskedClusters) numAskedClusters = 0;
+    decltype(submit::options) options[4] = {};
+    decltype(submit::delOptions) delOptions[4] = {};
+};
+
 struct PackJob {
-    /* The name buffers are only ever read as texts: clearing their first
-     * bytes spares zeroing 12 KB per line of a pack. */
-    PackJob() { spool[0][0] = spool[1][0] = cwd[0] = '\0'; }
     struct submit *sub = nullptr;
-    struct submit kept = {}; /* the caller's record as it came */
+    KeptRecord kept; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
-    char spool[2][TVQ_SPOOL_NAME_LEN];
-    char cwd[TVQ_SUB_CWD_LEN];
+    char *spool[2] = {nullptr, nullptr}; /* spooled file names, null when none */
+    char *cwd = nullptr;
     char *cmdBuf = nullptr;
     char *resBuf = nullptr;
     char *keptExtsched = nullptr;
@@ -179,7 +214,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         return -1;
     }
 
-    req->cwd = job.cwd;
+    req->cwd = scratch.cwd;
     setUnixGroupOnce();
     if (enableXsendall) makeCleanToRunXsend();
     if (getUserInfo(req, sub) < 0) {
@@ -212,7 +247,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     }
     free(local.badJobName);
     local.badJobName = nullptr;
-    req->cwd = job.cwd;
+    req->cwd = scratch.cwd;
 
     if (!packAuthed) {
         if (authTicketTokens_(&packAuth, &req->afsTokens, nullptr, nullptr) < 0) {
@@ -236,15 +271,11 @@ int buildJob(PackJob &job, LIST_T **envNames) {
         }
         req->resReq = job.resBuf;
     }
-    job.cmdBuf = static_cast<char *>(calloc(TVQ_SUB_CWD_LEN, 1));
-    if (job.cmdBuf == nullptr) {
-        tvqerrno = TVQE_NO_MEM;
-        return -1;
-    }
-    req->command = job.cmdBuf;
+    memset(scratch.cmd, 0, sizeof scratch.cmd);
+    req->command = scratch.cmd;
     /* The filler writes a bad host-file line into a reply; the pack has
      * none of its own, so a local one takes it. */
-    if (getOtherParams(sub, req, &local, &packAuth, job.spool) < 0) {
+    if (getOtherParams(sub, req, &local, &packAuth, scratch.spool) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getOtherParams() failed, tvqerrno=%d tqerrno=%d errno=%d", kPackFn,
                   tvqerrno, tqerrno, errno);
         free(local.badJobName);
@@ -275,6 +306,34 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     return 0;
 }
 
+/* Moves what the build left in the shared buffers into texts of the job's
+ * own, and points its request at them.  Done after every build, failed
+ * ones too: a file spooled before the failure is still to be removed.
+ * False when a copy could not be made (a spooled name is kept all the
+ * same when possible). */
+bool keepBuiltTexts(PackJob &job) {
+    bool ok = true;
+    auto own = [&](const char *text, char **into) {
+        *into = strdup(text);
+        if (*into == nullptr) ok = false;
+    };
+    for (int i = 0; i < 2; i++)
+        if (scratch.spool[i][0] != '\0') own(scratch.spool[i], &job.spool[i]);
+    struct submitReq *req = job.req;
+    if (req == nullptr) return ok;
+    static char none[] = "";
+    auto repoint = [&](char *&field, const char *buffer, char *copy) {
+        if (field == buffer) field = copy != nullptr ? copy : none;
+    };
+    if (req->cwd == scratch.cwd) own(scratch.cwd, &job.cwd);
+    repoint(req->cwd, scratch.cwd, job.cwd);
+    if (req->command == scratch.cmd) own(scratch.cmd, &job.cmdBuf);
+    repoint(req->command, scratch.cmd, job.cmdBuf);
+    repoint(req->inFileSpool, scratch.spool[0], job.spool[0]);
+    repoint(req->commandSpool, scratch.spool[1], job.spool[1]);
+    return ok;
+}
+
 void unseal(PackJob &job) {
     if (job.sealed && job.req->extsched != job.keptExtsched) {
         free(job.req->extsched);
@@ -283,65 +342,159 @@ void unseal(PackJob &job) {
     job.sealed = false;
 }
 
-/* Sends every built job in one request.  0 with *reply filled (sent holds
- * the job indexes in the order sent); -1 with tvqerrno set. */
-int send_pack_batch(std::vector<PackJob> &jobs, std::vector<int> &sent, struct packSubmitHubReply *reply) {
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kSendFn);
-    long total = 0;
-    bool stop = false;
-    for (size_t i = 0; i < jobs.size() && !stop; i++) {
-        PackJob &job = jobs[i];
-        if (job.req == nullptr || job.buildErr != 0) continue;
-        if (tvqCommIntegrityCheck) {
-            job.keptExtsched = job.req->extsched;
-            if (sealSubmitReq(job.req, &packAuth) < 0) {
-                job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
-                tvqerrno = TVQE_BAD_ARG;
-                if (!skipErrorLine) stop = true;
-                continue;
-            }
-            job.sealed = true;
+/* What a job's request holds of its own: once the job is encoded only its
+ * record, its spooled names and its outcome are still needed. */
+void releaseRequest(PackJob &job) {
+    free(job.jf.data);
+    job.jf.data = nullptr;
+    free(job.tgt.data);
+    job.tgt.data = nullptr;
+    struct submitReq *req = job.req;
+    if (req != nullptr) {
+        if (req->options3 & SUB3_JOB_REQUEUE) {
+            free(req->requeueEValues);
+            free(req->requeue.reqValues);
         }
-        dropNewlines(job.req->cwd);
-        dropNewlines(job.req->subcwd);
-        total += (long)xdrSubReqSize(job.req) + (long)xdrIdVarStrSubSize(job.req) + 4;
-        sent.push_back((int)i);
+        free(req->subcwd);
+        free(req->dataGrp);
+        if (req->resReq != job.resBuf) free(req->resReq);
+        free(req->allocHostfilePath);
+        freeAllocHostInfo(&req->allocHosts);
+        free(req);
+        job.req = nullptr;
     }
-    auto unsealAll = [&] {
-        for (int i : sent)
-            unseal(jobs[(size_t)i]);
-    };
-    if (sent.empty()) return 0;
+    free(job.resBuf);
+    job.resBuf = nullptr;
+    free(job.cmdBuf);
+    job.cmdBuf = nullptr;
+    free(job.cwd);
+    job.cwd = nullptr;
+}
 
-    long size = total + 4 + (long)xdr_tavAuthSize(&packAuth);
-    char *buf = size > 0 && size < 0x7fffffff ? static_cast<char *>(malloc((size_t)size)) : nullptr;
-    if (buf == nullptr) {
-        tq_syslog(LOG_DEBUG, "%s: request_buf malloc (%d) failed: %m", kSendFn, (int)size);
-        tvqerrno = TVQE_NO_MEM;
-        unsealAll();
+/* The request of the pack, encoded job by job as each is built, so that a
+ * pack held in one request never has every job's request and job file
+ * alive next to their encoding.  The header, the authentication record
+ * and the job count are written last, over the room kept in front. */
+struct PackRequest {
+    ~PackRequest() { free(buf); }
+    char *buf = nullptr;
+    u_int size = 0;
+    u_int end = 0;   /* past the last job encoded; 0 before the first */
+    int failed = 0;  /* the request's batch error once it cannot be sent */
+    bool stop = false; /* a job could not be sealed: the later ones stay out */
+    bool sealFailed = false;
+    TAVHeader hdr;
+    XDR x;
+};
+
+bool_t encodeJob(XDR *xdrs, void *req, TAVHeader *hdr) {
+    return xdr_submitReq(xdrs, static_cast<struct submitReq *>(req), hdr);
+}
+
+/* Room for need more bytes past the end.  A large buffer is grown by
+ * realloc, which moves its pages rather than copying them. */
+bool reserve(PackRequest &r, long need) {
+    long want = (long)r.end + need;
+    if (want <= (long)r.size) return true;
+    long grown = std::max<long>(want, 2L * r.size);
+    if (grown < 65536) grown = 65536;
+    if (grown >= 0x7fffffff) grown = want;
+    char *nb = want < 0x7fffffff ? static_cast<char *>(realloc(r.buf, (size_t)grown)) : nullptr;
+    if (nb == nullptr) {
+        tq_syslog(LOG_DEBUG, "%s: request_buf malloc (%d) failed: %m", kSendFn, (int)want);
+        return false;
+    }
+    r.buf = nb;
+    r.size = (u_int)grown;
+    xdrmem_create(&r.x, r.buf, r.size, XDR_ENCODE);
+    return xdr_setpos(&r.x, r.end);
+}
+
+/* Writes the header, the authentication record and the job count in
+ * front of the jobs encoded. */
+struct PackFront {
+    PackRequest *r;
+    int num;
+};
+
+bool_t encodeFront(XDR *xdrs, void *p, TAVHeader *) {
+    auto *f = static_cast<PackFront *>(p);
+    return xdr_int(xdrs, &f->num) && xdr_setpos(xdrs, f->r->end);
+}
+
+/* Seals and encodes a built job into the request and lets go of its
+ * request (sent holds the job indexes in the order encoded). */
+void addToRequest(PackRequest &r, std::vector<PackJob> &jobs, size_t i, std::vector<int> &sent) {
+    PackJob &job = jobs[i];
+    if (r.stop || job.req == nullptr || job.buildErr != 0) return;
+    if (tvqCommIntegrityCheck) {
+        job.keptExtsched = job.req->extsched;
+        if (sealSubmitReq(job.req, &packAuth) < 0) {
+            job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            tvqerrno = TVQE_BAD_ARG;
+            r.sealFailed = true;
+            if (!skipErrorLine) r.stop = true;
+            return;
+        }
+        job.sealed = true;
+    }
+    dropNewlines(job.req->cwd);
+    dropNewlines(job.req->subcwd);
+    sent.push_back((int)i);
+    if (r.failed == 0) {
+        if (r.end == 0) {
+            /* The front is as long as the header, the authentication
+             * record and the count: those are known from the first job on. */
+            initTAVHeader_(&r.hdr);
+            r.hdr.opCode = 134;
+            r.hdr.version = TAV_HDR_VERSION;
+            u_int h = (u_int)getTavHeaderLen();
+            int zero = 0;
+            if (!reserve(r, (long)h + 4 + (long)xdr_tavAuthSize(&packAuth)))
+                r.failed = TVQE_NO_MEM;
+            else if (!xdr_setpos(&r.x, h) || !xdr_tavAuth(&r.x, &packAuth, &r.hdr) || !xdr_int(&r.x, &zero))
+                r.failed = TVQE_XDR;
+            else
+                r.end = xdr_getpos(&r.x);
+        }
+    }
+    if (r.failed == 0) {
+        long need = (long)xdrSubReqSize(job.req) + (long)xdrIdVarStrSubSize(job.req) + 4;
+        if (!reserve(r, need))
+            r.failed = TVQE_NO_MEM;
+        else if (!xdr_arrayElement(&r.x, job.req, &r.hdr, encodeJob, nullptr))
+            r.failed = TVQE_XDR;
+        else
+            r.end = xdr_getpos(&r.x);
+    }
+    unseal(job);
+    releaseRequest(job);
+}
+
+/* Sends the request of the jobs encoded.  0 with *reply filled; -1 with
+ * tvqerrno set. */
+int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSubmitHubReply *reply) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kSendFn);
+    if (sent.empty()) return 0;
+    if (r.failed != 0) {
+        tvqerrno = r.failed;
         return -1;
     }
-    std::vector<struct submitReq *> reqs;
-    for (int i : sent)
-        reqs.push_back(jobs[(size_t)i].req);
-    struct packSubmitReq pack = {(int)reqs.size(), reqs.data()};
+    PackFront front = {&r, (int)sent.size()};
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, (u_int)size, XDR_ENCODE);
-    TAVHeader hdr;
-    initTAVHeader_(&hdr);
-    hdr.opCode = 134;
-    bool ok = xdr_encodeMsg(&xdrs, &pack, &hdr, (xdrFunc_t)xdr_packSubmitReq, 0, &packAuth);
-    unsealAll();
+    xdrmem_create(&xdrs, r.buf, r.size, XDR_ENCODE);
+    bool ok = xdr_encodeMsg(&xdrs, &front, &r.hdr, (xdrFunc_t)encodeFront, 0, &packAuth);
     if (!ok) {
         xdr_destroy(&xdrs);
-        free(buf);
         tvqerrno = TVQE_XDR;
         return -1;
     }
+    TAVHeader hdr = r.hdr;
     char *body = nullptr;
-    int cc = callmaster(nullptr, buf, (int)xdr_getpos(&xdrs), &body, &hdr, nullptr, nullptr, nullptr);
+    int cc = callmaster(nullptr, r.buf, (int)xdr_getpos(&xdrs), &body, &hdr, nullptr, nullptr, nullptr);
     xdr_destroy(&xdrs);
-    free(buf);
+    free(r.buf);
+    r.buf = nullptr;
     if (cc < 0) {
         tq_syslog(LOG_DEBUG, "%s: callmaster() failed; cc=%d", kSendFn, cc);
         return -1;
@@ -400,51 +553,38 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
 void giveRecordBack(PackJob &job) {
     struct submit *s = job.sub;
     if (s == nullptr) return;
-    for (char *submit::*m : subOwnedStrings)
-        if (s->*m != job.kept.*m) {
+    for (size_t i = 0; i < KeptRecord::kTexts; i++) {
+        char *submit::*m = subOwnedStrings[i];
+        if (s->*m != job.kept.texts[i]) {
             free(s->*m);
-            s->*m = job.kept.*m;
+            s->*m = job.kept.texts[i];
         }
+    }
     /* Host and cluster lists the modify file gave live in the library's
      * storage; the caller frees its own. */
     s->askedHosts = job.kept.askedHosts;
     s->numAskedHosts = job.kept.numAskedHosts;
     s->askedClusters = job.kept.askedClusters;
     s->numAskedClusters = job.kept.numAskedClusters;
-    s->options = job.kept.options;
-    s->options2 = job.kept.options2;
-    s->options3 = job.kept.options3;
-    s->options4 = job.kept.options4;
-    s->delOptions = job.kept.delOptions;
-    s->delOptions2 = job.kept.delOptions2;
-    s->delOptions3 = job.kept.delOptions3;
-    s->delOptions4 = job.kept.delOptions4;
+    s->options = job.kept.options[0];
+    s->options2 = job.kept.options[1];
+    s->options3 = job.kept.options[2];
+    s->options4 = job.kept.options[3];
+    s->delOptions = job.kept.delOptions[0];
+    s->delOptions2 = job.kept.delOptions[1];
+    s->delOptions3 = job.kept.delOptions[2];
+    s->delOptions4 = job.kept.delOptions[3];
 }
 
 void freeJob(PackJob &job) {
     if (!job.accepted)
-        for (auto &name : job.spool)
-            if (name[0] != '\0') (void)subRemoveSpooled(name);
-    free(job.jf.data);
-    job.jf.data = nullptr;
-    free(job.tgt.data);
-    job.tgt.data = nullptr;
-    struct submitReq *req = job.req;
-    if (req != nullptr) {
-        if (req->options3 & SUB3_JOB_REQUEUE) {
-            free(req->requeueEValues);
-            free(req->requeue.reqValues);
-        }
-        free(req->subcwd);
-        free(req->dataGrp);
-        if (req->resReq != job.resBuf) free(req->resReq);
-        free(req->allocHostfilePath);
-        freeAllocHostInfo(&req->allocHosts);
-        free(req);
-        job.req = nullptr;
+        for (char *name : job.spool)
+            if (name != nullptr) (void)subRemoveSpooled(name);
+    for (char *&name : job.spool) {
+        free(name);
+        name = nullptr;
     }
-    free(job.resBuf);
-    free(job.cmdBuf);
+    releaseRequest(job);
     giveRecordBack(job);
 }
 
@@ -479,25 +619,36 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
     }
     size_t built = 0;
     LIST_T *envNames = nullptr;
+    PackRequest request;
+    std::vector<int> sent;
     for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
         PackJob &job = jobs[i];
         job.sub = pack->reqs[i];
-        job.kept = *job.sub;
+        job.kept.take(*job.sub);
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
         built = i + 1;
-        if (buildJob(job, &envNames) == 0) continue;
+        scratch.spool[0][0] = scratch.spool[1][0] = scratch.cwd[0] = '\0';
+        int buildRc = buildJob(job, &envNames);
+        if (!keepBuiltTexts(job) && buildRc == 0) {
+            tvqerrno = TVQE_NO_MEM;
+            buildRc = -1;
+        }
+        if (buildRc == 0) {
+            addToRequest(request, jobs, i, sent);
+            continue;
+        }
         job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
         tvqerrno = TVQE_BAD_ARG;
         clearXsendEnvs(&envNames);
         if (!skipErrorLine) break;
     }
     jobs.resize(built);
+    if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
 
-    std::vector<int> sent;
     struct packSubmitHubReply hub = {};
     int rc = 1;
-    int sendRc = send_pack_batch(jobs, sent, &hub);
+    int sendRc = send_pack_batch(request, sent, &hub);
     struct PostEntry {
         size_t job;
         int err;

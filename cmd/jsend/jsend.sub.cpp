@@ -358,6 +358,11 @@ int packRoad(struct submit *first) {
                                                           : "Unmatched double quotation mark (\")");
                     isError = true;
                 } else if (e.argc > 1) {
+                    /* The words stay with the line until its batch is sent
+                     * (the record points into them): a line's word vector
+                     * is cut down to its words from the slots it grew by. */
+                    if (auto *fit = static_cast<char **>(realloc(e.argv, sizeof(char *) * ((size_t)e.argc + 1))))
+                        e.argv = fit;
                     e.rec = static_cast<struct submit *>(calloc(1, sizeof(struct submit)));
                     if (!e.rec || fillReq(e.argc, e.argv, 1, e.rec) < 0) {
                         free(e.rec);

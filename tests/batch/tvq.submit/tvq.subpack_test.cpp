@@ -254,6 +254,36 @@ TEST(PackSubmit, EveryJobFileHoldsTheEnvironmentOfItsOwnBuild) {
         freeSubmitExt(&j->s.submitExt);
 }
 
+/* The jobs of a pack are built one after the other in the same working
+ * buffers: each job's directory and command still reach the daemon as its
+ * own, short and long alike. */
+TEST(PackSubmit, EveryJobKeepsItsOwnDirectoryAndCommand) {
+    PackEnv env;
+    const std::string longDir = "/d/" + std::string(300, 'l');
+    const struct {
+        const char *command;
+        std::string cwd;
+    } cases[] = {
+        {"echo first", "/a"},
+        {"echo a longer second command", longDir},
+        {"true", "/b/c"},
+    };
+    PackRun run;
+    for (const auto &c : cases) {
+        Job &j = run.job(c.command);
+        j.s.cwd = const_cast<char *>(c.cwd.c_str());
+        j.s.options3 |= SUB3_CWD;
+    }
+    run.submit();
+    EXPECT_EQ(run.rc, 1) << run.errText;
+    auto jobs = env.hub.jobs();
+    ASSERT_EQ(jobs.size(), std::size(cases));
+    for (size_t i = 0; i < jobs.size(); i++) {
+        EXPECT_EQ(jobs[i].command, cases[i].command);
+        EXPECT_STREQ(jobs[i].sub->req.cwd, cases[i].cwd.c_str());
+    }
+}
+
 /* With both streams in one file the messages keep the order of the
  * lines, whatever buffering stdout has there. */
 TEST(PackSubmit, MessagesOfBothStreamsKeepTheLineOrder) {
