@@ -7,7 +7,10 @@
 #     the same way (exec included), and as the difference of the two;
 #   - a pack beside a pack of one job (its peak memory per job above that);
 #   - a command's start with a cluster hosts file of many hosts beside the
-#     same start with an empty one.
+#     same start with an empty one;
+#   - a command's start (a listing of three jobs, one submission) with a
+#     shared file of many resources, and with a cluster file of many hosts,
+#     beside the same start with a minimal one.
 # CPU is user + system of the command alone; RSS is its peak resident set.
 #
 #   bench/run_bench.sh [BUILD_DIR] [N] [BIG] [PACK]
@@ -15,6 +18,8 @@
 #     BIG   jobs of the peak-memory listing (1000000; 0 leaves that row out)
 #     PACK  lines of the pack file (10000)
 #   HOSTS=n hosts (two names each) of the hosts-file start-up (50000)
+#   RESOURCES=n resources of the shared-file start-up (5000)
+#   CHOSTS=n hosts of the cluster-file start-up (50000)
 #   RUNS=n  single submissions averaged (50)
 #   LRUNS=n runs of each listing and pack, after one not counted: the row
 #           gives the median CPU and the highest peak RSS (5 listings, 3 packs)
@@ -209,3 +214,86 @@ row "jlist start, hosts file of $hostsn hosts" "$runs" "$(echo "$hcpu * 1000000"
   "empty hosts" "$(echo "$ecpu * 1000000" | bc -l)" "$erss"
 printf '%-44s %9s %10.2f us %9d kB\n' "hosts file of $hostsn hosts above empty" "$runs" \
   "$(echo "($hcpu - $ecpu) * 1000000" | bc -l)" "$((hrss - erss))"
+
+# The start of a command with the shared file and the cluster file of the
+# stand-in cluster (cluster1) in the configuration directory: a listing of
+# three jobs and one submission with a large file beside the same command
+# with a minimal one, by turns.  The submissions' outputs differ only in
+# their job numbers.
+resn=${RESOURCES:-5000}
+chostsn=${CHOSTS:-50000}
+start_cluster 3
+small_shared() {
+  printf 'Begin Cluster\nClusterName Servers\ncluster1 (localhost)\nEnd Cluster\n'
+  printf 'Begin HostType\nTYPENAME\nLINUX\nEnd HostType\n'
+  printf 'Begin HostModel\nMODELNAME CPUFACTOR ARCHITECTURE\nPC 1.0 (x86_64)\nEnd HostModel\n'
+}
+{
+  small_shared
+  printf 'Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING DESCRIPTION\n'
+  printf 'fs Boolean - - (shared file system)\nEnd Resource\n'
+} >"$work/shared.small"
+{
+  small_shared
+  printf 'Begin Resource\nRESOURCENAME TYPE INTERVAL INCREASING DESCRIPTION\n'
+  printf 'fs Boolean - - (shared file system)\n'
+  awk -v n="$resn" 'BEGIN { for (i = 0; i < n; i++)
+    if (i % 2) printf "r%d Numeric 60 N (site resource %d)\n", i, i
+    else printf "b%d Boolean - - (site flag %d)\n", i, i }'
+  printf 'End Resource\n'
+} >"$work/shared.big"
+cluster_head() {
+  printf 'Begin ClusterAdmins\nADMINISTRATORS = tqadmin\nEnd ClusterAdmins\n'
+  printf 'Begin Host\nHOSTNAME MODEL TYPE RESOURCES SERVER\nlocalhost PC LINUX (fs) 1\n'
+}
+{ cluster_head; printf 'End Host\n'; } >"$work/cluster.small"
+{
+  cluster_head
+  awk -v n="$chostsn" 'BEGIN { for (i = 0; i < n; i++) printf "n%d PC LINUX (fs) 1\n", i }'
+  printf 'End Host\n'
+} >"$work/cluster.big"
+cp "$work/shared.small" "$work/conf/tav.shared"
+cp "$work/cluster.small" "$work/conf/tav.cluster.cluster1"
+
+# startup WHAT BIG SMALL FILE: by turns, FILE in the configuration
+# directory holds BIG and SMALL, for a listing of three jobs and for one
+# submission; a row for each beside its minimal-file floor and the
+# difference.
+startup() {
+  local what=$1 bigf=$2 smallf=$3 dest=$4 cmdname bcpus ecpus brss erss bcpu ecpu
+  for cmdname in jlist jsend; do
+    bcpus=
+    ecpus=
+    brss=0
+    erss=0
+    for _ in $(seq 1 "$runs"); do
+      for f in "$bigf" "$smallf"; do
+        cp "$f" "$work/conf/$dest"
+        if [ "$cmdname" = jlist ]; then
+          measure "$work/start.out" "$build/jlist" -u all
+        else
+          measure "$work/start.out" "$build/jsend" -q normal -J one sleep 10
+          sed -i 's/<[0-9]*>/<N>/' "$work/start.out"
+        fi
+        if [ "$f" = "$bigf" ]; then
+          bcpus+="$cpu"$'\n'
+          [ "$rss" -gt "$brss" ] && brss=$rss
+          mv "$work/start.out" "$work/start.big"
+        else
+          ecpus+="$cpu"$'\n'
+          [ "$rss" -gt "$erss" ] && erss=$rss
+          cmp -s "$work/start.out" "$work/start.big" || { echo "the $dest file changed the output of $cmdname" >&2; exit 1; }
+        fi
+      done
+    done
+    bcpu=$(printf '%s' "$bcpus" | median)
+    ecpu=$(printf '%s' "$ecpus" | median)
+    row "$cmdname start, $what" "$runs" "$(echo "$bcpu * 1000000" | bc -l)" "$brss" \
+      "minimal file" "$(echo "$ecpu * 1000000" | bc -l)" "$erss"
+    printf '%-44s %9s %10.2f us %9d kB\n' "  $what above minimal" "$runs" \
+      "$(echo "($bcpu - $ecpu) * 1000000" | bc -l)" "$((brss - erss))"
+  done
+  cp "$smallf" "$work/conf/$dest"
+}
+startup "tav.shared of $resn resources" "$work/shared.big" "$work/shared.small" tav.shared
+startup "cluster file of $chostsn hosts" "$work/cluster.big" "$work/cluster.small" tav.cluster.cluster1
