@@ -76,6 +76,10 @@ int fakeGetnameinfo(const struct sockaddr *sa, socklen_t, char *host, socklen_t 
 
 } // namespace
 
+void fakeAddrinfoFree(struct addrinfo *ai) {
+    fakeFree(ai);
+}
+
 struct addrinfo *fakeAddrinfo(const std::vector<std::string> &addrs, int socktype, const char *canon) {
     struct addrinfo *head = nullptr, **tail = &head;
     for (const std::string &a : addrs) {

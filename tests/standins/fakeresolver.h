@@ -34,6 +34,10 @@ void fakeResolverLogTo(const std::string &path);
  * out: every piece on the heap, released by the library's freeaddrinfo. */
 struct addrinfo *fakeAddrinfo(const std::vector<std::string> &addrs, int socktype = 0,
                               const char *canon = nullptr);
+/* The release of such a list, for a resolver of a test's own that hands
+ * out fakeAddrinfo lists (the C library's freeaddrinfo does not free the
+ * addresses, which it allocates with their node). */
+void fakeAddrinfoFree(struct addrinfo *ai);
 
 void fakeClockSet(time_t now);
 void fakeClockAdvance(time_t seconds);

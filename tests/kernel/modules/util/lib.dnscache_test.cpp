@@ -36,7 +36,7 @@ int familyRecorder(const char *host, int, int, int family, int socktype, struct 
 }
 
 TEST_F(NameService, TheResolverIsAskedForIPv4AloneWithoutIPv6Support) {
-    const ns_resolver_t r = {familyRecorder, freeaddrinfo, getnameinfo};
+    const ns_resolver_t r = {familyRecorder, fakeAddrinfoFree, getnameinfo};
     ns_setResolver_(&r);
     for (int support : {0, 1}) {
         controlSupport4IPv6(support);
