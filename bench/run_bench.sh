@@ -137,19 +137,23 @@ pack() {
   pcpu=$cpu
   prss=$rss
 }
-pack 1
-onecpu=$pcpu
-onerss=$prss
-pack "$packn"
-pcpus=
-pmax=0
-for _ in $(seq 1 "$(( (lruns + 1) / 2 ))"); do
+# pack_runs: a pack of one (onecpu, onerss), then the pack of PACK lines
+# run several times after one not counted (pcpu the median, prss the highest).
+pack_runs() {
+  local pcpus= pmax=0
+  pack 1
+  onecpu=$pcpu
+  onerss=$prss
   pack "$packn"
-  pcpus+="$pcpu"$'\n'
-  [ "$prss" -gt "$pmax" ] && pmax=$prss
-done
-pcpu=$(printf '%s' "$pcpus" | median)
-prss=$pmax
+  for _ in $(seq 1 "$(( (lruns + 1) / 2 ))"); do
+    pack "$packn"
+    pcpus+="$pcpu"$'\n'
+    [ "$prss" -gt "$pmax" ] && pmax=$prss
+  done
+  pcpu=$(printf '%s' "$pcpus" | median)
+  prss=$pmax
+}
+pack_runs
 row "jsend -pack" "$packn" "$(us_per "$pcpu" "$packn")" "$prss" "pack of 1" "$(us_per "$onecpu" 1)" "$onerss"
 printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1" "$packn" "" \
   "$(echo "($prss - $onerss) / $packn" | bc -l)"
@@ -159,19 +163,7 @@ printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1
 # peak per job is bounded below by that job's share of the encoded request,
 # which the stand-in master reports as the bytes it read.
 sed -i "s/^TVQ_MAX_PACK_JOBS=.*/TVQ_MAX_PACK_JOBS=$packn/" "$work/conf/tav.conf"
-pack 1
-onecpu=$pcpu
-onerss=$prss
-pack "$packn"
-pcpus=
-pmax=0
-for _ in $(seq 1 "$(( (lruns + 1) / 2 ))"); do
-  pack "$packn"
-  pcpus+="$pcpu"$'\n'
-  [ "$prss" -gt "$pmax" ] && pmax=$prss
-done
-pcpu=$(printf '%s' "$pcpus" | median)
-prss=$pmax
+pack_runs
 # The bytes jsend sends (under strace, the request's writes to the master
 # and the few small look-ups before it), per job.
 reqbytes=0
@@ -186,43 +178,18 @@ printf '%-44s %9s %13s %9.2f kB   %-14s %8s %11.2f kB\n' "jsend -pack, one reque
   "$(echo "($prss - $onerss) / $packn" | bc -l)" "request/job" "" "$(echo "$reqbytes / 1024" | bc -l)"
 sed -i "s/^TVQ_MAX_PACK_JOBS=.*/TVQ_MAX_PACK_JOBS=300/" "$work/conf/tav.conf"
 
-# The start of a command with the cluster hosts file every start reads: a
-# listing of three jobs with HOSTS hosts of two names each beside the same
-# listing with an empty hosts file, by turns.
+# The start of a command with the per-site files every start may read in
+# the configuration directory: the cluster hosts file (HOSTS hosts of two
+# names each, beside an empty one), the shared file and the cluster file of
+# the stand-in cluster (cluster1): a listing of three jobs and one
+# submission with a large file beside the same command with a minimal one,
+# by turns.  The submissions' outputs differ only in their job numbers.
 hostsn=${HOSTS:-50000}
-start_cluster 3
-awk -v n="$hostsn" 'BEGIN { for (i = 0; i < n; i++) printf "10.%d.%d.%d n%d n%d-ib\n", int(i / 65536), int(i / 256) % 256, i % 256, i, i }' >"$work/hosts.big"
-: >"$work/hosts.empty"
-hcpus=
-ecpus=
-hrss=0
-erss=0
-for _ in $(seq 1 "$runs"); do
-  cp "$work/hosts.big" "$work/conf/hosts"
-  measure "$work/hosts.out" "$build/jlist" -u all
-  hcpus+="$cpu"$'\n'
-  [ "$rss" -gt "$hrss" ] && hrss=$rss
-  cp "$work/hosts.empty" "$work/conf/hosts"
-  measure "$work/empty.out" "$build/jlist" -u all
-  ecpus+="$cpu"$'\n'
-  [ "$rss" -gt "$erss" ] && erss=$rss
-  cmp -s "$work/hosts.out" "$work/empty.out" || { echo "the hosts file changed the listing" >&2; exit 1; }
-done
-hcpu=$(printf '%s' "$hcpus" | median)
-ecpu=$(printf '%s' "$ecpus" | median)
-row "jlist start, hosts file of $hostsn hosts" "$runs" "$(echo "$hcpu * 1000000" | bc -l)" "$hrss" \
-  "empty hosts" "$(echo "$ecpu * 1000000" | bc -l)" "$erss"
-printf '%-44s %9s %10.2f us %9d kB\n' "hosts file of $hostsn hosts above empty" "$runs" \
-  "$(echo "($hcpu - $ecpu) * 1000000" | bc -l)" "$((hrss - erss))"
-
-# The start of a command with the shared file and the cluster file of the
-# stand-in cluster (cluster1) in the configuration directory: a listing of
-# three jobs and one submission with a large file beside the same command
-# with a minimal one, by turns.  The submissions' outputs differ only in
-# their job numbers.
 resn=${RESOURCES:-5000}
 chostsn=${CHOSTS:-50000}
 start_cluster 3
+awk -v n="$hostsn" 'BEGIN { for (i = 0; i < n; i++) printf "10.%d.%d.%d n%d n%d-ib\n", int(i / 65536), int(i / 256) % 256, i % 256, i, i }' >"$work/hosts.big"
+: >"$work/hosts.empty"
 small_shared() {
   printf 'Begin Cluster\nClusterName Servers\ncluster1 (localhost)\nEnd Cluster\n'
   printf 'Begin HostType\nTYPENAME\nLINUX\nEnd HostType\n'
@@ -295,5 +262,6 @@ startup() {
   done
   cp "$smallf" "$work/conf/$dest"
 }
+startup "hosts file of $hostsn hosts" "$work/hosts.big" "$work/hosts.empty" hosts
 startup "tav.shared of $resn resources" "$work/shared.big" "$work/shared.small" tav.shared
 startup "cluster file of $chostsn hosts" "$work/cluster.big" "$work/cluster.small" tav.cluster.cluster1

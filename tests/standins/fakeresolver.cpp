@@ -35,16 +35,6 @@ void note(const std::string &what) {
     fclose(fp);
 }
 
-void fakeFree(struct addrinfo *ai) {
-    while (ai) {
-        struct addrinfo *next = ai->ai_next;
-        free(ai->ai_addr);
-        free(ai->ai_canonname);
-        free(ai);
-        ai = next;
-    }
-}
-
 int fakeGetaddrinfo(const char *host, int, int flags, int, int socktype, struct addrinfo **out) {
     std::string name = host ? host : "";
     note(name);
@@ -77,7 +67,13 @@ int fakeGetnameinfo(const struct sockaddr *sa, socklen_t, char *host, socklen_t 
 } // namespace
 
 void fakeAddrinfoFree(struct addrinfo *ai) {
-    fakeFree(ai);
+    while (ai) {
+        struct addrinfo *next = ai->ai_next;
+        free(ai->ai_addr);
+        free(ai->ai_canonname);
+        free(ai);
+        ai = next;
+    }
 }
 
 struct addrinfo *fakeAddrinfo(const std::vector<std::string> &addrs, int socktype, const char *canon) {
@@ -108,7 +104,7 @@ void fakeResolverInstall(time_t start) {
     calls.clear();
     hanging.clear();
     installer = getpid();
-    const ns_resolver_t r = {fakeGetaddrinfo, fakeFree, fakeGetnameinfo};
+    const ns_resolver_t r = {fakeGetaddrinfo, fakeAddrinfoFree, fakeGetnameinfo};
     ns_setResolver_(&r);
     fakeNow = start;
     setBatchNow(fakeClock);
