@@ -99,29 +99,15 @@ bool StandinKdc::start() {
             return false;
         }
     }
-    port = freePort();
-    if (port == 0) {
-        error = "no free port on 127.0.0.1";
-        return false;
-    }
-    std::string p = std::to_string(port), d = dir.path, r = kRealm;
-    dir.write("krb5.conf", "[libdefaults]\n default_realm = " + r +
-                               "\n dns_lookup_kdc = false\n dns_lookup_realm = false\n rdns = false\n"
-                               " forwardable = true\n udp_preference_limit = 1\n"
-                               "[realms]\n " +
-                               r + " = {\n  kdc = 127.0.0.1:" + p + "\n }\n");
-    dir.write("kdc.conf", "[kdcdefaults]\n kdc_listen = 127.0.0.1:" + p + "\n kdc_tcp_listen = 127.0.0.1:" +
-                              p + "\n[realms]\n " + r + " = {\n  database_name = " + d +
-                              "/principal\n  key_stash_file = " + d + "/stash\n  acl_file = " + d +
-                              "/kadm5.acl\n  max_life = 10h\n  max_renewable_life = 7d\n }\n"
-                              "[logging]\n kdc = FILE:" +
-                              d + "/kdc.log\n");
+    std::string d = dir.path, r = kRealm;
     dir.write("kadm5.acl", "");
     env.emplace_back(new EnvGuard("KRB5_CONFIG", dir.file("krb5.conf").c_str()));
     env.emplace_back(new EnvGuard("KRB5_KDC_PROFILE", dir.file("kdc.conf").c_str()));
     env.emplace_back(new EnvGuard("KRB5CCNAME", cache.c_str()));
     env.emplace_back(new EnvGuard("KRB5_TRACE", nullptr));
-
+    /* The database does not depend on the port: the tools read only the
+     * realm's paths, so a first profile with port 0 serves them. */
+    writeProfiles(0);
     if (run({kDbUtil, "-r", r, "create", "-s", "-P", "master-of-the-test-realm"}) != 0) {
         error = "kdb5_util create failed";
         return false;
@@ -135,14 +121,67 @@ bool StandinKdc::start() {
             return false;
         }
     }
-    int log = open(dir.file("kdc.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    kdc = spawn({kKdcBin, "-n", "-r", r, "-P", dir.file("kdc.pid")}, log, log);
-    if (log >= 0) close(log);
-    if (kdc < 0) {
-        error = "krb5kdc did not start";
-        return false;
+    /* A port found free can be taken by a parallel test before the KDC
+     * binds it: a KDC that dies, or does not listen in time, is started
+     * again on another port. */
+    for (int attempt = 0; attempt < 5; attempt++) {
+        port = freePort();
+        if (port == 0) {
+            error = "no free port on 127.0.0.1";
+            return false;
+        }
+        writeProfiles(port);
+        unlink(dir.file("kdc.pid").c_str());
+        int log = open(dir.file("kdc.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        kdc = spawn({kKdcBin, "-n", "-r", r, "-P", dir.file("kdc.pid")}, log, log);
+        if (log >= 0) close(log);
+        if (kdc < 0) {
+            error = "krb5kdc did not start";
+            return false;
+        }
+        if (listening()) return true;
+        kill(kdc, SIGTERM);
+        waitpid(kdc, nullptr, 0);
+        kdc = -1;
     }
-    return true;
+    error = "krb5kdc did not listen on 127.0.0.1: " + readFile(dir.file("kdc.out"));
+    return false;
+}
+
+void StandinKdc::writeProfiles(int kdcPort) {
+    std::string p = std::to_string(kdcPort), d = dir.path, r = kRealm;
+    dir.write("krb5.conf", "[libdefaults]\n default_realm = " + r +
+                               "\n dns_lookup_kdc = false\n dns_lookup_realm = false\n rdns = false\n"
+                               " forwardable = true\n udp_preference_limit = 1\n"
+                               "[realms]\n " +
+                               r + " = {\n  kdc = 127.0.0.1:" + p + "\n }\n");
+    dir.write("kdc.conf", "[kdcdefaults]\n kdc_listen = 127.0.0.1:" + p + "\n kdc_tcp_listen = 127.0.0.1:" +
+                              p + "\n[realms]\n " + r + " = {\n  database_name = " + d +
+                              "/principal\n  key_stash_file = " + d + "/stash\n  acl_file = " + d +
+                              "/kadm5.acl\n  max_life = 10h\n  max_renewable_life = 7d\n }\n"
+                              "[logging]\n kdc = FILE:" +
+                              d + "/kdc.log\n");
+}
+
+bool StandinKdc::listening() {
+    /* Bounded: up to 30 s on a loaded machine, in 50 ms steps. */
+    for (int step = 0; step < 600; step++) {
+        if (waitpid(kdc, nullptr, WNOHANG) == kdc) return false;
+        /* The KDC writes its pid file once its sockets are set up. */
+        if (!readFile(dir.file("kdc.pid")).empty()) {
+            int t = socket(AF_INET, SOCK_STREAM, 0);
+            struct sockaddr_in a = {};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons((uint16_t)port);
+            bool up = t >= 0 && connect(t, (struct sockaddr *)&a, sizeof a) == 0;
+            if (t >= 0) close(t);
+            if (up) return true;
+        }
+        struct timespec pause = {0, 50 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 bool StandinKdc::kinit(const std::vector<std::string> &extra) {

@@ -41,6 +41,11 @@ struct StandinKdc {
     int run(const std::vector<std::string> &argv);
     /* The text a program writes on its standard output. */
     std::string output(const std::vector<std::string> &argv);
+
+  private:
+    void writeProfiles(int kdcPort);
+    /* True once the KDC just spawned accepts connections on its port. */
+    bool listening();
 };
 
 } // namespace tqtest
