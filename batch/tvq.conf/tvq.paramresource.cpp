@@ -88,8 +88,10 @@ struct CodeTables {
 bool checkRequeueCodes(const char *value, std::string *text, std::string *reason) {
     const char *func = "checkRequeueSetupVakApiError";
     bool debug = logclass != 0;
+    /* Like every message of the read, a failure line counts as a warning,
+     * also the one that only loses the normalised text. */
     auto failed = [func](const char *call) {
-        tq_syslog(LOG_ERR, "%s: %s() failed.", func, call);
+        paramWholeMessage(LOG_ERR, "%s: %s() failed.", func, call);
         return false;
     };
     CodeTables t;
@@ -152,7 +154,7 @@ bool checkRequeueCodes(const char *value, std::string *text, std::string *reason
     appendRanges(built, rangesOf(&t.exclude), "~");
     if (built.size() > kParamTextRoom - 1) {
         /* Too long for its room: the list is kept as it was written. */
-        tq_syslog(LOG_ERR, "%s: %s() failed.", func, "snprintf");
+        failed("snprintf");
         built = value;
     }
     *text = built;

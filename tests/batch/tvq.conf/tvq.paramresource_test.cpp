@@ -218,7 +218,7 @@ TEST(ParamKeys2, RequeueCodesAreNormalised) {
     runCase({key + list,
              {STR_IS(reschedUponVakSetupError, list.c_str())},
              {{"checkRequeueSetupVakApiError: snprintf() failed.", LOG_ERR}},
-             0});
+             kWarn});
 }
 
 TEST(ParamKeys2, RequeueCodeTraces) {
