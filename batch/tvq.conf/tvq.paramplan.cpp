@@ -156,7 +156,7 @@ int paramPlan(struct paramCtx *ctx, const struct paramKey *row, const char *valu
 
 int paramEstimatedRuntime(struct paramCtx *ctx, const struct paramKey *row, const char *value) {
     parameterInfo *p = ctx->p;
-    char **spec = &p->hostspecEstimatedRuntime;
+    char **spec = &p->estimatedRuntimeHostSpec;
     p->estimatedRuntime = -1;
     auto refuse = [&]() {
         p->estimatedRuntime = -1;
@@ -254,7 +254,7 @@ int setMaxHostSpec(void) {
         best = h->cpuFactor;
         name = h->hostName;
     }
-    if (!paramSetString(&p->hostspecEstimatedRuntime, name)) {
+    if (!paramSetString(&p->estimatedRuntimeHostSpec, name)) {
         tvqerrno = TVQE_NO_MEM;
         return 0;
     }

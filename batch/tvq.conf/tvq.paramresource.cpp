@@ -88,8 +88,10 @@ struct CodeTables {
 bool checkRequeueCodes(const char *value, std::string *text, std::string *reason) {
     const char *func = "checkRequeueSetupVakApiError";
     bool debug = logclass != 0;
+    /* Like every message of the read, a failure line counts as a warning,
+     * also the one that only loses the normalised text. */
     auto failed = [func](const char *call) {
-        tq_syslog(LOG_ERR, "%s: %s() failed.", func, call);
+        paramWholeMessage(LOG_ERR, "%s: %s() failed.", func, call);
         return false;
     };
     CodeTables t;
@@ -152,7 +154,7 @@ bool checkRequeueCodes(const char *value, std::string *text, std::string *reason
     appendRanges(built, rangesOf(&t.exclude), "~");
     if (built.size() > kParamTextRoom - 1) {
         /* Too long for its room: the list is kept as it was written. */
-        tq_syslog(LOG_ERR, "%s: %s() failed.", func, "snprintf");
+        failed("snprintf");
         built = value;
     }
     *text = built;
@@ -269,9 +271,9 @@ int paramVakValidSmt(struct paramCtx *ctx, const struct paramKey *row, const cha
     const char *func = "checkVakValidSmt";
     parameterInfo *p = ctx->p;
     auto store = [p](int *list, int count) {
-        free(p->vakValidSmt);
-        p->vakValidSmt = list;
-        p->numVakValidSmt = count;
+        free(p->vakValidSmtList);
+        p->vakValidSmtList = list;
+        p->vakValidSmtCount = count;
     };
     auto invalid = [&](int *list) {
         free(list);
@@ -331,10 +333,13 @@ int paramRoundupDigits(struct paramCtx *ctx, const struct paramKey *row, const c
     const long maxDigits = 10;
     return paramCatchCopies(value, [&]() -> int {
         char **fieldp = paramStrField(ctx, row);
-        if (strcasecmp(value, "N") == 0) {
-            if (!paramSetString(fieldp, "N")) return paramOutOfMemory(2);
+        /* A text that cannot be copied leaves no rounding; the read goes
+         * on. */
+        auto store = [fieldp](const char *text) {
+            if (!paramSetString(fieldp, text)) paramSetString(fieldp, nullptr);
             return PARAM_KEY_OK;
-        }
+        };
+        if (strcasecmp(value, "N") == 0) return store("N");
         std::string out, digits;
         bool open = false, bad = false;
         size_t len = std::min(strlen(value), kParamTextRoom);
@@ -363,8 +368,7 @@ int paramRoundupDigits(struct paramCtx *ctx, const struct paramKey *row, const c
                          value, row->key, (int)maxDigits);
             out = "Y";
         }
-        if (!paramSetString(fieldp, out.c_str())) return paramOutOfMemory(out.size() + 1);
-        return PARAM_KEY_OK;
+        return store(out.c_str());
     });
 }
 

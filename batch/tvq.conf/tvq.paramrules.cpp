@@ -456,7 +456,8 @@ int paramCpuList(struct paramCtx *ctx, const struct paramKey *row, const char *v
                              "Value <%s> of %s; you should not include CPU #0 in the CPU list", value,
                              row->key);
         }
-        if (!paramSetString(fieldp, value)) return paramOutOfMemory(strlen(value) + 1);
+        /* A list that cannot be copied is no list; the read goes on. */
+        if (!paramSetString(fieldp, value)) paramSetString(fieldp, nullptr);
         return PARAM_KEY_OK;
     });
 }

@@ -4,6 +4,7 @@
  * pre-execution. */
 #include "batch/tvq.conf/tvq.paramrunning.h"
 
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 
@@ -215,7 +216,8 @@ int paramKillJobsOverRunlimit(struct paramCtx *ctx, const struct paramKey *row, 
         std::string first = tvqconf::trimmed(text.substr(0, colon));
         std::string second = colon == std::string::npos ? "" : tvqconf::trimmed(text.substr(colon + 1));
         long iv = 0, wv = defaultWait;
-        if (!paramIntIn(first.c_str(), minInterval, kParamMaxPositive, &iv)) {
+        /* Neither part has an upper bound of its own: any int is taken. */
+        if (!paramIntIn(first.c_str(), minInterval, INT32_MAX, &iv)) {
             paramMessageFrom(
                 ctx, func, LOG_ERR,
                 "The interval set in KILL_JOBS_OVER_RUNLIMIT must be a positive integer greater than or "
@@ -226,7 +228,7 @@ int paramKillJobsOverRunlimit(struct paramCtx *ctx, const struct paramKey *row, 
             wait = -1;
             return PARAM_KEY_OK;
         }
-        if (!second.empty() && !paramIntIn(second.c_str(), 1, kParamMaxPositive, &wv)) {
+        if (!second.empty() && !paramIntIn(second.c_str(), 1, INT32_MAX, &wv)) {
             paramMessageFrom(
                 ctx, func, LOG_WARNING,
                 "The wait time set in KILL_JOBS_OVER_RUNLIMIT must be a positive integer. Set to the "

@@ -313,7 +313,7 @@
     X(int, planDelay, "PLAN_DELAY", -1, TVQ_PAIR(135, -1))                                                   \
     X(int, planMaxJobs, "PLAN_MAX_JOBS", -1, TVQ_PAIR(136, -1))                                              \
     X(int, estimatedRuntime, "ESTIMATED_RUNTIME", -1, TVQ_PAIR(137, -1))                                     \
-    X(char *, hostspecEstimatedRuntime, "HOSTSPEC_ESTIMATED_RUNTIME", nullptr, TVQ_PAIR(138, nullptr))       \
+    X(char *, estimatedRuntimeHostSpec, "HOSTSPEC_ESTIMATED_RUNTIME", nullptr, TVQ_PAIR(138, nullptr))       \
     X(int, rcMaxRequests, "RC_MAX_REQUESTS", 300, TVQ_PAIR(139, 300))                                        \
     X(int, planRschedTime, "PLAN_RSCHED_TIME", CONF_INFINIT_INT, TVQ_PAIR(140, INT_MAX))                     \
     X(int, enforceSecurePath, "ENFORCE_SECURE_PATH", 0, TVQ_PAIR(141, 0))                                    \
@@ -324,8 +324,8 @@
     X(int, killJobsOverRunlimitWaittime, "KILL_JOBS_OVER_RUNLIMIT_WAITTIME", -1, TVQ_PAIR(146, -1))          \
     X(float, gpuRunTimeFactor, "GPU_RUN_TIME_FACTOR", -1.0, TVQ_PAIR(147, -1.0))                             \
     X(int, enableGpuHistRunTime, "ENABLE_GPU_HIST_RUN_TIME", 0, TVQ_PAIR(148, -1))                           \
-    X(int, numVakValidSmt, nullptr, 0, TVQ_UNPAIRED)                                                         \
-    X(int *, vakValidSmt, "VAK_VALID_SMT", nullptr, TVQ_PAIR(150, nullptr))                                  \
+    X(int, vakValidSmtCount, nullptr, 0, TVQ_UNPAIRED)                                                       \
+    X(int *, vakValidSmtList, "VAK_VALID_SMT", nullptr, TVQ_PAIR(150, nullptr))                              \
     X(int, dockerImageAffinity, "DOCKER_IMAGE_AFFINITY", 0, TVQ_PAIR(151, 0))                                \
     X(int, gpuReqMerge, "GPU_REQ_MERGE", 0, TVQ_PAIR_KEPT(149))                                              \
     X(int, shareHostsForCompoundResreq, "SHARE_HOSTS_FOR_COMPOUND_RESREQ", 0, TVQ_PAIR(152, 0))              \

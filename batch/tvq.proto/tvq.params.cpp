@@ -330,9 +330,9 @@ void releaseTexts(parameterInfo *p) {
 }
 
 void clearSmtList(parameterInfo *p) {
-    free(p->vakValidSmt);
-    p->vakValidSmt = nullptr;
-    p->numVakValidSmt = 0;
+    free(p->vakValidSmtList);
+    p->vakValidSmtList = nullptr;
+    p->vakValidSmtCount = 0;
 }
 
 bool_t codeText(XDR *x, char **field) {
@@ -389,8 +389,8 @@ std::string pairValue(const parameterInfo *p, const PairItem &it) {
     case PK_INT64_SCAN: snprintf(num, sizeof num, "%lld", (long long)member<int64_t>(p, it.off)); return num;
     case PK_INTLIST: {
         std::string list;
-        const int *v = p->vakValidSmt;
-        for (int i = 0; v != nullptr && i < p->numVakValidSmt; i++) {
+        const int *v = p->vakValidSmtList;
+        for (int i = 0; v != nullptr && i < p->vakValidSmtCount; i++) {
             snprintf(num, sizeof num, i == 0 ? "%d" : " %d", v[i]);
             list += num;
         }
@@ -419,8 +419,8 @@ void readSmtList(parameterInfo *p, const char *value) {
     int n = 0;
     while (n < words && getNextWord_r(&cursor, word, sizeof word) != nullptr)
         list[n++] = (int)strtol(word, nullptr, 10);
-    p->vakValidSmt = list;
-    p->numVakValidSmt = n;
+    p->vakValidSmtList = list;
+    p->vakValidSmtCount = n;
 }
 
 void readPair(parameterInfo *p, const PairItem &it, const char *value) {

@@ -1144,7 +1144,7 @@ TEST(ParamKeysTo236, RowsSitAtTheirIndexes) {
 TEST(ParamKeys2, DefaultsOfTheSecondaryFields) {
     runCase({"HUB_SLEEP_TIME = 1",
              {INT_IS(maxAllocReuseTime, -1), INT_IS(allocPlannerMaxTime, -1), INT_IS(planMaxJobs, -1),
-              INT_IS(planRschedTime, 2147483647), INT_IS(numVakValidSmt, 0),
+              INT_IS(planRschedTime, 2147483647), INT_IS(vakValidSmtCount, 0),
               STR_IS(arAvailableStatus, nullptr), STR_IS(attrCreateUsers, nullptr),
               STR_IS(roundupDigits, nullptr), STR_IS(reschedUponVakSetupError, nullptr), INT_IS(attrTtl, 0),
               INT_IS(eligiblePendinfoSnapshotInterval, 5)},

@@ -220,7 +220,7 @@ TEST(ParamKeys2, AllocationPlannerThenPlan) {
 TEST(ParamKeys2, EstimatedRuntime) {
     const std::string key = "ESTIMATED_RUNTIME = ";
     auto runtime = [](int seconds, const char *spec) {
-        return std::vector<Field>{INT_IS(estimatedRuntime, seconds), STR_IS(hostspecEstimatedRuntime, spec)};
+        return std::vector<Field>{INT_IS(estimatedRuntime, seconds), STR_IS(estimatedRuntimeHostSpec, spec)};
     };
     const std::string range = ", must be a positive integer between 0 and 35791394. Ignoring this parameter.";
     const KeyCase cases[] = {
@@ -290,7 +290,7 @@ TEST(ParamKeys2, MissingHostSpecIsTheFastestHost) {
     parameterInfo *p = f.read();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->estimatedRuntime, 5400);
-    EXPECT_EQ(p->hostspecEstimatedRuntime, nullptr);
+    EXPECT_EQ(p->estimatedRuntimeHostSpec, nullptr);
     EXPECT_EQ(needMaxHostSpec, 1);
     {
         /* Of equal factors the host read first wins; an unknown factor
@@ -298,7 +298,7 @@ TEST(ParamKeys2, MissingHostSpecIsTheFastestHost) {
         HostsResult hosts(
             {{"slow", 1.0f}, {"fast1", 3.5f}, {"fast2", 3.5f}, {"unknown", CONF_INFINIT_FLOAT}});
         EXPECT_EQ(setMaxHostSpec(), 1);
-        EXPECT_STREQ(p->hostspecEstimatedRuntime, "fast1");
+        EXPECT_STREQ(p->estimatedRuntimeHostSpec, "fast1");
         EXPECT_EQ(needMaxHostSpec, 0);
         EXPECT_EQ(setMaxHostSpec(), 0);
     }
@@ -307,7 +307,7 @@ TEST(ParamKeys2, MissingHostSpecIsTheFastestHost) {
     ASSERT_NE(p, nullptr);
     HostsResult none({{"zero", 0.0f}});
     EXPECT_EQ(setMaxHostSpec(), 1);
-    EXPECT_STREQ(p->hostspecEstimatedRuntime, "");
+    EXPECT_STREQ(p->estimatedRuntimeHostSpec, "");
 }
 
 } // namespace

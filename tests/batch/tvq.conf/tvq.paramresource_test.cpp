@@ -137,10 +137,10 @@ TEST(ParamKeys2, ValidSmtList) {
         tqtest::LogCapture log;
         parameterInfo *p = f.read();
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(p->numVakValidSmt, (int)c.want.size());
-        EXPECT_EQ(p->vakValidSmt == nullptr, c.want.empty());
+        ASSERT_EQ(p->vakValidSmtCount, (int)c.want.size());
+        EXPECT_EQ(p->vakValidSmtList == nullptr, c.want.empty());
         for (size_t i = 0; i < c.want.size(); i++)
-            EXPECT_EQ(p->vakValidSmt[i], c.want[i]) << i;
+            EXPECT_EQ(p->vakValidSmtList[i], c.want[i]) << i;
         if (c.logged) {
             EXPECT_EQ(log.level(c.logged), c.level) << log.text();
             EXPECT_EQ(tvqerrno, kWarn);
@@ -218,7 +218,7 @@ TEST(ParamKeys2, RequeueCodesAreNormalised) {
     runCase({key + list,
              {STR_IS(reschedUponVakSetupError, list.c_str())},
              {{"checkRequeueSetupVakApiError: snprintf() failed.", LOG_ERR}},
-             0});
+             kWarn});
 }
 
 TEST(ParamKeys2, RequeueCodeTraces) {

@@ -572,7 +572,7 @@ TEST(ParamKeys2, IntegerKeys) {
         INT_ROW("RC_MAX_REQUESTS", rcMaxRequests, 0, 2147483646, 300,
                 "Value <%s> of <RC_MAX_REQUESTS> must be a integer between 0 and 2147483646. Ignoring.",
                 LOG_ERR, keep),
-        INT_ROW("KB_RECV_TIMEOUT", kbRecvTimeout, 2, 2147483646, 20, nullptr, 0, 0),
+        INT_ROW("KB_RECV_TIMEOUT", kbRecvTimeout, 2, 2147483647, 20, nullptr, 0, 0),
         INT_ROW("ATTR_MAX_NUM", attrMaxNum, 0, 2147483646, 0,
                 "Value <%s> of <ATTR_MAX_NUM> must be a integer between 0 and 2147483646. Ignoring.", LOG_ERR,
                 keep),

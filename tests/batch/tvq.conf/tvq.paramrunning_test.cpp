@@ -64,6 +64,13 @@ TEST(ParamKeys2, KillJobsOverRunlimit) {
           {head(6) + failed + "29. Ignoring.", LOG_ERR}},
          kWarn},
         {key + "x:5", kill(-1, -1), {{failed + "x:5. Ignoring.", LOG_ERR}}, kWarn},
+        /* Neither part stops short of the largest int. */
+        {key + "2147483647:2147483647", kill(2147483647, 2147483647), {}, 0},
+        {key + "60:2147483648",
+         kill(60, 10),
+         {{"The wait time set in KILL_JOBS_OVER_RUNLIMIT must be a positive integer.", LOG_WARNING}},
+         kWarn},
+        {key + "2147483648", kill(-1, -1), {{failed + "2147483648. Ignoring.", LOG_ERR}}, kWarn},
     };
     for (const KeyCase &c : cases)
         runCase(c);

@@ -185,10 +185,10 @@ TEST(ParamsCodec, CurrentAnswerFillsEveryItemAndReadsThePairs) {
     EXPECT_EQ(p.schedMetricSamplePeriod, 98);
     EXPECT_EQ(p.jobAcceptIntervalUnit, 99);
     /* the pairs */
-    ASSERT_EQ(p.numVakValidSmt, 3);
-    EXPECT_EQ(p.vakValidSmt[0], 1);
-    EXPECT_EQ(p.vakValidSmt[1], 2);
-    EXPECT_EQ(p.vakValidSmt[2], 4);
+    ASSERT_EQ(p.vakValidSmtCount, 3);
+    EXPECT_EQ(p.vakValidSmtList[0], 1);
+    EXPECT_EQ(p.vakValidSmtList[1], 2);
+    EXPECT_EQ(p.vakValidSmtList[2], 4);
     EXPECT_EQ(p.jobCwdTtl, -2147483647);
     EXPECT_STREQ(p.groupPendJobsBy, "queue");
     EXPECT_EQ(p.jobInfoMemoryCacheSize, 1073741824) << "nothing scans: the default stays";
@@ -258,11 +258,11 @@ TEST(ParamsPairs, ConversionGivesEveryPairInOrder) {
     fakeResolverInstall(86400 * 365);
     Params r;
     init_params(&r.p);
-    r.p.vakValidSmt = static_cast<int *>(calloc(3, sizeof(int)));
-    r.p.vakValidSmt[0] = 1;
-    r.p.vakValidSmt[1] = 2;
-    r.p.vakValidSmt[2] = 4;
-    r.p.numVakValidSmt = 3;
+    r.p.vakValidSmtList = static_cast<int *>(calloc(3, sizeof(int)));
+    r.p.vakValidSmtList[0] = 1;
+    r.p.vakValidSmtList[1] = 2;
+    r.p.vakValidSmtList[2] = 4;
+    r.p.vakValidSmtCount = 3;
     r.p.fairshareAdjustmentFactor = 0.5f;
     r.p.jobInfoMemoryCacheSize = 5000000000LL;
     PKVP pairs;
@@ -294,8 +294,8 @@ TEST(ParamsPairs, ConversionGivesEveryPairInOrder) {
     init_params(&back.p);
     for (int i = 0; i < pairs.num_params; i++)
         setParamFromPKVP(&back.p, &pairs.param[i]);
-    ASSERT_EQ(back.p.numVakValidSmt, 3);
-    EXPECT_EQ(back.p.vakValidSmt[2], 4);
+    ASSERT_EQ(back.p.vakValidSmtCount, 3);
+    EXPECT_EQ(back.p.vakValidSmtList[2], 4);
     EXPECT_FLOAT_EQ(back.p.fairshareAdjustmentFactor, 0.5f);
     EXPECT_EQ(back.p.jobInfoMemoryCacheSize, 5000000000LL);
     EXPECT_STREQ(back.p.defaultResreqOrder, "r15s:pg");
@@ -304,8 +304,8 @@ TEST(ParamsPairs, ConversionGivesEveryPairInOrder) {
     /* an empty list value clears the list */
     struct param_entry empty = {0, const_cast<char *>("VAK_VALID_SMT"), const_cast<char *>(""), nullptr};
     setParamFromPKVP(&back.p, &empty);
-    EXPECT_EQ(back.p.numVakValidSmt, 0);
-    EXPECT_EQ(back.p.vakValidSmt, nullptr);
+    EXPECT_EQ(back.p.vakValidSmtCount, 0);
+    EXPECT_EQ(back.p.vakValidSmtList, nullptr);
 
     tvqerrno = 0;
     EXPECT_EQ(convertPost701paramsToPKVPs(nullptr, &pairs), 0);
