@@ -268,6 +268,7 @@ int oneWord(Parse &P, const std::string &written) {
             }
             return P.record(asMember(host), written) ? 1 : -1;
         }
+        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", host.c_str());
     }
     if (findGroupInfo(host.c_str(), HOST_GRP) || findHostPart(host.c_str()) || host == "all") {
         if (P.kind == MEMBERS_QUEUE_HOSTS && host != "all" && findGroupInfo(host.c_str(), HOST_GRP)) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -109,6 +110,19 @@ TEST(HostLists, AClusterFileWithoutHostsHasNoServerToTake) {
         EXPECT_EQ(tqtest::takeText(parseGroups("hostA hostB", "f", &line, kSect, c.kind, c.options, nullptr)),
                   c.want);
     }
+}
+
+TEST(QueueHostList, ANameThatIsNoBatchHostLeavesATrace) {
+    Members m;
+    m.world.hostGroup("pair", "hostA hostB");
+    EXPECT_EQ(m.hosts("pair nohost hostA"), "pair hostA ");
+    for (const char *name : {"pair", "nohost"})
+        /* a debug-level trace (the capture tells the debug levels as one) */
+        EXPECT_EQ(m.log.level(std::string("isHostName: <") + name + "> is not a tqbatch server host name"),
+                  LOG_DEBUG)
+            << name << "\n"
+            << m.log.text();
+    EXPECT_FALSE(m.log.has("isHostName: <hostA>"));
 }
 
 TEST(QueueHostList, DroppedWordsLeaveTheRemovalList) {
