@@ -180,11 +180,15 @@ int addAdmin(Admin &a, const std::string &entry) {
         return 0;
     }
 
-    std::string list =
-        a.grp->groupAdmin && *a.grp->groupAdmin ? std::string(a.grp->groupAdmin) + " " + stored : stored;
+    const bool first = !a.grp->groupAdmin || !*a.grp->groupAdmin;
+    std::string list = first ? stored : std::string(a.grp->groupAdmin) + " " + stored;
     char *copy = strdup(list.c_str());
     if (!copy) {
-        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "tvq_addAdminMember", "malloc", (int)list.size() + 1);
+        if (first)
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "checkAdminString", "putstr_", (int)list.size() + 1);
+        else
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "tvq_addAdminMember", "myrealloc",
+                      (int)list.size() + 1);
         tvqerrno = TVQE_NO_MEM;
         return 0;
     }

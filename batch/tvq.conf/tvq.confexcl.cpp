@@ -166,7 +166,12 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
 
     if (!patterns.empty() && pt2RegCompFunc && pt2RegExecFunc) {
         void *re = convertToRegExp(patterns.c_str());
-        if (!re) return -1;
+        if (!re) {
+            /* The list cannot be resolved; the number the conversion left
+             * tells the caller why. */
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "resolveBatchNegHosts()", "malloc");
+            return -1;
+        }
         for (const Candidate &c : cands)
             if (checkCU_regExp(re, c.name.c_str()) > 0) excluded.push_back(c.name);
         releaseRegExp(re);

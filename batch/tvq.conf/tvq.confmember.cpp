@@ -374,8 +374,14 @@ Verdict checkUserName(groupInfoEnt *grp, const std::string &name, const char *fn
     struct group *gr = mygetgrnam(lookup.c_str());
     if (gr) {
         if (!(checkOpts & CONF_EXPAND_UGRP)) return Verdict::Add;
+        /* Only this call's number tells a lack of memory; a warning noted
+         * before it stays. */
+        const int before = tvqerrno;
         tvqerrno = 0;
-        if (addUnixGrp(gr, name.c_str(), fname, lineNum, section, 1)) return Verdict::Add;
+        if (addUnixGrp(gr, name.c_str(), fname, lineNum, section, 1)) {
+            if (tvqerrno == 0) tvqerrno = before;
+            return Verdict::Add;
+        }
         if (tvqerrno == TVQE_NO_MEM) return Verdict::NoMem;
         tq_syslog(LOG_WARNING, "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignored",
                   fn, fname, lineNum, name.c_str());

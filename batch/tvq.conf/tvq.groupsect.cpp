@@ -369,6 +369,9 @@ Step hostMembers(Section &s, Row &r) {
     for (const std::string &w : tvqconf::blankWords(r.members))
         if (isRegExp(w[0] == '~' ? w.c_str() + 1 : w.c_str())) pattern = true;
     if (pattern) {
+        /* The compile is told apart by the number it leaves; a warning of
+         * an earlier row must survive it. */
+        const int before = tvqerrno;
         tvqerrno = 0;
         if (handleRegMember(r.members.c_str(), &r.pos, &r.neg) < 0) return Step::Stop;
         if (tvqerrno == TVQE_BAD_REGEXP) {
@@ -394,16 +397,24 @@ Step hostMembers(Section &s, Row &r) {
             r.members = rewritten;
             free(rewritten);
         }
+        if (tvqerrno == 0) tvqerrno = before;
     }
     if (s.cu || r.members.find('~') == std::string::npos || (s.options & CONF_NO_EXPAND)) return Step::Go;
 
     tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_Groups '%s':the string is '%s'", r.name.c_str(),
               r.members.c_str());
     char *result = nullptr;
-    int rc = resolveBatchNegHosts(r.members.c_str(), &result, 0, nullptr);
+    /* The text as configured, less the exclusions that name nothing. */
+    char *configured = strdup(r.members.c_str());
+    if (!configured) {
+        tvqerrno = TVQE_NO_MEM;
+        return Step::Stop;
+    }
+    int rc = resolveBatchNegHosts(r.members.c_str(), &result, 0, &configured);
     r.exclResult = rc;
+    r.configured = configured ? configured : "";
+    free(configured);
     if (rc >= 0) {
-        r.configured = r.members;
         r.members = result ? result : "";
         free(result);
         if (rc > 0)

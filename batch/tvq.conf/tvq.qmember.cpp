@@ -143,6 +143,12 @@ int oneWord(Parse &P, const std::string &written) {
     }
 
     std::string host = name;
+    /* What a host word enters the member table as: its name, or, while
+     * exclusions are kept as written, the excluded name with its '~' (an
+     * exclusion must not turn into a member). */
+    auto asMember = [&](const std::string &h) {
+        return (P.options & CONF_NO_EXPAND) && written[0] == '~' ? "~" + h : h;
+    };
     if (P.kind == MEMBERS_PART_HOSTS && numofhparts > 0) {
         groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
         std::vector<std::string> gm = g ? tvqconf::blankWords(g->groupMember) : std::vector<std::string>();
@@ -172,7 +178,7 @@ int oneWord(Parse &P, const std::string &written) {
             return -2;
         }
         bool hadPref = false;
-        if (!cutHostPreference(written, &host, &hadPref)) {
+        if (!cutHostPreference(name, &host, &hadPref)) {
             P.warn(LOG_ERR,
                    "%s: File %s%s at line %d: Host <%s> is specified with bad host preference expression; "
                    "ignored",
@@ -194,11 +200,12 @@ int oneWord(Parse &P, const std::string &written) {
                 else if (findHostPart(host.c_str()))
                     why = "%s: File %s%s at line %d : host partition <%s> specified as first execution host; "
                           "ignored.";
-                else if (!findGroupInfo(host.c_str(), HOST_GRP))
+                else if (!findGroupInfo(host.c_str(), HOST_GRP) ||
+                         !(e.names = expandGrp(host.c_str(), &e.count, HOST_GRP)) || e.count <= 0)
+                    /* No host, or a host group with no host to start a job on. */
                     why = "%s: File %s%s at line %d : Invalid first execution host <%s>, not a valid host "
                           "name; ignored.";
-                else if ((e.names = expandGrp(host.c_str(), &e.count, HOST_GRP)) && e.count == 1 &&
-                         (!strcmp(e.names[0], "all") || !strcmp(e.names[0], "allremote")))
+                else if (e.count == 1 && (!strcmp(e.names[0], "all") || !strcmp(e.names[0], "allremote")))
                     why = "%s: File %s%s at line %d : host group <%s> with only \"all\" or \"allremote\" "
                           "specified as first execution host; ignored.";
                 if (why) {
@@ -223,7 +230,7 @@ int oneWord(Parse &P, const std::string &written) {
             }
             P.others = true;
             P.dropFromRemoval(written);
-            return P.record(host, written) ? 1 : -1;
+            return P.record(asMember(host), written) ? 1 : -1;
         }
     }
 
@@ -259,8 +266,9 @@ int oneWord(Parse &P, const std::string &written) {
                     return 0;
                 }
             }
-            return P.record(host, written) ? 1 : -1;
+            return P.record(asMember(host), written) ? 1 : -1;
         }
+        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", host.c_str());
     }
     if (findGroupInfo(host.c_str(), HOST_GRP) || findHostPart(host.c_str()) || host == "all") {
         if (P.kind == MEMBERS_QUEUE_HOSTS && host != "all" && findGroupInfo(host.c_str(), HOST_GRP)) {
@@ -279,10 +287,10 @@ int oneWord(Parse &P, const std::string &written) {
                 P.allGroup = true;
             }
         }
-        return P.record(host, written) ? 1 : -1;
+        return P.record(asMember(host), written) ? 1 : -1;
     }
     if (checkClusterName(host.c_str()) && !(P.options & kNoClusterNames))
-        return P.record(host, written) ? 1 : -1;
+        return P.record(asMember(host), written) ? 1 : -1;
     P.warn(LOG_ERR, "%s: File %s%s at line %d: Unknown host, host group or host partition <%s>; ignored",
            host.c_str());
     P.dropFromRemoval(written);

@@ -118,9 +118,12 @@ TEST(ExclusionPatterns, MatchedThroughTheHooks) {
         {"all ~*", 0, "rack1n1 rack1n2 rack2n1 node5 node12"},
     };
     for (auto &c : cases) {
+        tqtest::LogCapture log;
         Outcome o = resolve(c.list);
         EXPECT_EQ(o.rc, c.rc) << c.list;
         EXPECT_EQ(o.text, c.text) << c.list;
+        /* A list that cannot be resolved says so. */
+        EXPECT_EQ(log.has("resolveBatchNegHosts(): malloc() failed,"), c.rc == -1) << c.list << log.text();
     }
 }
 

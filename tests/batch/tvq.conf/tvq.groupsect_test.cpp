@@ -7,13 +7,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.conf.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -351,6 +354,62 @@ TEST(ComputeUnitSections, TypesNamesAndMembers) {
         log.has("line 6: The compute unit name <e@3> is not valid. No special characters are allowed. "
                 "Ignoring line."));
     resetCU_info();
+}
+
+} // namespace
+
+namespace {
+
+TEST(GroupSections, AWarningOfAnEarlierRowOutlivesTheRowsAfterIt) {
+    /* The first row is refused; the row after it takes a path that looks at
+     * the error number of its own calls (a UNIX group that becomes a user
+     * group, a host pattern that compiles) and must not wipe the warning. */
+    struct Case {
+        const char *section;
+        const char *body;
+        int options;
+        const char *kept;
+    } cases[] = {
+        {"UserGroup", "GROUP_NAME GROUP_MEMBER\nall (root)\ng1 (wheel)\nEnd UserGroup\n",
+         0x1 | CONF_EXPAND_UGRP, "wheel g1"},
+        {"HostGroup", "GROUP_NAME GROUP_MEMBER\nall (hostA)\nracks (rack1*)\nEnd HostGroup\n", 0x1, "racks"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.section);
+        ConfWorld w({{"hostA", 1}, {"rack1n1", 1}}, {"hostA", "rack1n1"});
+        tqtest::RegexHooks hooks;
+        File f(c.section, c.body);
+        LogCapture log;
+        tvqerrno = 0;
+        bool users = std::string(c.section) == "UserGroup";
+        EXPECT_EQ(users ? f.users(c.options) : f.hosts(c.options), 1);
+        EXPECT_EQ(users ? names(usergroups, numofugroups) : names(hostgroups, numofhgroups), c.kept);
+        EXPECT_TRUE(log.has("Group name <all> conflicts with reserved word")) << log.text();
+        EXPECT_EQ(tvqerrno, TVQE_CONF_WARNING);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostGroupSections, AnExclusionThatNamesNothingLeavesTheConfiguredMembers) {
+    ConfWorld w({{"hostA", 1}, {"hostB", 1}, {"hostC", 1}}, {"hostA", "hostB", "hostC"});
+    File f("HostGroup", "GROUP_NAME GROUP_MEMBER\n"
+                        "hg1 (hostA hostB ~nosuch)\n"
+                        "hg2 (hostA hostB ~nosuch ~hostB)\n"
+                        "End HostGroup\n");
+    LogCapture log;
+    EXPECT_EQ(f.hosts(0x1), 1);
+    ASSERT_EQ(names(hostgroups, numofhgroups), "hg1 hg2");
+    EXPECT_TRUE(log.has("resolveBatchNegHosts(): host/group name \"~nosuch\" is ignored.")) << log.text();
+    /* Members come in the walk order of the member table. */
+    std::vector<std::string> members = tvqconf::blankWords(hostgroups[0]->groupMember);
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (std::vector<std::string>{"hostA", "hostB"}));
+    EXPECT_STREQ(hostgroups[0]->configMembers, "hostA hostB ");
+    EXPECT_STREQ(hostgroups[1]->groupMember, "hostA");
+    EXPECT_STREQ(hostgroups[1]->configMembers, "hostA hostB ~hostB ");
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
+#include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/standins/testutil.h"
@@ -74,6 +79,11 @@ TEST(QueueHostList, GroupsAndAnOverLongWord) {
     EXPECT_EQ(m.hosts("every!"), "<null>");
     EXPECT_TRUE(
         m.log.has("host group <every> with only \"all\" or \"allremote\" specified as first execution host"));
+    /* A group with no host (a pattern group, say) has none to start on. */
+    m.world.hostGroup("nohosts", "");
+    EXPECT_EQ(m.hosts("nohosts! hostA"), "hostA ");
+    EXPECT_TRUE(m.log.has("Invalid first execution host <nohosts>, not a valid host name; ignored."))
+        << m.log.text();
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(m.hosts((std::string(63, 'h') + " hostA").c_str()), "<null>");
@@ -100,6 +110,19 @@ TEST(HostLists, AClusterFileWithoutHostsHasNoServerToTake) {
         EXPECT_EQ(tqtest::takeText(parseGroups("hostA hostB", "f", &line, kSect, c.kind, c.options, nullptr)),
                   c.want);
     }
+}
+
+TEST(QueueHostList, ANameThatIsNoBatchHostLeavesATrace) {
+    Members m;
+    m.world.hostGroup("pair", "hostA hostB");
+    EXPECT_EQ(m.hosts("pair nohost hostA"), "pair hostA ");
+    for (const char *name : {"pair", "nohost"})
+        /* a debug-level trace (the capture tells the debug levels as one) */
+        EXPECT_EQ(m.log.level(std::string("isHostName: <") + name + "> is not a tqbatch server host name"),
+                  LOG_DEBUG)
+            << name << "\n"
+            << m.log.text();
+    EXPECT_FALSE(m.log.has("isHostName: <hostA>"));
 }
 
 TEST(QueueHostList, DroppedWordsLeaveTheRemovalList) {
@@ -193,6 +216,21 @@ TEST(PartitionHostList, HostsOfAnotherPartition) {
     EXPECT_EQ(got, "hostB");
     EXPECT_TRUE(m.log.has("Host /Host group <hostA> is defined in more than one host partition"));
     EXPECT_TRUE(m.log.has("Host /Host group <ga> is defined in more than one host partition"));
+}
+
+TEST(PartitionHostList, ExclusionsKeptAsWrittenStayExclusions) {
+    /* With exclusions left unresolved, an excluded host keeps its '~': it
+     * must not become a host of the partition. */
+    Members m;
+    int line = 3;
+    std::string got =
+        tqtest::takeText(parseGroups("all ~hostA", "tvq.hosts", &line, " in section Hostpartition ending",
+                                     MEMBERS_PART_HOSTS, 1 | CONF_NO_EXPAND, nullptr));
+    std::vector<std::string> words = tvqconf::blankWords(got);
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"all", "~hostA"})) << got;
+    /* A queue's list is the text as written either way. */
+    EXPECT_EQ(m.hosts("all ~hostA", 1 | CONF_NO_EXPAND), "all ~hostA ") << m.log.text();
 }
 
 } // namespace
