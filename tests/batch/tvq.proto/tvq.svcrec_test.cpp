@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -96,6 +97,14 @@ TEST(LiveConfPack, AFailedThirdRequestReleasesTheFirstTwo) {
      * if the first two requests were kept */
     EXPECT_EQ(r.requests, nullptr);
     EXPECT_EQ(r.numRequests, 0);
+
+    /* a cut pack is not an allocation failure, even when an earlier call
+     * left one in the library's error number */
+    tqerrno = TQE_MALLOC;
+    tvqerrno = TVQE_NO_ERROR;
+    DecBuf dStale(vec("liveconf_pack_third_bad"));
+    EXPECT_FALSE(xdr_liveConfPackRequest(&dStale.x, &r, &h));
+    EXPECT_NE(tvqerrno, TVQE_NO_MEM);
 
     /* the first two alone make a good pack */
     std::vector<unsigned char> b = vec("liveconf_pack_third_bad");
