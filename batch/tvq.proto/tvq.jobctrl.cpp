@@ -83,8 +83,15 @@ bool_t xdr_hrmJobStatusUpdateReq(XDR *xdrs, struct hrmJobStatusUpdateReq *req, T
     if (!begin(xdrs, req, hdr)) return FALSE;
     bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && xdr_int(xdrs, &req->i2) &&
               xdr_hrmJobInfo(xdrs, &req->info, hdr) &&
-              countedRecs(xdrs, &req->numStatus, &req->status, 8, xdr_hrmJobStatus, hdr) &&
-              xdr_hrmJobProgress(xdrs, &req->progress, hdr);
+              countedRecs(xdrs, &req->numStatus, &req->status, 8, xdr_hrmJobStatus, hdr);
+    /* a decoded report always owns a status array, an empty one when the
+     * peer sent no status */
+    if (ok && isDec(xdrs) && req->numStatus == 0 &&
+        (req->status = (struct hrmJobStatus *)calloc(1, sizeof *req->status)) == nullptr) {
+        tqerrno = TQE_MALLOC;
+        ok = false;
+    }
+    ok = ok && xdr_hrmJobProgress(xdrs, &req->progress, hdr);
     return end(xdrs, req, hdr, ok, xdr_hrmJobStatusUpdateReq);
 }
 

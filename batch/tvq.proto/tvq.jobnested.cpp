@@ -94,16 +94,17 @@ void freeGpuData(struct gpuData *gd) {
     freeKeyVals(&gd->numkvs, &gd->kvs);
 }
 
-bool codeJobIds(XDR *xdrs, int *count, int64_t **ids, const char *what) {
+bool codeJobIds(XDR *xdrs, int *count, int64_t **ids, const char *countName, const char *what) {
     const char *fn = "xdr_gpuExtData";
     if (!xdr_int(xdrs, count)) {
-        logFail(fn, "xdr_int", what);
+        logFail(fn, "xdr_int", countName);
         return false;
     }
     if (xdrs->x_op == XDR_DECODE) {
         *ids = nullptr;
         if (*count < 0) return false;
         if (*count > 0 && (*ids = allocCounted<int64_t>(xdrs, *count, 8)) == nullptr) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "calloc");
             *count = 0;
             return false;
         }
@@ -127,16 +128,25 @@ bool codeJobIds(XDR *xdrs, int *count, int64_t **ids, const char *what) {
 bool codeBasic(XDR *xdrs, struct gpuBasicData *b) {
     const char *fn = "xdr_gpuBasicData";
     if (!codeString(xdrs, &b->model)) return logFail(fn, "xdr_var_string", "model"), false;
-    for (int *v : {&b->mtotal, &b->major_factor, &b->minor_factor, &b->avail_mem, &b->rsv_mem})
-        if (!xdr_int(xdrs, v)) return logFail(fn, "xdr_int", "mtotal"), false;
+    const struct {
+        int *v;
+        const char *name;
+    } ints[] = {{&b->mtotal, "mtotal"},
+                {&b->major_factor, "major_factor"},
+                {&b->minor_factor, "minor_factor"},
+                {&b->avail_mem, "avail_mem"},
+                {&b->rsv_mem, "rsv_mem"}};
+    for (const auto &f : ints)
+        if (!xdr_int(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
     if (!codeString(xdrs, &b->socketid)) return logFail(fn, "xdr_var_string", "socketid"), false;
     struct nvbits *nv = &b->nvbits;
-    if (!xdr_int(xdrs, &nv->ngpus) || !xdr_int(xdrs, &nv->num_seg))
-        return logFail("xdr_nvlink", "xdr_int", "num_seg"), false;
+    if (!xdr_int(xdrs, &nv->ngpus)) return logFail("xdr_nvlink", "xdr_int", "ngpus"), false;
+    if (!xdr_int(xdrs, &nv->num_seg)) return logFail("xdr_nvlink", "xdr_int", "num_seg"), false;
     if (xdrs->x_op == XDR_DECODE) {
         nv->mask = nullptr;
         if (nv->num_seg < 0) return false;
         if (nv->num_seg > 0 && (nv->mask = allocCounted<int>(xdrs, nv->num_seg, 4)) == nullptr) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_nvlink", "calloc");
             nv->num_seg = 0;
             return false;
         }
@@ -150,16 +160,21 @@ bool codeBasic(XDR *xdrs, struct gpuBasicData *b) {
 
 bool codeExt(XDR *xdrs, struct gpuExtData *e) {
     const char *fn = "xdr_gpuExtData";
-    for (int *v : {&e->jexcl, &e->mode, &e->temp, &e->ecc, &e->pstate})
-        if (!xdr_int(xdrs, v)) return logFail(fn, "xdr_int", "jexcl"), false;
-    if (!xdr_float(xdrs, &e->ut) || !xdr_float(xdrs, &e->mut)) return logFail(fn, "xdr_float", "ut"), false;
+    const struct {
+        int *v;
+        const char *name;
+    } ints[] = {{&e->jexcl, "jexcl"}, {&e->mode, "mode"}, {&e->temp, "temp"}, {&e->ecc, "ecc"}, {&e->pstate, "pstate"}};
+    for (const auto &f : ints)
+        if (!xdr_int(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
+    if (!xdr_float(xdrs, &e->ut)) return logFail(fn, "xdr_float", "ut"), false;
+    if (!xdr_float(xdrs, &e->mut)) return logFail(fn, "xdr_float", "mut"), false;
     char *status = e->status, *error = e->error;
     if (xdrs->x_op == XDR_DECODE) e->status[0] = e->error[0] = '\0';
     if (!xdr_string(xdrs, &status, GPU_STATUS_LEN)) return logFail(fn, "xdr_string", "status"), false;
     if (!xdr_string(xdrs, &error, GPU_ERROR_LEN)) return logFail(fn, "xdr_string", "error"), false;
-    return codeJobIds(xdrs, &e->numRUN, &e->runJobIDs, "runJobIDs") &&
-           codeJobIds(xdrs, &e->numSUSP, &e->suspJobIDs, "suspJobIDs") &&
-           codeJobIds(xdrs, &e->numPEND, &e->pendJobIDs, "pendJobIDs");
+    return codeJobIds(xdrs, &e->numRUN, &e->runJobIDs, "numRUN", "runJobIDs") &&
+           codeJobIds(xdrs, &e->numSUSP, &e->suspJobIDs, "numSUSP", "suspJobIDs") &&
+           codeJobIds(xdrs, &e->numPEND, &e->pendJobIDs, "numPEND", "pendJobIDs");
 }
 
 } // namespace
@@ -177,11 +192,11 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr) {
     int hasB = gd->bdata != nullptr, hasE = gd->edata != nullptr;
     bool ok = xdr_int(xdrs, &gd->id) && xdr_int(xdrs, &hasB) && xdr_int(xdrs, &hasE);
     if (!ok) logFail("xdr_gpuData", "xdr_int", "id");
-    if (ok && dec && hasB == 1 &&
-        (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == nullptr)
+    if (ok && dec && ((hasB == 1 && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == nullptr) ||
+                      (hasE == 1 && (gd->edata = (struct gpuExtData *)calloc(1, sizeof *gd->edata)) == nullptr))) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_gpuData", "calloc");
         ok = false;
-    if (ok && dec && hasE == 1 && (gd->edata = (struct gpuExtData *)calloc(1, sizeof *gd->edata)) == nullptr)
-        ok = false;
+    }
     if (ok && gd->bdata != nullptr) ok = codeBasic(xdrs, gd->bdata);
     if (ok && gd->edata != nullptr) ok = codeExt(xdrs, gd->edata);
     if (ok && !xdr_kvs(xdrs, &gd->numkvs, &gd->kvs, hdr)) {
@@ -780,8 +795,9 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, T
     if (xdrs->x_op != XDR_FREE) {
         if (!codeString(xdrs, &h->hostName))
             return tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_var_string"), FALSE;
-        if (!xdr_int(xdrs, &h->numTasks) || !xdr_float(xdrs, &h->memSize)) {
-            tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int");
+        bool counted = xdr_int(xdrs, &h->numTasks);
+        if (!counted || !xdr_float(xdrs, &h->memSize)) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", fn, counted ? "xdr_float" : "xdr_int");
             if (xdrs->x_op == XDR_DECODE) FREEUP(h->hostName);
             return FALSE;
         }

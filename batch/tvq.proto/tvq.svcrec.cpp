@@ -57,8 +57,13 @@ bool_t xdr_liveConfPackRequest(XDR *xdrs, struct liveConfPackRequest *req, TAVHe
     if (!begin(xdrs, req, hdr)) return FALSE;
     /* an element is at least its length word and the six words of a
      * request with empty strings */
+    /* only an allocation failure of this decode is reported as such, not
+     * one an earlier call left in tqerrno */
+    int before = tqerrno;
+    tqerrno = 0;
     bool ok = countedRecs(xdrs, &req->numRequests, &req->requests, 28, xdr_liveConfRequest, hdr);
     if (!ok && isDec(xdrs) && tqerrno == TQE_MALLOC) tvqerrno = TVQE_NO_MEM;
+    if (tqerrno == 0) tqerrno = before;
     return end(xdrs, req, hdr, ok, xdr_liveConfPackRequest);
 }
 

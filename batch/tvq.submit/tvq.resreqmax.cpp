@@ -111,6 +111,13 @@ bool rusageBySections(const std::string &text, std::string *usage) {
 
 bool rusageByCuts(const std::string &text, std::string *usage) {
     usage->clear();
+    /* every section that is written out must be closed, not only the one
+     * read here */
+    for (int k = 0; k < kNumKeywords; k++) {
+        size_t open = 0;
+        if (findKeyword(text, k, &open) != std::string::npos && text.find(']', open) == std::string::npos)
+            return false;
+    }
     size_t bracket = 0;
     size_t p = findKeyword(text, kRusage, &bracket);
     if (p == std::string::npos) return true;
@@ -190,28 +197,40 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
     /* Brace scan: outer open, inner open, inner close, outer close. */
     size_t oOpen = std::string::npos, iOpen = std::string::npos, iClose = std::string::npos,
            oClose = std::string::npos;
+    auto termFailed = []() {
+        debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "getNextAlternativeResTerm_r");
+        return -1;
+    };
+    auto sameFailed = []() {
+        debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "extractGlobalSame4Alt_r");
+        return -1;
+    };
+    auto readFailed = []() {
+        debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "genRTreeNode");
+        return -1;
+    };
     int depth = 0, deepest = 0;
     for (size_t i = 0; i < a.size(); i++) {
         if (a[i] == '{') {
             depth++;
-            if (depth > kMaxBraceDepth) return -1;
+            if (depth > kMaxBraceDepth) return termFailed();
             if (depth > deepest) deepest = depth;
             if (depth == 1 && oOpen == std::string::npos) oOpen = i;
             if (depth == 2 && iOpen == std::string::npos) iOpen = i;
         } else if (a[i] == '}') {
             depth--;
-            if (depth < 0) return -1;
+            if (depth < 0) return termFailed();
             if (depth == 1 && iClose == std::string::npos) iClose = i;
             if (depth == 0 && oClose == std::string::npos) oClose = i;
         }
     }
-    if (oOpen != 0 || oClose == std::string::npos) return -1;
+    if (oOpen != 0 || oClose == std::string::npos) return termFailed();
     /* What follows the group: blanks and an optional "@" weight. */
     std::string tail = trim(std::string_view(a).substr(oClose + 1));
     if (!tail.empty()) {
-        if (tail[0] != '@') return -1;
+        if (tail[0] != '@') return termFailed();
         std::string w = trim(std::string_view(tail).substr(1));
-        if (w.empty() || !isdigitstr_(w.c_str())) return -1;
+        if (w.empty() || !isdigitstr_(w.c_str())) return termFailed();
         *weight = strtol(w.c_str(), nullptr, 10);
     }
     std::string inside = a.substr(1, oClose - 1);
@@ -236,10 +255,10 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
         }
         bool isLead = isGlobalSame_r(leadSame.c_str()) != 0;
         bool isTrail = isGlobalSame_r(trail.c_str()) != 0;
-        if (isLead && isTrail) return -1;
+        if (isLead && isTrail) return sameFailed();
         if (isLead || isTrail) {
-            if (isLead && !allBlank(trail)) return -1;
-            if (isTrail && !allBlank(lead)) return -1;
+            if (isLead && !allBlank(trail)) return sameFailed();
+            if (isTrail && !allBlank(lead)) return sameFailed();
             std::string section = trim(isLead ? leadSame : trail);
             std::string body = trim(std::string_view(a).substr(iOpen + 1, iClose - iOpen - 1));
             std::string rewritten;
@@ -249,14 +268,11 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
                 rewritten = "{" + leadCount + "*{" + body + "}} " + section;
             else
                 rewritten = "{{" + body + "}} " + section;
-            if (checkCompoundResReq_r(rewritten.c_str(), max, flags) < 0) {
-                debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "extractGlobalSame4Alt_r");
-                return -1;
-            }
+            if (checkCompoundResReq_r(rewritten.c_str(), max, flags) < 0) return readFailed();
             return 0;
         }
     }
-    if (deepest > 2) return -1;
+    if (deepest > 2) return termFailed();
 
     /* The term grammar. */
     std::string in = trim(inside);
@@ -266,10 +282,8 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
         size_t end = 0;
         int parts = 0;
         std::string body;
-        if (!countedRun(in, 0, &end, &parts, &count, &body) || !allBlank(std::string_view(in).substr(end))) {
-            debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "getNextAlternativeResTerm_r");
-            return -1;
-        }
+        if (!countedRun(in, 0, &end, &parts, &count, &body) || !allBlank(std::string_view(in).substr(end)))
+            return termFailed();
         if (parts == 1 && count >= 0) {
             term = body;
         } else {
@@ -284,16 +298,16 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
                  ? checkCompoundResReq_r(term.c_str(), max, flags)
                  : genRTreeNode_r(term.c_str(), max, flags, count > 0 ? 2 : 3, count > 0 ? (int)count : 0,
                                   *weight < 0 ? 0 : (int)*weight);
-    if (rc < 0) {
-        debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "genRTreeNode");
-        return -1;
-    }
+    if (rc < 0) return readFailed();
     return 0;
 }
 
 int alternatives(const std::string &text, struct resReqMax *max, int startFlags) {
     if (text.find_first_of("{}") == std::string::npos) return -1;
-    if (simple("type==any", max, startFlags | RESREQ_START_IN_TERM) < 0) return -1;
+    if (simple("type==any", max, startFlags | RESREQ_START_IN_TERM) < 0) {
+        debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "genRTreeNode");
+        return -1;
+    }
     const char *base = text.c_str();
     size_t from = 0;
     long previous = -1;
@@ -305,7 +319,10 @@ int alternatives(const std::string &text, struct resReqMax *max, int startFlags)
             if (text[i] == '{') depth++;
             if (text[i] == '}') depth--;
             if (depth != 0 || text.compare(i, 2, "||") != 0) continue;
-            if (isEndOfAlt_r(base, base + i) != 1) return -1;
+            if (isEndOfAlt_r(base, base + i) != 1) {
+                debugLine("%s: %s() failed.", "checkAlternativeResReq_r", "getNextAlternativeResTerm_r");
+                return -1;
+            }
         }
         long weight = -1;
         int rc = alternative(text.substr(from, i - from), max, startFlags, &weight);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
@@ -415,6 +416,61 @@ TEST(SlotInfo, NameTravelsUnderItsOptionBit) {
         EXPECT_EQ(back.hosts[0].last, v >= 24 ? 9 : 0);
         release(xdr_slotInfoRep, &back);
     }
+}
+
+/* The bytes an encoder writes are the hand-built vectors, field for field,
+ * and decoding a vector and encoding it again gives the same bytes. */
+TEST(InformationCodecs, EncodedBytesFollowTheWireOrder) {
+    char h1[] = "h1", h2[] = "h2", cmd[] = "notify", n[] = "n", h[] = "h", none[] = "", c[] = "c", k[] = "k",
+         v[] = "v";
+    char *twoHosts[] = {h1, h2}, *oneHost[] = {h};
+    int slots[] = {4, 8};
+    struct jobResizeRelease rel = {};
+    jobId32To64(&rel.jobId, 3, 1);
+    rel.i2 = 6;
+    rel.numHosts = 2;
+    rel.hosts = twoHosts;
+    rel.slots = slots;
+    rel.command = cmd;
+    struct powerPolicyNode node = {n, 1, oneHost, none, {1, 2, 3, 4, 5}};
+    struct powerEntries pe = {1, &node};
+    struct rsrcInfoReply rsrc = {7, 1, &pe};
+    struct SRInfoEnt sr = {1, 100};
+    struct hostSRInfoEnt host = {};
+    host.host = h;
+    host.v[7] = 7;
+    host.numSR = 1;
+    host.SRInfo = &sr;
+    host.last = 9;
+    struct keyVal kv = {k, v};
+    struct guarConsumer cons = {};
+    cons.name = c;
+    for (int i = 0; i < 5; i++)
+        cons.i[i] = i + 1;
+    cons.numkvs = 1;
+    cons.kvs = &kv;
+
+    auto check = [](auto codec, auto *rec, const char *vector, int version, int bits) {
+        SCOPED_TRACE(vector);
+        using R = std::remove_pointer_t<decltype(rec)>;
+        TAVHeader hd = hdrV(version);
+        hd.reserved0 = (int16_t)bits;
+        EncBuf e;
+        ASSERT_TRUE(codec(&e.x, rec, &hd));
+        EXPECT_EQ(e.bytes(), vec(vector));
+        DecBuf d(vec(vector));
+        R back = {};
+        ASSERT_TRUE(codec(&d.x, &back, &hd));
+        EXPECT_EQ(d.pos(), vec(vector).size());
+        EncBuf again;
+        ASSERT_TRUE(codec(&again.x, &back, &hd));
+        EXPECT_EQ(again.bytes(), vec(vector));
+        release(codec, &back);
+    };
+    check(xdr_jobResizeRelease, &rel, "jobresize_release", 34, 0);
+    check(xdr_rsrcInfoReply, &rsrc, "rsrcinfo_reply", 34, 0);
+    check(xdr_hostSRInfoEnt, &host, "hostsr_v24", 24, 0);
+    check(xdr_guarConsumer, &cons, "guarconsumer_kvs_v33", 33, TVQ_HDRBIT_GUARKVS);
 }
 
 TEST(SmallRequests, RoundTripsOfTheRequestsOtherSubsystemsSend) {

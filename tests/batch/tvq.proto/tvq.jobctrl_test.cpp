@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/lib/lib.xdr.h"
@@ -320,6 +321,66 @@ TEST(HostsWithGroups, HostReplyThenGroupReply) {
     EXPECT_EQ(cut.groupReply, nullptr);
 }
 
+/* The bytes an encoder writes are the hand-built vectors, field for field,
+ * and decoding a vector and encoding it again gives the same bytes. */
+TEST(JobControlCodecs, EncodedBytesFollowTheWireOrder) {
+    char grp[] = "grp", msg[] = "msg", h1[] = "h1", h2[] = "h2", app[] = "app", x[] = "x", run[] = "RUN",
+         prog[] = "50%", a[] = "a", b[] = "b";
+    char *twoHosts[] = {h1, h2}, *oneHost[] = {h1}, *errHosts[] = {h2}, *strs[] = {x};
+    int codes[] = {7};
+    struct hgCtrlReq hgReq = {3, grp, 2, twoHosts, msg};
+    struct hgCtrlReply hgRep = {1, 1, oneHost, errHosts, codes};
+    struct hrmJobStatus status[] = {{run}};
+    struct hrmJobStatusUpdateReq upd = {};
+    jobId32To64(&upd.jobId, 8, 2);
+    upd.i2 = 4;
+    upd.info = {app, 5, nullptr, nullptr, x};
+    upd.numStatus = 1;
+    upd.status = status;
+    upd.progress.text = prog;
+    struct hrmJobStatusUpdateReq none = upd;
+    none.numStatus = 0;
+    none.status = nullptr;
+    struct qgActionInfoEnt act = {1, 2, 3, 4, a, nullptr, b, 8, nullptr};
+    struct qgProvisionInfoEnt ent = {a, b, nullptr, 100, 200, 6, 1, oneHost, 1, &act};
+    struct qgProvisionReply prov = {1, &ent, 1, strs};
+
+    /* encodes rec, then decodes the vector and encodes what it read */
+    auto check = [](auto codec, auto *rec, const char *vector) {
+        SCOPED_TRACE(vector);
+        using R = std::remove_pointer_t<decltype(rec)>;
+        TAVHeader h = hdrV(34);
+        EncBuf e;
+        ASSERT_TRUE(codec(&e.x, rec, &h));
+        EXPECT_EQ(e.bytes(), vec(vector));
+        DecBuf d(vec(vector));
+        R back = {};
+        ASSERT_TRUE(codec(&d.x, &back, &h));
+        EXPECT_EQ(d.pos(), vec(vector).size());
+        EncBuf again;
+        ASSERT_TRUE(codec(&again.x, &back, &h));
+        EXPECT_EQ(again.bytes(), vec(vector));
+        release(codec, &back);
+    };
+    check(xdr_hgCtrlReq, &hgReq, "hgctrl_req");
+    check(xdr_hgCtrlReply, &hgRep, "hgctrl_reply");
+    check(xdr_hrmJobStatusUpdateReq, &upd, "hrm_update_req");
+    check(xdr_hrmJobStatusUpdateReq, &none, "hrm_update_req_nostatus");
+    check(xdr_qgProvisionReply, &prov, "qgprov_reply");
+}
+
+TEST(GridJobStatus, AReportWithoutStatusesHasAnEmptyStatusArray) {
+    TAVHeader h = hdrV(34);
+    DecBuf d(vec("hrm_update_req_nostatus"));
+    struct hrmJobStatusUpdateReq back = {};
+    ASSERT_TRUE(xdr_hrmJobStatusUpdateReq(&d.x, &back, &h));
+    EXPECT_EQ(back.numStatus, 0);
+    EXPECT_NE(back.status, nullptr);
+    EXPECT_STREQ(back.progress.text, "50%");
+    release(xdr_hrmJobStatusUpdateReq, &back);
+    EXPECT_EQ(back.status, nullptr);
+}
+
 /* Every cut of a golden record fails to decode and leaves nothing behind
  * (the sanitizer build reports what a failed decode leaks). */
 TEST(JobControlCodecs, EveryCutOfAGoldenRecordFailsCleanly) {
@@ -359,8 +420,30 @@ TEST(JobControlCodecs, EveryCutOfAGoldenRecordFailsCleanly) {
         if (ok) release(xdr_signalBulkJobs, &r);
         return ok;
     };
+    auto hgReq = [](XDR *x, TAVHeader *h) {
+        struct hgCtrlReq r = {};
+        bool ok = xdr_hgCtrlReq(x, &r, h);
+        if (ok) release(xdr_hgCtrlReq, &r);
+        return ok;
+    };
+    auto hrmUpdate = [](XDR *x, TAVHeader *h) {
+        struct hrmJobStatusUpdateReq r = {};
+        bool ok = xdr_hrmJobStatusUpdateReq(x, &r, h);
+        if (ok) release(xdr_hrmJobStatusUpdateReq, &r);
+        return ok;
+    };
+    auto prov = [](XDR *x, TAVHeader *h) {
+        struct qgProvisionReply r = {};
+        bool ok = xdr_qgProvisionReply(x, &r, h);
+        if (ok) release(xdr_qgProvisionReply, &r);
+        return ok;
+    };
     const Case cases[] = {
         {"sigarray_v34_kvs", 34, TVQ_HDRBIT_SIGKVS, sigArray},
+        {"hgctrl_req", 34, 0, hgReq},
+        {"hrm_update_req", 34, 0, hrmUpdate},
+        {"hrm_update_req_nostatus", 34, 0, hrmUpdate},
+        {"qgprov_reply", 34, 0, prov},
         {"hrm_reply", 34, 0, hrm},
         {"qgtmpl_v24", 24, 0, tmpl},
         {"qghost_reply_v25", 25, 0, qgHost},

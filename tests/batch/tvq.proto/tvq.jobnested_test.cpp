@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <vector>
+
 #include "base/lib/lib.xdr.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -73,6 +76,65 @@ TEST(NestedRecords, GpuDataWithBasicPartOnly) {
     struct gpuData *gp = &g;
     struct gpuHostData gh = {1, &gp, 0, nullptr, 0, 0, 0};
     EXPECT_EQ(xdrsize_gpuHostData(&gh), 16 + (8 + 0 + 8 + 0 + 20 + 4 + 8) + 16 + (1084 + 16) + (4 + 16));
+}
+
+/* A GPU record cut short names the field it could not read. */
+TEST(NestedRecords, GpuDataCutShortLogsTheFieldItStoppedAt) {
+    int mask = 5;
+    struct gpuBasicData b = {(char *)"m", 16, 8, 0, 12, 4, (char *)"0", {2, 1, &mask}};
+    struct gpuExtData ext;
+    memset(&ext, 0, sizeof ext);
+    int64_t run[1] = {(2LL << 32) | 7};
+    ext.numRUN = 1;
+    ext.runJobIDs = run;
+    struct gpuData g = {3, &b, &ext, 0, nullptr, 0};
+    TAVHeader h = hdrV(34);
+    EncBuf e;
+    ASSERT_TRUE(xdr_gpuData(&e.x, &g, &h));
+    const std::vector<unsigned char> full = e.bytes();
+    /* id and the two presence words take bytes 0 to 11; the basic part
+     * follows, then the extension from byte 60 */
+    const struct {
+        size_t cut;
+        const char *line;
+    } cases[] = {
+        {12, "xdr_gpuBasicData: xdr_var_string() failed, model."},
+        {20, "xdr_gpuBasicData: xdr_int() failed, mtotal."},
+        {24, "xdr_gpuBasicData: xdr_int() failed, major_factor."},
+        {28, "xdr_gpuBasicData: xdr_int() failed, minor_factor."},
+        {32, "xdr_gpuBasicData: xdr_int() failed, avail_mem."},
+        {36, "xdr_gpuBasicData: xdr_int() failed, rsv_mem."},
+        {40, "xdr_gpuBasicData: xdr_var_string() failed, socketid."},
+        {48, "xdr_nvlink: xdr_int() failed, ngpus."},
+        {52, "xdr_nvlink: xdr_int() failed, num_seg."},
+        /* a list longer than what is left is refused before it is read */
+        {56, "xdr_nvlink: calloc() failed."},
+        {60, "xdr_gpuExtData: xdr_int() failed, jexcl."},
+        {64, "xdr_gpuExtData: xdr_int() failed, mode."},
+        {68, "xdr_gpuExtData: xdr_int() failed, temp."},
+        {72, "xdr_gpuExtData: xdr_int() failed, ecc."},
+        {76, "xdr_gpuExtData: xdr_int() failed, pstate."},
+        {80, "xdr_gpuExtData: xdr_float() failed, ut."},
+        {84, "xdr_gpuExtData: xdr_float() failed, mut."},
+        {88, "xdr_gpuExtData: xdr_string() failed, status."},
+        {92, "xdr_gpuExtData: xdr_string() failed, error."},
+        {96, "xdr_gpuExtData: xdr_int() failed, numRUN."},
+        {104, "xdr_gpuExtData: calloc() failed."},
+        {108, "xdr_gpuExtData: xdr_int() failed, numSUSP."},
+        {112, "xdr_gpuExtData: xdr_int() failed, numPEND."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_LT(c.cut, full.size());
+        tqtest::LogCapture log;
+        DecBuf d(std::vector<unsigned char>(full.begin(), full.begin() + (long)c.cut));
+        struct gpuData r;
+        memset(&r, 0, sizeof r);
+        EXPECT_FALSE(xdr_gpuData(&d.x, &r, &h));
+        EXPECT_TRUE(log.has(c.line)) << log.text();
+        EXPECT_EQ(r.bdata, nullptr);
+        EXPECT_EQ(r.edata, nullptr);
+    }
 }
 
 TEST(NestedRecords, ReserveItemRenamesSlotsForOldMasters) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -69,6 +70,9 @@ TEST(WaitConditions, RoundTripAndSizes) {
     struct condWaitReq r = {cond, txt, 1, 2};
     EncBuf e;
     ASSERT_TRUE(xdr_condWaitReq(&e.x, &r, &h));
+    /* the condition, the text, then the two ints */
+    EXPECT_EQ(e.bytes(), std::vector<unsigned char>({0, 0, 0, 8, 'd', 'o', 'n', 'e', '(', '1', '2', ')', 0, 0, 0,
+                                                     3, 'a', 'b', 'c', 0, 0, 0, 0, 1, 0, 0, 0, 2}));
     EXPECT_EQ(xdrsize_condWaitReq(&r), 12 + 8 + 8 + 4 + 4);
     EXPECT_GE(xdrsize_condWaitReq(&r), (int)e.bytes().size());
     DecBuf d(e.bytes());
@@ -96,6 +100,14 @@ TEST(LiveConfPack, AFailedThirdRequestReleasesTheFirstTwo) {
      * if the first two requests were kept */
     EXPECT_EQ(r.requests, nullptr);
     EXPECT_EQ(r.numRequests, 0);
+
+    /* a cut pack is not an allocation failure, even when an earlier call
+     * left one in the library's error number */
+    tqerrno = TQE_MALLOC;
+    tvqerrno = TVQE_NO_ERROR;
+    DecBuf dStale(vec("liveconf_pack_third_bad"));
+    EXPECT_FALSE(xdr_liveConfPackRequest(&dStale.x, &r, &h));
+    EXPECT_NE(tvqerrno, TVQE_NO_MEM);
 
     /* the first two alone make a good pack */
     std::vector<unsigned char> b = vec("liveconf_pack_third_bad");

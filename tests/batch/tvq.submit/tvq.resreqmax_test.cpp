@@ -92,6 +92,92 @@ TEST(ResReqMaxima, ReadsTheLargestMemAndSwapOfEveryShape) {
     EXPECT_EQ(getResReqMaxima_r(nullptr, &max, RESREQ_START_FLAGS), -1);
 }
 
+/* The walk of an alternative requirement, branch by branch. */
+TEST(ResReqMaxima, AlternativeWalk) {
+    struct {
+        const char *text;
+        int rc;
+        float mem;
+    } cases[] = {
+        /* weights: none or 0 on the first, never falling after it */
+        {"{rusage[mem=10]} @0 || {rusage[mem=20]}", 0, 20},
+        {"{rusage[mem=10]} || {rusage[mem=20]} @5 || {rusage[mem=30]} @5", 0, 30},
+        {"{rusage[mem=10]} || {rusage[mem=20]} @5 || {rusage[mem=30]}", -1, 0},
+        {"{rusage[mem=7]} @ || {rusage[mem=1]}", -1, 0},
+        {"{rusage[mem=7]} x || {rusage[mem=1]}", -1, 0},
+        /* an empty alternative is skipped */
+        {"{rusage[mem=10]} || {  } ", 0, 10},
+        /* the counted form: one part, several parts, something after a part */
+        {"{3*{rusage[mem=40]}} || {rusage[mem=5]} @1", 0, 40},
+        {"{2*{rusage[mem=7]} + 3*{rusage[mem=8]}} || {rusage[mem=1]}", 0, 8},
+        {"{2*{rusage[mem=7]} 3} || {rusage[mem=1]}", -1, 0},
+        /* at most three levels of braces */
+        {"{{{{rusage[mem=7]}}}} || {rusage[mem=1]}", -1, 0},
+        /* a same section in front of or behind the inner group, not both */
+        {"{{rusage[mem=5]} same[type]} || {rusage[mem=1]}", 0, 5},
+        {"{same[type] 2*{rusage[mem=5]}} || {rusage[mem=1]}", 0, 5},
+        {"{same[type] {rusage[mem=5]} same[model]} || {rusage[mem=1]}", -1, 0},
+        {"{same[type] {rusage[mem=5]} x} || {rusage[mem=1]}", -1, 0},
+        /* inside an alternative "||" within rusage is refused */
+        {"{rusage[mem=1||mem=9]} || {rusage[mem=2]}", -1, 0},
+        {"{rusage[mem=1]} || {rusage[mem=2]} ||", -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(checkResReqStr_r(c.text), 2);
+        struct resReqMax max = {0, 0};
+        EXPECT_EQ(getResReqMaxima_r(c.text, &max, RESREQ_START_FLAGS), c.rc);
+        EXPECT_FLOAT_EQ(max.mem, c.mem);
+    }
+}
+
+/* A refused alternative names the step that refused it. */
+TEST(ResReqMaxima, RefusedAlternativeNamesTheFailingStep) {
+    struct {
+        const char *text;
+        const char *step;
+    } cases[] = {
+        {"{rusage[mem=7]} x || {rusage[mem=1]}", "getNextAlternativeResTerm_r"},
+        {"{{{{rusage[mem=7]}}}} || {rusage[mem=1]}", "getNextAlternativeResTerm_r"},
+        {"{same[type] {rusage[mem=5]} same[model]} || {rusage[mem=1]}", "extractGlobalSame4Alt_r"},
+        {"{same[type] {rusage[mem=5]} x} || {rusage[mem=1]}", "extractGlobalSame4Alt_r"},
+        {"{rusage[mem=abc]} || {rusage[mem=1]}", "genRTreeNode"},
+    };
+    int kept = logclass;
+    logclass |= LC_RESREQ;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        tqtest::LogCapture log;
+        struct resReqMax max = {0, 0};
+        EXPECT_EQ(getResReqMaxima_r(c.text, &max, RESREQ_START_FLAGS), -1);
+        EXPECT_TRUE(log.has(std::string("checkAlternativeResReq_r: ") + c.step + "() failed.")) << log.text();
+    }
+    logclass = kept;
+}
+
+/* Both section parsers refuse a section that is never closed, whichever
+ * section it is. */
+TEST(ResReqSections, AnUnclosedSectionFailsUnderBothParsers) {
+    const char *texts[] = {"rusage[mem=100] order[r15s", "rusage[mem=100] span[hosts=1",
+                           "select[a rusage[mem=100"};
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        for (int parser : {RESREQ_SECTION_PARSER, 0}) {
+            struct resReqMax max = {0, 0};
+            EXPECT_EQ(parseResReq_r(t, &max, RESREQ_READ_USAGE | parser), -1) << parser;
+            EXPECT_FLOAT_EQ(max.mem, 0);
+        }
+        struct resReqMax max = {0, 0};
+        EXPECT_EQ(getResReqMaxima_r(t, &max, RESREQ_START_FLAGS), -1);
+    }
+    /* closed sections read under either parser */
+    for (int parser : {RESREQ_SECTION_PARSER, 0}) {
+        struct resReqMax max = {0, 0};
+        EXPECT_EQ(parseResReq_r("type==any rusage[mem=100] order[r15s]", &max, RESREQ_READ_USAGE | parser), 0);
+        EXPECT_FLOAT_EQ(max.mem, 100);
+    }
+}
+
 TEST(ResReqMaxima, CheckOnlyModeReadsNoValues) {
     struct resReqMax max = {0, 0};
     EXPECT_EQ(getResReqMaxima_r("rusage[mem=100]", &max, RESREQ_START_FLAGS | RESREQ_START_CHECK_ONLY), 0);

@@ -377,6 +377,116 @@ TEST_F(ModifyFile, Recognisers) {
     EXPECT_EQ(extractStringValue2("\"a\" x"), nullptr);
 }
 
+/* Each recogniser on the edges of the form it accepts. */
+TEST(ValueForms, EveryRecogniserOnItsEdges) {
+    enum Kind { Empty, Digits, Token, Quoted, Quoted2 };
+    struct {
+        Kind kind;
+        const char *in;
+        const char *out; /* "1"/"0" for the yes-no forms; the text or null */
+    } cases[] = {
+        {Empty, "", "1"},
+        {Empty, " \t\n", "1"},
+        {Empty, " x ", "0"},
+        {Digits, "0", "1"},
+        {Digits, " 0 ", "1"},
+        {Digits, "\t42\t", "1"},
+        {Digits, "10", "1"},
+        {Digits, "007", "0"},
+        {Digits, "00", "0"},
+        {Digits, "-1", "0"},
+        {Digits, "+1", "0"},
+        {Digits, "", "0"},
+        {Digits, " ", "0"},
+        {Digits, "1 2", "0"},
+        {Digits, "1a", "0"},
+        {Token, "SUB_RESET", "1"},
+        {Token, "  SUB_RESET\t", "1"},
+        {Token, "SUB_RESETX", "0"},
+        {Token, "sub_reset", "0"},
+        {Token, "\"SUB_RESET\"", "0"},
+        {Quoted, " \"abc\" ", "abc"},
+        {Quoted, "\"\"", ""},
+        {Quoted, "\"a b\"", "a b"},
+        {Quoted, "abc", nullptr},
+        {Quoted, "\"abc", nullptr},
+        {Quoted, "\"a\"b\"", nullptr},
+        {Quoted, "\"a\" x", nullptr},
+        {Quoted, "x\"a\"", nullptr},
+        {Quoted2, "\"a\"", "a"},
+        {Quoted2, "  \"a\"b\"  ", "a\"b"},
+        {Quoted2, "\"\"\"", "\""},
+        {Quoted2, "\" \"", " "},
+        {Quoted2, "\"\"", nullptr},
+        {Quoted2, "\"", nullptr},
+        {Quoted2, "\"a", nullptr},
+        {Quoted2, "\"a\" x", nullptr},
+        {Quoted2, "a\"b\"", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("[") + c.in + "] form " + std::to_string(c.kind));
+        switch (c.kind) {
+        case Empty: EXPECT_EQ(checkEmptyString(c.in), c.out[0] - '0'); break;
+        case Digits: EXPECT_EQ(stringIsDigitNumber(c.in), c.out[0] - '0'); break;
+        case Token: EXPECT_EQ(stringIsToken(c.in, "SUB_RESET"), c.out[0] - '0'); break;
+        case Quoted:
+        case Quoted2: {
+            const char *got = c.kind == Quoted ? extractStringValue(c.in) : extractStringValue2(c.in);
+            if (c.out == nullptr) {
+                EXPECT_EQ(got, nullptr);
+            } else {
+                EXPECT_STREQ(got, c.out);
+            }
+            break;
+        }
+        }
+    }
+}
+
+/* The name of a line ends at the first separator; its value starts after
+ * the first "=". */
+TEST_F(ModifyFile, LineNamesEndAtSeparatorsAndValuesFollowTheFirstEquals) {
+    const std::string m6 = "xsendModifyJobOption: Bad value(";
+    const std::string m7 = "xsendModifyJobOption: The value of parameter TVQ_SUB_JOB_NAME is empty";
+    const std::string m9 = "xsendModifyJobOption: Bad parameter variable name(";
+    struct {
+        const char *line;
+        const char *jobName; /* null: the line changes nothing */
+        std::string message; /* a line the log must hold; empty for none */
+    } cases[] = {
+        {"TVQ_SUB_JOB_NAME=\"a\"", "a", ""},
+        {"  TVQ_SUB_JOB_NAME\t =   \"a\"  ", "a", ""},
+        {"TVQ_SUB_JOB_NAME!x=\"a\"", "a", ""},
+        {"TVQ_SUB_JOB_NAME(x) = \"a\"", "a", ""},
+        {"TVQ_SUB_JOB_NAME@$%^&*=\"a\"", "a", ""},
+        {"TVQ_SUB_JOB_NAME=\"a=b\"", "a=b", ""},
+        {"TVQ_SUB_JOB_NAME=\"\"", "", ""},
+        {"TVQ_SUB_JOB_NAME=   ", nullptr, m7},
+        {"TVQ_SUB_JOB_NAME=\"a\" \"b\"", nullptr, m6 + "\"a\" \"b\") read from $TVQ_SUB_MODIFY_FILE"},
+        {"tvq_sub_job_name=\"a\"", nullptr, m9 + "tvq_sub_job_name) read from $TVQ_SUB_MODIFY_FILE"},
+        {"TVQ_SUB_JOB_NAMEX=\"a\"", nullptr, m9 + "TVQ_SUB_JOB_NAMEX) read from $TVQ_SUB_MODIFY_FILE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        free(rec.r.jobName);
+        rec.r.jobName = nullptr;
+        rec.r.options = 0;
+        logged.clear();
+        apply(std::string(c.line) + "\n");
+        if (c.jobName == nullptr) {
+            EXPECT_EQ(rec.r.jobName, nullptr);
+            EXPECT_EQ(rec.r.options & SUB_JOB_NAME, 0);
+        } else {
+            ASSERT_NE(rec.r.jobName, nullptr);
+            EXPECT_STREQ(rec.r.jobName, c.jobName);
+            EXPECT_EQ(rec.r.options & SUB_JOB_NAME, SUB_JOB_NAME);
+        }
+        if (!c.message.empty()) {
+            EXPECT_TRUE(saw(c.message)) << logged;
+        }
+    }
+}
+
 TEST_F(ModifyFile, MissingFileOnlyCompactsTheTransferList) {
     rec.r.nxf = 2;
     rec.r.xf = static_cast<struct xFile *>(calloc(2, sizeof(struct xFile)));

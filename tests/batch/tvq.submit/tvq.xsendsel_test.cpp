@@ -65,6 +65,17 @@ TEST(XsendList, ParsesNamesAndArguments) {
         {"a b a(z)", {{"a", "'z'", "z"}, {"b", N, N}}},
         {"a (it's)", {{"a", "'it'\\''s'", "it's"}}},
         {"a(\\\\)", {{"a", "'\\'", "\\\\"}}},
+        /* a backslash before any other character is an ordinary one */
+        {"a(x\\y)", {{"a", "'x\\y'", "x\\y"}}},
+        /* an even run of backslashes does not keep a trailing blank */
+        {"a(x\\\\ )", {{"a", "'x\\'", "x\\\\ "}}},
+        {"a(x\t)", {{"a", "'x'", "x\t"}}},
+        {"a(  x, y)", {{"a", "'x' 'y'", "  x, y"}}},
+        /* the raw text ends at the first ")", escaped or not */
+        {"a(x\\))", {{"a", "'x)'", "x\\"}}},
+        /* a name may follow a list at once; a later name replaces an earlier one */
+        {"a(x)b", {{"a", "'x'", "x"}, {"b", N, N}}},
+        {"a(x) a", {{"a", N, N}}},
         {"", {}},
     };
     for (const auto &c : cases) {
@@ -91,7 +102,8 @@ TEST(XsendList, RefusesBadSyntaxAndLeavesTheAddressAlone) {
     } cases[] = {{"a(x) (y)", XSEND_PARSE_NONAME}, {"(x)", XSEND_PARSE_NONAME},    {"a)", XSEND_PARSE_PAREN},
                  {"a(x", XSEND_PARSE_PAREN},       {"a(x(y))", XSEND_PARSE_PAREN}, {") a", XSEND_PARSE_PAREN},
                  {longArg, XSEND_PARSE_ARGLEN},    {maxArg, XSEND_PARSE_OK},       {many128, XSEND_PARSE_OK},
-                 {many129, XSEND_PARSE_NARGS}};
+                 {many129, XSEND_PARSE_NARGS},     {"a(", XSEND_PARSE_PAREN},      {"a(x,", XSEND_PARSE_PAREN},
+                 {"a(\\", XSEND_PARSE_PAREN},       {"a((x))", XSEND_PARSE_PAREN},  {"a b(x)(y)", XSEND_PARSE_NONAME}};
     for (const auto &c : cases) {
         LIST_T *sentinel = reinterpret_cast<LIST_T *>(0x1);
         LIST_T *list = sentinel;
