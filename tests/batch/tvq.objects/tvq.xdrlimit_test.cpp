@@ -164,6 +164,32 @@ TEST(LimitReference, AFailedDecodeLeavesNoCountWithoutItsArrays) {
     EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_globalLimitInfoReply, &g, &v14));
 }
 
+/* A decode with a NULL header is refused before the record is touched:
+ * clearing it first would drop what the caller's record still holds. */
+template <typename T> void refusedUntouched(bool_t (*codec)(XDR *, T *, TAVHeader *), const char *name) {
+    SCOPED_TRACE(name);
+    std::vector<char> zeros(64, 0);
+    XDR x;
+    xdrmem_create(&x, zeros.data(), (u_int)zeros.size(), XDR_DECODE);
+    T rec, before;
+    memset(&rec, 0xa5, sizeof rec);
+    memcpy(&before, &rec, sizeof rec);
+    EXPECT_FALSE(codec(&x, &rec, nullptr));
+    EXPECT_EQ(memcmp(&rec, &before, sizeof rec), 0);
+    EXPECT_EQ(xdr_getpos(&x), 0u);
+    xdr_destroy(&x);
+}
+
+TEST(LimitCodecs, AMissingHeaderIsRefusedBeforeTheRecordIsTouched) {
+    refusedUntouched(xdr_limitConsumer, "limitConsumer");
+    refusedUntouched(xdr_limitInfoReq, "limitInfoReq");
+    refusedUntouched(xdr_Limit_RL_ConsRef, "Limit_RL_ConsRef");
+    refusedUntouched(xdr_Limit_RL_Reference, "Limit_RL_Reference");
+    refusedUntouched(xdr_Limit_RL_RsrcUsageItem, "Limit_RL_RsrcUsageItem");
+    refusedUntouched(xdr_Limit_RL_RsrcUsage, "Limit_RL_RsrcUsage");
+    refusedUntouched(xdr_Limit_RL_RsrcUsage_GB, "Limit_RL_RsrcUsage_GB");
+}
+
 TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
     struct Limit_RL_RsrcUsage u;
     TAVHeader v24 = hdrV(24), v23 = hdrV(23);

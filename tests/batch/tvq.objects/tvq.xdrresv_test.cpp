@@ -11,6 +11,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -180,6 +181,29 @@ TEST(RsvInfo, GoldenEntryOldPeersAndAFailedReply) {
     EXPECT_STREQ(whole.reservations[2].list[0], "a");
     xdr_tavfree((xdrFunc_t)xdr_rsvInfoReply, &whole, &v34);
     xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
+}
+
+/* A parameter set that arrives cut short fails the reservation and
+ * releases it; it is not reported as a failed allocation. */
+TEST(RsvInfo, ADamagedParameterSetIsNotAnAllocationFailure) {
+    TAVHeader v20 = hdrV(20), v35 = hdrV(35);
+    DecBuf d(vec("rsvinfo_v20"));
+    struct rsvInfoEnt e = {};
+    ASSERT_TRUE(xdr_rsvInfoEnt(&d.x, &e, &v20));
+    EncBuf whole;
+    ASSERT_TRUE(xdr_rsvInfoEnt(&whole.x, &e, &v35));
+    xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
+    std::vector<unsigned char> cut = whole.bytes();
+    cut.resize(cut.size() - 2); /* inside the set's daemon time, the last field */
+    tqtest::LogCapture cap;
+    DecBuf dc(cut);
+    struct rsvInfoEnt back = {};
+    EXPECT_FALSE(xdr_rsvInfoEnt(&dc.x, &back, &v35));
+    EXPECT_FALSE(cap.has("calloc/PKVPs")) << cap.text();
+    EXPECT_EQ(back.rsvId, nullptr);
+    EXPECT_EQ(back.rsvUnit, nullptr);
+    EXPECT_EQ(back.params, nullptr);
+    EXPECT_EQ(back.list, nullptr);
 }
 
 TEST(RsvSmallRecords, AllocationAndPolicies) {
