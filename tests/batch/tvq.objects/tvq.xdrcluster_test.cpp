@@ -11,6 +11,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -106,6 +107,13 @@ TEST(SharedResources, AFailedInstanceKeepsTheOnesBeforeIt) {
     struct tvqShareResourceInstance big = {v1, v2, 1, lh};
     EncBuf e2;
     EXPECT_FALSE(xdr_tvqShareResourceInstance(&e2.x, &big, &v34));
+}
+
+
+TEST(ClusterInfo, RequestIsACountAndTheNames) {
+    char c1[] = "c1", c2[] = "c2";
+    char *names[] = {c1, c2};
+    tqtest::expectGoldenBothWays(vec("cinfo_req"), xdr_cInfoReq, cInfoReq{2, names}, hdrV(34));
 }
 
 } // namespace

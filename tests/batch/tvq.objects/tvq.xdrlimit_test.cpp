@@ -15,6 +15,7 @@
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -436,6 +437,47 @@ TEST(JobCleanAndTags, GoldenRecords) {
     struct hostListCtrlRep hl = {};
     EXPECT_FALSE(xdr_hostListCtrlRep(&dh.x, &hl, &h));
     EXPECT_EQ(hl.results, nullptr);
+}
+
+
+/* The global policy daemon's requests and configuration reply, and the tag
+ * information request, byte for byte. */
+TEST(GlobalPolicy, GoldenRequestsAndConfigurationBothWays) {
+    using tqtest::expectGoldenBothWays;
+    TAVHeader h = hdrV(34);
+    char a[] = "a", b[] = "b", m[] = "m", p[] = "p", q[] = "q", c[] = "c", s[] = "s";
+    char *pq[] = {p, q}, *cs[] = {c}, *ps[] = {p}, *ab[] = {a, b};
+    struct globalFairshareConfEnt conf = {p, 1, cs, 4, 5, s};
+    {
+        SCOPED_TRACE("policy request");
+        expectGoldenBothWays(vec("gpolicy_req"), xdr_gpolicyReq, gpolicyReq{a, b}, h);
+    }
+    {
+        SCOPED_TRACE("daemon control request");
+        expectGoldenBothWays(vec("mesh_ctrl_req"), xdr_meshCtrlReq, meshCtrlReq{1, m, 2}, h);
+    }
+    {
+        SCOPED_TRACE("configuration request");
+        expectGoldenBothWays(vec("gfs_conf_req"), xdr_globalFairshareConfReq, globalFairshareConfReq{2, 0, pq}, h);
+    }
+    {
+        SCOPED_TRACE("configuration reply");
+        struct globalFairshareConfReply reply = {7, 1, &conf};
+        expectGoldenBothWays(vec("gfs_conf_reply"), xdr_globalFairshareConfReply, reply, h);
+        EXPECT_GE(xdrsize_globalFairshareConfReply(&reply), (int)vec("gfs_conf_reply").size());
+    }
+    {
+        SCOPED_TRACE("load request");
+        struct globalFairshareLoadReq load = {1, ps, s};
+        expectGoldenBothWays(vec("gfs_load_req"), xdr_globalFairshareLoadReq, load, h);
+        EXPECT_GE(xdrsize_globalFairshareLoadReq(&load), (int)vec("gfs_load_req").size());
+    }
+    {
+        SCOPED_TRACE("tag information request");
+        struct tagInfoReq tags = {1, 2, s, ab};
+        expectGoldenBothWays(vec("tag_info_req"), xdr_tagInfoReq, tags, h);
+        EXPECT_GE(xdrsize_tagInfoReq(&tags), (int)vec("tag_info_req").size());
+    }
 }
 
 } // namespace

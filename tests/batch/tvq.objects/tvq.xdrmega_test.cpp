@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -102,6 +103,15 @@ TEST(MegaHosts, MultiClusterReplyRoundTrips) {
     EXPECT_EQ(back.remote->numMegaHosts, 0);
     xdr_tavfree((xdrFunc_t)xdr_noqMegaHostInfoReply, &back, &v34);
     EXPECT_EQ(back.local, nullptr);
+}
+
+
+TEST(MegaHosts, GridBrokerResourceReplyGolden) {
+    char r[] = "r";
+    struct gbResourceInfo res = {r, 2, {1.0f, 2.0f, 0.5f, 0.25f}};
+    struct gridBrokerResourceReply reply = {1, 0, &res};
+    tqtest::expectGoldenBothWays(vec("gb_resource_reply"), xdr_gridBrokerResourceReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_gridBrokerResourceReply(&reply), (int)vec("gb_resource_reply").size());
 }
 
 } // namespace
