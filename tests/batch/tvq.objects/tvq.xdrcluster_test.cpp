@@ -116,4 +116,13 @@ TEST(ClusterInfo, RequestIsACountAndTheNames) {
     tqtest::expectGoldenBothWays(vec("cinfo_req"), xdr_cInfoReq, cInfoReq{2, names}, hdrV(34));
 }
 
+TEST(SharedResources, GoldenReplyBothWays) {
+    char x[] = "x", y[] = "y", h[] = "h", r[] = "r";
+    char *hosts[] = {h};
+    struct tvqShareResourceInstance inst = {x, y, 1, hosts};
+    struct tvqSharedResourceInfo res = {r, 1, &inst};
+    tqtest::expectGoldenBothWays(vec("share_res_reply"), xdr_tvqShareResourceInfoReply,
+                                 tvqShareResourceInfoReply{1, &res, 7}, hdrV(34));
+}
+
 } // namespace

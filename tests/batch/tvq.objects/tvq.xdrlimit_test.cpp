@@ -480,4 +480,35 @@ TEST(GlobalPolicy, GoldenRequestsAndConfigurationBothWays) {
     }
 }
 
+TEST(JobCleanAndTags, GoldenRepliesBothWays) {
+    using tqtest::expectGoldenBothWays;
+    TAVHeader h = hdrV(34);
+    int64_t ids[2] = {0, 78};
+    jobId32To64(&ids[0], 77, 1);
+    int results[2] = {0, 5};
+    {
+        SCOPED_TRACE("job clean reply");
+        struct jobCleanReply reply = {4, 2, ids, results};
+        expectGoldenBothWays(vec("jobclean_reply_2"), xdr_jobCleanReply, reply, h);
+        EXPECT_GE(xdrsize_jobCleanReply(&reply), (int)vec("jobclean_reply_2").size());
+    }
+    int codes[2] = {1, -1};
+    {
+        SCOPED_TRACE("host list control reply");
+        struct hostListCtrlRep rep = {2, codes};
+        expectGoldenBothWays(vec("hostlist_ctrl_rep"), xdr_hostListCtrlRep, rep, h);
+        EXPECT_GE(xdrsize_hostListCtrlRep(&rep), (int)vec("hostlist_ctrl_rep").size());
+    }
+}
+
+TEST(GlobalPolicy, LoadReplyGoldenBothWays) {
+    char p[] = "p", a[] = "a", c[] = "c";
+    struct participantShareLoad part = {c, {{1, 2, 3, 4}, 0.5f, 1.5f}};
+    struct globalShareAcctEnt account = {a, {{5, 6, 7, 8}, 2.5f, 3.5f}, 1, &part};
+    struct globalFairshareLoadEnt pol = {p, 3, 1, &account};
+    struct globalFairshareLoadReply reply = {9, 1, &pol};
+    tqtest::expectGoldenBothWays(vec("gfs_load_reply"), xdr_globalFairshareLoadReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_globalFairshareLoadReply(&reply), (int)vec("gfs_load_reply").size());
+}
+
 } // namespace

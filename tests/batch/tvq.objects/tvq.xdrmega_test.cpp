@@ -114,4 +114,16 @@ TEST(MegaHosts, GridBrokerResourceReplyGolden) {
     EXPECT_GE(xdrsize_gridBrokerResourceReply(&reply), (int)vec("gb_resource_reply").size());
 }
 
+TEST(MegaHosts, MultiClusterReplyGolden) {
+    char a[] = "a", b[] = "b", c[] = "c", l[] = "l", n[] = "n", v[] = "v", k[] = "k", t[] = "t";
+    char *list1[] = {l}, *names[] = {n};
+    struct noqNameValue value = {v, 1.5f};
+    struct noqNameText text = {k, t};
+    struct noqMegaHost mh = {{a, b, c}, {4, 5, 6}, 1, list1, 0, nullptr, 0, nullptr, 1, &value, 1, &text};
+    struct noqMegaHostInfo local = {1, names, 1, &mh}, remote = {0, nullptr, 0, nullptr};
+    struct noqMegaHostInfoReply reply = {&local, &remote};
+    tqtest::expectGoldenBothWays(vec("noq_reply"), xdr_noqMegaHostInfoReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_noqMegaHostInfoReply(&reply), (int)vec("noq_reply").size());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -233,6 +234,29 @@ TEST(RsvSmallRecords, AllocationAndPolicies) {
     EXPECT_EQ(pb.v1, 5);
     EXPECT_STREQ(pb.policies[0].v[3], "d");
     xdr_tavfree((xdrFunc_t)xdr_rsvPolicyReply, &pb, &v34);
+}
+
+TEST(RsvSmallRecords, GoldenRecordsBothWays) {
+    using tqtest::expectGoldenBothWays;
+    char r[] = "r", h[] = "h", empty[] = "", t[] = "t", x[] = "x", n[] = "n", u[] = "u";
+    char *hosts[] = {h};
+    {
+        SCOPED_TRACE("add request");
+        struct addRsvRequest add = {4, r, 2, 2, 1, hosts, empty, t, nullptr, x, n, u, nullptr};
+        expectGoldenBothWays(vec("addrsv_v34"), xdr_addRsvRequest, add, hdrV(34));
+        EXPECT_GE(xdrsize_addRsvRequest(&add), (int)vec("addrsv_v34").size());
+    }
+    {
+        SCOPED_TRACE("resource allocation");
+        char mem[] = "mem";
+        expectGoldenBothWays(vec("resalloc_v20"), xdr_ResAlloc, ResAlloc{mem, 4, 2, 1}, hdrV(20));
+    }
+    {
+        SCOPED_TRACE("policy reply");
+        char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
+        struct rsvPolicyInfoEnt pol = {{a, b, c, d}};
+        expectGoldenBothWays(vec("rsvpolicy_reply"), xdr_rsvPolicyReply, rsvPolicyReply{5, 1, &pol}, hdrV(34));
+    }
 }
 
 } // namespace
