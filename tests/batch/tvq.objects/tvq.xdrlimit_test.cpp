@@ -16,6 +16,8 @@
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
 #include "tests/base/lib/golden_codec.h"
+#include "batch/tvq.proto/tvq.error.h"
+#include "base/lib/lib.error.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -509,6 +511,22 @@ TEST(GlobalPolicy, LoadReplyGoldenBothWays) {
     struct globalFairshareLoadReply reply = {9, 1, &pol};
     tqtest::expectGoldenBothWays(vec("gfs_load_reply"), xdr_globalFairshareLoadReply, reply, hdrV(34));
     EXPECT_GE(xdrsize_globalFairshareLoadReply(&reply), (int)vec("gfs_load_reply").size());
+}
+
+/* A tag request cut short is a decode error, not a memory shortage, even
+ * when an earlier call left a failed allocation in the library's error. */
+TEST(JobCleanAndTags, ACutTagRequestDoesNotClaimMemoryRanOut) {
+    std::vector<unsigned char> cut = vec("tag_info_req");
+    cut.resize(cut.size() - 6);
+    DecBuf d(cut);
+    struct tagInfoReq r = {};
+    TAVHeader h = hdrV(34);
+    tqerrno = TQE_MALLOC;
+    tvqerrno = 0;
+    EXPECT_FALSE(xdr_tagInfoReq(&d.x, &r, &h));
+    EXPECT_NE(tvqerrno, TVQE_NO_MEM);
+    EXPECT_EQ(r.names, nullptr);
+    EXPECT_EQ(r.numNames, 0);
 }
 
 } // namespace
