@@ -16,8 +16,8 @@
 namespace tqtest {
 
 template <typename T>
-void expectGoldenBothWays(const std::vector<unsigned char> &want, bool_t (*codec)(XDR *, T *, TAVHeader *), T rec,
-                          TAVHeader h) {
+void expectGoldenBothWays(const std::vector<unsigned char> &want, bool_t (*codec)(XDR *, T *, TAVHeader *),
+                          T rec, TAVHeader h) {
     EncBuf e;
     ASSERT_TRUE(codec(&e.x, &rec, &h));
     EXPECT_EQ(e.bytes(), want);

@@ -107,7 +107,6 @@ TEST(CalendarsAndEvents, NqsStatusReplyOrderAndShortReply) {
         EXPECT_STREQ(t, "");
 }
 
-
 /* Every record in its wire order, which differs from its memory order. */
 TEST(CalendarsAndEvents, GoldenRecordsBothWays) {
     using tqtest::expectGoldenBothWays;
@@ -117,13 +116,15 @@ TEST(CalendarsAndEvents, GoldenRecordsBothWays) {
     char *names[] = {n};
     {
         SCOPED_TRACE("calendar request");
-        expectGoldenBothWays(vec("calendar_req"), xdr_calendarReq, calendarReq{1, 2, c3, 1, names, c6, c7, 8, 9}, h);
+        expectGoldenBothWays(vec("calendar_req"), xdr_calendarReq,
+                             calendarReq{1, 2, c3, 1, names, c6, c7, 8, 9}, h);
     }
     char a[] = "a", b[] = "b", c[] = "c", d[] = "d", e[] = "e";
     struct calendarInfoEnt cal = {a, b, c, d, {5, 6, 7, 8}, 9, 10};
     {
         SCOPED_TRACE("calendar information reply");
-        expectGoldenBothWays(vec("calendar_info_reply"), xdr_calendarInfoReply, calendarInfoReply{5, 1, &cal}, h);
+        expectGoldenBothWays(vec("calendar_info_reply"), xdr_calendarInfoReply, calendarInfoReply{5, 1, &cal},
+                             h);
     }
     int occs[] = {3, 4};
     {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
 #include "tests/base/lib/golden_codec.h"
 #include "tests/standins/testutil.h"
-#include "base/lib/lib.error.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -110,7 +110,6 @@ TEST(SharedResources, AFailedInstanceKeepsTheOnesBeforeIt) {
     EncBuf e2;
     EXPECT_FALSE(xdr_tvqShareResourceInstance(&e2.x, &big, &v34));
 }
-
 
 TEST(ClusterInfo, RequestIsACountAndTheNames) {
     char c1[] = "c1", c2[] = "c2";

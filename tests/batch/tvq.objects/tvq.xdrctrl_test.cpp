@@ -131,7 +131,6 @@ TEST(SmallRequests, OldPeersGetTheirDefaults) {
     EXPECT_GE(xdr_sizeCtrlReqHostList(&hl), (int)e6.bytes().size());
 }
 
-
 /* The small requests in their wire order: the job ID's array index travels
  * apart from its job number, after the other fields. */
 TEST(SmallRequests, GoldenRecordsBothWays) {
@@ -150,7 +149,8 @@ TEST(SmallRequests, GoldenRecordsBothWays) {
     }
     {
         SCOPED_TRACE("host list control request");
-        expectGoldenBothWays(vec("host_list_ctrl_req"), xdr_ctrlReqHostList, ctrlReqHostList{2, 2, hosts, m}, h);
+        expectGoldenBothWays(vec("host_list_ctrl_req"), xdr_ctrlReqHostList, ctrlReqHostList{2, 2, hosts, m},
+                             h);
     }
     {
         SCOPED_TRACE("job peek request");

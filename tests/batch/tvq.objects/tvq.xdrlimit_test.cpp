@@ -6,18 +6,20 @@
 #include <syslog.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
 #include "tests/base/lib/golden_codec.h"
-#include "batch/tvq.proto/tvq.error.h"
-#include "base/lib/lib.error.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -441,7 +443,6 @@ TEST(JobCleanAndTags, GoldenRecords) {
     EXPECT_EQ(hl.results, nullptr);
 }
 
-
 /* The global policy daemon's requests and configuration reply, and the tag
  * information request, byte for byte. */
 TEST(GlobalPolicy, GoldenRequestsAndConfigurationBothWays) {
@@ -460,7 +461,8 @@ TEST(GlobalPolicy, GoldenRequestsAndConfigurationBothWays) {
     }
     {
         SCOPED_TRACE("configuration request");
-        expectGoldenBothWays(vec("gfs_conf_req"), xdr_globalFairshareConfReq, globalFairshareConfReq{2, 0, pq}, h);
+        expectGoldenBothWays(vec("gfs_conf_req"), xdr_globalFairshareConfReq,
+                             globalFairshareConfReq{2, 0, pq}, h);
     }
     {
         SCOPED_TRACE("configuration reply");
@@ -527,6 +529,82 @@ TEST(JobCleanAndTags, ACutTagRequestDoesNotClaimMemoryRanOut) {
     EXPECT_NE(tvqerrno, TVQE_NO_MEM);
     EXPECT_EQ(r.names, nullptr);
     EXPECT_EQ(r.numNames, 0);
+}
+
+/* Each failed step is logged at the error level with the codec's name and
+ * the step that failed. */
+TEST(LimitCodecs, AFailedStepIsLoggedByName) {
+    using Bytes = std::vector<unsigned char>;
+    const Bytes name = {0, 0, 0, 1, 'r', 0, 0, 0, 0, 0, 0, 0};
+    auto typed = [&](unsigned char type) {
+        Bytes b = name;
+        b.insert(b.end(), {0, 0, 0, type});
+        return b;
+    };
+    Bytes usageCutInItem = vec("usage_v24"), usageNoTrailer = vec("usage_v24");
+    usageCutInItem.resize(usageCutInItem.size() - 8);
+    usageNoTrailer.resize(usageNoTrailer.size() - 4);
+    const Bytes huge = {0x7F, 0xFF, 0xFF, 0xFF}, none = {};
+    auto value = [](XDR *x, TAVHeader *h) {
+        struct Limit_RsrcInfo v = {};
+        return xdr_Limit_RsrcInfo(x, &v, h);
+    };
+    auto set = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_ResourceSet v = {};
+        return xdr_Limit_RL_ResourceSet(x, &v, h);
+    };
+    auto usage = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_RsrcUsage v = {};
+        return xdr_Limit_RL_RsrcUsage(x, &v, h);
+    };
+    auto usageGB = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_RsrcUsage v = {};
+        return xdr_Limit_RL_RsrcUsage_GB(x, &v, h);
+    };
+    auto reference = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_Reference v = {};
+        return xdr_Limit_RL_Reference(x, &v, h);
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        std::function<bool_t(XDR *, TAVHeader *)> decode;
+        TAVHeader h;
+        const char *line;
+    } cases[] = {
+        {"boolean value missing", typed(0), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_BOOL() failed."},
+        {"float value missing", typed(1), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_FLOAT32() failed."},
+        {"string value missing", typed(2), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_STRING() failed."},
+        {"name cut", {0, 0, 0, 5, 'r'}, value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_STRING() failed."},
+        {"set count missing", none, set, hdrV(34), "xdr_Limit_RL_ResourceSet: xdr_int() failed."},
+        {"set count unbacked", huge, set, hdrV(34), "xdr_Limit_RL_ResourceSet: calloc() failed."},
+        {"set value bad",
+         {0, 0, 0, 1, 0, 0, 0, 20, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         set,
+         hdrV(34),
+         "xdr_Limit_RL_ResourceSet: xdr_CoreArrayElement() failed, resourceV."},
+        {"usage count missing", none, usage, hdrV(24), "xdr_Limit_RL_RsrcUsage: xdr_INT32() failed."},
+        {"usage count unbacked", huge, usage, hdrV(24), "xdr_Limit_RL_RsrcUsage: calloc() failed."},
+        {"usage item cut", usageCutInItem, usage, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage: xdr_arrayElement() failed, item."},
+        {"usage trailer missing", usageNoTrailer, usage, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage: xdr_INT32() failed."},
+        {"usage list form count missing", none, usageGB, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage_GB: xdr_INT32() failed."},
+        {"extra information missing", vec("limit_ref_2x1x1"), reference, hdrV(34, TVQ_HDRBIT_LIMITEXTRA),
+         "xdr_Limit_RL_Reference: xdr_Limit_ExtraInfo() failed."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::LogCapture cap;
+        /* a line of its own first: the log folds a line that repeats the
+         * one before it */
+        tq_syslog(LOG_DEBUG, "case: %s", c.what);
+        DecBuf d(c.bytes);
+        EXPECT_FALSE(c.decode(&d.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace

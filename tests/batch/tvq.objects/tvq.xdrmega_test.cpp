@@ -105,7 +105,6 @@ TEST(MegaHosts, MultiClusterReplyRoundTrips) {
     EXPECT_EQ(back.local, nullptr);
 }
 
-
 TEST(MegaHosts, GridBrokerResourceReplyGolden) {
     char r[] = "r";
     struct gbResourceInfo res = {r, 2, {1.0f, 2.0f, 0.5f, 0.25f}};

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
@@ -255,7 +257,60 @@ TEST(RsvSmallRecords, GoldenRecordsBothWays) {
         SCOPED_TRACE("policy reply");
         char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
         struct rsvPolicyInfoEnt pol = {{a, b, c, d}};
-        expectGoldenBothWays(vec("rsvpolicy_reply"), xdr_rsvPolicyReply, rsvPolicyReply{5, 1, &pol}, hdrV(34));
+        expectGoldenBothWays(vec("rsvpolicy_reply"), xdr_rsvPolicyReply, rsvPolicyReply{5, 1, &pol},
+                             hdrV(34));
+    }
+}
+
+/* A failed allocation record or reservation unit is logged by its field. */
+TEST(RsvSmallRecords, AFailedFieldIsLoggedByName) {
+    using Bytes = std::vector<unsigned char>;
+    TAVHeader v20 = hdrV(20), v30 = hdrV(30);
+    DecBuf d(vec("rsvinfo_v20"));
+    struct rsvInfoEnt e = {};
+    ASSERT_TRUE(xdr_rsvInfoEnt(&d.x, &e, &v20));
+    EncBuf e30;
+    ASSERT_TRUE(xdr_rsvInfoEnt(&e30.x, &e, &v30));
+    xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
+    Bytes unitCut = e30.bytes();
+    unitCut.resize(unitCut.size() - 2); /* the reservation unit is the last field below 34 */
+    auto alloc = [](XDR *x, TAVHeader *h) {
+        struct ResAlloc a = {};
+        return xdr_ResAlloc(x, &a, h);
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        std::function<bool_t(XDR *, TAVHeader *)> decode;
+        TAVHeader h;
+        const char *line;
+    } cases[] = {
+        {"allocation name missing", {}, alloc, v20, "xdr_ResAlloc: resName/count/usedAmt() failed."},
+        {"allocation used amount missing",
+         {0, 0, 0, 1, 'm', 0, 0, 0, 0, 0, 0, 4},
+         alloc,
+         v20,
+         "xdr_ResAlloc: resName/count/usedAmt() failed."},
+        {"suspended amount missing",
+         {0, 0, 0, 1, 'm', 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2},
+         alloc,
+         v20,
+         "xdr_ResAlloc: suspAmt() failed."},
+        {"reservation unit cut", unitCut,
+         [](XDR *x, TAVHeader *h) {
+             struct rsvInfoEnt r = {};
+             return xdr_rsvInfoEnt(x, &r, h);
+         },
+         v30, "xdr_rsvInfoEnt: xdr_var_string2/rsvUnit() failed."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::LogCapture cap;
+        tq_syslog(LOG_DEBUG, "case: %s", c.what); /* the log folds a repeated line */
+        DecBuf dc(c.bytes);
+        EXPECT_FALSE(c.decode(&dc.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
     }
 }
 
