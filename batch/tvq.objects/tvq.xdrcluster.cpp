@@ -164,6 +164,8 @@ bool_t xdr_rmbCluInfoEnt(XDR *xdrs, struct rmbCluInfoEnt *e, TAVHeader *hdr) {
         return fail();
     if (dec && !tvqXdrFrom(hdr, 17)) return TRUE;
     if (!xdr_int(xdrs, &e->numApps)) return fail();
+    /* cleared so that a failed allocation is told from an earlier error */
+    if (dec) tqerrno = 0;
     if (!recList(xdrs, e->numApps, (void **)&e->apps, sizeof *e->apps, 12, (xdrFunc_t)xdr_rmbCluAppEnt,
                  hdr)) {
         if (dec && tqerrno == TQE_MALLOC)

@@ -46,7 +46,7 @@ void freeExtra(struct Limit_ExtraInfo *e) {
 /* Releases the table and leaves it empty.  The counts may come from a peer
  * whose rows never arrived: each loop walks an array that exists, never a
  * count alone. */
-void freeReference(struct Limit_RL_Reference *r) {
+void freeReference(struct Limit_RL_Reference *r, TAVHeader *hdr) {
     XDR f;
     xdrmem_create(&f, nullptr, 0, XDR_FREE);
     strList(&f, r->numConsumers, &r->consumerNames);
@@ -54,7 +54,7 @@ void freeReference(struct Limit_RL_Reference *r) {
     for (int i = 0; r->cells && i < r->numRows; i++) {
         if (!r->cells[i]) continue;
         for (int c = 0; c < r->numConsumers; c++)
-            xdr_Limit_RL_ConsRef(&f, &r->cells[i][c], nullptr);
+            xdr_Limit_RL_ConsRef(&f, &r->cells[i][c], hdr);
         free(r->cells[i]);
     }
     for (int i = 0; r->limits && i < r->numRows; i++)
@@ -167,7 +167,8 @@ bool_t xdr_limitInfoReq(XDR *xdrs, struct limitInfoReq *r, TAVHeader *hdr) {
 }
 
 bool_t xdr_Limit_RL_ConsRef(XDR *xdrs, struct Limit_RL_ConsRef *c, TAVHeader *hdr) {
-    if (!xdrs || !c) return FALSE;
+    /* refused before the record is touched: a decode clears it */
+    if (!xdrs || !c || !hdr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         strList(xdrs, c->numNames, &c->names);
         c->numNames = 0;
@@ -176,7 +177,6 @@ bool_t xdr_Limit_RL_ConsRef(XDR *xdrs, struct Limit_RL_ConsRef *c, TAVHeader *hd
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(c, 0, sizeof *c);
-    if (!hdr) return FALSE;
     bool ok = xdr_int(xdrs, &c->numNames) && strList(xdrs, c->numNames > 0 ? c->numNames : 0, &c->names) &&
               xdr_var_string(xdrs, &c->v3);
     if (!ok && dec) {
@@ -194,7 +194,7 @@ bool_t xdr_Limit_ExtraInfo(XDR *xdrs, struct Limit_ExtraInfo *e, TAVHeader *) {
 bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader *hdr) {
     if (!xdrs || !r || !hdr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
-        freeReference(r);
+        freeReference(r, hdr);
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
@@ -204,7 +204,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
         r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
         !strList(xdrs, r->numConsumers, &r->consumerNames) ||
         !strList(xdrs, r->numResources, &r->resourceNames)) {
-        if (dec) freeReference(r);
+        if (dec) freeReference(r, hdr);
         return FALSE;
     }
     /* The extra information travels whenever whoever built the header set
@@ -253,7 +253,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
         ok = xdr_Limit_ExtraInfo(xdrs, &r->extra[i], hdr);
         if (!ok) logFail("xdr_Limit_RL_Reference", "xdr_Limit_ExtraInfo");
     }
-    if (!ok && dec) freeReference(r);
+    if (!ok && dec) freeReference(r, hdr);
     return ok;
 }
 

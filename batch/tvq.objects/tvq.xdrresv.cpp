@@ -35,8 +35,10 @@ void freeParams(PKVP **p) {
 }
 
 /* The parameter set: coded under the gate, else (on decode) an empty set
- * with an empty daemon time. */
-bool params(XDR *xdrs, PKVP **p, TAVHeader *hdr, int bit) {
+ * with an empty daemon time.  *noMem tells a set that could not be made
+ * from one that did not decode. */
+bool params(XDR *xdrs, PKVP **p, TAVHeader *hdr, int bit, bool *noMem = nullptr) {
+    if (noMem) *noMem = false;
     if (xdrs->x_op == XDR_FREE) {
         freeParams(p);
         return true;
@@ -50,13 +52,17 @@ bool params(XDR *xdrs, PKVP **p, TAVHeader *hdr, int bit) {
         return xdr_PKVPs(xdrs, *p ? *p : &empty, hdr);
     }
     freeParams(p);
-    if (!(*p = (PKVP *)calloc(1, sizeof(PKVP)))) return false;
+    if (!(*p = (PKVP *)calloc(1, sizeof(PKVP)))) {
+        if (noMem) *noMem = true;
+        return false;
+    }
     if (coded) {
         if (xdr_PKVPs(xdrs, *p, hdr)) return true;
         FREEUP(*p);
         return false;
     }
     if (((*p)->daemon_time = putstr_("")) != nullptr) return true;
+    if (noMem) *noMem = true;
     FREEUP(*p);
     return false;
 }
@@ -265,8 +271,10 @@ bool_t xdr_rsvInfoEnt(XDR *xdrs, struct rsvInfoEnt *e, TAVHeader *hdr) {
     } else if (dec && !emptyDefault(&e->rsvUnit)) {
         return fail();
     }
-    if (!params(xdrs, &e->params, hdr, TVQ_HDRBIT_RSVPARAMS)) {
-        if (dec && !e->params) tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_rsvInfoEnt", "calloc/PKVPs");
+    bool noMem = false;
+    if (!params(xdrs, &e->params, hdr, TVQ_HDRBIT_RSVPARAMS, &noMem)) {
+        /* a set that arrived damaged is not an allocation failure */
+        if (noMem) tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_rsvInfoEnt", "calloc/PKVPs");
         return fail();
     }
     return TRUE;

@@ -135,6 +135,7 @@ bool_t xdr_tagInfoReq(XDR *xdrs, struct tagInfoReq *r, TAVHeader *hdr) {
     if (dec) {
         r->v3 = nullptr;
         r->names = nullptr;
+        tqerrno = 0; /* so that only this decode's failed allocation counts */
     }
     bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numNames) && xdr_var_string(xdrs, &r->v3) &&
               strList(xdrs, r->numNames, &r->names);

@@ -10,6 +10,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -104,6 +105,49 @@ TEST(CalendarsAndEvents, NqsStatusReplyOrderAndShortReply) {
     EXPECT_STREQ(c2, "b");
     for (const char *t : {(const char *)c4, (const char *)c5, (const char *)c6, (const char *)c8, (const char *)c9})
         EXPECT_STREQ(t, "");
+}
+
+/* Every record in its wire order, which differs from its memory order. */
+TEST(CalendarsAndEvents, GoldenRecordsBothWays) {
+    using tqtest::expectGoldenBothWays;
+    auto vec = [](const char *name) { return tqtest::golden("smallobjects.hex", name); };
+    TAVHeader h = hdrV(34);
+    char c3[] = "c3", c6[] = "c6", c7[] = "c7", n[] = "n";
+    char *names[] = {n};
+    {
+        SCOPED_TRACE("calendar request");
+        expectGoldenBothWays(vec("calendar_req"), xdr_calendarReq,
+                             calendarReq{1, 2, c3, 1, names, c6, c7, 8, 9}, h);
+    }
+    char a[] = "a", b[] = "b", c[] = "c", d[] = "d", e[] = "e";
+    struct calendarInfoEnt cal = {a, b, c, d, {5, 6, 7, 8}, 9, 10};
+    {
+        SCOPED_TRACE("calendar information reply");
+        expectGoldenBothWays(vec("calendar_info_reply"), xdr_calendarInfoReply, calendarInfoReply{5, 1, &cal},
+                             h);
+    }
+    int occs[] = {3, 4};
+    {
+        SCOPED_TRACE("calendar occurrences");
+        expectGoldenBothWays(vec("calendar_occs"), xdr_calendarOccsReply, calendarOccsReply{2, occs}, h);
+    }
+    char ok[] = "ok";
+    {
+        SCOPED_TRACE("calendar operation reply");
+        expectGoldenBothWays(vec("calendar_op"), xdr_calendarOpReply, calendarOpReply{ok}, h);
+    }
+    char x[] = "x", y[] = "y";
+    char *evNames[] = {x, y};
+    {
+        SCOPED_TRACE("event request");
+        expectGoldenBothWays(vec("event_req"), xdr_eventReq, eventReq{1, e, 2, evNames}, h);
+    }
+    struct eventInfoEnt ev = {a, 2, 3, d, e, 6, 7, 0, 99};
+    jobId32To64(&ev.jobId, 9, 4);
+    {
+        SCOPED_TRACE("event information reply");
+        expectGoldenBothWays(vec("event_info_reply"), xdr_eventInfoReply, eventInfoReply{3, 1, &ev}, h);
+    }
 }
 
 } // namespace

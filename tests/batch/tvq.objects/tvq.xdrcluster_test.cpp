@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -106,6 +109,44 @@ TEST(SharedResources, AFailedInstanceKeepsTheOnesBeforeIt) {
     struct tvqShareResourceInstance big = {v1, v2, 1, lh};
     EncBuf e2;
     EXPECT_FALSE(xdr_tvqShareResourceInstance(&e2.x, &big, &v34));
+}
+
+TEST(ClusterInfo, RequestIsACountAndTheNames) {
+    char c1[] = "c1", c2[] = "c2";
+    char *names[] = {c1, c2};
+    tqtest::expectGoldenBothWays(vec("cinfo_req"), xdr_cInfoReq, cInfoReq{2, names}, hdrV(34));
+}
+
+TEST(SharedResources, GoldenReplyBothWays) {
+    char x[] = "x", y[] = "y", h[] = "h", r[] = "r";
+    char *hosts[] = {h};
+    struct tvqShareResourceInstance inst = {x, y, 1, hosts};
+    struct tvqSharedResourceInfo res = {r, 1, &inst};
+    tqtest::expectGoldenBothWays(vec("share_res_reply"), xdr_tvqShareResourceInfoReply,
+                                 tvqShareResourceInfoReply{1, &res, 7}, hdrV(34));
+}
+
+/* A damaged application entry fails the cluster entry; only a failed
+ * allocation of the entries is logged as one, whatever error an earlier
+ * call left behind. */
+TEST(ClusterInfo, ADamagedApplicationEntryIsNotAFailedAllocation) {
+    char c[] = "c1", a1[] = "a", a2[] = "b";
+    struct rmbCluAppEnt app = {a1, a2, 0, nullptr};
+    struct rmbCluInfoEnt ent = {c, 0, nullptr, 1, &app};
+    TAVHeader v34 = hdrV(34);
+    EncBuf e;
+    ASSERT_TRUE(xdr_rmbCluInfoEnt(&e.x, &ent, &v34));
+    std::vector<unsigned char> cut = e.bytes();
+    cut.resize(cut.size() - 6); /* inside the application entry */
+    DecBuf d(cut);
+    struct rmbCluInfoEnt back = {};
+    tqerrno = TQE_MALLOC;
+    tqtest::LogCapture cap;
+    EXPECT_FALSE(xdr_rmbCluInfoEnt(&d.x, &back, &v34));
+    EXPECT_FALSE(cap.has("calloc")) << cap.text();
+    EXPECT_EQ(back.apps, nullptr);
+    EXPECT_EQ(back.numApps, 0);
+    EXPECT_EQ(back.cluster, nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -128,6 +129,41 @@ TEST(SmallRequests, OldPeersGetTheirDefaults) {
     EncBuf e6;
     ASSERT_TRUE(xdr_ctrlReqHostList(&e6.x, &hl, &v34));
     EXPECT_GE(xdr_sizeCtrlReqHostList(&hl), (int)e6.bytes().size());
+}
+
+/* The small requests in their wire order: the job ID's array index travels
+ * apart from its job number, after the other fields. */
+TEST(SmallRequests, GoldenRecordsBothWays) {
+    using tqtest::expectGoldenBothWays;
+    TAVHeader h = hdrV(34);
+    int64_t job = 0;
+    jobId32To64(&job, 77, 2);
+    char hub[] = "hub", m[] = "m", a[] = "a", b[] = "b";
+    char *hosts[] = {a, b};
+    struct jobSwitchReq sw = {};
+    sw.jobId = job;
+    strcpy(sw.queue, "q1");
+    {
+        SCOPED_TRACE("control request");
+        expectGoldenBothWays(vec("control_req"), xdr_controlReq, controlReq{3, hub, m}, h);
+    }
+    {
+        SCOPED_TRACE("host list control request");
+        expectGoldenBothWays(vec("host_list_ctrl_req"), xdr_ctrlReqHostList, ctrlReqHostList{2, 2, hosts, m},
+                             h);
+    }
+    {
+        SCOPED_TRACE("job peek request");
+        expectGoldenBothWays(vec("job_peek_req"), xdr_jobPeekReq, jobPeekReq{job}, h);
+    }
+    {
+        SCOPED_TRACE("job move request");
+        expectGoldenBothWays(vec("job_move_req"), xdr_jobMoveReq, jobMoveReq{1, job, 5}, h);
+    }
+    {
+        SCOPED_TRACE("job switch request");
+        expectGoldenBothWays(vec("job_switch_req"), xdr_jobSwitchReq, sw, h);
+    }
 }
 
 } // namespace

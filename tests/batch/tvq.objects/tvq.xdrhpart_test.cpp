@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -126,6 +127,15 @@ TEST(AppProfiles, GatesSizeAndAFailedPair) {
     EXPECT_EQ(broken.kvs, nullptr);
     struct appInfoReply none = {};
     EXPECT_EQ(xdrsize_appInfoReply(&none), 4);
+}
+
+TEST(AppProfiles, GoldenReplyBothWays) {
+    char a[] = "a", b[] = "b", k[] = "k", v[] = "v";
+    struct keyVal kv = {k, v};
+    struct appInfo app = {a, b, {3, 4, 5, 6, 7, 8, 9, 10}, 1, &kv, {13, 14, 15, 16, 17}};
+    struct appInfoReply reply = {1, 0, &app};
+    tqtest::expectGoldenBothWays(vec("app_reply_v30"), xdr_appInfoReply, reply, hdrV(30));
+    EXPECT_GE(xdrsize_appInfoReply(&reply), (int)vec("app_reply_v30").size());
 }
 
 } // namespace

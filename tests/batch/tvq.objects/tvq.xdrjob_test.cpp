@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -504,6 +507,58 @@ TEST(QueueJobs, AFailedJobReleasesTheReply) {
     EXPECT_TRUE(xdr_jobExtschInfoReply(&empty.x, &r, &v12));
     EXPECT_EQ(r.jobs, nullptr);
     EXPECT_FALSE(xdr_jobExtschInfoReply(&empty.x, &r, nullptr));
+}
+
+/* The sub-records of a job group request and of a queue job are logged by
+ * name when they fail. */
+TEST(JobGroups, AFailedSubRecordIsLoggedByName) {
+    using Bytes = std::vector<unsigned char>;
+    char s1[] = "/a", s2[] = "b", s3[] = "c", s4[] = "d", s5[] = "e", owner[] = "alice";
+    struct jgrpReq req = {s1, s2, s3, s4, s5, 1000, 1, 5, 19, 0, {42, owner}};
+    TAVHeader bit = hdrV(34, 0x01), v34 = hdrV(34);
+    EncBuf eg;
+    ASSERT_TRUE(xdr_jgrpReq(&eg.x, &req, &bit));
+    struct jobExtschInfo job = {};
+    job.jobId = 77;
+    EncBuf ej;
+    ASSERT_TRUE(xdr_jobExtschInfo(&ej.x, &job, &v34));
+    auto cut = [](Bytes b) {
+        b.resize(b.size() - 2);
+        return b;
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        std::function<bool_t(XDR *, TAVHeader *)> decode;
+        TAVHeader h;
+        const char *line;
+    } cases[] = {
+        {"owner extension cut", cut(eg.bytes()),
+         [](XDR *x, TAVHeader *h) {
+             struct jgrpReq r = {};
+             bool_t ok = xdr_jgrpReq(x, &r, h);
+             release(xdr_jgrpReq, &r, h);
+             return ok;
+         },
+         bit, "xdr_jgrpReq: xdr_complex() failed."},
+        {"usage key-value list cut", cut(ej.bytes()),
+         [](XDR *x, TAVHeader *h) {
+             struct jobExtschInfo j = {};
+             bool_t ok = xdr_jobExtschInfo(x, &j, h);
+             release(xdr_jobExtschInfo, &j, h);
+             return ok;
+         },
+         v34, "xdr_jobExtschInfo: xdr_jruKVP() failed."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::LogCapture cap;
+        tq_syslog(LOG_DEBUG, "case: %s", c.what); /* the log folds a repeated line */
+        DecBuf d(c.bytes);
+        EXPECT_FALSE(c.decode(&d.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace

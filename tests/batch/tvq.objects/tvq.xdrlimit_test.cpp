@@ -6,15 +6,20 @@
 #include <syslog.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.objects/tvq.xdrqueue.h"
+#include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "batch/tvq.proto/tvq.xdrshared.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -162,6 +167,32 @@ TEST(LimitReference, AFailedDecodeLeavesNoCountWithoutItsArrays) {
     EXPECT_EQ(g.reference.numRows, 0);
     EXPECT_EQ(g.numEntries, 0);
     EXPECT_TRUE(xdr_tavfree((xdrFunc_t)xdr_globalLimitInfoReply, &g, &v14));
+}
+
+/* A decode with a NULL header is refused before the record is touched:
+ * clearing it first would drop what the caller's record still holds. */
+template <typename T> void refusedUntouched(bool_t (*codec)(XDR *, T *, TAVHeader *), const char *name) {
+    SCOPED_TRACE(name);
+    std::vector<char> zeros(64, 0);
+    XDR x;
+    xdrmem_create(&x, zeros.data(), (u_int)zeros.size(), XDR_DECODE);
+    T rec, before;
+    memset(&rec, 0xa5, sizeof rec);
+    memcpy(&before, &rec, sizeof rec);
+    EXPECT_FALSE(codec(&x, &rec, nullptr));
+    EXPECT_EQ(memcmp(&rec, &before, sizeof rec), 0);
+    EXPECT_EQ(xdr_getpos(&x), 0u);
+    xdr_destroy(&x);
+}
+
+TEST(LimitCodecs, AMissingHeaderIsRefusedBeforeTheRecordIsTouched) {
+    refusedUntouched(xdr_limitConsumer, "limitConsumer");
+    refusedUntouched(xdr_limitInfoReq, "limitInfoReq");
+    refusedUntouched(xdr_Limit_RL_ConsRef, "Limit_RL_ConsRef");
+    refusedUntouched(xdr_Limit_RL_Reference, "Limit_RL_Reference");
+    refusedUntouched(xdr_Limit_RL_RsrcUsageItem, "Limit_RL_RsrcUsageItem");
+    refusedUntouched(xdr_Limit_RL_RsrcUsage, "Limit_RL_RsrcUsage");
+    refusedUntouched(xdr_Limit_RL_RsrcUsage_GB, "Limit_RL_RsrcUsage_GB");
 }
 
 TEST(LimitUsage, TrailingIntegerByVersionAndForm) {
@@ -410,6 +441,170 @@ TEST(JobCleanAndTags, GoldenRecords) {
     struct hostListCtrlRep hl = {};
     EXPECT_FALSE(xdr_hostListCtrlRep(&dh.x, &hl, &h));
     EXPECT_EQ(hl.results, nullptr);
+}
+
+/* The global policy daemon's requests and configuration reply, and the tag
+ * information request, byte for byte. */
+TEST(GlobalPolicy, GoldenRequestsAndConfigurationBothWays) {
+    using tqtest::expectGoldenBothWays;
+    TAVHeader h = hdrV(34);
+    char a[] = "a", b[] = "b", m[] = "m", p[] = "p", q[] = "q", c[] = "c", s[] = "s";
+    char *pq[] = {p, q}, *cs[] = {c}, *ps[] = {p}, *ab[] = {a, b};
+    struct globalFairshareConfEnt conf = {p, 1, cs, 4, 5, s};
+    {
+        SCOPED_TRACE("policy request");
+        expectGoldenBothWays(vec("gpolicy_req"), xdr_gpolicyReq, gpolicyReq{a, b}, h);
+    }
+    {
+        SCOPED_TRACE("daemon control request");
+        expectGoldenBothWays(vec("mesh_ctrl_req"), xdr_meshCtrlReq, meshCtrlReq{1, m, 2}, h);
+    }
+    {
+        SCOPED_TRACE("configuration request");
+        expectGoldenBothWays(vec("gfs_conf_req"), xdr_globalFairshareConfReq,
+                             globalFairshareConfReq{2, 0, pq}, h);
+    }
+    {
+        SCOPED_TRACE("configuration reply");
+        struct globalFairshareConfReply reply = {7, 1, &conf};
+        expectGoldenBothWays(vec("gfs_conf_reply"), xdr_globalFairshareConfReply, reply, h);
+        EXPECT_GE(xdrsize_globalFairshareConfReply(&reply), (int)vec("gfs_conf_reply").size());
+    }
+    {
+        SCOPED_TRACE("load request");
+        struct globalFairshareLoadReq load = {1, ps, s};
+        expectGoldenBothWays(vec("gfs_load_req"), xdr_globalFairshareLoadReq, load, h);
+        EXPECT_GE(xdrsize_globalFairshareLoadReq(&load), (int)vec("gfs_load_req").size());
+    }
+    {
+        SCOPED_TRACE("tag information request");
+        struct tagInfoReq tags = {1, 2, s, ab};
+        expectGoldenBothWays(vec("tag_info_req"), xdr_tagInfoReq, tags, h);
+        EXPECT_GE(xdrsize_tagInfoReq(&tags), (int)vec("tag_info_req").size());
+    }
+}
+
+TEST(JobCleanAndTags, GoldenRepliesBothWays) {
+    using tqtest::expectGoldenBothWays;
+    TAVHeader h = hdrV(34);
+    int64_t ids[2] = {0, 78};
+    jobId32To64(&ids[0], 77, 1);
+    int results[2] = {0, 5};
+    {
+        SCOPED_TRACE("job clean reply");
+        struct jobCleanReply reply = {4, 2, ids, results};
+        expectGoldenBothWays(vec("jobclean_reply_2"), xdr_jobCleanReply, reply, h);
+        EXPECT_GE(xdrsize_jobCleanReply(&reply), (int)vec("jobclean_reply_2").size());
+    }
+    int codes[2] = {1, -1};
+    {
+        SCOPED_TRACE("host list control reply");
+        struct hostListCtrlRep rep = {2, codes};
+        expectGoldenBothWays(vec("hostlist_ctrl_rep"), xdr_hostListCtrlRep, rep, h);
+        EXPECT_GE(xdrsize_hostListCtrlRep(&rep), (int)vec("hostlist_ctrl_rep").size());
+    }
+}
+
+TEST(GlobalPolicy, LoadReplyGoldenBothWays) {
+    char p[] = "p", a[] = "a", c[] = "c";
+    struct participantShareLoad part = {c, {{1, 2, 3, 4}, 0.5f, 1.5f}};
+    struct globalShareAcctEnt account = {a, {{5, 6, 7, 8}, 2.5f, 3.5f}, 1, &part};
+    struct globalFairshareLoadEnt pol = {p, 3, 1, &account};
+    struct globalFairshareLoadReply reply = {9, 1, &pol};
+    tqtest::expectGoldenBothWays(vec("gfs_load_reply"), xdr_globalFairshareLoadReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_globalFairshareLoadReply(&reply), (int)vec("gfs_load_reply").size());
+}
+
+/* A tag request cut short is a decode error, not a memory shortage, even
+ * when an earlier call left a failed allocation in the library's error. */
+TEST(JobCleanAndTags, ACutTagRequestDoesNotClaimMemoryRanOut) {
+    std::vector<unsigned char> cut = vec("tag_info_req");
+    cut.resize(cut.size() - 6);
+    DecBuf d(cut);
+    struct tagInfoReq r = {};
+    TAVHeader h = hdrV(34);
+    tqerrno = TQE_MALLOC;
+    tvqerrno = 0;
+    EXPECT_FALSE(xdr_tagInfoReq(&d.x, &r, &h));
+    EXPECT_NE(tvqerrno, TVQE_NO_MEM);
+    EXPECT_EQ(r.names, nullptr);
+    EXPECT_EQ(r.numNames, 0);
+}
+
+/* Each failed step is logged at the error level with the codec's name and
+ * the step that failed. */
+TEST(LimitCodecs, AFailedStepIsLoggedByName) {
+    using Bytes = std::vector<unsigned char>;
+    const Bytes name = {0, 0, 0, 1, 'r', 0, 0, 0, 0, 0, 0, 0};
+    auto typed = [&](unsigned char type) {
+        Bytes b = name;
+        b.insert(b.end(), {0, 0, 0, type});
+        return b;
+    };
+    Bytes usageCutInItem = vec("usage_v24"), usageNoTrailer = vec("usage_v24");
+    usageCutInItem.resize(usageCutInItem.size() - 8);
+    usageNoTrailer.resize(usageNoTrailer.size() - 4);
+    const Bytes huge = {0x7F, 0xFF, 0xFF, 0xFF}, none = {};
+    auto value = [](XDR *x, TAVHeader *h) {
+        struct Limit_RsrcInfo v = {};
+        return xdr_Limit_RsrcInfo(x, &v, h);
+    };
+    auto set = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_ResourceSet v = {};
+        return xdr_Limit_RL_ResourceSet(x, &v, h);
+    };
+    auto usage = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_RsrcUsage v = {};
+        return xdr_Limit_RL_RsrcUsage(x, &v, h);
+    };
+    auto usageGB = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_RsrcUsage v = {};
+        return xdr_Limit_RL_RsrcUsage_GB(x, &v, h);
+    };
+    auto reference = [](XDR *x, TAVHeader *h) {
+        struct Limit_RL_Reference v = {};
+        return xdr_Limit_RL_Reference(x, &v, h);
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        std::function<bool_t(XDR *, TAVHeader *)> decode;
+        TAVHeader h;
+        const char *line;
+    } cases[] = {
+        {"boolean value missing", typed(0), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_BOOL() failed."},
+        {"float value missing", typed(1), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_FLOAT32() failed."},
+        {"string value missing", typed(2), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_STRING() failed."},
+        {"name cut", {0, 0, 0, 5, 'r'}, value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_STRING() failed."},
+        {"set count missing", none, set, hdrV(34), "xdr_Limit_RL_ResourceSet: xdr_int() failed."},
+        {"set count unbacked", huge, set, hdrV(34), "xdr_Limit_RL_ResourceSet: calloc() failed."},
+        {"set value bad",
+         {0, 0, 0, 1, 0, 0, 0, 20, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         set,
+         hdrV(34),
+         "xdr_Limit_RL_ResourceSet: xdr_CoreArrayElement() failed, resourceV."},
+        {"usage count missing", none, usage, hdrV(24), "xdr_Limit_RL_RsrcUsage: xdr_INT32() failed."},
+        {"usage count unbacked", huge, usage, hdrV(24), "xdr_Limit_RL_RsrcUsage: calloc() failed."},
+        {"usage item cut", usageCutInItem, usage, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage: xdr_arrayElement() failed, item."},
+        {"usage trailer missing", usageNoTrailer, usage, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage: xdr_INT32() failed."},
+        {"usage list form count missing", none, usageGB, hdrV(24),
+         "xdr_Limit_RL_RsrcUsage_GB: xdr_INT32() failed."},
+        {"extra information missing", vec("limit_ref_2x1x1"), reference, hdrV(34, TVQ_HDRBIT_LIMITEXTRA),
+         "xdr_Limit_RL_Reference: xdr_Limit_ExtraInfo() failed."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::LogCapture cap;
+        /* a line of its own first: the log folds a line that repeats the
+         * one before it */
+        tq_syslog(LOG_DEBUG, "case: %s", c.what);
+        DecBuf d(c.bytes);
+        EXPECT_FALSE(c.decode(&d.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.xdr.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -102,6 +103,26 @@ TEST(MegaHosts, MultiClusterReplyRoundTrips) {
     EXPECT_EQ(back.remote->numMegaHosts, 0);
     xdr_tavfree((xdrFunc_t)xdr_noqMegaHostInfoReply, &back, &v34);
     EXPECT_EQ(back.local, nullptr);
+}
+
+TEST(MegaHosts, GridBrokerResourceReplyGolden) {
+    char r[] = "r";
+    struct gbResourceInfo res = {r, 2, {1.0f, 2.0f, 0.5f, 0.25f}};
+    struct gridBrokerResourceReply reply = {1, 0, &res};
+    tqtest::expectGoldenBothWays(vec("gb_resource_reply"), xdr_gridBrokerResourceReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_gridBrokerResourceReply(&reply), (int)vec("gb_resource_reply").size());
+}
+
+TEST(MegaHosts, MultiClusterReplyGolden) {
+    char a[] = "a", b[] = "b", c[] = "c", l[] = "l", n[] = "n", v[] = "v", k[] = "k", t[] = "t";
+    char *list1[] = {l}, *names[] = {n};
+    struct noqNameValue value = {v, 1.5f};
+    struct noqNameText text = {k, t};
+    struct noqMegaHost mh = {{a, b, c}, {4, 5, 6}, 1, list1, 0, nullptr, 0, nullptr, 1, &value, 1, &text};
+    struct noqMegaHostInfo local = {1, names, 1, &mh}, remote = {0, nullptr, 0, nullptr};
+    struct noqMegaHostInfoReply reply = {&local, &remote};
+    tqtest::expectGoldenBothWays(vec("noq_reply"), xdr_noqMegaHostInfoReply, reply, hdrV(34));
+    EXPECT_GE(xdrsize_noqMegaHostInfoReply(&reply), (int)vec("noq_reply").size());
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.util.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
+#include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -182,6 +186,29 @@ TEST(RsvInfo, GoldenEntryOldPeersAndAFailedReply) {
     xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
 }
 
+/* A parameter set that arrives cut short fails the reservation and
+ * releases it; it is not reported as a failed allocation. */
+TEST(RsvInfo, ADamagedParameterSetIsNotAnAllocationFailure) {
+    TAVHeader v20 = hdrV(20), v35 = hdrV(35);
+    DecBuf d(vec("rsvinfo_v20"));
+    struct rsvInfoEnt e = {};
+    ASSERT_TRUE(xdr_rsvInfoEnt(&d.x, &e, &v20));
+    EncBuf whole;
+    ASSERT_TRUE(xdr_rsvInfoEnt(&whole.x, &e, &v35));
+    xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
+    std::vector<unsigned char> cut = whole.bytes();
+    cut.resize(cut.size() - 2); /* inside the set's daemon time, the last field */
+    tqtest::LogCapture cap;
+    DecBuf dc(cut);
+    struct rsvInfoEnt back = {};
+    EXPECT_FALSE(xdr_rsvInfoEnt(&dc.x, &back, &v35));
+    EXPECT_FALSE(cap.has("calloc/PKVPs")) << cap.text();
+    EXPECT_EQ(back.rsvId, nullptr);
+    EXPECT_EQ(back.rsvUnit, nullptr);
+    EXPECT_EQ(back.params, nullptr);
+    EXPECT_EQ(back.list, nullptr);
+}
+
 TEST(RsvSmallRecords, AllocationAndPolicies) {
     TAVHeader v19 = hdrV(19), v34 = hdrV(34);
     char rn[] = "mem";
@@ -209,6 +236,82 @@ TEST(RsvSmallRecords, AllocationAndPolicies) {
     EXPECT_EQ(pb.v1, 5);
     EXPECT_STREQ(pb.policies[0].v[3], "d");
     xdr_tavfree((xdrFunc_t)xdr_rsvPolicyReply, &pb, &v34);
+}
+
+TEST(RsvSmallRecords, GoldenRecordsBothWays) {
+    using tqtest::expectGoldenBothWays;
+    char r[] = "r", h[] = "h", empty[] = "", t[] = "t", x[] = "x", n[] = "n", u[] = "u";
+    char *hosts[] = {h};
+    {
+        SCOPED_TRACE("add request");
+        struct addRsvRequest add = {4, r, 2, 2, 1, hosts, empty, t, nullptr, x, n, u, nullptr};
+        expectGoldenBothWays(vec("addrsv_v34"), xdr_addRsvRequest, add, hdrV(34));
+        EXPECT_GE(xdrsize_addRsvRequest(&add), (int)vec("addrsv_v34").size());
+    }
+    {
+        SCOPED_TRACE("resource allocation");
+        char mem[] = "mem";
+        expectGoldenBothWays(vec("resalloc_v20"), xdr_ResAlloc, ResAlloc{mem, 4, 2, 1}, hdrV(20));
+    }
+    {
+        SCOPED_TRACE("policy reply");
+        char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
+        struct rsvPolicyInfoEnt pol = {{a, b, c, d}};
+        expectGoldenBothWays(vec("rsvpolicy_reply"), xdr_rsvPolicyReply, rsvPolicyReply{5, 1, &pol},
+                             hdrV(34));
+    }
+}
+
+/* A failed allocation record or reservation unit is logged by its field. */
+TEST(RsvSmallRecords, AFailedFieldIsLoggedByName) {
+    using Bytes = std::vector<unsigned char>;
+    TAVHeader v20 = hdrV(20), v30 = hdrV(30);
+    DecBuf d(vec("rsvinfo_v20"));
+    struct rsvInfoEnt e = {};
+    ASSERT_TRUE(xdr_rsvInfoEnt(&d.x, &e, &v20));
+    EncBuf e30;
+    ASSERT_TRUE(xdr_rsvInfoEnt(&e30.x, &e, &v30));
+    xdr_tavfree((xdrFunc_t)xdr_rsvInfoEnt, &e, &v20);
+    Bytes unitCut = e30.bytes();
+    unitCut.resize(unitCut.size() - 2); /* the reservation unit is the last field below 34 */
+    auto alloc = [](XDR *x, TAVHeader *h) {
+        struct ResAlloc a = {};
+        return xdr_ResAlloc(x, &a, h);
+    };
+    struct {
+        const char *what;
+        Bytes bytes;
+        std::function<bool_t(XDR *, TAVHeader *)> decode;
+        TAVHeader h;
+        const char *line;
+    } cases[] = {
+        {"allocation name missing", {}, alloc, v20, "xdr_ResAlloc: resName/count/usedAmt() failed."},
+        {"allocation used amount missing",
+         {0, 0, 0, 1, 'm', 0, 0, 0, 0, 0, 0, 4},
+         alloc,
+         v20,
+         "xdr_ResAlloc: resName/count/usedAmt() failed."},
+        {"suspended amount missing",
+         {0, 0, 0, 1, 'm', 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2},
+         alloc,
+         v20,
+         "xdr_ResAlloc: suspAmt() failed."},
+        {"reservation unit cut", unitCut,
+         [](XDR *x, TAVHeader *h) {
+             struct rsvInfoEnt r = {};
+             return xdr_rsvInfoEnt(x, &r, h);
+         },
+         v30, "xdr_rsvInfoEnt: xdr_var_string2/rsvUnit() failed."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::LogCapture cap;
+        tq_syslog(LOG_DEBUG, "case: %s", c.what); /* the log folds a repeated line */
+        DecBuf dc(c.bytes);
+        EXPECT_FALSE(c.decode(&dc.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace
