@@ -289,6 +289,41 @@ TEST(ComplexCodec, SharedBlocksTravelOnceAndBadCountsCannotBeSent) {
     EXPECT_FALSE(xdr_complex(&e3.x, &zero, _structinfo_Old));
 }
 
+/* A block reached a second time gives no member, elements without
+ * members drop out of their array, and a structure with none gives no
+ * item at all. */
+TEST(ComplexCodec, JsonLeavesOutRepeatedBlocksAndEmptyElements) {
+    int v = 42;
+    Two t = {&v, &v, 3, nullptr, 2};
+    cJSON *j = nullptr;
+    ASSERT_EQ(convertCtoJSON(&t, _structinfo_Two, &j), 0);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "p")->valueint, 42);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "q"), nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "cnt")->valueint, 3);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "badArr"), nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "when")->valueint, 2);
+    cJSON_Delete(j);
+
+    keyValue pairs[3] = {{(char *)"a", nullptr}, {nullptr, nullptr}, {nullptr, (char *)"c"}};
+    KVPair l = {3, pairs};
+    ASSERT_EQ(convertCtoJSON(&l, _structinfo_KVPair, &j), 0);
+    cJSON *arr = cJSON_GetObjectItem(j, "array");
+    ASSERT_EQ(cJSON_GetArraySize(arr), 2);
+    EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 0), "key")->valuestring, "a");
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 0), "value"), nullptr);
+    EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 1), "value")->valuestring, "c");
+    cJSON_Delete(j);
+
+    keyValue empty = {nullptr, nullptr};
+    j = (cJSON *)&empty; /* must be replaced */
+    ASSERT_EQ(convertCtoJSON(&empty, _structinfo_keyValue, &j), 0);
+    EXPECT_EQ(j, nullptr);
+    char *text = (char *)"stale";
+    ASSERT_EQ(convertCtoJSON_string(&empty, _structinfo_keyValue, &text), 0);
+    EXPECT_EQ(text, nullptr);
+}
+
 TEST(ComplexCodec, FullCharacterArrayKeepsItsTerminator) {
     New nw;
     memset(&nw, 0, sizeof nw);
