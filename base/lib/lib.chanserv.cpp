@@ -683,7 +683,11 @@ int chanPoll2_(struct pollfd *ufds, int nfds, chanData **table, int *nReady, int
         }
         for (int i = 0; i < chanIndex; i++)
             channels[i].revents2 = 0;
-        std::vector<struct epoll_event> evs((size_t)(chanMaxSize > 0 ? chanMaxSize : 1));
+        /* Kept between calls: the table may be sized for tens of
+         * thousands of channels. */
+        static std::vector<struct epoll_event> evs;
+        if (evs.size() != (size_t)(chanMaxSize > 0 ? chanMaxSize : 1))
+            evs.assign((size_t)(chanMaxSize > 0 ? chanMaxSize : 1), epoll_event{});
         count = epoll_wait(ePfd, evs.data(), (int)evs.size(), msOf(timeout));
         if (count < 0 && errno != EINTR)
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "chanEPoll_", "epoll_wait");
