@@ -324,6 +324,28 @@ TEST(ComplexCodec, JsonLeavesOutRepeatedBlocksAndEmptyElements) {
     EXPECT_EQ(text, nullptr);
 }
 
+/* A NULL string travels as the single word -1 and comes back NULL; an
+ * empty one comes back empty. */
+TEST(ComplexCodec, NullAndEmptyStringsStayApart) {
+    keyValue kv = {(char *)"", nullptr};
+    EncBuf e;
+    ASSERT_TRUE(xdr_complex(&e.x, &kv, _structinfo_keyValue));
+    std::vector<unsigned char> wire = e.bytes();
+    /* metadata: 1 entry {0, 2 fields {0,-2,-1} {1,-2,-1}}; record head
+     * {0, 0, 1, size}; then "" (length 0) and -1 */
+    ASSERT_GE(wire.size(), 4u * 15);
+    const unsigned char none[4] = {0xff, 0xff, 0xff, 0xff}, zero[4] = {0, 0, 0, 0};
+    EXPECT_EQ(memcmp(&wire[4 * 13], zero, 4), 0);
+    EXPECT_EQ(memcmp(&wire[4 * 14], none, 4), 0);
+    DecBuf d(wire);
+    keyValue r = {(char *)"stale", (char *)"stale"};
+    ASSERT_TRUE(xdr_complex(&d.x, &r, _structinfo_keyValue));
+    ASSERT_NE(r.key, nullptr);
+    EXPECT_STREQ(r.key, "");
+    EXPECT_EQ(r.value, nullptr);
+    xdrfree_complex(&r, _structinfo_keyValue);
+}
+
 TEST(ComplexCodec, FullCharacterArrayKeepsItsTerminator) {
     New nw;
     memset(&nw, 0, sizeof nw);
