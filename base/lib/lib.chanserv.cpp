@@ -396,7 +396,10 @@ void dowrite(int chfd, struct Masks *m) {
     chanData &c = channels[chfd];
     if (!sendPending(c)) return;
     Buffer *b = c.send->forw;
-    ssize_t n = write(c.handle, b->data + b->pos, b->len - (unsigned)b->pos);
+    /* A peer that went away is an error of this channel, not a signal
+     * that ends the whole server. */
+    ssize_t n = send(c.handle, b->data + b->pos, b->len - (unsigned)b->pos, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(c.handle, b->data + b->pos, b->len - (unsigned)b->pos);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
         markError(c, chfd, m, CHANERR_WRITE);

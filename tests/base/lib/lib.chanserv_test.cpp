@@ -154,6 +154,25 @@ TEST(FramedReads, PeerClosingMidMessageIsAnError) {
     EXPECT_TRUE(FD_ISSET(q.ch, &m.emask));
 }
 
+/* A queued write to a peer that has gone away marks the channel in
+ * error; the process is not ended by a signal. */
+TEST(FramedReads, WritingToAPeerThatWentAwayIsAnError) {
+    ASSERT_EQ(chanInit_(), 0);
+    Pair p;
+    close(p.peer);
+    p.peer = -1;
+    std::string msg = header(1) + "x";
+    Buffer *b = nullptr;
+    ASSERT_EQ(chanAllocBuf_(&b, (int)msg.size()), 0);
+    memcpy(b->data, msg.data(), msg.size());
+    b->len = (unsigned)msg.size();
+    ASSERT_EQ(chanEnqueue_(p.ch, b), 0);
+    p.entry().revents2 = 0;
+    dowrite(p.ch, nullptr);
+    EXPECT_EQ(p.entry().revents2, CHAN_REV_ERR);
+    EXPECT_EQ(p.entry().chanerr, CHANERR_WRITE);
+}
+
 TEST(ServerChannels, BoundWithoutListenWhenNoBacklog) {
     ASSERT_EQ(chanInit_(), 0);
     int ch = chanServSocketExt_(SOCK_STREAM, 0, 0, CHAN_SERV_REUSEADDR);
