@@ -186,8 +186,8 @@ int clientSocket(int family, int type, int protocol, int options, bool legacy) {
     }
     if (moved != s) fcntl(moved, F_SETFD, FD_CLOEXEC);
     if (useEPoll) {
-        chanEpollAdd_(moved, 0, "epoll_add");
-        chanEpollMod_(moved, (udp || legacy) ? EPOLLIN : (EPOLLIN | EPOLLOUT), "epoll_mod");
+        chanEpollAdd_(ch, moved, 0, "epoll_add");
+        chanEpollMod_(ch, moved, (udp || legacy) ? EPOLLIN : (EPOLLIN | EPOLLOUT), "epoll_mod");
     }
     return ch;
 }
@@ -443,12 +443,12 @@ int openTcp(const struct sockaddr_storage *addr, uint16_t port, int options, boo
             tqerrno = TQE_MALLOC;
             return -1;
         }
-        chanEpollAdd_(s, EPOLLIN, "epoll_add");
+        chanEpollAdd_(ch, s, EPOLLIN, "epoll_add");
         return ch;
     }
     if (errno == EINPROGRESS) {
         c->state = CH_PRECONN;
-        chanEpollAdd_(s, EPOLLOUT, "epoll_add_");
+        chanEpollAdd_(ch, s, EPOLLOUT, "epoll_add_");
         return ch;
     }
     int err = errno;

@@ -61,12 +61,14 @@ void resetEntry(chanData *c) {
     c->revents2 = 0;
 }
 
-void epollCtl(int op, int s, unsigned int events, const char *what) {
+/* A channel's socket is registered under the channel number, so that an
+ * event names its channel without a search of the table. */
+void epollCtl(int op, int chfd, int s, unsigned int events, const char *what) {
     if (!useEPoll || ePfd < 0) return;
     struct epoll_event ev;
     memset(&ev, 0, sizeof ev);
     ev.events = events;
-    ev.data.fd = s;
+    ev.data.fd = chfd;
     if (epoll_ctl(ePfd, op, s, &ev) < 0) tq_syslog(LOG_ERR, "%s: %s() failed, %m.", what, "epoll_ctl");
 }
 
@@ -162,11 +164,11 @@ void chanDropReadAhead_(int chfd) {
     readAheads[chfd] = NULL;
 }
 
-void chanEpollAdd_(int s, unsigned int events, const char *what) {
-    epollCtl(EPOLL_CTL_ADD, s, events, what);
+void chanEpollAdd_(int chfd, int s, unsigned int events, const char *what) {
+    epollCtl(EPOLL_CTL_ADD, chfd, s, events, what);
 }
-void chanEpollMod_(int s, unsigned int events, const char *what) {
-    epollCtl(EPOLL_CTL_MOD, s, events, what);
+void chanEpollMod_(int chfd, int s, unsigned int events, const char *what) {
+    epollCtl(EPOLL_CTL_MOD, chfd, s, events, what);
 }
 int chanMakeQueues_(int chfd) {
     return makeQueues(&channels[chfd]) ? 0 : -1;
@@ -383,7 +385,7 @@ int chanOpenSock_(int s, int options) {
 
 int chanOpenSock2_(int s, int options, unsigned int epollEvents) {
     int ch = chanOpenSock_(s, options);
-    if (ch >= 0) epollCtl(EPOLL_CTL_ADD, s, epollEvents, "epoll_add_");
+    if (ch >= 0) epollCtl(EPOLL_CTL_ADD, ch, s, epollEvents, "epoll_add_");
     return ch;
 }
 
@@ -420,7 +422,7 @@ int chanSetMode_(int chfd, int mode) {
 void chanActivate_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].state != CH_INACTIVE) return;
     channels[chfd].state = channels[chfd].prestate;
-    epollCtl(EPOLL_CTL_ADD, channels[chfd].handle, EPOLLIN, "epoll_add_");
+    epollCtl(EPOLL_CTL_ADD, chfd, channels[chfd].handle, EPOLLIN, "epoll_add_");
 }
 
 void chanInactivate_(int chfd) {
@@ -562,7 +564,7 @@ int chanEnqueue_(int chfd, Buffer *buf) {
         return -1;
     }
     enqueueTail_(buf, channels[chfd].send);
-    epollCtl(EPOLL_CTL_MOD, channels[chfd].handle, EPOLLIN | EPOLLOUT, "epoll_mod");
+    epollCtl(EPOLL_CTL_MOD, chfd, channels[chfd].handle, EPOLLIN | EPOLLOUT, "epoll_mod");
     return 0;
 }
 
@@ -574,7 +576,7 @@ int chanEnqueue3_(int chfd, Buffer *buf, int always) {
         cherrno = CHANE_NOTREADY;
         return -1;
     }
-    epollCtl(EPOLL_CTL_MOD, channels[chfd].handle, EPOLLIN | EPOLLOUT, "epoll_mod");
+    epollCtl(EPOLL_CTL_MOD, chfd, channels[chfd].handle, EPOLLIN | EPOLLOUT, "epoll_mod");
     if (head->forw == head) {
         enqueueTail_(buf, head);
         return 0;

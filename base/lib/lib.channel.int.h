@@ -32,8 +32,8 @@ int *chanAcceptDups_(void);
 int chanNewEntry_(void);
 /* Creates the missing queues of a channel; 0 or -1. */
 int chanMakeQueues_(int chfd);
-void chanEpollAdd_(int s, unsigned int events, const char *what);
-void chanEpollMod_(int s, unsigned int events, const char *what);
+void chanEpollAdd_(int chfd, int s, unsigned int events, const char *what);
+void chanEpollMod_(int chfd, int s, unsigned int events, const char *what);
 
 /* The read-ahead of a stream channel: one read fills data with as much of
  * the peer's stream as the socket holds; the bytes from start to end are

@@ -142,7 +142,7 @@ int finishServSocket(int ch, int s, int type, int backlog, bool v6) {
     } else {
         c.type = CH_TYPE_PASSIVE;
     }
-    chanEpollAdd_(s, EPOLLIN, "epoll_add_");
+    chanEpollAdd_(ch, s, EPOLLIN, "epoll_add_");
     return ch;
 }
 
@@ -232,7 +232,7 @@ int chanAddServSocket_(int s, int type, int flag) {
         c.type = CH_TYPE_PASSIVE;
         c.flag = 0;
     }
-    chanEpollAdd_(s, EPOLLIN, "epoll_add_");
+    chanEpollAdd_(ch, s, EPOLLIN, "epoll_add_");
     return ch;
 }
 
@@ -260,7 +260,7 @@ int chanAcceptExt_(int chfd, struct sockaddr_storage *peer) {
         close(s);
         return -1;
     }
-    chanEpollAdd_(s, EPOLLIN, "epoll_add");
+    chanEpollAdd_(ch, s, EPOLLIN, "epoll_add");
     return ch;
 }
 
@@ -396,7 +396,10 @@ void dowrite(int chfd, struct Masks *m) {
     chanData &c = channels[chfd];
     if (!sendPending(c)) return;
     Buffer *b = c.send->forw;
-    ssize_t n = write(c.handle, b->data + b->pos, b->len - (unsigned)b->pos);
+    /* A peer that went away is an error of this channel, not a signal
+     * that ends the whole server. */
+    ssize_t n = send(c.handle, b->data + b->pos, b->len - (unsigned)b->pos, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(c.handle, b->data + b->pos, b->len - (unsigned)b->pos);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
         markError(c, chfd, m, CHANERR_WRITE);
@@ -408,7 +411,7 @@ void dowrite(int chfd, struct Masks *m) {
     if ((unsigned)b->pos == b->len) {
         dequeue_(b);
         chanFreeBuf_(b);
-        if (!sendPending(c) && m == nullptr && useEPoll) chanEpollMod_(c.handle, EPOLLIN, "epoll_mod");
+        if (!sendPending(c) && m == nullptr && useEPoll) chanEpollMod_(chfd, c.handle, EPOLLIN, "epoll_mod");
     }
 }
 
@@ -603,7 +606,7 @@ int channelEvents(int ch, short ev, int *nReady, int *ready, int *count) {
             c.state = CH_CONN;
             chanMakeQueues_(ch);
             c.revents2 |= CHAN_REV_WRITE;
-            if (useEPoll) chanEpollMod_(c.handle, EPOLLIN | EPOLLOUT, "epoll_mod");
+            if (useEPoll) chanEpollMod_(ch, c.handle, EPOLLIN | EPOLLOUT, "epoll_mod");
         }
         c.revents2 |= CHAN_REV_WRITE;
         return 0;
@@ -624,7 +627,7 @@ int channelEvents(int ch, short ev, int *nReady, int *ready, int *count) {
             (*count)--;
     }
     if ((ev & POLLOUT) && sendPending(c)) dowrite(ch, nullptr);
-    if ((ev & POLLOUT) && !sendPending(c) && useEPoll) chanEpollMod_(c.handle, EPOLLIN, "epoll_mod");
+    if ((ev & POLLOUT) && !sendPending(c) && useEPoll) chanEpollMod_(ch, c.handle, EPOLLIN, "epoll_mod");
     c.revents2 |= CHAN_REV_WRITE;
     return 0;
 }
@@ -662,7 +665,9 @@ int chanPoll2_(struct pollfd *ufds, int nfds, chanData **table, int *nReady, int
                     ufds[-map[k] - 1].revents = pool[k].revents;
                     continue;
                 }
-                if (pool[k].revents) channelEvents(map[k], pool[k].revents, &ready, readyChans, &count);
+                /* A channel without events still passes through: a queued
+                 * one can always take more and says so. */
+                channelEvents(map[k], pool[k].revents, &ready, readyChans, &count);
             }
         }
     } else {
@@ -681,7 +686,11 @@ int chanPoll2_(struct pollfd *ufds, int nfds, chanData **table, int *nReady, int
         }
         for (int i = 0; i < chanIndex; i++)
             channels[i].revents2 = 0;
-        std::vector<struct epoll_event> evs((size_t)(chanMaxSize > 0 ? chanMaxSize : 1));
+        /* Kept between calls: the table may be sized for tens of
+         * thousands of channels. */
+        static std::vector<struct epoll_event> evs;
+        if (evs.size() != (size_t)(chanMaxSize > 0 ? chanMaxSize : 1))
+            evs.assign((size_t)(chanMaxSize > 0 ? chanMaxSize : 1), epoll_event{});
         count = epoll_wait(ePfd, evs.data(), (int)evs.size(), msOf(timeout));
         if (count < 0 && errno != EINTR)
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "chanEPoll_", "epoll_wait");
@@ -694,12 +703,8 @@ int chanPoll2_(struct pollfd *ufds, int nfds, chanData **table, int *nReady, int
                 if (ev & POLLIN) ufds[-key - 1].revents = POLLIN;
                 continue;
             }
-            /* Channels are registered under their socket. */
-            for (int ch = 0; ch < chanIndex; ch++)
-                if (channels[ch].handle == key && channels[ch].state != CH_FREE) {
-                    channelEvents(ch, ev, &ready, readyChans, &count);
-                    break;
-                }
+            if (key < chanIndex && channels[key].handle >= 0 && channels[key].state != CH_FREE)
+                channelEvents(key, ev, &ready, readyChans, &count);
         }
         for (int i = 0; i < nfds; i++)
             if (ufds[i].fd >= 0 && epoll_ctl(ePfd, EPOLL_CTL_DEL, ufds[i].fd, nullptr) < 0)

@@ -783,7 +783,14 @@ int tqMsgSnd2_(int *s, int opCode, char *buf, int len) {
     }
     bool broken = false;
     if (sendRaw(*s, opCode, -1, buf, len, &broken) < 0) {
-        if (broken) *s = -1;
+        if (broken) {
+            /* The caller's variable is the only handle on the socket: it is
+             * closed here, and its host connects anew next time, rather than
+             * finding a dead (or reused) descriptor in the table. */
+            dropConnection(*s, sockHost(*s));
+            *s = -1;
+            tqerrno = TQE_LOSTCON;
+        }
         return -1;
     }
     return ackReturnCode_(*s) < 0 ? -1 : len;

@@ -230,12 +230,12 @@ struct LocalMeta {
         auto it = ids.find(key);
         return it == ids.end() ? -1 : it->second;
     }
-    bool build(const xdr_structinfo_t *info) {
+    bool createMetadata(const xdr_structinfo_t *info) {
         entries.push_back({info, nullptr});
         ids[info] = 0;
-        return walk(info);
+        return collectStructForMetadata(info);
     }
-    bool walk(const xdr_structinfo_t *info) {
+    bool collectStructForMetadata(const xdr_structinfo_t *info) {
         for (const xdr_structinfo_t *f = info; f->type != FIELDTYPE_END; f++) {
             if (f->type == FIELDTYPE_ELEM) {
                 if (f->primitive == nullptr) {
@@ -254,7 +254,7 @@ struct LocalMeta {
             if (ids.count(key)) continue;
             ids[key] = (int)entries.size();
             entries.push_back({f->structinfo, f->structinfo != nullptr ? nullptr : f->primitive});
-            if (f->structinfo != nullptr && !walk(f->structinfo)) return false;
+            if (f->structinfo != nullptr && !collectStructForMetadata(f->structinfo)) return false;
         }
         return true;
     }
@@ -286,7 +286,7 @@ struct Records {
     }
 
     /* Collects the root and every block reachable from it. */
-    void collect(void *root, const LocalMeta &meta) {
+    void collectComplex2(void *root, const LocalMeta &meta) {
         recs.push_back({root, 0, 1});
         byAddr[root] = 0;
         for (size_t r = 0; r < recs.size(); r++) {
@@ -405,7 +405,7 @@ bool xdr_recordContents(XDR *xdrs, const Rec &r, const LocalMeta &meta, const Re
 
 bool encodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     LocalMeta meta;
-    if (!meta.build(info)) {
+    if (!meta.createMetadata(info)) {
         tq_syslog(LOG_WARNING, "%s: %s() failed.", "xdr_complex3", "createMetadata");
         return false;
     }
@@ -426,7 +426,7 @@ bool encodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
         }
     }
     Records all;
-    all.collect(root, meta);
+    all.collectComplex2(root, meta);
     for (size_t r = 0; r < all.recs.size(); r++) {
         long size = xdrsize_recordContents(all.recs[r], meta);
         if (size < 1 || size > INT32_MAX) return false;
@@ -464,15 +464,19 @@ void releaseContents(void *data, int count, const Meta &m) {
 
 bool freeComplex(void *root, const xdr_structinfo_t *info) {
     LocalMeta meta;
-    if (!meta.build(info)) return false;
+    if (!meta.createMetadata(info)) return false;
     Records all;
-    all.collect(root, meta);
+    all.collectComplex2(root, meta);
     for (size_t r = 0; r < all.recs.size(); r++) {
         const Rec &rec = all.recs[r];
         const Meta &m = meta.entries[rec.meta];
         int count = rec.count < 0 ? 0 : rec.count;
         releaseContents(rec.data, count, m);
         if (r == 0) continue;
+        /* Zeroed before it goes back, so that a stale pointer into a
+         * released block reads no old pointers or texts. */
+        long elem = m.info != nullptr ? structSize(m.info) : m.prim->size;
+        memset(rec.data, 0, (size_t)count * (size_t)elem);
         free(rec.data);
     }
     memset(root, 0, (size_t)structSize(info));
@@ -737,7 +741,7 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
      * caller's to free; release them here. */
     LocalMeta meta;
     Records reach;
-    if (meta.build(info)) reach.collect(root, meta);
+    if (meta.createMetadata(info)) reach.collectComplex2(root, meta);
     for (auto &r : dec.recs) {
         const Meta &m = map[(size_t)r.second.meta];
         auto it = reach.byAddr.find(r.second.data);
@@ -809,26 +813,17 @@ struct JsonWalk {
     }
 };
 
-} // namespace
-
-bool_t xdr_complex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
-    if (xdrs == nullptr || root == nullptr || info == nullptr) return FALSE;
+bool xdr_complex2(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     switch (xdrs->x_op) {
-    case XDR_ENCODE: return encodeComplex(xdrs, root, info) ? TRUE : FALSE;
-    case XDR_DECODE: return decodeComplex(xdrs, root, info) ? TRUE : FALSE;
-    default: return freeComplex(root, info) ? TRUE : FALSE;
+    case XDR_ENCODE: return encodeComplex(xdrs, root, info);
+    case XDR_DECODE: return decodeComplex(xdrs, root, info);
+    default: return freeComplex(root, info);
     }
 }
 
-bool_t xdrfree_complex(void *root, const xdr_structinfo_t *info) {
-    if (root == nullptr || info == nullptr) return FALSE;
-    return freeComplex(root, info) ? TRUE : FALSE;
-}
-
-int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
-    if (root == nullptr || info == nullptr) return -1;
+int xdrsize_complex2(void *root, const xdr_structinfo_t *info) {
     LocalMeta meta;
-    if (!meta.build(info)) {
+    if (!meta.createMetadata(info)) {
         tq_syslog(LOG_WARNING, "%s: %s() failed.", "xdrsize_complex2", "createMetadata");
         return -1;
     }
@@ -836,7 +831,7 @@ int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
     for (int id = 0; id < (int)meta.entries.size(); id++)
         n += 8 + 12 * meta.fieldCount(id);
     Records all;
-    all.collect(root, meta);
+    all.collectComplex2(root, meta);
     for (const Rec &r : all.recs) {
         long c = xdrsize_recordContents(r, meta);
         if (c < 0) {
@@ -849,10 +844,27 @@ int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
     return n > INT32_MAX ? -1 : (int)n;
 }
 
+} // namespace
+
+bool_t xdr_complex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
+    if (xdrs == nullptr || root == nullptr || info == nullptr) return FALSE;
+    return xdr_complex2(xdrs, root, info) ? TRUE : FALSE;
+}
+
+bool_t xdrfree_complex(void *root, const xdr_structinfo_t *info) {
+    if (root == nullptr || info == nullptr) return FALSE;
+    return freeComplex(root, info) ? TRUE : FALSE;
+}
+
+int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
+    if (root == nullptr || info == nullptr) return -1;
+    return xdrsize_complex2(root, info);
+}
+
 int convertCtoJSON(void *root, const xdr_structinfo_t *info, cJSON **out) {
     if (root == nullptr || info == nullptr || out == nullptr) return -1;
     LocalMeta meta;
-    if (!meta.build(info)) return -1;
+    if (!meta.createMetadata(info)) return -1;
     JsonWalk w;
     w.seen.insert(root);
     *out = w.structItem((char *)root, info);

@@ -57,7 +57,10 @@ std::string jobFileName(int64_t jobId, long number, const char *host, const char
  * or replaces another user's files in it. */
 int makeEnergyDir() {
     struct stat st;
-    if (lstat(tvqEnergyDir, &st) == 0) return S_ISDIR(st.st_mode) ? 0 : -1;
+    /* A directory we cannot use has to be made anew, which fails while it
+     * stands; a link in its place is never taken for it. */
+    if (lstat(tvqEnergyDir, &st) == 0)
+        return S_ISDIR(st.st_mode) && access(tvqEnergyDir, R_OK | W_OK | X_OK) == 0 ? 0 : -1;
     if (mkdir(tvqEnergyDir, 01777) < 0 && errno != EEXIST) return -1;
     if (lstat(tvqEnergyDir, &st) < 0 || !S_ISDIR(st.st_mode)) return -1;
     chmod(tvqEnergyDir, 01777);

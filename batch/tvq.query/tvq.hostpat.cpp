@@ -66,7 +66,15 @@ struct idxList *my_parseJobArrayIndex(const char *jobName, int *error, int *maxi
     struct idxList *list = nullptr;
     yybuff = const_cast<char *>(open);
     if (idxparse(&list, &max) != 0) {
-        if (error) *error = idxerrcode == 2 ? TVQE_NO_MEM : TVQE_BAD_JOB_NAME;
+        /* The grammar refuses an index below 1, a start above its end and
+         * a step below 1 itself; they are index errors like those the walk
+         * below finds, not a malformed name. */
+        int code = TVQE_BAD_JOB_NAME;
+        if (idxerrcode == 2)
+            code = TVQE_NO_MEM;
+        else if (idxerrcode == 1)
+            code = TVQE_BAD_ARRAY_INDEX;
+        if (error) *error = code;
         return nullptr;
     }
     long long elements = 0;

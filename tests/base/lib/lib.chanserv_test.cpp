@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdio.h>
 #include <sys/epoll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.channel.h"
+#include "base/lib/lib.channel.int.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -71,6 +73,23 @@ struct sockaddr_storage loopback() {
     s4->sin_family = AF_INET;
     s4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ss;
+}
+
+/* The data value the epoll descriptor holds for socket s, or -1, as the
+ * kernel lists it. */
+long epollDataOf(int s) {
+    FILE *fp = fopen(("/proc/self/fdinfo/" + std::to_string(ePfd)).c_str(), "r");
+    if (fp == nullptr) return -1;
+    char line[256];
+    long data = -1;
+    while (fgets(line, sizeof line, fp) != nullptr) {
+        int tfd = -1;
+        unsigned events = 0;
+        unsigned long long d = 0;
+        if (sscanf(line, "tfd: %d events: %x data: %llx", &tfd, &events, &d) == 3 && tfd == s) data = (long)d;
+    }
+    fclose(fp);
+    return data;
 }
 
 } // namespace
@@ -133,6 +152,25 @@ TEST(FramedReads, PeerClosingMidMessageIsAnError) {
     q.peer = -1;
     doread(q.ch, &m, 0);
     EXPECT_TRUE(FD_ISSET(q.ch, &m.emask));
+}
+
+/* A queued write to a peer that has gone away marks the channel in
+ * error; the process is not ended by a signal. */
+TEST(FramedReads, WritingToAPeerThatWentAwayIsAnError) {
+    ASSERT_EQ(chanInit_(), 0);
+    Pair p;
+    close(p.peer);
+    p.peer = -1;
+    std::string msg = header(1) + "x";
+    Buffer *b = nullptr;
+    ASSERT_EQ(chanAllocBuf_(&b, (int)msg.size()), 0);
+    memcpy(b->data, msg.data(), msg.size());
+    b->len = (unsigned)msg.size();
+    ASSERT_EQ(chanEnqueue_(p.ch, b), 0);
+    p.entry().revents2 = 0;
+    dowrite(p.ch, nullptr);
+    EXPECT_EQ(p.entry().revents2, CHAN_REV_ERR);
+    EXPECT_EQ(p.entry().chanerr, CHANERR_WRITE);
 }
 
 TEST(ServerChannels, BoundWithoutListenWhenNoBacklog) {
@@ -279,6 +317,7 @@ TEST(ServerChannels, FailedConnectIsAnException) {
 
 TEST(ServerChannels, PollReportsTheCallersOwnDescriptors) {
     ASSERT_EQ(chanInit_(), 0);
+    Pair idle; /* a queued channel with nothing to read */
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     ASSERT_EQ(write(sv[0], "!", 1), 1);
@@ -290,6 +329,8 @@ TEST(ServerChannels, PollReportsTheCallersOwnDescriptors) {
     EXPECT_EQ(chanPoll2_(mine, 1, &table, &nReady, ready, &tv), 1);
     EXPECT_EQ(mine[0].revents & POLLIN, POLLIN);
     EXPECT_EQ(nReady, 0);
+    /* it was not ready, but it can take more to send */
+    EXPECT_EQ(table[idle.ch].revents2, CHAN_REV_WRITE);
     EXPECT_EQ(chanPoll2_(mine, 1, &table, &nReady, ready, nullptr), -1); /* a time-out is required */
     close(sv[0]);
     close(sv[1]);
@@ -316,6 +357,8 @@ TEST(ServerChannels, EpollModeDeliversMessagesAndCallerDescriptors) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     int ch = chanOpenSock2_(sv[1], CHAN_OPEN_NONBLOCK, EPOLLIN);
     ASSERT_GE(ch, 0);
+    ASSERT_NE(ch, sv[1]);
+    EXPECT_EQ(epollDataOf(sv[1]), (long)ch); /* registered under its channel number */
     int own[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, own), 0);
     ASSERT_EQ(write(own[0], "?", 1), 1);

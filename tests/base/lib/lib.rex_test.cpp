@@ -354,6 +354,35 @@ TEST_F(GaxClient, MessagesToATaskCarryItsIdAndWaitForTheirCode) {
     EXPECT_EQ(m[0].reserved1 & 0xffff, 5);
 }
 
+/* A peer that went away before a task message: the socket is closed and
+ * forgotten and the connection reported lost, through either sender. */
+TEST_F(GaxClient, BrokenPipeOnATaskMessageLosesTheConnection) {
+    startWith();
+    struct sigaction ign, old;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ign, &old);
+    for (bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "tqMsgSnd2_" : "tqMsgSnd_");
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        close(sv[1]);
+        int s = sv[0];
+        tqerrno = 0;
+        if (bare) {
+            EXPECT_EQ(tqMsgSnd2_(&s, GAX_TASK_MSG, (char *)"abc", 3), -1);
+            EXPECT_EQ(s, -1);
+        } else {
+            ASSERT_EQ(tid_register(9, s, 0, "gaxhost", 0), 0);
+            EXPECT_EQ(tqMsgSnd_(9, (char *)"abc", 3), -1);
+            EXPECT_EQ(tid_find(9), nullptr);
+        }
+        EXPECT_EQ(tqerrno, TQE_LOSTCON);
+        EXPECT_EQ(fcntl(sv[0], F_GETFD), -1) << "the socket is closed";
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+}
+
 /* ---- Asynchronous requests ---- */
 
 TEST_F(GaxClient, AsyncReplyIsCompletedByAnotherWait) {

@@ -289,6 +289,63 @@ TEST(ComplexCodec, SharedBlocksTravelOnceAndBadCountsCannotBeSent) {
     EXPECT_FALSE(xdr_complex(&e3.x, &zero, _structinfo_Old));
 }
 
+/* A block reached a second time gives no member, elements without
+ * members drop out of their array, and a structure with none gives no
+ * item at all. */
+TEST(ComplexCodec, JsonLeavesOutRepeatedBlocksAndEmptyElements) {
+    int v = 42;
+    Two t = {&v, &v, 3, nullptr, 2};
+    cJSON *j = nullptr;
+    ASSERT_EQ(convertCtoJSON(&t, _structinfo_Two, &j), 0);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "p")->valueint, 42);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "q"), nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "cnt")->valueint, 3);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "badArr"), nullptr);
+    EXPECT_EQ(cJSON_GetObjectItem(j, "when")->valueint, 2);
+    cJSON_Delete(j);
+
+    keyValue pairs[3] = {{(char *)"a", nullptr}, {nullptr, nullptr}, {nullptr, (char *)"c"}};
+    KVPair l = {3, pairs};
+    ASSERT_EQ(convertCtoJSON(&l, _structinfo_KVPair, &j), 0);
+    cJSON *arr = cJSON_GetObjectItem(j, "array");
+    ASSERT_EQ(cJSON_GetArraySize(arr), 2);
+    EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 0), "key")->valuestring, "a");
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 0), "value"), nullptr);
+    EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetArrayItem(arr, 1), "value")->valuestring, "c");
+    cJSON_Delete(j);
+
+    keyValue empty = {nullptr, nullptr};
+    j = (cJSON *)&empty; /* must be replaced */
+    ASSERT_EQ(convertCtoJSON(&empty, _structinfo_keyValue, &j), 0);
+    EXPECT_EQ(j, nullptr);
+    char *text = (char *)"stale";
+    ASSERT_EQ(convertCtoJSON_string(&empty, _structinfo_keyValue, &text), 0);
+    EXPECT_EQ(text, nullptr);
+}
+
+/* A NULL string travels as the single word -1 and comes back NULL; an
+ * empty one comes back empty. */
+TEST(ComplexCodec, NullAndEmptyStringsStayApart) {
+    keyValue kv = {(char *)"", nullptr};
+    EncBuf e;
+    ASSERT_TRUE(xdr_complex(&e.x, &kv, _structinfo_keyValue));
+    std::vector<unsigned char> wire = e.bytes();
+    /* metadata: 1 entry {0, 2 fields {0,-2,-1} {1,-2,-1}}; record head
+     * {0, 0, 1, size}; then "" (length 0) and -1 */
+    ASSERT_GE(wire.size(), 4u * 15);
+    const unsigned char none[4] = {0xff, 0xff, 0xff, 0xff}, zero[4] = {0, 0, 0, 0};
+    EXPECT_EQ(memcmp(&wire[4 * 13], zero, 4), 0);
+    EXPECT_EQ(memcmp(&wire[4 * 14], none, 4), 0);
+    DecBuf d(wire);
+    keyValue r = {(char *)"stale", (char *)"stale"};
+    ASSERT_TRUE(xdr_complex(&d.x, &r, _structinfo_keyValue));
+    ASSERT_NE(r.key, nullptr);
+    EXPECT_STREQ(r.key, "");
+    EXPECT_EQ(r.value, nullptr);
+    xdrfree_complex(&r, _structinfo_keyValue);
+}
+
 TEST(ComplexCodec, FullCharacterArrayKeepsItsTerminator) {
     New nw;
     memset(&nw, 0, sizeof nw);

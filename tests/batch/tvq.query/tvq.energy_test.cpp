@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/lib/lib.diag.h"
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.query/tvq.energy.int.h"
 #include "tests/standins/testutil.h"
@@ -95,6 +96,23 @@ TEST(EnergyFile, RefusesHostNamesThatLeaveTheDirectoryAndPlantedLinks) {
     struct stat st;
     ASSERT_EQ(lstat((dir + "/h.1.1.energy").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST(EnergyFile, ADirectoryThatCannotBeUsedIsReportedAsNotMade) {
+    if (geteuid() == 0) GTEST_SKIP() << "every directory is usable by root";
+    TempDir tmp;
+    std::string dir = tmp.file("energy");
+    ASSERT_EQ(mkdir(dir.c_str(), 0500), 0);
+    tvqEnergyDir = dir.c_str();
+    int saved = logclass;
+    logclass |= LC_TRACE;
+    {
+        tqtest::LogCapture log;
+        EXPECT_EQ(updateCurrentPowerUsageFile(1, 1, "h", 0, 0), -1);
+        EXPECT_TRUE(log.has("updateCurrentPowerUsageFile: Faile to create directory " + dir)) << log.text();
+    }
+    logclass = saved;
+    chmod(dir.c_str(), 0700);
 }
 
 TEST(HardwareCounterFile, FiveLinesRoundTrip) {

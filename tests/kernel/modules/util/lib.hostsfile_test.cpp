@@ -53,6 +53,12 @@ TEST(HostRange, SyntaxAndExpansion) {
         /* Overlapping fields give each name once and the walk ends. */
         {"n[1-3,2-5,1]", 1, {"n1", "n2", "n3", "n4", "n5"}},
         {"n[3-1,7]", 1, {"n7"}},
+        /* Fields expand in the order written, not sorted. */
+        {"n[3,1-2]", 1, {"n3", "n1", "n2"}},
+        {"n[c,a-b]", 1, {"nc", "na", "nb"}},
+        {"n[1-3,7,9-10]", 1, {"n1", "n2", "n3", "n7", "n9", "n10"}},
+        /* The closing bracket is the last character that is not blank. */
+        {"n[1-2] \t", 1, {"n1", "n2"}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(checkRangeSyntax(c.text), c.isRange) << c.text;
@@ -66,6 +72,11 @@ TEST(HostRange, SyntaxAndExpansion) {
     /* A name that does not belong to the range has no successor. */
     strcpy(buf, "other1");
     EXPECT_EQ(nextAlphaNumericRange(buf, "n[1-3]"), nullptr);
+    /* The walk goes on from whatever name the buffer holds. */
+    strcpy(buf, "n7");
+    EXPECT_STREQ(nextAlphaNumericRange(buf, "n[1-3,7,9-10]"), "n9");
+    strcpy(buf, "n10");
+    EXPECT_EQ(nextAlphaNumericRange(buf, "n[1-3,7,9-10]"), nullptr);
 }
 
 TEST(HostRange, EveryExpansionIsAMemberAndTheWalkEnds) {
