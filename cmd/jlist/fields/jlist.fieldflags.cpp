@@ -32,9 +32,13 @@ const int OPT2_IN_FILE_SPOOL = 0x80, OPT2_WARNING_ACTION = 0x4000;
 const int OPT3_RESIZE_CMD = 0x80000;
 const int OPT4_NETWORK = 0x200, OPT4_ORPHAN_TERM = 0x8000, OPT4_HOST_FILE = 0x10000;
 const int ACL_HIDE_CWD = 0x2;
-/* Bytes an expanded file name may grow to; replacements past it are not
- * made, so a name full of "%J" cannot make the cell grow without bound. */
-const size_t EXPANDED_NAME_MAX = 65536;
+/* An expanded file name is built in the cell the engine renders into,
+ * which is never smaller than its usual buffer: replacements past that are
+ * not made, so a name full of "%J" cannot make the cell grow without bound,
+ * and a caller with a smaller buffer is asked for the same text's size. */
+size_t expandedNameLimit(int size) {
+    return size > FLEX_VALUE_BUFSIZE ? (size_t)size : (size_t)FLEX_VALUE_BUFSIZE;
+}
 
 int putNumber(long long v, char *buf, int size) {
     return putText(std::to_string(v), buf, size);
@@ -77,8 +81,9 @@ int putFileName(const struct jobInfoEnt *job, const char *name, bool shown, char
     if (!shown || !name) return putEmpty(buf, size);
     const char *expand = tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue;
     if (!expand || strcasecmp(expand, "y") != 0) return putText(name, buf, size);
-    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), EXPANDED_NAME_MAX);
-    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), EXPANDED_NAME_MAX);
+    const size_t limit = expandedNameLimit(size);
+    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), limit);
+    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), limit);
     return putText(s, buf, size);
 }
 

@@ -84,15 +84,6 @@ float firstHostFactor(const struct jobInfoEnt *job, bool hostSpecOnly) {
     return f ? *f : 1.0f;
 }
 
-/* Clock form of fractional seconds, a fraction of 0.1 or more rounding up
- * to the next whole second. */
-std::string clockOfFloat(double seconds) {
-    if (!(seconds < 9.2e18)) return jlfield::clockText(LLONG_MAX);
-    long long whole = (long long)seconds;
-    if (seconds - (double)whole >= 0.1) whole++;
-    return jlfield::clockText(whole);
-}
-
 std::string doneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
     time_t T = 0;
     if (job->status & (JOB_STAT_EXIT | JOB_STAT_DONE)) {
@@ -258,7 +249,7 @@ int getValue_cpuUsed(const struct jobInfoEnt *j, char *b, int n) {
     }
     bool finished = jlfield::finishedStatus(j->status);
     if (finished && j->numExHosts > 0 && cpu >= 0.0001) {
-        if (jlfield::clockForm()) return putText(clockOfFloat(cpu), b, n);
+        if (jlfield::clockForm()) return putText(convertTimeFormat_float(cpu), b, n);
         return putText(tvqFormat("%1.1f second(s)", cpu), b, n);
     }
     if (finished || jlfield::runningStatus(j->status)) {

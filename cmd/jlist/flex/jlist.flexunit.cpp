@@ -311,7 +311,7 @@ void AddGpuResourceName(struct hostInfoEnt *hosts, int count) {
 int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
     size_t len = unit ? strlen(unit) : 0;
     const char *f = field ? field : "";
-    if (len < 1 || len > 3) {
+    if (len < 1) {
         fprintf(stderr, "Error in <%s>: The unit string must be between 1 and 3 characters wide.\n", f);
         return 1;
     }
@@ -319,7 +319,8 @@ int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
         fprintf(stderr, "Error in <%s>:  The first character in the unit string must be a letter.\n", f);
         return 1;
     }
-    for (size_t i = 1; i < len; i++) {
+    /* the characters a label may hold are checked before its length */
+    for (size_t i = 1; i < len && i < 3; i++) {
         if (!isalnum((unsigned char)unit[i])) {
             fprintf(
                 stderr,
@@ -327,6 +328,10 @@ int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
                 f);
             return 1;
         }
+    }
+    if (len > 3) {
+        fprintf(stderr, "Error in <%s>: The unit string must be between 1 and 3 characters wide.\n", f);
+        return 1;
     }
     bool builtIn = inList(f, noUnitS, sizeof noUnitS / sizeof noUnitS[0]);
     if (strcmp(unit, "S") == 0 && builtIn) {
@@ -445,7 +450,8 @@ void display_flexibleOutput_ForUnit(const struct jobInfoEnt *rec, struct colFmt 
         unitHeaderPending = false;
         if (recs[0].header[0]) {
             for (int i = 0; i < count; i++) {
-                print_default(recs[i].header, &recs[i]);
+                const char *h = recs[i].row->header ? recs[i].row->header : recs[i].header;
+                print_default(h, &recs[i]);
                 if (i < count - 1) putchar(recs[i].delimiter);
             }
             putchar('\n');

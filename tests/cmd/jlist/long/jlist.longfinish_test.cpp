@@ -511,6 +511,20 @@ TEST_F(LongTail, AffinityTable) {
         << wrapped;
     std::string flat = capture([&] { prtJobAffinity(&b.e, 1, 0, 1); }, 1);
     EXPECT_NE(std::string::npos, flat.find(" " + name + " core")) << flat;
+
+    /* with a limit unit the bound memory is in that unit */
+    struct {
+        int unit;
+        float size;
+        const char *shown;
+    } units[] = {{UNIT_KB, 512, "local 0    512.0KB\n"}, {UNIT_GB, 2048, "local 0    2.0TB\n"}};
+    for (const auto &u : units) {
+        unifiedUnit = (TAV_UNIT)u.unit;
+        host.memSize = u.size;
+        std::string out = capture([&] { prtJobAffinity(&b.e, 1, 0, 0); });
+        EXPECT_NE(std::string::npos, out.find(u.shown)) << out;
+    }
+    unifiedUnit = UNIT_UNDEFINED;
 }
 
 } // namespace
