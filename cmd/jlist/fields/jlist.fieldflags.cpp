@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <new>
 #include <string>
 
 #include "batch/tvq.log/tvq.exitinfo.h"
@@ -77,14 +78,21 @@ std::string replaceString(const std::string &text, const char *from, const std::
     return out;
 }
 
+/* The file name with every "%J" replaced by the job number and then every
+ * "%I" by the array index, within limit bytes. */
+std::string getExpandFileInfo(const struct jobInfoEnt *job, const char *name, size_t limit) try {
+    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), limit);
+    return replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), limit);
+} catch (const std::bad_alloc &) {
+    fprintf(stderr, "%s: %s() failed.", "getExpandFileInfo", "malloc");
+    exit(-1);
+}
+
 int putFileName(const struct jobInfoEnt *job, const char *name, bool shown, char *buf, int size) {
     if (!shown || !name) return putEmpty(buf, size);
     const char *expand = tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue;
     if (!expand || strcasecmp(expand, "y") != 0) return putText(name, buf, size);
-    const size_t limit = expandedNameLimit(size);
-    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), limit);
-    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), limit);
-    return putText(s, buf, size);
+    return putText(getExpandFileInfo(job, name, expandedNameLimit(size)), buf, size);
 }
 
 int putSigExt(const struct jobInfoEnt *job, const char *key, char *buf, int size) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ int getValue_gpuNum(const struct jobInfoEnt *j, char *b, int n) {
         sum += g->hData[i].ngpus;
     return sum == 0 ? putEmpty(b, n) : putText(std::to_string(sum), b, n);
 }
-int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) {
+int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) try {
     const struct gpuJobData *g = j ? gpuAllocation(j) : nullptr;
     if (!g) return putEmpty(b, n);
     std::string s;
@@ -139,6 +140,10 @@ int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) {
         }
     }
     return putText(s, b, n);
+} catch (const std::bad_alloc &) {
+    /* the cell is left empty; the rest of the row can still be shown */
+    tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "getValue_gpuAlloc()", "calloc", "gpuAlloc");
+    return putEmpty(b, n);
 }
 
 /* ---- Per-host resource usage ---- */
