@@ -248,7 +248,9 @@ int getValue_pendReason(const struct jobInfoEnt *j, char *b, int n) {
         return -1;
     }
     if (!j->pendReasonInfo && (j->numPendReasons <= 0 || !j->pendReasonCodes)) return putEmpty(b, n);
-    const char *text = tvq_pendreason_ex(1, j, tmpHeadForSingleReason, j->numPendReasons);
+    /* the record's cluster index picks the host table of the head that
+     * host-based reasons name their hosts from */
+    const char *text = tvq_pendreason_ex(1, j, tmpHeadForSingleReason, j->auxInt2);
     std::string s = text ? text : "";
     size_t nl = s.find('\n');
     if (nl != std::string::npos) s.resize(nl);

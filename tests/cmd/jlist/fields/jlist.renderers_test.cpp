@@ -16,6 +16,7 @@
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/fields/jlist.fields.h"
@@ -721,6 +722,44 @@ TEST(RendererJson, GpuStatisticsBecomeKeys) {
         json_hrusage = nullptr;
         jlRun.timeFormatChange = 0;
         Jflag = 0;
+    }
+}
+
+struct tqInfo *noClusterInfo() {
+    return nullptr;
+}
+
+/* The pending reason cell names the hosts of a host-based reason from the
+ * head's table of the record's own cluster: the local one for a negative
+ * index, a remote cluster's for its index. */
+TEST(RendererPendingReason, HostsComeFromTheRecordsCluster) {
+    tvqReasonClusterInfo_ = noClusterInfo;
+    char h1[] = "h1", h2[] = "h2", r1[] = "r1", r2[] = "r2";
+    char *local[] = {h1, h2};
+    char *remote[] = {r1, r2};
+    char **remotes[] = {remote};
+    int numRemote[] = {2};
+    struct jobInfoHead head {};
+    head.numHosts = 2;
+    head.hostNames = local;
+    head.numClusters = 1;
+    head.numRemoteHosts = numRemote;
+    head.remoteHosts = remotes;
+    int words[] = {1303 | (1 << 16), 1303 | (2 << 16)};
+    struct {
+        int cluster;
+        const char *cell;
+    } cases[] = {{-1, "Not enough job slot(s): h1, h2;"}, {0, "Not enough job slot(s): r1, r2;"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        JobBuilder b;
+        b.status(JOB_STAT_PEND).hosts({});
+        b.e.pendReasonCodes = words;
+        b.e.numPendReasons = 2;
+        b.e.auxInt2 = c.cluster;
+        tmpHeadForSingleReason = &head;
+        EXPECT_EQ(c.cell, render(getValue_pendReason, b.get()));
+        tmpHeadForSingleReason = nullptr;
     }
 }
 
