@@ -318,7 +318,8 @@ json_object *hostObject(const std::string &host, json_object *gpus) {
     return o;
 }
 
-json_object *gpusFromIds(const std::vector<std::string> &ids) {
+/* The GPU objects of one host of the allocation text, from its GPU IDs. */
+json_object *putHostGPUInfo2Json(const std::vector<std::string> &ids) {
     json_object *arr = json_object_new_array();
     for (const std::string &id : ids)
         json_object_array_add(arr, gpuObject(id, nullptr));
@@ -339,7 +340,7 @@ json_object *hrusageJson(const struct jobInfoEnt *j) {
         if (!usage.empty()) gpus = gpusFromUsage(usage[0]);
         for (size_t a = 0; a < alloc.size(); a++) {
             if (alloc[a].first != host && !(h.hostName && alloc[a].first == h.hostName)) continue;
-            if (!gpus) gpus = gpusFromIds(alloc[a].second);
+            if (!gpus) gpus = putHostGPUInfo2Json(alloc[a].second);
             alloc.erase(alloc.begin() + (long)a);
             break;
         }
@@ -360,7 +361,7 @@ json_object *hrusageJson(const struct jobInfoEnt *j) {
         json_object_array_add(arr, o);
     }
     for (const auto &rest : alloc)
-        json_object_array_add(arr, hostObject(rest.first, gpusFromIds(rest.second)));
+        json_object_array_add(arr, hostObject(rest.first, putHostGPUInfo2Json(rest.second)));
     return arr;
 }
 

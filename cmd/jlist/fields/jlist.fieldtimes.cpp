@@ -84,7 +84,7 @@ float firstHostFactor(const struct jobInfoEnt *job, bool hostSpecOnly) {
     return f ? *f : 1.0f;
 }
 
-std::string doneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
+std::string getDoneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
     time_t T = 0;
     if (job->status & (JOB_STAT_EXIT | JOB_STAT_DONE)) {
         T = job->finishTime;
@@ -142,7 +142,7 @@ int getValue_finishTime(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
     int E = -1, L = -1;
     convertRunTime(j, &E, &L);
-    std::string s = doneTimeFlex(j, E, L);
+    std::string s = getDoneTimeFlex(j, E, L);
     return s == PLACEHOLDER ? putEmpty(b, n) : putText(s, b, n);
 }
 
