@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <new>
 #include <string>
 
 #include "batch/tvq.log/tvq.exitinfo.h"
@@ -32,9 +33,13 @@ const int OPT2_IN_FILE_SPOOL = 0x80, OPT2_WARNING_ACTION = 0x4000;
 const int OPT3_RESIZE_CMD = 0x80000;
 const int OPT4_NETWORK = 0x200, OPT4_ORPHAN_TERM = 0x8000, OPT4_HOST_FILE = 0x10000;
 const int ACL_HIDE_CWD = 0x2;
-/* Bytes an expanded file name may grow to; replacements past it are not
- * made, so a name full of "%J" cannot make the cell grow without bound. */
-const size_t EXPANDED_NAME_MAX = 65536;
+/* An expanded file name is built in the cell the engine renders into,
+ * which is never smaller than its usual buffer: replacements past that are
+ * not made, so a name full of "%J" cannot make the cell grow without bound,
+ * and a caller with a smaller buffer is asked for the same text's size. */
+size_t expandedNameLimit(int size) {
+    return size > FLEX_VALUE_BUFSIZE ? (size_t)size : (size_t)FLEX_VALUE_BUFSIZE;
+}
 
 int putNumber(long long v, char *buf, int size) {
     return putText(std::to_string(v), buf, size);
@@ -73,13 +78,21 @@ std::string replaceString(const std::string &text, const char *from, const std::
     return out;
 }
 
+/* The file name with every "%J" replaced by the job number and then every
+ * "%I" by the array index, within limit bytes. */
+std::string getExpandFileInfo(const struct jobInfoEnt *job, const char *name, size_t limit) try {
+    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), limit);
+    return replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), limit);
+} catch (const std::bad_alloc &) {
+    fprintf(stderr, "%s: %s() failed.", "getExpandFileInfo", "malloc");
+    exit(-1);
+}
+
 int putFileName(const struct jobInfoEnt *job, const char *name, bool shown, char *buf, int size) {
     if (!shown || !name) return putEmpty(buf, size);
     const char *expand = tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue;
     if (!expand || strcasecmp(expand, "y") != 0) return putText(name, buf, size);
-    std::string s = replaceString(name, "%J", std::to_string(JOBID_JOBNUM(job->jobId)), EXPANDED_NAME_MAX);
-    s = replaceString(s, "%I", std::to_string(JOBID_ARRAYIDX(job->jobId)), EXPANDED_NAME_MAX);
-    return putText(s, buf, size);
+    return putText(getExpandFileInfo(job, name, expandedNameLimit(size)), buf, size);
 }
 
 int putSigExt(const struct jobInfoEnt *job, const char *key, char *buf, int size) {
@@ -235,7 +248,9 @@ int getValue_pendReason(const struct jobInfoEnt *j, char *b, int n) {
         return -1;
     }
     if (!j->pendReasonInfo && (j->numPendReasons <= 0 || !j->pendReasonCodes)) return putEmpty(b, n);
-    const char *text = tvq_pendreason_ex(1, j, tmpHeadForSingleReason, j->numPendReasons);
+    /* the record's cluster index picks the host table of the head that
+     * host-based reasons name their hosts from */
+    const char *text = tvq_pendreason_ex(1, j, tmpHeadForSingleReason, j->auxInt2);
     std::string s = text ? text : "";
     size_t nl = s.find('\n');
     if (nl != std::string::npos) s.resize(nl);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ int getValue_gpuNum(const struct jobInfoEnt *j, char *b, int n) {
         sum += g->hData[i].ngpus;
     return sum == 0 ? putEmpty(b, n) : putText(std::to_string(sum), b, n);
 }
-int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) {
+int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) try {
     const struct gpuJobData *g = j ? gpuAllocation(j) : nullptr;
     if (!g) return putEmpty(b, n);
     std::string s;
@@ -139,6 +140,10 @@ int getValue_gpuAlloc(const struct jobInfoEnt *j, char *b, int n) {
         }
     }
     return putText(s, b, n);
+} catch (const std::bad_alloc &) {
+    /* the cell is left empty; the rest of the row can still be shown */
+    tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "getValue_gpuAlloc()", "calloc", "gpuAlloc");
+    return putEmpty(b, n);
 }
 
 /* ---- Per-host resource usage ---- */
@@ -247,7 +252,7 @@ void addStatistic(json_object *usage, const std::string &stat) {
         if (k == 0) {
             /* seconds followed by a blank */
             std::string secs = value.substr(0, value.find(' '));
-            value = jlfield::clockForm() ? jlfield::clockText(atoll(secs.c_str())) : secs + " s";
+            value = jlfield::clockForm() ? convertTimeFormat_float(strtod(secs.c_str(), nullptr)) : secs + " s";
         } else if (k >= 3) {
             std::string out;
             for (const std::string &part : split(value, ','))
@@ -313,7 +318,8 @@ json_object *hostObject(const std::string &host, json_object *gpus) {
     return o;
 }
 
-json_object *gpusFromIds(const std::vector<std::string> &ids) {
+/* The GPU objects of one host of the allocation text, from its GPU IDs. */
+json_object *putHostGPUInfo2Json(const std::vector<std::string> &ids) {
     json_object *arr = json_object_new_array();
     for (const std::string &id : ids)
         json_object_array_add(arr, gpuObject(id, nullptr));
@@ -334,7 +340,7 @@ json_object *hrusageJson(const struct jobInfoEnt *j) {
         if (!usage.empty()) gpus = gpusFromUsage(usage[0]);
         for (size_t a = 0; a < alloc.size(); a++) {
             if (alloc[a].first != host && !(h.hostName && alloc[a].first == h.hostName)) continue;
-            if (!gpus) gpus = gpusFromIds(alloc[a].second);
+            if (!gpus) gpus = putHostGPUInfo2Json(alloc[a].second);
             alloc.erase(alloc.begin() + (long)a);
             break;
         }
@@ -355,7 +361,7 @@ json_object *hrusageJson(const struct jobInfoEnt *j) {
         json_object_array_add(arr, o);
     }
     for (const auto &rest : alloc)
-        json_object_array_add(arr, hostObject(rest.first, gpusFromIds(rest.second)));
+        json_object_array_add(arr, hostObject(rest.first, putHostGPUInfo2Json(rest.second)));
     return arr;
 }
 

@@ -84,16 +84,7 @@ float firstHostFactor(const struct jobInfoEnt *job, bool hostSpecOnly) {
     return f ? *f : 1.0f;
 }
 
-/* Clock form of fractional seconds, a fraction of 0.1 or more rounding up
- * to the next whole second. */
-std::string clockOfFloat(double seconds) {
-    if (!(seconds < 9.2e18)) return jlfield::clockText(LLONG_MAX);
-    long long whole = (long long)seconds;
-    if (seconds - (double)whole >= 0.1) whole++;
-    return jlfield::clockText(whole);
-}
-
-std::string doneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
+std::string getDoneTimeFlex(const struct jobInfoEnt *job, int E, int L) {
     time_t T = 0;
     if (job->status & (JOB_STAT_EXIT | JOB_STAT_DONE)) {
         T = job->finishTime;
@@ -151,7 +142,7 @@ int getValue_finishTime(const struct jobInfoEnt *j, char *b, int n) {
     if (!j) return putEmpty(b, n);
     int E = -1, L = -1;
     convertRunTime(j, &E, &L);
-    std::string s = doneTimeFlex(j, E, L);
+    std::string s = getDoneTimeFlex(j, E, L);
     return s == PLACEHOLDER ? putEmpty(b, n) : putText(s, b, n);
 }
 
@@ -258,7 +249,7 @@ int getValue_cpuUsed(const struct jobInfoEnt *j, char *b, int n) {
     }
     bool finished = jlfield::finishedStatus(j->status);
     if (finished && j->numExHosts > 0 && cpu >= 0.0001) {
-        if (jlfield::clockForm()) return putText(clockOfFloat(cpu), b, n);
+        if (jlfield::clockForm()) return putText(convertTimeFormat_float(cpu), b, n);
         return putText(tvqFormat("%1.1f second(s)", cpu), b, n);
     }
     if (finished || jlfield::runningStatus(j->status)) {

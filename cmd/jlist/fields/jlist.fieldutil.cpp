@@ -1,6 +1,7 @@
 /* Helpers the job field renderers share (see jlist.fieldutil.h). */
 #include "cmd/jlist/fields/jlist.fieldutil.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include <charconv>
@@ -128,3 +129,11 @@ char unitLetter(int unit) {
 }
 
 } // namespace jlfield
+
+std::string convertTimeFormat_float(double seconds) {
+    if (!(seconds < 9.2e18)) return jlfield::clockText(LLONG_MAX);
+    if (!(seconds > 0)) return jlfield::clockText(0);
+    long long whole = (long long)seconds;
+    if (seconds - (double)whole >= 0.1) whole++;
+    return jlfield::clockText(whole);
+}

@@ -67,4 +67,8 @@ char unitLetter(int unit);
 
 } // namespace jlfield
 
+/* The clock form of fractional seconds: a fraction of 0.1 or more counts
+ * as a further whole second, carried into the minutes and hours. */
+std::string convertTimeFormat_float(double seconds);
+
 #endif

@@ -250,6 +250,9 @@ int getValue_execHost(const struct jobInfoEnt *j, char *b, int n) {
         for (const std::string &h : hosts)
             c += h == hosts[0];
         firstCell = std::to_string(c) + "*" + hosts[0];
+        /* every slot on the one host: its count already says it all, and the
+         * wide list would repeat the host once per further slot */
+        if (c == (int)hosts.size()) return putText(firstCell, b, n);
     }
     return putText(getExecHostWideFormat(j, firstCell.c_str(), shortList ? 1 : 0), b, n);
 }

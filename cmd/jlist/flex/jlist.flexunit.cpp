@@ -23,7 +23,7 @@ int flexColumnPosition = 0;
 
 namespace {
 
-hTab keywordsDR, keywordsGPU, allRscHT;
+hTab _keywordsDR, _keywordsGPU, allRscHT;
 bool drReady = false, gpuReady = false, rscReady = false;
 bool unitHeaderPending = true;
 
@@ -275,22 +275,22 @@ void clearRows(gpuRscVal *rows, int count, int slots) {
 } // namespace
 
 int init_DynamicResource_HashTab(int count) {
-    dropTable(keywordsDR, drReady, false);
-    h_initTab_(&keywordsDR, 2 * (count > 0 ? count : 1));
+    dropTable(_keywordsDR, drReady, false);
+    h_initTab_(&_keywordsDR, 2 * (count > 0 ? count : 1));
     drReady = true;
     return 0;
 }
 
 int init_GpuResource_HashTab(int count) {
-    dropTable(keywordsGPU, gpuReady, false);
-    h_initTab_(&keywordsGPU, count > 0 ? count : 1);
+    dropTable(_keywordsGPU, gpuReady, false);
+    h_initTab_(&_keywordsGPU, count > 0 ? count : 1);
     gpuReady = true;
     return 0;
 }
 
 int AddDynamicResourceName(const char *name) {
     if (!drReady || !name || !*name) return -1;
-    if (addName(keywordsDR, name)) return 0;
+    if (addName(_keywordsDR, name)) return 0;
     fprintf(stderr, "One name(%s) can not be used twice.\n", name);
     return -1;
 }
@@ -302,16 +302,16 @@ void AddGpuResourceName(struct hostInfoEnt *hosts, int count) {
         if (hosts[i].gpuData && hosts[i].gpuData->ngpus > most) most = hosts[i].gpuData->ngpus;
     if (most > FLEX_MAX_GPUS) most = FLEX_MAX_GPUS;
     for (const char *n : gpuHostWide)
-        addName(keywordsGPU, n);
+        addName(_keywordsGPU, n);
     for (const char *n : gpuPerGpu)
         for (int g = 0; g < most; g++)
-            addName(keywordsGPU, (std::string(n) + std::to_string(g)).c_str());
+            addName(_keywordsGPU, (std::string(n) + std::to_string(g)).c_str());
 }
 
 int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
     size_t len = unit ? strlen(unit) : 0;
     const char *f = field ? field : "";
-    if (len < 1 || len > 3) {
+    if (len < 1) {
         fprintf(stderr, "Error in <%s>: The unit string must be between 1 and 3 characters wide.\n", f);
         return 1;
     }
@@ -319,7 +319,8 @@ int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
         fprintf(stderr, "Error in <%s>:  The first character in the unit string must be a letter.\n", f);
         return 1;
     }
-    for (size_t i = 1; i < len; i++) {
+    /* the characters a label may hold are checked before its length */
+    for (size_t i = 1; i < len && i < 3; i++) {
         if (!isalnum((unsigned char)unit[i])) {
             fprintf(
                 stderr,
@@ -327,6 +328,10 @@ int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
                 f);
             return 1;
         }
+    }
+    if (len > 3) {
+        fprintf(stderr, "Error in <%s>: The unit string must be between 1 and 3 characters wide.\n", f);
+        return 1;
     }
     bool builtIn = inList(f, noUnitS, sizeof noUnitS / sizeof noUnitS[0]);
     if (strcmp(unit, "S") == 0 && builtIn) {
@@ -389,11 +394,11 @@ int parseFormatStringForUnit(const char *format, int noheader, int *count, struc
             hEnt *e = kw ? h_getEnt_(kw, name.c_str()) : nullptr;
             if (e && e->hData) {
                 matches.push_back({(const struct column *)e->hData, "", typed, false});
-            } else if (hasName(keywordsDR, drReady, name.c_str())) {
+            } else if (hasName(_keywordsDR, drReady, name.c_str())) {
                 const struct column *row = pseudoRow(kw, FLEX_DYNAMIC_ROW);
                 if (!row) return done(-1);
                 matches.push_back({row, name, name, true});
-            } else if (hasName(keywordsGPU, gpuReady, name.c_str())) {
+            } else if (hasName(_keywordsGPU, gpuReady, name.c_str())) {
                 const struct column *row = pseudoRow(kw, FLEX_GPU_ROW);
                 if (!row) return done(-1);
                 matches.push_back({row, name, name, false});
@@ -408,7 +413,7 @@ int parseFormatStringForUnit(const char *format, int noheader, int *count, struc
             }
             for (int set = 0; set < 2; set++) {
                 std::vector<std::string> names =
-                    set == 0 ? namesOf(keywordsDR, drReady) : namesOf(keywordsGPU, gpuReady);
+                    set == 0 ? namesOf(_keywordsDR, drReady) : namesOf(_keywordsGPU, gpuReady);
                 const struct column *row = nullptr;
                 for (const std::string &r : names) {
                     if (!matchNameEx(name.c_str(), r.c_str())) continue;
@@ -445,7 +450,8 @@ void display_flexibleOutput_ForUnit(const struct jobInfoEnt *rec, struct colFmt 
         unitHeaderPending = false;
         if (recs[0].header[0]) {
             for (int i = 0; i < count; i++) {
-                print_default(recs[i].header, &recs[i]);
+                const char *h = recs[i].row->header ? recs[i].row->header : recs[i].header;
+                print_default(h, &recs[i]);
                 if (i < count - 1) putchar(recs[i].delimiter);
             }
             putchar('\n');

@@ -83,9 +83,11 @@ void prtJobAffinity(struct jobInfoEnt *job, int longForm, int showClusterNames, 
             if (task.memPolicy == 0) {
                 line += "-";
             } else if (limitUnitSet()) {
+                /* with a limit unit configured the master gives the bound
+                 * memory in that unit */
                 float f = 0;
-                int reached = UNIT_MB;
-                adjScaledFloatValue(a.memSize, UNIT_MB, &f, &reached);
+                int reached = unifiedUnit;
+                adjScaledFloatValue(a.memSize, unifiedUnit, &f, &reached);
                 line += tvqFormat("%-3.1f%cB", (double)f, TAV_UNIT_C[reached]);
             } else {
                 line += tvqFormat("%-3.1fMB", (double)a.memSize);

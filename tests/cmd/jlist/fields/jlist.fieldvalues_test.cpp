@@ -63,6 +63,10 @@ TEST_F(Columns, ShortHostListInTheExecHostColumn) {
     b.hosts({"h1", "h1", "h2"});
     parse("exec_host first_host nexec_host slots", 1);
     EXPECT_EQ("2*h1:1*h2 h1 2 3\n", rows({&b}));
+    /* all slots on one host: the count alone, as in alloc_slot */
+    JobBuilder single;
+    single.hosts({"h1", "h1", "h1"});
+    EXPECT_EQ("3*h1 h1 1 3\n", rows({&single}));
 }
 
 TEST_F(Columns, TextsShowADashOnlyWhereTheirColumnSaysSo) {

@@ -16,6 +16,7 @@
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.query/tvq.reasons.h"
 #include "cmd/jlist/jlist.analytics.h"
 #include "cmd/jlist/jlist.display.h"
 #include "cmd/jlist/fields/jlist.fields.h"
@@ -683,6 +684,85 @@ TEST(RendererJson, RunningHostsCarryTheirResources) {
     json_hrusage = nullptr;
 }
 
+/* The statistics of a finished host's GPU usage text become keys of its
+ * GPU object; the execution time keeps its fraction in the plain form and
+ * counts a tenth or more as a further second on the clock. */
+TEST(RendererJson, GpuStatisticsBecomeKeys) {
+    struct {
+        int clock;
+        const char *time;
+    } forms[] = {{0, "3725.5 s"}, {1, "01:02:06"}};
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.time);
+        Jflag = 1;
+        jlRun.timeFormatChange = f.clock;
+        param_entry item = {0, (char *)HOST_GPU_USAGE,
+                            (char *)"GPU: 1#Total Execution Time: 3725.5 !Energy Consumed: 12.5 J!"
+                                    "Max GPU Memory Used: 2 G!SM Utilization: 10, 20, 30!"
+                                    "Memory Utilization: 4,5,6",
+                            nullptr};
+        JobBuilder b;
+        b.status(JOB_STAT_DONE).hosts({"h1"});
+        hRusage host{};
+        host.hostName = b.text("h1");
+        host.pkvps.num_params = 1;
+        host.pkvps.param = &item;
+        b.e.hostRusage = &host;
+        b.e.numHostRusage = 1;
+        char cell[8];
+        ASSERT_EQ(0, getValue_hrusage(b.get(), cell, sizeof cell));
+        ASSERT_NE(nullptr, json_hrusage);
+        EXPECT_EQ(std::string("[{\"HOST_NAME\":\"h1\",\"GPU\":[{\"GPU_ID\":\"1\",\"GPU_USAGE\":{"
+                              "\"Total_Execution_Time\":\"") +
+                      f.time +
+                      "\",\"Energy_Consumed\":\"12.5 J\",\"Max_GPU_Memory_Used\":\"2 G\","
+                      "\"SM_Utilization\":\"10%,20%,30%\",\"Memory_Utilization\":\"4%,5%,6%\"}}]}]",
+                  json_object_to_json_string_ext(json_hrusage, JSON_C_TO_STRING_PLAIN));
+        json_object_put(json_hrusage);
+        json_hrusage = nullptr;
+        jlRun.timeFormatChange = 0;
+        Jflag = 0;
+    }
+}
+
+struct tqInfo *noClusterInfo() {
+    return nullptr;
+}
+
+/* The pending reason cell names the hosts of a host-based reason from the
+ * head's table of the record's own cluster: the local one for a negative
+ * index, a remote cluster's for its index. */
+TEST(RendererPendingReason, HostsComeFromTheRecordsCluster) {
+    tvqReasonClusterInfo_ = noClusterInfo;
+    char h1[] = "h1", h2[] = "h2", r1[] = "r1", r2[] = "r2";
+    char *local[] = {h1, h2};
+    char *remote[] = {r1, r2};
+    char **remotes[] = {remote};
+    int numRemote[] = {2};
+    struct jobInfoHead head {};
+    head.numHosts = 2;
+    head.hostNames = local;
+    head.numClusters = 1;
+    head.numRemoteHosts = numRemote;
+    head.remoteHosts = remotes;
+    int words[] = {1303 | (1 << 16), 1303 | (2 << 16)};
+    struct {
+        int cluster;
+        const char *cell;
+    } cases[] = {{-1, "Not enough job slot(s): h1, h2;"}, {0, "Not enough job slot(s): r1, r2;"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        JobBuilder b;
+        b.status(JOB_STAT_PEND).hosts({});
+        b.e.pendReasonCodes = words;
+        b.e.numPendReasons = 2;
+        b.e.auxInt2 = c.cluster;
+        tmpHeadForSingleReason = &head;
+        EXPECT_EQ(c.cell, render(getValue_pendReason, b.get()));
+        tmpHeadForSingleReason = nullptr;
+    }
+}
+
 /* Every renderer of the table, with no record and with a record whose
  * counts and values are out of every range the master should send:
  * none may crash, read past a list or break the size contract. */
@@ -777,6 +857,26 @@ TEST(RendererRobustness, ExpandedFileNamesStopGrowingAtTheirBound) {
     EXPECT_LT(cell.size(), 65536u);
     EXPECT_EQ(0u, cell.find("12345678901234567890"));
     EXPECT_EQ(std::string::npos, cell.find('%')); /* the rest did not fit and was dropped */
+}
+
+} // namespace
+
+namespace {
+
+/* The expansion is bounded by the cell the engine renders into: the
+ * replacement that would take the name past 4096 bytes is not made and
+ * the rest follows unchanged, whatever buffer the first call offers. */
+TEST(RendererRobustness, ExpandedFileNamesStopAtTheCellSize) {
+    tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue = yes;
+    JobBuilder b;
+    b.id(1234567);
+    b.e.submit.options = 0x10;
+    const std::string stem(4090, 'a');
+    b.e.submit.outFile = b.text(stem + "%J.%J");
+    EXPECT_EQ(stem + "%J.%J", render(getValue_outputFile, b.get()));
+    b.e.submit.outFile = b.text(std::string(4082, 'a') + "%J.%J");
+    EXPECT_EQ(std::string(4082, 'a') + "1234567.%J", render(getValue_outputFile, b.get()));
+    tvqParams[TVQP_TVQ_JLIST_EXPAND_JOBID].paramValue = nullptr;
 }
 
 } // namespace

@@ -53,6 +53,7 @@ struct column table[] = {
     {3, noFields, swp, nullptr, 6, {"swp", nullptr}, nullptr},
     {4, noFields, resource, nullptr, 8, {FLEX_DYNAMIC_ROW, nullptr}, nullptr},
     {5, noFields, resource, nullptr, 8, {FLEX_GPU_ROW, nullptr}, nullptr},
+    {6, noFields, status, nullptr, 8, {"load", nullptr}, "LOAD_NOW"},
 };
 
 struct tqInfo rscInfo;
@@ -126,6 +127,10 @@ TEST_F(FlexUnit, WidthsAndUnitLabels) {
         {"mem:10:abcd", "Error in <mem>: The unit string must be between 1 and 3 characters wide.\n"},
         {"mem:10:9x", "Error in <mem>:  The first character in the unit string must be a letter.\n"},
         {"mem:a-b", "The second and third characters in the unit string must be alphanumeric"},
+        /* a label's characters are judged before its length */
+        {"mem:10:9abc", "Error in <mem>:  The first character in the unit string must be a letter.\n"},
+        {"mem:10:a-cd", "Error in <mem>:  The second and third characters in the unit string must be "
+                        "alphanumeric.\n"},
         {"site:S", "Error in <site>: This field cannot use the specified unit \"S\" because it is not a "
                    "numeric type.\n"},
         {"nosuch", "<nosuch> in the format string is not a valid field name.\n"},
@@ -177,21 +182,26 @@ TEST_F(FlexUnit, PrintersAppendTheLabels) {
     char *rn[] = {(char *)"licA"};
     char *rv[] = {(char *)"3"};
     fillAllRscHT(4, rn, rv, 1, nullptr, nullptr, nullptr, 0, 0);
-    ASSERT_EQ(4, parse("HOST_NAME:8 mem:G swp:KB licA:4:lic", nullptr, 1));
+    /* a row with a fixed header shows it in the header line, as the job
+     * rows do; the JSON keys stay the record's headers */
+    ASSERT_EQ(5, parse("HOST_NAME:8 load:8 mem:G swp:KB licA:4:lic", nullptr, 1));
     tqtest::FdCapture out(1);
     int dummy = 0;
-    display_flexibleOutput_ForUnit((const struct jobInfoEnt *)&dummy, recs, 4);
-    display_flexibleOutput_ForUnit((const struct jobInfoEnt *)&dummy, recs, 4);
+    display_flexibleOutput_ForUnit((const struct jobInfoEnt *)&dummy, recs, 5);
+    display_flexibleOutput_ForUnit((const struct jobInfoEnt *)&dummy, recs, 5);
     fflush(stdout);
-    EXPECT_EQ("HOST_NAM mem swp licA\nhostA    12G - 3lic\nhostA    12G - 3lic\n", out.stop());
+    EXPECT_EQ("HOST_NAM LOAD_NOW mem swp licA\nhostA    ok       12G - 3lic\nhostA    ok       12G - 3lic\n",
+              out.stop());
 
-    json_object *o = display_JSON_Records_ForUnit((const struct jobInfoEnt *)&dummy, recs, 4);
+    json_object *o = display_JSON_Records_ForUnit((const struct jobInfoEnt *)&dummy, recs, 5);
     ASSERT_NE(nullptr, o);
-    EXPECT_STREQ("{ \"HOST_NAME\": \"hostA\", \"mem\": \"12G\", \"swp\": \"\", \"licA\": \"3lic\" }",
+    EXPECT_STREQ("{ \"HOST_NAME\": \"hostA\", \"load\": \"ok\", \"mem\": \"12G\", \"swp\": \"\", "
+                 "\"licA\": \"3lic\" }",
                  json_object_to_json_string(o));
     json_object_put(o);
-    o = display_JSON_Records((const struct jobInfoEnt *)&dummy, recs, 4);
-    EXPECT_STREQ("{ \"HOST_NAME\": \"hostA\", \"mem\": \"12\", \"swp\": \"-\", \"licA\": \"3\" }",
+    o = display_JSON_Records((const struct jobInfoEnt *)&dummy, recs, 5);
+    EXPECT_STREQ("{ \"HOST_NAME\": \"hostA\", \"load\": \"ok\", \"mem\": \"12\", \"swp\": \"-\", "
+                 "\"licA\": \"3\" }",
                  json_object_to_json_string(o));
     json_object_put(o);
 }

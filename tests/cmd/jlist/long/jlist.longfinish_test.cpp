@@ -492,6 +492,23 @@ TEST_F(LongTail, StageRequirementStorage) {
     EXPECT_EQ("", capture([&] { prtJobStageReq("storage=x", 1, 1); }));
 }
 
+TEST_F(LongTail, UserSpecifiedHostFile) {
+    Job b;
+    char *hosts[] = {b.text("hostA"), nullptr, b.text(std::string(70, 'h'))};
+    int slots[] = {4, 9, 2};
+    allocHostInfo file{3, hosts, slots};
+    b.e.allocHostFile = &file;
+    const std::string title = " \n USER-SPECIFIED HOST FILE:\n HOST" + std::string(61, ' ');
+    const std::string rows = " " + std::string("hostA") + std::string(59, ' ') + " 4      \n" + " " +
+                             std::string(64, 'h') + " 2      \n";
+    EXPECT_EQ(title + "SLOTS\n" + rows, capture([&] { prtJobAllocFile(&b.e, 1); }, 1));
+    setParam(TVQP_TVQ_ENABLE_HPC_ALLOCATION, "y");
+    EXPECT_EQ(title + "TASKS\n" + rows, capture([&] { prtJobAllocFile(&b.e, 1); }, 1));
+    setParam(TVQP_TVQ_ENABLE_HPC_ALLOCATION, nullptr);
+    file.num = 0;
+    EXPECT_EQ("", capture([&] { prtJobAllocFile(&b.e, 1); }, 1));
+}
+
 TEST_F(LongTail, AffinityTable) {
     Job b;
     char ids[] = "0,1,2";
@@ -511,6 +528,20 @@ TEST_F(LongTail, AffinityTable) {
         << wrapped;
     std::string flat = capture([&] { prtJobAffinity(&b.e, 1, 0, 1); }, 1);
     EXPECT_NE(std::string::npos, flat.find(" " + name + " core")) << flat;
+
+    /* with a limit unit the bound memory is in that unit */
+    struct {
+        int unit;
+        float size;
+        const char *shown;
+    } units[] = {{UNIT_KB, 512, "local 0    512.0KB\n"}, {UNIT_GB, 2048, "local 0    2.0TB\n"}};
+    for (const auto &u : units) {
+        unifiedUnit = (TAV_UNIT)u.unit;
+        host.memSize = u.size;
+        std::string out = capture([&] { prtJobAffinity(&b.e, 1, 0, 0); });
+        EXPECT_NE(std::string::npos, out.find(u.shown)) << out;
+    }
+    unifiedUnit = UNIT_UNDEFINED;
 }
 
 } // namespace

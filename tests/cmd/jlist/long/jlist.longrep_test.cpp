@@ -548,6 +548,69 @@ TEST_F(LongReport, SubmissionDetails) {
              b.e.submit.options4 |= 0x8000;
          },
          ", Dependency Condition <done(12)> - immediate orphan termination for job <Y>;\n"},
+        {"begin and end notification", [](LongJob &b) { b.e.submit.options |= 0x80 | 0x100; },
+         ", Notify when job begins/ends;\n"},
+        {"begin notification", [](LongJob &b) { b.e.submit.options |= 0x100; }, ", Notify when job begins;\n"},
+        {"exit notification by the extension flag alone", [](LongJob &b) { b.ext(1088, "1"); },
+         ", Notify when job exits;\n"},
+        {"end notification", [](LongJob &b) { b.e.submit.options |= 0x80; }, ", Notify when job ends;\n"},
+        {"resource-connector account", [](LongJob &b) { b.ext(1088, "64").ext(1110, "acct1"); },
+         ", RC_ACCOUNT <acct1>;\n"},
+        {"exclusive, re-runnable, forced restart",
+         [](LongJob &b) { b.e.submit.options |= 0x40 | 0x4000 | 0x2000 | 0x1000; },
+         ", Exclusive Execution, Re-runnable, Restart force;\n"},
+        {"not re-runnable and restart", [](LongJob &b) {
+             b.e.submit.options |= 0x2000;
+             b.e.submit.options3 |= 0x100;
+         },
+         ", Not Re-runnable, Restart;\n"},
+        {"checkpoint periods in minutes",
+         [](LongJob &b) {
+             b.e.submit.options |= 0x800;
+             b.e.submit.initChkpntPeriod = 600;
+             b.e.submit.chkpntPeriod = 1200;
+         },
+         ", Initial checkpoint period 10 minute(s), Checkpoint period 20 minute(s);\n"},
+        {"resizable without a notification command",
+         [](LongJob &b) { b.e.submit.options3 |= 0x40000 | 0x80000; },
+         ", Autoresizable, Notification command <<NULL>>;\n"},
+        {"priority, warning action and time, migration threshold",
+         [](LongJob &b) {
+             b.e.submit.options2 |= 0x200 | 0x4000 | 0x2000;
+             b.e.submit.userPriority = 5;
+             b.e.submit.warningAction = b.text("URG");
+             b.e.submit.warningTimePeriod = 150;
+             b.e.submit.options3 |= 0x800;
+             b.e.submit.migThreshold = 300;
+         },
+         ", User Priority <5>, Job warning action <URG>, Job action warning time <2 minute(s)>, Migration "
+         "threshold 5 minute(s);\n"},
+        {"machine template with type, action and live migration",
+         [](LongJob &b) {
+             b.e.submit.options4 |= 0x2 | 0x8 | 0x10 | 0x100000;
+             b.e.submit.zqTmpls = b.text("t1");
+             b.e.submit.zqVmActions = b.text("save");
+         },
+         ", Requested machine template <t1>, Requested machine type <pm>, Requested vm action <save>, "
+         "Requested livemigvm <n>;\n"},
+        {"no machine template", [](LongJob &b) { b.e.submit.options4 |= 0x1; },
+         ", Requested machine template <none>;\n"},
+        {"data and stage requirements",
+         [](LongJob &b) {
+             b.e.submit.options4 |= 0x200000 | 0x800000 | 0x40000000 | 0x20000;
+             b.e.dataGroup = b.text("dg");
+         },
+         ", memory/swap limit enforced per-job/per-host, Data Requirement Requested, Data User Group <dg>, "
+         "Stage requirement requested;\n"},
+        {"pending time limits in minutes",
+         [](LongJob &b) {
+             b.e.submit.options4 |= 0x2000000 | 0x4000000;
+             b.ext(1030, "600").ext(1031, "120");
+         },
+         ", Specified pending time limit <10> minutes, Specified eligible pending time limit <2> minutes;\n"},
+        {"a pending time limit without its key", [](LongJob &b) { b.e.submit.options4 |= 0x2000000; }, ";\n"},
+        {"requested attributes", [](LongJob &b) { b.ext(1088, "16").ext(1104, "rack=r1"); },
+         ", Requested Attributes <rack=r1>;\n"},
         {"GPU requirement from the extension list",
          [](LongJob &b) {
              b.e.submit.options4 |= 0x10000000;
@@ -630,6 +693,72 @@ TEST_F(LongReport, NoClusterInformationEndsTheCommand) {
     jlistOps.tq_info = noTqInfo;
     LongJob b;
     EXPECT_EXIT(report(b), ::testing::ExitedWithCode(255), "^tq_info");
+}
+
+TEST_F(LongReport, PredispatchAndProvisioningLines) {
+    setParam(TVQP_TVQ_ZQ_JLIST_DISABLE_HV_NAME, "y");
+    LongJob b;
+    b.hosts({"hv1", "hv1", "hv2"});
+    b.started(42);
+    b.vm(0x2 | 0x1, {"vm1", "vm2"});
+    EXPECT_EQ("Mon Dec 21 10:06:35: Allocated on 3 Hypervisors <2*hv1> <1*hv2>, waiting for virtual machines "
+              "<vm1> <vm2> to start up;\n",
+              capture([&] { prtJobPredispatched(&b.e, 1, 42); }));
+    EXPECT_EQ("", capture([&] { prtJobPredispatched(&b.e, 2, 42); }));
+    EXPECT_EQ("Mon Dec 21 10:05:30: Will start on 2 Hosts <hv1> <hv2>. Waiting for machine provisioning;\n",
+              capture([&] { prtJobProvInfo(&b.e); }));
+
+    LongJob one;
+    one.hosts({"hv1"});
+    one.started(42);
+    one.vm(0x2 | 0x1, {}, "req7");
+    EXPECT_EQ("Mon Dec 21 10:06:35: Allocated on Hypervisor <hv1>, waiting for provision request <req7> to "
+              "finish;\n",
+              capture([&] { prtJobPredispatched(&one.e, 1, 42); }));
+    setParam(TVQP_TVQ_ZQ_JLIST_DISABLE_HV_NAME, nullptr);
+    EXPECT_EQ("", capture([&] { prtJobPredispatched(&b.e, 1, 42); }));
+
+    b.vm(0x8, {"vm1", "vm2", "vm1"});
+    EXPECT_EQ("Mon Dec 21 10:10:30: Job virtual machine image saved, <vm1> <vm2>, waiting for re-scheduled;\n",
+              capture([&] { prtJobQGVMSaved(&b.e); }));
+}
+
+/* What the start line says of machines that are still being provided,
+ * and the lines that follow it for virtual machines. */
+TEST_F(LongReport, StartLineWhileMachinesAreProvided) {
+    struct Case {
+        const char *what, *hidden;
+        int flag;
+        std::initializer_list<const char *> vms;
+        const char *request, *lines;
+    } cases[] = {
+        {"virtual machines starting up on hidden hypervisors", "y", 0x1 | 0x2, {"vm1"}, "req7",
+         "Mon Dec 21 10:06:35: Will start on <vm1>, waiting for virtual machine(s) <vm1> starting up;\n"},
+        {"machines starting up", "n", 0x1 | 0x20, {}, "req8",
+         "Mon Dec 21 10:06:35: Will start on <hv1>, waiting for machine(s) starting up;\n"},
+        {"provisioning", "n", 0x1, {}, "req8",
+         "Mon Dec 21 10:06:35: Will start on <hv1>, waiting for machine provisioning, provision request "
+         "<req8>;\n"},
+        {"a provision request is needed to wait", "n", 0x1, {}, "",
+         "Mon Dec 21 10:06:35: Started on <hv1>;\n"},
+        {"running on virtual machines", "n", 0, {"vm1", "vm2"}, "",
+         "Mon Dec 21 10:06:35: Started on <hv1>;\n"
+         "Mon Dec 21 10:06:35: Running on virtual machines 1 Hosts/Processors <vm1> <vm2>;\n"},
+        {"saving the image", "n", 0x4, {}, "req9",
+         "Mon Dec 21 10:06:35: Started on <hv1>;\n"
+         "Mon Dec 21 10:10:30: Saving job virtual machine image, waiting for Provision request <req9> "
+         "complete;\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setParam(TVQP_TVQ_ZQ_JLIST_DISABLE_HV_NAME, c.hidden);
+        LongJob b;
+        b.hosts({"hv1"});
+        b.started(42);
+        b.vm(c.flag, c.vms, c.request);
+        EXPECT_EQ(c.lines, capture([&] { prtJobStart(&b.e, 1, 42, 0); }));
+    }
+    setParam(TVQP_TVQ_ZQ_JLIST_DISABLE_HV_NAME, nullptr);
 }
 
 TEST_F(LongReport, VirtualMachineEvents) {
