@@ -234,7 +234,10 @@ std::string narrowHostCell(const struct jobInfoEnt *job, const View &v) {
 std::string wideHostCell(const struct jobInfoEnt *job, const View &v) {
     if (isPendOrPsusp(job)) return "   -    ";
     std::string cell = narrowHostCell(job, v);
-    if (v.shortList && v.compressed.size() >= 2) {
+    /* With the short list the first cell already counts its host's slots:
+     * a job whose slots are all on one host adds nothing after it (the
+     * plain list would repeat the host once per further slot). */
+    if (v.shortList) {
         for (size_t i = 1; i < v.compressed.size(); i++)
             cell += tvqFormat(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
     } else {
@@ -841,7 +844,7 @@ const char *getExecHostWideFormat(const struct jobInfoEnt *job, const char *firs
         return execHostList.c_str();
     }
     execHostList = orEmpty(firstCell);
-    if (v.shortList && v.compressed.size() >= 2) {
+    if (v.shortList) {
         for (size_t i = 1; i < v.compressed.size(); i++)
             execHostList += tvqFormat(":%d*%s", v.compressed[i].second, v.compressed[i].first.c_str());
     } else {

@@ -117,6 +117,7 @@ TEST_F(Table, WideRowsPrintWholeTextsAndTheWholeHostList) {
         const char *shortList;
         int status;
         const char *row;
+        bool oneHost = false; /* slots h1 h1 h1 instead of h1 h1 h2 */
     } cases[] = {
         {"plain list", "0", JOB_STAT_RUN,
          "1234    alice   RUN   normal     hostA       h1:h1:h2    a_long_jobname Dec 21 10:05\n"},
@@ -124,12 +125,21 @@ TEST_F(Table, WideRowsPrintWholeTextsAndTheWholeHostList) {
          "1234    alice   RUN   normal     hostA       2*h1:1*h2   a_long_jobname Dec 21 10:05\n"},
         {"pending", "1", JOB_STAT_PEND,
          "1234    alice   PEND  normal     hostA          -        a_long_jobname Dec 21 10:05\n"},
+        /* the count says it all: no host repeated after it */
+        {"short list, every slot on one host", "1", JOB_STAT_RUN,
+         "1234    alice   RUN   normal     hostA       3*h1        a_long_jobname Dec 21 10:05\n", true},
+        {"plain list, every slot on one host", "0", JOB_STAT_RUN,
+         "1234    alice   RUN   normal     hostA       h1:h1:h1    a_long_jobname Dec 21 10:05\n", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         setParam(TVQP_TVQ_SHORT_HOSTLIST, c.shortList);
         JobBuilder b;
-        b.hosts({"h1", "h1", "h2"}).name("a_long_jobname").status(c.status);
+        if (c.oneHost)
+            b.hosts({"h1", "h1", "h1"});
+        else
+            b.hosts({"h1", "h1", "h2"});
+        b.name("a_long_jobname").status(c.status);
         EXPECT_EQ(c.row, withoutHeader(show(b, 0, 2)));
     }
 }
