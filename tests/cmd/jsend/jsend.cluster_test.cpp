@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -32,7 +33,9 @@ CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
 
 /* A job as the stand-in master decoded it (standin_cluster -l). */
 struct Logged {
-    std::string project;
+    std::string queue, project;
+    unsigned options[4] = {0, 0, 0, 0};  /* the four option words */
+    std::map<std::string, std::string> field; /* the other fields, by name */
     std::map<int, std::string> ext;
     std::vector<std::string> clusters;
     std::string wire; /* the request body as it came */
@@ -52,6 +55,13 @@ std::vector<Logged> readLog(const std::string &path) {
         if (key == "job") jobs.emplace_back();
         if (jobs.empty()) continue;
         Logged &j = jobs.back();
+        if (key == "queue") j.queue = value;
+        if (key == "options")
+            sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2], &j.options[3]);
+        if (key == "field") {
+            size_t b = value.find(' ');
+            j.field[value.substr(0, b)] = b == std::string::npos ? "" : value.substr(b + 1);
+        }
         if (key == "project") j.project = value;
         if (key == "cluster") j.clusters.push_back(value);
         if (key == "ext") {
@@ -284,4 +294,61 @@ TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     EXPECT_EQ(sent.status, 0) << sent.err;
     CmdRun one = tqtest::runCmd(c, "jlist", {"-u", "all", "-a", "-o", "name cmd", "-noheader"});
     EXPECT_EQ(one.out, "first #!/bin/sh;#JSEND -J first;sleep 1\n");
+}
+
+/* A refusal is one line: the text, then ". Job not submitted."; a time
+ * beyond what a job can carry names the last one it can. */
+TEST(JsendCluster, TimeRefusalsEndTheirLineOnce) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    struct {
+        std::vector<const char *> args;
+        std::string err;
+    } cases[] = {
+        {{"-b", "2040:1:1:0:0"},
+         "2040:1:1:0:0: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
+        {{"-t", "2038:01:19:03:15"},
+         "2038:01:19:03:15: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
+        {{"-b", "25:00"}, "25:00: Bad time specification. Job not submitted.\n"},
+        /* the one refusal whose text carries its own line end */
+        {{"-T", "0"}, "0: THREADLIMIT value should be a positive integer\n. Job not submitted.\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.args[0]) + " " + k.args[1]);
+        std::vector<const char *> args = k.args;
+        args.insert(args.end(), {"sleep", "1"});
+        CmdRun r = tqtest::runCmd(c, "jsend", args); /* TZ=UTC */
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
+/* -zq_livemigvm is one yes-or-no setting: the last answer of a source
+ * stands, and an answer of an earlier source is kept against a later
+ * one, so the master never gets both bits. */
+TEST(JsendCluster, LiveMigrationIsOneAnswer) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    const unsigned yes = 0x80000, no = 0x100000;
+    std::string script = lc.c.dir.write("mig.sh", "#!/bin/sh\n#JSEND -zq_livemigvm n\nsleep 1\n");
+    struct {
+        std::vector<const char *> args;
+        bool fromScript;
+        unsigned bits;
+    } cases[] = {
+        {{"-zq_livemigvm", "y", "-zq_livemigvm", "n", "sleep", "1"}, false, no},
+        {{"-zq_livemigvm", "no", "-zq_livemigvm", "YES", "sleep", "1"}, false, yes},
+        {{"-zq_livemigvm", "y"}, true, yes}, /* the directive's n is ignored */
+        {{}, true, no},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto &k = cases[i];
+        SCOPED_TRACE(i);
+        CmdRun r = tqtest::runCmd(lc.c, "jsend", k.args, true, {}, 60, k.fromScript ? script.c_str() : nullptr);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto jobs = lc.jobs();
+        ASSERT_EQ(jobs.size(), i + 1);
+        EXPECT_EQ(jobs.back().options[3] & (yes | no), k.bits);
+    }
 }
