@@ -45,7 +45,7 @@ int hTime(Ctx &c, const OptRow &r) {
     int rc = gettimeforTodayNew(c.value, &t);
     if (rc == -2) {
         time_t last = 2147483647;
-        return say(c, "%s: Time specified must be earlier than %s", c.value, i18n_ctime(0, 0, &last));
+        return say(c, "%s: Time specified must be earlier than %s", c.value, i18n_ctime(0, 1, &last));
     }
     if (rc < 0) {
         tvqerrno = TVQE_BAD_TIME;

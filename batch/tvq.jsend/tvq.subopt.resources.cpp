@@ -200,9 +200,12 @@ int hZqLiveMig(Ctx &c, const OptRow &) {
     bool yes = strcasecmp(c.value, "y") == 0 || strcasecmp(c.value, "yes") == 0;
     bool no = strcasecmp(c.value, "n") == 0 || strcasecmp(c.value, "no") == 0;
     if (!yes && !no) return say(c, "zq_livemigvm %s is not valid. Valid values are y|yes|n|no.", c.value);
-    unsigned bit = yes ? SUB4_ZQ_MIGRATABLE : SUB4_ZQ_NOT_MIGRATABLE;
-    if (!gateOpen(c, 4, bit)) return 0;
-    c.req->options4 |= (int)bit;
+    /* The two bits are one setting: an earlier source that gave either
+     * answer keeps it, and within one source the last answer stands, so
+     * the job never asks to be both migratable and not. */
+    if (!gateOpen(c, 4, SUB4_ZQ_MIGRATABLE) || !gateOpen(c, 4, SUB4_ZQ_NOT_MIGRATABLE)) return 0;
+    c.req->options4 &= ~(int)(SUB4_ZQ_MIGRATABLE | SUB4_ZQ_NOT_MIGRATABLE);
+    c.req->options4 |= (int)(yes ? SUB4_ZQ_MIGRATABLE : SUB4_ZQ_NOT_MIGRATABLE);
     return 0;
 }
 

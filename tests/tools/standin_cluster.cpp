@@ -59,6 +59,9 @@ int usage(const char *prog) {
 
 /* One block per submitted job, a line per item:
  *     job ID / queue Q / options O O2 O3 O4 (hexadecimal) / project P
+ *     field NAME VALUE (the other decoded fields, by their record names)
+ *     limit I L L64 (each resource limit, in both widths)
+ *     xf FLAGS FROM > TO / exclude GROUP (each file transfer and excluded group)
  *     ext KEY VALUE (each pair of the extension list)
  *     cluster NAME / host NAME (each asked cluster and host)
  *     wire HEX (the request body as it came; empty for a job of a pack)
@@ -72,6 +75,56 @@ std::string logSubmission(const tqtest::HubJob &j) {
              (unsigned)r.options3, (unsigned)r.options4);
     std::string out = "job " + std::to_string((long long)j.jobId) + "\nqueue " + j.queue + "\noptions " +
                       words + "\nproject " + text(r.projectName) + "\n";
+    /* the other fields, by their record names */
+    auto field = [&](const char *name, const std::string &v) { out += std::string("field ") + name + " " + v + "\n"; };
+    auto num = [](long long v) { return std::to_string(v); };
+    field("jobName", text(r.jobName));
+    field("resReq", text(r.resReq));
+    field("hostSpec", text(r.hostSpec));
+    field("numProcessors", num(r.numProcessors));
+    field("maxNumProcessors", num(r.maxNumProcessors));
+    field("dependCond", text(r.dependCond));
+    field("beginTime", num((long long)r.beginTime));
+    field("termTime", num((long long)r.termTime));
+    field("sigValue", num(r.sigValue));
+    field("inFile", text(r.inFile));
+    field("outFile", text(r.outFile));
+    field("errFile", text(r.errFile));
+    field("command", text(r.command));
+    field("chkpntPeriod", num((long long)r.chkpntPeriod));
+    field("chkpntDir", text(r.chkpntDir));
+    field("preExecCmd", text(r.preExecCmd));
+    field("mailUser", text(r.mailUser));
+    field("loginShell", text(r.loginShell));
+    field("userGroup", text(r.userGroup));
+    field("exceptList", text(r.exceptList));
+    field("userPriority", num(r.userPriority));
+    field("rsvId", text(r.rsvId));
+    field("extsched", text(r.extsched));
+    field("warningAction", text(r.warningAction));
+    field("warningTimePeriod", num(r.warningTimePeriod));
+    field("jobGroup", text(r.jobGroup));
+    field("sla", text(r.sla));
+    field("licenseProject", text(r.licenseProject));
+    field("app", text(r.app));
+    field("postExecCmd", text(r.postExecCmd));
+    field("runtimeEstimation", num(r.runtimeEstimation));
+    field("requeueEValues", text(r.requeueEValues));
+    field("initChkpntPeriod", num(r.initChkpntPeriod));
+    field("migThreshold", num(r.migThreshold));
+    field("notifyCmd", text(r.notifyCmd));
+    field("jobDescription", text(r.jobDescription));
+    field("flow_id", text(r.flow_id));
+    field("outdir", text(r.outdir));
+    field("zqTmpls", text(r.zqTmpls));
+    field("zqVmActions", text(r.zqVmActions));
+    field("dataGrp", text(r.dataGrp));
+    for (int i = 0; i < SUBREQ_NLIMITS; i++)
+        out += "limit " + num(i) + " " + num(r.rLimits[i]) + " " + num((long long)r.rLimits64[i]) + "\n";
+    for (int i = 0; r.xf && i < r.nxf; i++)
+        out += "xf " + num(r.xf[i].options) + " " + text(r.xf[i].subFn) + " > " + text(r.xf[i].execFn) + "\n";
+    for (int i = 0; r.excludeUsrGroups && i < r.numExcludeUsrGroups; i++)
+        out += "exclude " + text(r.excludeUsrGroups[i]) + "\n";
     for (int i = 0; r.submitExt && i < r.submitExt->num; i++)
         out += "ext " + std::to_string(r.submitExt->keys[i]) + " " + text(r.submitExt->values[i]) + "\n";
     for (int i = 0; r.askedClusters && i < r.numAskedClusters; i++)

@@ -781,7 +781,7 @@ TEST_F(SubOpt, BeginAndTerminationTimesOnAFixedClock) {
     EXPECT_EQ(refusal({"-b", "25:00"}), "25:00: Bad time specification");
     time_t last = 2147483647;
     EXPECT_EQ(refusal({"-t", "2040:1:1:0:0"}),
-              std::string("2040:1:1:0:0: Time specified must be earlier than ") + i18n_ctime(0, 0, &last));
+              std::string("2040:1:1:0:0: Time specified must be earlier than ") + i18n_ctime(0, 1, &last));
 }
 
 /* ---- checkpoint, exceptions ---- */

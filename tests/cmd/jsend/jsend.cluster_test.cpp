@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,13 @@ CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
 
 /* A job as the stand-in master decoded it (standin_cluster -l). */
 struct Logged {
-    std::string project;
+    std::string queue, project;
+    unsigned options[4] = {0, 0, 0, 0};  /* the four option words */
+    std::map<std::string, std::string> field; /* the other fields, by name */
     std::map<int, std::string> ext;
-    std::vector<std::string> clusters;
+    std::vector<std::string> clusters, hosts;
+    std::map<int, std::string> limits;           /* set limits: "32-bit 64-bit" */
+    std::vector<std::string> transfers, exclude; /* "FLAGS FROM > TO", group names */
     std::string wire; /* the request body as it came */
 };
 
@@ -52,8 +58,22 @@ std::vector<Logged> readLog(const std::string &path) {
         if (key == "job") jobs.emplace_back();
         if (jobs.empty()) continue;
         Logged &j = jobs.back();
+        if (key == "queue") j.queue = value;
+        if (key == "options")
+            sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2], &j.options[3]);
+        if (key == "field") {
+            size_t b = value.find(' ');
+            j.field[value.substr(0, b)] = b == std::string::npos ? "" : value.substr(b + 1);
+        }
         if (key == "project") j.project = value;
         if (key == "cluster") j.clusters.push_back(value);
+        if (key == "host") j.hosts.push_back(value);
+        if (key == "xf") j.transfers.push_back(value);
+        if (key == "exclude") j.exclude.push_back(value);
+        if (key == "limit") {
+            size_t b = value.find(' ');
+            if (value.substr(b + 1) != "-1 -1") j.limits[atoi(value.c_str())] = value.substr(b + 1);
+        }
         if (key == "ext") {
             size_t b = value.find(' ');
             j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
@@ -284,4 +304,185 @@ TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     EXPECT_EQ(sent.status, 0) << sent.err;
     CmdRun one = tqtest::runCmd(c, "jlist", {"-u", "all", "-a", "-o", "name cmd", "-noheader"});
     EXPECT_EQ(one.out, "first #!/bin/sh;#JSEND -J first;sleep 1\n");
+}
+
+/* A refusal is one line: the text, then ". Job not submitted."; a time
+ * beyond what a job can carry names the last one it can. */
+TEST(JsendCluster, TimeRefusalsEndTheirLineOnce) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    struct {
+        std::vector<const char *> args;
+        std::string err;
+    } cases[] = {
+        {{"-b", "2040:1:1:0:0"},
+         "2040:1:1:0:0: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
+        {{"-t", "2038:01:19:03:15"},
+         "2038:01:19:03:15: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
+        {{"-b", "25:00"}, "25:00: Bad time specification. Job not submitted.\n"},
+        /* the one refusal whose text carries its own line end */
+        {{"-T", "0"}, "0: THREADLIMIT value should be a positive integer\n. Job not submitted.\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.args[0]) + " " + k.args[1]);
+        std::vector<const char *> args = k.args;
+        args.insert(args.end(), {"sleep", "1"});
+        CmdRun r = tqtest::runCmd(c, "jsend", args); /* TZ=UTC */
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
+/* -zq_livemigvm is one yes-or-no setting: the last answer of a source
+ * stands, and an answer of an earlier source is kept against a later
+ * one, so the master never gets both bits. */
+TEST(JsendCluster, LiveMigrationIsOneAnswer) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    const unsigned yes = 0x80000, no = 0x100000;
+    std::string script = lc.c.dir.write("mig.sh", "#!/bin/sh\n#JSEND -zq_livemigvm n\nsleep 1\n");
+    struct {
+        std::vector<const char *> args;
+        bool fromScript;
+        unsigned bits;
+    } cases[] = {
+        {{"-zq_livemigvm", "y", "-zq_livemigvm", "n", "sleep", "1"}, false, no},
+        {{"-zq_livemigvm", "no", "-zq_livemigvm", "YES", "sleep", "1"}, false, yes},
+        {{"-zq_livemigvm", "y"}, true, yes}, /* the directive's n is ignored */
+        {{}, true, no},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto &k = cases[i];
+        SCOPED_TRACE(i);
+        CmdRun r = tqtest::runCmd(lc.c, "jsend", k.args, true, {}, 60, k.fromScript ? script.c_str() : nullptr);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto jobs = lc.jobs();
+        ASSERT_EQ(jobs.size(), i + 1);
+        EXPECT_EQ(jobs.back().options[3] & (yes | no), k.bits);
+    }
+}
+
+namespace {
+
+/* What the master decoded of a job, one text per item: "queue Q",
+ * "project P", "field NAME VALUE", "ext KEY VALUE", "limit I L L64",
+ * "xf ...", "exclude G", "host H", "cluster C", and "bit W 0xB" or
+ * "nobit W 0xB" for each bit of option word W that is set or clear. */
+std::set<std::string> decoded(const Logged &j) {
+    std::set<std::string> items = {"queue " + j.queue, "project " + j.project};
+    for (const auto &[k, v] : j.field)
+        items.insert("field " + k + " " + v);
+    for (const auto &[k, v] : j.ext)
+        items.insert("ext " + std::to_string(k) + " " + v);
+    for (const auto &[k, v] : j.limits)
+        items.insert("limit " + std::to_string(k) + " " + v);
+    for (const std::string &x : j.transfers)
+        items.insert("xf " + x);
+    for (const std::string &x : j.exclude)
+        items.insert("exclude " + x);
+    for (const std::string &x : j.hosts)
+        items.insert("host " + x);
+    for (const std::string &x : j.clusters)
+        items.insert("cluster " + x);
+    for (int w = 0; w < 4; w++)
+        for (int b = 0; b < 32; b++) {
+            char text[32];
+            snprintf(text, sizeof text, "%s %d 0x%x", (j.options[w] >> b) & 1 ? "bit" : "nobit", w + 1, 1u << b);
+            items.insert(text);
+        }
+    return items;
+}
+
+} // namespace
+
+/* Each option group as the master receives it: the fields and bits an
+ * option fills, what a later occurrence or a later source does to them,
+ * and the environment defaults that come before the command line. */
+TEST(JsendCluster, OptionsReachTheMasterAsDecoded) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string script =
+        lc.c.dir.write("job.sh", "#!/bin/sh\n#JSEND -q nosuch -P p2 -Lp lp2 -J dj -notify done\nsleep 1\n");
+    struct {
+        std::vector<const char *> args;
+        bool fromScript;
+        std::vector<std::string> env, want;
+    } cases[] = {
+        /* identity and queue: a later occurrence replaces an earlier one */
+        {{"-J", "a", "-J", "b", "-q", "normal", "-Lp", "l1", "-sp", "7", "sleep", "1"},
+         false,
+         {},
+         {"field jobName b", "queue normal", "field licenseProject l1", "field userPriority 7", "bit 1 0x1",
+          "bit 1 0x2", "bit 2 0x200000", "bit 2 0x200", "bit 2 0x1000"}},
+        /* options that set no marker */
+        {{"-g", "/x", "-H", "-notify", "Exit start EXIT", "sleep", "1"},
+         false,
+         {},
+         {"field jobGroup /x", "bit 2 0x40000", "bit 2 0x1", "ext 1089 exit start", "nobit 2 0x1000",
+          "nobit 2 0x800"}},
+        /* an exclusion list drops each word's first character */
+        {{"-G", "~a ~b", "sleep", "1"}, false, {}, {"exclude a", "exclude b", "bit 4 0x1000", "nobit 1 0x200"}},
+        /* times in seconds, and the host that normalises them */
+        {{"-c", "1:30/hA", "-W", "30/hA", "-We", "10", "-p", "5", "sleep", "1"},
+         false,
+         {},
+         {"limit 0 5400 -1", "limit 9 1800 -1", "limit 10 5 -1", "field hostSpec hA", "field runtimeEstimation 600",
+          "bit 1 0x10000", "bit 3 0x80", "bit 2 0x800"}},
+        /* two requirements merged section by section */
+        {{"-R", "select[a] order[x]", "-R", "select[b] order[!y]", "sleep", "1"},
+         false,
+         {},
+         {"field resReq  select[(a)&&(b)] order[!x:y]", "bit 1 0x40000"}},
+        {{"-R", "rusage[r1||r2]", "-R", "rusage[r3]", "sleep", "1"},
+         false,
+         {},
+         {"field resReq  rusage[r1,r3||r2,r3]"}},
+        /* transfers: "@" adds 32, and a missing remote name is the local one */
+        {{"-f", "/tmp/a@> b", "-f", "/tmp/c <<", "sleep", "1"},
+         false,
+         {},
+         {"xf 33 /tmp/a > b", "xf 10 /tmp/c > /tmp/c", "bit 1 0x80000"}},
+        /* a maximum alone makes the minimum 1 */
+        {{"-n", ",4", "-m", "hA hB", "sleep", "1"},
+         false,
+         {},
+         {"field numProcessors 1", "field maxNumProcessors 4", "host hA", "host hB", "bit 1 0x4"}},
+        /* the checkpoint words in any order; a threshold of 0 is one */
+        {{"-k", "/ck init=5 10", "-mig", "0", "-rn", "sleep", "1"},
+         false,
+         {},
+         {"field chkpntDir /ck", "field chkpntPeriod 600", "field initChkpntPeriod 300", "field migThreshold 0",
+          "bit 1 0x800", "bit 1 0x400", "bit 3 0x400", "bit 3 0x800", "bit 3 0x100", "nobit 1 0x4000"}},
+        /* output and error to one file: the error file is dropped */
+        {{"-e", "/tmp/o", "-o", "/tmp/o", "sleep", "1"},
+         false,
+         {},
+         {"field outFile /tmp/o", "field errFile ", "bit 1 0x10", "nobit 1 0x20"}},
+        /* the command line wins over the directives, the directives over
+         * nothing; a default project counts as given, and the -notify list
+         * of a directive replaces the one of the environment */
+        {{"-q", "normal", "-Lp", "lp1"},
+         true,
+         {"TVQ_DEFAULTPROJECT=p1", "TAV_QG_JOB_NOTIFICATION=start"},
+         {"queue normal", "project p1", "field jobName dj", "field licenseProject lp2", "ext 1089 done",
+          "bit 4 0x8000000"}},
+        /* a security label before a bare selection */
+        {{"-R", "mem>1 rusage[mem=10]", "sleep", "1"},
+         false,
+         {"TAV_JOB_SECURITY_LABEL=lab"},
+         {"field resReq lab && (mem>1) rusage[mem=10]"}},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto &k = cases[i];
+        SCOPED_TRACE(k.args.empty() ? std::string("script") : std::string(k.args[0]) + " " + k.args[1]);
+        CmdRun r =
+            tqtest::runCmd(lc.c, "jsend", k.args, true, k.env, 60, k.fromScript ? script.c_str() : nullptr);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto jobs = lc.jobs();
+        ASSERT_EQ(jobs.size(), i + 1);
+        std::set<std::string> got = decoded(jobs.back());
+        for (const std::string &w : k.want)
+            EXPECT_TRUE(got.count(w)) << w;
+    }
 }
