@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "base/lib/lib.log.h"
 #include "tests/base/lib/golden.h"
 #include "tests/standins/testutil.h"
 
@@ -290,6 +291,53 @@ TEST(HostInfo, BrokenRepliesFailCleanly) {
     freeReply(&r);
     EXPECT_EQ(xdrsize_networkInfoEnt(&f.nets[1]), 20 + 4);
     EXPECT_EQ(xdrsize_networkInfoEnt(nullptr), 20);
+}
+
+/* A host cut short inside the later figures names the step that failed:
+ * the five load figures and the two exit-rate floats are float steps, the
+ * control message a string step. */
+TEST(HostInfo, CutEntryNamesTheFailedStep) {
+    HostFix f(2, false);
+    TAVHeader h = hdrV(34);
+    int nIdx = 2;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &f.h, &h, &nIdx));
+    const std::vector<unsigned char> whole = e.bytes();
+    /* name 12, CPU factor 4, windows 16, nine words, one busy pair, two
+     * threshold pairs, two load pairs and the checkpoint signal: 112 */
+    const struct {
+        size_t cut;
+        const char *line;
+    } cases[] = {
+        {112, "xdr_hostInfoEnt: xdr_float() failed."},
+        {132, "xdr_hostInfoEnt: xdr_float() failed."},
+        {136, "xdr_hostInfoEnt: xdr_float() failed."},
+        {140, "xdr_hostInfoEnt: xdr_var_string() failed."},
+    };
+    tqtest::LogCapture cap;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cut);
+        tq_syslog(LOG_ERR, "case %zu", c.cut); /* a fresh line before each case */
+        cap.clear();
+        char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
+        int bs[1], bst[1];
+        float ld[2], ls[2], lst[2], rl[2];
+        hostInfoEnt d;
+        memset(&d, 0, sizeof d);
+        d.hostName = name;
+        d.windows = windows;
+        d.busySched = bs;
+        d.busyStop = bst;
+        d.load = ld;
+        d.loadSched = ls;
+        d.loadStop = lst;
+        d.realLoad = rl;
+        DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)c.cut));
+        EXPECT_FALSE(xdr_hostInfoEnt(&b.x, &d, &h, &nIdx));
+        xdr_tavfree((xdrFunc_t)(void *)xdr_hostInfoEnt, &d, &h);
+        EXPECT_EQ(cap.text(), std::string(c.line) + "\n");
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "base/lib/lib.confparams.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -467,6 +468,63 @@ TEST(QueueInfo, BrokenRepliesFailCleanly) {
     queueInfoReply big = {0, 1, 1, &f.q};
     EncBuf e(1 << 16);
     EXPECT_FALSE(xdr_queueInfoReply(&e.x, &big, &h));
+}
+
+/* The share account's fields in the order of its wire table: a run time
+ * of two words under bit 0x80, one sign-extended word without it.  A
+ * version-22 peer sends neither the two fields of version 27 nor the last
+ * one; an encoder always writes the fields a decoder reads "from" a
+ * version, so only the newest form reads back to the same bytes. */
+TEST(QueueInfo, ShareAccountGoldenBothWays) {
+    char path[] = "/a";
+    shareAcctInfoEnt s;
+    memset(&s, 0, sizeof s);
+    s.shareAcctPath = path;
+    s.shares = 5;
+    s.numStartJobs = 2;
+    s.priority = 1.5f;
+    s.histCpuTime = 2.0f;
+    s.numReserveJobs = 1;
+    s.runTime = 0x300000004LL;
+    s.numForwPendJobs = 6;
+    s.shareAdjustment = 0.5f;
+    s.remoteForwardRatio = 0.25f;
+    s.numPendJobs = 7;
+    s.committedRunTime = 4.0f;
+    tqtest::expectGoldenBothWays(golden("queue.hex", "share_acct_v34_bits81"), xdr_shareAcctInfoEnt, s,
+                                 hdrV(34, 0x81));
+
+    const std::vector<unsigned char> old = golden("queue.hex", "share_acct_v22");
+    TAVHeader v22 = hdrV(22);
+    DecBuf d(old);
+    shareAcctInfoEnt back;
+    memset(&back, 0, sizeof back);
+    back.remoteForwardRatio = 9.0f;
+    back.numPendJobs = 9;
+    back.committedRunTime = 9.0f;
+    ASSERT_TRUE(xdr_shareAcctInfoEnt(&d.x, &back, &v22));
+    EXPECT_EQ(d.pos(), old.size());
+    EXPECT_STREQ(back.shareAcctPath, "/a");
+    EXPECT_EQ(back.shares, 5);
+    EXPECT_EQ(back.numStartJobs, 2);
+    EXPECT_FLOAT_EQ(back.priority, 1.5f);
+    EXPECT_FLOAT_EQ(back.histCpuTime, 2.0f);
+    EXPECT_EQ(back.numReserveJobs, 1);
+    EXPECT_EQ(back.runTime, -2);
+    EXPECT_EQ(back.numForwPendJobs, 6);
+    EXPECT_FLOAT_EQ(back.shareAdjustment, 0.5f);
+    EXPECT_EQ(back.remoteForwardRatio, 0);
+    EXPECT_EQ(back.numPendJobs, 0);
+    EXPECT_EQ(back.committedRunTime, 0);
+
+    /* encoding it again for a version-22 peer adds the two version-27
+     * words, zero here, and no last figure */
+    EncBuf e;
+    ASSERT_TRUE(xdr_shareAcctInfoEnt(&e.x, &back, &v22));
+    std::vector<unsigned char> want = old;
+    want.resize(old.size() + 8, 0);
+    EXPECT_EQ(e.bytes(), want);
+    xdr_tavfree((xdrFunc_t)xdr_shareAcctInfoEnt, &back, &v22);
 }
 
 } // namespace
