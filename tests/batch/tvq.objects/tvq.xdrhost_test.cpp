@@ -340,4 +340,116 @@ TEST(HostInfo, CutEntryNamesTheFailedStep) {
     }
 }
 
+/* The rows of a host in the order of the entry's wire table, each value
+ * naming its field: a version-30 encoder writes them (and then the GPU
+ * section and the extension record, which it always writes), and a
+ * version-30 decoder reads them back into the same fields. */
+TEST(HostInfo, EntryRowsInWireOrder) {
+    char hostName[] = "hA", windows[] = "w", msg[] = "m", affinity[] = "Y", ib[] = "ib";
+    int busyA = 3, busyB = 4;
+    float sched = 8.0f, stop = 9.0f, load = 7.0f, real = 19.0f;
+    networkInfoEnt net = {ib, 2, 3, 4};
+    hostInfoEnt h;
+    memset(&h, 0, sizeof h);
+    h.hostName = hostName;
+    h.windows = windows;
+    h.cpuFactor = 2.5f;
+    int *from11[] = {&h.userJobLimit, &h.hostMaxJobs, &h.numJobs, &h.numRUN, &h.numSSUSP, &h.numUSUSP};
+    for (int i = 0; i < 6; i++)
+        *from11[i] = 11 + i;
+    h.hStatus = 2;
+    h.mig = 17;
+    h.hostAttr = 18;
+    h.busySched = &busyA;
+    h.busyStop = &busyB;
+    h.loadSched = &sched;
+    h.loadStop = &stop;
+    h.load = &load;
+    h.realLoad = &real;
+    h.chkpntSig = 20;
+    for (int i = 0; i < 5; i++)
+        h.loadFigures[i] = 21.0f + (float)i;
+    h.exitRate = 26.0f;
+    h.exitRateWindow = 27.0f;
+    h.hCtrlMsg = msg;
+    h.numNetwork = 1;
+    h.networkInfoArray = &net;
+    h.affinity = affinity;
+    for (int i = 0; i < 3; i++)
+        h.extCounts[i] = 33 + i;
+    for (int i = 0; i < 5; i++)
+        h.slotCounts[i] = 36 + i;
+
+    const std::vector<unsigned char> want = golden("host.hex", "entry_v30");
+    TAVHeader v30 = hdrV(30);
+    int nIdx = 1;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &h, &v30, &nIdx));
+    const std::vector<unsigned char> got = e.bytes();
+    ASSERT_GT(got.size(), want.size() + 4);
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + (long)want.size()), want);
+    EXPECT_EQ(
+        std::vector<unsigned char>(got.begin() + (long)want.size(), got.begin() + (long)want.size() + 4),
+        (std::vector<unsigned char>{0, 0, 0, 0}))
+        << "no GPU data";
+
+    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
+    int bs = 0, bst = 0;
+    float ls = 0, lst = 0, ld = 0, rl = 0;
+    hostInfoEnt d;
+    memset(&d, 0, sizeof d);
+    d.hostName = name;
+    d.windows = win;
+    d.busySched = &bs;
+    d.busyStop = &bst;
+    d.loadSched = &ls;
+    d.loadStop = &lst;
+    d.load = &ld;
+    d.realLoad = &rl;
+    DecBuf b(want);
+    ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &v30, &nIdx));
+    EXPECT_EQ(b.pos(), want.size());
+    EXPECT_STREQ(d.hostName, "hA");
+    EXPECT_FLOAT_EQ(d.cpuFactor, 2.5f);
+    EXPECT_STREQ(d.windows, "w");
+    int *back11[] = {&d.userJobLimit, &d.hostMaxJobs, &d.numJobs, &d.numRUN, &d.numSSUSP, &d.numUSUSP};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(*back11[i], 11 + i) << i;
+    EXPECT_EQ(d.hStatus, 2);
+    EXPECT_EQ(d.mig, 17);
+    EXPECT_EQ(d.hostAttr, 18);
+    EXPECT_EQ(bs, 3);
+    EXPECT_EQ(bst, 4);
+    EXPECT_FLOAT_EQ(ls, 8.0f);
+    EXPECT_FLOAT_EQ(lst, 9.0f);
+    EXPECT_FLOAT_EQ(rl, 19.0f);
+    EXPECT_FLOAT_EQ(ld, 7.0f);
+    EXPECT_EQ(d.chkpntSig, 20);
+    for (int i = 0; i < 5; i++)
+        EXPECT_FLOAT_EQ(d.loadFigures[i], 21.0f + (float)i) << i;
+    EXPECT_FLOAT_EQ(d.exitRate, 26.0f);
+    EXPECT_FLOAT_EQ(d.exitRateWindow, 27.0f);
+    EXPECT_STREQ(d.hCtrlMsg, "m");
+    ASSERT_EQ(d.numNetwork, 1);
+    EXPECT_STREQ(d.networkInfoArray[0].name, "ib");
+    EXPECT_EQ(d.networkInfoArray[0].nInstance, 2);
+    EXPECT_EQ(d.networkInfoArray[0].nProtocol, 3);
+    EXPECT_EQ(d.networkInfoArray[0].options, 4);
+    EXPECT_STREQ(d.affinity, "Y");
+    EXPECT_EQ(d.topology, nullptr);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(d.extCounts[i], 33 + i) << i;
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(d.slotCounts[i], 36 + i) << i;
+    EXPECT_EQ(d.gpuData, nullptr) << "a version-30 peer announces no GPU data";
+    /* the entry's own free pass, with its load index count */
+    char none[4];
+    XDR fx;
+    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
+    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &v30, &nIdx));
+    xdr_destroy(&fx);
+    EXPECT_EQ(d.hCtrlMsg, nullptr);
+    EXPECT_EQ(d.networkInfoArray, nullptr);
+}
+
 } // namespace
