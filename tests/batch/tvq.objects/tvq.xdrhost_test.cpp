@@ -452,4 +452,71 @@ TEST(HostInfo, EntryRowsInWireOrder) {
     EXPECT_EQ(d.networkInfoArray, nullptr);
 }
 
+/* The GPU section of a version-34 host: the presence word, the number of
+ * GPU records that are set (a missing one in the middle is not sent), the
+ * three counts, each set record, then the host's pairs.  A decoder that is
+ * told of GPU data but of no extension record stops after the section. */
+TEST(HostInfo, GpuSectionInWireOrder) {
+    char hostName[] = "h", windows[] = "", msg[] = "", affinity[] = "";
+    int busyA = 0, busyB = 0;
+    gpuData g10{}, g12{};
+    g10.id = 10;
+    g12.id = 12;
+    gpuData *gpus[] = {&g10, nullptr, &g12};
+    gpuHostData gh{};
+    gh.ngpus = 3;
+    gh.gpus = gpus;
+    gh.avail_shared_ngpus = 5;
+    gh.avail_excl_ngpus = 6;
+    gh.alloc_jsexcl_ngpus = 7;
+    hostInfoEnt h;
+    memset(&h, 0, sizeof h);
+    h.hostName = hostName;
+    h.windows = windows;
+    h.cpuFactor = 1.0f;
+    h.busySched = &busyA;
+    h.busyStop = &busyB;
+    h.hCtrlMsg = msg;
+    h.affinity = affinity;
+    h.gpuData = &gh;
+
+    const std::vector<unsigned char> want = golden("host.hex", "entry_v34_gpu");
+    TAVHeader enc = hdrV(34);
+    int nIdx = 0;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &h, &enc, &nIdx));
+    EXPECT_EQ(enc.reserved0 & 0x14, 0x14) << "the encoder announces both sections";
+    const std::vector<unsigned char> got = e.bytes();
+    ASSERT_GT(got.size(), want.size());
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + (long)want.size()), want);
+
+    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
+    int bs = 0, bst = 0;
+    hostInfoEnt d;
+    memset(&d, 0, sizeof d);
+    d.hostName = name;
+    d.windows = win;
+    d.busySched = &bs;
+    d.busyStop = &bst;
+    TAVHeader dec = hdrV(34, 0x04);
+    DecBuf b(want);
+    ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &dec, &nIdx));
+    EXPECT_EQ(b.pos(), want.size());
+    ASSERT_NE(d.gpuData, nullptr);
+    ASSERT_EQ(d.gpuData->ngpus, 2);
+    EXPECT_EQ(d.gpuData->gpus[0]->id, 10);
+    EXPECT_EQ(d.gpuData->gpus[1]->id, 12);
+    EXPECT_EQ(d.gpuData->avail_shared_ngpus, 5);
+    EXPECT_EQ(d.gpuData->avail_excl_ngpus, 6);
+    EXPECT_EQ(d.gpuData->alloc_jsexcl_ngpus, 7);
+    EXPECT_EQ(d.ext.instanceID, nullptr);
+    EXPECT_EQ(d.ext.attrNum, 0);
+    char none[4];
+    XDR fx;
+    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
+    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &dec, &nIdx));
+    xdr_destroy(&fx);
+    EXPECT_EQ(d.gpuData, nullptr);
+}
+
 } // namespace
