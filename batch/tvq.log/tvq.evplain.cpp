@@ -89,9 +89,10 @@ int readArrayRange(const char *text, struct arrayIndexRange *range, int *consume
     if (text == nullptr || range == nullptr) return TVQE_BAD_ARG;
     Body b(text);
     int rc = arrayRange(b, range);
-    /* Up to the end of the last number: not the separator after it. */
+    /* Up to the end of the last number, which ends in a digit: not the
+     * character taken with it as its separator, whatever that is. */
     const char *end = b.rest();
-    if (end > text && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n')) end--;
+    if (end > text && (end[-1] < '0' || end[-1] > '9')) end--;
     if (consumed != nullptr) *consumed = (int)(end - text);
     return rc;
 }

@@ -81,12 +81,17 @@ bool statusHosts(Body &b, struct jobStatusLog *l) {
     for (int i = 0; i < n; i++) {
         struct hRusage *h = &l->hRusage[i];
         std::string host;
-        if (!b.word(&host, tvqlog::kHostNameMax, entry)) return false;
-        if (tvqlog::dupText(&h->hostName, host) != 0) return b.fail(TVQE_NO_MEM);
+        /* The host name and its five numbers are one scan: a failure is
+         * reported at the column where the entry starts. */
         b.startScan();
         int k = 0;
-        bool ok = b.i64(&h->mem, entry, 1) && b.i64(&h->swap, entry, 2) && b.i64(&h->utime, entry, 3) &&
-                  b.i64(&h->stime, entry, 4) && b.i32(&k, entry, 5);
+        bool ok = b.word(&host, tvqlog::kHostNameMax, entry);
+        if (ok && tvqlog::dupText(&h->hostName, host) != 0) {
+            b.endScan();
+            return b.fail(TVQE_NO_MEM);
+        }
+        ok = ok && b.i64(&h->mem, entry, 1) && b.i64(&h->swap, entry, 2) && b.i64(&h->utime, entry, 3) &&
+             b.i64(&h->stime, entry, 4) && b.i32(&k, entry, 5);
         b.endScan();
         if (!ok) return false;
         if (k < 0 || !fits(b, k, kMinFigure)) return b.failAt(5, entry);

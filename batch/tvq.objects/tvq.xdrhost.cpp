@@ -216,9 +216,10 @@ bool entryBody(XDR *x, H *h, TAVHeader *hdr, int nIdx) {
     if (readFrom(x, hdr, 11))
         for (float &f : h->loadFigures)
             if (!xdr_float(x, &f)) return fail("xdr_float");
-    if (tvqXdrFrom(hdr, 13) && (!xdr_float(x, &h->exitRate) || !xdr_float(x, &h->exitRateWindow) ||
-                                !xdr_var_string(x, &h->hCtrlMsg)))
-        return fail("xdr_var_string");
+    if (tvqXdrFrom(hdr, 13)) {
+        if (!xdr_float(x, &h->exitRate) || !xdr_float(x, &h->exitRateWindow)) return fail("xdr_float");
+        if (!xdr_var_string(x, &h->hCtrlMsg)) return fail("xdr_var_string");
+    }
     if (readFrom(x, hdr, 27)) {
         if (!networks(x, h, hdr)) return false;
         if (!xdr_var_string(x, &h->affinity)) return fail("xdr_var_string");

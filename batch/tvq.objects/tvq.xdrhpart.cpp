@@ -61,7 +61,8 @@ bool_t xdr_hostPartUserInfo(XDR *xdrs, struct hostPartUserInfo *u, TAVHeader *hd
     bool last = hdr && (hdr->version > 34 || (hdr->version == 34 && tvqXdrBit(hdr, TVQ_HDRBIT_USEREXT)));
     if (last) {
         if (!xdr_float(xdrs, &u->v9)) return FALSE;
-    } else {
+    } else if (dec || (hdr && hdr->version == 34)) {
+        /* an older encoder leaves the caller's figure alone */
         u->v9 = 0;
     }
     return TRUE;

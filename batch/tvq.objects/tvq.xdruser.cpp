@@ -116,7 +116,9 @@ bool_t xdr_userInfoEnt(XDR *xdrs, struct userInfoEnt *ent, TAVHeader *hdr) {
     } else {
         ent->numReserve = TVQ_INFINIT_INT;
     }
-    if (tvqXdrFrom(hdr, 34) && tvqXdrBit(hdr, TVQ_HDRBIT_USEREXT)) {
+    /* The extension goes with the feature bit at every version from 34:
+     * a later peer that does not announce it sends the plain word. */
+    if (tvqXdrFrom(hdr, 34) && (hdr->reserved0 & TVQ_HDRBIT_USEREXT) != 0) {
         userInfoExt_t ext = {ent->maxPendSlots, ent->numPendJobs,  ent->ngpus,
                              ent->ngpus_excl,   ent->ngpus_shared, ent->ngpus_shared_jexcl};
         if (!xdr_int(xdrs, &ent->maxPendJobs)) return FALSE;

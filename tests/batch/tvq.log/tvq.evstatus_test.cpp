@@ -400,4 +400,27 @@ TEST(JobStatusRecords, BadLinesFailWithTheirDetail) {
         evtest::expectBadLine(c.line, c.detail);
 }
 
+/* A per-host entry of a finished job is one scan of the host name and its
+ * five numbers: whichever value fails, the clause gives the column where
+ * the entry starts and the failing value's place in it. */
+TEST(JobStatusRecords, HostEntryFailureIsReportedAtTheEntry) {
+    const std::string head = "\"JOB_STATUS\" \"10.1\" 1700000000 12 64 0 0 0.5 0 0 0 0 0 2 a 1 2 3 4 0 ";
+    const std::string longHost(64, 'h');
+    const struct {
+        std::string entry;
+        int place;
+    } cases[] = {
+        {longHost + " 1 2 3 4 0", 1},
+        {"h x 2 3 4 0", 2},
+        {"h 1 2 x 4 0", 4},
+        {"h 1 2 3 4 x", 6},
+    };
+    const int column = (int)head.size() + 1;
+    for (const auto &c : cases) {
+        char want[64];
+        snprintf(want, sizeof want, " offset[%d:%d]: host rusage", column, c.place);
+        evtest::expectBadLine(head + c.entry, want);
+    }
+}
+
 } // namespace

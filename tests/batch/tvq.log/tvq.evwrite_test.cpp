@@ -473,6 +473,8 @@ TEST(ArrayRange, CountsAndRangesThatDoNotScan) {
         {" x", 0, 0, 0},
         {" 1 4 x 0 0", 0, 1, 4}, /* the range that stops scanning keeps zeros */
         {" 3 1 1 1", TVQE_EVENT_FORMAT, 0, 2},
+        {" 0\"next\"", 0, 0, 2}, /* a number ends at its last digit, whatever follows */
+        {" 1 3 7 2,", 0, 1, 8},
     };
     for (auto c : cases) {
         struct arrayIndexRange r = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/tvq.objects/tvq.xdrobj.h"
+#include "base/lib/lib.log.h"
 #include "tests/base/lib/golden.h"
 #include "tests/standins/testutil.h"
 
@@ -290,6 +291,232 @@ TEST(HostInfo, BrokenRepliesFailCleanly) {
     freeReply(&r);
     EXPECT_EQ(xdrsize_networkInfoEnt(&f.nets[1]), 20 + 4);
     EXPECT_EQ(xdrsize_networkInfoEnt(nullptr), 20);
+}
+
+/* A host cut short inside the later figures names the step that failed:
+ * the five load figures and the two exit-rate floats are float steps, the
+ * control message a string step. */
+TEST(HostInfo, CutEntryNamesTheFailedStep) {
+    HostFix f(2, false);
+    TAVHeader h = hdrV(34);
+    int nIdx = 2;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &f.h, &h, &nIdx));
+    const std::vector<unsigned char> whole = e.bytes();
+    /* name 12, CPU factor 4, windows 16, nine words, one busy pair, two
+     * threshold pairs, two load pairs and the checkpoint signal: 112 */
+    const struct {
+        size_t cut;
+        const char *line;
+    } cases[] = {
+        {112, "xdr_hostInfoEnt: xdr_float() failed."},
+        {132, "xdr_hostInfoEnt: xdr_float() failed."},
+        {136, "xdr_hostInfoEnt: xdr_float() failed."},
+        {140, "xdr_hostInfoEnt: xdr_var_string() failed."},
+    };
+    tqtest::LogCapture cap;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cut);
+        tq_syslog(LOG_ERR, "case %zu", c.cut); /* a fresh line before each case */
+        cap.clear();
+        char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
+        int bs[1], bst[1];
+        float ld[2], ls[2], lst[2], rl[2];
+        hostInfoEnt d;
+        memset(&d, 0, sizeof d);
+        d.hostName = name;
+        d.windows = windows;
+        d.busySched = bs;
+        d.busyStop = bst;
+        d.load = ld;
+        d.loadSched = ls;
+        d.loadStop = lst;
+        d.realLoad = rl;
+        DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)c.cut));
+        EXPECT_FALSE(xdr_hostInfoEnt(&b.x, &d, &h, &nIdx));
+        xdr_tavfree((xdrFunc_t)(void *)xdr_hostInfoEnt, &d, &h);
+        EXPECT_EQ(cap.text(), std::string(c.line) + "\n");
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
+}
+
+/* The rows of a host in the order of the entry's wire table, each value
+ * naming its field: a version-30 encoder writes them (and then the GPU
+ * section and the extension record, which it always writes), and a
+ * version-30 decoder reads them back into the same fields. */
+TEST(HostInfo, EntryRowsInWireOrder) {
+    char hostName[] = "hA", windows[] = "w", msg[] = "m", affinity[] = "Y", ib[] = "ib";
+    int busyA = 3, busyB = 4;
+    float sched = 8.0f, stop = 9.0f, load = 7.0f, real = 19.0f;
+    networkInfoEnt net = {ib, 2, 3, 4};
+    hostInfoEnt h;
+    memset(&h, 0, sizeof h);
+    h.hostName = hostName;
+    h.windows = windows;
+    h.cpuFactor = 2.5f;
+    int *from11[] = {&h.userJobLimit, &h.hostMaxJobs, &h.numJobs, &h.numRUN, &h.numSSUSP, &h.numUSUSP};
+    for (int i = 0; i < 6; i++)
+        *from11[i] = 11 + i;
+    h.hStatus = 2;
+    h.mig = 17;
+    h.hostAttr = 18;
+    h.busySched = &busyA;
+    h.busyStop = &busyB;
+    h.loadSched = &sched;
+    h.loadStop = &stop;
+    h.load = &load;
+    h.realLoad = &real;
+    h.chkpntSig = 20;
+    for (int i = 0; i < 5; i++)
+        h.loadFigures[i] = 21.0f + (float)i;
+    h.exitRate = 26.0f;
+    h.exitRateWindow = 27.0f;
+    h.hCtrlMsg = msg;
+    h.numNetwork = 1;
+    h.networkInfoArray = &net;
+    h.affinity = affinity;
+    for (int i = 0; i < 3; i++)
+        h.extCounts[i] = 33 + i;
+    for (int i = 0; i < 5; i++)
+        h.slotCounts[i] = 36 + i;
+
+    const std::vector<unsigned char> want = golden("host.hex", "entry_v30");
+    TAVHeader v30 = hdrV(30);
+    int nIdx = 1;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &h, &v30, &nIdx));
+    const std::vector<unsigned char> got = e.bytes();
+    ASSERT_GT(got.size(), want.size() + 4);
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + (long)want.size()), want);
+    EXPECT_EQ(
+        std::vector<unsigned char>(got.begin() + (long)want.size(), got.begin() + (long)want.size() + 4),
+        (std::vector<unsigned char>{0, 0, 0, 0}))
+        << "no GPU data";
+
+    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
+    int bs = 0, bst = 0;
+    float ls = 0, lst = 0, ld = 0, rl = 0;
+    hostInfoEnt d;
+    memset(&d, 0, sizeof d);
+    d.hostName = name;
+    d.windows = win;
+    d.busySched = &bs;
+    d.busyStop = &bst;
+    d.loadSched = &ls;
+    d.loadStop = &lst;
+    d.load = &ld;
+    d.realLoad = &rl;
+    DecBuf b(want);
+    ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &v30, &nIdx));
+    EXPECT_EQ(b.pos(), want.size());
+    EXPECT_STREQ(d.hostName, "hA");
+    EXPECT_FLOAT_EQ(d.cpuFactor, 2.5f);
+    EXPECT_STREQ(d.windows, "w");
+    int *back11[] = {&d.userJobLimit, &d.hostMaxJobs, &d.numJobs, &d.numRUN, &d.numSSUSP, &d.numUSUSP};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(*back11[i], 11 + i) << i;
+    EXPECT_EQ(d.hStatus, 2);
+    EXPECT_EQ(d.mig, 17);
+    EXPECT_EQ(d.hostAttr, 18);
+    EXPECT_EQ(bs, 3);
+    EXPECT_EQ(bst, 4);
+    EXPECT_FLOAT_EQ(ls, 8.0f);
+    EXPECT_FLOAT_EQ(lst, 9.0f);
+    EXPECT_FLOAT_EQ(rl, 19.0f);
+    EXPECT_FLOAT_EQ(ld, 7.0f);
+    EXPECT_EQ(d.chkpntSig, 20);
+    for (int i = 0; i < 5; i++)
+        EXPECT_FLOAT_EQ(d.loadFigures[i], 21.0f + (float)i) << i;
+    EXPECT_FLOAT_EQ(d.exitRate, 26.0f);
+    EXPECT_FLOAT_EQ(d.exitRateWindow, 27.0f);
+    EXPECT_STREQ(d.hCtrlMsg, "m");
+    ASSERT_EQ(d.numNetwork, 1);
+    EXPECT_STREQ(d.networkInfoArray[0].name, "ib");
+    EXPECT_EQ(d.networkInfoArray[0].nInstance, 2);
+    EXPECT_EQ(d.networkInfoArray[0].nProtocol, 3);
+    EXPECT_EQ(d.networkInfoArray[0].options, 4);
+    EXPECT_STREQ(d.affinity, "Y");
+    EXPECT_EQ(d.topology, nullptr);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(d.extCounts[i], 33 + i) << i;
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(d.slotCounts[i], 36 + i) << i;
+    EXPECT_EQ(d.gpuData, nullptr) << "a version-30 peer announces no GPU data";
+    /* the entry's own free pass, with its load index count */
+    char none[4];
+    XDR fx;
+    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
+    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &v30, &nIdx));
+    xdr_destroy(&fx);
+    EXPECT_EQ(d.hCtrlMsg, nullptr);
+    EXPECT_EQ(d.networkInfoArray, nullptr);
+}
+
+/* The GPU section of a version-34 host: the presence word, the number of
+ * GPU records that are set (a missing one in the middle is not sent), the
+ * three counts, each set record, then the host's pairs.  A decoder that is
+ * told of GPU data but of no extension record stops after the section. */
+TEST(HostInfo, GpuSectionInWireOrder) {
+    char hostName[] = "h", windows[] = "", msg[] = "", affinity[] = "";
+    int busyA = 0, busyB = 0;
+    gpuData g10{}, g12{};
+    g10.id = 10;
+    g12.id = 12;
+    gpuData *gpus[] = {&g10, nullptr, &g12};
+    gpuHostData gh{};
+    gh.ngpus = 3;
+    gh.gpus = gpus;
+    gh.avail_shared_ngpus = 5;
+    gh.avail_excl_ngpus = 6;
+    gh.alloc_jsexcl_ngpus = 7;
+    hostInfoEnt h;
+    memset(&h, 0, sizeof h);
+    h.hostName = hostName;
+    h.windows = windows;
+    h.cpuFactor = 1.0f;
+    h.busySched = &busyA;
+    h.busyStop = &busyB;
+    h.hCtrlMsg = msg;
+    h.affinity = affinity;
+    h.gpuData = &gh;
+
+    const std::vector<unsigned char> want = golden("host.hex", "entry_v34_gpu");
+    TAVHeader enc = hdrV(34);
+    int nIdx = 0;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_hostInfoEnt(&e.x, &h, &enc, &nIdx));
+    EXPECT_EQ(enc.reserved0 & 0x14, 0x14) << "the encoder announces both sections";
+    const std::vector<unsigned char> got = e.bytes();
+    ASSERT_GT(got.size(), want.size());
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + (long)want.size()), want);
+
+    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
+    int bs = 0, bst = 0;
+    hostInfoEnt d;
+    memset(&d, 0, sizeof d);
+    d.hostName = name;
+    d.windows = win;
+    d.busySched = &bs;
+    d.busyStop = &bst;
+    TAVHeader dec = hdrV(34, 0x04);
+    DecBuf b(want);
+    ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &dec, &nIdx));
+    EXPECT_EQ(b.pos(), want.size());
+    ASSERT_NE(d.gpuData, nullptr);
+    ASSERT_EQ(d.gpuData->ngpus, 2);
+    EXPECT_EQ(d.gpuData->gpus[0]->id, 10);
+    EXPECT_EQ(d.gpuData->gpus[1]->id, 12);
+    EXPECT_EQ(d.gpuData->avail_shared_ngpus, 5);
+    EXPECT_EQ(d.gpuData->avail_excl_ngpus, 6);
+    EXPECT_EQ(d.gpuData->alloc_jsexcl_ngpus, 7);
+    EXPECT_EQ(d.ext.instanceID, nullptr);
+    EXPECT_EQ(d.ext.attrNum, 0);
+    char none[4];
+    XDR fx;
+    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
+    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &dec, &nIdx));
+    xdr_destroy(&fx);
+    EXPECT_EQ(d.gpuData, nullptr);
 }
 
 } // namespace

@@ -78,6 +78,15 @@ TEST(HostPartitions, OldPeersAndFeatureBits) {
     EXPECT_EQ(back.v7, -5);
     free(back.user);
 
+    /* an encoder older than 34 leaves the last figure of the caller's
+     * record alone: only a version-34 header without the bit clears it */
+    TAVHeader v33 = hdrV(33);
+    w.v9 = 9.5f;
+    EncBuf e3;
+    ASSERT_TRUE(xdr_hostPartUserInfo(&e3.x, &w, &v33));
+    EXPECT_EQ(e3.bytes().size(), 8u + 16 + 4 + 4 + 4);
+    EXPECT_EQ(w.v9, 9.5f);
+
     /* a reply with no partitions is two words */
     struct hostPartInfoReply empty = {};
     EncBuf e2;

@@ -420,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, UserRoundTrip,
                                            UserCase{27, 0x01, true, true, true, false, false},
                                            UserCase{34, 0, true, true, true, false, true},
                                            UserCase{34, 0x01, true, true, true, true, true},
-                                           UserCase{35, 0, true, true, true, true, true}));
+                                           UserCase{35, 0, true, true, true, false, true},
+                                           UserCase{35, 0x01, true, true, true, true, true}));
 
 TEST(UserEntry, NameOfExactlyTheFieldLimit) {
     std::string full(USERINFO_NAMELEN, 'n');

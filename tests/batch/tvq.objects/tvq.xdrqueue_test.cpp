@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "base/lib/lib.confparams.h"
 #include "batch/tvq.objects/tvq.xdrobj.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 
 using tqtest::DecBuf;
 using tqtest::EncBuf;
@@ -467,6 +469,263 @@ TEST(QueueInfo, BrokenRepliesFailCleanly) {
     queueInfoReply big = {0, 1, 1, &f.q};
     EncBuf e(1 << 16);
     EXPECT_FALSE(xdr_queueInfoReply(&e.x, &big, &h));
+}
+
+/* The share account's fields in the order of its wire table: a run time
+ * of two words under bit 0x80, one sign-extended word without it.  A
+ * version-22 peer sends neither the two fields of version 27 nor the last
+ * one; an encoder always writes the fields a decoder reads "from" a
+ * version, so only the newest form reads back to the same bytes. */
+TEST(QueueInfo, ShareAccountGoldenBothWays) {
+    char path[] = "/a";
+    shareAcctInfoEnt s;
+    memset(&s, 0, sizeof s);
+    s.shareAcctPath = path;
+    s.shares = 5;
+    s.numStartJobs = 2;
+    s.priority = 1.5f;
+    s.histCpuTime = 2.0f;
+    s.numReserveJobs = 1;
+    s.runTime = 0x300000004LL;
+    s.numForwPendJobs = 6;
+    s.shareAdjustment = 0.5f;
+    s.remoteForwardRatio = 0.25f;
+    s.numPendJobs = 7;
+    s.committedRunTime = 4.0f;
+    tqtest::expectGoldenBothWays(golden("queue.hex", "share_acct_v34_bits81"), xdr_shareAcctInfoEnt, s,
+                                 hdrV(34, 0x81));
+
+    const std::vector<unsigned char> old = golden("queue.hex", "share_acct_v22");
+    TAVHeader v22 = hdrV(22);
+    DecBuf d(old);
+    shareAcctInfoEnt back;
+    memset(&back, 0, sizeof back);
+    back.remoteForwardRatio = 9.0f;
+    back.numPendJobs = 9;
+    back.committedRunTime = 9.0f;
+    ASSERT_TRUE(xdr_shareAcctInfoEnt(&d.x, &back, &v22));
+    EXPECT_EQ(d.pos(), old.size());
+    EXPECT_STREQ(back.shareAcctPath, "/a");
+    EXPECT_EQ(back.shares, 5);
+    EXPECT_EQ(back.numStartJobs, 2);
+    EXPECT_FLOAT_EQ(back.priority, 1.5f);
+    EXPECT_FLOAT_EQ(back.histCpuTime, 2.0f);
+    EXPECT_EQ(back.numReserveJobs, 1);
+    EXPECT_EQ(back.runTime, -2);
+    EXPECT_EQ(back.numForwPendJobs, 6);
+    EXPECT_FLOAT_EQ(back.shareAdjustment, 0.5f);
+    EXPECT_EQ(back.remoteForwardRatio, 0);
+    EXPECT_EQ(back.numPendJobs, 0);
+    EXPECT_EQ(back.committedRunTime, 0);
+
+    /* encoding it again for a version-22 peer adds the two version-27
+     * words, zero here, and no last figure */
+    EncBuf e;
+    ASSERT_TRUE(xdr_shareAcctInfoEnt(&e.x, &back, &v22));
+    std::vector<unsigned char> want = old;
+    want.resize(old.size() + 8, 0);
+    EXPECT_EQ(e.bytes(), want);
+    xdr_tavfree((xdrFunc_t)xdr_shareAcctInfoEnt, &back, &v22);
+}
+
+/* The rows after the head in the order of the entry's wire table, as a
+ * version-23 encoder writes them: every value names its field, so a row
+ * coded out of place or in the wrong form changes the bytes.  A version-23
+ * decoder of the same bytes takes the rows up to its version and gives the
+ * later ones their defaults. */
+TEST(QueueInfo, LaterRowsOfAnEntryInWireOrder) {
+    std::deque<std::string> pool;
+    auto keep = [&](const char *t) {
+        pool.emplace_back(t);
+        return pool.back().data();
+    };
+    Q q;
+    memset(&q, 0, sizeof q);
+    for (char *Q::*f : queueInfoTexts)
+        q.*f = keep("");
+    shareAcctInfoEnt acct = {keep("/a"), 5, 1.5f, 2, 2.0f, 1, 7, 0.5f, 6, 0.25f, 7, 9.0f};
+    q.numOfSAccts = 1;
+    q.shareAccts = &acct;
+    q.chkpntDir = keep("c");
+    q.chkpntPeriod = 27;
+    for (int i = 0; i < QUEUE_NLIMITS; i++)
+        q.defLimits64[i] = 0x20 + i;
+    q.limits64[11] = 0x0b;
+    q.chunkJobSize = 58;
+    q.imptJobBklg = 56;
+    q.maxRschedTime = 51;
+    q.minTaskLimit = 59;
+    q.defTaskLimit = 60;
+    q.numRESERVE = 49;
+    q.fairshareQueues = keep("f");
+    q.defaultExtsched = keep("g");
+    q.mandatoryExtsched = keep("m");
+    q.slotShare = 64;
+    q.slotPool = keep("p");
+    q.jobUnderrun = 66;
+    q.jobOverrun = 67;
+    q.jobIdle = 4.0f;
+    q.underRCounts[0] = 69;
+    q.underRCounts[1] = 70;
+    q.underRCounts[2] = 71;
+    q.jobWarningAction = keep("w");
+    q.jobWarningTimePeriod = 72;
+    q.adminActionCmd = keep("a");
+    q.qgResReq = keep("q");
+    q.cpuReq = keep("u");
+    int *from77[] = {&q.sjobLimit,
+                     &q.lendBorrowFlags,
+                     &q.maxCpuLend,
+                     &q.hostReallocationWaitTime,
+                     &q.hostCounts[0],
+                     &q.hostCounts[1],
+                     &q.hostCounts[2],
+                     &q.hostCounts[3],
+                     &q.jobSchedulingInterval,
+                     &q.hrmTaskStopGracePeriod,
+                     &q.minTrov,
+                     &q.maxTrov};
+    for (int i = 0; i < 12; i++)
+        *from77[i] = 77 + i;
+    q.serviceInstancePreemption = keep("s");
+    q.serviceInstanceFlags = 90;
+    q.interruptibleBackfill = 91;
+    apsFactorInfo factor = {keep("n"), 0.5f, 2.0f, 60};
+    apsFactorMap map = {keep("x"), keep("y")};
+    apsLongNameMap longName = {keep("z"), keep("L")};
+    q.queueGrp = keep("G");
+    q.numApsFactors = 1;
+    q.apsFactors = &factor;
+    q.apsFactorMaps = &map;
+    q.apsLongNames = &longName;
+    q.maxJobPreempt = 97;
+    q.maxPreexecRetry = 98;
+    q.localMaxPreexecRetry = 99;
+    q.maxRequeues = 100;
+    q.usePamCreds = 101;
+    q.exclusiveCuType = 102;
+    q.exclusiveCuTypeName = keep("e");
+    q.resRsvLimit = keep("r");
+    q.runTimeFactor = 0.5f;
+    q.cpuTimeFactor = 1.0f;
+    q.runJobFactor = 1.5f;
+    q.histHours = 2.0f;
+    q.committedRunTimeFactor = 2.5f;
+    q.fairshareAdjustmentFactor = 3.0f;
+    q.enableHistRunTime = 106;
+    q.runTimeDecay = 107;
+    q.maxSlotsInPool = 110;
+    q.usePriorityInPool = 111;
+    q.noPreemptInterval = 112;
+    q.maxTotalTimePreempt = 113;
+    q.zqHostDefragTimeout = 130;
+    q.zqHostDefragMinPendingTime = 131;
+    q.zqHostDefragMinMemsize = 132;
+    q.zqHostDefragOrderBy = 133;
+    q.relaxAllocTimeMin = 135;
+    q.relaxAllocTimeMax = 136;
+    q.jobAcceptIntervalUnit = 26;
+
+    const std::vector<unsigned char> want = golden("queue.hex", "entry_v23_encoded");
+    TAVHeader h = hdrV(23);
+    int nIdx = 0;
+    EncBuf e(1 << 14);
+    ASSERT_TRUE(xdr_queueInfoEnt(&e.x, &q, &h, &nIdx));
+    EXPECT_EQ(e.bytes(), want);
+
+    char name[QUEUE_NAMELEN + 1], spec[QUEUE_NAMELEN + 1];
+    Q d;
+    memset(&d, 0, sizeof d);
+    d.queueName = name;
+    d.hostSpec = spec;
+    DecBuf b(want);
+    ASSERT_TRUE(xdr_queueInfoEnt(&b.x, &d, &h, &nIdx));
+    /* a version-23 decoder stops after field 104: what follows is the
+     * rows read from 24, 30 and 34, 80 bytes */
+    EXPECT_EQ(b.pos(), want.size() - 80);
+    ASSERT_EQ(d.numOfSAccts, 1);
+    EXPECT_STREQ(d.shareAccts[0].shareAcctPath, "/a");
+    EXPECT_EQ(d.shareAccts[0].runTime, 7);
+    EXPECT_FLOAT_EQ(d.shareAccts[0].shareAdjustment, 0.5f);
+    EXPECT_EQ(d.shareAccts[0].numPendJobs, 0) << "not read below 27";
+    EXPECT_STREQ(d.chkpntDir, "c");
+    EXPECT_EQ(d.chkpntPeriod, 27);
+    for (int i = 0; i < 11; i++)
+        EXPECT_EQ(d.defLimits[i], 0x20 + i) << i;
+    EXPECT_EQ(d.limits[11], 0x0b);
+    EXPECT_EQ(d.defLimits[11], 0x2b);
+    EXPECT_EQ(d.chunkJobSize, 58);
+    EXPECT_EQ(d.imptJobBklg, 56);
+    EXPECT_EQ(d.maxRschedTime, 51);
+    EXPECT_EQ(d.minTaskLimit, 59);
+    EXPECT_EQ(d.defTaskLimit, 60);
+    EXPECT_EQ(d.numRESERVE, 49);
+    EXPECT_STREQ(d.fairshareQueues, "f");
+    EXPECT_STREQ(d.defaultExtsched, "g");
+    EXPECT_STREQ(d.mandatoryExtsched, "m");
+    EXPECT_EQ(d.slotShare, 64);
+    EXPECT_STREQ(d.slotPool, "p");
+    EXPECT_EQ(d.jobUnderrun, 66);
+    EXPECT_EQ(d.jobOverrun, 67);
+    EXPECT_FLOAT_EQ(d.jobIdle, 4.0f);
+    EXPECT_EQ(d.underRCounts[2], 71);
+    EXPECT_STREQ(d.jobWarningAction, "w");
+    EXPECT_EQ(d.jobWarningTimePeriod, 72);
+    EXPECT_STREQ(d.adminActionCmd, "a");
+    EXPECT_STREQ(d.qgResReq, "q");
+    EXPECT_STREQ(d.cpuReq, "u");
+    int *back77[] = {&d.sjobLimit,
+                     &d.lendBorrowFlags,
+                     &d.maxCpuLend,
+                     &d.hostReallocationWaitTime,
+                     &d.hostCounts[0],
+                     &d.hostCounts[1],
+                     &d.hostCounts[2],
+                     &d.hostCounts[3],
+                     &d.jobSchedulingInterval,
+                     &d.hrmTaskStopGracePeriod,
+                     &d.minTrov,
+                     &d.maxTrov};
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(*back77[i], 77 + i) << i;
+    EXPECT_STREQ(d.serviceInstancePreemption, "s");
+    EXPECT_EQ(d.serviceInstanceFlags, 90);
+    EXPECT_EQ(d.interruptibleBackfill, 91);
+    EXPECT_STREQ(d.queueGrp, "G");
+    ASSERT_EQ(d.numApsFactors, 1);
+    EXPECT_STREQ(d.apsFactors[0].name, "n");
+    EXPECT_EQ(d.apsFactors[0].gracePeriod, 60);
+    EXPECT_STREQ(d.apsFactorMaps[0].subFactor, "y");
+    EXPECT_STREQ(d.apsLongNames[0].longName, "L");
+    EXPECT_EQ(d.maxJobPreempt, 97);
+    EXPECT_EQ(d.maxPreexecRetry, 98);
+    EXPECT_EQ(d.localMaxPreexecRetry, 99);
+    EXPECT_EQ(d.maxRequeues, 100);
+    EXPECT_EQ(d.usePamCreds, 101);
+    EXPECT_EQ(d.exclusiveCuType, 102);
+    EXPECT_STREQ(d.exclusiveCuTypeName, "e");
+    EXPECT_STREQ(d.resRsvLimit, "r");
+    /* rows read from 24 on keep their defaults */
+    EXPECT_FLOAT_EQ(d.runTimeFactor, -1.0f);
+    EXPECT_EQ(d.runTimeDecay, -1);
+    EXPECT_EQ(d.maxSlotsInPool, INT_MAX);
+    EXPECT_EQ(d.qAttribExt, 0);
+    EXPECT_EQ(d.zqHostDefragTimeout, -1);
+    EXPECT_EQ(d.relaxAllocTimeMax, -1);
+    EXPECT_EQ(d.jobAcceptIntervalUnit, 0);
+    FREEUP(d.shareAccts[0].shareAcctPath);
+    FREEUP(d.shareAccts);
+    Q *dp = &d;
+    for (char *Q::*f : queueInfoTexts)
+        if (f != &Q::queueName && f != &Q::hostSpec) FREEUP(dp->*f);
+    FREEUP(d.apsFactors[0].name);
+    FREEUP(d.apsFactorMaps[0].factor);
+    FREEUP(d.apsFactorMaps[0].subFactor);
+    FREEUP(d.apsLongNames[0].shortName);
+    FREEUP(d.apsLongNames[0].longName);
+    FREEUP(d.apsFactors);
+    FREEUP(d.apsFactorMaps);
+    FREEUP(d.apsLongNames);
 }
 
 } // namespace
