@@ -21,6 +21,16 @@ using tqtest::hdrV;
 
 namespace {
 
+/* Releases what a decode left in an entry: the entry's codec takes the
+ * load index count as a fourth argument, which the generic release
+ * (three arguments) cannot give it. */
+void freeHostEntry(hostInfoEnt *h, TAVHeader *hdr, int nIdx) {
+    XDR x;
+    memset(&x, 0, sizeof x);
+    x.x_op = XDR_FREE;
+    xdr_hostInfoEnt(&x, h, hdr, &nIdx);
+}
+
 /* A host to encode; its storage lives in the fixture. */
 struct HostFix {
     std::deque<std::string> pool;
@@ -278,7 +288,7 @@ TEST(HostInfo, BrokenRepliesFailCleanly) {
         int nIdx = 2;
         DecBuf d(std::vector<unsigned char>(body.begin(), body.begin() + (long)n));
         EXPECT_FALSE(xdr_hostInfoEnt(&d.x, &h, &enc, &nIdx)) << n;
-        xdr_tavfree((xdrFunc_t)(void *)xdr_hostInfoEnt, &h, &enc);
+        freeHostEntry(&h, &enc, nIdx);
     }
     EXPECT_TRUE(cap.has("xdr_gpuHostData: xdr_gpuData() failed, gdata[1].")) << cap.text();
     for (int word : {0, 2}) {
@@ -334,7 +344,7 @@ TEST(HostInfo, CutEntryNamesTheFailedStep) {
         d.realLoad = rl;
         DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)c.cut));
         EXPECT_FALSE(xdr_hostInfoEnt(&b.x, &d, &h, &nIdx));
-        xdr_tavfree((xdrFunc_t)(void *)xdr_hostInfoEnt, &d, &h);
+        freeHostEntry(&d, &h, nIdx);
         EXPECT_EQ(cap.text(), std::string(c.line) + "\n");
         EXPECT_EQ(cap.level(c.line), LOG_ERR);
     }
