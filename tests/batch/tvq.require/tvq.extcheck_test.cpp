@@ -283,6 +283,12 @@ TEST(PsetX1CraylinuxCheck, Codes) {
         {"PSET[CELL_LIST=-3]", -10},
         {"PSET[CELL_LIST=1-]", -10},
         {"PSET[CELL_LIST=5-2,200]", -11},
+        /* a backwards range does not end the check: a later error is the one told */
+        {"PSET[CELL_LIST=5-2;FOO=1]", -8},
+        {"PSET[CELL_LIST=5-2;PTILE=99]", -7},
+        {"PSET[CELL_LIST=5-2;CELL_LIST=1]", -4},
+        {"PSET[CELL_LIST=5-2;CELLS=2]", -10},
+        {"PSET[CELL_LIST=5-2,3-1;PTILE=2]", -10},
         {"PSET[PTILE=2;PTILE=3]", -4},
         {"PSET[FOO=1]", -8},
         {"PSET[CELLS]", -9},
