@@ -60,7 +60,8 @@ int usage(const char *prog) {
 /* The requirement fields of a request, as lines of logSubmission:
  *     requeue TEXT, then rqv KIND VALUE VALID per entry of its array
  *     extsched TEXT
- *     network OPTIONS INSTANCES PROTOCOLS LIST (when it holds one) */
+ *     network OPTIONS INSTANCES PROTOCOLS LIST (when it holds one)
+ *     stin OPTIONS HOST|PATH|HASH|SIZE|MODTIME per stage-in file (size signed) */
 std::string logRequirements(const submitReq &r) {
     auto text = [](const char *s) { return std::string(s ? s : ""); };
     std::string out = "requeue " + text(r.requeueEValues) + "\n";
@@ -73,6 +74,12 @@ std::string logRequirements(const submitReq &r) {
     if (r.network.nInstance != -1)
         out += "network " + std::to_string(r.network.options) + " " + std::to_string(r.network.nInstance) +
                " " + std::to_string(r.network.nProtocol) + " " + text(r.network.protocols) + "\n";
+    for (int i = 0; r.stinFile && i < r.nStinFile; i++) {
+        const stinfile &f = r.stinFile[i];
+        out += "stin " + std::to_string(f.options) + " " + text(f.host) + "|" + text(f.name) + "|" +
+               text(f.hash) + "|" + std::to_string((long long)f.size) + "|" +
+               std::to_string((long long)f.modifyTime) + "\n";
+    }
     return out;
 }
 

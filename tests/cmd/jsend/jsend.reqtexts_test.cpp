@@ -23,7 +23,8 @@ struct Decoded {
     std::string requeue;
     std::vector<std::string> entries; /* "KIND VALUE VALID" of the requeue array */
     std::string extsched;
-    std::string network; /* "OPTIONS INSTANCES PROTOCOLS LIST"; empty: none */
+    std::string network;                /* "OPTIONS INSTANCES PROTOCOLS LIST"; empty: none */
+    std::vector<std::string> stinfiles; /* "OPTIONS HOST|PATH|HASH|SIZE|MODTIME" */
 };
 
 std::vector<Decoded> readLog(const std::string &path) {
@@ -48,6 +49,7 @@ std::vector<Decoded> readLog(const std::string &path) {
         if (key == "rqv") j.entries.push_back(value);
         if (key == "extsched") j.extsched = value;
         if (key == "network") j.network = value;
+        if (key == "stin") j.stinfiles.push_back(value);
     }
     return jobs;
 }
@@ -291,4 +293,88 @@ TEST(JsendRequirements, GpuRequirementTravelsAsItsFields) {
         SCOPED_TRACE(k.text);
         expectRefused(rc.jsend({"-gpu", k.text}), k.err);
     }
+}
+
+/* Without full checks every path travels as host and path with an unknown
+ * size and a signature made fresh for the submission; a tag as its name
+ * alone. */
+TEST(JsendRequirements, DataRequirementTravelsAsStageInFiles) {
+    ReqCluster rc;
+    ASSERT_TRUE(rc.c.ready);
+    std::string spec = rc.c.dir.write("spec", "#@dataspec\n/data/a\n\n# a comment\n  /data/b x y\n");
+    struct Case {
+        std::vector<const char *> args;
+        std::vector<std::string> files; /* "OPTIONS PATH", the host left out */
+    } cases[] = {
+        {{"-data", "/tmp//x"}, {"1 /tmp/x"}},
+        {{"-J", "sim[1-3]", "-data", "/data/in_%I.txt"},
+         {"1 /data/in_1.txt", "1 /data/in_2.txt", "1 /data/in_3.txt"}},
+        {{"-data", "/data/in_%I.txt"}, {"1 /data/in_0.txt"}},
+        {{"-data", spec.c_str()}, {"1 /data/a", "1 /data/b"}},
+        {{"-data", "tag: results"}, {"2 results"}},
+        {{"-data", "tag:a", "-data", "tag:b"}, {"2 a", "2 b"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.args.back());
+        CmdRun r = rc.jsend(k.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> got = rc.jobs().back().stinfiles;
+        ASSERT_EQ(got.size(), k.files.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            SCOPED_TRACE(got[i]);
+            /* OPTIONS HOST|PATH|HASH|SIZE|MODTIME */
+            size_t sp = got[i].find(' ');
+            std::vector<std::string> f;
+            for (size_t at = sp + 1;;) {
+                size_t bar = got[i].find('|', at);
+                f.push_back(got[i].substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+                if (bar == std::string::npos) break;
+                at = bar + 1;
+            }
+            ASSERT_EQ(f.size(), 5u);
+            EXPECT_EQ(got[i].substr(0, sp) + " " + f[1], k.files[i]);
+            EXPECT_EQ(f[4], "0");
+            if (k.files[i][0] == '2') {
+                EXPECT_EQ(f[0], "");
+                EXPECT_EQ(f[2], "");
+                EXPECT_EQ(f[3], "0");
+            } else {
+                EXPECT_NE(f[0], "");
+                EXPECT_EQ(f[2].size(), 32u);
+                EXPECT_EQ(f[2].find_first_not_of("0123456789abcdef"), std::string::npos);
+                EXPECT_EQ(f[3], "-1");
+            }
+        }
+    }
+    std::string bad = rc.c.dir.write("bad", "#@dataspec\n/data/a\n\n# a comment\nrel/b\n");
+    const std::string absolute = "The -data option requires an absolute path that starts \"/\" and does not "
+                                 "include \"/./\" or \"/../\". "
+                                 "Job not submitted.\n";
+    struct Refused {
+        std::vector<const char *> args;
+        std::string err;
+    } refused[] = {
+        {{"-data", "tag:@b"},
+         "Incorrect format for an entry in the data specification file. Job not submitted.\n"},
+        {{"-data", "tag:a /tmp/x"},
+         "Not allowed to combine both tag and data requirements. Job not submitted.\n"},
+        {{"-data", "rel/p"}, "Error in <rel/p>.\n" + absolute},
+        {{"-data", "/a/*/b"},
+         "Error in </a/*/b>.\nIncorrect use of wildcard character '*'. Job not submitted.\n"},
+        {{"-data", ":/data/x"}, "Error in <:/data/x>.\nHost name not specified. Job not submitted.\n"},
+        {{"-data", "localhost:/data/x"},
+         "Error in <localhost:/data/x>.\nOnly host names are supported in the data requirement. Replace the "
+         "IP "
+         "address or \"localhost\" with a host name. Job not submitted.\n"},
+        {{"-data", bad.c_str()}, "Error in <" + bad + "> at line number <5>: <rel/b>.\n" + absolute},
+        {{"-data", "/tmp/x", "-k", "/tmp/ck"},
+         "A job cannot have both data requirement and checkpoint options specified at the same time. Job not "
+         "submitted.\n"},
+    };
+    size_t n = rc.jobs().size();
+    for (const Refused &k : refused) {
+        SCOPED_TRACE(k.args[1]);
+        expectRefused(rc.jsend(k.args), k.err);
+    }
+    EXPECT_EQ(rc.jobs().size(), n);
 }
