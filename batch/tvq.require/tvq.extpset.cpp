@@ -53,8 +53,9 @@ int cellId(const std::string &s, long long *v) {
     return 0;
 }
 
-int cellList(const std::string &value) {
-    int rc = 0;
+/* The code of the first bad item of a cell list, or 0; *outOfOrder tells
+ * whether a range ran backwards, which does not stop the check. */
+int cellList(const std::string &value, bool *outOfOrder) {
     for (const std::string &raw : split(value, ',')) {
         if (allWs(raw)) continue;
         size_t dash = raw.find('-');
@@ -66,10 +67,9 @@ int cellList(const std::string &value) {
         e = cellId(raw.substr(dash + 1), &m);
         if (e != 0) return e;
         if (m < 0) return -11;
-        /* a range out of order does not stop the check of later items */
-        if (n > m) rc = -10;
+        if (n > m) *outOfOrder = true;
     }
-    return rc;
+    return 0;
 }
 
 long psetLimit(struct config_param *table) {
@@ -96,6 +96,9 @@ int psetSyntaxCheck(const char *text, struct psetExtOptions *rec, struct config_
     psetExtOptions found = {0, 0, 0, nullptr};
     std::string list;
     bool listGiven = false;
+    /* A cell range that runs backwards is an error, yet the check goes on:
+     * any later error is the one reported. */
+    bool outOfOrder = false;
     for (const std::string &raw : split(body, ';')) {
         std::string item = trim(raw);
         if (item.empty()) continue;
@@ -125,9 +128,10 @@ int psetSyntaxCheck(const char *text, struct psetExtOptions *rec, struct config_
             found.flags |= PSET_CELL_LIST_EMPTY;
             continue;
         }
-        if ((rc = cellList(value)) != 0) return rc;
+        if ((rc = cellList(value, &outOfOrder)) != 0) return rc;
         list = value;
     }
+    if (outOfOrder) return -10;
     if (rec != nullptr) {
         *rec = found;
         if (!list.empty() && (rec->cellList = strdup(list.c_str())) == nullptr) return -1;

@@ -57,6 +57,32 @@ int usage(const char *prog) {
     return 2;
 }
 
+/* The requirement fields of a request, as lines of logSubmission:
+ *     requeue TEXT, then rqv KIND VALUE VALID per entry of its array
+ *     extsched TEXT
+ *     network OPTIONS INSTANCES PROTOCOLS LIST (when it holds one)
+ *     stin OPTIONS HOST|PATH|HASH|SIZE|MODTIME per stage-in file (size signed) */
+std::string logRequirements(const submitReq &r) {
+    auto text = [](const char *s) { return std::string(s ? s : ""); };
+    std::string out = "requeue " + text(r.requeueEValues) + "\n";
+    for (int i = 0; r.requeue.reqValues && i < r.requeue.numReqValues; i++) {
+        const requeueExitValue &v = r.requeue.reqValues[i];
+        out += "rqv " + std::to_string(v.kind) + " " + std::to_string(v.value) + " " +
+               std::to_string(v.valid) + "\n";
+    }
+    out += "extsched " + text(r.extsched) + "\n";
+    if (r.network.nInstance != -1)
+        out += "network " + std::to_string(r.network.options) + " " + std::to_string(r.network.nInstance) +
+               " " + std::to_string(r.network.nProtocol) + " " + text(r.network.protocols) + "\n";
+    for (int i = 0; r.stinFile && i < r.nStinFile; i++) {
+        const stinfile &f = r.stinFile[i];
+        out += "stin " + std::to_string(f.options) + " " + text(f.host) + "|" + text(f.name) + "|" +
+               text(f.hash) + "|" + std::to_string((long long)f.size) + "|" +
+               std::to_string((long long)f.modifyTime) + "\n";
+    }
+    return out;
+}
+
 /* One block per submitted job, a line per item:
  *     job ID / queue Q / options O O2 O3 O4 (hexadecimal) / project P
  *     field NAME VALUE (the other decoded fields, by their record names)
@@ -64,6 +90,7 @@ int usage(const char *prog) {
  *     xf FLAGS FROM > TO / exclude GROUP (each file transfer and excluded group)
  *     ext KEY VALUE (each pair of the extension list)
  *     cluster NAME / host NAME (each asked cluster and host)
+ *     the requirement lines of logRequirements
  *     wire HEX (the request body as it came; empty for a job of a pack)
  * Texts are written as decoded; the submission library strips their
  * newlines. */
@@ -131,6 +158,7 @@ std::string logSubmission(const tqtest::HubJob &j) {
         out += "cluster " + text(r.askedClusters[i]) + "\n";
     for (int i = 0; r.askedHosts && i < r.numAskedHosts; i++)
         out += "host " + text(r.askedHosts[i]) + "\n";
+    out += logRequirements(r);
     static const char digits[] = "0123456789abcdef";
     out += "wire ";
     for (unsigned char c : j.sub->wire) {

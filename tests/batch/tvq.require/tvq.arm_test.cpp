@@ -11,8 +11,10 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.arm.int.h"
 #include "tests/standins/testutil.h"
 
@@ -101,6 +103,98 @@ TEST(ArmLoad, RefusesALibraryLackingAnEntryPoint) {
     EXPECT_EQ(armInitialize(&app, "a", "t"), 1);
     EXPECT_EQ(tqerrno, TQE_INTERNAL);
     EXPECT_EQ(arm4Lib.arm_register_application, nullptr);
+}
+
+/* What the loader logs, and at which level: the path first, then why the
+ * library is not used, or that it was loaded.  Each case runs in a fresh
+ * process, since the load is tried once per process. */
+TEST(ArmLoad, LoadIsLoggedWithItsReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to set the owner";
+    struct Line {
+        int level;
+        std::string text; /* "%s" stands for the library's path */
+    };
+    struct Case {
+        const char *name;
+        const char *built; /* null: no library file at all */
+        int mode;
+        uid_t owner;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"owned by another user",
+         TQ_ARM4_FAKE,
+         0755,
+         54321,
+         {{LOG_DEBUG, "initARM4Lib: ARM4: lib path = %s"},
+          {LOG_WARNING, "initARM4Lib: ARM4: Library %s must be owned by root"}}},
+        {"writable by group",
+         TQ_ARM4_FAKE,
+         0775,
+         0,
+         {{LOG_DEBUG, "initARM4Lib: ARM4: lib path = %s"},
+          {LOG_WARNING, "initARM4Lib: ARM4: Library %s must not be writable by group or other"}}},
+        {"missing",
+         nullptr,
+         0,
+         0,
+         {{LOG_DEBUG, "initARM4Lib: ARM4: lib path = %s"},
+          {LOG_DEBUG, "initARM4Lib: stat() failed, No such file or directory."},
+          {LOG_DEBUG, "initARM4Lib: ARM4: Loading arm4 library ..."},
+          {LOG_ERR, "initARM4Lib: ARM4: Failed to load ARM4 library %s"}}},
+        {"lacking an entry point",
+         TQ_ARM4_FAKE_NOLEN,
+         0755,
+         0,
+         {{LOG_DEBUG, "initARM4Lib: ARM4: lib path = %s"},
+          {LOG_DEBUG, "initARM4Lib: ARM4: Loading arm4 library ..."},
+          {LOG_ERR, "initARM4Lib: ARM4: Failed to load symbols from ARM4 library"}}},
+        {"trusted",
+         TQ_ARM4_FAKE,
+         0755,
+         0,
+         {{LOG_DEBUG, "initARM4Lib: ARM4: lib path = %s"},
+          {LOG_DEBUG, "initARM4Lib: ARM4: Loading arm4 library ..."},
+          {LOG_DEBUG, "initARM4Lib: ARM4: Successfully loaded ARM4"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.built)
+            install(dir, c.built, c.mode, c.owner);
+        else
+            pointLoaderAt(dir);
+        const std::string path = dir.file("libarm4.so"), out = dir.file("log");
+        pid_t pid = fork();
+        if (pid == 0) {
+            /* The lines, each as "LEVEL text", into a file for the parent. */
+            std::string seen;
+            {
+                tqtest::LogCapture log;
+                armAppContext app = enabledApp();
+                (void)armInitialize(&app, "a", nullptr);
+                for (const Line &l : c.lines) {
+                    std::string text = l.text;
+                    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+                    seen += std::to_string(log.level(text)) + " " + text + "\n";
+                }
+                seen += log.text();
+            }
+            std::ofstream(out) << seen;
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::string want, lines;
+        for (const Line &l : c.lines) {
+            std::string text = l.text;
+            if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+            want += std::to_string(l.level) + " " + text + "\n";
+            lines += text + "\n";
+        }
+        /* the levels, then every line the load wrote, in order */
+        EXPECT_EQ(tqtest::readFile(out), want + lines);
+    }
 }
 
 TEST(ArmCalls, LifecycleAndFailures) {

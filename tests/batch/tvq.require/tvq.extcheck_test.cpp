@@ -125,6 +125,71 @@ TEST(CpusetCheck, ObjectHoldsWhatWasFound) {
     EXPECT_EQ(checkCpusetBooleanRsrc(nullptr), 0);
 }
 
+/* With trace logging on, a valid check writes the object it found, one
+ * debug line per key, in a fixed order. */
+TEST(CpusetCheck, TraceWritesTheObjectFound) {
+    struct Case {
+        const char *text;
+        const char *lines;
+    } cases[] = {
+        {"CPUSET[CPUSET_TYPE=dynamic;CPU_LIST=0-3,8;CPUSET_OPTIONS=cpuset_memory_local|CPUSET_CPU_EXCLUSIVE;"
+         "MAX_RADIUS=2;RESUME_OPTION=ORIG_CPUS;MEM_LIST=0,1;MAX_CPU_PER_NODE=4;NODE_EX=n]",
+         "The CPUSET external scheduling options are:\n"
+         "CPUSET_TYPE=dynamic\n"
+         "CPUSET_NAME is not specified\n"
+         "MAX_RADIUS=2\n"
+         "RESUME_OPTION=ORIG_CPUS\n"
+         "CPULIST=0-3,8\n"
+         "MEMLIST=0,1\n"
+         "CPUSET_OPTIONS=CPUSET_CPU_EXCLUSIVE|CPUSET_MEMORY_LOCAL\n"
+         "MAX_CPU_PER_NODE=4\n"
+         "NODE_EX=n\n"},
+        /* a name alone: the type it implies, every other key unset */
+        {"CPUSET[CPUSET_NAME=myset]", "The CPUSET external scheduling options are:\n"
+                                      "CPUSET_TYPE=static\n"
+                                      "CPUSET_NAME=myset\n"
+                                      "MAXRADIUS is not specified\n"
+                                      "RESUME_OPTION is not specified\n"
+                                      "CPULIST is not specified\n"
+                                      "MEMLIST is not specified\n"
+                                      "CPUSET_OPTIONS is not specified\n"
+                                      "MAX_CPU_PER_NODE is not specified\n"
+                                      "NODE_EX is not specified\n"},
+        /* keys given empty */
+        {"CPUSET[CPUSET_TYPE=;CPUSET_OPTIONS=;RESUME_OPTION=;NODE_EX=y]",
+         "The CPUSET external scheduling options are:\n"
+         "CPUSET_TYPE=NO_TYPE\n"
+         "CPUSET_NAME is not specified\n"
+         "MAXRADIUS is not specified\n"
+         "RESUME_OPTION=ANY_CPUS\n"
+         "CPULIST is not specified\n"
+         "MEMLIST is not specified\n"
+         "CPUSET_NO_OPTION\n"
+         "MAX_CPU_PER_NODE is not specified\n"
+         "NODE_EX=y\n"},
+    };
+    const int saved = logclass;
+    logclass |= LC_TRACE;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        cpusetExtSchedOpt *obj = createCpusetExtSchedOptObj();
+        tqtest::LogCapture log;
+        ASSERT_EQ(cpusetSyntaxCheck(c.text, obj), 0) << cpusetStrError();
+        const std::string &all = log.text();
+        size_t at = all.find("The CPUSET external scheduling options are:");
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.substr(at), c.lines);
+        EXPECT_EQ(log.level("CPULIST"), LOG_DEBUG);
+        freeCpusetExtSchedOptObj(obj);
+    }
+    {
+        tqtest::LogCapture log;
+        prtCpusetExtSchedOpt(nullptr);
+        EXPECT_EQ(log.text(), "NULL cpuset ext sched opt\n");
+    }
+    logclass = saved;
+}
+
 TEST(RmsCheck, CodesAndTexts) {
     char big[] = "64";
     struct config_param none[] = {{"TVQ_RMS_MAXPTILE", nullptr}, {nullptr, nullptr}};
@@ -218,6 +283,12 @@ TEST(PsetX1CraylinuxCheck, Codes) {
         {"PSET[CELL_LIST=-3]", -10},
         {"PSET[CELL_LIST=1-]", -10},
         {"PSET[CELL_LIST=5-2,200]", -11},
+        /* a backwards range does not end the check: a later error is the one told */
+        {"PSET[CELL_LIST=5-2;FOO=1]", -8},
+        {"PSET[CELL_LIST=5-2;PTILE=99]", -7},
+        {"PSET[CELL_LIST=5-2;CELL_LIST=1]", -4},
+        {"PSET[CELL_LIST=5-2;CELLS=2]", -10},
+        {"PSET[CELL_LIST=5-2,3-1;PTILE=2]", -10},
         {"PSET[PTILE=2;PTILE=3]", -4},
         {"PSET[FOO=1]", -8},
         {"PSET[CELLS]", -9},
