@@ -165,10 +165,14 @@ printf '%-44s %9s %13s %9.2f kB\n' "jsend -pack peak RSS per job above pack of 1
 sed -i "s/^TVQ_MAX_PACK_JOBS=.*/TVQ_MAX_PACK_JOBS=$packn/" "$work/conf/tav.conf"
 pack_runs
 # The bytes jsend sends (under strace, the request's writes to the master
-# and the few small look-ups before it), per job.
+# and the few small look-ups before it), per job.  strace is started the
+# way the peak's run is, through the interpreter of measure.py: every job
+# carries the environment, and an interpreter's start-up may add to it (a
+# version shim does), so the floor must see the same one.
 reqbytes=0
 if command -v strace >/dev/null; then
-  TAV_ENVDIR=$work/conf strace -f -e trace=write,writev,sendto,sendmsg -o "$work/pack.strace" \
+  TAV_ENVDIR=$work/conf python3 -c 'import os, sys; os.execvp(sys.argv[1], sys.argv[1:])' \
+    strace -f -e trace=write,writev,sendto,sendmsg -o "$work/pack.strace" \
     "$build/jsend" -pack "$work/pack" >/dev/null 2>&1 || true
   reqbytes=$(awk '$2 !~ /^(write|writev)\((1|2),/ && /\) = [0-9]+$/ { n += $NF } END { print n / '"$packn"' }' \
     "$work/pack.strace")

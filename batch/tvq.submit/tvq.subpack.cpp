@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,21 +114,105 @@ struct KeptRecord {
     decltype(submit::delOptions) delOptions[4] = {};
 };
 
-struct PackJob {
+/* What the result lines and the messages after the reply read of a job's
+ * record, as the build left it: its options, begin and end times, and the
+ * texts and asked hosts a message may name.  A pack held in one request
+ * keeps this for every job until the reply, so the texts share one block,
+ * each behind a byte that tells a text from a null one. */
+struct ShownRecord {
+    static constexpr char *submit::*kTexts[] = {&submit::command, &submit::jobName,  &submit::dependCond,
+                                                &submit::queue,   &submit::timeEvent, &submit::hostSpec,
+                                                &submit::rsvId,   &submit::app,       &submit::resReq};
+    ~ShownRecord() { free(block); }
+    bool take(const struct submit &s) {
+        size_t len = 0;
+        auto measure = [&](const char *t) { len += 1 + (t ? strlen(t) + 1 : 0); };
+        for (char *submit::*m : kTexts)
+            measure(s.*m);
+        hasHosts = s.askedHosts != nullptr;
+        numAskedHosts = s.numAskedHosts;
+        for (int i = 0; hasHosts && i < numAskedHosts; i++)
+            measure(s.askedHosts[i]);
+        block = static_cast<char *>(malloc(len));
+        if (block == nullptr) return false;
+        char *w = block;
+        auto put = [&](const char *t) {
+            *w++ = t ? '+' : '-';
+            if (t) {
+                size_t n = strlen(t) + 1;
+                memcpy(w, t, n);
+                w += n;
+            }
+        };
+        for (char *submit::*m : kTexts)
+            put(s.*m);
+        for (int i = 0; hasHosts && i < numAskedHosts; i++)
+            put(s.askedHosts[i]);
+        options = s.options;
+        options4 = s.options4;
+        beginTime = s.beginTime;
+        termTime = s.termTime;
+        return true;
+    }
+    /* A record with what was kept and nothing else; hosts holds its list. */
+    void fill(struct submit &s, std::vector<char *> &hosts) const {
+        memset(&s, 0, sizeof s);
+        const char *r = block;
+        auto get = [&]() -> char * {
+            if (*r++ == '-') return nullptr;
+            char *t = const_cast<char *>(r);
+            r += strlen(r) + 1;
+            return t;
+        };
+        for (char *submit::*m : kTexts)
+            s.*m = get();
+        hosts.clear();
+        for (int i = 0; hasHosts && i < numAskedHosts; i++)
+            hosts.push_back(get());
+        hosts.push_back(nullptr);
+        s.askedHosts = hasHosts ? hosts.data() : nullptr;
+        s.numAskedHosts = numAskedHosts;
+        s.options = options;
+        s.options4 = options4;
+        s.beginTime = beginTime;
+        s.termTime = termTime;
+    }
+    char *block = nullptr;
+    decltype(submit::beginTime) beginTime = 0;
+    decltype(submit::termTime) termTime = 0;
+    decltype(submit::options) options = 0;
+    decltype(submit::options4) options4 = 0;
+    decltype(submit::numAskedHosts) numAskedHosts = 0;
+    bool hasHosts = false;
+};
+
+/* A job while it is built and encoded: its request and the texts the
+ * request points at. */
+struct JobBuild {
     struct submit *sub = nullptr;
     KeptRecord kept; /* the caller's record as it came */
     struct submitReq *req = nullptr;
     struct lenData jf = {0, nullptr};
     struct lenData tgt = {0, nullptr};
-    char *spool[2] = {nullptr, nullptr}; /* spooled file names, null when none */
     char *cwd = nullptr;
     char *cmdBuf = nullptr;
     char *resBuf = nullptr;
     char *keptExtsched = nullptr;
     bool sealed = false;
-    bool accepted = false;
+};
+
+/* A job once built, until the reply has been answered. */
+struct PackJob {
+    /* The record as built, for a job whose record the post-submission
+     * program still reads (with its caller's texts to put back); null for
+     * the others, whose record went back to the caller at once. */
+    struct submit *sub = nullptr;
+    std::unique_ptr<KeptRecord> kept;
+    ShownRecord shown;
+    char *spool[2] = {nullptr, nullptr}; /* spooled file names, null when none */
     int buildErr = 0;
     int badIdx = 0;
+    bool accepted = false;
 };
 
 void resetModifyVars() {
@@ -169,9 +254,9 @@ int envFromPackSnapshot() {
     return 0;
 }
 
-/* Builds one job's request.  0; -1 with tvqerrno (and job.badIdx for a
- * host error) set. */
-int buildJob(PackJob &job, LIST_T **envNames) {
+/* Builds one job's request.  0; -1 with tvqerrno (and *badIdx for a host
+ * error) set. */
+int buildJob(JobBuild &job, int *badIdx, LIST_T **envNames) {
     struct submit *sub = job.sub;
     if ((sub->options & SUB_INTERACTIVE) || (sub->options2 & SUB2_BLOCK)) {
         tvqerrno = TVQE_BAD_ARG;
@@ -241,7 +326,7 @@ int buildJob(PackJob &job, LIST_T **envNames) {
     if (getCommonParams(sub, req, &local) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kPackFn, tvqerrno,
                   tqerrno);
-        if (tvqerrno == TVQE_BAD_HOST) job.badIdx = local.badReqIndx;
+        if (tvqerrno == TVQE_BAD_HOST) *badIdx = local.badReqIndx;
         free(local.badJobName);
         return -1;
     }
@@ -311,14 +396,14 @@ int buildJob(PackJob &job, LIST_T **envNames) {
  * ones too: a file spooled before the failure is still to be removed.
  * False when a copy could not be made (a spooled name is kept all the
  * same when possible). */
-bool keepBuiltTexts(PackJob &job) {
+bool keepBuiltTexts(JobBuild &job, PackJob &kept) {
     bool ok = true;
     auto own = [&](const char *text, char **into) {
         *into = strdup(text);
         if (*into == nullptr) ok = false;
     };
     for (int i = 0; i < 2; i++)
-        if (scratch.spool[i][0] != '\0') own(scratch.spool[i], &job.spool[i]);
+        if (scratch.spool[i][0] != '\0') own(scratch.spool[i], &kept.spool[i]);
     struct submitReq *req = job.req;
     if (req == nullptr) return ok;
     static char none[] = "";
@@ -329,12 +414,12 @@ bool keepBuiltTexts(PackJob &job) {
     repoint(req->cwd, scratch.cwd, job.cwd);
     if (req->command == scratch.cmd) own(scratch.cmd, &job.cmdBuf);
     repoint(req->command, scratch.cmd, job.cmdBuf);
-    repoint(req->inFileSpool, scratch.spool[0], job.spool[0]);
-    repoint(req->commandSpool, scratch.spool[1], job.spool[1]);
+    repoint(req->inFileSpool, scratch.spool[0], kept.spool[0]);
+    repoint(req->commandSpool, scratch.spool[1], kept.spool[1]);
     return ok;
 }
 
-void unseal(PackJob &job) {
+void unseal(JobBuild &job) {
     if (job.sealed && job.req->extsched != job.keptExtsched) {
         free(job.req->extsched);
         job.req->extsched = job.keptExtsched;
@@ -342,9 +427,9 @@ void unseal(PackJob &job) {
     job.sealed = false;
 }
 
-/* What a job's request holds of its own: once the job is encoded only its
- * record, its spooled names and its outcome are still needed. */
-void releaseRequest(PackJob &job) {
+/* What a job's request holds of its own: once the job is encoded only what
+ * its result line needs, its spooled names and its outcome are kept. */
+void releaseRequest(JobBuild &job) {
     free(job.jf.data);
     job.jf.data = nullptr;
     free(job.tgt.data);
@@ -424,13 +509,12 @@ bool_t encodeFront(XDR *xdrs, void *p, TAVHeader *) {
 
 /* Seals and encodes a built job into the request and lets go of its
  * request (sent holds the job indexes in the order encoded). */
-void addToRequest(PackRequest &r, std::vector<PackJob> &jobs, size_t i, std::vector<int> &sent) {
-    PackJob &job = jobs[i];
-    if (r.stop || job.req == nullptr || job.buildErr != 0) return;
+void addToRequest(PackRequest &r, JobBuild &job, PackJob &built, size_t i, std::vector<int> &sent) {
+    if (r.stop || job.req == nullptr || built.buildErr != 0) return;
     if (tvqCommIntegrityCheck) {
         job.keptExtsched = job.req->extsched;
         if (sealSubmitReq(job.req, &packAuth) < 0) {
-            job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            built.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
             tvqerrno = TVQE_BAD_ARG;
             r.sealFailed = true;
             if (!skipErrorLine) r.stop = true;
@@ -550,33 +634,31 @@ struct submitReply *newReply(const struct submitHubReply *hub) {
  * copy the build made (a default, the option modify file, the spooled
  * command): it is released and the caller's text put back, so the caller
  * frees exactly what it allocated. */
-void giveRecordBack(PackJob &job) {
-    struct submit *s = job.sub;
-    if (s == nullptr) return;
+void giveRecordBack(struct submit *s, const KeptRecord &kept) {
     for (size_t i = 0; i < KeptRecord::kTexts; i++) {
         char *submit::*m = subOwnedStrings[i];
-        if (s->*m != job.kept.texts[i]) {
+        if (s->*m != kept.texts[i]) {
             free(s->*m);
-            s->*m = job.kept.texts[i];
+            s->*m = kept.texts[i];
         }
     }
     /* Host and cluster lists the modify file gave live in the library's
      * storage; the caller frees its own. */
-    s->askedHosts = job.kept.askedHosts;
-    s->numAskedHosts = job.kept.numAskedHosts;
-    s->askedClusters = job.kept.askedClusters;
-    s->numAskedClusters = job.kept.numAskedClusters;
-    s->options = job.kept.options[0];
-    s->options2 = job.kept.options[1];
-    s->options3 = job.kept.options[2];
-    s->options4 = job.kept.options[3];
-    s->delOptions = job.kept.delOptions[0];
-    s->delOptions2 = job.kept.delOptions[1];
-    s->delOptions3 = job.kept.delOptions[2];
-    s->delOptions4 = job.kept.delOptions[3];
+    s->askedHosts = kept.askedHosts;
+    s->numAskedHosts = kept.numAskedHosts;
+    s->askedClusters = kept.askedClusters;
+    s->numAskedClusters = kept.numAskedClusters;
+    s->options = kept.options[0];
+    s->options2 = kept.options[1];
+    s->options3 = kept.options[2];
+    s->options4 = kept.options[3];
+    s->delOptions = kept.delOptions[0];
+    s->delOptions2 = kept.delOptions[1];
+    s->delOptions3 = kept.delOptions[2];
+    s->delOptions4 = kept.delOptions[3];
 }
 
-void freeJob(PackJob &job) {
+void freeJob(PackJob &job, const struct packFeed &feed) {
     if (!job.accepted)
         for (char *name : job.spool)
             if (name != nullptr) (void)subRemoveSpooled(name);
@@ -584,66 +666,117 @@ void freeJob(PackJob &job) {
         free(name);
         name = nullptr;
     }
-    releaseRequest(job);
-    giveRecordBack(job);
+    if (job.sub != nullptr) {
+        giveRecordBack(job.sub, *job.kept);
+        if (feed.done) feed.done(feed.arg, job.sub);
+        job.sub = nullptr;
+    }
 }
 
-} // namespace
-
-void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
-    struct submitHubReply none = {};
-    subPrintErrMsg(SUBERR_PACK, req, reply ? reply : &none);
+/* Whether the post-submission program will read the job's record after
+ * the reply (it runs for every job of the pack when there is one).  What
+ * does not depend on the record is found once per pack (wanted < 0 until
+ * then): a record with nothing in it asks only that. */
+bool postRunReadsRecord(struct submit *sub, int &wanted) {
+    if (!enableXsendall) return false;
+    if (wanted < 0) {
+        struct submit none;
+        memset(&none, 0, sizeof none);
+        wanted = needInvokeXsendall(&none, 1) ? 1 : 0;
+    }
+    return wanted == 1 || (packMode && get_pairFromSubmit_ext(sub->submitExt, SUBEXT_PACK_XSEND_ARG) != nullptr);
 }
 
-int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+/* The records of an array, as a feed. */
+struct ArrayFeed {
+    struct packSubmit *pack;
+    int next = 0;
+    static struct submit *take(void *arg) {
+        auto *a = static_cast<ArrayFeed *>(arg);
+        if (a->next >= a->pack->num) return nullptr;
+        return a->pack->reqs[a->next++];
+    }
+};
+
+/* The pack itself, taking each record from the feed as the one before it
+ * is encoded.  argsOk is false when the caller's arguments were refused. */
+int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *collector, int *submitted,
+              int *failed) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kPackFn);
     subPackRun++;
     const char *each = tvqParams[TVQP_TVQ_XCRED_EACH_SUBPACK].paramValue;
     if (each != nullptr && strcasecmp(each, "y") == 0) packAuthed = false;
     tvqerrno = TVQE_BAD_ARG;
-    if (pack == nullptr || submitted == nullptr || failed == nullptr || pack->num < 0 ||
-        (pack->num > 0 && pack->reqs == nullptr))
-        return -1;
+    if (!argsOk) return -1;
     if (!packAuthed) {
         memset(&packAuth, 0, sizeof packAuth);
         if (subCheckSuccessExitValues() < 0) return -1;
     }
 
-    std::vector<PackJob> jobs;
-    try {
-        jobs.resize((size_t)pack->num);
-    } catch (...) {
-        tvqerrno = TVQE_NO_MEM;
-        *submitted = *failed = -1;
-        return -1;
-    }
-    size_t built = 0;
+    /* A deque grows without moving the jobs kept so far. */
+    std::deque<PackJob> jobs;
     LIST_T *envNames = nullptr;
     PackRequest request;
     std::vector<int> sent;
-    for (size_t i = 0; i < jobs.size() && pack->reqs[i] != nullptr; i++) {
-        PackJob &job = jobs[i];
-        job.sub = pack->reqs[i];
-        job.kept.take(*job.sub);
+    bool stopped = false;
+    int postWanted = -1;
+    for (size_t i = 0;; i++) {
+        struct submit *sub = feed.next(feed.arg);
+        if (sub == nullptr) break;
+        /* After a job that ends the pack, the rest of the feed is taken
+         * and handed back untouched. */
+        if (stopped) {
+            if (feed.done) feed.done(feed.arg, sub);
+            continue;
+        }
+        PackJob *kept = nullptr;
+        try {
+            kept = &jobs.emplace_back();
+        } catch (...) {
+        }
+        if (kept == nullptr) {
+            request.failed = TVQE_NO_MEM;
+            stopped = true;
+            if (feed.done) feed.done(feed.arg, sub);
+            continue;
+        }
+        PackJob &job = *kept;
+        JobBuild b;
+        b.sub = sub;
+        b.kept.take(*sub);
         isSetModifyFile = 0;
         isSetModifyEnvFile = 0;
-        built = i + 1;
         scratch.spool[0][0] = scratch.spool[1][0] = scratch.cwd[0] = '\0';
-        int buildRc = buildJob(job, &envNames);
-        if (!keepBuiltTexts(job) && buildRc == 0) {
+        int buildRc = buildJob(b, &job.badIdx, &envNames);
+        if (!keepBuiltTexts(b, job) && buildRc == 0) {
             tvqerrno = TVQE_NO_MEM;
             buildRc = -1;
         }
         if (buildRc == 0) {
-            addToRequest(request, jobs, i, sent);
-            continue;
+            addToRequest(request, b, job, i, sent);
+        } else {
+            job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            tvqerrno = TVQE_BAD_ARG;
+            clearXsendEnvs(&envNames);
+            if (!skipErrorLine) stopped = true;
         }
-        job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
-        tvqerrno = TVQE_BAD_ARG;
-        clearXsendEnvs(&envNames);
-        if (!skipErrorLine) break;
+        /* A job not encoded (the pack stopped at a seal) is never sent. */
+        releaseRequest(b);
+        bool whole = postRunReadsRecord(sub, postWanted);
+        if (whole) {
+            try {
+                job.kept = std::make_unique<KeptRecord>(b.kept);
+                job.sub = sub;
+            } catch (...) {
+                whole = false;
+            }
+        }
+        if (!whole) {
+            if (!job.shown.take(*sub)) request.failed = TVQE_NO_MEM;
+            giveRecordBack(sub, b.kept);
+            if (feed.done) feed.done(feed.arg, sub);
+        }
     }
-    jobs.resize(built);
     if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
 
     struct packSubmitHubReply hub = {};
@@ -656,6 +789,14 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         std::string queue;
     };
     std::vector<PostEntry> post;
+    /* A job whose record went back is shown from what was kept of it. */
+    struct submit shownRec;
+    std::vector<char *> shownHosts;
+    auto recordOf = [&](PackJob &job) -> struct submit * {
+        if (job.sub != nullptr) return job.sub;
+        job.shown.fill(shownRec, shownHosts);
+        return &shownRec;
+    };
     /* With nothing left to send there is no daemon answer to fail: every
      * line still gets its own message. */
     if (sendRc < 0 || (!sent.empty() && tvqerrno != 0)) {
@@ -720,7 +861,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
-                    prtPackErrMsg(job.sub, &local);
+                    prtPackErrMsg(recordOf(job), &local);
                     endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
                     collect(job.buildErr, nullptr);
                 } else {
@@ -739,16 +880,17 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
             if (code == 0) {
                 accepted = true;
                 if (collector == nullptr && !quiet) {
+                    struct submit *sub = recordOf(job);
                     linePrefix(line, acceptOut);
-                    if (job.sub->options & (SUB_QUEUE | SUB_RESTART))
+                    if (sub->options & (SUB_QUEUE | SUB_RESTART))
                         fprintf(acceptOut, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
                                 rep.queue ? rep.queue : "");
                     else
                         fprintf(acceptOut, "Job <%s> is submitted to default queue <%s>.\n",
                                 tvq_jobid2str(rep.jobId), rep.queue ? rep.queue : "");
-                    bool notes = job.sub->beginTime > 0 || job.sub->termTime > 0;
+                    bool notes = sub->beginTime > 0 || sub->termTime > 0;
                     if (notes) fflush(acceptOut);
-                    prtBETime_(job.sub);
+                    prtBETime_(sub);
                     if (notes) fflush(stderr);
                 }
             } else {
@@ -756,7 +898,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
                 bool valid = checkOnly() && code == TVQE_RESREQ_VALID;
                 if (collector == nullptr) {
                     linePrefix(line, stderr);
-                    prtPackErrMsg(job.sub, &rep);
+                    prtPackErrMsg(recordOf(job), &rep);
                     if (valid)
                         fputs(".\n", stderr);
                     else
@@ -787,7 +929,7 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
 
     if (enableXsendall) {
         for (auto &p : post)
-            subPostRun(jobs[p.job].sub, p.err == 0 ? p.jobId : -1, p.queue.c_str(), kPackFn);
+            subPostRun(recordOf(jobs[p.job]), p.err == 0 ? p.jobId : -1, p.queue.c_str(), kPackFn);
     }
     {
         XDR fx;
@@ -795,14 +937,15 @@ int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, 
         xdr_packSubmitHubReply(&fx, &hub, nullptr);
     }
     for (size_t i = jobs.size(); i-- > 0;)
-        freeJob(jobs[i]);
+        freeJob(jobs[i], feed);
     clearXsendEnvs(&envNames);
     if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
     resetModifyVars();
     return rc;
 }
 
-int tvq_submitPack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+/* The environment snapshot and the SIGCHLD setting around a pack. */
+template <typename Pack> int aroundPack(Pack pack) {
     if (saveProcessEnvVars(&subEnvForPack) < 0) {
         tq_syslog(LOG_DEBUG, "%s, failed", "tvq_submitPack()");
         return -1;
@@ -819,10 +962,36 @@ int tvq_submitPack(struct packSubmit *pack, struct packSubmitReply *collector, i
         sigaction(SIGCHLD, &dfl, nullptr);
         restoreChld = true;
     }
-    int rc = tvq_submit_pack(pack, collector, submitted, failed);
+    int rc = pack();
     if (restoreChld) sigaction(SIGCHLD, &old, nullptr);
     if (setMode) packMode = 0;
     if (subEnvForPack.slotPtr) h_delTab_(&subEnvForPack);
     if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
     return rc;
+}
+
+} // namespace
+
+void prtPackErrMsg(struct submit *req, struct submitHubReply *reply) {
+    struct submitHubReply none = {};
+    subPrintErrMsg(SUBERR_PACK, req, reply ? reply : &none);
+}
+
+int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+    bool argsOk = pack != nullptr && submitted != nullptr && failed != nullptr && pack->num >= 0 &&
+                  (pack->num == 0 || pack->reqs != nullptr);
+    ArrayFeed array{pack};
+    struct packFeed feed = {ArrayFeed::take, nullptr, &array};
+    return submitFed(feed, argsOk, collector, submitted, failed);
+}
+
+int tvq_submitPack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed) {
+    return aroundPack([&] { return tvq_submit_pack(pack, collector, submitted, failed); });
+}
+
+int tvq_submitPackFed(struct packFeed *feed, struct packSubmitReply *collector, int *submitted, int *failed) {
+    return aroundPack([&] {
+        bool argsOk = feed != nullptr && feed->next != nullptr && submitted != nullptr && failed != nullptr;
+        return submitFed(argsOk ? *feed : packFeed{}, argsOk, collector, submitted, failed);
+    });
 }

@@ -32,6 +32,20 @@ int tvq_submitPack(struct packSubmit *pack, struct packSubmitReply *collector, i
 /* The same without the environment snapshot and the SIGCHLD setting. */
 int tvq_submit_pack(struct packSubmit *pack, struct packSubmitReply *collector, int *submitted, int *failed);
 
+/* The records of a pack from a producer, one at a time: next gives the
+ * next record (null when there are no more), done takes back one the pack
+ * has finished with, as it came (done may be null).  Most records go back
+ * as soon as they are encoded, so a producer can build each record just
+ * before it is asked for and let it go on done. */
+struct packFeed {
+    struct submit *(*next)(void *arg);
+    void (*done)(void *arg, struct submit *rec);
+    void *arg;
+};
+
+/* tvq_submitPack with the records from a feed; the same results. */
+int tvq_submitPackFed(struct packFeed *feed, struct packSubmitReply *collector, int *submitted, int *failed);
+
 /* Prints on the standard error, without a line end, the current batch
  * error text with the name it concerns in front, chosen from the job's
  * record and its reply. */

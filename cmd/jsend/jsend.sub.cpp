@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/lib/lib.conf.h"
@@ -160,13 +162,6 @@ char *tsAddMsts(const char *resReq) {
 namespace {
 
 /* The pack road. */
-struct PackEntry {
-    int line = 0;
-    char *err = nullptr;          /* local error text, or null */
-    struct submit *rec = nullptr; /* the line's record, or null */
-    int argc = 0;
-    char **argv = nullptr;
-};
 
 void freeWords(int argc, char **argv) {
     if (!argv) return;
@@ -175,20 +170,26 @@ void freeWords(int argc, char **argv) {
     free(argv);
 }
 
-void freeEntry(PackEntry &e) {
-    free(e.err);
-    if (e.rec) {
-        free(e.rec->command);
-        if (e.rec->askedHosts) {
-            for (int i = 0; i < e.rec->numAskedHosts; i++)
-                free(e.rec->askedHosts[i]);
-            free(e.rec->askedHosts);
-        }
-        freeSubmitExt(&e.rec->submitExt);
-        free(e.rec);
+/* A line's record with the words it points into; the record comes first,
+ * so the one handed to the library leads back to its line. */
+struct LineRecord {
+    struct submit rec;
+    int argc = 0;
+    char **argv = nullptr;
+};
+static_assert(std::is_standard_layout_v<LineRecord>);
+
+void freeLineRecord(LineRecord *l) {
+    if (!l) return;
+    free(l->rec.command);
+    if (l->rec.askedHosts) {
+        for (int i = 0; i < l->rec.numAskedHosts; i++)
+            free(l->rec.askedHosts[i]);
+        free(l->rec.askedHosts);
     }
-    freeWords(e.argc, e.argv);
-    e = PackEntry{};
+    freeSubmitExt(&l->rec.submitExt);
+    freeWords(l->argc, l->argv);
+    delete l;
 }
 
 /* The option parser's refusal as a pack line's error text. */
@@ -237,26 +238,114 @@ struct PackRun {
     int errors = 0;
 };
 
-/* Sends one batch.  False when the request failed as a whole. */
-bool submitBatch(std::vector<PackEntry> &batch, int *batchSubmitted, int *batchFailed) {
-    std::vector<struct submit *> recs;
-    size_t k = 0;
-    for (auto &e : batch) {
-        req2line[k] = e.line;
-        err4Reqs[k] = e.err;
-        if (e.rec) recs.push_back(e.rec);
-        k++;
+/* The lines of one batch, read as the library asks for the next record:
+ * a record lives from its line's parsing until the library hands it back,
+ * which for most records is as soon as it is encoded.  A line the parser
+ * refuses goes into the line table with its text. */
+struct BatchReader {
+    FILE *fp;
+    std::vector<char> &line;
+    int size;     /* entries a batch holds */
+    int &lineNo;  /* lines read so far */
+    bool &more;   /* false once the file, or the run, has no more lines */
+    int entries = 0;
+
+    /* The next line's record, or null at the end of the batch (the line
+     * table is then closed). */
+    struct submit *next() {
+        while (more && entries < size) {
+            bool tooLong = false;
+            if (!readPackLine(fp, line, &tooLong)) {
+                more = false;
+                break;
+            }
+            lineNo++;
+            char *err = nullptr;
+            LineRecord *l = nullptr;
+            if (tooLong) {
+                char msg[128];
+                snprintf(msg, sizeof msg, "This line is too long. The maximum line length is %s characters",
+                         "65536");
+                err = strdup(msg);
+            } else {
+                tqerrno = 0;
+                int argc = 0;
+                char **argv = nullptr;
+                if (parseLine(line.data(), &argc, &argv, 0) < 0) {
+                    err = strdup("Parse line failed");
+                } else if (tqerrno == TQE_CONF_SYNTAX) {
+                    const char *sq = strchr(line.data(), '\'');
+                    const char *dq = strchr(line.data(), '"');
+                    err = strdup(sq && (!dq || sq < dq) ? "Unmatched single quotation mark (')"
+                                                        : "Unmatched double quotation mark (\")");
+                } else if (argc > 1) {
+                    l = new (std::nothrow) LineRecord;
+                    if (l) {
+                        memset(&l->rec, 0, sizeof l->rec);
+                        l->argc = argc;
+                        l->argv = argv;
+                        argv = nullptr;
+                    }
+                    if (!l || fillReq(l->argc, l->argv, 1, &l->rec) < 0) {
+                        if (l) {
+                            freeWords(l->argc, l->argv);
+                            delete l;
+                        }
+                        l = nullptr;
+                        err = lineErrorText();
+                    } else if (!keepRecordTexts(&l->rec)) {
+                        freeLineRecord(l);
+                        l = nullptr;
+                        err = strdup("Memory allocation failed");
+                    }
+                }
+                freeWords(argc, argv);
+            }
+            packErrBuf[0] = '\0';
+            optind = 1;
+            if (err == nullptr && l == nullptr) continue;
+            req2line[entries] = lineNo;
+            err4Reqs[entries] = err;
+            entries++;
+            if (l) return &l->rec;
+            if (!skipErrorLine) more = false;
+        }
+        req2line[entries] = 0;
+        return nullptr;
     }
-    req2line[k] = 0;
-    recs.push_back(nullptr);
-    struct packSubmit pack = {(int)recs.size() - 1, recs.data()};
+    static struct submit *nextOf(void *arg) { return static_cast<BatchReader *>(arg)->next(); }
+    static void done(void *, struct submit *rec) { freeLineRecord(reinterpret_cast<LineRecord *>(rec)); }
+    /* The line texts of the batch, once it has been answered. */
+    void freeErrors() {
+        for (int i = 0; i < entries; i++) {
+            free(err4Reqs[i]);
+            err4Reqs[i] = nullptr;
+        }
+    }
+};
+
+/* Sends one batch.  False when the request failed as a whole; *lines is
+ * false when the batch had no line. */
+bool submitBatch(BatchReader &reader, bool *lines, int *batchSubmitted, int *batchFailed) {
     int submitted = 0, failed = 0;
-    timed("tvq_submitPack", [&] { return jsendSubmitPack(&pack, nullptr, &submitted, &failed); });
-    for (size_t i = 0; i < batch.size(); i++)
-        err4Reqs[i] = nullptr;
-    for (auto &e : batch)
-        freeEntry(e);
-    batch.clear();
+    struct packFeed feed = {BatchReader::nextOf, BatchReader::done, &reader};
+    if (jsendSubmitPack == tvq_submitPack) {
+        timed("tvq_submitPack", [&] { return tvq_submitPackFed(&feed, nullptr, &submitted, &failed); });
+    } else {
+        /* Another entry takes the batch as a whole. */
+        std::vector<struct submit *> recs;
+        while (struct submit *r = reader.next())
+            recs.push_back(r);
+        recs.push_back(nullptr);
+        struct packSubmit pack = {(int)recs.size() - 1, recs.data()};
+        if (reader.entries > 0)
+            timed("tvq_submitPack", [&] { return jsendSubmitPack(&pack, nullptr, &submitted, &failed); });
+        for (struct submit *r : recs)
+            if (r) BatchReader::done(nullptr, r);
+    }
+    *lines = reader.entries > 0;
+    reader.freeErrors();
+    if (!*lines) return true;
     if (submitted < 0 && failed < 0) {
         prtErrMsg(nullptr, nullptr);
         fprintf(stderr, ". %s.\n", checkOnly() ? kCannotSubmit : kNotSubmitted);
@@ -325,82 +414,22 @@ int packRoad(struct submit *first) {
     tvq_catch("TVQ_BAD_JSENDARGS", packLineUsage);
 
     PackRun run;
-    std::vector<PackEntry> batch;
     int lineNo = 0;
     bool more = true;
     bool ok = true;
     while (more) {
-        while ((int)batch.size() < n) {
-            bool tooLong = false;
-            if (!readPackLine(fp, line, &tooLong)) {
-                more = false;
-                break;
-            }
-            lineNo++;
-            PackEntry e;
-            e.line = lineNo;
-            bool isError = false;
-            if (tooLong) {
-                char msg[128];
-                snprintf(msg, sizeof msg, "This line is too long. The maximum line length is %s characters",
-                         "65536");
-                e.err = strdup(msg);
-                isError = true;
-            } else {
-                tqerrno = 0;
-                if (parseLine(line.data(), &e.argc, &e.argv, 0) < 0) {
-                    e.err = strdup("Parse line failed");
-                    isError = true;
-                } else if (tqerrno == TQE_CONF_SYNTAX) {
-                    const char *sq = strchr(line.data(), '\'');
-                    const char *dq = strchr(line.data(), '"');
-                    e.err = strdup(sq && (!dq || sq < dq) ? "Unmatched single quotation mark (')"
-                                                          : "Unmatched double quotation mark (\")");
-                    isError = true;
-                } else if (e.argc > 1) {
-                    /* The words stay with the line until its batch is sent
-                     * (the record points into them): a line's word vector
-                     * is cut down to its words from the slots it grew by. */
-                    if (auto *fit = static_cast<char **>(realloc(e.argv, sizeof(char *) * ((size_t)e.argc + 1))))
-                        e.argv = fit;
-                    e.rec = static_cast<struct submit *>(calloc(1, sizeof(struct submit)));
-                    if (!e.rec || fillReq(e.argc, e.argv, 1, e.rec) < 0) {
-                        free(e.rec);
-                        e.rec = nullptr;
-                        e.err = lineErrorText();
-                        isError = true;
-                    } else if (!keepRecordTexts(e.rec)) {
-                        freeEntry(e);
-                        e.line = lineNo;
-                        e.err = strdup("Memory allocation failed");
-                        isError = true;
-                    }
-                }
-            }
-            packErrBuf[0] = '\0';
-            optind = 1;
-            if (isError || e.rec) {
-                batch.push_back(e);
-            } else {
-                freeEntry(e);
-            }
-            if (isError && !skipErrorLine) {
-                more = false;
-                break;
-            }
-        }
-        if (batch.empty()) break;
+        BatchReader reader{fp, line, n, lineNo, more};
+        bool lines = false;
         int batchSubmitted = 0, batchFailed = 0;
-        if (!submitBatch(batch, &batchSubmitted, &batchFailed)) {
+        if (!submitBatch(reader, &lines, &batchSubmitted, &batchFailed)) {
             ok = false;
             break;
         }
+        if (!lines) break;
         run.submitted += batchSubmitted > 0 ? batchSubmitted : 0;
         run.errors += batchFailed > 0 ? batchFailed : 0;
         if (batchFailed > 0 && !skipErrorLine) more = false;
     }
-    for (auto &e : batch)
-        freeEntry(e);
     tvq_catch("TVQ_BAD_JSENDARGS", mySubUsage_);
     packErrBuf = nullptr;
     req2line = nullptr;

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,6 +65,41 @@ struct PackRun {
     int rc = 0, submitted = 0, failed = 0, err = 0;
     std::string out, errText;
     bool oneStream = false; /* stderr joins stdout in out, as with 2>&1 into a file */
+    bool fed = false;       /* the records go through a feed, one at a time */
+    /* What the feed saw: records asked for, the most handed out and not yet
+     * back when the next was asked for, and records handed back twice, not
+     * handed out, or never. */
+    size_t handedOut = 0, mostOutstanding = 0, backTwice = 0, backUnknown = 0, stillOut = 0;
+
+    struct Feeder {
+        std::vector<struct submit *> &recs;
+        size_t handedOut = 0, outstanding = 0, mostOutstanding = 0, backTwice = 0, backUnknown = 0;
+        std::vector<bool> back = std::vector<bool>(recs.size(), false);
+        static struct submit *next(void *arg) {
+            auto *f = static_cast<Feeder *>(arg);
+            f->mostOutstanding = std::max(f->mostOutstanding, f->outstanding);
+            struct submit *r = f->recs[f->handedOut];
+            if (r != nullptr) {
+                f->handedOut++;
+                f->outstanding++;
+            }
+            return r;
+        }
+        static void done(void *arg, struct submit *rec) {
+            auto *f = static_cast<Feeder *>(arg);
+            size_t i = 0;
+            while (i < f->handedOut && f->recs[i] != rec)
+                i++;
+            if (i == f->handedOut) {
+                f->backUnknown++;
+            } else if (f->back[i]) {
+                f->backTwice++;
+            } else {
+                f->back[i] = true;
+                f->outstanding--;
+            }
+        }
+    };
 
     /* A job line ("" queue: none asked). */
     Job &job(const std::string &cmd, const std::string &q = "") {
@@ -90,13 +126,23 @@ struct PackRun {
         req2line = l.data();
         err4Reqs = errPtrs.data();
         struct packSubmit pack = {(int)jobs.size(), recs.data()};
+        Feeder feeder{recs};
+        struct packFeed feed = {Feeder::next, Feeder::done, &feeder};
         FdCapture o(1), e(2);
         int keptErr = -1;
         if (oneStream) {
             keptErr = dup(2);
             dup2(1, 2);
         }
-        rc = tvq_submitPack(&pack, collector, &submitted, &failed);
+        if (fed)
+            rc = tvq_submitPackFed(&feed, collector, &submitted, &failed);
+        else
+            rc = tvq_submitPack(&pack, collector, &submitted, &failed);
+        handedOut = feeder.handedOut;
+        mostOutstanding = feeder.mostOutstanding;
+        backTwice = feeder.backTwice;
+        backUnknown = feeder.backUnknown;
+        stillOut = feeder.outstanding;
         err = tvqerrno;
         if (oneStream) {
             fflush(nullptr);
@@ -492,6 +538,68 @@ TEST(PackSubmit, JobThatCannotBeBuiltStopsThePackUnlessSkippingIsOn) {
         EXPECT_EQ(run.failed, c.failed);
         EXPECT_EQ(run.errText, "Line#2 " + errText(TVQE_BAD_ARG) + ". Job not submitted.\n");
     }
+}
+
+/* A pack whose records come from a feed gives every line the result it
+ * gets from an array of the same records, and takes each record back once,
+ * as it came, before it asks for the next: a pack held in one request
+ * never has more than one record of its caller alive.  After a job that
+ * ends the pack, the rest of the feed comes back untouched. */
+TEST(PackSubmit, FedRecordsGiveTheSameResultsAndComeBackOneByOne) {
+    struct Case {
+        const char *name;
+        int skip;
+    } cases[] = {{"skipping", 1}, {"stopping at the unbuildable job", 0}};
+    PackEnv env;
+    env.setEnv("TVQ_DEFAULT_RESREQ", "mem>1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        skipErrorLine = c.skip;
+        auto fill = [](PackRun &run) {
+            run.job("echo one");
+            run.job("echo two", "nosuch");
+            run.refusedLine("Bad option -Z");
+            run.job("echo three", "short").s.beginTime = 2000000000;
+            run.job("echo four").s.options |= SUB_INTERACTIVE;
+            run.job("echo five");
+        };
+        PackRun whole, fed;
+        fed.fed = true;
+        fill(whole);
+        fill(fed);
+        env.hub.withJobs([](std::vector<HubJob> &jobs) { jobs.clear(); });
+        whole.submit();
+        std::vector<std::string> wholeStored = commands(env.hub);
+        env.hub.withJobs([](std::vector<HubJob> &jobs) { jobs.clear(); });
+        fed.submit();
+        EXPECT_EQ(commands(env.hub), wholeStored);
+        /* the job numbers of the two runs differ */
+        auto masked = [](std::string t) {
+            for (size_t p = 0; (p = t.find("Job <", p)) != std::string::npos;) {
+                size_t end = t.find('>', p);
+                t.replace(p + 5, end - p - 5, "N");
+                p += 6;
+            }
+            return t;
+        };
+        EXPECT_EQ(masked(fed.out), masked(whole.out));
+        EXPECT_EQ(fed.errText, whole.errText);
+        EXPECT_EQ(fed.rc, whole.rc);
+        EXPECT_EQ(fed.submitted, whole.submitted);
+        EXPECT_EQ(fed.failed, whole.failed);
+        EXPECT_EQ(fed.handedOut, fed.jobs.size());
+        EXPECT_LE(fed.mostOutstanding, 1u);
+        EXPECT_EQ(fed.backTwice, 0u);
+        EXPECT_EQ(fed.backUnknown, 0u);
+        EXPECT_EQ(fed.stillOut, 0u);
+        for (auto *run : {&whole, &fed})
+            for (auto &j : run->jobs) {
+                EXPECT_EQ(j->s.resReq, nullptr);
+                EXPECT_EQ(j->s.command, j->command.data());
+                EXPECT_EQ(j->s.queue, j->queue.empty() ? nullptr : j->queue.data());
+            }
+    }
+    skipErrorLine = 0;
 }
 
 TEST(PackSubmit, PackWithNothingToSendStillReportsEveryLine) {
