@@ -56,7 +56,7 @@ bool isFree(XDR *xdrs) {
 /* ---- Scalars and strings ---- */
 
 bool_t codeIntVal(XDR *xdrs, int *v) {
-    return isFree(xdrs) || xdr_int(xdrs, v);
+    return isFree(xdrs) || tq_xdrInt(xdrs, v);
 }
 bool_t codeTimeVal(XDR *xdrs, time_t *t) {
     return isFree(xdrs) || xdr_time_t(xdrs, t);
@@ -125,7 +125,7 @@ bool_t codeJobIdWords(XDR *xdrs, int64_t *id, bool join) {
     if (isFree(xdrs)) return TRUE;
     int low = 0, idx = 0;
     jobinfoJobId(xdrs, id, &low, &idx);
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &idx)) return FALSE;
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &idx)) return FALSE;
     if (isDec(xdrs)) {
         if (join)
             jobId32To64(id, low, idx);
@@ -189,7 +189,7 @@ bool_t codeListCount(XDR *xdrs, int *count, char ***list, int listCol) {
     if (isFree(xdrs)) return TRUE;
     if (packet.active && packet.done[(size_t)listCol]) return FALSE;
     if (isDec(xdrs)) jobinfoFreeNames(count, list);
-    return xdr_int(xdrs, count);
+    return tq_xdrInt(xdrs, count);
 }
 
 /* The list takes the count that its count column brought in this packet,
