@@ -399,7 +399,9 @@ bool_t xdr_var_string(XDR *xdrs, char **s) {
 
 bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
-    if (a == nullptr || xdrs->x_op != XDR_DECODE || !isMem(xdrs)) return xdr_var_string(xdrs, s);
+    if (a == nullptr || xdrs->x_op != XDR_DECODE ||
+        (xdrs->x_ops != tq_xdrMemOps_[0] && xdrs->x_ops != tq_xdrMemOps_[1] && !isMem(xdrs)))
+        return xdr_var_string(xdrs, s);
     *s = nullptr;
     /* Read straight from the memory stream (its position and the bytes
      * left), as its own operations do: a record has several texts and the
@@ -417,7 +419,7 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
         tqerrno = TQE_BAD_XDR;
         return FALSE;
     }
-    char *buf = static_cast<char *>(tq_arenaAlloc(a, (size_t)n + 1));
+    char *buf = static_cast<char *>(tq_arenaTake(a, (size_t)n + 1));
     if (buf == nullptr) return FALSE;
     memcpy(buf, xdrs->x_private, n);
     buf[n] = '\0';
