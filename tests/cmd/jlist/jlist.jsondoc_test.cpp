@@ -71,7 +71,8 @@ void addRecords(int records, bool kept) {
         }
         /* Refill the kept object in place, so only the text taken at each
          * add can be right. */
-        for (const char *key : {"JOBID", "JOB_NAME", "NOTE", "nullable", "A/\"B", "HRUSAGE", "EMPTY", "NONE", "CHAR", "IN"})
+        for (const char *key :
+             {"JOBID", "JOB_NAME", "NOTE", "nullable", "A/\"B", "HRUSAGE", "EMPTY", "NONE", "CHAR", "IN"})
             json_object_object_del(same, key);
         json_object_object_foreach(r, key, val) json_object_object_add(same, key, json_object_get(val));
         json_object_put(r);
