@@ -6,12 +6,6 @@
 
 #include "base/lib/lib.error.h"
 
-struct tqArenaBlock {
-    struct tqArenaBlock *next;
-    size_t size, used;
-    char data[];
-};
-
 namespace {
 constexpr size_t kBlockSize = 16384;
 constexpr size_t kAlign = alignof(max_align_t);

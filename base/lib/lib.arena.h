@@ -8,7 +8,11 @@
 
 #include <stddef.h>
 
-struct tqArenaBlock;
+struct tqArenaBlock {
+    struct tqArenaBlock *next;
+    size_t size, used;
+    char data[];
+};
 struct tqArena {
     struct tqArenaBlock *blocks; /* the block being filled first */
 };
@@ -16,6 +20,19 @@ struct tqArena {
 /* n bytes (aligned for any string or pointer use), valid until the next
  * reset; NULL when out of memory (tqerrno TQE_MALLOC). */
 void *tq_arenaAlloc(struct tqArena *a, size_t n);
+/* tq_arenaAlloc, with the common case (room in the first block) done
+ * inline: a record decode takes a piece for every text it reads. */
+inline void *tq_arenaTake(struct tqArena *a, size_t n) {
+    const size_t align = alignof(max_align_t);
+    size_t want = (n + align - 1) & ~(align - 1);
+    struct tqArenaBlock *b = a != nullptr ? a->blocks : nullptr;
+    if (b != nullptr && want >= n && b->size - b->used >= want) {
+        void *p = b->data + b->used;
+        b->used += want;
+        return p;
+    }
+    return tq_arenaAlloc(a, n);
+}
 /* Forgets everything handed out; the storage stays for the next record. */
 void tq_arenaReset(struct tqArena *a);
 /* Releases the storage itself. */

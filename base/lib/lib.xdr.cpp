@@ -28,6 +28,12 @@ const XDR::xdr_ops *memOps(bool aligned) {
     return ops[aligned];
 }
 
+} // namespace
+
+const XDR::xdr_ops *tq_xdrMemOps_[2] = {memOps(false), memOps(true)};
+
+namespace {
+
 bool isMem(XDR *xdrs) {
     return xdrs != nullptr && (xdrs->x_ops == memOps(true) || xdrs->x_ops == memOps(false));
 }
@@ -236,7 +242,7 @@ bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc
     if (xdrs->x_op == XDR_ENCODE) {
         if (!setpos(xdrs, p + 4)) return FALSE;
     } else {
-        if (!xdr_int(xdrs, &len)) return FALSE;
+        if (!tq_xdrInt(xdrs, &len)) return FALSE;
         /* The length counts its own four bytes. */
         if (xdrs->x_op == XDR_DECODE) {
             if (len < 4) return FALSE;
@@ -328,7 +334,7 @@ bool_t xdr_time_t(XDR *xdrs, time_t *t) {
         return xdr_int(xdrs, &v);
     }
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &v)) return FALSE;
+    if (!tq_xdrInt(xdrs, &v)) return FALSE;
     *t = (time_t)v;
     return TRUE;
 }
@@ -342,7 +348,7 @@ bool_t xdr_TAVlong(XDR *xdrs, int64_t *v) {
         return xdr_int(xdrs, &hi) && xdr_int(xdrs, &lo);
     }
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &hi) || !xdr_int(xdrs, &lo)) return FALSE;
+    if (!tq_xdrInt(xdrs, &hi) || !tq_xdrInt(xdrs, &lo)) return FALSE;
     if (hi > 0 || (hi == 0 && lo < 0))
         *v = INT_MAX;
     else if (hi < -1 || (hi == -1 && lo >= 0))
@@ -393,7 +399,9 @@ bool_t xdr_var_string(XDR *xdrs, char **s) {
 
 bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
-    if (a == nullptr || xdrs->x_op != XDR_DECODE || !isMem(xdrs)) return xdr_var_string(xdrs, s);
+    if (a == nullptr || xdrs->x_op != XDR_DECODE ||
+        (xdrs->x_ops != tq_xdrMemOps_[0] && xdrs->x_ops != tq_xdrMemOps_[1] && !isMem(xdrs)))
+        return xdr_var_string(xdrs, s);
     *s = nullptr;
     /* Read straight from the memory stream (its position and the bytes
      * left), as its own operations do: a record has several texts and the
@@ -411,7 +419,7 @@ bool_t tq_xdrArenaString(XDR *xdrs, char **s, struct tqArena *a) {
         tqerrno = TQE_BAD_XDR;
         return FALSE;
     }
-    char *buf = static_cast<char *>(tq_arenaAlloc(a, (size_t)n + 1));
+    char *buf = static_cast<char *>(tq_arenaTake(a, (size_t)n + 1));
     if (buf == nullptr) return FALSE;
     memcpy(buf, xdrs->x_private, n);
     buf[n] = '\0';

@@ -179,9 +179,12 @@ int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "xdr_PreDecodeHeader");
         return -1;
     }
-    u_int a, b, c, d;
-    if (!xdr_u_int(xdrs, &a) || !xdr_u_int(xdrs, &b) || !xdr_u_int(xdrs, &c) || !xdr_u_int(xdrs, &d))
-        return -1;
+    /* Every packet of a listing passes here: its words are read through
+     * the in-place decode of a memory stream. */
+    int w[4];
+    for (int &v : w)
+        if (!tq_xdrInt(xdrs, &v)) return -1;
+    u_int a = (u_int)w[0], b = (u_int)w[1], c = (u_int)w[2], d = (u_int)w[3];
     hdr->opCode = (int16_t)(uint16_t)(a >> 16);
     hdr->refCode = (uint16_t)(a & 0xFFFFu);
     hdr->version = (uint8_t)(b >> 24);

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <bitset>
+#include <algorithm>
+#include <vector>
 
 #include "base/base.h"
 #include "base/lib/lib.arena.h"
@@ -56,7 +58,7 @@ bool isFree(XDR *xdrs) {
 /* ---- Scalars and strings ---- */
 
 bool_t codeIntVal(XDR *xdrs, int *v) {
-    return isFree(xdrs) || xdr_int(xdrs, v);
+    return isFree(xdrs) || tq_xdrInt(xdrs, v);
 }
 bool_t codeTimeVal(XDR *xdrs, time_t *t) {
     return isFree(xdrs) || xdr_time_t(xdrs, t);
@@ -125,7 +127,7 @@ bool_t codeJobIdWords(XDR *xdrs, int64_t *id, bool join) {
     if (isFree(xdrs)) return TRUE;
     int low = 0, idx = 0;
     jobinfoJobId(xdrs, id, &low, &idx);
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &idx)) return FALSE;
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &idx)) return FALSE;
     if (isDec(xdrs)) {
         if (join)
             jobId32To64(id, low, idx);
@@ -189,7 +191,7 @@ bool_t codeListCount(XDR *xdrs, int *count, char ***list, int listCol) {
     if (isFree(xdrs)) return TRUE;
     if (packet.active && packet.done[(size_t)listCol]) return FALSE;
     if (isDec(xdrs)) jobinfoFreeNames(count, list);
-    return xdr_int(xdrs, count);
+    return tq_xdrInt(xdrs, count);
 }
 
 /* The list takes the count that its count column brought in this packet,
@@ -812,6 +814,33 @@ void jobInfoReplySetArena(struct tqArena *arena) {
 
 namespace {
 
+/* The rows of a column list, looked up once for all the records of a
+ * query: a listing decodes and releases every record with the same list.
+ * known is false where a column is beyond the table (the decode refuses
+ * the record); freeRows are the rows a release after an arena decode
+ * still passes. */
+struct ColumnRows {
+    std::vector<int64_t> cols;
+    std::vector<int> rows, freeRows;
+    bool known = false;
+};
+
+const ColumnRows &rowsOf(int n, const int64_t *cols) {
+    thread_local ColumnRows c;
+    if (c.cols.size() == (size_t)n && std::equal(cols, cols + n, c.cols.begin())) return c;
+    c.cols.assign(cols, cols + n);
+    c.rows.clear();
+    c.freeRows.clear();
+    c.known = true;
+    for (int i = 0; i < n; i++) {
+        int row = getJobInfoReplyColIndex(cols[i]);
+        c.rows.push_back(row);
+        if (cols[i] >= JOBINFO_NCOLUMNS) c.known = false;
+        if (row >= 0 && !jobInfoReplyXdrFunc[row].arenaOnly) c.freeRows.push_back(row);
+    }
+    return c;
+}
+
 /* The free pass of a record's n columns (a record of no columns owns only
  * its extension block): whatever each column's codec owns, then the signal
  * pairs.  With arenaKept, the columns whose codec kept everything in the
@@ -822,10 +851,14 @@ void freeColumns(XDR *xdrs, struct jobInfoReply *r, int n, const int64_t *cols, 
         xdrfree_complex_extJobInfoEnt(&r->ext);
         return;
     }
-    for (int i = 0; i < n; i++) {
-        int row = getJobInfoReplyColIndex(cols[i]);
-        if (row >= 0 && !(arenaKept && jobInfoReplyXdrFunc[row].arenaOnly))
+    if (arenaKept) {
+        for (int row : rowsOf(n, cols).freeRows)
             jobInfoReplyXdrFunc[row].func(xdrs, r, hdr);
+    } else {
+        for (int i = 0; i < n; i++) {
+            int row = getJobInfoReplyColIndex(cols[i]);
+            if (row >= 0) jobInfoReplyXdrFunc[row].func(xdrs, r, hdr);
+        }
     }
     if (r->ext.sigExt.numkvs != 0 || r->ext.sigExt.kvs != nullptr) colSigExt(xdrs, r, hdr);
 }
@@ -877,6 +910,20 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *q, TAVHeader *
 
     if (n > 0) {
         PacketScope scope;
+        const ColumnRows &known = rowsOf(n, cols);
+        if (known.known) {
+            for (int i = 0; i < n; i++) {
+                int row = known.rows[(size_t)i];
+                if (row < 0) continue;
+                if (!jobInfoReplyXdrFunc[row].func(xdrs, r, hdr)) {
+                    tq_syslog(LOG_DEBUG, "%s: column <%lld> failed.", kPacketFn, (long long)cols[i]);
+                    return FALSE;
+                }
+                packet.done.set((size_t)cols[i]);
+            }
+            if (tvqXdrBit(hdr, JOBINFO_HDR_SIGEXT)) (void)colSigExt(xdrs, r, hdr);
+            return TRUE;
+        }
         for (int i = 0; i < n; i++) {
             int64_t col = cols[i];
             if (col >= JOBINFO_NCOLUMNS) {

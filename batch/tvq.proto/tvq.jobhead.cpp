@@ -348,12 +348,13 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
     int numJobs = h->numJobs, numHosts = h->numHosts;
     /* Each job takes at least its job number, each host its name length. */
     if (!codeCount(xdrs, &numJobs, 4) || !codeCount(xdrs, &numHosts, 4)) return false;
+    bool keepIds = !dec || !jobHeadDropIds_;
     if (dec) {
-        if (!shared.growJobs(numJobs) || !shared.growHosts(numHosts)) {
+        if ((keepIds && !shared.growJobs(numJobs)) || !shared.growHosts(numHosts)) {
             tvqerrno = TVQE_NO_MEM;
             return false;
         }
-        h->jobIds = shared.jobIds;
+        h->jobIds = keepIds ? shared.jobIds : nullptr;
         h->hostNames = shared.hostNames;
         h->numJobs = numJobs;
         h->numHosts = numHosts;
@@ -366,7 +367,7 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
         int num = 0, ix = 0;
         if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
         if (!xdr_int(xdrs, &num)) return failInt();
-        if (dec) h->jobIds[i] = (uint32_t)num;
+        if (dec && keepIds) h->jobIds[i] = (uint32_t)num;
     }
     for (int i = 0; i < numHosts; i++) {
         char *name = h->hostNames[i] != nullptr ? h->hostNames[i] : (char *)"";
@@ -378,7 +379,7 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
         int num = 0, ix = 0;
         if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
         if (withIdx && !xdr_int(xdrs, &ix)) return failInt();
-        if (dec) jobId32To64(&h->jobIds[i], (int)(uint32_t)h->jobIds[i], ix);
+        if (dec && keepIds) jobId32To64(&h->jobIds[i], (int)(uint32_t)h->jobIds[i], ix);
     }
     if (atLeast(hdr, 11) && !codeClusters(xdrs, h)) return false;
     /* The tables travel to and from peers of version 34 on; an encoder
@@ -424,6 +425,8 @@ bool codeSupportedFields(XDR *xdrs, int *n) {
 }
 
 } // namespace
+
+int jobHeadDropIds_ = 0;
 
 bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *head, TAVHeader *hdr) {
     if (xdrs == nullptr || head == nullptr) return FALSE;

@@ -99,6 +99,11 @@ struct jobInfoHead4Query {
 };
 
 bool_t xdr_jobInfoHead(XDR *xdrs, struct jobInfoHead *head, TAVHeader *hdr);
+/* Set by a caller that reads the records themselves and never the head's
+ * ID list: a decode then checks the IDs as they pass and keeps none of
+ * them (jobIds null, numJobs the count announced), so that a head of a
+ * million jobs costs no list of a million IDs. */
+extern int jobHeadDropIds_;
 /* Decodes allocate the head (and the group reply) and store the pointers;
  * a free pass releases them. */
 bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr);

@@ -336,8 +336,11 @@ char *viaTab(hTab *tab, const char *name, char *text) {
 
 /* ---- The submission record ---- */
 
-/* s is part of a record fillEnt has just cleared. */
+/* Every member of s is written, those the record does not carry with
+ * their zero: s is part of the record of the previous read. */
 void fillSubmit(struct submit *s, const struct submitReq &b) {
+    s->newCommand = s->jsdlDoc = s->armCorrelator = s->subEnvVars = s->dataReq = nullptr;
+    s->delOptions = s->delOptions2 = s->delOptions3 = s->delOptions4 = 0;
     s->options = b.options;
     s->options2 = b.options2;
     s->options3 = b.options3;
@@ -395,18 +398,15 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
     s->initChkpntPeriod = b.initChkpntPeriod;
     s->migThreshold = b.migThreshold;
     s->notifyCmd = !cur->columns || atLeast(21) ? b.notifyCmd : nullptr;
-    if (atLeast(23)) {
-        s->jobDescription = b.jobDescription;
-        s->submitExt = b.submitExt;
-    }
+    s->jobDescription = atLeast(23) ? b.jobDescription : nullptr;
+    s->submitExt = atLeast(23) ? b.submitExt : nullptr;
     s->numAskedClusters = b.numAskedClusters;
     s->askedClusters = b.askedClusters;
     s->flow_id = b.flow_id;
     s->outdir = b.outdir;
-    if (atLeast(26) && !cur->columns) {
-        s->zqTmpls = b.zqTmpls;
-        s->zqVmActions = b.zqVmActions;
-    }
+    bool zq = atLeast(26) && !cur->columns;
+    s->zqTmpls = zq ? b.zqTmpls : nullptr;
+    s->zqVmActions = zq ? b.zqVmActions : nullptr;
     /* A copy of the writer's text: its buffer is shared with every other
      * caller, the record's text must stay until the next read. */
     cur->networkText[0] = '\0';
@@ -414,11 +414,9 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
         snprintf(cur->networkText, sizeof cur->networkText, "%s", getNetworkReqAsString(&b.network));
     s->networkReq = cur->networkText;
     s->hostFile = cur->emptyText;
-    if (atLeast(30)) s->dataGrp = b.dataGrp;
-    if (atLeast(34)) {
-        s->excludeUsrGroups = b.excludeUsrGroups;
-        s->numExcludeUsrGroups = b.numExcludeUsrGroups;
-    }
+    s->dataGrp = atLeast(30) ? b.dataGrp : nullptr;
+    s->excludeUsrGroups = atLeast(34) ? b.excludeUsrGroups : nullptr;
+    s->numExcludeUsrGroups = atLeast(34) ? b.numExcludeUsrGroups : 0;
 }
 
 bool includeClusterName() {
@@ -426,15 +424,19 @@ bool includeClusterName() {
     return v != nullptr && strcasecmp(v, "y") == 0;
 }
 
-/* The job record from the decoded reply; false when a copy failed. */
+/* The job record from the decoded reply; false when a copy failed.  The
+ * record is the previous read's: every member is written, each one the
+ * reply does not carry with its zero, which costs less than clearing the
+ * whole record first.  The usage copy keeps its own lists from record to
+ * record. */
 bool fillEnt(struct jobInfoHeadExt *he) {
     struct jobInfoReply &r = cur->reply;
     struct submitReq &b = cur->bill;
     struct jobInfoEnt *e = &cur->ent;
-    /* The usage copy keeps its own lists from record to record. */
-    struct jRusage usage = e->runUsage;
-    clearRecord(e);
-    e->runUsage = usage;
+    e->spareInt1 = e->spareInt2 = 0;
+    e->spareText1 = nullptr;
+    e->auxNames = nullptr;
+    e->numAuxNames = 0;
 
     e->jobId = r.jobId;
     e->user = r.userName;
@@ -485,8 +487,8 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->parentGroup = r.ver5Text1;
     e->groupName = r.ver5Text2;
     int counters = atLeast(19) || cur->columns ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
-    for (int i = 0; i < counters; i++)
-        e->groupCounters[i] = r.counter[i];
+    for (int i = 0; i < JOBINFO_NGRPCOUNTERS; i++)
+        e->groupCounters[i] = i < counters ? r.counter[i] : 0;
     e->port = r.port;
     e->jobPriority = r.jobPriority;
     e->numExternalMsg = r.numExternalMsg;
@@ -495,15 +497,18 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->detailReason = atLeast(12) ? r.ver12Text : nullptr;
     e->idleFactor = atLeast(13) ? r.idleFactor : -1.0f;
     e->exceptMask = atLeast(13) ? r.excptMask : -1;
-    if (cur->columns)
+    if (cur->columns) {
         e->additionalInfo = r.additionalInfo; /* no forced-run marker on this road */
-    else
+        e->jforceTime = 0;
+        e->jforceUser = nullptr;
+    } else {
         fillForcedRun(e, r.additionalInfo);
+    }
     e->exitInfo = atLeast(23) ? r.exitInfo : -1;
     e->chargedSAAP = atLeast(22) ? r.chargeGroup : nullptr;
     e->execRusage = atLeast(14) ? r.ver14Text : nullptr;
+    e->auxTime3 = atLeast(15) ? r.ver15Time : 0;
     if (atLeast(15)) {
-        e->auxTime3 = r.ver15Time;
         if (r.numV15Texts > 0 && r.ver15Texts != nullptr) {
             cur->auxNames = static_cast<char **>(calloc((size_t)r.numV15Texts, sizeof(char *)));
             if (cur->auxNames == nullptr) return false;
@@ -513,26 +518,26 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         }
     }
     if (cur->columns) {
-        if (atLeast(29)) {
-            e->auxFloat1 = r.apsValues[0];
-            e->aps = r.apsValues[1];
-            e->auxFloat2 = r.apsValues[2]; /* the adjustment, as on the classic road */
-            e->auxTime4 = r.apsTime;
-        }
-        if (atLeast(21)) {
-            e->runTime = r.runTime;
-            e->auxInt3 = r.apsFlag;
-            e->auxInt4 = r.ver21Int;
-        }
+        bool aps = atLeast(29), v21 = atLeast(21);
+        e->auxFloat1 = aps ? r.apsValues[0] : 0;
+        e->aps = aps ? r.apsValues[1] : 0;
+        e->auxFloat2 = aps ? r.apsValues[2] : 0; /* the adjustment, as on the classic road */
+        e->auxTime4 = aps ? r.apsTime : 0;
+        e->runTime = v21 ? r.runTime : 0;
+        e->auxInt3 = v21 ? r.apsFlag : 0;
+        e->auxInt4 = v21 ? r.ver21Int : 0;
+        e->numReservedItems = 0;
+        e->reservedItems = nullptr;
+        e->auxTime5 = 0;
+        e->numAuxHosts1 = e->numAllocHosts = 0;
+        e->auxHosts1 = e->allocHosts = nullptr;
     } else {
         e->auxFloat1 = r.apsValues[0];
         e->aps = r.apsValues[1];
         e->auxFloat2 = r.apsValues[2];
-        if (atLeast(21)) {
-            e->runTime = r.runTime;
-            e->numReservedItems = r.numReserveItems;
-            e->reservedItems = r.reserveItems;
-        }
+        e->runTime = atLeast(21) ? r.runTime : 0;
+        e->numReservedItems = atLeast(21) ? r.numReserveItems : 0;
+        e->reservedItems = atLeast(21) ? r.reserveItems : nullptr;
         e->auxInt3 = r.apsFlag;
         e->auxInt4 = r.ver21Int;
         e->auxTime4 = r.apsTime;
@@ -542,11 +547,15 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         e->numAllocHosts = r.numV30Names;
         e->allocHosts = r.ver30Names;
     }
-    if (atLeast(24)) {
-        e->numHostRusage = r.numHostRusage;
-        e->hostRusage = r.hostRusage;
-    }
-    if (atLeast(25)) e->qgInfo = r.qgInfo;
+    e->numHostRusage = atLeast(24) ? r.numHostRusage : 0;
+    e->hostRusage = atLeast(24) ? r.hostRusage : nullptr;
+    e->qgInfo = atLeast(25) ? r.qgInfo : nullptr;
+    e->appResReq = e->queueResReq = nullptr;
+    e->maxMem = e->avgMem = 0;
+    e->fwdTime = 0;
+    e->srcCluster = e->dstCluster = e->combinedResReq = e->effectiveResReq = nullptr;
+    e->srcJobId = e->dstJobId = 0;
+    e->provisioning = e->auxInt5 = 0;
     if (atLeast(26) || cur->columns) {
         e->maxMem = r.maxMem;
         e->avgMem = r.avgMem;
@@ -566,10 +575,8 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     }
     e->outputDir = r.outputdir;
     e->subcwd = b.subcwd;
-    if (atLeast(27)) {
-        e->numNetworkAlloc = r.numNetworkAlloc;
-        e->networkAlloc = r.networkAlloc;
-    }
+    e->numNetworkAlloc = atLeast(27) ? r.numNetworkAlloc : 0;
+    e->networkAlloc = atLeast(27) ? r.networkAlloc : nullptr;
     e->numAffinityAlloc = r.numHostAffinity;
     e->affinityAlloc = r.hostAffinity;
     e->spareText2 = nullptr;
@@ -578,22 +585,19 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->allocHostFile = b.allocHosts;
     e->numAllocSlots = r.nallocslot;
     e->allocSlots = r.allocslot;
-    if (atLeast(30) || cur->columns) {
-        e->numStinFiles = b.nStinFile;
-        e->stinFiles = b.stinFile;
-        e->dataGroup = b.dataGrp;
-    }
+    bool stin = atLeast(30) || cur->columns;
+    e->numStinFiles = stin ? b.nStinFile : 0;
+    e->stinFiles = stin ? b.stinFile : nullptr;
+    e->dataGroup = stin ? b.dataGrp : nullptr;
     e->estResults = r.estResults;
     e->ineligiblePendTime = r.pendIneligibleTime;
     e->pendState = r.pendState;
     e->pendTime = r.totalPendingTime;
     e->auxText1 = atLeast(34) || cur->columns ? r.apsdetail : const_cast<char *>("-");
-    if (cur->columns) {
-        e->auxInt6 = r.aclmask;
-        e->containerImage = r.ctnerimage;
-        e->ctxUser = r.ctxuser;
-        e->containerName = r.ctnername;
-    }
+    e->auxInt6 = cur->columns ? r.aclmask : 0;
+    e->containerImage = cur->columns ? r.ctnerimage : nullptr;
+    e->ctxUser = cur->columns ? r.ctxuser : nullptr;
+    e->containerName = cur->columns ? r.ctnername : nullptr;
     if (r.jType == JOBINFO_KIND_JGRP) {
         /* A group record carries only these parts of the submission; the
          * rest of the request still holds an earlier job's. */

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.proto/tvq.jobhead.h"
 #include "batch/tvq.query/tvq.jobcolq.h"
 #include "batch/tvq.query/tvq.jobquery.h"
 #include "cmd/jlist/jlist.h"
@@ -78,7 +79,11 @@ struct jobInfoHead4Query *queryjobinfo_ext_2(void *req, char **text) {
         tvqerrno = TVQE_BAD_ARG;
         return nullptr;
     }
+    /* The listing reads every record it prints and never the head's ID
+     * list: a head of many jobs need not hold one. */
+    jobHeadDropIds_ = 1;
     r->head = tvq_queryjobinfo_ext_2(&r->q, r->cluster);
+    jobHeadDropIds_ = 0;
     if (r->head == nullptr) return nullptr;
     answer.head = r->head->head;
     answer.numSupportedFields = r->head->numSupportedColumns;

@@ -291,6 +291,22 @@ const std::string *printedText(size_t i, json_object *val) {
     const size_t rawLen = (size_t)json_object_get_string_len(val);
     if (last.valid && last.raw.size() == rawLen && memcmp(last.raw.data(), raw, rawLen) == 0)
         return &last.text;
+    /* A text of printable characters that json-c leaves as they are is
+     * printed as json-c does, between quotes; any other goes through
+     * json-c for its escapes. */
+    bool plain = true;
+    for (size_t k = 0; k < rawLen && plain; k++) {
+        unsigned char c = (unsigned char)raw[k];
+        plain = c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '/';
+    }
+    if (plain) {
+        last.raw.assign(raw, rawLen);
+        last.text.assign(1, '"');
+        last.text.append(raw, rawLen);
+        last.text += '"';
+        last.valid = true;
+        return &last.text;
+    }
     size_t len = 0;
     const char *p = json_object_to_json_string_length(val, kFlags, &len);
     if (!p) return nullptr;

@@ -105,6 +105,45 @@ TEST(JobInfoHead, DecodesEveryPeerVersion) {
     EXPECT_EQ(r.numResourceMsgs, 0);
 }
 
+/* A caller that drops the ID list still gets the count and everything
+ * that follows the IDs on the wire, for every form of the list; a head cut
+ * inside the IDs still fails. */
+TEST(JobInfoHead, DroppedIdListKeepsTheRestInStep) {
+    struct jobInfoHead r;
+    memset(&r, 0, sizeof r);
+    jobHeadDropIds_ = 1;
+    for (int version : {7, 10, 33, 34}) {
+        std::string vec = "head_v" + std::to_string(version);
+        SCOPED_TRACE(vec);
+        TAVHeader h = hdrV(version);
+        auto bytes = golden("jobhead.hex", vec.c_str());
+        DecBuf d(bytes);
+        ASSERT_TRUE(xdr_jobInfoHead(&d.x, &r, &h));
+        EXPECT_EQ(d.pos(), bytes.size());
+        EXPECT_EQ(r.numJobs, 2);
+        EXPECT_EQ(r.jobIds, nullptr);
+        ASSERT_EQ(r.numHosts, 1);
+        EXPECT_STREQ(r.hostNames[0], "h1");
+        if (version >= 34) {
+            ASSERT_EQ(r.numReasonMsgs, 1);
+            EXPECT_EQ(r.reasonMsgs[0].reasonIds[2], 3);
+        }
+        /* Cut after the first job number: the second is missing. */
+        std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + 12);
+        DecBuf dc(cut);
+        EXPECT_FALSE(xdr_jobInfoHead(&dc.x, &r, &h));
+        EXPECT_EQ(r.numJobs, 0);
+    }
+    jobHeadDropIds_ = 0;
+    /* The next caller that keeps the list gets it again. */
+    TAVHeader h = hdrV(34);
+    DecBuf d(golden("jobhead.hex", "head_v34"));
+    ASSERT_TRUE(xdr_jobInfoHead(&d.x, &r, &h));
+    ASSERT_NE(r.jobIds, nullptr);
+    EXPECT_EQ(r.jobIds[1], (3LL << 32) | 6);
+    xdr_tavfree((xdrFunc_t)xdr_jobInfoHead, &r, &h);
+}
+
 TEST(JobInfoHead, SharedJobIdsGrowAndAreReused) {
     SampleHead s;
     TAVHeader h = hdrV(34);

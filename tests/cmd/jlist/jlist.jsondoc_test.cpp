@@ -37,6 +37,12 @@ json_object *record(int i) {
     }
     if (i % 4 == 3) json_object_object_add(o, "EMPTY", json_object_new_array());
     if (i % 13 == 6) json_object_object_add(o, "NONE", nullptr);
+    /* every byte from below the printable ones to above them in turn, alone
+     * and inside a text: each prints as json-c prints it */
+    char c = (char)(0x1e + i % 100);
+    if (c != 0) json_object_object_add(o, "CHAR", json_object_new_string_len(&c, 1));
+    std::string in = std::string("ab") + c + "cd";
+    json_object_object_add(o, "IN", json_object_new_string_len(in.data(), (int)in.size()));
     return o;
 }
 
@@ -65,7 +71,8 @@ void addRecords(int records, bool kept) {
         }
         /* Refill the kept object in place, so only the text taken at each
          * add can be right. */
-        for (const char *key : {"JOBID", "JOB_NAME", "NOTE", "nullable", "A/\"B", "HRUSAGE", "EMPTY", "NONE"})
+        for (const char *key :
+             {"JOBID", "JOB_NAME", "NOTE", "nullable", "A/\"B", "HRUSAGE", "EMPTY", "NONE", "CHAR", "IN"})
             json_object_object_del(same, key);
         json_object_object_foreach(r, key, val) json_object_object_add(same, key, json_object_get(val));
         json_object_put(r);
