@@ -152,20 +152,25 @@ TEST(JobEventSearch, AFileGivesOnlyTheWantedJobsRecords) {
     fclose(fp);
 }
 
-TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
-    std::string plainLine = attr(5, 42);
+/* The scrambled form of a plain record line (given with its newline). */
+std::string scramble(std::string plainLine) {
     plainLine.pop_back();
     struct logRec plain;
-    ASSERT_EQ(tvq_readeventrecord(plainLine.c_str(), &plain), 0);
+    EXPECT_EQ(tvq_readeventrecord(plainLine.c_str(), &plain), 0) << plainLine;
     char *buf = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&buf, &len);
-    ASSERT_EQ(tvq_puteventrec_encrypt(out, &plain), 0) << tvqerrno;
+    EXPECT_EQ(tvq_puteventrec_encrypt(out, &plain), 0) << tvqerrno;
     fclose(out);
     std::string scrambled(buf, len);
     free(buf);
     freeLogRec(&plain);
-    ASSERT_EQ(scrambled[0], '_');
+    EXPECT_EQ(scrambled.substr(0, 1), "_");
+    return scrambled;
+}
+
+TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
+    std::string scrambled = scramble(attr(5, 42));
 
     TempDir dir;
     std::string path = dir.write("tvq.events.1", "#100\n_broken line\n" + attr(6) + scrambled + attr(5, 9));
@@ -181,6 +186,29 @@ TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
     r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
     ASSERT_NE(r, nullptr) << tvqEventErrMsg;
     EXPECT_EQ(r->eventTime, 9);
+    fclose(fp);
+}
+
+TEST(JobEventSearch, AScrambledDaemonRecordOfAWantedJobIsReturned) {
+    /* The asynchronous status reply is no job event, so its plain line is
+     * passed over; its scrambled line names the job and is returned. */
+    std::string reply = "\"SPOKE_ASYNC_JOB_STATUS_REPLY\" \"10.108\" 77 5 0 2 31 -1\n";
+    std::string other = "\"SPOKE_ASYNC_JOB_STATUS_REPLY\" \"10.108\" 78 6 0 2 31 -1\n";
+    TempDir dir;
+    std::string path = dir.write("tvq.events.1", "#100\n" + reply + scramble(other) + scramble(reply));
+    FILE *fp = openPastHeader(path);
+    ASSERT_NE(fp, nullptr);
+    int64_t wanted[] = {5};
+    int line = 1;
+    struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_SPOKE_ASYNC_JOB_STATUS_REPLY);
+    EXPECT_EQ(r->eventTime, 77);
+    EXPECT_EQ(r->eventLog.spokeAsyncJobStatusReplyLog.jobId, 5);
+    EXPECT_EQ(r->eventLog.spokeAsyncJobStatusReplyLog.replycode, -1);
+    EXPECT_EQ(line, 4) << "the plain line and the other job's line were passed over";
+    EXPECT_EQ(tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EOF);
     fclose(fp);
 }
 
