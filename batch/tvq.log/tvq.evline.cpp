@@ -381,7 +381,8 @@ struct logRec *tvq_geteventrecordEx2(struct filehandler *fh, int *lineNum, char 
 int tvq_readeventrecord(const char *line, struct logRec *rec) {
     static const char fn[] = "tvq_readeventrecord";
     if (line == nullptr || rec == nullptr) {
-        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: line or logRec is NULL", fn);
+        /* These debug lines stand on the level alone, with no class. */
+        tq_syslog(LOG_DEBUG2, "%s: line or logRec is NULL", fn);
         tvqerrno = TVQE_BAD_ARG;
         return -1;
     }
@@ -395,7 +396,7 @@ int tvq_readeventrecord(const char *line, struct logRec *rec) {
     tvqerrno = 0;
     readEventRecord(body, rec);
     if (tvqerrno == 0) return 0;
-    if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+    tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
     return -1;
 }
 
@@ -411,7 +412,7 @@ int tvq_geteventrecbyline(const char *line, struct logRec *rec) {
         return -1;
     }
     if (line[0] == '#') {
-        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+        tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
         tvqerrno = TVQE_EVENT_FORMAT;
         return -1;
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,38 @@ TEST(EventByLine, CopiesTheStaticRecordAndRefusesComments) {
     EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
     EXPECT_EQ(tvq_geteventrecbyline("\"JOB_ACCEPT\" \"10.108\" 5 x", &rec), -1);
     EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+}
+
+TEST(EventCallerLine, FailuresLogTheirDebugLineWithoutADebugClass) {
+    struct Case {
+        const char *what;
+        std::function<int()> read;
+        const char *logged; /* null: nothing */
+    };
+    struct logRec rec;
+    const Case cases[] = {
+        {"no line", [&] { return tvq_readeventrecord(nullptr, &rec); },
+         "tvq_readeventrecord: line or logRec is NULL"},
+        {"a bad body", [&] { return tvq_readeventrecord("\"JOB_ACCEPT\" \"10.108\" 5 x", &rec); },
+         "tvq_readeventrecord: readEventRecord fail"},
+        {"a comment line", [&] { return tvq_geteventrecbyline("#12", &rec); },
+         "tvq_geteventrecbyline: readEventRecord fail"},
+        /* A bad header is not the body reader's failure. */
+        {"a bad header", [&] { return tvq_readeventrecord("\"JOB_ACCEPT\" \"10.108\" x", &rec); }, nullptr},
+    };
+    logclass = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        memset(&rec, 0, sizeof rec);
+        EXPECT_EQ(c.read(), -1);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log.level(c.logged), LOG_DEBUG) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+        freeLogRec(&rec);
+    }
 }
 
 TEST(EventNewJob, TakesOnlySubmissionsAndAcceptances) {
