@@ -169,6 +169,46 @@ std::string scramble(std::string plainLine) {
     return scrambled;
 }
 
+TEST(JobEventSearch, ABadLineFailsWithTheTextReadSoFarAndTheSearchGoesOn) {
+    struct Case {
+        const char *what;
+        std::string line;
+        int err;
+        const char *detail; /* the whole detail, or its start when it ends in '*' */
+    } cases[] = {
+        {"an unterminated type", "\"JOB_ATTR_SET 10.108 5 5 0 1 0", TVQE_EVENT_FORMAT, ""},
+        {"a type of 60 characters", "\"" + std::string(60, 'J') + "\" \"10.108\" 5 5", TVQE_EVENT_FORMAT, ""},
+        {"a version of 12 characters", "\"JOB_ATTR_SET\" \"10.108000000\" 5 5 0 1 0", TVQE_EVENT_FORMAT,
+         "JOB_ATTR_SET"},
+        {"a version of value 0", "\"JOB_ATTR_SET\" \"0\" 5 5 0 1 0", TVQE_EVENT_FORMAT, "JOB_ATTR_SET"},
+        {"no time", "\"JOB_ATTR_SET\" \"10.108\" soon", TVQE_EVENT_FORMAT, "JOB_ATTR_SET"},
+        {"a body that does not scan", "\"JOB_ATTR_SET\" \"10.108\" 8 5 0 x", TVQE_EVENT_FORMAT,
+         "JOB_ATTR_SET 8 offset*"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = dir.write("tvq.events.1", "#100\n" + c.line + "\n" + attr(5, 9));
+        FILE *fp = openPastHeader(path);
+        ASSERT_NE(fp, nullptr);
+        int64_t wanted[] = {5};
+        int line = 1;
+        EXPECT_EQ(tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr), nullptr);
+        EXPECT_EQ(tvqerrno, c.err);
+        std::string want = c.detail, got = tvqEventErrMsg;
+        if (!want.empty() && want.back() == '*') {
+            EXPECT_EQ(got.rfind(want.substr(0, want.size() - 1), 0), 0u) << got;
+        } else {
+            EXPECT_EQ(got, want);
+        }
+        struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+        ASSERT_NE(r, nullptr) << "the bad line is consumed: " << tvqEventErrMsg;
+        EXPECT_EQ(r->eventTime, 9);
+        EXPECT_EQ(line, 3);
+        fclose(fp);
+    }
+}
+
 TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
     std::string scrambled = scramble(attr(5, 42));
 
