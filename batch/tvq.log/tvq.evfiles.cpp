@@ -112,8 +112,8 @@ void countLineNum(FILE *fp, long offset, int *counter) {
 }
 
 struct logRec *tvq_geteventrec_decrypt(FILE *fp, int *lineNum) {
+    static const char fn[] = "tvq_geteventrec_decrypt";
     if (ticksPerSecond < 0) ticksPerSecond = sysconf(_SC_CLK_TCK);
-    if (lineNum != nullptr) (*lineNum)++;
     if (readerRecord != nullptr) {
         timed(stepTimes[1], [] {
             freeLogRec(readerRecord);
@@ -130,6 +130,7 @@ struct logRec *tvq_geteventrec_decrypt(FILE *fp, int *lineNum) {
         tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }
+    if (lineNum != nullptr) (*lineNum)++;
     if (fp == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
         return nullptr;
@@ -143,8 +144,8 @@ struct logRec *tvq_geteventrec_decrypt(FILE *fp, int *lineNum) {
         if (timinglevel >= 1) reportTimes();
         return nullptr;
     }
-    int rc = timed(stepTimes[0], [line] { return tvq_readeventrecord(line, readerRecord); });
-    return rc == 0 ? readerRecord : nullptr;
+    /* The same checks and debug lines as the plain file reader. */
+    return timed(stepTimes[0], [line] { return tvqlog::parsePlainFileLine(fn, line, readerRecord); });
 }
 
 void tvq_closeelog(struct eLogHandle *handle) {

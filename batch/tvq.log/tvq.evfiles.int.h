@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+struct logRec;
+
 namespace tvqlog {
 
 /* tvq.events in dir for 0, else tvq.events.<num>. */
@@ -38,6 +40,11 @@ inline JobIdField jobIdFieldOf(int type, std::span<const int> first, std::span<c
 /* 1 with *id the job ID of body, 0 for JobIdField::none, -1 when the
  * fields do not scan. */
 int scanJobId(const char *body, JobIdField field, int *id);
+
+/* The header and body of a line that the plain file reader took from a
+ * file, into rec (zero-filled by the caller), with that reader's checks
+ * and debug lines under the name fn.  rec, or null with tvqerrno set. */
+struct logRec *parsePlainFileLine(const char *fn, const char *line, struct logRec *rec);
 
 /* Forgets the change time the per-job search kept of the last file it
  * opened, so that a new walk does not compare its files with another

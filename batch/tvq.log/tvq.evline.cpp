@@ -1,6 +1,7 @@
 /* Record lines of the event and accounting logs: the type table, the
  * version gates, the header parser, the read entry points and the type
  * dispatch. */
+#include <ctype.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "base/lib/lib.profile.h"
 #include "batch/tvq.log/tvq.evstate.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
+#include "batch/tvq.log/tvq.evfiles.int.h"
 #include "batch/tvq.log/tvq.evgrp.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evplain.h"
@@ -156,8 +158,8 @@ int parseHeader(const char *line, struct logRec *rec, const char **body, const H
     if (!headerString(&p, &name) || name.size() > EVENT_TYPE_MAXLEN) return headerFail(texts.name);
     if (*p == '\0' || p[1] == '\0') return headerFail(texts.name);
     p++;
-    if (!headerString(&p, &ver) || ver.size() > EVENT_VERSION_MAXLEN || ver.empty())
-        return headerFail(texts.versionText);
+    /* An empty text passes the length rule; its value 0 is what fails it. */
+    if (!headerString(&p, &ver) || ver.size() > EVENT_VERSION_MAXLEN) return headerFail(texts.versionText);
     memcpy(rec->version, ver.c_str(), ver.size() + 1);
     version = (float)strtod(rec->version, nullptr);
     if (!texts.lateValueCheck && !(version > 0.0f)) return headerFail(texts.versionValue);
@@ -165,7 +167,7 @@ int parseHeader(const char *line, struct logRec *rec, const char **body, const H
     p++;
     char *end;
     const char *digits = p;
-    while (*digits == ' ' || *digits == '\t')
+    while (*digits != '\0' && isspace((unsigned char)*digits))
         digits++;
     if (*digits == '-' || *digits == '+') digits++;
     if (*digits < '0' || *digits > '9') return headerFail(texts.time);
@@ -261,6 +263,12 @@ bool keepRawCopy(char **rawCopy, const char *line) {
 }
 
 } // namespace
+
+struct logRec *tvqlog::parsePlainFileLine(const char *fn, const char *line, struct logRec *rec) {
+    FileRead r = {fn, kPlainHeader, LOG_DEBUG2, false};
+    if (traceOn()) tq_syslog(r.level, "%s: line=%s", r.fn, line);
+    return parseFileLine(r, line, rec);
+}
 
 int getEventKind(int type) {
     return type >= 1 && type <= EVENT_LAST_TYPE && kTypes[type].job ? 1 : 0;
@@ -373,7 +381,8 @@ struct logRec *tvq_geteventrecordEx2(struct filehandler *fh, int *lineNum, char 
 int tvq_readeventrecord(const char *line, struct logRec *rec) {
     static const char fn[] = "tvq_readeventrecord";
     if (line == nullptr || rec == nullptr) {
-        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: line or logRec is NULL", fn);
+        /* These debug lines stand on the level alone, with no class. */
+        tq_syslog(LOG_DEBUG2, "%s: line or logRec is NULL", fn);
         tvqerrno = TVQE_BAD_ARG;
         return -1;
     }
@@ -387,7 +396,7 @@ int tvq_readeventrecord(const char *line, struct logRec *rec) {
     tvqerrno = 0;
     readEventRecord(body, rec);
     if (tvqerrno == 0) return 0;
-    if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+    tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
     return -1;
 }
 
@@ -403,7 +412,7 @@ int tvq_geteventrecbyline(const char *line, struct logRec *rec) {
         return -1;
     }
     if (line[0] == '#') {
-        if (traceOn()) tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
+        tq_syslog(LOG_DEBUG2, "%s: readEventRecord fail", fn);
         tvqerrno = TVQE_EVENT_FORMAT;
         return -1;
     }

@@ -120,10 +120,13 @@ struct logRec *nextJobRec(struct logRec **slot, int *lineNum, int numJobs, const
         if (line[0] == '#') continue;
         if (line[0] == '_') {
             /* A scrambled line: unscrambled in place, it stands at its body.
-             * One that does not unscramble is passed over. */
+             * One that does not unscramble is passed over.  The daemons'
+             * own records that name a job (unreported status, the
+             * asynchronous status and start replies) are written only in
+             * this form, so the job test alone decides, not the job kind. */
             char *body = line;
             rec->type = 0;
-            if (decryptLine(&body, rec) != 1 || rec->type <= 0 || !getEventKind(rec->type)) continue;
+            if (decryptLine(&body, rec) != 1 || rec->type <= 0) continue;
             if (!checkJobEventAndJobId(body, rec->type, numJobs, jobIds, cur, fwd, init)) continue;
             if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: log.type=%x", fn, rec->type);
             readEventRecord(body, rec);

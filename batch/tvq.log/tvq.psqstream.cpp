@@ -16,6 +16,7 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.log/tvq.evfiles.int.h"
 #include "batch/tvq.jsend/tvq.vistrel.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -451,6 +452,6 @@ struct logRec *tvq_geteventrecPSQ_n(int ch, int *lineNum, char *rawLine, size_t 
         memcpy(rawLine, line, n);
         rawLine[n] = '\0';
     }
-    if (tvq_readeventrecord(line, streamRecord) != 0) return nullptr;
-    return streamRecord;
+    /* The stream's lines are checked and traced as a file's are. */
+    return tvqlog::parsePlainFileLine("tvq_geteventrecPSQ", line, streamRecord);
 }

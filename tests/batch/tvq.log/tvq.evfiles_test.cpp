@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.log.h"
 #include "batch/tvq.log/tvq.evfiles.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/standins/testutil.h"
@@ -137,6 +138,29 @@ TEST(EventFileSet, ABadLineEndsAFileThatHasANewerOne) {
     /* File 2's bad line skips the rest of it; in the last file the bad line
      * is reported and reading goes on behind it. */
     EXPECT_EQ(walk(h, &line), (std::vector<int>{21, 11, -1, 12}));
+    tvq_closeelog(h);
+    free(h);
+}
+
+TEST(EventFileSet, TheSetReaderChecksAndTracesLikeThePlainFileReader) {
+    EventDir d;
+    /* A version of value 0 is refused before the time is read, so the
+     * detail does not name the record; the walk goes on behind it. */
+    d.current("\"JOB_ATTR_SET\" \"0\" 5 1 0 1001 0\n" + attr(8));
+    int line = 0;
+    struct eLogHandle *h = d.open(0, 10, &line);
+    ASSERT_NE(h, nullptr);
+    LogCapture log;
+    logclass = LC_TRACE;
+    EXPECT_EQ(tvq_getelogrec(h, &line), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+    EXPECT_STREQ(tvqEventErrMsg, "");
+    struct logRec *r = tvq_getelogrec(h, &line);
+    logclass = 0;
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->eventLog.jobAttrSetLog.jobId, 8);
+    EXPECT_TRUE(log.has("tvq_geteventrec_decrypt: line=" + attr(8).substr(0, attr(8).size() - 1))) << log.text();
+    EXPECT_TRUE(log.has("tvq_geteventrec_decrypt: log.type=2e\n")) << log.text();
     tvq_closeelog(h);
     free(h);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,11 @@ TEST(EventHeader, CallerLinesParseOrFailWithTheirNumber) {
          nullptr},
         {"keyword of 60 characters", "\"" + t60 + "\" \"10.108\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, ""},
         {"version of 12 characters", "\"JOB_NEW\" \"10.108000000\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, ""},
-        {"version 0", "\"JOB_NEW\" \"0\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, nullptr},
+        {"version 0", "\"JOB_NEW\" \"0\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, "JOB_NEW 1"},
+        /* An empty text passes the length rule and fails on its value,
+         * after the time: the detail names the record. */
+        {"empty version", "\"JOB_NEW\" \"\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, "JOB_NEW 1"},
+        {"time after a tab", "\"JOB_FINISH2\" \"10.108\" \t9", 0, 0, EVENT_JOB_FINISH2, 9, nullptr},
         {"version not a number", "\"JOB_NEW\" \"abc\" 1", -1, TVQE_EVENT_FORMAT, 0, 0, nullptr},
         {"no time", "\"JOB_NEW\" \"10.108\" ", -1, TVQE_EVENT_FORMAT, 0, 0, ""},
         {"time not a number", "\"JOB_NEW\" \"10.108\" x12", -1, TVQE_EVENT_FORMAT, 0, 0, ""},
@@ -314,6 +319,7 @@ const FixedTextCase kFixedTexts[] = {
     {"keyword too long", "\"" + std::string(60, 'A') + "\" \"10.108\" 1", "bad eventName"},
     {"version too long", "\"JOB_NEW\" \"123456789012\" 1", "bad eventVersion"},
     {"version 0", "\"JOB_NEW\" \"0\" 1", "bad eventVersion"},
+    {"empty version", "\"JOB_NEW\" \"\" 1", "bad eventVersion"},
     {"nothing after the version", "\"JOB_NEW\" \"10.108\"", "bad eventVersion"},
     {"no time", "\"JOB_NEW\" \"10.108\" now", "bad eventTimeStamp"},
     {"bad body after a good header", "\"JOB_ACCEPT\" \"10.108\" 5 x", "JOB_ACCEPT 5 offset"},
@@ -389,6 +395,38 @@ TEST(EventByLine, CopiesTheStaticRecordAndRefusesComments) {
     EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
 }
 
+TEST(EventCallerLine, FailuresLogTheirDebugLineWithoutADebugClass) {
+    struct Case {
+        const char *what;
+        std::function<int()> read;
+        const char *logged; /* null: nothing */
+    };
+    struct logRec rec;
+    const Case cases[] = {
+        {"no line", [&] { return tvq_readeventrecord(nullptr, &rec); },
+         "tvq_readeventrecord: line or logRec is NULL"},
+        {"a bad body", [&] { return tvq_readeventrecord("\"JOB_ACCEPT\" \"10.108\" 5 x", &rec); },
+         "tvq_readeventrecord: readEventRecord fail"},
+        {"a comment line", [&] { return tvq_geteventrecbyline("#12", &rec); },
+         "tvq_geteventrecbyline: readEventRecord fail"},
+        /* A bad header is not the body reader's failure. */
+        {"a bad header", [&] { return tvq_readeventrecord("\"JOB_ACCEPT\" \"10.108\" x", &rec); }, nullptr},
+    };
+    logclass = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        memset(&rec, 0, sizeof rec);
+        EXPECT_EQ(c.read(), -1);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log.level(c.logged), LOG_DEBUG) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+        freeLogRec(&rec);
+    }
+}
+
 TEST(EventNewJob, TakesOnlySubmissionsAndAcceptances) {
     LogCapture log;
     struct logRec *r = tvq_getnewjob_from_string(kAccept.c_str());
@@ -403,6 +441,9 @@ TEST(EventNewJob, TakesOnlySubmissionsAndAcceptances) {
     EXPECT_EQ(tvq_getnewjob_from_string("\"JOB_NEW\" \"0\" 5"), nullptr);
     EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
     EXPECT_STREQ(tvqEventErrMsg, "bad eventVersion");
+    EXPECT_EQ(tvq_getnewjob_from_string("\"JOB_NEW\" \"\" 5"), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+    EXPECT_STREQ(tvqEventErrMsg, "bad eventVersion") << "an empty version has the value 0";
     EXPECT_EQ(tvq_getnewjob_from_string("\"JOB_NEW\" \"10.108\" soon"), nullptr);
     EXPECT_STREQ(tvqEventErrMsg, "bad eventTimeStamp");
     EXPECT_EQ(tvq_getnewjob_from_string("\"JOB_ACCEPT\" \"10.108\" 5 12"), nullptr);

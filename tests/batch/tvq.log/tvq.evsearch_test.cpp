@@ -152,20 +152,65 @@ TEST(JobEventSearch, AFileGivesOnlyTheWantedJobsRecords) {
     fclose(fp);
 }
 
-TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
-    std::string plainLine = attr(5, 42);
+/* The scrambled form of a plain record line (given with its newline). */
+std::string scramble(std::string plainLine) {
     plainLine.pop_back();
     struct logRec plain;
-    ASSERT_EQ(tvq_readeventrecord(plainLine.c_str(), &plain), 0);
+    EXPECT_EQ(tvq_readeventrecord(plainLine.c_str(), &plain), 0) << plainLine;
     char *buf = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&buf, &len);
-    ASSERT_EQ(tvq_puteventrec_encrypt(out, &plain), 0) << tvqerrno;
+    EXPECT_EQ(tvq_puteventrec_encrypt(out, &plain), 0) << tvqerrno;
     fclose(out);
     std::string scrambled(buf, len);
     free(buf);
     freeLogRec(&plain);
-    ASSERT_EQ(scrambled[0], '_');
+    EXPECT_EQ(scrambled.substr(0, 1), "_");
+    return scrambled;
+}
+
+TEST(JobEventSearch, ABadLineFailsWithTheTextReadSoFarAndTheSearchGoesOn) {
+    struct Case {
+        const char *what;
+        std::string line;
+        int err;
+        const char *detail; /* the whole detail, or its start when it ends in '*' */
+    } cases[] = {
+        {"an unterminated type", "\"JOB_ATTR_SET 10.108 5 5 0 1 0", TVQE_EVENT_FORMAT, ""},
+        {"a type of 60 characters", "\"" + std::string(60, 'J') + "\" \"10.108\" 5 5", TVQE_EVENT_FORMAT, ""},
+        {"a version of 12 characters", "\"JOB_ATTR_SET\" \"10.108000000\" 5 5 0 1 0", TVQE_EVENT_FORMAT,
+         "JOB_ATTR_SET"},
+        {"a version of value 0", "\"JOB_ATTR_SET\" \"0\" 5 5 0 1 0", TVQE_EVENT_FORMAT, "JOB_ATTR_SET"},
+        {"no time", "\"JOB_ATTR_SET\" \"10.108\" soon", TVQE_EVENT_FORMAT, "JOB_ATTR_SET"},
+        {"a body that does not scan", "\"JOB_ATTR_SET\" \"10.108\" 8 5 0 x", TVQE_EVENT_FORMAT,
+         "JOB_ATTR_SET 8 offset*"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = dir.write("tvq.events.1", "#100\n" + c.line + "\n" + attr(5, 9));
+        FILE *fp = openPastHeader(path);
+        ASSERT_NE(fp, nullptr);
+        int64_t wanted[] = {5};
+        int line = 1;
+        EXPECT_EQ(tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr), nullptr);
+        EXPECT_EQ(tvqerrno, c.err);
+        std::string want = c.detail, got = tvqEventErrMsg;
+        if (!want.empty() && want.back() == '*') {
+            EXPECT_EQ(got.rfind(want.substr(0, want.size() - 1), 0), 0u) << got;
+        } else {
+            EXPECT_EQ(got, want);
+        }
+        struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+        ASSERT_NE(r, nullptr) << "the bad line is consumed: " << tvqEventErrMsg;
+        EXPECT_EQ(r->eventTime, 9);
+        EXPECT_EQ(line, 3);
+        fclose(fp);
+    }
+}
+
+TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
+    std::string scrambled = scramble(attr(5, 42));
 
     TempDir dir;
     std::string path = dir.write("tvq.events.1", "#100\n_broken line\n" + attr(6) + scrambled + attr(5, 9));
@@ -181,6 +226,29 @@ TEST(JobEventSearch, ScrambledLinesAreReadAsTheirPlainForm) {
     r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
     ASSERT_NE(r, nullptr) << tvqEventErrMsg;
     EXPECT_EQ(r->eventTime, 9);
+    fclose(fp);
+}
+
+TEST(JobEventSearch, AScrambledDaemonRecordOfAWantedJobIsReturned) {
+    /* The asynchronous status reply is no job event, so its plain line is
+     * passed over; its scrambled line names the job and is returned. */
+    std::string reply = "\"SPOKE_ASYNC_JOB_STATUS_REPLY\" \"10.108\" 77 5 0 2 31 -1\n";
+    std::string other = "\"SPOKE_ASYNC_JOB_STATUS_REPLY\" \"10.108\" 78 6 0 2 31 -1\n";
+    TempDir dir;
+    std::string path = dir.write("tvq.events.1", "#100\n" + reply + scramble(other) + scramble(reply));
+    FILE *fp = openPastHeader(path);
+    ASSERT_NE(fp, nullptr);
+    int64_t wanted[] = {5};
+    int line = 1;
+    struct logRec *r = tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr);
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->type, EVENT_SPOKE_ASYNC_JOB_STATUS_REPLY);
+    EXPECT_EQ(r->eventTime, 77);
+    EXPECT_EQ(r->eventLog.spokeAsyncJobStatusReplyLog.jobId, 5);
+    EXPECT_EQ(r->eventLog.spokeAsyncJobStatusReplyLog.replycode, -1);
+    EXPECT_EQ(line, 4) << "the plain line and the other job's line were passed over";
+    EXPECT_EQ(tvqGetNextJobRecFromFile(fp, &line, 1, wanted, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EOF);
     fclose(fp);
 }
 

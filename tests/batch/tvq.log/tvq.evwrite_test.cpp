@@ -290,6 +290,26 @@ TEST(EventWriter, TypesWithoutABodyWriterWriteNothing) {
     EXPECT_EQ(tvqerrno, TVQE_BAD_ARG);
 }
 
+TEST(EventWriter, EveryOtherKeywordHasABodyWriter) {
+    /* A type the readers know and the writer refuses would lose its
+     * records.  An empty member may fail on a missing text (54), but the
+     * line always starts with the record's own header. */
+    for (int type = 1; type <= EVENT_LAST_TYPE; type++) {
+        const char *name = getEventTypeName(type);
+        if (name == nullptr || type == EVENT_METRIC_LOG || type == EVENT_JOB_RUN_RUSAGE ||
+            (type >= EVENT_JOB_FINISH2 && type <= EVENT_JOB_PENDING_REASONS))
+            continue;
+        SCOPED_TRACE(name);
+        struct logRec rec = record(type);
+        tvqerrno = 0;
+        Written w = put(&rec);
+        if (w.rc != 0) {
+            EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+        }
+        EXPECT_EQ(w.text.rfind("\"" + std::string(name) + "\" \"10.108\" 1700000000", 0), 0u) << w.text;
+    }
+}
+
 TEST(EventWriter, FailedWritesAreReportedAsSystemCallFailures) {
     FILE *full = fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);

@@ -17,11 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/lib.channel.h"
+#include "base/lib/lib.log.h"
 #include "batch/tvq.log/tvq.psqstream.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.psq.h"
 #include "tests/standins/standin_psq.h"
 #include "tests/standins/testutil.h"
+
+using tqtest::LogCapture;
 
 namespace {
 
@@ -285,6 +288,27 @@ TEST_F(Installed, RecordsOfTheStream) {
     blocks = {"record_number=1\n\"NOT_AN_EVENT\" \"10.108\" 1\n"};
     EXPECT_EQ(tvq_geteventrecPSQ(-1, &lineNum, nullptr), nullptr);
     EXPECT_EQ(tvqerrno, TVQE_UNKNOWN_EVENT);
+}
+
+TEST_F(Installed, StreamLinesAreCheckedAndTracedAsFileLines) {
+    /* A version of value 0 is refused before the time is read: the detail
+     * stays empty, as the file reader leaves it. */
+    blocks = {"record_number=2\n\"JOB_ACCEPT\" \"0\" 5 12 0 \"east\" 0 0 \"\" 0\n" + kAccept + "\n",
+              "record_number=0\n"};
+    int lineNum = 0;
+    LogCapture log;
+    logclass = LC_TRACE;
+    EXPECT_EQ(tvq_geteventrecPSQ(-1, &lineNum, nullptr), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_EVENT_FORMAT);
+    EXPECT_STREQ(tvqEventErrMsg, "");
+    struct logRec *r = tvq_geteventrecPSQ(-1, &lineNum, nullptr);
+    logclass = 0;
+    ASSERT_NE(r, nullptr) << tvqEventErrMsg;
+    EXPECT_EQ(r->eventLog.jobAcceptLog.jobId, 12);
+    EXPECT_TRUE(log.has("tvq_geteventrecPSQ: line=" + kAccept + "\n")) << log.text();
+    EXPECT_TRUE(log.has("tvq_geteventrecPSQ: log.type=17\n")) << log.text();
+    EXPECT_EQ(tvq_geteventrecPSQ(-1, &lineNum, nullptr), nullptr) << "the stream ends at the count of 0";
+    EXPECT_EQ(tvqerrno, TVQE_EOF);
 }
 
 struct Request : ::testing::Test {
