@@ -212,6 +212,21 @@ TEST_F(LogTest, LongNamesAreKeptWholeInTheFileName) {
     EXPECT_STREQ(name, "averyverylongname");
 }
 
+TEST_F(LogTest, TheFileIsNamedAfterTheHostNameServicesNameOfTheLocalHost) {
+    // A virtual host name is what the host name service answers for the
+    // local host, and the system's own host name is not.
+    for (const char *logName : {"jsend", "jlist"}) {
+        SCOPED_TRACE(logName);
+        tqtest::EnvGuard virt("VIRTUAL_HOSTNAME", "vhost7");
+        tq_openlog(logName, dir.path.c_str(), 0, "LOG_DEBUG");
+        tq_syslog(LOG_ERR, "%s here", logName);
+        EXPECT_EQ(std::string(getLogFile()), dir.file(std::string(logName) + ".log.vhost7"));
+        EXPECT_EQ(readFile(dir.file(std::string(logName) + ".log.vhost7")),
+                  line(LOG_ERR, std::string(logName) + " here"));
+        EXPECT_FALSE(exists(logPath(logName)));
+    }
+}
+
 TEST_F(LogTest, RotationShiftsTheBackupsOnTheNextLine) {
     std::string p = logPath();
     dir.write(p.substr(dir.path.size() + 1), std::string(2 << 20, 'x'));
@@ -243,6 +258,31 @@ TEST_F(LogTest, SmallLogsAndUnsetRotationAreLeftAlone) {
     EXPECT_FALSE(exists(p + ".1"));
     EXPECT_EQ(tq_rotatelog(), 0);
     EXPECT_FALSE(exists(p + ".1"));
+}
+
+TEST_F(LogTest, LibraryMessageOfASystemCallErrorCarriesTheCallersErrno) {
+    // Opening (or creating) the log file must not leak its own errno into
+    // the library message that %M expands to.
+    struct Case {
+        const char *what;
+        bool fileThere;
+    } cases[] = {{"log file created by the line", false}, {"log file already there", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tq_openlog("jsend", dir.path.c_str(), 0, "LOG_DEBUG");
+        if (!c.fileThere) unlink(logPath().c_str());
+        tqerrno = TQE_CONN_SYS;
+        errno = ECONNREFUSED;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+        tq_syslog(LOG_ERR, "%s: %s: %M", "fn", c.what);
+#pragma GCC diagnostic pop
+        EXPECT_EQ(errno, ECONNREFUSED);
+        EXPECT_EQ(readFile(logPath()), line(LOG_ERR, std::string("fn: ") + c.what + ": " +
+                                                         tq_errmsg[TQE_CONN_SYS] + ": " +
+                                                         strerror(ECONNREFUSED)));
+        unlink(logPath().c_str());
+    }
 }
 
 TEST_F(LogTest, ErrnoIsExpandedAndKept) {
