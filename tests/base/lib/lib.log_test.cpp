@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/modules/util/lib.dnscache.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::readFile;
@@ -34,11 +35,10 @@ std::string timeText(time_t t) {
     return std::string(buf + 4, 20);
 }
 
+/* The local host as the host name service names it: the log file's host part. */
 std::string hostName() {
-    char h[256];
-    gethostname(h, sizeof h);
-    h[255] = '\0';
-    return h;
+    const char *h = tq_getmyhostname2();
+    return h ? h : "";
 }
 
 bool exists(const std::string &p) {
@@ -223,7 +223,9 @@ TEST_F(LogTest, TheFileIsNamedAfterTheHostNameServicesNameOfTheLocalHost) {
         EXPECT_EQ(std::string(getLogFile()), dir.file(std::string(logName) + ".log.vhost7"));
         EXPECT_EQ(readFile(dir.file(std::string(logName) + ".log.vhost7")),
                   line(LOG_ERR, std::string(logName) + " here"));
-        EXPECT_FALSE(exists(logPath(logName)));
+        char own[256] = "";
+        gethostname(own, sizeof own - 1);
+        EXPECT_FALSE(exists(dir.file(std::string(logName) + ".log." + own)));
     }
 }
 
