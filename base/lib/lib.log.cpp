@@ -20,6 +20,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.id.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
@@ -562,14 +563,18 @@ int getAdminID_r(uid_t *uid, gid_t *gid) {
             name = name.substr(name.find('\\') + 1);
         else if (at != std::string::npos)
             name = name.substr(0, at);
-        struct passwd pw, *res = nullptr;
-        char buf[4096];
-        if (getpwnam_r(name.c_str(), &pw, buf, sizeof buf, &res) == 0 && res) {
-            *uid = res->pw_uid;
-            *gid = res->pw_gid;
-            return 0;
-        }
-        return -1;
+        /* Through the identity mapping, as every cluster user name; the
+         * reentrant form, since a line may be logged between a caller's own
+         * look-up and its use of the result, and the caller's error number
+         * stays as it was for the line being written. */
+        int savedTqerrno = tqerrno;
+        struct passwd *pw = getpwtavuser_r(name.c_str());
+        tqerrno = savedTqerrno;
+        if (!pw) return -1;
+        *uid = pw->pw_uid;
+        *gid = pw->pw_gid;
+        freepw(pw);
+        return 0;
     }
     if (kepEnabled) {
         const char *d = getenv("KEP_CONFDIR");
