@@ -20,6 +20,8 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.id.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
 
@@ -91,6 +93,9 @@ std::string timeText(time_t t) {
 /* The log format with %m/%M/%k expanded, then formatted into cap bytes. */
 std::string formatMessage(int savedErrno, const char *fmt, va_list ap, size_t cap) {
     if (!fmt) return std::string();
+    /* The caller's errno first: opening the log file may have changed it,
+     * and %M expands to a text that reads it. */
+    errno = savedErrno;
     std::vector<char> expanded(strlen(fmt) + 4096);
     const char *f = err_str_(savedErrno, fmt, expanded.data());
     std::vector<char> out(cap);
@@ -126,10 +131,13 @@ void openSyslogNow() {
     if (logmask & 0xff) setlogmask(logmask & 0xff);
 }
 
+/* The local host under the name the host name service knows it by, so
+ * that the file carries the same host name as the rest of the system. */
 bool getHost(char *buf, size_t len) {
-    if (gethostname(buf, len) != 0) return false;
-    buf[len - 1] = '\0';
-    return buf[0] != '\0';
+    const char *me = tq_getmyhostname2();
+    if (!me || !me[0]) return false;
+    snprintf(buf, len, "%s", me);
+    return true;
 }
 
 /* A regular file with exactly one link, checked without following links. */
@@ -555,14 +563,18 @@ int getAdminID_r(uid_t *uid, gid_t *gid) {
             name = name.substr(name.find('\\') + 1);
         else if (at != std::string::npos)
             name = name.substr(0, at);
-        struct passwd pw, *res = nullptr;
-        char buf[4096];
-        if (getpwnam_r(name.c_str(), &pw, buf, sizeof buf, &res) == 0 && res) {
-            *uid = res->pw_uid;
-            *gid = res->pw_gid;
-            return 0;
-        }
-        return -1;
+        /* Through the identity mapping, as every cluster user name; the
+         * reentrant form, since a line may be logged between a caller's own
+         * look-up and its use of the result, and the caller's error number
+         * stays as it was for the line being written. */
+        int savedTqerrno = tqerrno;
+        struct passwd *pw = getpwtavuser_r(name.c_str());
+        tqerrno = savedTqerrno;
+        if (!pw) return -1;
+        *uid = pw->pw_uid;
+        *gid = pw->pw_gid;
+        freepw(pw);
+        return 0;
     }
     if (kepEnabled) {
         const char *d = getenv("KEP_CONFDIR");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "kernel/modules/util/lib.dnscache.h"
 #include "tests/base/vuk/vukfixture.h"
 
 using tqtest::VukReply;
@@ -46,9 +47,9 @@ TEST_F(FetchLog, GoesToTheDirectoryOfTheEnvironmentUnderTheVukClasses) {
     serveText("TAV_ENABLE_KEP=N\nTAV_SERVERDIR=/from/master\n");
     startWith(kFetch);
     EXPECT_EQ(getLog_dest(), LOG_DEST_FILE);
-    char host[256] = "";
-    gethostname(host, sizeof host - 1);
-    EXPECT_EQ(filesIn(logdir.path), std::vector<std::string>{std::string("vuk.log.") + host});
+    // The host part is the local host as the host name service names it.
+    ASSERT_NE(tq_getmyhostname2(), nullptr);
+    EXPECT_EQ(filesIn(logdir.path), std::vector<std::string>{std::string("vuk.log.") + tq_getmyhostname2()});
     EXPECT_EQ(logclass, LC_COMM | LC_TRACE);
     EXPECT_EQ(timinglevel, 2);
     EXPECT_STREQ(genParams_[TAV_LOGDIR].paramValue, logdir.path.c_str());

@@ -1,4 +1,5 @@
 #include "base/lib/keplib.h"
+#include "kernel/modules/util/lib.dnscache.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -175,8 +176,8 @@ TEST(ChildLog, EnvironmentChoosesClassesLevelNameAndDirectory) {
     EXPECT_EQ(logclass, 8);
     EXPECT_STREQ(mask, "LOG_DEBUG2");
     EXPECT_EQ(getCurLogMask(), 1023);
-    char host[256];
-    gethostname(host, sizeof host);
+    // The log file carries the local host as the host name service names it.
+    const std::string host = tq_getmyhostname2() ? tq_getmyhostname2() : "";
     tq_syslog(LOG_DEBUG2, "child");
     EXPECT_NE(tqtest::readFile(dir.file(std::string("jobc.log.") + host)).find(" 9 10.1 child\n"),
               std::string::npos);
@@ -225,8 +226,7 @@ TEST_F(InitDebugTest, CommandKeysOpenTheLogAndSetTheClasses) {
     EXPECT_EQ(getCurLogMask(), 255);
     EXPECT_EQ(getLog_dest(), LOG_DEST_FILE);
     tq_syslog(LOG_DEBUG, "%s: up", "main");
-    char host[256];
-    gethostname(host, sizeof host);
+    const std::string host = tq_getmyhostname2() ? tq_getmyhostname2() : "";
     std::string text = tqtest::readFile(logdir.file(std::string("jsend.log.") + host));
     EXPECT_NE(text.find(" 7 10.1 main: up\n"), std::string::npos) << text;
 }

@@ -118,6 +118,29 @@ TEST(IdentityPlugin, CompletePluginAnswersEveryCall) {
     EXPECT_EQ(tqerrno, TQE_INTERNAL);
 }
 
+TEST(IdentityPlugin, LogFileOwnerIsAClusterUserNameMappedThroughThePlugin) {
+    if (geteuid() != 0) GTEST_SKIP() << "the plug-in is taken only when owned by root";
+    PluginDir pd(TQ_KEPID_GOOD);
+    struct Case {
+        const char *owner;
+        int rc;
+    } cases[] = {{"P_root", 0}, {"DOMAIN\\P_root", 0}, {"root", -1}, {"P_missing", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.owner);
+        setKey(TAV_LOGFILE_OWNER, c.owner);
+        uid_t uid = 99;
+        gid_t gid = 99;
+        // A failed look-up leaves the error number of the line being logged.
+        tqerrno = TQE_CONN_SYS;
+        EXPECT_EQ(getAdminID_r(&uid, &gid), c.rc);
+        EXPECT_EQ(tqerrno, TQE_CONN_SYS);
+        if (c.rc == 0) {
+            EXPECT_EQ(uid, 0u);
+        }
+    }
+    setKey(TAV_LOGFILE_OWNER, nullptr);
+}
+
 TEST(IdentityPlugin, PluginLackingASymbolFailsEveryCall) {
     PluginDir pd(TQ_KEPID_NOUID);
     expectEveryCallRefused();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/modules/util/lib.dnscache.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::readFile;
@@ -34,11 +35,10 @@ std::string timeText(time_t t) {
     return std::string(buf + 4, 20);
 }
 
+/* The local host as the host name service names it: the log file's host part. */
 std::string hostName() {
-    char h[256];
-    gethostname(h, sizeof h);
-    h[255] = '\0';
-    return h;
+    const char *h = tq_getmyhostname2();
+    return h ? h : "";
 }
 
 bool exists(const std::string &p) {
@@ -212,6 +212,23 @@ TEST_F(LogTest, LongNamesAreKeptWholeInTheFileName) {
     EXPECT_STREQ(name, "averyverylongname");
 }
 
+TEST_F(LogTest, TheFileIsNamedAfterTheHostNameServicesNameOfTheLocalHost) {
+    // A virtual host name is what the host name service answers for the
+    // local host, and the system's own host name is not.
+    for (const char *logName : {"jsend", "jlist"}) {
+        SCOPED_TRACE(logName);
+        tqtest::EnvGuard virt("VIRTUAL_HOSTNAME", "vhost7");
+        tq_openlog(logName, dir.path.c_str(), 0, "LOG_DEBUG");
+        tq_syslog(LOG_ERR, "%s here", logName);
+        EXPECT_EQ(std::string(getLogFile()), dir.file(std::string(logName) + ".log.vhost7"));
+        EXPECT_EQ(readFile(dir.file(std::string(logName) + ".log.vhost7")),
+                  line(LOG_ERR, std::string(logName) + " here"));
+        char own[256] = "";
+        gethostname(own, sizeof own - 1);
+        EXPECT_FALSE(exists(dir.file(std::string(logName) + ".log." + own)));
+    }
+}
+
 TEST_F(LogTest, RotationShiftsTheBackupsOnTheNextLine) {
     std::string p = logPath();
     dir.write(p.substr(dir.path.size() + 1), std::string(2 << 20, 'x'));
@@ -243,6 +260,31 @@ TEST_F(LogTest, SmallLogsAndUnsetRotationAreLeftAlone) {
     EXPECT_FALSE(exists(p + ".1"));
     EXPECT_EQ(tq_rotatelog(), 0);
     EXPECT_FALSE(exists(p + ".1"));
+}
+
+TEST_F(LogTest, LibraryMessageOfASystemCallErrorCarriesTheCallersErrno) {
+    // Opening (or creating) the log file must not leak its own errno into
+    // the library message that %M expands to.
+    struct Case {
+        const char *what;
+        bool fileThere;
+    } cases[] = {{"log file created by the line", false}, {"log file already there", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tq_openlog("jsend", dir.path.c_str(), 0, "LOG_DEBUG");
+        if (!c.fileThere) unlink(logPath().c_str());
+        tqerrno = TQE_CONN_SYS;
+        errno = ECONNREFUSED;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+        tq_syslog(LOG_ERR, "%s: %s: %M", "fn", c.what);
+#pragma GCC diagnostic pop
+        EXPECT_EQ(errno, ECONNREFUSED);
+        EXPECT_EQ(readFile(logPath()), line(LOG_ERR, std::string("fn: ") + c.what + ": " +
+                                                         tq_errmsg[TQE_CONN_SYS] + ": " +
+                                                         strerror(ECONNREFUSED)));
+        unlink(logPath().c_str());
+    }
 }
 
 TEST_F(LogTest, ErrnoIsExpandedAndKept) {
