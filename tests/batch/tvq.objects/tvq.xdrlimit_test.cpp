@@ -545,25 +545,37 @@ TEST(LimitCodecs, AFailedStepIsLoggedByName) {
     usageCutInItem.resize(usageCutInItem.size() - 8);
     usageNoTrailer.resize(usageNoTrailer.size() - 4);
     const Bytes huge = {0x7F, 0xFF, 0xFF, 0xFF}, none = {};
+    /* What a failed decode kept (the items before a missing trailer) is
+     * the caller's to release, as the reply's own free pass does. */
     auto value = [](XDR *x, TAVHeader *h) {
         struct Limit_RsrcInfo v = {};
-        return xdr_Limit_RsrcInfo(x, &v, h);
+        bool_t ok = xdr_Limit_RsrcInfo(x, &v, h);
+        xdr_tavfree((xdrFunc_t)xdr_Limit_RsrcInfo, &v, h);
+        return ok;
     };
     auto set = [](XDR *x, TAVHeader *h) {
         struct Limit_RL_ResourceSet v = {};
-        return xdr_Limit_RL_ResourceSet(x, &v, h);
+        bool_t ok = xdr_Limit_RL_ResourceSet(x, &v, h);
+        xdr_tavfree((xdrFunc_t)xdr_Limit_RL_ResourceSet, &v, h);
+        return ok;
     };
     auto usage = [](XDR *x, TAVHeader *h) {
         struct Limit_RL_RsrcUsage v = {};
-        return xdr_Limit_RL_RsrcUsage(x, &v, h);
+        bool_t ok = xdr_Limit_RL_RsrcUsage(x, &v, h);
+        xdr_tavfree((xdrFunc_t)xdr_Limit_RL_RsrcUsage, &v, h);
+        return ok;
     };
     auto usageGB = [](XDR *x, TAVHeader *h) {
         struct Limit_RL_RsrcUsage v = {};
-        return xdr_Limit_RL_RsrcUsage_GB(x, &v, h);
+        bool_t ok = xdr_Limit_RL_RsrcUsage_GB(x, &v, h);
+        xdr_tavfree((xdrFunc_t)xdr_Limit_RL_RsrcUsage_GB, &v, h);
+        return ok;
     };
     auto reference = [](XDR *x, TAVHeader *h) {
         struct Limit_RL_Reference v = {};
-        return xdr_Limit_RL_Reference(x, &v, h);
+        bool_t ok = xdr_Limit_RL_Reference(x, &v, h);
+        xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Reference, &v, h);
+        return ok;
     };
     struct {
         const char *what;
