@@ -53,6 +53,23 @@ std::string readFile(const std::string &path) {
     return ss.str();
 }
 
+std::vector<std::vector<LogLine>> readJobLog(const std::string &path) {
+    std::vector<std::vector<LogLine>> jobs;
+    std::string text = readFile(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        size_t sp = line.find(' ');
+        std::string key = line.substr(0, sp), value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (key == "job") jobs.emplace_back();
+        if (!jobs.empty()) jobs.back().emplace_back(std::move(key), std::move(value));
+    }
+    return jobs;
+}
+
 void setParam(int row, const char *value) {
     free(tvqParams[row].paramValue);
     tvqParams[row].paramValue = value ? strdup(value) : nullptr;

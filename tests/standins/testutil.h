@@ -4,6 +4,8 @@
 #define TQ_TESTS_TESTUTIL_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tqtest {
 
@@ -23,6 +25,12 @@ struct TempDir {
 
 /* Reads a whole file; empty when it cannot be read. */
 std::string readFile(const std::string &path);
+
+/* The log a stand-in master writes of what it decoded (standin_cluster
+ * -l): one entry per job, each a "job" line and the lines after it, every
+ * line split at its first blank into key and value. */
+using LogLine = std::pair<std::string, std::string>;
+std::vector<std::vector<LogLine>> readJobLog(const std::string &path);
 
 /* Sets (or with null unsets) an environment variable and restores the old
  * value when the object goes away. */

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
+#include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 #include "tests/base/lib/golden.h"
+#include "tests/standins/testutil.h"
 
 namespace tqtest {
 
@@ -30,6 +33,29 @@ void expectGoldenBothWays(const std::vector<unsigned char> &want, bool_t (*codec
     EXPECT_TRUE(codec(&again.x, &back, &h));
     EXPECT_EQ(again.bytes(), want);
     xdr_tavfree((xdrFunc_t)codec, &back, &h);
+}
+
+/* A decode that must fail, and the line it must log at error level. */
+struct FailureLine {
+    const char *what;
+    std::vector<unsigned char> bytes;
+    std::function<bool_t(XDR *, TAVHeader *)> decode;
+    TAVHeader h;
+    const char *line;
+};
+
+inline void expectFailureLines(std::vector<FailureLine> &cases) {
+    for (FailureLine &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture cap;
+        /* a line of its own first: the log folds a line that repeats the
+         * one before it */
+        tq_syslog(LOG_DEBUG, "case: %s", c.what);
+        DecBuf d(c.bytes);
+        EXPECT_FALSE(c.decode(&d.x, &c.h));
+        EXPECT_TRUE(cap.has(c.line)) << cap.text();
+        EXPECT_EQ(cap.level(c.line), LOG_ERR);
+    }
 }
 
 } // namespace tqtest

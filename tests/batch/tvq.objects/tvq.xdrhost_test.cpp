@@ -31,6 +31,28 @@ void freeHostEntry(hostInfoEnt *h, TAVHeader *hdr, int nIdx) {
     xdr_hostInfoEnt(&x, h, hdr, &nIdx);
 }
 
+/* An entry to decode one host with two load indices into: the caller
+ * gives the entry its fixed buffers. */
+struct DecodeTarget {
+    char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
+    int bs[1], bst[1];
+    float ld[2], ls[2], lst[2], rl[2];
+    hostInfoEnt h;
+    DecodeTarget() {
+        memset(&h, 0, sizeof h);
+        h.hostName = name;
+        h.windows = windows;
+        h.busySched = bs;
+        h.busyStop = bst;
+        h.load = ld;
+        h.loadSched = ls;
+        h.loadStop = lst;
+        h.realLoad = rl;
+    }
+    DecodeTarget(const DecodeTarget &) = delete;
+    DecodeTarget &operator=(const DecodeTarget &) = delete;
+};
+
 /* A host to encode; its storage lives in the fixture. */
 struct HostFix {
     std::deque<std::string> pool;
@@ -272,23 +294,11 @@ TEST(HostInfo, BrokenRepliesFailCleanly) {
      * runs) */
     const std::vector<unsigned char> body(whole.begin() + 16, whole.end() - 4);
     for (size_t n = 0; n < body.size(); n += 4) {
-        char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
-        int bs[1], bst[1];
-        float ld[2], ls[2], lst[2], rl[2];
-        hostInfoEnt h;
-        memset(&h, 0, sizeof h);
-        h.hostName = name;
-        h.windows = windows;
-        h.busySched = bs;
-        h.busyStop = bst;
-        h.load = ld;
-        h.loadSched = ls;
-        h.loadStop = lst;
-        h.realLoad = rl;
+        DecodeTarget t;
         int nIdx = 2;
         DecBuf d(std::vector<unsigned char>(body.begin(), body.begin() + (long)n));
-        EXPECT_FALSE(xdr_hostInfoEnt(&d.x, &h, &enc, &nIdx)) << n;
-        freeHostEntry(&h, &enc, nIdx);
+        EXPECT_FALSE(xdr_hostInfoEnt(&d.x, &t.h, &enc, &nIdx)) << n;
+        freeHostEntry(&t.h, &enc, nIdx);
     }
     EXPECT_TRUE(cap.has("xdr_gpuHostData: xdr_gpuData() failed, gdata[1].")) << cap.text();
     for (int word : {0, 2}) {
@@ -329,22 +339,10 @@ TEST(HostInfo, CutEntryNamesTheFailedStep) {
         SCOPED_TRACE(c.cut);
         tq_syslog(LOG_ERR, "case %zu", c.cut); /* a fresh line before each case */
         cap.clear();
-        char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
-        int bs[1], bst[1];
-        float ld[2], ls[2], lst[2], rl[2];
-        hostInfoEnt d;
-        memset(&d, 0, sizeof d);
-        d.hostName = name;
-        d.windows = windows;
-        d.busySched = bs;
-        d.busyStop = bst;
-        d.load = ld;
-        d.loadSched = ls;
-        d.loadStop = lst;
-        d.realLoad = rl;
+        DecodeTarget t;
         DecBuf b(std::vector<unsigned char>(whole.begin(), whole.begin() + (long)c.cut));
-        EXPECT_FALSE(xdr_hostInfoEnt(&b.x, &d, &h, &nIdx));
-        freeHostEntry(&d, &h, nIdx);
+        EXPECT_FALSE(xdr_hostInfoEnt(&b.x, &t.h, &h, &nIdx));
+        freeHostEntry(&t.h, &h, nIdx);
         EXPECT_EQ(cap.text(), std::string(c.line) + "\n");
         EXPECT_EQ(cap.level(c.line), LOG_ERR);
     }

@@ -14,6 +14,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "tests/base/lib/golden.h"
+#include "tests/base/lib/golden_codec.h"
 #include "tests/standins/testutil.h"
 
 using tqtest::DecBuf;
@@ -526,13 +527,7 @@ TEST(JobGroups, AFailedSubRecordIsLoggedByName) {
         b.resize(b.size() - 2);
         return b;
     };
-    struct {
-        const char *what;
-        Bytes bytes;
-        std::function<bool_t(XDR *, TAVHeader *)> decode;
-        TAVHeader h;
-        const char *line;
-    } cases[] = {
+    std::vector<tqtest::FailureLine> cases = {
         {"owner extension cut", cut(eg.bytes()),
          [](XDR *x, TAVHeader *h) {
              struct jgrpReq r = {};
@@ -550,15 +545,7 @@ TEST(JobGroups, AFailedSubRecordIsLoggedByName) {
          },
          v34, "xdr_jobExtschInfo: xdr_jruKVP() failed."},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        tqtest::LogCapture cap;
-        tq_syslog(LOG_DEBUG, "case: %s", c.what); /* the log folds a repeated line */
-        DecBuf d(c.bytes);
-        EXPECT_FALSE(c.decode(&d.x, &c.h));
-        EXPECT_TRUE(cap.has(c.line)) << cap.text();
-        EXPECT_EQ(cap.level(c.line), LOG_ERR);
-    }
+    tqtest::expectFailureLines(cases);
 }
 
 } // namespace

@@ -577,13 +577,7 @@ TEST(LimitCodecs, AFailedStepIsLoggedByName) {
         xdr_tavfree((xdrFunc_t)xdr_Limit_RL_Reference, &v, h);
         return ok;
     };
-    struct {
-        const char *what;
-        Bytes bytes;
-        std::function<bool_t(XDR *, TAVHeader *)> decode;
-        TAVHeader h;
-        const char *line;
-    } cases[] = {
+    std::vector<tqtest::FailureLine> cases = {
         {"boolean value missing", typed(0), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_BOOL() failed."},
         {"float value missing", typed(1), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_FLOAT32() failed."},
         {"string value missing", typed(2), value, hdrV(34), "xdr_Limit_RsrcInfo: xdr_STRING() failed."},
@@ -606,17 +600,7 @@ TEST(LimitCodecs, AFailedStepIsLoggedByName) {
         {"extra information missing", vec("limit_ref_2x1x1"), reference, hdrV(34, TVQ_HDRBIT_LIMITEXTRA),
          "xdr_Limit_RL_Reference: xdr_Limit_ExtraInfo() failed."},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        tqtest::LogCapture cap;
-        /* a line of its own first: the log folds a line that repeats the
-         * one before it */
-        tq_syslog(LOG_DEBUG, "case: %s", c.what);
-        DecBuf d(c.bytes);
-        EXPECT_FALSE(c.decode(&d.x, &c.h));
-        EXPECT_TRUE(cap.has(c.line)) << cap.text();
-        EXPECT_EQ(cap.level(c.line), LOG_ERR);
-    }
+    tqtest::expectFailureLines(cases);
 }
 
 } // namespace

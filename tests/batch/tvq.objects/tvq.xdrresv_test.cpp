@@ -278,13 +278,7 @@ TEST(RsvSmallRecords, AFailedFieldIsLoggedByName) {
         struct ResAlloc a = {};
         return xdr_ResAlloc(x, &a, h);
     };
-    struct {
-        const char *what;
-        Bytes bytes;
-        std::function<bool_t(XDR *, TAVHeader *)> decode;
-        TAVHeader h;
-        const char *line;
-    } cases[] = {
+    std::vector<tqtest::FailureLine> cases = {
         {"allocation name missing", {}, alloc, v20, "xdr_ResAlloc: resName/count/usedAmt() failed."},
         {"allocation used amount missing",
          {0, 0, 0, 1, 'm', 0, 0, 0, 0, 0, 0, 4},
@@ -303,15 +297,7 @@ TEST(RsvSmallRecords, AFailedFieldIsLoggedByName) {
          },
          v30, "xdr_rsvInfoEnt: xdr_var_string2/rsvUnit() failed."},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        tqtest::LogCapture cap;
-        tq_syslog(LOG_DEBUG, "case: %s", c.what); /* the log folds a repeated line */
-        DecBuf dc(c.bytes);
-        EXPECT_FALSE(c.decode(&dc.x, &c.h));
-        EXPECT_TRUE(cap.has(c.line)) << cap.text();
-        EXPECT_EQ(cap.level(c.line), LOG_ERR);
-    }
+    tqtest::expectFailureLines(cases);
 }
 
 } // namespace

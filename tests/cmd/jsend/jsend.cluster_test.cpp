@@ -46,41 +46,33 @@ struct Logged {
 
 std::vector<Logged> readLog(const std::string &path) {
     std::vector<Logged> jobs;
-    std::string text = tqtest::readFile(path);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        std::string line = text.substr(at, nl - at);
-        at = nl + 1;
-        size_t sp = line.find(' ');
-        std::string key = line.substr(0, sp), value = sp == std::string::npos ? "" : line.substr(sp + 1);
-        if (key == "job") jobs.emplace_back();
-        if (jobs.empty()) continue;
-        Logged &j = jobs.back();
-        if (key == "queue") j.queue = value;
-        if (key == "options")
-            sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2], &j.options[3]);
-        if (key == "field") {
-            size_t b = value.find(' ');
-            j.field[value.substr(0, b)] = b == std::string::npos ? "" : value.substr(b + 1);
+    for (const auto &entry : tqtest::readJobLog(path)) {
+        Logged &j = jobs.emplace_back();
+        for (const auto &[key, value] : entry) {
+            if (key == "queue") j.queue = value;
+            if (key == "options")
+                sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2], &j.options[3]);
+            if (key == "field") {
+                size_t b = value.find(' ');
+                j.field[value.substr(0, b)] = b == std::string::npos ? "" : value.substr(b + 1);
+            }
+            if (key == "project") j.project = value;
+            if (key == "cluster") j.clusters.push_back(value);
+            if (key == "host") j.hosts.push_back(value);
+            if (key == "xf") j.transfers.push_back(value);
+            if (key == "exclude") j.exclude.push_back(value);
+            if (key == "limit") {
+                size_t b = value.find(' ');
+                if (value.substr(b + 1) != "-1 -1") j.limits[atoi(value.c_str())] = value.substr(b + 1);
+            }
+            if (key == "ext") {
+                size_t b = value.find(' ');
+                j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
+            }
+            if (key == "wire")
+                for (size_t i = 0; i + 1 < value.size(); i += 2)
+                    j.wire += (char)strtol(value.substr(i, 2).c_str(), nullptr, 16);
         }
-        if (key == "project") j.project = value;
-        if (key == "cluster") j.clusters.push_back(value);
-        if (key == "host") j.hosts.push_back(value);
-        if (key == "xf") j.transfers.push_back(value);
-        if (key == "exclude") j.exclude.push_back(value);
-        if (key == "limit") {
-            size_t b = value.find(' ');
-            if (value.substr(b + 1) != "-1 -1") j.limits[atoi(value.c_str())] = value.substr(b + 1);
-        }
-        if (key == "ext") {
-            size_t b = value.find(' ');
-            j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
-        }
-        if (key == "wire")
-            for (size_t i = 0; i + 1 < value.size(); i += 2)
-                j.wire += (char)strtol(value.substr(i, 2).c_str(), nullptr, 16);
     }
     return jobs;
 }

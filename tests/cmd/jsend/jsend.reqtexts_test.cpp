@@ -29,27 +29,19 @@ struct Decoded {
 
 std::vector<Decoded> readLog(const std::string &path) {
     std::vector<Decoded> jobs;
-    std::string text = tqtest::readFile(path);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        std::string line = text.substr(at, nl - at);
-        at = nl + 1;
-        size_t sp = line.find(' ');
-        std::string key = line.substr(0, sp), value = sp == std::string::npos ? "" : line.substr(sp + 1);
-        if (key == "job") jobs.emplace_back();
-        if (jobs.empty()) continue;
-        Decoded &j = jobs.back();
-        if (key == "ext") {
-            size_t b = value.find(' ');
-            j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
+    for (const auto &entry : tqtest::readJobLog(path)) {
+        Decoded &j = jobs.emplace_back();
+        for (const auto &[key, value] : entry) {
+            if (key == "ext") {
+                size_t b = value.find(' ');
+                j.ext[atoi(value.c_str())] = b == std::string::npos ? "" : value.substr(b + 1);
+            }
+            if (key == "requeue") j.requeue = value;
+            if (key == "rqv") j.entries.push_back(value);
+            if (key == "extsched") j.extsched = value;
+            if (key == "network") j.network = value;
+            if (key == "stin") j.stinfiles.push_back(value);
         }
-        if (key == "requeue") j.requeue = value;
-        if (key == "rqv") j.entries.push_back(value);
-        if (key == "extsched") j.extsched = value;
-        if (key == "network") j.network = value;
-        if (key == "stin") j.stinfiles.push_back(value);
     }
     return jobs;
 }
