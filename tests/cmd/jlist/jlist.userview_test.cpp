@@ -286,3 +286,54 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
 }
 
 } // namespace
+
+namespace {
+
+/* The long report of jobs whose submissions named selection texts and
+ * limits: the header pieces in their order (unwrapped under -UF) and the
+ * block of resource limits with its column cells. */
+TEST(JlistUserView, LongReportShowsTheSubmissionsTextsAndLimits) {
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    for (std::vector<const char *> sub :
+         {std::vector<const char *>{"-P", "proj1", "-g", "/grp/a", "-G", "ugrp", "-Jd", "my desc", "-sla", "svc",
+                                    "-Lp", "lic", "-app", "app1", "sleep", "10"},
+          std::vector<const char *>{"-c", "10", "-W", "30", "-M", "2048", "-F", "1000", "-D", "3000", "-S",
+                                    "4000", "-C", "0", "-p", "5", "-T", "7", "-v", "100", "sleep", "10"},
+          std::vector<const char *>{"-M", "3000", "-W", "1:30", "sleep", "1"}}) {
+        CmdRun sent = runCmd(cluster, "jsend", sub);
+        ASSERT_EQ(0, sent.status) << sent.err;
+    }
+    CmdRun texts = runCmd(cluster, "jlist", {"-UF", "1"});
+    EXPECT_EQ(0, texts.status) << texts.err;
+    size_t user = texts.out.find(", User <");
+    size_t after = texts.out.find(">, ", user);
+    ASSERT_NE(std::string::npos, after) << texts.out;
+    EXPECT_EQ("\nJob <1>", texts.out.substr(0, user));
+    EXPECT_EQ(">, Project <proj1>, License Project <lic>, Application <app1>, Job Group </grp/a>, Service Class "
+              "<svc>, User Group <ugrp>, Status <PEND>, Queue <normal>, Command <sleep 10>, Job Description <my "
+              "desc>\n",
+              texts.out.substr(after, texts.out.find('\n', after) + 1 - after));
+
+    const struct {
+        const char *job;
+        std::string block; /* from the first limit heading to the estimate */
+    } limits[] = {
+        {"2", " CPULIMIT                \n 10.0 min\n RUNLIMIT                \n 30.0 min\n\n"
+              " FILELIMIT DATALIMIT STACKLIMIT CORELIMIT MEMLIMIT SWAPLIMIT PROCESSLIMIT THREADLIMIT\n"
+              " 1024000 K  3072000 K  4096000 K       0 K  2097152 K  102400 K       5            7      \n"},
+        {"3", " RUNLIMIT                \n 90.0 min\n\n MEMLIMIT\n 3072000 K \n"},
+    };
+    for (const auto &c : limits) {
+        SCOPED_TRACE(c.job);
+        CmdRun r = runCmd(cluster, "jlist", {"-l", c.job});
+        EXPECT_EQ(0, r.status) << r.err;
+        size_t from = r.out.find(c.block.substr(0, 10));
+        ASSERT_NE(std::string::npos, from) << r.out;
+        EXPECT_EQ(c.block, r.out.substr(from, c.block.size())) << r.out;
+        /* the block ends before the next section */
+        EXPECT_EQ(std::string::npos, r.out.find("LIMIT", from + c.block.size())) << r.out;
+    }
+}
+
+} // namespace
