@@ -14,6 +14,7 @@
 #include "batch/tvq.proto/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_server.h"
 
 namespace tqtest {
@@ -130,6 +131,8 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     }
     for (char **s : hubRecordTexts(r))
         *s = empty;
+    /* eligible while it waits, ineligible while held, none once started */
+    r.pendState = (j.status & HUB_JOB_PEND) ? 0 : (j.status & HUB_JOB_PSUSP) ? 1 : -1;
     r.jobPriority = -1;
     r.idleFactor = -1.0f;
     r.excptMask = -1;
@@ -186,7 +189,9 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         ctx.sendRaw(packetOf(52, "", 0, version));
         return;
     }
-    if (!ctx.sendPacket(packetOf(0, "", 0, version), body, HubListHead::spots(body))) return;
+    /* the head's flag word tells whether pending eligibility is tracked */
+    const int32_t headFlags = hubParams().trackEligible ? 0x2 : 0;
+    if (!ctx.sendPacket(packetOf(0, "", headFlags, version), body, HubListHead::spots(body))) return;
     for (size_t i = 0; i < picked.size(); i++) {
         HubSpots spots;
         if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0)) {

@@ -4,7 +4,7 @@
  * directory that points the commands at them.
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
- *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG]
+ *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -23,6 +23,7 @@
  *               decoded of it (see logSubmission) and the request's bytes
  *   -j LOG      append to LOG, for each job query, what the master decoded
  *               of it (see logQuery)
+ *   -e          the master tracks the eligibility of pending jobs
  *
  * The master answers the pending-reason summary (request 226) of a store
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
@@ -56,6 +57,7 @@
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_vuk.h"
 
 namespace {
@@ -63,7 +65,7 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG] [-j LOG]\n",
+            "[-x CODE]... [-l LOG] [-j LOG] [-e]\n",
             prog);
     return 2;
 }
@@ -223,12 +225,12 @@ int main(int argc, char **argv) {
     std::string queue = "normal", cluster = "cluster1", user, logPath, queryLogPath;
     std::vector<std::string> queues;
     long preload = 0;
-    bool running = false;
+    bool running = false, trackEligible = false;
     std::vector<int> unknownCodes;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:e")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -242,6 +244,7 @@ int main(int argc, char **argv) {
         case 'u': user = optarg; break;
         case 'l': logPath = optarg; break;
         case 'j': queryLogPath = optarg; break;
+        case 'e': trackEligible = true; break;
         case 'r': running = true; break;
         case 'x': {
             char *end = nullptr;
@@ -295,6 +298,11 @@ int main(int argc, char **argv) {
             }
         });
     hub->on(226, pendingSummary);
+    if (trackEligible) {
+        tqtest::HubParams params;
+        params.trackEligible = true;
+        tqtest::setHubParams(params);
+    }
     for (int code : unknownCodes)
         hub->on(code, [](tqtest::HubContext &ctx, const tqtest::HubRequest &) {
             ctx.closeAfter = true;

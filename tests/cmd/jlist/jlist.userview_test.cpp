@@ -337,3 +337,70 @@ TEST(JlistUserView, LongReportShowsTheSubmissionsTextsAndLimits) {
 }
 
 } // namespace
+
+namespace {
+
+/* Each row cut to its job ID cell: the other cells name the caller, the
+ * host and the clock. */
+std::string rowsCut(const std::string &out) {
+    std::string cut;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(at, end - at);
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9') line = line.substr(0, 8);
+        cut += line + "\n";
+        at = end + 1;
+    }
+    return cut;
+}
+
+/* A master that tracks pending eligibility: -pei splits the pending table
+ * into its two sections, each with its heading and the table's header, and
+ * tells of a section that stays empty; the long report adds the pending
+ * time details. */
+TEST(JlistUserView, EligibilitySectionsOfThePendingTable) {
+    Cluster cluster({"-e"});
+    ASSERT_TRUE(cluster.ready);
+    for (std::vector<const char *> sub :
+         {std::vector<const char *>{"sleep", "10"}, std::vector<const char *>{"-H", "sleep", "10"}}) {
+        CmdRun sent = runCmd(cluster, "jsend", sub);
+        ASSERT_EQ(0, sent.status) << sent.err;
+    }
+    const std::string header = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+    const struct {
+        std::vector<const char *> args;
+        std::string out, err;
+    } cases[] = {
+        {{"-pei"},
+         "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n" + header +
+             "2       \n",
+         ""},
+        {{"-pei", "-p1"},
+         "Jobs eligible for scheduling:\n" + header + "1       \n New job is waiting for scheduling;\n\n"
+             "Jobs ineligible for scheduling:\n" + header + "2       \n Job was suspended by the user while pending;\n",
+         ""},
+        /* the ineligible section stays empty */
+        {{"-pei", "1"}, "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n",
+         "No job found\n"},
+        /* -pe and -pi print no reasons without an explicit level */
+        {{"-pe"}, header + "1       \n2       \n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(joined(c.args, {}));
+        CmdRun r = runCmd(cluster, "jlist", c.args);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(c.out, rowsCut(r.out));
+        EXPECT_EQ(c.err, r.err);
+    }
+    CmdRun longForm = runCmd(cluster, "jlist", {"-l", "-pei", "2"});
+    EXPECT_EQ(0, longForm.status) << longForm.err;
+    EXPECT_NE(std::string::npos,
+              longForm.out.find("\n\n PENDING TIME DETAILS:\n Eligible pending time (seconds):\t0\n"
+                                " Ineligible pending time (seconds):\t0\n\n SCHEDULING PARAMETERS:\n"))
+        << longForm.out;
+}
+
+} // namespace
