@@ -29,6 +29,11 @@
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
  * without, with "no matching job".
  *
+ * It answers the job file requests (163, the script; 164, the
+ * environment) of a job of its store with "#!/bin/sh" and the command,
+ * resp. the lines TVQ_JOBID=ID and TVQ_QUEUE=QUEUE; of a held job with
+ * "not ready" (11); of a job it does not hold with "no matching job".
+ *
  * Once both daemons listen, "ready hub=N vuk=N" is printed on standard
  * output (flushed); then
  *     TAV_ENVDIR=DIR jsend ...   and   TAV_ENVDIR=DIR jlist ...
@@ -211,6 +216,65 @@ void pendingSummary(tqtest::HubContext &ctx, const tqtest::HubRequest &) {
     ctx.reply(0, body);
 }
 
+void jobFile(tqtest::HubContext &ctx, const tqtest::HubRequest &req) {
+    ctx.closeAfter = true;
+    PKVP asked;
+    memset(&asked, 0, sizeof asked);
+    TAVHeader hdr = req.hdr;
+    std::vector<char> body(req.body.begin(), req.body.end());
+    body.resize(body.size() + 4, '\0');
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    bool ok = xdr_PKVPs(&x, &asked, &hdr);
+    xdr_destroy(&x);
+    long long wanted = -1;
+    for (int i = 0; ok && asked.param && i < asked.num_params; i++)
+        if (asked.param[i].key && strcmp(asked.param[i].key, "jobList") == 0 && asked.param[i].value)
+            wanted = atoll(asked.param[i].value);
+    free_PKVPs(&asked);
+    if (!ok) {
+        ctx.hub.fail("job file: the request is not a pair list");
+        ctx.reply(61);
+        return;
+    }
+    bool found = false, held = false;
+    std::string command, queue;
+    ctx.hub.withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+        for (const tqtest::HubJob &j : jobs)
+            if ((j.jobId & 0xffffffffLL) == wanted) {
+                found = true;
+                held = (j.status & tqtest::HUB_JOB_PSUSP) != 0;
+                command = j.command;
+                queue = j.queue;
+            }
+    });
+    if (!found || held) {
+        ctx.reply(found ? 11 : 1);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (req.hdr.opCode == 163) {
+        pairs.emplace_back("Content of Job Scipt", "#!/bin/sh\n" + command);
+    } else {
+        pairs.emplace_back("Prefix of Env Key 1", "TVQ_JOBID=" + std::to_string(wanted));
+        pairs.emplace_back("Prefix of Env Key 2", "TVQ_QUEUE=" + queue);
+    }
+    std::vector<param_entry> e(pairs.size());
+    for (size_t i = 0; i < pairs.size(); i++) {
+        e[i].key = const_cast<char *>(pairs[i].first.c_str());
+        e[i].value = const_cast<char *>(pairs[i].second.c_str());
+        e[i].default_value = const_cast<char *>("");
+    }
+    PKVP answer = {(int)pairs.size(), const_cast<char *>("Mon Dec 21 10:00:00 2026\n"), e.data()};
+    std::vector<char> out(1 << 16);
+    TAVHeader h = req.hdr;
+    xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+    ok = xdr_PKVPs(&x, &answer, &h);
+    std::string bytes(out.data(), ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    ctx.reply(0, bytes);
+}
+
 bool writeText(const std::string &path, const std::string &text) {
     std::ofstream f(path, std::ios::trunc);
     f << text;
@@ -298,6 +362,8 @@ int main(int argc, char **argv) {
             }
         });
     hub->on(226, pendingSummary);
+    hub->on(163, jobFile);
+    hub->on(164, jobFile);
     if (trackEligible) {
         tqtest::HubParams params;
         params.trackEligible = true;

@@ -404,3 +404,38 @@ TEST(JlistUserView, EligibilitySectionsOfThePendingTable) {
 }
 
 } // namespace
+
+namespace {
+
+/* One job's environment and script, each from its own request, and the
+ * job-file road's failures. */
+TEST(JlistUserView, JobFileRoadPrintsThePartAsked) {
+    Cluster cluster;
+    ASSERT_TRUE(cluster.ready);
+    for (std::vector<const char *> sub :
+         {std::vector<const char *>{"sleep", "10"}, std::vector<const char *>{"-H", "sleep", "10"}}) {
+        CmdRun sent = runCmd(cluster, "jsend", sub);
+        ASSERT_EQ(0, sent.status) << sent.err;
+    }
+    const struct {
+        std::vector<const char *> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"-env", "1"}, 0, "TVQ_JOBID=1\nTVQ_QUEUE=normal\n", ""},
+        {{"-script", "1"}, 0, "#!/bin/sh\nsleep 10\n", ""},
+        {{"-env", "2"}, 255, "", "The job environment is currently not ready to be read.\n"},
+        {{"-script", "2"}, 255, "", "The job script is currently not ready to be read.\n"},
+        {{"-script", "7"}, 255, "", "Job <7> is not found\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(joined(c.args, {}));
+        CmdRun r = runCmd(cluster, "jlist", c.args);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+} // namespace
