@@ -4,7 +4,7 @@
  * directory that points the commands at them.
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
- *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e]
+ *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -24,6 +24,8 @@
  *   -j LOG      append to LOG, for each job query, what the master decoded
  *               of it (see logQuery)
  *   -e          the master tracks the eligibility of pending jobs
+ *   -k COUNT    the master's column query serves COUNT record fields (an
+ *               older master); by default every field
  *
  * The master answers the pending-reason summary (request 226) of a store
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
@@ -61,6 +63,7 @@
 #include "batch/tvq.proto/tvq.jobreq.h"
 #include "batch/tvq.proto/tvq.svcrec.h"
 #include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_cols.h"
 #include "tests/standins/standin_jhubd_listing.h"
 #include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_vuk.h"
@@ -70,7 +73,7 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG] [-j LOG] [-e]\n",
+            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]\n",
             prog);
     return 2;
 }
@@ -294,7 +297,7 @@ int main(int argc, char **argv) {
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:e")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -309,6 +312,13 @@ int main(int argc, char **argv) {
         case 'l': logPath = optarg; break;
         case 'j': queryLogPath = optarg; break;
         case 'e': trackEligible = true; break;
+        case 'k': {
+            char *end = nullptr;
+            long count = strtol(optarg, &end, 10);
+            if (!end || *end || count < 0 || count > 1000) return usage(argv[0]);
+            tqtest::setHubServedColumns((int)count);
+            break;
+        }
         case 'r': running = true; break;
         case 'x': {
             char *end = nullptr;

@@ -439,3 +439,47 @@ TEST(JlistUserView, JobFileRoadPrintsThePartAsked) {
 }
 
 } // namespace
+
+namespace {
+
+/* A master that serves fewer record fields than a format needs: none at
+ * all is an old master; fewer makes jlist run itself once more with the
+ * older numbering (a second query), whose columns then either fit or are
+ * named as unsupported. */
+TEST(JlistUserView, AnOlderMasterIsAskedAgainInTheOlderNumbering) {
+    const struct {
+        const char *served;
+        const char *format;
+        int status;
+        std::string out, err;
+        std::vector<std::string> cols; /* of each query, in order */
+    } cases[] = {
+        {"0", "jobid", 255, "",
+         "The master host is using an old version of TAV that does not support customized jlist output.\n",
+         {"cols 0 7 8"}},
+        {"100", "jobid", 0, "JOBID\n1\n", "", {"cols 0 7 8"}},
+        {"100", "max_mem", 0, "MAX_MEM\n-\n", "", {"cols 0 1 7 8 17 100", "cols 0 1 7 8 17 40"}},
+        /* without 64-bit limits the limit is read from its 32-bit form */
+        {"98", "memlimit swaplimit", 0, "MEMLIMIT SWAPLIMIT\n- -\n", "", {"cols 0 7 8 55 98", "cols 0 7 8 55"}},
+        {"100", "ctxuser jobid ctxuser", 255, "",
+         "The master host is using an old version of TAV that does not support the requested fields: ctxuser.\n",
+         {"cols 0 7 8 106", "cols 0 7 8 106"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("served ") + c.served + ", -o " + c.format);
+        LoggedCluster lc({"-n", "1", "-k", c.served});
+        ASSERT_TRUE(lc.cluster.ready);
+        CmdRun r;
+        std::string seen = lc.queriesOf({"-u", "all", "-o", c.format}, {}, &r);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_EQ(c.err, r.err);
+        std::vector<std::string> cols;
+        for (size_t at = seen.find("\ncols "); at != std::string::npos; at = seen.find("\ncols ", at + 1))
+            cols.push_back(seen.substr(at + 1, seen.find('\n', at + 1) - at - 1));
+        EXPECT_EQ(c.cols, cols) << seen;
+    }
+}
+
+} // namespace
