@@ -241,12 +241,36 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
         {{"-sum", "-u", "all", "-noheader", "2"},
          {},
          "0          0          0          0          1          0          0         \n"},
+        /* counters the selection did not ask for show as "-" in their cell */
+        {{"-sum", "-u", "all", "-p"},
+         {"TVQ_ZQ_DISP_PROVISION_TIME=y"},
+         "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PROV      \n"
+         "-          -          -          0          2          0          0         \n"},
+        /* the job ID column's width from the parameter */
+        {{"-u", "all", "-o", "jobid: user"}, {"TVQ_JOBID_DISP_LENGTH=12"}, "JOBID        USER\n1            bob\n2            bob\n"},
+        {{"-u", "all", "-o", "jobid: user"}, {"TVQ_JOBID_DISP_LENGTH=3"}, "JOB USER\n1   bob\n2   bob\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(joined(c.args, c.env));
         CmdRun r = runCmd(cluster, "jlist", c.args, true, c.env);
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(c.out, r.out);
+    }
+
+    /* The default table's job ID cell takes the parameter's width only
+     * within 7 to 10 (the rows carry the clock; the header does not). */
+    const std::string rest = "USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+    const struct {
+        const char *width;
+        std::string header;
+    } widths[] = {{"6", "JOBID   "}, {"10", "JOBID      "}, {"11", "JOBID   "}};
+    for (const auto &w : widths) {
+        SCOPED_TRACE(std::string("TVQ_JOBID_DISP_LENGTH=") + w.width);
+        CmdRun r = runCmd(cluster, "jlist", {"-u", "all"}, true, {std::string("TVQ_JOBID_DISP_LENGTH=") + w.width});
+        EXPECT_EQ(w.header + rest, r.out.substr(0, r.out.find('\n') + 1));
+        EXPECT_EQ("1", r.out.substr(r.out.find('\n') + 1, 1));
+        EXPECT_EQ(std::string(w.header.size() - 1, ' ') + "bob",
+                  r.out.substr(r.out.find('\n') + 2, w.header.size() + 2));
     }
 
     /* The pending summary: the main and host-based texts cut at their ";"
