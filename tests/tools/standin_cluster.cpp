@@ -5,6 +5,7 @@
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
  *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
+ *                         [-t REASONS[:SUB]]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -26,6 +27,8 @@
  *   -e          the master tracks the eligibility of pending jobs
  *   -k COUNT    the master's column query serves COUNT record fields (an
  *               older master); by default every field
+ *   -t REASONS[:SUB]  the preloaded jobs are suspended by the system with
+ *               these suspend reason bits and sub-reason (C numbers)
  *
  * The master answers the pending-reason summary (request 226) of a store
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
@@ -73,7 +76,7 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]\n",
+            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]]\n",
             prog);
     return 2;
 }
@@ -292,12 +295,13 @@ int main(int argc, char **argv) {
     std::string queue = "normal", cluster = "cluster1", user, logPath, queryLogPath;
     std::vector<std::string> queues;
     long preload = 0;
-    bool running = false, trackEligible = false;
+    bool running = false, trackEligible = false, suspended = false;
+    int suspReasons = 0, suspSub = 0;
     std::vector<int> unknownCodes;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -312,6 +316,14 @@ int main(int argc, char **argv) {
         case 'l': logPath = optarg; break;
         case 'j': queryLogPath = optarg; break;
         case 'e': trackEligible = true; break;
+        case 't': {
+            char *end = nullptr;
+            suspReasons = (int)strtol(optarg, &end, 0);
+            if (end && *end == ':') suspSub = (int)strtol(end + 1, &end, 0);
+            if (!end || *end) return usage(argv[0]);
+            suspended = true;
+            break;
+        }
         case 'k': {
             char *end = nullptr;
             long count = strtol(optarg, &end, 10);
@@ -364,6 +376,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     hub->preload((int)preload, user, running ? tqtest::HUB_JOB_RUN : tqtest::HUB_JOB_PEND);
+    if (suspended)
+        hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs) {
+                j.status = tqtest::HUB_JOB_SSUSP;
+                j.reasons.clear();
+                j.suspReasons = suspReasons;
+                j.suspSubReasons = suspSub;
+            }
+        });
     if (running)
         hub->withJobs([](std::vector<tqtest::HubJob> &jobs) {
             for (tqtest::HubJob &j : jobs) {

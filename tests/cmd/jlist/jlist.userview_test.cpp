@@ -507,3 +507,40 @@ TEST(JlistUserView, AnOlderMasterIsAskedAgainInTheOlderNumbering) {
 }
 
 } // namespace
+
+namespace {
+
+/* Why a job the system suspended waits, under its row of -s: the first
+ * reason bit in the order of precedence, with its sub-reason. */
+TEST(JlistUserView, SuspendedJobsTellTheirFirstReason) {
+    const struct {
+        const char *reasons; /* the stand-in's -t value */
+        std::string line;
+    } cases[] = {
+        {"0x40:1", " Host load exceeded threshold:  1-minute CPU run queue length (r1m)\n"},
+        {"0x40:10", " Host load exceeded threshold:  Available memory (mem)\n"},
+        {"0x2", " Job was suspended by user;\n"},
+        {"0x80", " Job was preempted by a higher priority job;\n"},
+        {"0x20000:0x30", " THREADLIMIT was reached;\n"},
+        {"0x4002", " Job was suspended by user;\n"},
+        {"0x12345678", " Job was suspended by an administrator or root;\n"},
+        {"0x200000:1", " New job is waiting for scheduling;\n"},
+        {"0x4000000", " Unknown suspending reason code: 67108864\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reasons);
+        Cluster cluster({"-n", "1", "-u", "bob", "-t", c.reasons});
+        ASSERT_TRUE(cluster.ready);
+        CmdRun r = runCmd(cluster, "jlist", {"-s", "-u", "all"});
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(0, r.status) << r.err;
+        size_t row = r.out.find('\n');
+        ASSERT_NE(std::string::npos, row) << r.out;
+        size_t reason = r.out.find('\n', row + 1);
+        ASSERT_NE(std::string::npos, reason) << r.out;
+        EXPECT_EQ("1       bob     SSUSP", r.out.substr(row + 1, 21));
+        EXPECT_EQ(c.line, r.out.substr(reason + 1));
+    }
+}
+
+} // namespace
