@@ -5,7 +5,7 @@
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
  *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
- *                         [-t REASONS[:SUB]]
+ *                         [-t REASONS[:SUB]] [-w WORD[,WORD]...]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -29,6 +29,8 @@
  *               older master); by default every field
  *   -t REASONS[:SUB]  the preloaded jobs are suspended by the system with
  *               these suspend reason bits and sub-reason (C numbers)
+ *   -w WORD,... the old-form pending reason words of the preloaded jobs
+ *               (C numbers: the code, the host number shifted by 16)
  *
  * The master answers the pending-reason summary (request 226) of a store
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
@@ -76,7 +78,7 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]]\n",
+            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] [-w WORD,...]\n",
             prog);
     return 2;
 }
@@ -297,11 +299,12 @@ int main(int argc, char **argv) {
     long preload = 0;
     bool running = false, trackEligible = false, suspended = false;
     int suspReasons = 0, suspSub = 0;
+    std::vector<int> reasonWords;
     std::vector<int> unknownCodes;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:w:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -316,6 +319,14 @@ int main(int argc, char **argv) {
         case 'l': logPath = optarg; break;
         case 'j': queryLogPath = optarg; break;
         case 'e': trackEligible = true; break;
+        case 'w': {
+            char *end = optarg;
+            do {
+                reasonWords.push_back((int)strtol(*end == ',' ? end + 1 : end, &end, 0));
+            } while (end && *end == ',');
+            if (!end || *end) return usage(argv[0]);
+            break;
+        }
         case 't': {
             char *end = nullptr;
             suspReasons = (int)strtol(optarg, &end, 0);
@@ -376,6 +387,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     hub->preload((int)preload, user, running ? tqtest::HUB_JOB_RUN : tqtest::HUB_JOB_PEND);
+    if (!reasonWords.empty())
+        hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs)
+                j.reasons = reasonWords;
+        });
     if (suspended)
         hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
             for (tqtest::HubJob &j : jobs) {

@@ -544,3 +544,40 @@ TEST(JlistUserView, SuspendedJobsTellTheirFirstReason) {
 }
 
 } // namespace
+
+namespace {
+
+/* Why a pending job waits, under its row of -p, from the record's
+ * old-form reason words: job reasons each on a line, host reasons counted
+ * by host (the head names no hosts), the next time event after a first
+ * reason that waits for one. */
+TEST(JlistUserView, PendingJobsTellTheirReasonWords) {
+    const struct {
+        const char *words; /* the stand-in's -w value */
+        std::string lines;
+    } cases[] = {
+        {"24", " Waiting for the next time event;\n Next time event <none>\n"},
+        {"1,24", " New job is waiting for scheduling;\n Waiting for the next time event;\n"},
+        {"1,1", " New job is waiting for scheduling;\n New job is waiting for scheduling;\n"},
+        {"0x10003", " Job dependency condition not satisfied: 1 host;\n"},
+        {"0x10003,0x20003", " Job dependency condition not satisfied: 2 hosts;\n"},
+        {"0,1014,2", " Job has a specified start time;\n"},
+        {"99999", " Unknown pending reason code <34463>: 1 host;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        Cluster cluster({"-n", "1", "-u", "bob", "-w", c.words});
+        ASSERT_TRUE(cluster.ready);
+        CmdRun r = runCmd(cluster, "jlist", {"-p", "-u", "all"});
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(0, r.status) << r.err;
+        size_t row = r.out.find('\n');
+        ASSERT_NE(std::string::npos, row) << r.out;
+        size_t reason = r.out.find('\n', row + 1);
+        ASSERT_NE(std::string::npos, reason) << r.out;
+        EXPECT_EQ("1       bob     PEND", r.out.substr(row + 1, 20));
+        EXPECT_EQ(c.lines, r.out.substr(reason + 1));
+    }
+}
+
+} // namespace
