@@ -504,7 +504,12 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
         return false;
     }
     req.submitExt = cr.ext;
-    bool byIds = get_pairFromSubmit_ext(cr.ext, JOBSEL_EXT_JOBIDS) != nullptr;
+    /* Only a list that names IDs replaces the other selections: the
+     * listing command sends the pair empty when it names fewer than two,
+     * and its group, project, licence and service-class filters must still
+     * go out then. */
+    const char *idList = get_pairFromSubmit_ext(cr.ext, JOBSEL_EXT_JOBIDS);
+    bool byIds = idList != nullptr && *idList != '\0';
     for (const char *s :
          {sel->jobGroupName, sel->projectName, sel->licenseProjectName, sel->serviceClassName})
         if (tooLong(s, JOBSEL_MAXLEN_GROUP)) {

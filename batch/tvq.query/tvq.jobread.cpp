@@ -109,6 +109,12 @@ void releaseColumnReply() {
     if (arena == nullptr) freeSubmitReqBuffers(&cur->bill);
     clearRecord(&cur->bill);
     cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
+    /* no limit unless its column comes: an older master serves no 64-bit
+     * limits, and a zero there would read as a limit of 0 */
+    for (int i = 0; i < SUBREQ_NLIMITS; i++) {
+        cur->bill.rLimits[i] = -1;
+        cur->bill.rLimits64[i] = -1;
+    }
     clearRecord(&r);
     r.jobBill = &cur->bill;
 }

@@ -188,6 +188,11 @@ void releaseJobFile(struct jobQueryJobFile *jf) {
     }
     struct queryInfo qi;
     jlistFillQueryInfo(run, &qi);
+    /* The query library names the two parts by bits of its own, the other
+     * way round from the command's option bits: ask for the part the user
+     * named, or -env would print the script's request answered as nothing. */
+    qi.options2 = (qi.options2 & ~(JOBKVQ_OPT2_SCRIPT | JOBKVQ_OPT2_ENV)) |
+                  (script ? JOBKVQ_OPT2_SCRIPT : JOBKVQ_OPT2_ENV);
     tvqerrno = 0;
     struct jobQueryJobFile *jf = jlistOps.tvq_queryjob_jobfile(&qi);
     if (!jf || tvqerrno == TVQE_NO_JOB) {

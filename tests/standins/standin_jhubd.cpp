@@ -426,6 +426,11 @@ void StandinJhubd::onStored(std::function<void(const HubJob &)> fn) {
     onStored_ = std::move(fn);
 }
 
+void StandinJhubd::onRequest(std::function<void(const HubRequest &)> fn) {
+    std::lock_guard<std::mutex> g(mu_);
+    onRequest_ = std::move(fn);
+}
+
 void StandinJhubd::noteStored(const HubJob &job) const {
     std::function<void(const HubJob &)> fn;
     {
@@ -578,10 +583,13 @@ void StandinJhubd::serveConn(int fd, std::shared_ptr<std::atomic<bool>> done) {
     HubContext ctx{*this, fd};
     HubRequest req;
     while (!stopping_ && !ctx.closeAfter && ctx.readRequest(&req)) {
+        std::function<void(const HubRequest &)> seen;
         {
             std::lock_guard<std::mutex> g(mu_);
             counts_[req.hdr.opCode]++;
+            seen = onRequest_;
         }
+        if (seen) seen(req);
         ctx.opCode = req.hdr.opCode;
         ctx.packets = 0;
         if (fault().kind == HubFaultKind::Busy && takeOnce()) {

@@ -241,6 +241,9 @@ class StandinJhubd {
      * connection's thread, outside the store's lock. */
     void onStored(std::function<void(const HubJob &)> fn);
     void noteStored(const HubJob &job) const; /* calls it (hubStoreSubmission does) */
+    /* Called with each request before its handler, in the connection's
+     * thread, outside the store's lock. */
+    void onRequest(std::function<void(const HubRequest &)> fn);
     /* Requests served, by operation code (handshakes left out). */
     int count(int opCode) const;
     std::vector<std::string> errors() const;
@@ -260,6 +263,7 @@ class StandinJhubd {
     uint16_t port_ = 0;
     std::map<int, HubHandler> handlers_;
     std::function<void(const HubJob &)> onStored_;
+    std::function<void(const HubRequest &)> onRequest_;
     std::vector<HubJob> jobs_;
     int64_t nextJobId_ = 1;
     std::map<int, int> counts_;

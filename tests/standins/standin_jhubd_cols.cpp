@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ struct Record {
     }
 };
 
+std::atomic<int> servedColumns{-1};
+
 void columnQuery(HubContext &ctx, const HubRequest &req) {
     struct jobInfoQuery q;
     memset(&q, 0, sizeof q);
@@ -149,7 +152,9 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     const bool fieldFault = hubFieldFault(fault.kind);
     HubListHead lh(chosen, fault);
     lh.head.numReasonMsgs = -1;
-    struct jobInfoHead4Query hq = {&lh.head, JOBINFO_NCOLUMNS};
+    const int served = servedColumns.load();
+    struct jobInfoHead4Query hq = {&lh.head, served >= 0 ? served : JOBINFO_NCOLUMNS};
+    if (served >= 0) lh.ext.numSupportedColumns = served;
     TAVHeader h;
     initTAVHeader_(&h);
     const bool withGroups = h.version >= 24 && (getOptionsFromQueryString(text.c_str()) & JOBSEL_HOST_GROUPS);
@@ -201,6 +206,10 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
 
 void registerColumnQueryHandler() {
     registerHubHandler(91, columnQuery);
+}
+
+void setHubServedColumns(int count) {
+    servedColumns = count;
 }
 
 static HubHandlerRegistrar columnQueryRegistrar(91, columnQuery);

@@ -6,6 +6,8 @@
 namespace tqtest {
 /* Registers the handler in the process-wide table. */
 void registerColumnQueryHandler();
+/* How many record fields the head says the master serves (below 0: all). */
+void setHubServedColumns(int count);
 } // namespace tqtest
 
 #endif

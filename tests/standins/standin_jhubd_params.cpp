@@ -99,6 +99,11 @@ void setHubParams(const HubParams &params) {
     current = params;
 }
 
+HubParams hubParams() {
+    std::lock_guard<std::mutex> lock(paramsMu);
+    return current;
+}
+
 HubInfoReqSeen lastInfoReq() {
     std::lock_guard<std::mutex> lock(paramsMu);
     return seen;

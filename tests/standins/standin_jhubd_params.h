@@ -33,6 +33,8 @@ struct HubParams {
 
 void registerParameterInfoHandlers();
 void setHubParams(const HubParams &params);
+/* What the test set (the job queries' heads tell the eligibility tracking). */
+HubParams hubParams();
 /* The last information request the handler decoded: options and name
  * count. */
 struct HubInfoReqSeen {

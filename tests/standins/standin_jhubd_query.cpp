@@ -14,6 +14,7 @@
 #include "batch/tvq.proto/tvq.jobreq.h"
 #include "tests/standins/standin_jhubd.h"
 #include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_server.h"
 
 namespace tqtest {
@@ -77,6 +78,16 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
         bill.submitExt = asked.submitExt;
         bill.nStinFile = asked.nStinFile;
         bill.stinFile = asked.stinFile;
+        /* and the texts and limits a listing selects and reports by */
+        for (auto f : {&submitReq::projectName, &submitReq::jobGroup, &submitReq::sla, &submitReq::licenseProject,
+                       &submitReq::app, &submitReq::jobDescription, &submitReq::userGroup})
+            if (asked.*f) bill.*f = asked.*f;
+        /* a master keeps both widths of a limit (the record's reader
+         * takes the 32-bit one from the 64-bit one) */
+        for (int i = 0; i < SUBREQ_NLIMITS; i++) {
+            bill.rLimits[i] = asked.rLimits[i];
+            bill.rLimits64[i] = asked.rLimits64[i] >= 0 ? asked.rLimits64[i] : asked.rLimits[i];
+        }
     }
 
     struct jobInfoReply r;
@@ -120,6 +131,8 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     }
     for (char **s : hubRecordTexts(r))
         *s = empty;
+    /* eligible while it waits, ineligible while held, none once started */
+    r.pendState = (j.status & HUB_JOB_PEND) ? 0 : (j.status & HUB_JOB_PSUSP) ? 1 : -1;
     r.jobPriority = -1;
     r.idleFactor = -1.0f;
     r.excptMask = -1;
@@ -176,7 +189,9 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         ctx.sendRaw(packetOf(52, "", 0, version));
         return;
     }
-    if (!ctx.sendPacket(packetOf(0, "", 0, version), body, HubListHead::spots(body))) return;
+    /* the head's flag word tells whether pending eligibility is tracked */
+    const int32_t headFlags = hubParams().trackEligible ? 0x2 : 0;
+    if (!ctx.sendPacket(packetOf(0, "", headFlags, version), body, HubListHead::spots(body))) return;
     for (size_t i = 0; i < picked.size(); i++) {
         HubSpots spots;
         if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0)) {

@@ -13,7 +13,11 @@
  * queue and the job name (empty for any).  No matching job answers 1 with no head.
  *
  * A submitted job's record carries what its submission asked of its data
- * (the option word options4, the extension pairs and the staged files).  A
+ * (the option word options4, the extension pairs and the staged files),
+ * its project, job group, service class, licence project, application, job
+ * description and user group, and its resource limits.  Its pending
+ * eligibility counter is 0 for a pending job, 1 for a held one (ineligible)
+ * and -1 for any other.  A
  * running job runs on "localhost" since its submission time and reports
  * its process groups (HubJob::processGroups) as its resource usage. */
 #ifndef TQ_TESTS_STANDIN_JHUBD_QUERY_H

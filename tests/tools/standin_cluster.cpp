@@ -4,7 +4,8 @@
  * directory that points the commands at them.
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
- *                         [-f FAULT] [-x CODE]... [-l LOG]
+ *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
+ *                         [-t REASONS[:SUB]] [-w WORD[,WORD]...]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -21,6 +22,24 @@
  *               it: batch error 60 (repeatable)
  *   -l LOG      append to LOG, for each job submitted, what the master
  *               decoded of it (see logSubmission) and the request's bytes
+ *   -j LOG      append to LOG, for each job query, what the master decoded
+ *               of it (see logQuery)
+ *   -e          the master tracks the eligibility of pending jobs
+ *   -k COUNT    the master's column query serves COUNT record fields (an
+ *               older master); by default every field
+ *   -t REASONS[:SUB]  the preloaded jobs are suspended by the system with
+ *               these suspend reason bits and sub-reason (C numbers)
+ *   -w WORD,... the old-form pending reason words of the preloaded jobs
+ *               (C numbers: the code, the host number shifted by 16)
+ *
+ * The master answers the pending-reason summary (request 226) of a store
+ * that holds pending jobs with a fixed summary (see pendingSummary); of one
+ * without, with "no matching job".
+ *
+ * It answers the job file requests (163, the script; 164, the
+ * environment) of a job of its store with "#!/bin/sh" and the command,
+ * resp. the lines TVQ_JOBID=ID and TVQ_QUEUE=QUEUE; of a held job with
+ * "not ready" (11); of a job it does not hold with "no matching job".
  *
  * Once both daemons listen, "ready hub=N vuk=N" is printed on standard
  * output (flushed); then
@@ -43,8 +62,15 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.confparams.h"
+#include "base/lib/lib.xdr.h"
 #include "base/vuk/vukout.h"
+#include "batch/tvq.proto/tvq.jobreq.h"
+#include "batch/tvq.proto/tvq.svcrec.h"
 #include "tests/standins/standin_jhubd.h"
+#include "tests/standins/standin_jhubd_cols.h"
+#include "tests/standins/standin_jhubd_listing.h"
+#include "tests/standins/standin_jhubd_params.h"
 #include "tests/standins/standin_vuk.h"
 
 namespace {
@@ -52,7 +78,7 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG]\n",
+            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] [-w WORD,...]\n",
             prog);
     return 2;
 }
@@ -168,6 +194,176 @@ std::string logSubmission(const tqtest::HubJob &j) {
     return out + "\n";
 }
 
+/* One block per job query, a line per item, texts as decoded:
+ *     query 2 (the classic query and the pending summary, 226):
+ *         options O O2 (hexadecimal) / level L / user U / jobid ID /
+ *         name N / queue Q / host H / app A / description D / group G /
+ *         project P / licence L / sla S / cluster C / rsv R /
+ *         ext KEY VALUE (each pair of the extension list)
+ *     query 91: text T / cols C C ... / ext KEY VALUE
+ *     query 161: pair KEY VALUE (each pair)
+ * and "undecoded" for a body that does not decode. */
+std::string logQuery(const tqtest::HubRequest &req) {
+    const int code = req.hdr.opCode;
+    std::string out = "query " + std::to_string(code) + "\n";
+    auto text = [](const char *s) { return std::string(s ? s : ""); };
+    auto pairs = [&](const submit_ext *ext) {
+        std::string lines;
+        for (int i = 0; ext && i < ext->num; i++)
+            lines += "ext " + std::to_string(ext->keys[i]) + " " + text(ext->values[i]) + "\n";
+        return lines;
+    };
+    std::vector<char> body(req.body.begin(), req.body.end());
+    body.resize(body.size() + 4, '\0');
+    TAVHeader hdr = req.hdr;
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    if (code == 2 || code == 226) {
+        struct jobInfoReq q;
+        memset(&q, 0, sizeof q);
+        bool ok = xdr_jobInfoReq(&x, &q, &hdr);
+        xdr_destroy(&x);
+        if (ok) {
+            char words[40];
+            snprintf(words, sizeof words, "%x %x", (unsigned)q.options, (unsigned)q.options2);
+            out += std::string("options ") + words + "\nlevel " + std::to_string(q.reasonLevel) + "\nuser " +
+                   text(q.userName) + "\njobid " + std::to_string((long long)q.jobId) + "\nname " +
+                   text(q.jobName) + "\nqueue " + text(q.queue) + "\nhost " + text(q.host) + "\napp " +
+                   text(q.app) + "\ndescription " + text(q.jobDescription) + "\ngroup " + text(q.jobGroup) +
+                   "\nproject " + text(q.projectName) + "\nlicence " + text(q.licenseProject) + "\nsla " +
+                   text(q.sla) + "\ncluster " + text(q.clusterName) + "\nrsv " + text(q.rsvId) + "\n" +
+                   pairs(q.submitExt);
+        } else {
+            out += "undecoded\n";
+        }
+        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        xdr_jobInfoReq(&x, &q, &hdr);
+        xdr_destroy(&x);
+    } else if (code == 91) {
+        struct jobInfoQuery q;
+        memset(&q, 0, sizeof q);
+        bool ok = xdr_jobInfoQuery(&x, &q, &hdr);
+        xdr_destroy(&x);
+        if (ok) {
+            out += "text " + text(q.queryText) + "\ncols";
+            for (int i = 0; q.cols && i < q.numCols; i++)
+                out += " " + std::to_string((long long)q.cols[i]);
+            out += "\n" + pairs(q.ext);
+        } else {
+            out += "undecoded\n";
+        }
+        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        xdr_jobInfoQuery(&x, &q, &hdr);
+        xdr_destroy(&x);
+    } else {
+        PKVP asked;
+        memset(&asked, 0, sizeof asked);
+        bool ok = xdr_PKVPs(&x, &asked, &hdr);
+        xdr_destroy(&x);
+        for (int i = 0; ok && asked.param && i < asked.num_params; i++)
+            out += "pair " + text(asked.param[i].key) + " " + text(asked.param[i].value) + "\n";
+        if (!ok) out += "undecoded\n";
+        free_PKVPs(&asked);
+    }
+    return out;
+}
+
+/* The summary of pending reasons the master gives: the main reason is
+ * counted once per pending job, and each list holds a text that is cut at
+ * its first ";" or newline and one counted once. */
+void pendingSummary(tqtest::HubContext &ctx, const tqtest::HubRequest &) {
+    ctx.closeAfter = true;
+    int pending = 0;
+    ctx.hub.withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+        for (const tqtest::HubJob &j : jobs)
+            pending += (j.status & (tqtest::HUB_JOB_PEND | tqtest::HUB_JOB_PSUSP)) != 0;
+    });
+    if (pending == 0) {
+        ctx.reply(1);
+        return;
+    }
+    char mainText[] = "  New job is waiting for scheduling; 3 hosts\n";
+    char heldText[] = "Job was suspended by the user while pending";
+    char hostText[] = " Closed by administrator;\n";
+    char hostOnce[] = "Not enough job slot(s)";
+    char candText[] = "Candidate host has no slots\n";
+    char nonCandText[] = "Host is not in the queue";
+    struct jobPendingSummaryElem mains[] = {{mainText, 0, pending, 0, 0}, {heldText, 0, 0, 0, 0}};
+    struct jobPendingSummaryElem hosts[] = {{hostText, 0, 0, 2, 0}, {hostOnce, 0, 0, 1, 0}};
+    struct jobPendingSummaryElem cands[] = {{candText, 0, 0, 1, 1}};
+    struct jobPendingSummaryElem nonCands[] = {{nonCandText, 0, 0, 4, 0}};
+    struct jobPendingSummary s = {2, mains, 2, hosts, 1, cands, 1, nonCands};
+    TAVHeader h;
+    initTAVHeader_(&h);
+    std::string body;
+    if (!tqtest::hubEncode([&](XDR *x, TAVHeader *hd) { return xdr_jobPendingSummary(x, &s, hd); }, &h,
+                           &body)) {
+        ctx.hub.fail("pending summary: the answer does not encode");
+        ctx.reply(52);
+        return;
+    }
+    ctx.reply(0, body);
+}
+
+void jobFile(tqtest::HubContext &ctx, const tqtest::HubRequest &req) {
+    ctx.closeAfter = true;
+    PKVP asked;
+    memset(&asked, 0, sizeof asked);
+    TAVHeader hdr = req.hdr;
+    std::vector<char> body(req.body.begin(), req.body.end());
+    body.resize(body.size() + 4, '\0');
+    XDR x;
+    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    bool ok = xdr_PKVPs(&x, &asked, &hdr);
+    xdr_destroy(&x);
+    long long wanted = -1;
+    for (int i = 0; ok && asked.param && i < asked.num_params; i++)
+        if (asked.param[i].key && strcmp(asked.param[i].key, "jobList") == 0 && asked.param[i].value)
+            wanted = atoll(asked.param[i].value);
+    free_PKVPs(&asked);
+    if (!ok) {
+        ctx.hub.fail("job file: the request is not a pair list");
+        ctx.reply(61);
+        return;
+    }
+    bool found = false, held = false;
+    std::string command, queue;
+    ctx.hub.withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+        for (const tqtest::HubJob &j : jobs)
+            if ((j.jobId & 0xffffffffLL) == wanted) {
+                found = true;
+                held = (j.status & tqtest::HUB_JOB_PSUSP) != 0;
+                command = j.command;
+                queue = j.queue;
+            }
+    });
+    if (!found || held) {
+        ctx.reply(found ? 11 : 1);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (req.hdr.opCode == 163) {
+        pairs.emplace_back("Content of Job Scipt", "#!/bin/sh\n" + command);
+    } else {
+        pairs.emplace_back("Prefix of Env Key 1", "TVQ_JOBID=" + std::to_string(wanted));
+        pairs.emplace_back("Prefix of Env Key 2", "TVQ_QUEUE=" + queue);
+    }
+    std::vector<param_entry> e(pairs.size());
+    for (size_t i = 0; i < pairs.size(); i++) {
+        e[i].key = const_cast<char *>(pairs[i].first.c_str());
+        e[i].value = const_cast<char *>(pairs[i].second.c_str());
+        e[i].default_value = const_cast<char *>("");
+    }
+    PKVP answer = {(int)pairs.size(), const_cast<char *>("Mon Dec 21 10:00:00 2026\n"), e.data()};
+    std::vector<char> out(1 << 16);
+    TAVHeader h = req.hdr;
+    xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+    ok = xdr_PKVPs(&x, &answer, &h);
+    std::string bytes(out.data(), ok ? xdr_getpos(&x) : 0);
+    xdr_destroy(&x);
+    ctx.reply(0, bytes);
+}
+
 bool writeText(const std::string &path, const std::string &text) {
     std::ofstream f(path, std::ios::trunc);
     f << text;
@@ -179,15 +375,17 @@ bool writeText(const std::string &path, const std::string &text) {
 int main(int argc, char **argv) {
     if (argc < 2 || argv[1][0] == '-') return usage(argv[0]);
     std::string dir = argv[1];
-    std::string queue = "normal", cluster = "cluster1", user, logPath;
+    std::string queue = "normal", cluster = "cluster1", user, logPath, queryLogPath;
     std::vector<std::string> queues;
     long preload = 0;
-    bool running = false;
+    bool running = false, trackEligible = false, suspended = false;
+    int suspReasons = 0, suspSub = 0;
+    std::vector<int> reasonWords;
     std::vector<int> unknownCodes;
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:w:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -200,6 +398,31 @@ int main(int argc, char **argv) {
         }
         case 'u': user = optarg; break;
         case 'l': logPath = optarg; break;
+        case 'j': queryLogPath = optarg; break;
+        case 'e': trackEligible = true; break;
+        case 'w': {
+            char *end = optarg;
+            do {
+                reasonWords.push_back((int)strtol(*end == ',' ? end + 1 : end, &end, 0));
+            } while (end && *end == ',');
+            if (!end || *end) return usage(argv[0]);
+            break;
+        }
+        case 't': {
+            char *end = nullptr;
+            suspReasons = (int)strtol(optarg, &end, 0);
+            if (end && *end == ':') suspSub = (int)strtol(end + 1, &end, 0);
+            if (!end || *end) return usage(argv[0]);
+            suspended = true;
+            break;
+        }
+        case 'k': {
+            char *end = nullptr;
+            long count = strtol(optarg, &end, 10);
+            if (!end || *end || count < 0 || count > 1000) return usage(argv[0]);
+            tqtest::setHubServedColumns((int)count);
+            break;
+        }
         case 'r': running = true; break;
         case 'x': {
             char *end = nullptr;
@@ -245,6 +468,20 @@ int main(int argc, char **argv) {
         return 1;
     }
     hub->preload((int)preload, user, running ? tqtest::HUB_JOB_RUN : tqtest::HUB_JOB_PEND);
+    if (!reasonWords.empty())
+        hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs)
+                j.reasons = reasonWords;
+        });
+    if (suspended)
+        hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs) {
+                j.status = tqtest::HUB_JOB_SSUSP;
+                j.reasons.clear();
+                j.suspReasons = suspReasons;
+                j.suspSubReasons = suspSub;
+            }
+        });
     if (running)
         hub->withJobs([](std::vector<tqtest::HubJob> &jobs) {
             for (tqtest::HubJob &j : jobs) {
@@ -252,6 +489,14 @@ int main(int argc, char **argv) {
                 j.processGroups = {{group, {group, group + 1}}};
             }
         });
+    hub->on(226, pendingSummary);
+    hub->on(163, jobFile);
+    hub->on(164, jobFile);
+    if (trackEligible) {
+        tqtest::HubParams params;
+        params.trackEligible = true;
+        tqtest::setHubParams(params);
+    }
     for (int code : unknownCodes)
         hub->on(code, [](tqtest::HubContext &ctx, const tqtest::HubRequest &) {
             ctx.closeAfter = true;
@@ -264,6 +509,15 @@ int main(int argc, char **argv) {
             std::string text = logSubmission(j);
             std::lock_guard<std::mutex> g(logMu);
             std::ofstream f(logPath, std::ios::app);
+            f << text;
+        });
+    if (!queryLogPath.empty())
+        hub->onRequest([&](const tqtest::HubRequest &req) {
+            const int code = req.hdr.opCode;
+            if (code != 2 && code != 91 && code != 161 && code != 226) return;
+            std::string text = logQuery(req);
+            std::lock_guard<std::mutex> g(logMu);
+            std::ofstream f(queryLogPath, std::ios::app);
             f << text;
         });
     tqtest::VukReply name, master;

@@ -281,6 +281,12 @@ TEST(JobQueryOpen, WhatTheRequestCarries) {
     byIds.num = 1;
     byIds.keys = idKeys;
     byIds.values = idVals;
+    /* the listing command's pair when it names fewer than two IDs */
+    static submit_ext noIds = {};
+    static char *noIdVals[] = {const_cast<char *>("")};
+    noIds.num = 1;
+    noIds.keys = idKeys;
+    noIds.values = noIdVals;
     const std::string me = callerUser();
     SendCase cases[] = {
         {"no user: the caller's cluster user; defaults of both option words", [](jobSelection &) {},
@@ -345,6 +351,20 @@ TEST(JobQueryOpen, WhatTheRequestCarries) {
              EXPECT_STREQ(s.req.app, "app1");
              EXPECT_STREQ(s.req.clusterName, "c1");
              EXPECT_STREQ(s.req.rsvId, "r1");
+         }},
+        {"an empty job ID list names no job: the four group texts travel",
+         [&](jobSelection &j) {
+             j.ext = &noIds;
+             j.jobGroupName = const_cast<char *>("/g");
+             j.projectName = const_cast<char *>("p");
+             j.licenseProjectName = const_cast<char *>("lp");
+             j.serviceClassName = const_cast<char *>("s");
+         },
+         [](const SentReq &s) {
+             EXPECT_STREQ(s.req.jobGroup, "/g");
+             EXPECT_STREQ(s.req.projectName, "p");
+             EXPECT_STREQ(s.req.licenseProject, "lp");
+             EXPECT_STREQ(s.req.sla, "s");
          }},
     };
     QueryEnv env;

@@ -305,9 +305,13 @@ TEST_F(JlistMain, JobFileRoadAsksForTheOneJob) {
     EXPECT_RUN(std::vector<std::string>({"-script", "42"}), 0, Eq(""), {
         EXPECT_EQ(askedQi.jobListNum, 1);
         EXPECT_EQ(askedFirstId, 42);
-        EXPECT_EQ(askedQi.options2 & (int)JL_OPT2_SCRIPT, (int)JL_OPT2_SCRIPT);
+        /* the library's bit for the script, not the command's */
+        EXPECT_EQ(askedQi.options2 & (JOBKVQ_OPT2_SCRIPT | JOBKVQ_OPT2_ENV), JOBKVQ_OPT2_SCRIPT);
         EXPECT_STREQ(askedQi.userName, "all");
         EXPECT_EQ(roadLog.calls, 0);
+    });
+    EXPECT_RUN(std::vector<std::string>({"-env", "42"}), 0, Eq(""), {
+        EXPECT_EQ(askedQi.options2 & (JOBKVQ_OPT2_SCRIPT | JOBKVQ_OPT2_ENV), JOBKVQ_OPT2_ENV);
     });
 }
 
