@@ -591,8 +591,11 @@ struct TextRecord {
     std::vector<const char *> keys;   /* distinct, into headers */
     std::vector<size_t> keyOf;        /* by column */
     long layout = 0;                  /* 0: the format's records go as objects */
-    std::string values;               /* one record's texts, end to end */
-    std::vector<size_t> at, lens;     /* by key, into values */
+    /* By key: the buffer its column's renderer writes in (the text goes
+     * from there to the document, not through another copy), and the
+     * text's length. */
+    std::vector<std::vector<char>> bufs;
+    std::vector<size_t> lens;
     std::vector<const char *> texts;
 } textRecord;
 
@@ -621,7 +624,7 @@ void makeTextRecord(const struct colFmt *recs, int count) {
         if (k == t.keys.size()) t.keys.push_back(t.headers[(size_t)i].c_str());
         t.keyOf[(size_t)i] = k;
     }
-    t.at.assign(t.keys.size(), 0);
+    t.bufs.assign(t.keys.size(), std::vector<char>(FLEX_VALUE_BUFSIZE, '\0'));
     t.lens.assign(t.keys.size(), 0);
     t.texts.assign(t.keys.size(), nullptr);
     if (texts) t.layout = jlistJsonTextLayout(t.keys.data(), t.keys.size());
@@ -634,20 +637,18 @@ int displayJobsJsonTexts(const struct jobInfoEnt *job, struct colFmt *recs, int 
     TextRecord &t = textRecord;
     if (!textRecordFits(recs, count)) makeTextRecord(recs, count);
     if (t.layout == 0) return 0;
-    std::vector<char> &buf = flexValueBuffer("displayJobs_CJSON");
-    t.values.clear();
     for (int i = 0; i < count; i++) {
-        size_t len = 0;
-        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON", &len) < 0) {
+        const size_t k = t.keyOf[(size_t)i];
+        std::vector<char> &buf = t.bufs[k];
+        /* each record starts at the usual size (a long value of the last
+         * record grew it) */
+        if (buf.size() != FLEX_VALUE_BUFSIZE) buf.assign(FLEX_VALUE_BUFSIZE, '\0');
+        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON", &t.lens[k]) < 0) {
             dropHostUsage();
             return -1;
         }
-        const size_t k = t.keyOf[(size_t)i];
-        t.at[k] = t.values.size();
-        t.lens[k] = len;
-        t.values.append(buf.data(), len);
+        t.texts[k] = buf.data();
     }
-    for (size_t k = 0; k < t.keys.size(); k++) t.texts[k] = t.values.data() + t.at[k];
     if (jlistJsonAddTextRecord(t.layout, t.texts.data(), t.lens.data(), t.keys.size())) return 1;
     /* another layout was made since (or a text could not be printed): the
      * next record asks for the layout again, this one goes as an object */
