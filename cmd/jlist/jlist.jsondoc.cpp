@@ -20,6 +20,16 @@ const size_t kSpillAt = 256 * 1024;
 /* Record text kept in memory before it goes out, when the document streams. */
 const size_t kStreamAt = 64 * 1024;
 
+/* The bytes json-c prints in a text as they are: printable ASCII but the
+ * quote, the backslash and the slash, which it escapes. */
+constexpr struct PlainBytes {
+    unsigned char of[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0x20; c < 0x7f; c++) of[c] = c != '"' && c != '\\' && c != '/';
+    }
+    constexpr unsigned char operator[](unsigned char c) const { return of[c]; }
+} kPlainByte;
+
 /* What json-c prints around and between the records of the document: the
  * text before the first record, between two records and after the last.
  * Taken from json-c itself, so the streamed document matches its
@@ -224,6 +234,9 @@ struct Layout {
         bool valid = false;
     };
     std::vector<Printed> last;
+    /* Changes with every layout made: a caller's handle of a layout */
+    long generation = 0;
+    size_t piecesSize = 0; /* the pieces' bytes together */
 } layout;
 
 /* The record's values, in json-c's order, where each is a text; *same
@@ -244,20 +257,22 @@ bool flatTexts(const json_object *record, std::vector<json_object *> *vals, bool
     return true;
 }
 
-/* Makes the layout of the record's keys; it is not cuttable where json-c's
- * print of them cannot be cut at its values alone (a key that prints
- * "null"), and such a record goes the whole way through json-c. */
-void makeLayout(const json_object *record) {
-    layout.keys.clear();
+/* Makes the layout of the keys; it is not cuttable where json-c's print of
+ * them cannot be cut at its values alone (a key that prints "null"), and
+ * such a record goes the whole way through json-c. */
+void makeLayoutOf(std::vector<std::string> keys) {
+    layout.keys = std::move(keys);
     layout.pieces.clear();
     layout.last.clear();
     layout.made = layout.cuttable = false;
+    layout.generation++;
     json_object *shape = json_object_new_object();
-    if (!shape) return;
-    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
-        (void)val;
-        layout.keys.emplace_back(key);
-        if (json_object_object_add(shape, key, nullptr) != 0) {
+    if (!shape) {
+        layout.keys.clear();
+        return;
+    }
+    for (const std::string &key : layout.keys) {
+        if (json_object_object_add(shape, key.c_str(), nullptr) != 0) {
             json_object_put(shape);
             layout.keys.clear();
             return;
@@ -280,15 +295,25 @@ void makeLayout(const json_object *record) {
     if (layout.cuttable) {
         layout.pieces = std::move(pieces);
         layout.last.resize(layout.keys.size());
+        layout.piecesSize = 0;
+        for (const std::string &piece : layout.pieces) layout.piecesSize += piece.size();
     }
 }
 
-/* json-c's print of the text val holds, as the key at i printed it last
- * where the text is the same; null where json-c cannot print it. */
-const std::string *printedText(size_t i, json_object *val) {
+void makeLayout(const json_object *record) {
+    std::vector<std::string> keys;
+    json_object_object_foreach(const_cast<json_object *>(record), key, val) {
+        (void)val;
+        keys.emplace_back(key);
+    }
+    makeLayoutOf(std::move(keys));
+}
+
+/* json-c's print of the text raw (rawLen bytes), as the key at i printed
+ * it last where the text is the same; null where json-c cannot print it.
+ * val is json-c's string of that text, or null where the caller has none. */
+const std::string *printedText(size_t i, const char *raw, size_t rawLen, json_object *val) {
     Layout::Printed &last = layout.last[i];
-    const char *raw = json_object_get_string(val);
-    const size_t rawLen = (size_t)json_object_get_string_len(val);
     if (last.valid && last.raw.size() == rawLen && memcmp(last.raw.data(), raw, rawLen) == 0)
         return &last.text;
     /* A text of printable characters that json-c leaves as they are is
@@ -307,13 +332,17 @@ const std::string *printedText(size_t i, json_object *val) {
         last.valid = true;
         return &last.text;
     }
+    json_object *own = nullptr;
+    if (!val && !(val = own = json_object_new_string_len(raw, (int)rawLen))) return nullptr;
     size_t len = 0;
     const char *p = json_object_to_json_string_length(val, kFlags, &len);
-    if (!p) return nullptr;
-    last.raw.assign(raw, rawLen);
-    last.text.assign(p, len);
-    last.valid = true;
-    return &last.text;
+    if (p) {
+        last.raw.assign(raw, rawLen);
+        last.text.assign(p, len);
+        last.valid = true;
+    }
+    json_object_put(own);
+    return p ? &last.text : nullptr;
 }
 
 /* Appends the record's text by its layout; false, with nothing appended,
@@ -329,7 +358,8 @@ bool addByLayout(const json_object *record) {
     if (doc.records > 0) doc.pending += doc.between;
     for (size_t i = 0; i < vals.size(); i++) {
         doc.pending += layout.pieces[i];
-        const std::string *text = printedText(i, vals[i]);
+        const std::string *text =
+            printedText(i, json_object_get_string(vals[i]), (size_t)json_object_get_string_len(vals[i]), vals[i]);
         if (!text) {
             doc.pending.resize(was);
             return false;
@@ -338,6 +368,17 @@ bool addByLayout(const json_object *record) {
     }
     doc.pending += layout.pieces.back();
     return true;
+}
+
+/* Counts the record just appended and moves the text on where enough of
+ * it is held. */
+void recordAdded() {
+    doc.records++;
+    if (doc.streamOut) {
+        if (doc.pending.size() >= kStreamAt) streamPending();
+    } else if (doc.pending.size() >= kSpillAt && !doc.noSpill) {
+        spillPending();
+    }
 }
 
 void addText(const json_object *record) {
@@ -349,12 +390,7 @@ void addText(const json_object *record) {
         if (doc.records > 0) doc.pending += doc.between;
         doc.pending.append(text);
     }
-    doc.records++;
-    if (doc.streamOut) {
-        if (doc.pending.size() >= kStreamAt) streamPending();
-    } else if (doc.pending.size() >= kSpillAt && !doc.noSpill) {
-        spillPending();
-    }
+    recordAdded();
 }
 
 } // namespace
@@ -368,6 +404,68 @@ void jlistJsonAddRecord(struct json_object *record) {
 void jlistJsonAddKeptRecord(const struct json_object *record) {
     if (!record || (!doc.wrapper && !makeWrapper())) return;
     addText(record);
+}
+
+long jlistJsonTextLayout(const char *const *keys, size_t count) {
+    if (!doc.wrapper && !makeWrapper()) return 0;
+    std::vector<std::string> list(keys, keys + count);
+    if (!layout.made || layout.keys != list) makeLayoutOf(std::move(list));
+    return layout.cuttable ? layout.generation : 0;
+}
+
+bool jlistJsonAddTextRecord(long layoutHandle, const char *const *texts, const size_t *lens, size_t count) {
+    if (layoutHandle == 0 || layoutHandle != layout.generation || !layout.cuttable ||
+        count != layout.keys.size())
+        return false;
+    const size_t was = doc.pending.size();
+    /* Most records hold only texts json-c prints between quotes as they
+     * are: such a record is copied in one pass, without the per-text cache
+     * and its copies, which only pay for the texts json-c escapes. */
+    size_t need = (doc.records > 0 ? doc.between.size() : 0) + layout.piecesSize + 2 * count;
+    for (size_t i = 0; i < count; i++) need += lens[i];
+    doc.pending.resize(was + need);
+    char *w = doc.pending.data() + was;
+    if (doc.records > 0) {
+        memcpy(w, doc.between.data(), doc.between.size());
+        w += doc.between.size();
+    }
+    bool plain = true;
+    for (size_t i = 0; i < count && plain; i++) {
+        const std::string &piece = layout.pieces[i];
+        memcpy(w, piece.data(), piece.size());
+        w += piece.size();
+        *w++ = '"';
+        const unsigned char *raw = (const unsigned char *)texts[i];
+        unsigned char all = 1;
+        for (size_t k = 0; k < lens[i]; k++) {
+            const unsigned char c = raw[k];
+            all &= kPlainByte[c];
+            w[k] = (char)c;
+        }
+        plain = all != 0;
+        w += lens[i];
+        *w++ = '"';
+    }
+    if (plain) {
+        const std::string &last = layout.pieces.back();
+        memcpy(w, last.data(), last.size());
+        recordAdded();
+        return true;
+    }
+    doc.pending.resize(was);
+    if (doc.records > 0) doc.pending += doc.between;
+    for (size_t i = 0; i < count; i++) {
+        doc.pending += layout.pieces[i];
+        const std::string *text = printedText(i, texts[i], lens[i], nullptr);
+        if (!text) {
+            doc.pending.resize(was);
+            return false;
+        }
+        doc.pending += *text;
+    }
+    doc.pending += layout.pieces.back();
+    recordAdded();
+    return true;
 }
 
 void jlistJsonStreamTo(FILE *out, int jobs) {

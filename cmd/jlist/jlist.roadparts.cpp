@@ -92,7 +92,7 @@ int jlistPrintColumnRecord(const struct jobInfoEnt *job, const struct jlistColum
         if (how->jsonArray) {
             struct json_object *obj = displayJobsWithJson(job, how->recs, how->nColFmt);
             if (obj) json_object_array_add(how->jsonArray, obj);
-        } else {
+        } else if (displayJobsJsonTexts(job, how->recs, how->nColFmt) == 0) {
             const struct json_object *obj = displayJobsWithJsonReused(job, how->recs, how->nColFmt);
             if (obj) jlistJsonAddKeptRecord(obj);
         }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "kernel/modules/util/lib.table.h"
 
 struct json_object *json_hrusage = nullptr;
@@ -577,6 +578,84 @@ const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job
         }
     }
     return reused.obj;
+}
+
+namespace {
+
+/* What displayJobsJsonTexts keeps per format: its distinct headers in
+ * format order, the one each column fills (the later column of a header
+ * wins, as in the object), and the document's layout of those keys. */
+struct TextRecord {
+    const struct colFmt *recs = nullptr;
+    std::vector<std::string> headers; /* of every column, to tell the format again */
+    std::vector<const char *> keys;   /* distinct, into headers */
+    std::vector<size_t> keyOf;        /* by column */
+    long layout = 0;                  /* 0: the format's records go as objects */
+    /* By key: the buffer its column's renderer writes in (the text goes
+     * from there to the document, not through another copy), and the
+     * text's length. */
+    std::vector<std::vector<char>> bufs;
+    std::vector<size_t> lens;
+    std::vector<const char *> texts;
+} textRecord;
+
+bool textRecordFits(const struct colFmt *recs, int count) {
+    if (textRecord.recs != recs || (int)textRecord.headers.size() != count) return false;
+    for (int i = 0; i < count; i++) {
+        if (strcmp(textRecord.headers[(size_t)i].c_str(), recs[i].header) != 0) return false;
+    }
+    return true;
+}
+
+void makeTextRecord(const struct colFmt *recs, int count) {
+    TextRecord &t = textRecord;
+    t.recs = recs;
+    t.headers.clear();
+    t.keys.clear();
+    t.keyOf.assign((size_t)count, 0);
+    t.layout = 0;
+    bool texts = true;
+    for (int i = 0; i < count; i++) t.headers.emplace_back(recs[i].header);
+    for (int i = 0; i < count; i++) {
+        /* a host usage column holds an array, not a text */
+        if (t.headers[(size_t)i] == "HRUSAGE") texts = false;
+        size_t k = 0;
+        while (k < t.keys.size() && strcmp(t.keys[k], t.headers[(size_t)i].c_str()) != 0) k++;
+        if (k == t.keys.size()) t.keys.push_back(t.headers[(size_t)i].c_str());
+        t.keyOf[(size_t)i] = k;
+    }
+    t.bufs.assign(t.keys.size(), std::vector<char>(FLEX_VALUE_BUFSIZE, '\0'));
+    t.lens.assign(t.keys.size(), 0);
+    t.texts.assign(t.keys.size(), nullptr);
+    if (texts) t.layout = jlistJsonTextLayout(t.keys.data(), t.keys.size());
+}
+
+} // namespace
+
+int displayJobsJsonTexts(const struct jobInfoEnt *job, struct colFmt *recs, int count) try {
+    if (!job || !recs || count < 1) return 0;
+    TextRecord &t = textRecord;
+    if (!textRecordFits(recs, count)) makeTextRecord(recs, count);
+    if (t.layout == 0) return 0;
+    for (int i = 0; i < count; i++) {
+        const size_t k = t.keyOf[(size_t)i];
+        std::vector<char> &buf = t.bufs[k];
+        /* each record starts at the usual size (a long value of the last
+         * record grew it) */
+        if (buf.size() != FLEX_VALUE_BUFSIZE) buf.assign(FLEX_VALUE_BUFSIZE, '\0');
+        if (flexFetchValue(job, &recs[i], buf, "displayJobs_CJSON", &t.lens[k]) < 0) {
+            dropHostUsage();
+            return -1;
+        }
+        t.texts[k] = buf.data();
+    }
+    if (jlistJsonAddTextRecord(t.layout, t.texts.data(), t.lens.data(), t.keys.size())) return 1;
+    /* another layout was made since (or a text could not be printed): the
+     * next record asks for the layout again, this one goes as an object */
+    t.recs = nullptr;
+    return 0;
+} catch (const std::bad_alloc &) {
+    flexAllocFailed("displayJobs_CJSON", "malloc");
 }
 
 char *getUnsuptKeyword(int supported) try {

@@ -89,6 +89,12 @@ struct json_object *displayJobsWithJson(const struct jobInfoEnt *job, struct col
 const struct json_object *displayJobsWithJsonReused(const struct jobInfoEnt *job, struct colFmt *recs,
                                                     int count);
 
+/* Adds the record to the -json document straight from its texts, with the
+ * bytes of the object displayJobsWithJsonReused would give: 1 when added,
+ * -1 for a failing renderer (after its message; nothing added), 0 where the
+ * format's records must go as objects (a column that holds an array). */
+int displayJobsJsonTexts(const struct jobInfoEnt *job, struct colFmt *recs, int count);
+
 /* A new text (the caller frees it) naming, blank-separated, the typed names
  * of the format's columns that need a field numbered at or above supported;
  * null for supported <= 0 or no parsed format. */

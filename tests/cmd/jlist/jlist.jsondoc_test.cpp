@@ -10,6 +10,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cmd/jlist/jlist.jsondoc.h"
 
@@ -21,7 +22,7 @@ namespace {
 json_object *record(int i) {
     json_object *o = json_object_new_object();
     json_object_object_add(o, "JOBID", json_object_new_string(std::to_string(i).c_str()));
-    json_object_object_add(o, "JOB_NAME", json_object_new_string("a \"quoted\"\nname\t/x"));
+    json_object_object_add(o, "JOB_NAME", json_object_new_string(i % 3 == 2 ? "plain name" : "a \"quoted\"\nname\t/x"));
     /* texts that print as null would, and keys json-c escapes or that
      * print null themselves */
     if (i % 5 == 2) json_object_object_add(o, "NOTE", json_object_new_string(i % 2 ? "null" : ""));
@@ -59,13 +60,43 @@ std::string wholeDocument(int records, int jobs) {
     return text + "\n";
 }
 
+enum class How { handedOver, kept, texts };
+
+/* Adds a record of texts alone by its keys and texts; false where it has
+ * another value or the document takes it only as an object. */
+bool addAsTexts(json_object *r) {
+    std::vector<std::string> keys, texts;
+    json_object_object_foreach(r, key, val) {
+        if (!json_object_is_type(val, json_type_string)) return false;
+        keys.emplace_back(key);
+        texts.emplace_back(json_object_get_string(val), (size_t)json_object_get_string_len(val));
+    }
+    std::vector<const char *> keyp, textp;
+    std::vector<size_t> lens;
+    for (size_t k = 0; k < keys.size(); k++) {
+        keyp.push_back(keys[k].c_str());
+        textp.push_back(texts[k].data());
+        lens.push_back(texts[k].size());
+    }
+    long layout = jlistJsonTextLayout(keyp.data(), keyp.size());
+    return layout != 0 && jlistJsonAddTextRecord(layout, textp.data(), lens.data(), keyp.size());
+}
+
 /* Adds the records as the listing does: one object the caller keeps and
- * refills for every record (kept), or a new object handed over each time. */
-void addRecords(int records, bool kept) {
-    json_object *same = kept ? json_object_new_object() : nullptr;
+ * refills for every record (kept), a new object handed over each time, or
+ * the texts of a record of texts alone (the others handed over). */
+void addRecords(int records, How how) {
+    json_object *same = how == How::kept ? json_object_new_object() : nullptr;
     for (int i = 0; i < records; i++) {
         json_object *r = record(i);
-        if (!kept) {
+        if (how == How::texts) {
+            if (addAsTexts(r))
+                json_object_put(r);
+            else
+                jlistJsonAddRecord(r);
+            continue;
+        }
+        if (how == How::handedOver) {
             jlistJsonAddRecord(r);
             continue;
         }
@@ -81,8 +112,8 @@ void addRecords(int records, bool kept) {
     json_object_put(same);
 }
 
-std::string streamedDocument(int records, int jobs, bool kept = false) {
-    addRecords(records, kept);
+std::string streamedDocument(int records, int jobs, How how = How::handedOver) {
+    addRecords(records, how);
     char *buf = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&buf, &len);
@@ -95,12 +126,12 @@ std::string streamedDocument(int records, int jobs, bool kept = false) {
 
 TEST(JlistJsonDoc, MatchesTheWholeDocument) {
     /* none, one, a few, and enough to go through the spill file; records
-     * handed over or one kept object refilled */
+     * handed over, one kept object refilled, or texts alone */
     const struct { int records, jobs; } cases[] = {{0, 0}, {0, 3}, {1, 1}, {4, 2}, {5000, 5000}};
-    for (bool kept : {false, true}) {
+    for (How how : {How::handedOver, How::kept, How::texts}) {
         for (const auto &c : cases) {
-            SCOPED_TRACE(std::to_string(c.records) + (kept ? " kept" : " handed over"));
-            EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs, kept));
+            SCOPED_TRACE(std::to_string(c.records) + " way " + std::to_string((int)how));
+            EXPECT_EQ(wholeDocument(c.records, c.jobs), streamedDocument(c.records, c.jobs, how));
         }
     }
 }
@@ -109,7 +140,7 @@ TEST(JlistJsonDoc, MatchesTheWholeDocument) {
  * the kernel), a file opened for appending (which the kernel's copy
  * refuses, so the copy goes through this process) and a pipe. */
 std::string fileDocument(int records, int jobs, bool append) {
-    addRecords(records, false);
+    addRecords(records, How::handedOver);
     char path[] = "/tmp/tqjsondocXXXXXX";
     int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
@@ -129,7 +160,7 @@ std::string fileDocument(int records, int jobs, bool append) {
 }
 
 std::string pipeDocument(int records, int jobs) {
-    addRecords(records, false);
+    addRecords(records, How::handedOver);
     int p[2];
     EXPECT_EQ(pipe(p), 0);
     std::string text;
@@ -177,12 +208,12 @@ struct Streamed {
     size_t outBeforePrint = 0; /* bytes out before the document was printed */
 };
 
-Streamed announcedDocument(int records, int announced, int printed, bool kept) {
+Streamed announcedDocument(int records, int announced, int printed, How how) {
     char *buf = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&buf, &len);
     jlistJsonStreamTo(out, announced);
-    addRecords(records, kept);
+    addRecords(records, how);
     fflush(out);
     Streamed s;
     s.outBeforePrint = len;
@@ -194,11 +225,11 @@ Streamed announcedDocument(int records, int announced, int printed, bool kept) {
 }
 
 TEST(JlistJsonDoc, AnAnnouncedDocumentStreams) {
-    for (bool kept : {false, true}) {
-        SCOPED_TRACE(kept ? "kept" : "handed over");
+    for (How how : {How::handedOver, How::kept, How::texts}) {
+        SCOPED_TRACE("way " + std::to_string((int)how));
         for (int records : {1, 3, 5000}) {
             SCOPED_TRACE(records);
-            Streamed s = announcedDocument(records, records, records, kept);
+            Streamed s = announcedDocument(records, records, records, how);
             EXPECT_EQ(wholeDocument(records, records), s.text);
             /* a long document does not wait for its end */
             if (records == 5000) {
@@ -207,10 +238,10 @@ TEST(JlistJsonDoc, AnAnnouncedDocumentStreams) {
         }
     }
     /* Cut short before anything went out: the same as unannounced. */
-    EXPECT_EQ(wholeDocument(3, 0), announcedDocument(3, 9, 0, false).text);
+    EXPECT_EQ(wholeDocument(3, 0), announcedDocument(3, 9, 0, How::handedOver).text);
     /* Cut short after: the head has the announced count, the document holds
      * every record added and parses. */
-    Streamed cut = announcedDocument(5000, 9000, 0, false);
+    Streamed cut = announcedDocument(5000, 9000, 0, How::handedOver);
     json_object *parsed = json_tokener_parse(cut.text.c_str());
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(json_object_get_int(json_object_object_get(parsed, "JOBS")), 9000);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <json-c/json.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cmd/jlist/flex/jlist.flex.h"
+#include "cmd/jlist/jlist.jsondoc.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -436,6 +438,61 @@ TEST_F(ReusedJson, TheRefilledObjectPrintsLikeAFreshOneRecordAfterRecord) {
             EXPECT_EQ(nullptr, json_hrusage);
         }
     }
+}
+
+/* The -json document as jlist prints it after the records were added. */
+std::string printedDocument(int jobs) {
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    jlistJsonPrintDocument(out, jobs);
+    fclose(out);
+    std::string text(buf, len);
+    free(buf);
+    return text;
+}
+
+TEST_F(ReusedJson, TextRecordsGoInAsTheDocumentOfTheirObjects) {
+    /* texts growing past the usual buffer, emptied, escaped; a failing
+     * record in between; keys that repeat */
+    std::vector<FakeRec> records = {
+        {"1", "alice", "normal", ""},   {std::string(300, '9'), "", "q", "h1"},
+        {"7", "bob \"x\"\n\t/\x01\xc3\xa9", "short", ""}, {"8", "carol", "", "h2"},
+        {"9", "", "long queue name here", "h3"}, {"", "d", "x", ""},
+    };
+    const struct {
+        const char *format;
+        int noheader;
+    } formats[] = {
+        {"jobid user strict big", 0},
+        {"first jobid user second id strict", 0},
+        {"jobid user strict", 1},
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.format);
+        int n = parse(f.format, f.noheader);
+        ASSERT_GT(n, 0);
+        tqtest::FdCapture err(2);
+        int objects = 0, texts = 0;
+        for (FakeRec &r : records) {
+            json_object *obj = displayJobsWithJson(asJob(r), recs.data(), n);
+            if (obj) objects++;
+            jlistJsonAddRecord(obj);
+        }
+        std::string want = printedDocument(objects);
+        for (FakeRec &r : records) {
+            int added = displayJobsJsonTexts(asJob(r), recs.data(), n);
+            EXPECT_NE(0, added);
+            if (added == 1) texts++;
+        }
+        EXPECT_EQ(objects, texts);
+        EXPECT_EQ(want, printedDocument(texts));
+        err.stop();
+    }
+    /* a host usage column may hold an array: such records go as objects */
+    ASSERT_EQ(2, parse("jobid hrusage"));
+    EXPECT_EQ(0, displayJobsJsonTexts(asJob(records[0]), recs.data(), 2));
+    EXPECT_EQ("{\n  \"COMMAND\":\"jlist\",\n  \"JOBS\":0,\n  \"RECORDS\":[\n  ]\n}\n", printedDocument(0));
 }
 
 TEST_F(ReusedJson, ANewFormatInTheSameColumnsGetsItsOwnKeys) {
