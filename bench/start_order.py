@@ -54,7 +54,10 @@ def called_functions(build, conf):
             line = line.rstrip("\n")
             if line.startswith("ob="):
                 obj = line[3:]
-            elif line.startswith("fn=") and obj and os.path.basename(obj) == "jsend":
+            # valgrind names no object for code outside the program's .text
+            # section, which is where the last run of this script placed
+            # the start code: those functions are the program's too
+            elif line.startswith("fn=") and obj and (os.path.basename(obj) == "jsend" or obj == "???"):
                 name = line[3:]
                 if name not in seen:
                     seen.add(name)
