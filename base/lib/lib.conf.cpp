@@ -786,18 +786,50 @@ namespace {
 
 /* The environment by name, for looking up hundreds of parameters: getenv
  * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found. */
+ * entries of one name is the one found.  Only the entries whose names begin
+ * like a name of the table being filled (or the one extra name given) are
+ * kept: the names of a table share a few beginnings, and most of a
+ * process's environment is of no table's concern, so each look-up sees a
+ * handful of entries, in the environment's order; a larger set is sorted
+ * and searched. */
 class EnvIndex {
   public:
-    EnvIndex() {
+    EnvIndex(const struct config_param *table, const char *extra) {
+        constexpr size_t kMaxPrefixes = 8;
+        uint64_t prefixes[kMaxPrefixes];
+        size_t count = 0;
+        bool all = false;
+        auto addPrefix = [&](const char *name) {
+            uint64_t p = prefixOf(name);
+            for (size_t i = 0; i < count; i++)
+                if (prefixes[i] == p) return;
+            if (count == kMaxPrefixes)
+                all = true;
+            else
+                prefixes[count++] = p;
+        };
+        addPrefix(extra);
+        for (; table->paramName && !all; table++)
+            addPrefix(table->paramName);
         for (char **e = environ; e && *e; e++) {
             const char *eq = strchr(*e, '=');
-            if (eq) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
+            if (!eq) continue;
+            bool wanted = all;
+            for (size_t i = 0; i < count && !wanted; i++)
+                wanted = beginsWith(*e, eq, prefixes[i]);
+            if (wanted) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
         }
-        std::stable_sort(vars_.begin(), vars_.end(),
-                         [](const Var &a, const Var &b) { return a.name < b.name; });
+        sorted_ = vars_.size() > kLinear;
+        if (sorted_)
+            std::stable_sort(vars_.begin(), vars_.end(),
+                             [](const Var &a, const Var &b) { return a.name < b.name; });
     }
     const char *get(const char *name) const {
+        if (!sorted_) {
+            for (const Var &v : vars_)
+                if (sameAs(v.name, name)) return v.value;
+            return nullptr;
+        }
         std::string_view n(name);
         auto it = std::lower_bound(vars_.begin(), vars_.end(), n,
                                    [](const Var &v, std::string_view k) { return v.name < k; });
@@ -805,29 +837,56 @@ class EnvIndex {
     }
 
   private:
+    static constexpr size_t kLinear = 16;
+    /* The first four characters of a name (fewer for a shorter one) and
+     * their count, as one number: a beginning is compared in place, as a
+     * call of the library's compare for each name would cost more than
+     * the look-ups. */
+    static uint64_t prefixOf(const char *name) {
+        uint64_t p = 0;
+        size_t n = 0;
+        for (; n < 4 && name[n]; n++)
+            p |= (uint64_t)(unsigned char)name[n] << (8 * n);
+        return p | (uint64_t)n << 32;
+    }
+    static bool beginsWith(const char *name, const char *end, uint64_t prefix) {
+        size_t n = (size_t)(prefix >> 32);
+        if ((size_t)(end - name) < n) return false;
+        for (size_t i = 0; i < n; i++)
+            if ((unsigned char)name[i] != ((prefix >> (8 * i)) & 0xff)) return false;
+        return true;
+    }
+    static bool sameAs(std::string_view entry, const char *name) {
+        for (char c : entry)
+            if (*name++ != c) return false;
+        return *name == '\0';
+    }
     struct Var {
         std::string_view name;
         const char *value;
     };
     std::vector<Var> vars_;
+    bool sorted_ = false;
 };
 
 } // namespace
 
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
-    const EnvIndex envIndex;
-    const char *noPack = envIndex.get("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
+    const EnvIndex envIndex(plp, kNoPack);
+    const char *noPack = envIndex.get(kNoPack);
     bool skipPack = noPack && *noPack;
     for (; plp->paramName; plp++) {
         const char *name = plp->paramName;
+        /* Most names are not in the environment: that look-up goes first. */
+        const char *env = envIndex.get(name);
+        if (!env) continue;
         if (!kepEnabled && strncmp(name, "KEP_", 4) == 0) continue;
         if (skipPack && (strcmp(name, "TVQ_PACK_XSENDALL") == 0 || strcmp(name, "TVQ_MAX_PACK_JOBS") == 0 ||
                          strcmp(name, "TVQ_PACK_SKIP_ERROR") == 0))
             continue;
         if (strcmp(name, "TAV_UNIT_FOR_LIMITS") == 0) continue;
-        const char *env = envIndex.get(name);
-        if (!env) continue;
         char *copy = putstr_(env);
         if (!copy) {
             tqerrno = TQE_MALLOC;
