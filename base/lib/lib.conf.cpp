@@ -519,6 +519,77 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
     return 1;
 }
 
+namespace {
+
+/* The rows of one table by name, for the lines of one file: each line
+ * would otherwise walk the whole table.  Rows are chained in buckets by a
+ * hash of their first characters, in table order, so every row of a name
+ * is set, first to last, as setConfEnv sets them. */
+class RowIndex {
+  public:
+    explicit RowIndex(struct config_param *table) : table_(table) {
+        if (!table) return;
+        for (struct config_param *r = table; r->paramName; r++)
+            rows_++;
+        if (rows_ > kKeptRows) {
+            more_.assign(rows_, -1);
+            next_ = more_.data();
+        }
+        for (int &h : head_)
+            h = -1;
+        int tail[kBuckets];
+        for (int i = 0; i < rows_; i++) {
+            next_[i] = -1;
+            unsigned b = bucketOf(table[i].paramName);
+            if (head_[b] < 0)
+                head_[b] = i;
+            else
+                next_[tail[b]] = i;
+            tail[b] = i;
+        }
+    }
+    RowIndex(const RowIndex &) = delete;
+    RowIndex &operator=(const RowIndex &) = delete;
+    /* setConfEnv over the indexed rows: 0 when a copy cannot be made. */
+    int set(const char *name, const char *value) {
+        if (!name || !table_) return 1;
+        for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
+            struct config_param &row = table_[i];
+            if (!sameName(row.paramName, name)) continue;
+            char *copy = putstr_(value ? value : "");
+            if (!copy) {
+                tqerrno = TQE_MALLOC;
+                return 0;
+            }
+            free(row.paramValue);
+            row.paramValue = copy;
+        }
+        return 1;
+    }
+
+  private:
+    static constexpr int kBuckets = 64;
+    /* The names of a table mostly share their first four letters: the
+     * hash takes in the first eight. */
+    static unsigned bucketOf(const char *name) {
+        unsigned h = 0;
+        for (int i = 0; i < 8 && name[i]; i++)
+            h = h * 31 + (unsigned char)name[i];
+        return h % kBuckets;
+    }
+    /* The chains of a table of up to this many rows are kept in the
+     * object itself, with no allocation. */
+    static constexpr int kKeptRows = 512;
+    struct config_param *table_;
+    int rows_ = 0;
+    int head_[kBuckets];
+    int kept_[kKeptRows];
+    std::vector<int> more_;
+    int *next_ = kept_;
+};
+
+} // namespace
+
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
     return setConfEnv(name, value, paramList ? paramList : genParams_);
 }
@@ -570,6 +641,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     int badErr = 0;
     int lineNum = 0;
     size_t filterLen = filter ? strlen(filter) : 0;
+    RowIndex rows1(pList1), rows2(pList2);
     char *line;
     while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
         char *key, *value;
@@ -582,7 +654,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
         }
         if (filter && strncmp(key, filter, filterLen) == 0) continue;
         /* One pass over each table: a name neither holds changes nothing. */
-        if (!setConfEnv(key, value, pList1) || !setConfEnv(key, value, pList2)) {
+        if (!rows1.set(key, value) || !rows2.set(key, value)) {
             tqerrno = TQE_MALLOC;
             return -1;
         }
