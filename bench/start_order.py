@@ -54,7 +54,10 @@ def called_functions(build, conf):
             line = line.rstrip("\n")
             if line.startswith("ob="):
                 obj = line[3:]
-            elif line.startswith("fn=") and obj and os.path.basename(obj) == "jsend":
+            # valgrind names no object for code outside the program's .text
+            # section, which is where the last run of this script placed
+            # the start code: those functions are the program's too
+            elif line.startswith("fn=") and obj and (os.path.basename(obj) == "jsend" or obj == "???"):
                 name = line[3:]
                 if name not in seen:
                     seen.add(name)
@@ -83,6 +86,30 @@ def with_aliases(build, names):
     return out
 
 
+def archive_members(build, names):
+    """The members of the static XDR library that hold functions of names:
+    that archive is built without a section for each function, so its
+    members are placed whole."""
+    archive = None
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("TIRPC_STATIC:FILEPATH="):
+                archive = line.split("=", 1)[1].strip()
+    if not archive or not os.path.isfile(archive):
+        return []
+    nm = subprocess.run(["nm", "-A", "--defined-only", archive], check=True, capture_output=True,
+                        text=True).stdout
+    wanted, members = set(names), []
+    for line in nm.splitlines():
+        where, _, rest = line.rpartition(":")
+        parts = rest.split()
+        if len(parts) == 3 and parts[1] in "tT" and parts[2] in wanted:
+            member = where.split(":")[-1]
+            if member not in members:
+                members.append(member)
+    return ["*%s:%s(.text)" % (os.path.basename(archive), m) for m in members]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -93,7 +120,9 @@ def main():
     conf = tempfile.mkdtemp()
     cluster = start_cluster(build, conf)
     try:
-        names = with_aliases(build, called_functions(build, conf))
+        called = called_functions(build, conf)
+        names = with_aliases(build, called)
+        members = archive_members(build, called)
     finally:
         cluster.send_signal(signal.SIGTERM)
         cluster.wait()
@@ -102,10 +131,14 @@ def main():
         f.write("/* Written by bench/start_order.py: the code one submission runs, placed\n"
                 " * together at the head of jsend's code (see that script). */\n")
         f.write("SECTIONS\n{\n  .text.start : {\n    *(.text.startup .text.startup.*)\n")
+        # the entry point, and the start and exit code of the C run-time
+        f.write("    *Scrt1.o(.text)\n    *crtbeginS.o(.text)\n")
+        for m in members:
+            f.write("    %s\n" % m)
         for n in names:
             f.write("    *(.text.%s)\n" % n)
         f.write("  }\n}\nINSERT BEFORE .text;\n")
-    print("%s: %d functions" % (out, len(names)))
+    print("%s: %d functions, %d archive members" % (out, len(names), len(members)))
 
 
 main()

@@ -519,6 +519,77 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
     return 1;
 }
 
+namespace {
+
+/* The rows of one table by name, for the lines of one file: each line
+ * would otherwise walk the whole table.  Rows are chained in buckets by a
+ * hash of their first characters, in table order, so every row of a name
+ * is set, first to last, as setConfEnv sets them. */
+class RowIndex {
+  public:
+    explicit RowIndex(struct config_param *table) : table_(table) {
+        if (!table) return;
+        for (struct config_param *r = table; r->paramName; r++)
+            rows_++;
+        if (rows_ > kKeptRows) {
+            more_.assign(rows_, -1);
+            next_ = more_.data();
+        }
+        for (int &h : head_)
+            h = -1;
+        int tail[kBuckets];
+        for (int i = 0; i < rows_; i++) {
+            next_[i] = -1;
+            unsigned b = bucketOf(table[i].paramName);
+            if (head_[b] < 0)
+                head_[b] = i;
+            else
+                next_[tail[b]] = i;
+            tail[b] = i;
+        }
+    }
+    RowIndex(const RowIndex &) = delete;
+    RowIndex &operator=(const RowIndex &) = delete;
+    /* setConfEnv over the indexed rows: 0 when a copy cannot be made. */
+    int set(const char *name, const char *value) {
+        if (!name || !table_) return 1;
+        for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
+            struct config_param &row = table_[i];
+            if (!sameName(row.paramName, name)) continue;
+            char *copy = putstr_(value ? value : "");
+            if (!copy) {
+                tqerrno = TQE_MALLOC;
+                return 0;
+            }
+            free(row.paramValue);
+            row.paramValue = copy;
+        }
+        return 1;
+    }
+
+  private:
+    static constexpr int kBuckets = 64;
+    /* The names of a table mostly share their first four letters: the
+     * hash takes in the first eight. */
+    static unsigned bucketOf(const char *name) {
+        unsigned h = 0;
+        for (int i = 0; i < 8 && name[i]; i++)
+            h = h * 31 + (unsigned char)name[i];
+        return h % kBuckets;
+    }
+    /* The chains of a table of up to this many rows are kept in the
+     * object itself, with no allocation. */
+    static constexpr int kKeptRows = 512;
+    struct config_param *table_;
+    int rows_ = 0;
+    int head_[kBuckets];
+    int kept_[kKeptRows];
+    std::vector<int> more_;
+    int *next_ = kept_;
+};
+
+} // namespace
+
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
     return setConfEnv(name, value, paramList ? paramList : genParams_);
 }
@@ -570,6 +641,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     int badErr = 0;
     int lineNum = 0;
     size_t filterLen = filter ? strlen(filter) : 0;
+    RowIndex rows1(pList1), rows2(pList2);
     char *line;
     while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
         char *key, *value;
@@ -582,7 +654,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
         }
         if (filter && strncmp(key, filter, filterLen) == 0) continue;
         /* One pass over each table: a name neither holds changes nothing. */
-        if (!setConfEnv(key, value, pList1) || !setConfEnv(key, value, pList2)) {
+        if (!rows1.set(key, value) || !rows2.set(key, value)) {
             tqerrno = TQE_MALLOC;
             return -1;
         }
@@ -786,18 +858,50 @@ namespace {
 
 /* The environment by name, for looking up hundreds of parameters: getenv
  * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found. */
+ * entries of one name is the one found.  Only the entries whose names begin
+ * like a name of the table being filled (or the one extra name given) are
+ * kept: the names of a table share a few beginnings, and most of a
+ * process's environment is of no table's concern, so each look-up sees a
+ * handful of entries, in the environment's order; a larger set is sorted
+ * and searched. */
 class EnvIndex {
   public:
-    EnvIndex() {
+    EnvIndex(const struct config_param *table, const char *extra) {
+        constexpr size_t kMaxPrefixes = 8;
+        uint64_t prefixes[kMaxPrefixes];
+        size_t count = 0;
+        bool all = false;
+        auto addPrefix = [&](const char *name) {
+            uint64_t p = prefixOf(name);
+            for (size_t i = 0; i < count; i++)
+                if (prefixes[i] == p) return;
+            if (count == kMaxPrefixes)
+                all = true;
+            else
+                prefixes[count++] = p;
+        };
+        addPrefix(extra);
+        for (; table->paramName && !all; table++)
+            addPrefix(table->paramName);
         for (char **e = environ; e && *e; e++) {
             const char *eq = strchr(*e, '=');
-            if (eq) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
+            if (!eq) continue;
+            bool wanted = all;
+            for (size_t i = 0; i < count && !wanted; i++)
+                wanted = beginsWith(*e, eq, prefixes[i]);
+            if (wanted) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
         }
-        std::stable_sort(vars_.begin(), vars_.end(),
-                         [](const Var &a, const Var &b) { return a.name < b.name; });
+        sorted_ = vars_.size() > kLinear;
+        if (sorted_)
+            std::stable_sort(vars_.begin(), vars_.end(),
+                             [](const Var &a, const Var &b) { return a.name < b.name; });
     }
     const char *get(const char *name) const {
+        if (!sorted_) {
+            for (const Var &v : vars_)
+                if (sameAs(v.name, name)) return v.value;
+            return nullptr;
+        }
         std::string_view n(name);
         auto it = std::lower_bound(vars_.begin(), vars_.end(), n,
                                    [](const Var &v, std::string_view k) { return v.name < k; });
@@ -805,29 +909,56 @@ class EnvIndex {
     }
 
   private:
+    static constexpr size_t kLinear = 16;
+    /* The first four characters of a name (fewer for a shorter one) and
+     * their count, as one number: a beginning is compared in place, as a
+     * call of the library's compare for each name would cost more than
+     * the look-ups. */
+    static uint64_t prefixOf(const char *name) {
+        uint64_t p = 0;
+        size_t n = 0;
+        for (; n < 4 && name[n]; n++)
+            p |= (uint64_t)(unsigned char)name[n] << (8 * n);
+        return p | (uint64_t)n << 32;
+    }
+    static bool beginsWith(const char *name, const char *end, uint64_t prefix) {
+        size_t n = (size_t)(prefix >> 32);
+        if ((size_t)(end - name) < n) return false;
+        for (size_t i = 0; i < n; i++)
+            if ((unsigned char)name[i] != ((prefix >> (8 * i)) & 0xff)) return false;
+        return true;
+    }
+    static bool sameAs(std::string_view entry, const char *name) {
+        for (char c : entry)
+            if (*name++ != c) return false;
+        return *name == '\0';
+    }
     struct Var {
         std::string_view name;
         const char *value;
     };
     std::vector<Var> vars_;
+    bool sorted_ = false;
 };
 
 } // namespace
 
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
-    const EnvIndex envIndex;
-    const char *noPack = envIndex.get("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
+    const EnvIndex envIndex(plp, kNoPack);
+    const char *noPack = envIndex.get(kNoPack);
     bool skipPack = noPack && *noPack;
     for (; plp->paramName; plp++) {
         const char *name = plp->paramName;
+        /* Most names are not in the environment: that look-up goes first. */
+        const char *env = envIndex.get(name);
+        if (!env) continue;
         if (!kepEnabled && strncmp(name, "KEP_", 4) == 0) continue;
         if (skipPack && (strcmp(name, "TVQ_PACK_XSENDALL") == 0 || strcmp(name, "TVQ_MAX_PACK_JOBS") == 0 ||
                          strcmp(name, "TVQ_PACK_SKIP_ERROR") == 0))
             continue;
         if (strcmp(name, "TAV_UNIT_FOR_LIMITS") == 0) continue;
-        const char *env = envIndex.get(name);
-        if (!env) continue;
         char *copy = putstr_(env);
         if (!copy) {
             tqerrno = TQE_MALLOC;

@@ -33,6 +33,7 @@
 #include "kernel/modules/util/lib.dnscache.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
 #include "kernel/modules/util/lib.sockaddr.h"
+#include "base/lib/lib.hot.h"
 
 int masterknown_ = 0;
 int tav_vuk_version = 0;
@@ -54,7 +55,7 @@ const char *kSendFailed = "%s: callVukUdp_(%s) failed, %M";
 struct sockaddr_storage sockIds_[4];
 /* The host each UDP slot was last pointed at; empty for the daemon at the
  * loopback address, that is the local host. */
-std::string slotHost_[4];
+TQ_HOT std::string slotHost_[4];
 int addrFamily = -1;
 int conntimeout_ = 5;
 int recvtimeout_ = 20;
@@ -601,7 +602,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
 }
 
 /* The TCP road's remembered hosts. */
-std::string cachehname, mastername;
+TQ_HOT std::string cachehname, mastername;
 
 void markMasterDown() {
     if (!getIsMasterCandidate_()) masterVukDown = 1;

@@ -15,6 +15,7 @@
 #include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "base/lib/lib.hot.h"
 
 struct userConf *uConf = nullptr;
 struct hostConf *hConf = nullptr;
@@ -197,7 +198,7 @@ int readHvalues_conf(struct keymap *keyList, char *line, struct tqConf *conf, in
 
 namespace tvqconf {
 
-NameIndex hostIndex, userIndex, queueIndex;
+TQ_HOT NameIndex hostIndex, userIndex, queueIndex;
 
 bool hostKey(const char *name, std::string *key) {
     if (!name) return false;

@@ -32,6 +32,7 @@
 #include "batch/tvq.conf/tvq.readparam.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "base/lib/lib.hot.h"
 
 int haveCondHG = 0;
 
@@ -168,7 +169,7 @@ class EarlierGroups {
  * an exit handler.  Every section read starts them afresh: a table read
  * before may have been freed and its storage handed to the records of this
  * one, at the very addresses that were taken in. */
-EarlierGroups *earlier[2] = {new EarlierGroups, new EarlierGroups};
+TQ_HOT EarlierGroups *earlier[2] = {new EarlierGroups, new EarlierGroups};
 
 /* Whether an earlier group of the same kind lists name among its members
  * (or, for user groups, its administrators). */

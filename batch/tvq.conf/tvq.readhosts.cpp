@@ -35,6 +35,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.hostpat.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "base/lib/lib.hot.h"
 
 char *batch_hosts_pattern = nullptr;
 char *re_hosts_pattern = nullptr;
@@ -1203,9 +1204,9 @@ namespace {
  * process and are never destroyed: a vector's destructor at exit would
  * free its slots and leave the names and records they own unreachable
  * (and reported as lost by a leak checker). */
-std::vector<ptileEntry> &pTile4HostType = *new std::vector<ptileEntry>;
-std::vector<ptileEntry> &pTile4HostModel = *new std::vector<ptileEntry>;
-std::vector<thresholdEntry> &thresholds4TypeAndModel = *new std::vector<thresholdEntry>;
+TQ_HOT std::vector<ptileEntry> &pTile4HostType = *new std::vector<ptileEntry>;
+TQ_HOT std::vector<ptileEntry> &pTile4HostModel = *new std::vector<ptileEntry>;
+TQ_HOT std::vector<thresholdEntry> &thresholds4TypeAndModel = *new std::vector<thresholdEntry>;
 
 bool ptileValueOk(int value) {
     return value >= 1 && value < CONF_INFINIT_INT;

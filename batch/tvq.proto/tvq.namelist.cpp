@@ -14,6 +14,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "base/lib/lib.hot.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ std::vector<std::string> words(const char *text) {
 
 struct nameList compressed1, compressed2, longParsed, shortParsed;
 char splitBuf[kNameBuf];
-std::string printed;
+TQ_HOT std::string printed;
 
 } // namespace
 

@@ -142,6 +142,40 @@ TEST_F(ConfTest, BadLinesAreSkippedAndTheFirstIsRemembered) {
     freeTable(t3);
 }
 
+/* Every row of a name takes the value of the last line of that name,
+ * among many names sharing their first letters, in a small table and in
+ * one of many hundreds of rows. */
+TEST_F(ConfTest, EveryRowOfANameTakesItsLastLine) {
+    std::string path = envdir.write("rows.conf", "TAV_ROW_7=first\n"
+                                                 "TAV_ROW_0=zero\n"
+                                                 "TAV_ROW_7=seven\n"
+                                                 "TAV_ROW_77=\"seventy seven\"\n"
+                                                 "TAV_ROW_=\n");
+    for (int count : {12, 900}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; i++)
+            names.push_back("TAV_ROW_" + std::to_string(i));
+        names.push_back("TAV_ROW_7"); /* a second row of one name, last */
+        names.push_back("TAV_ROW_");
+        std::vector<struct config_param> t;
+        for (const std::string &n : names)
+            t.push_back({n.c_str(), nullptr});
+        t.push_back({nullptr, nullptr});
+        EXPECT_EQ(readfileconfenv(t.data(), nullptr, path.c_str(), nullptr), 0) << count;
+        for (size_t i = 0; i < names.size(); i++) {
+            const char *v = t[i].paramValue;
+            std::string got = v ? v : "(unset)";
+            std::string want = names[i] == "TAV_ROW_0"    ? "zero"
+                               : names[i] == "TAV_ROW_7"  ? "seven"
+                               : names[i] == "TAV_ROW_77" ? "seventy seven"
+                               : names[i] == "TAV_ROW_"   ? ""
+                                                          : "(unset)";
+            EXPECT_EQ(got, want) << count << " " << names[i];
+        }
+        freeTable(t.data());
+    }
+}
+
 TEST_F(ConfTest, SudoersFilesMustBeRootOnly) {
     std::string path = etc.write("tav.sudoers", "TAV_STARTUP_USERS=alice\n", 0640);
     struct config_param t[] = {{"TAV_STARTUP_USERS", nullptr}, {nullptr, nullptr}};
