@@ -53,6 +53,18 @@ std::string readFile(const std::string &path) {
     return ss.str();
 }
 
+std::string printedBy(const std::function<void(FILE *)> &print) {
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    if (out == nullptr) return "";
+    print(out);
+    fclose(out);
+    std::string text(buf, len);
+    free(buf);
+    return text;
+}
+
 std::vector<std::vector<LogLine>> readJobLog(const std::string &path) {
     std::vector<std::vector<LogLine>> jobs;
     std::string text = readFile(path);

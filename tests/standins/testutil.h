@@ -3,6 +3,9 @@
 #ifndef TQ_TESTS_TESTUTIL_H
 #define TQ_TESTS_TESTUTIL_H
 
+#include <stdio.h>
+
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +28,9 @@ struct TempDir {
 
 /* Reads a whole file; empty when it cannot be read. */
 std::string readFile(const std::string &path);
+
+/* What print writes to a stream, as a text. */
+std::string printedBy(const std::function<void(FILE *)> &print);
 
 /* The log a stand-in master writes of what it decoded (standin_cluster
  * -l): one entry per job, each a "job" line and the lines after it, every

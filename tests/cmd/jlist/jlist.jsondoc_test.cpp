@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cmd/jlist/jlist.jsondoc.h"
+#include "tests/standins/testutil.h"
 
 namespace {
 
@@ -114,14 +115,7 @@ void addRecords(int records, How how) {
 
 std::string streamedDocument(int records, int jobs, How how = How::handedOver) {
     addRecords(records, how);
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *out = open_memstream(&buf, &len);
-    jlistJsonPrintDocument(out, jobs);
-    fclose(out);
-    std::string text(buf, len);
-    free(buf);
-    return text;
+    return tqtest::printedBy([jobs](FILE *out) { jlistJsonPrintDocument(out, jobs); });
 }
 
 TEST(JlistJsonDoc, MatchesTheWholeDocument) {

@@ -442,14 +442,7 @@ TEST_F(ReusedJson, TheRefilledObjectPrintsLikeAFreshOneRecordAfterRecord) {
 
 /* The -json document as jlist prints it after the records were added. */
 std::string printedDocument(int jobs) {
-    char *buf = nullptr;
-    size_t len = 0;
-    FILE *out = open_memstream(&buf, &len);
-    jlistJsonPrintDocument(out, jobs);
-    fclose(out);
-    std::string text(buf, len);
-    free(buf);
-    return text;
+    return tqtest::printedBy([jobs](FILE *out) { jlistJsonPrintDocument(out, jobs); });
 }
 
 TEST_F(ReusedJson, TextRecordsGoInAsTheDocumentOfTheirObjects) {
