@@ -24,19 +24,19 @@ namespace {
 /* Releases what a decode left in an entry: the entry's codec takes the
  * load index count as a fourth argument, which the generic release
  * (three arguments) cannot give it. */
-void freeHostEntry(hostInfoEnt *h, TAVHeader *hdr, int nIdx) {
+bool_t freeHostEntry(hostInfoEnt *h, TAVHeader *hdr, int nIdx) {
     XDR x;
     memset(&x, 0, sizeof x);
     x.x_op = XDR_FREE;
-    xdr_hostInfoEnt(&x, h, hdr, &nIdx);
+    return xdr_hostInfoEnt(&x, h, hdr, &nIdx);
 }
 
-/* An entry to decode one host with two load indices into: the caller
- * gives the entry its fixed buffers. */
+/* An entry to decode one host with up to two load indices into: the
+ * caller gives the entry its fixed buffers. */
 struct DecodeTarget {
-    char name[HOSTINFO_NAMELEN + 1], windows[HOSTINFO_WINDOWSLEN + 1];
-    int bs[1], bst[1];
-    float ld[2], ls[2], lst[2], rl[2];
+    char name[HOSTINFO_NAMELEN + 1] = "", windows[HOSTINFO_WINDOWSLEN + 1] = "";
+    int bs[1] = {}, bst[1] = {};
+    float ld[2] = {}, ls[2] = {}, lst[2] = {}, rl[2] = {};
     hostInfoEnt h;
     DecodeTarget() {
         memset(&h, 0, sizeof h);
@@ -401,19 +401,8 @@ TEST(HostInfo, EntryRowsInWireOrder) {
         (std::vector<unsigned char>{0, 0, 0, 0}))
         << "no GPU data";
 
-    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
-    int bs = 0, bst = 0;
-    float ls = 0, lst = 0, ld = 0, rl = 0;
-    hostInfoEnt d;
-    memset(&d, 0, sizeof d);
-    d.hostName = name;
-    d.windows = win;
-    d.busySched = &bs;
-    d.busyStop = &bst;
-    d.loadSched = &ls;
-    d.loadStop = &lst;
-    d.load = &ld;
-    d.realLoad = &rl;
+    DecodeTarget t;
+    hostInfoEnt &d = t.h;
     DecBuf b(want);
     ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &v30, &nIdx));
     EXPECT_EQ(b.pos(), want.size());
@@ -426,12 +415,12 @@ TEST(HostInfo, EntryRowsInWireOrder) {
     EXPECT_EQ(d.hStatus, 2);
     EXPECT_EQ(d.mig, 17);
     EXPECT_EQ(d.hostAttr, 18);
-    EXPECT_EQ(bs, 3);
-    EXPECT_EQ(bst, 4);
-    EXPECT_FLOAT_EQ(ls, 8.0f);
-    EXPECT_FLOAT_EQ(lst, 9.0f);
-    EXPECT_FLOAT_EQ(rl, 19.0f);
-    EXPECT_FLOAT_EQ(ld, 7.0f);
+    EXPECT_EQ(t.bs[0], 3);
+    EXPECT_EQ(t.bst[0], 4);
+    EXPECT_FLOAT_EQ(t.ls[0], 8.0f);
+    EXPECT_FLOAT_EQ(t.lst[0], 9.0f);
+    EXPECT_FLOAT_EQ(t.rl[0], 19.0f);
+    EXPECT_FLOAT_EQ(t.ld[0], 7.0f);
     EXPECT_EQ(d.chkpntSig, 20);
     for (int i = 0; i < 5; i++)
         EXPECT_FLOAT_EQ(d.loadFigures[i], 21.0f + (float)i) << i;
@@ -451,11 +440,7 @@ TEST(HostInfo, EntryRowsInWireOrder) {
         EXPECT_EQ(d.slotCounts[i], 36 + i) << i;
     EXPECT_EQ(d.gpuData, nullptr) << "a version-30 peer announces no GPU data";
     /* the entry's own free pass, with its load index count */
-    char none[4];
-    XDR fx;
-    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
-    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &v30, &nIdx));
-    xdr_destroy(&fx);
+    EXPECT_TRUE(freeHostEntry(&d, &v30, nIdx));
     EXPECT_EQ(d.hCtrlMsg, nullptr);
     EXPECT_EQ(d.networkInfoArray, nullptr);
 }
@@ -498,14 +483,8 @@ TEST(HostInfo, GpuSectionInWireOrder) {
     ASSERT_GT(got.size(), want.size());
     EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + (long)want.size()), want);
 
-    char name[HOSTINFO_NAMELEN + 1], win[HOSTINFO_WINDOWSLEN + 1];
-    int bs = 0, bst = 0;
-    hostInfoEnt d;
-    memset(&d, 0, sizeof d);
-    d.hostName = name;
-    d.windows = win;
-    d.busySched = &bs;
-    d.busyStop = &bst;
+    DecodeTarget t;
+    hostInfoEnt &d = t.h;
     TAVHeader dec = hdrV(34, 0x04);
     DecBuf b(want);
     ASSERT_TRUE(xdr_hostInfoEnt(&b.x, &d, &dec, &nIdx));
@@ -519,11 +498,7 @@ TEST(HostInfo, GpuSectionInWireOrder) {
     EXPECT_EQ(d.gpuData->alloc_jsexcl_ngpus, 7);
     EXPECT_EQ(d.ext.instanceID, nullptr);
     EXPECT_EQ(d.ext.attrNum, 0);
-    char none[4];
-    XDR fx;
-    xdrmem_create(&fx, none, sizeof none, XDR_FREE);
-    EXPECT_TRUE(xdr_hostInfoEnt(&fx, &d, &dec, &nIdx));
-    xdr_destroy(&fx);
+    EXPECT_TRUE(freeHostEntry(&d, &dec, nIdx));
     EXPECT_EQ(d.gpuData, nullptr);
 }
 

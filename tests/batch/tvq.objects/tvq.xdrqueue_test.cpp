@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -528,6 +529,22 @@ TEST(QueueInfo, ShareAccountGoldenBothWays) {
     xdr_tavfree((xdrFunc_t)xdr_shareAcctInfoEnt, &back, &v22);
 }
 
+/* The twelve int rows of an entry from row 77 on, in wire order. */
+std::array<int *, 12> intsFrom77(Q &q) {
+    return {&q.sjobLimit,
+            &q.lendBorrowFlags,
+            &q.maxCpuLend,
+            &q.hostReallocationWaitTime,
+            &q.hostCounts[0],
+            &q.hostCounts[1],
+            &q.hostCounts[2],
+            &q.hostCounts[3],
+            &q.jobSchedulingInterval,
+            &q.hrmTaskStopGracePeriod,
+            &q.minTrov,
+            &q.maxTrov};
+}
+
 /* The rows after the head in the order of the entry's wire table, as a
  * version-23 encoder writes them: every value names its field, so a row
  * coded out of place or in the wrong form changes the bytes.  A version-23
@@ -573,18 +590,7 @@ TEST(QueueInfo, LaterRowsOfAnEntryInWireOrder) {
     q.adminActionCmd = keep("a");
     q.qgResReq = keep("q");
     q.cpuReq = keep("u");
-    int *from77[] = {&q.sjobLimit,
-                     &q.lendBorrowFlags,
-                     &q.maxCpuLend,
-                     &q.hostReallocationWaitTime,
-                     &q.hostCounts[0],
-                     &q.hostCounts[1],
-                     &q.hostCounts[2],
-                     &q.hostCounts[3],
-                     &q.jobSchedulingInterval,
-                     &q.hrmTaskStopGracePeriod,
-                     &q.minTrov,
-                     &q.maxTrov};
+    std::array<int *, 12> from77 = intsFrom77(q);
     for (int i = 0; i < 12; i++)
         *from77[i] = 77 + i;
     q.serviceInstancePreemption = keep("s");
@@ -674,18 +680,7 @@ TEST(QueueInfo, LaterRowsOfAnEntryInWireOrder) {
     EXPECT_STREQ(d.adminActionCmd, "a");
     EXPECT_STREQ(d.qgResReq, "q");
     EXPECT_STREQ(d.cpuReq, "u");
-    int *back77[] = {&d.sjobLimit,
-                     &d.lendBorrowFlags,
-                     &d.maxCpuLend,
-                     &d.hostReallocationWaitTime,
-                     &d.hostCounts[0],
-                     &d.hostCounts[1],
-                     &d.hostCounts[2],
-                     &d.hostCounts[3],
-                     &d.jobSchedulingInterval,
-                     &d.hrmTaskStopGracePeriod,
-                     &d.minTrov,
-                     &d.maxTrov};
+    std::array<int *, 12> back77 = intsFrom77(d);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(*back77[i], 77 + i) << i;
     EXPECT_STREQ(d.serviceInstancePreemption, "s");
