@@ -21,6 +21,7 @@
 #   RESOURCES=n resources of the shared-file start-up (5000)
 #   CHOSTS=n hosts of the cluster-file start-up (50000)
 #   RUNS=n  single submissions averaged (50)
+#   PRUNS=n rounds of the one-launcher pair of a submission and `true` (300)
 #   LRUNS=n runs of each listing and pack, after one not counted: the row
 #           gives the median CPU and the highest peak RSS (5 listings, 3 packs)
 set -euo pipefail
@@ -30,6 +31,7 @@ n=${2:-100000}
 big=${3:-1000000}
 packn=${4:-10000}
 runs=${RUNS:-50}
+pruns=${PRUNS:-300}
 lruns=${LRUNS:-5}
 for p in jsend jlist tests/standin_cluster; do
   [ -x "$build/$p" ] || { echo "missing $build/$p: build first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
@@ -126,6 +128,15 @@ done
 row "jsend (one job, whole process)" "$runs" "$(us_per "$jcpu" "$runs")" "$rss" "true" \
   "$(us_per "$tcpu" "$runs")" "$trss"
 printf '%-44s %9s %10.2f us\n' "jsend (one job) above true" "$runs" "$(echo "($jcpu - $tcpu) * 1000000 / $runs" | bc -l)"
+# The same pair from one launcher that stays up (bench/pair.py): each run
+# above is the first thing after an interpreter's start, which costs the
+# larger program more of refilled caches than it costs `true`; this pair is
+# what one process starting submissions meets, by medians of PRUNS rounds.
+pr=$(TAV_ENVDIR=$work/conf python3 "$top/bench/pair.py" "$pruns" "$work/one.out" "$build/jsend" -q normal -J one sleep 10) || exit 1
+read -r pjcpu ptcpu <<<"$pr"
+row "jsend (one job, one launcher, median)" "$pruns" "$(echo "$pjcpu * 1000000" | bc -l)" "$rss" "true" \
+  "$(echo "$ptcpu * 1000000" | bc -l)" "$trss"
+printf '%-44s %9s %10.2f us\n' "jsend (one job, one launcher) above true" "$pruns" "$(echo "($pjcpu - $ptcpu) * 1000000" | bc -l)"
 
 # pack N: sets pcpu and prss of a pack of N lines.
 pack() {
