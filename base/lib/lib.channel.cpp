@@ -28,8 +28,6 @@ chanData *channels = NULL;
 int chanMaxSize = 0;
 int chanAllocSize = 0;
 int chanIndex = 0;
-int *freeChannelList = NULL;
-int freeIndex = -1;
 int *fds = NULL;
 int acceptdup = 0;
 int useEPoll = 0;
@@ -101,13 +99,10 @@ int chanNewEntry_(void) {
         tqerrno = TQE_MALLOC;
         return -1;
     }
+    /* The lowest free entry: a process holds a handful of channels. */
     int n;
-    if (freeIndex >= 0) {
-        n = freeChannelList[freeIndex--];
-    } else {
-        for (n = 0; n < chanIndex; n++)
-            if (channels[n].handle == -1) break;
-    }
+    for (n = 0; n < chanIndex; n++)
+        if (channels[n].handle == -1) break;
     if (n == chanIndex) chanIndex++;
     if (n >= chanMaxSize) {
         chanIndex = chanMaxSize;
@@ -258,18 +253,11 @@ int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
     Table t = newFreeTable(size);
-    int *freeList = static_cast<int *>(malloc((size_t)size * sizeof(int)));
-    if (!t.entries || !freeList) {
-        releaseTable(t);
-        free(freeList);
-        return -1;
-    }
+    if (!t.entries) return -1;
     table = t;
     channels = t.entries;
-    freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
-    freeIndex = -1;
     return 0;
 }
 
@@ -292,9 +280,6 @@ int chanRealloc_(void) {
         for (int i = chanMaxSize; i < size; i++)
             fds[i] = -1;
     }
-    int *freeList = static_cast<int *>(realloc(freeChannelList, (size_t)size * sizeof(int)));
-    if (!freeList) return -1;
-    freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     return 0;
 }
