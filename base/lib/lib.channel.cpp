@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,8 +45,11 @@ constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
 
+/* The descriptor limit, as sysconf(_SC_OPEN_MAX) gives it (the soft limit
+ * as an int), read without the code of sysconf. */
 int openMax() {
-    long n = sysconf(_SC_OPEN_MAX);
+    struct rlimit rl;
+    long n = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? (long)(int)rl.rlim_cur : sysconf(_SC_OPEN_MAX);
     if (n <= 0) return kDefaultChannels;
     return n > kMaxChannels ? kMaxChannels : (int)n;
 }
@@ -226,7 +230,7 @@ void releaseTable(const Table &t) {
  * page is made real by the first write anyway. */
 void prepareThrough(int n) {
     if (n < table.prepared) return;
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t page = (size_t)getpagesize();
     if (page == 0) page = 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
     int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
