@@ -189,8 +189,11 @@ def main():
         f.write("/* Written by bench/start_order.py: the code one submission runs, placed\n"
                 " * together at the head of jsend's code (see that script). */\n")
         f.write("SECTIONS\n{\n  .text.start : {\n    *(.text.startup .text.startup.*)\n")
-        # the entry point, and the start and exit code of the C run-time
-        f.write("    *Scrt1.o(.text)\n    *crtbeginS.o(.text)\n")
+        # the entry point, and the start and exit code of the C run-time;
+        # the exit code's .fini would otherwise sit alone at the far end of
+        # the code, a page fault at every exit (.init needs no move: it
+        # shares its page with the PLT every call into the C library uses)
+        f.write("    *Scrt1.o(.text)\n    *crtbeginS.o(.text)\n    KEEP (*(SORT_NONE(.fini)))\n")
         for m in members:
             f.write("    %s\n" % m)
         for n in names:

@@ -6,6 +6,7 @@ SECTIONS
     *(.text.startup .text.startup.*)
     *Scrt1.o(.text)
     *crtbeginS.o(.text)
+    KEEP (*(SORT_NONE(.fini)))
     *libtirpc.a:libtirpc_la-xdr.o(.text)
     *libtirpc.a:libtirpc_la-xdr_mem.o(.text)
     *(.text._Z12subJoinLinesRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
