@@ -2,8 +2,22 @@
 
 #include "base/lib/lib.log.h"
 
-tqRealUserScope::tqRealUserScope()
-    : saved(geteuid()), switched(saved != getuid() && seteuid(getuid()) == 0) {}
+namespace {
+/* The real and the effective user in one system call. */
+void realAndEffective(uid_t *real, uid_t *effective) {
+    uid_t saved;
+    if (getresuid(real, effective, &saved) != 0) {
+        *real = getuid();
+        *effective = geteuid();
+    }
+}
+} // namespace
+
+tqRealUserScope::tqRealUserScope() : saved(0), switched(false) {
+    uid_t real;
+    realAndEffective(&real, &saved);
+    switched = saved != real && seteuid(real) == 0;
+}
 
 tqRealUserScope::~tqRealUserScope() {
     if (switched && seteuid(saved) != 0)

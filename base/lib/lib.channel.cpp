@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,8 +29,6 @@ chanData *channels = NULL;
 int chanMaxSize = 0;
 int chanAllocSize = 0;
 int chanIndex = 0;
-int *freeChannelList = NULL;
-int freeIndex = -1;
 int *fds = NULL;
 int acceptdup = 0;
 int useEPoll = 0;
@@ -46,8 +45,11 @@ constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
 
+/* The descriptor limit, as sysconf(_SC_OPEN_MAX) gives it (the soft limit
+ * as an int), read without the code of sysconf. */
 int openMax() {
-    long n = sysconf(_SC_OPEN_MAX);
+    struct rlimit rl;
+    long n = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? (long)(int)rl.rlim_cur : sysconf(_SC_OPEN_MAX);
     if (n <= 0) return kDefaultChannels;
     return n > kMaxChannels ? kMaxChannels : (int)n;
 }
@@ -101,13 +103,10 @@ int chanNewEntry_(void) {
         tqerrno = TQE_MALLOC;
         return -1;
     }
+    /* The lowest free entry: a process holds a handful of channels. */
     int n;
-    if (freeIndex >= 0) {
-        n = freeChannelList[freeIndex--];
-    } else {
-        for (n = 0; n < chanIndex; n++)
-            if (channels[n].handle == -1) break;
-    }
+    for (n = 0; n < chanIndex; n++)
+        if (channels[n].handle == -1) break;
     if (n == chanIndex) chanIndex++;
     if (n >= chanMaxSize) {
         chanIndex = chanMaxSize;
@@ -231,7 +230,7 @@ void releaseTable(const Table &t) {
  * page is made real by the first write anyway. */
 void prepareThrough(int n) {
     if (n < table.prepared) return;
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t page = (size_t)getpagesize();
     if (page == 0) page = 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
     int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
@@ -258,18 +257,11 @@ int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
     Table t = newFreeTable(size);
-    int *freeList = static_cast<int *>(malloc((size_t)size * sizeof(int)));
-    if (!t.entries || !freeList) {
-        releaseTable(t);
-        free(freeList);
-        return -1;
-    }
+    if (!t.entries) return -1;
     table = t;
     channels = t.entries;
-    freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
-    freeIndex = -1;
     return 0;
 }
 
@@ -292,9 +284,6 @@ int chanRealloc_(void) {
         for (int i = chanMaxSize; i < size; i++)
             fds[i] = -1;
     }
-    int *freeList = static_cast<int *>(realloc(freeChannelList, (size_t)size * sizeof(int)));
-    if (!freeList) return -1;
-    freeChannelList = freeList;
     chanMaxSize = chanAllocSize = size;
     return 0;
 }

@@ -8,8 +8,6 @@ extern chanData *channels;
 extern int chanMaxSize;
 extern int chanAllocSize;
 extern int chanIndex;
-extern int *freeChannelList;
-extern int freeIndex;
 /* Descriptors of accepted connections moved above the low numbers, one
  * slot per channel, -1 when free; NULL until the first such accept. */
 extern int *fds;

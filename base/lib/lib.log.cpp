@@ -115,8 +115,14 @@ std::string formatMessage(int savedErrno, const char *fmt, va_list ap, size_t ca
 struct RealUser {
     uid_t saved;
     bool switched = false;
-    RealUser() : saved(geteuid()) {
-        if (saved != getuid()) switched = seteuid(getuid()) == 0;
+    RealUser() {
+        uid_t real, kept;
+        /* both users in one system call */
+        if (getresuid(&real, &saved, &kept) != 0) {
+            real = getuid();
+            saved = geteuid();
+        }
+        if (saved != real) switched = seteuid(real) == 0;
     }
     int restore() {
         if (!switched) return 0;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,10 @@ char *mygetwd_(char *buf) {
 }
 
 long getTicksPerSec(void) {
+    /* The C library's answer is the number the kernel hands every process
+     * at start; asked for directly, the program need not map in the code
+     * of sysconf for it. */
+    if (ticksPerSec <= 0) ticksPerSec = (long)getauxval(AT_CLKTCK);
     if (ticksPerSec <= 0) ticksPerSec = sysconf(_SC_CLK_TCK);
     return ticksPerSec;
 }

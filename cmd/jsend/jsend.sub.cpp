@@ -76,8 +76,9 @@ bool jobLinesWritten(const char *submitted) {
 /* One call of a submission entry point, timed into the command log when
  * command timing is on. */
 template <typename Call> int timed(const char *name, Call call) {
+    if (timinglevel <= 0) return call();
     long ticks = sysconf(_SC_CLK_TCK);
-    if (ticks <= 0 || timinglevel <= 0) return call();
+    if (ticks <= 0) return call();
     struct timespec t0, t1;
     struct tms p0, p1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
