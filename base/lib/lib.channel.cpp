@@ -45,11 +45,11 @@ constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
 
-/* The descriptor limit, as sysconf(_SC_OPEN_MAX) gives it (the soft limit
- * as an int), read without the code of sysconf. */
+/* The descriptor limit, as sysconf(_SC_OPEN_MAX) gives it (the soft limit;
+ * no limit reads as -1), read without the code of sysconf. */
 int openMax() {
     struct rlimit rl;
-    long n = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? (long)(int)rl.rlim_cur : sysconf(_SC_OPEN_MAX);
+    long n = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? (long)rl.rlim_cur : sysconf(_SC_OPEN_MAX);
     if (n <= 0) return kDefaultChannels;
     return n > kMaxChannels ? kMaxChannels : (int)n;
 }
