@@ -471,7 +471,10 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;
         }
-        snprintf(value, kPart, "%s", v);
+        size_t n = strlen(v);
+        if (n > kPart - 1) n = kPart - 1;
+        memcpy(value, v, n);
+        value[n] = '\0';
         if (getNextWord_(&cursor)) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;

@@ -58,8 +58,17 @@ constexpr std::string_view dropPrefix[] = {"TVQ_JOBID=",
 /* Every variable of the environment is checked against the whole list for
  * every job of a pack: the first character rules most of them out. */
 bool dropped(std::string_view env) {
+    if (env.empty()) return false;
+    switch (env[0]) {
+    case 'T':
+    case 'V':
+    case 'H':
+    case 'P':
+    case 'U': break;
+    default: return false;
+    }
     for (std::string_view pre : dropPrefix)
-        if (!env.empty() && env[0] == pre[0] && env.substr(0, pre.size()) == pre) return true;
+        if (env[0] == pre[0] && env.substr(0, pre.size()) == pre) return true;
     return false;
 }
 
@@ -234,13 +243,34 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
             value = whole.substr(eq + 1);
         else
             tq_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", fname, env);
-        std::string line;
-        line.reserve(2 * name.size() + value.size() + 16);
-        line.append(name).append("='");
-        appendShellQuoted(line, value);
-        line.append("'; export ").append(name).append("\n");
-        if (append(jf, length, size, line) != 0) return -1;
-        if (hasValue) applyExtKey(req, name, std::string(value));
+        /* NAME='VALUE'; export NAME, written in place: most lines of a job
+         * file are these, one for each variable. */
+        static constexpr std::string_view open = "='", close = "'; export ", quote = "'\\''";
+        size_t quotes = 0;
+        for (char c : value)
+            quotes += c == '\'';
+        size_t n = 2 * name.size() + value.size() + quotes * (quote.size() - 1) + open.size() + close.size() + 1;
+        if (reserve(jf, length, size, n + 1) != 0) return -1;
+        char *out = jf->data + *length;
+        auto put = [&out](std::string_view t) {
+            memcpy(out, t.data(), t.size());
+            out += t.size();
+        };
+        put(name);
+        put(open);
+        for (size_t at = 0;;) {
+            size_t q = value.find('\'', at);
+            put(value.substr(at, q == std::string_view::npos ? std::string_view::npos : q - at));
+            if (q == std::string_view::npos) break;
+            put(quote);
+            at = q + 1;
+        }
+        put(close);
+        put(name);
+        *out++ = '\n';
+        *out = '\0';
+        *length += (int)n;
+        if (hasValue && setsExtKey(name)) applyExtKey(req, name, std::string(value));
         return 0;
     } catch (...) {
         tvqerrno = TVQE_NO_MEM;
