@@ -861,87 +861,73 @@ namespace {
 
 /* The environment by name, for looking up hundreds of parameters: getenv
  * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found.  Only the entries whose names begin
- * like a name of the table being filled (or the one extra name given) are
- * kept: the names of a table share a few beginnings, and most of a
- * process's environment is of no table's concern, so each look-up sees a
- * handful of entries, in the environment's order; a larger set is sorted
- * and searched. */
+ * entries of one name is the one found.  Every entry is chained by its
+ * first eight characters, taken as one number, in a table of at least twice
+ * as many chains as entries: a look-up costs the reading of those eight
+ * characters and, mostly, one compare of numbers. */
 class EnvIndex {
   public:
-    EnvIndex(const struct config_param *table, const char *extra) {
-        constexpr size_t kMaxPrefixes = 8;
-        uint64_t prefixes[kMaxPrefixes];
-        size_t count = 0;
-        bool all = false;
-        auto addPrefix = [&](const char *name) {
-            uint64_t p = prefixOf(name);
-            for (size_t i = 0; i < count; i++)
-                if (prefixes[i] == p) return;
-            if (count == kMaxPrefixes)
-                all = true;
-            else
-                prefixes[count++] = p;
-        };
-        addPrefix(extra);
-        for (; table->paramName && !all; table++)
-            addPrefix(table->paramName);
+    EnvIndex() {
+        size_t n = 0;
+        for (char **e = environ; e && *e; e++)
+            n++;
+        vars_.reserve(n);
         for (char **e = environ; e && *e; e++) {
-            const char *eq = strchr(*e, '=');
+            const char *entry = *e;
+            const char *eq = strchr(entry, '=');
             if (!eq) continue;
-            bool wanted = all;
-            for (size_t i = 0; i < count && !wanted; i++)
-                wanted = beginsWith(*e, eq, prefixes[i]);
-            if (wanted) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
+            size_t len = (size_t)(eq - entry);
+            vars_.push_back({keyOf(entry, len < 8 ? len : 8), entry, len, eq + 1, -1});
         }
-        sorted_ = vars_.size() > kLinear;
-        if (sorted_)
-            std::stable_sort(vars_.begin(), vars_.end(),
-                             [](const Var &a, const Var &b) { return a.name < b.name; });
+        size_t chains = 16;
+        while (chains < 2 * vars_.size())
+            chains *= 2;
+        shift_ = 64;
+        for (size_t c = chains; c > 1; c /= 2)
+            shift_--;
+        head_.assign(chains, -1);
+        /* From the last entry to the first, so each chain runs in the
+         * environment's order and the first entry of a name is met first. */
+        for (size_t i = vars_.size(); i-- > 0;) {
+            int &h = head_[chainOf(vars_[i].key)];
+            vars_[i].next = h;
+            h = (int)i;
+        }
     }
     const char *get(const char *name) const {
-        if (!sorted_) {
-            for (const Var &v : vars_)
-                if (sameAs(v.name, name)) return v.value;
-            return nullptr;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
+        const uint64_t key = keyOf(name, n);
+        for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
+            const Var &v = vars_[i];
+            if (v.key == key && strncmp(v.name, name, v.len) == 0 && name[v.len] == '\0') return v.value;
         }
-        std::string_view n(name);
-        auto it = std::lower_bound(vars_.begin(), vars_.end(), n,
-                                   [](const Var &v, std::string_view k) { return v.name < k; });
-        return it != vars_.end() && it->name == n ? it->value : nullptr;
+        return nullptr;
     }
 
   private:
-    static constexpr size_t kLinear = 16;
-    /* The first four characters of a name (fewer for a shorter one) and
-     * their count, as one number: a beginning is compared in place, as a
-     * call of the library's compare for each name would cost more than
-     * the look-ups. */
-    static uint64_t prefixOf(const char *name) {
-        uint64_t p = 0;
-        size_t n = 0;
-        for (; n < 4 && name[n]; n++)
-            p |= (uint64_t)(unsigned char)name[n] << (8 * n);
-        return p | (uint64_t)n << 32;
+    /* The first n (at most eight) characters as one number. */
+    static uint64_t keyOf(const char *text, size_t n) {
+        unsigned char bytes[8] = {};
+        memcpy(bytes, text, n);
+        uint64_t key;
+        memcpy(&key, bytes, sizeof key);
+        return key;
     }
-    static bool beginsWith(const char *name, const char *end, uint64_t prefix) {
-        size_t n = (size_t)(prefix >> 32);
-        if ((size_t)(end - name) < n) return false;
-        for (size_t i = 0; i < n; i++)
-            if ((unsigned char)name[i] != ((prefix >> (8 * i)) & 0xff)) return false;
-        return true;
-    }
-    static bool sameAs(std::string_view entry, const char *name) {
-        for (char c : entry)
-            if (*name++ != c) return false;
-        return *name == '\0';
+    size_t chainOf(uint64_t key) const {
+        return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_);
     }
     struct Var {
-        std::string_view name;
+        uint64_t key;
+        const char *name;
+        size_t len;
         const char *value;
+        int next;
     };
     std::vector<Var> vars_;
-    bool sorted_ = false;
+    std::vector<int> head_;
+    int shift_ = 64;
 };
 
 } // namespace
@@ -949,7 +935,7 @@ class EnvIndex {
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
-    const EnvIndex envIndex(plp, kNoPack);
+    const EnvIndex envIndex;
     const char *noPack = envIndex.get(kNoPack);
     bool skipPack = noPack && *noPack;
     for (; plp->paramName; plp++) {
