@@ -915,9 +915,7 @@ class EnvIndex {
         memcpy(&key, bytes, sizeof key);
         return key;
     }
-    size_t chainOf(uint64_t key) const {
-        return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
+    size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     struct Var {
         uint64_t key;
         const char *name;

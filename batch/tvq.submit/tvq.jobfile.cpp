@@ -249,7 +249,8 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
         size_t quotes = 0;
         for (char c : value)
             quotes += c == '\'';
-        size_t n = 2 * name.size() + value.size() + quotes * (quote.size() - 1) + open.size() + close.size() + 1;
+        size_t n =
+            2 * name.size() + value.size() + quotes * (quote.size() - 1) + open.size() + close.size() + 1;
         if (reserve(jf, length, size, n + 1) != 0) return -1;
         char *out = jf->data + *length;
         auto put = [&out](std::string_view t) {

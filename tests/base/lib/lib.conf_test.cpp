@@ -359,7 +359,9 @@ TEST_F(ConfTest, EnvironmentOverridesOfLongNamesAndManyEntries) {
           {"TVQ_SUB", "seven"},
           {"TVQ_SUB_ABC", nullptr},
           {"TVQ_SU", nullptr}}},
-        {"empty names and values", {"=none", "TAV_E=", "TAV_F=x=y"}, {{"TAV_E", ""}, {"TAV_F", "x=y"}, {"TAV_G", nullptr}}},
+        {"empty names and values",
+         {"=none", "TAV_E=", "TAV_F=x=y"},
+         {{"TAV_E", ""}, {"TAV_F", "x=y"}, {"TAV_G", nullptr}}},
     };
     Case many{"many entries", {}, {}};
     for (int i = 0; i < 1500; i++)
