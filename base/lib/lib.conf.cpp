@@ -297,7 +297,8 @@ bool candidate(const char *dir, const char *name, char out[256]) {
 void dropForeignKepKeys(struct config_param *t) {
     if (!t) return;
     for (; t->paramName; t++) {
-        if (strncmp(t->paramName, "KEP_", 4) != 0 || !t->paramValue) continue;
+        /* Most rows hold no value: that test goes first. */
+        if (!t->paramValue || strncmp(t->paramName, "KEP_", 4) != 0) continue;
         bool allowed = false;
         for (const char *const *k = tav_kep_params; *k; k++)
             if (strcmp(*k, t->paramName) == 0) allowed = true;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,20 +56,25 @@ constexpr std::string_view dropPrefix[] = {"TVQ_JOBID=",
                                            "PWD=",
                                            "USER="};
 
-/* Every variable of the environment is checked against the whole list for
- * every job of a pack: the first character rules most of them out. */
-bool dropped(std::string_view env) {
-    if (env.empty()) return false;
-    switch (env[0]) {
-    case 'T':
-    case 'V':
-    case 'H':
-    case 'P':
-    case 'U': break;
-    default: return false;
-    }
+/* The first characters of the list, as a table: most variables begin
+ * with none of them. */
+constexpr std::array<bool, 256> dropFirst = [] {
+    std::array<bool, 256> first{};
     for (std::string_view pre : dropPrefix)
-        if (env[0] == pre[0] && env.substr(0, pre.size()) == pre) return true;
+        first[(unsigned char)pre[0]] = true;
+    return first;
+}();
+
+/* Every variable of the environment is checked against the whole list for
+ * every job of a pack: the first character rules most of them out, and the
+ * last character of each entry (mostly the '=' after a whole name) most of
+ * the rest, before the texts are compared. */
+bool dropped(std::string_view env) {
+    if (env.empty() || !dropFirst[(unsigned char)env[0]]) return false;
+    for (std::string_view pre : dropPrefix)
+        if (pre.size() <= env.size() && env[pre.size() - 1] == pre.back() && env[0] == pre[0] &&
+            memcmp(env.data(), pre.data(), pre.size()) == 0)
+            return true;
     return false;
 }
 
@@ -247,8 +253,8 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
          * file are these, one for each variable. */
         static constexpr std::string_view open = "='", close = "'; export ", quote = "'\\''";
         size_t quotes = 0;
-        for (char c : value)
-            quotes += c == '\'';
+        for (size_t q = value.find('\''); q != std::string_view::npos; q = value.find('\'', q + 1))
+            quotes++;
         size_t n =
             2 * name.size() + value.size() + quotes * (quote.size() - 1) + open.size() + close.size() + 1;
         if (reserve(jf, length, size, n + 1) != 0) return -1;
