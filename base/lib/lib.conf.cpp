@@ -443,9 +443,29 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
         tqerrno = TQE_CONF_SYNTAX;
         return -1;
     }
-    if (strlen(line) > kMaxConfLine) {
+    size_t lineLen = strlen(line);
+    if (lineLen > kMaxConfLine) {
         tqerrno = TQE_BAD_ENV;
         return -1;
+    }
+    /* A line of one word without quotes, as most are: the key is what
+     * comes before its first '=', the value all after it. */
+    if (strcspn(line, " \t\n\v\f\r\"") == lineLen) {
+        const char *eq = static_cast<const char *>(memchr(line, '=', lineLen));
+        if (!eq) {
+            tqerrno = TQE_CONF_SYNTAX;
+            return -1;
+        }
+        size_t keyLen = static_cast<size_t>(eq - line), valueLen = lineLen - keyLen - 1;
+        memcpy(key, line, keyLen);
+        key[keyLen] = '\0';
+        char *value = key + keyLen + 1;
+        memcpy(value, eq + 1, valueLen);
+        value[valueLen] = '\0';
+        if (valueLen > 0) tqerrno = TQE_NO_ERR;
+        *keyPtr = key;
+        *valuePtr = value;
+        return 0;
     }
     char *sp = line;
     char *word = getNextWord_(&sp);
