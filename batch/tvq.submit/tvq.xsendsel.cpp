@@ -467,12 +467,16 @@ char *cmd_jobArray2Str(const struct jobArrayID *id) {
 }
 
 int saveProcessEnvVars(hTab *table) {
+    return saveEnvVarsOf(table, environ);
+}
+
+int saveEnvVarsOf(hTab *table, char *const *entries) {
     if (!table) return -1;
     h_initTab_(table, 50);
     /* The name is taken into a buffer of its own only when it is long:
      * the table keeps its own copy of every name. */
     char shortName[256];
-    for (char **env = environ; env && *env; env++) {
+    for (char *const *env = entries; env && *env; env++) {
         const char *eq = zfc_strchr(*env, '=');
         if (!eq) continue;
         size_t nameLen = static_cast<size_t>(eq - *env);
