@@ -594,12 +594,16 @@ class RowIndex {
   private:
     static constexpr int kBuckets = 64;
     /* The names of a table mostly share their first four letters: the
-     * hash takes in the first eight. */
+     * hash takes in the first eight, as one number. */
     static unsigned bucketOf(const char *name) {
-        unsigned h = 0;
-        for (int i = 0; i < 8 && name[i]; i++)
-            h = h * 31 + (unsigned char)name[i];
-        return h % kBuckets;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
+        unsigned char bytes[8] = {};
+        memcpy(bytes, name, n);
+        uint64_t key;
+        memcpy(&key, bytes, sizeof key);
+        return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     /* The chains of a table of up to this many rows are kept in the
      * object itself, with no allocation. */
