@@ -955,12 +955,14 @@ class EnvIndex {
 
 } // namespace
 
+int packEnvIgnored = 0;
+
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
     const EnvIndex envIndex;
     const char *noPack = envIndex.get(kNoPack);
-    bool skipPack = noPack && *noPack;
+    bool skipPack = packEnvIgnored || (noPack && *noPack);
     for (; plp->paramName; plp++) {
         const char *name = plp->paramName;
         /* Most names are not in the environment: that look-up goes first. */
