@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -317,6 +318,14 @@ struct FileCloser {
  * tav.conf for the library's own table and again for its command's table;
  * while the file is the same one, unchanged, the second read is served from
  * memory. */
+/* A line of the kept bytes as parseLine took it: its key and value, or
+ * the error it gave. */
+struct KeptLine {
+    int lineNum;
+    int err;
+    std::string key, value;
+};
+
 struct KeptConf {
     static constexpr off_t kMaxBytes = 1 << 20;
     /* Plain members only: nothing runs at start or exit for this. */
@@ -325,6 +334,9 @@ struct KeptConf {
     struct stat id;
     char *bytes;
     size_t size;
+    /* The lines of the bytes, once a read has gone through them all: the
+     * second read of the same file takes them from here. */
+    std::vector<KeptLine> *lines;
 };
 TQ_HOT KeptConf keptConf;
 
@@ -372,6 +384,8 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
     }
     free(keptConf.bytes);
     free(keptConf.path);
+    delete keptConf.lines;
+    keptConf.lines = nullptr;
     keptConf.bytes = bytes;
     keptConf.size = size;
     keptConf.path = name;
@@ -382,12 +396,25 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
 
 /* Opens a configuration file for reading: from memory when it is the one
  * read last and unchanged, else from the file, whose bytes are kept for
- * the next time.  Null with errno set when the file cannot be opened. */
-FILE *openConf(const char *path) {
+ * the next time.  Null with errno set when the file cannot be opened.
+ * *kept tells whether the stream reads the kept bytes; with *lines set,
+ * the lines of those bytes are kept already and no stream is opened (null
+ * is returned). */
+FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines) {
     struct stat st;
+    *kept = false;
+    *lines = nullptr;
     if (keptConf.valid && strcmp(keptConf.path, path) == 0 && stat(path, &st) == 0 &&
         sameFile(st, keptConf.id)) {
-        if (FILE *fp = keptStream()) return fp;
+        if (keptConf.lines) {
+            *kept = true;
+            *lines = keptConf.lines;
+            return nullptr;
+        }
+        if (FILE *fp = keptStream()) {
+            *kept = true;
+            return fp;
+        }
     }
     keptConf.valid = false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -395,6 +422,7 @@ FILE *openConf(const char *path) {
     if (fstat(fd, &st) == 0 && keepFile(fd, path, st)) {
         if (FILE *fp = keptStream()) {
             close(fd);
+            *kept = true;
             return fp;
         }
         keptConf.valid = false;
@@ -628,9 +656,11 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
     FILE *fp = nullptr;
     int fd = -1;
+    bool kept = false;
+    const std::vector<KeptLine> *keptLines = nullptr;
     if (!sudoers) {
-        fp = openConf(confPath);
-        if (!fp) {
+        fp = openConf(confPath, &kept, &keptLines);
+        if (!fp && !keptLines) {
             lastOpenErrno = errno;
             tqerrno = TQE_TAV_CONF;
             return -1;
@@ -670,22 +700,57 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     int lineNum = 0;
     size_t filterLen = filter ? strlen(filter) : 0;
     RowIndex rows1(pList1), rows2(pList2);
-    char *line;
-    while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
-        char *key, *value;
-        if (parseLine(line, &key, &value) < 0) {
+    /* Each line, parsed or not: false to stop the read (memory ran out). */
+    auto take = [&](int at, int err, const char *key, const char *value) {
+        if (err) {
             if (!badErr) {
-                badErr = tqerrno;
-                errLineNum_ = lineNum;
+                badErr = err;
+                errLineNum_ = at;
             }
-            continue;
+            return true;
         }
-        if (filter && strncmp(key, filter, filterLen) == 0) continue;
+        if (filter && strncmp(key, filter, filterLen) == 0) return true;
         /* One pass over each table: a name neither holds changes nothing. */
         if (!rows1.set(key, value) || !rows2.set(key, value)) {
             tqerrno = TQE_MALLOC;
-            return -1;
+            return false;
         }
+        return true;
+    };
+    if (keptLines) {
+        for (const KeptLine &l : *keptLines)
+            if (!take(l.lineNum, l.err, l.key.c_str(), l.value.c_str())) return -1;
+        /* as the read of the lines leaves it */
+        tqerrno = TQE_NO_ERR;
+    } else {
+        /* The lines of kept bytes are kept too, when they are all read. */
+        std::vector<KeptLine> *seen = nullptr;
+        if (kept) {
+            try {
+                seen = new std::vector<KeptLine>;
+            } catch (...) {
+                seen = nullptr;
+            }
+        }
+        std::unique_ptr<std::vector<KeptLine>> seenOwner(seen);
+        char *line;
+        while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
+            char *key = nullptr, *value = nullptr;
+            int err = parseLine(line, &key, &value) < 0 ? tqerrno : 0;
+            if (seen) {
+                try {
+                    seen->push_back({lineNum, err, err ? std::string() : std::string(key),
+                                     err ? std::string() : std::string(value)});
+                } catch (...) {
+                    seenOwner.reset();
+                    seen = nullptr;
+                }
+            }
+            if (!take(lineNum, err, key, value)) return -1;
+        }
+        /* A read cut short by a failed line reader leaves nothing kept. */
+        if (seen && tqerrno == TQE_NO_ERR && keptConf.valid && !keptConf.lines)
+            keptConf.lines = seenOwner.release();
     }
     if (badErr) {
         tqerrno = badErr;
