@@ -269,10 +269,15 @@ std::string etcPath(const char *name) {
 
 enum SudoKind { NOT_SUDOERS, TAV_SUDOERS, KEP_SUDOERS };
 
+/* Whether path is etcPath() of a sudoers file, compared in place: every
+ * configuration read asks. */
 SudoKind sudoersKind(const char *path) {
     if (!path) return NOT_SUDOERS;
-    if (etcPath("tav.sudoers") == path) return TAV_SUDOERS;
-    if (etcPath("kep.sudoers") == path) return KEP_SUDOERS;
+    size_t n = strlen(tqEtcDir_);
+    if (strncmp(path, tqEtcDir_, n) != 0 || path[n] != '/') return NOT_SUDOERS;
+    const char *name = path + n + 1;
+    if (strcmp(name, "tav.sudoers") == 0) return TAV_SUDOERS;
+    if (strcmp(name, "kep.sudoers") == 0) return KEP_SUDOERS;
     return NOT_SUDOERS;
 }
 
