@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -268,10 +269,15 @@ std::string etcPath(const char *name) {
 
 enum SudoKind { NOT_SUDOERS, TAV_SUDOERS, KEP_SUDOERS };
 
+/* Whether path is etcPath() of a sudoers file, compared in place: every
+ * configuration read asks. */
 SudoKind sudoersKind(const char *path) {
     if (!path) return NOT_SUDOERS;
-    if (etcPath("tav.sudoers") == path) return TAV_SUDOERS;
-    if (etcPath("kep.sudoers") == path) return KEP_SUDOERS;
+    size_t n = strlen(tqEtcDir_);
+    if (strncmp(path, tqEtcDir_, n) != 0 || path[n] != '/') return NOT_SUDOERS;
+    const char *name = path + n + 1;
+    if (strcmp(name, "tav.sudoers") == 0) return TAV_SUDOERS;
+    if (strcmp(name, "kep.sudoers") == 0) return KEP_SUDOERS;
     return NOT_SUDOERS;
 }
 
@@ -297,7 +303,8 @@ bool candidate(const char *dir, const char *name, char out[256]) {
 void dropForeignKepKeys(struct config_param *t) {
     if (!t) return;
     for (; t->paramName; t++) {
-        if (strncmp(t->paramName, "KEP_", 4) != 0 || !t->paramValue) continue;
+        /* Most rows hold no value: that test goes first. */
+        if (!t->paramValue || strncmp(t->paramName, "KEP_", 4) != 0) continue;
         bool allowed = false;
         for (const char *const *k = tav_kep_params; *k; k++)
             if (strcmp(*k, t->paramName) == 0) allowed = true;
@@ -316,6 +323,14 @@ struct FileCloser {
  * tav.conf for the library's own table and again for its command's table;
  * while the file is the same one, unchanged, the second read is served from
  * memory. */
+/* A line of the kept bytes as parseLine took it: its key and value, or
+ * the error it gave. */
+struct KeptLine {
+    int lineNum;
+    int err;
+    std::string key, value;
+};
+
 struct KeptConf {
     static constexpr off_t kMaxBytes = 1 << 20;
     /* Plain members only: nothing runs at start or exit for this. */
@@ -324,6 +339,9 @@ struct KeptConf {
     struct stat id;
     char *bytes;
     size_t size;
+    /* The lines of the bytes, once a read has gone through them all: the
+     * second read of the same file takes them from here. */
+    std::vector<KeptLine> *lines;
 };
 TQ_HOT KeptConf keptConf;
 
@@ -371,6 +389,8 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
     }
     free(keptConf.bytes);
     free(keptConf.path);
+    delete keptConf.lines;
+    keptConf.lines = nullptr;
     keptConf.bytes = bytes;
     keptConf.size = size;
     keptConf.path = name;
@@ -381,12 +401,25 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
 
 /* Opens a configuration file for reading: from memory when it is the one
  * read last and unchanged, else from the file, whose bytes are kept for
- * the next time.  Null with errno set when the file cannot be opened. */
-FILE *openConf(const char *path) {
+ * the next time.  Null with errno set when the file cannot be opened.
+ * *kept tells whether the stream reads the kept bytes; with *lines set,
+ * the lines of those bytes are kept already and no stream is opened (null
+ * is returned). */
+FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines) {
     struct stat st;
+    *kept = false;
+    *lines = nullptr;
     if (keptConf.valid && strcmp(keptConf.path, path) == 0 && stat(path, &st) == 0 &&
         sameFile(st, keptConf.id)) {
-        if (FILE *fp = keptStream()) return fp;
+        if (keptConf.lines) {
+            *kept = true;
+            *lines = keptConf.lines;
+            return nullptr;
+        }
+        if (FILE *fp = keptStream()) {
+            *kept = true;
+            return fp;
+        }
     }
     keptConf.valid = false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -394,6 +427,7 @@ FILE *openConf(const char *path) {
     if (fstat(fd, &st) == 0 && keepFile(fd, path, st)) {
         if (FILE *fp = keptStream()) {
             close(fd);
+            *kept = true;
             return fp;
         }
         keptConf.valid = false;
@@ -442,9 +476,29 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
         tqerrno = TQE_CONF_SYNTAX;
         return -1;
     }
-    if (strlen(line) > kMaxConfLine) {
+    size_t lineLen = strlen(line);
+    if (lineLen > kMaxConfLine) {
         tqerrno = TQE_BAD_ENV;
         return -1;
+    }
+    /* A line of one word without quotes, as most are: the key is what
+     * comes before its first '=', the value all after it. */
+    if (strcspn(line, " \t\n\v\f\r\"") == lineLen) {
+        const char *eq = static_cast<const char *>(memchr(line, '=', lineLen));
+        if (!eq) {
+            tqerrno = TQE_CONF_SYNTAX;
+            return -1;
+        }
+        size_t keyLen = static_cast<size_t>(eq - line), valueLen = lineLen - keyLen - 1;
+        memcpy(key, line, keyLen);
+        key[keyLen] = '\0';
+        char *value = key + keyLen + 1;
+        memcpy(value, eq + 1, valueLen);
+        value[valueLen] = '\0';
+        if (valueLen > 0) tqerrno = TQE_NO_ERR;
+        *keyPtr = key;
+        *valuePtr = value;
+        return 0;
     }
     char *sp = line;
     char *word = getNextWord_(&sp);
@@ -471,7 +525,10 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;
         }
-        snprintf(value, kPart, "%s", v);
+        size_t n = strlen(v);
+        if (n > kPart - 1) n = kPart - 1;
+        memcpy(value, v, n);
+        value[n] = '\0';
         if (getNextWord_(&cursor)) {
             tqerrno = TQE_CONF_SYNTAX;
             return -1;
@@ -570,12 +627,16 @@ class RowIndex {
   private:
     static constexpr int kBuckets = 64;
     /* The names of a table mostly share their first four letters: the
-     * hash takes in the first eight. */
+     * hash takes in the first eight, as one number. */
     static unsigned bucketOf(const char *name) {
-        unsigned h = 0;
-        for (int i = 0; i < 8 && name[i]; i++)
-            h = h * 31 + (unsigned char)name[i];
-        return h % kBuckets;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
+        unsigned char bytes[8] = {};
+        memcpy(bytes, name, n);
+        uint64_t key;
+        memcpy(&key, bytes, sizeof key);
+        return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     /* The chains of a table of up to this many rows are kept in the
      * object itself, with no allocation. */
@@ -600,9 +661,11 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
     FILE *fp = nullptr;
     int fd = -1;
+    bool kept = false;
+    const std::vector<KeptLine> *keptLines = nullptr;
     if (!sudoers) {
-        fp = openConf(confPath);
-        if (!fp) {
+        fp = openConf(confPath, &kept, &keptLines);
+        if (!fp && !keptLines) {
             lastOpenErrno = errno;
             tqerrno = TQE_TAV_CONF;
             return -1;
@@ -642,22 +705,57 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     int lineNum = 0;
     size_t filterLen = filter ? strlen(filter) : 0;
     RowIndex rows1(pList1), rows2(pList2);
-    char *line;
-    while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
-        char *key, *value;
-        if (parseLine(line, &key, &value) < 0) {
+    /* Each line, parsed or not: false to stop the read (memory ran out). */
+    auto take = [&](int at, int err, const char *key, const char *value) {
+        if (err) {
             if (!badErr) {
-                badErr = tqerrno;
-                errLineNum_ = lineNum;
+                badErr = err;
+                errLineNum_ = at;
             }
-            continue;
+            return true;
         }
-        if (filter && strncmp(key, filter, filterLen) == 0) continue;
+        if (filter && strncmp(key, filter, filterLen) == 0) return true;
         /* One pass over each table: a name neither holds changes nothing. */
         if (!rows1.set(key, value) || !rows2.set(key, value)) {
             tqerrno = TQE_MALLOC;
-            return -1;
+            return false;
         }
+        return true;
+    };
+    if (keptLines) {
+        for (const KeptLine &l : *keptLines)
+            if (!take(l.lineNum, l.err, l.key.c_str(), l.value.c_str())) return -1;
+        /* as the read of the lines leaves it */
+        tqerrno = TQE_NO_ERR;
+    } else {
+        /* The lines of kept bytes are kept too, when they are all read. */
+        std::vector<KeptLine> *seen = nullptr;
+        if (kept) {
+            try {
+                seen = new std::vector<KeptLine>;
+            } catch (...) {
+                seen = nullptr;
+            }
+        }
+        std::unique_ptr<std::vector<KeptLine>> seenOwner(seen);
+        char *line;
+        while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
+            char *key = nullptr, *value = nullptr;
+            int err = parseLine(line, &key, &value) < 0 ? tqerrno : 0;
+            if (seen) {
+                try {
+                    seen->push_back({lineNum, err, err ? std::string() : std::string(key),
+                                     err ? std::string() : std::string(value)});
+                } catch (...) {
+                    seenOwner.reset();
+                    seen = nullptr;
+                }
+            }
+            if (!take(lineNum, err, key, value)) return -1;
+        }
+        /* A read cut short by a failed line reader leaves nothing kept. */
+        if (seen && tqerrno == TQE_NO_ERR && keptConf.valid && !keptConf.lines)
+            keptConf.lines = seenOwner.release();
     }
     if (badErr) {
         tqerrno = badErr;
@@ -858,97 +956,83 @@ namespace {
 
 /* The environment by name, for looking up hundreds of parameters: getenv
  * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found.  Only the entries whose names begin
- * like a name of the table being filled (or the one extra name given) are
- * kept: the names of a table share a few beginnings, and most of a
- * process's environment is of no table's concern, so each look-up sees a
- * handful of entries, in the environment's order; a larger set is sorted
- * and searched. */
+ * entries of one name is the one found.  Every entry is chained by its
+ * first eight characters, taken as one number, in a table of at least twice
+ * as many chains as entries: a look-up costs the reading of those eight
+ * characters and, mostly, one compare of numbers. */
 class EnvIndex {
   public:
-    EnvIndex(const struct config_param *table, const char *extra) {
-        constexpr size_t kMaxPrefixes = 8;
-        uint64_t prefixes[kMaxPrefixes];
-        size_t count = 0;
-        bool all = false;
-        auto addPrefix = [&](const char *name) {
-            uint64_t p = prefixOf(name);
-            for (size_t i = 0; i < count; i++)
-                if (prefixes[i] == p) return;
-            if (count == kMaxPrefixes)
-                all = true;
-            else
-                prefixes[count++] = p;
-        };
-        addPrefix(extra);
-        for (; table->paramName && !all; table++)
-            addPrefix(table->paramName);
+    EnvIndex() {
+        size_t n = 0;
+        for (char **e = environ; e && *e; e++)
+            n++;
+        vars_.reserve(n);
         for (char **e = environ; e && *e; e++) {
-            const char *eq = strchr(*e, '=');
+            const char *entry = *e;
+            const char *eq = strchr(entry, '=');
             if (!eq) continue;
-            bool wanted = all;
-            for (size_t i = 0; i < count && !wanted; i++)
-                wanted = beginsWith(*e, eq, prefixes[i]);
-            if (wanted) vars_.push_back({std::string_view(*e, (size_t)(eq - *e)), eq + 1});
+            size_t len = (size_t)(eq - entry);
+            vars_.push_back({keyOf(entry, len < 8 ? len : 8), entry, len, eq + 1, -1});
         }
-        sorted_ = vars_.size() > kLinear;
-        if (sorted_)
-            std::stable_sort(vars_.begin(), vars_.end(),
-                             [](const Var &a, const Var &b) { return a.name < b.name; });
+        size_t chains = 16;
+        while (chains < 2 * vars_.size())
+            chains *= 2;
+        shift_ = 64;
+        for (size_t c = chains; c > 1; c /= 2)
+            shift_--;
+        head_.assign(chains, -1);
+        /* From the last entry to the first, so each chain runs in the
+         * environment's order and the first entry of a name is met first. */
+        for (size_t i = vars_.size(); i-- > 0;) {
+            int &h = head_[chainOf(vars_[i].key)];
+            vars_[i].next = h;
+            h = (int)i;
+        }
     }
     const char *get(const char *name) const {
-        if (!sorted_) {
-            for (const Var &v : vars_)
-                if (sameAs(v.name, name)) return v.value;
-            return nullptr;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
+        const uint64_t key = keyOf(name, n);
+        for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
+            const Var &v = vars_[i];
+            if (v.key == key && strncmp(v.name, name, v.len) == 0 && name[v.len] == '\0') return v.value;
         }
-        std::string_view n(name);
-        auto it = std::lower_bound(vars_.begin(), vars_.end(), n,
-                                   [](const Var &v, std::string_view k) { return v.name < k; });
-        return it != vars_.end() && it->name == n ? it->value : nullptr;
+        return nullptr;
     }
 
   private:
-    static constexpr size_t kLinear = 16;
-    /* The first four characters of a name (fewer for a shorter one) and
-     * their count, as one number: a beginning is compared in place, as a
-     * call of the library's compare for each name would cost more than
-     * the look-ups. */
-    static uint64_t prefixOf(const char *name) {
-        uint64_t p = 0;
-        size_t n = 0;
-        for (; n < 4 && name[n]; n++)
-            p |= (uint64_t)(unsigned char)name[n] << (8 * n);
-        return p | (uint64_t)n << 32;
+    /* The first n (at most eight) characters as one number. */
+    static uint64_t keyOf(const char *text, size_t n) {
+        unsigned char bytes[8] = {};
+        memcpy(bytes, text, n);
+        uint64_t key;
+        memcpy(&key, bytes, sizeof key);
+        return key;
     }
-    static bool beginsWith(const char *name, const char *end, uint64_t prefix) {
-        size_t n = (size_t)(prefix >> 32);
-        if ((size_t)(end - name) < n) return false;
-        for (size_t i = 0; i < n; i++)
-            if ((unsigned char)name[i] != ((prefix >> (8 * i)) & 0xff)) return false;
-        return true;
-    }
-    static bool sameAs(std::string_view entry, const char *name) {
-        for (char c : entry)
-            if (*name++ != c) return false;
-        return *name == '\0';
-    }
+    size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     struct Var {
-        std::string_view name;
+        uint64_t key;
+        const char *name;
+        size_t len;
         const char *value;
+        int next;
     };
     std::vector<Var> vars_;
-    bool sorted_ = false;
+    std::vector<int> head_;
+    int shift_ = 64;
 };
 
 } // namespace
 
+int packEnvIgnored = 0;
+
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
-    const EnvIndex envIndex(plp, kNoPack);
+    const EnvIndex envIndex;
     const char *noPack = envIndex.get(kNoPack);
-    bool skipPack = noPack && *noPack;
+    bool skipPack = packEnvIgnored || (noPack && *noPack);
     for (; plp->paramName; plp++) {
         const char *name = plp->paramName;
         /* Most names are not in the environment: that look-up goes first. */

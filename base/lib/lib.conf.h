@@ -242,6 +242,9 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList);
 /* Environment variables named like rows replace their values.  0 or -1. */
 int doEnvParams_(struct config_param *plp);
+/* While set, doEnvParams_ leaves the pack rows alone, as it does while
+ * TVQ_INTERNAL_DISABLE_PACK_ENV holds a value. */
+extern int packEnvIgnored;
 /* Paths of tav.conf and kep.conf (decided once); filename holds 256 bytes. */
 int getTavConfPath_(const char *dirname, char *filename);
 int getKepConfPath_(const char *dirname, char *filename);

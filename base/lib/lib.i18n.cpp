@@ -61,6 +61,8 @@ int isSHIFT_JIS(const char *s) {
 
 char *zfc_strchr(const char *s, int c) {
     if (!s) return nullptr;
+    /* Without two-byte characters every byte is one character. */
+    if (!use_SHIFT_JIS) return const_cast<char *>(strchr(s, c));
     const char ch = (char)c;
     for (const char *p = s;; p += charLen(p)) {
         if (*p == ch) return const_cast<char *>(p);
@@ -70,6 +72,7 @@ char *zfc_strchr(const char *s, int c) {
 
 char *zfc_strrchr(const char *s, int c) {
     if (!s || *s == '\0') return nullptr;
+    if (!use_SHIFT_JIS) return const_cast<char *>(strrchr(s, c));
     const char ch = (char)c;
     const char *last = nullptr;
     for (const char *p = s;; p += charLen(p)) {

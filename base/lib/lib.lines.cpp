@@ -16,9 +16,11 @@ namespace {
 
 using namespace tqlines;
 
+/* Each stream is read by one caller at a time: the per-character lock of
+ * getc would cost more than the rest of the line assembly. */
 struct FileSrc {
     FILE *fp;
-    int get() { return getc(fp); }
+    int get() { return getc_unlocked(fp); }
 };
 
 struct BufSrc {
@@ -59,7 +61,9 @@ char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int
     static LineBuf line, line2;
     if (!fp) return nullptr;
     FileSrc src{fp};
-    char *l = logicalLine(src, lineNum, confFormat, line, &line2, true);
+    /* The raw text is assembled only for a caller that takes it. */
+    const bool wantRaw = keepRaw && rawLine;
+    char *l = logicalLine(src, lineNum, confFormat, line, wantRaw ? &line2 : nullptr, true);
     if (l && keepRaw && rawLine) *rawLine = line2.p;
     return l;
 }

@@ -38,17 +38,23 @@ struct LineBuf {
         cap = p ? kLineStart : 0;
         return p != nullptr;
     }
+    /* The text is ended by end(), not at each character: a character
+     * costs a compare and a store. */
     bool push(char c) {
-        if (len + 1 >= cap) {
-            size_t more = cap < kLineStart ? kLineStart : cap;
-            char *np = cap <= SIZE_MAX / 2 ? static_cast<char *>(realloc(p, cap + more)) : nullptr;
-            if (!np) return false;
-            memset(np + cap, 0, more);
-            p = np;
-            cap += more;
-        }
+        if (len + 1 >= cap && !grow()) return false;
         p[len++] = c;
-        p[len] = '\0';
+        return true;
+    }
+    void end() {
+        if (p) p[len] = '\0';
+    }
+    bool grow() {
+        size_t more = cap < kLineStart ? kLineStart : cap;
+        char *np = cap <= SIZE_MAX / 2 ? static_cast<char *>(realloc(p, cap + more)) : nullptr;
+        if (!np) return false;
+        memset(np + cap, 0, more);
+        p = np;
+        cap += more;
         return true;
     }
 };
@@ -124,6 +130,8 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
         }
         if (!stored) break;
     }
+    line.end();
+    if (raw) raw->end();
     if (atEnd && !taken) return nullptr;
     if (atEnd && countLast) count(lineNum);
     size_t n = line.len;

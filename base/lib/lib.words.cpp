@@ -332,9 +332,13 @@ char *getNextValueQ_(char **line, char ch1, char ch2) {
     static char *value = nullptr;
     if (!line || !*line) return nullptr;
     tqerrno = TQE_NO_ERR;
-    free(work);
-    work = nullptr;
-    workCap = 0;
+    /* A buffer of a line's size is kept for the next call; one that a long
+     * word made large is given back. */
+    if (workCap > 4096) {
+        free(work);
+        work = nullptr;
+        workCap = 0;
+    }
     free(value);
     value = nullptr;
     /* The next word into work; null at the end of the text, or with

@@ -232,7 +232,15 @@ int tvq_init(const char *appName) {
     if (started) return 0;
     clearParams();
 
-    setenv("TVQ_INTERNAL_DISABLE_PACK_ENV", "Y", 1);
+    /* The pack rows are not taken from the environment here; a value of
+     * the variable that says so is dropped from the environment, as the
+     * start has always done.  A flag, not the variable: setting and
+     * removing a variable copies and walks the whole environment. */
+    auto endPackEnvIgnored = []() {
+        packEnvIgnored = 0;
+        if (getenv("TVQ_INTERNAL_DISABLE_PACK_ENV")) unsetenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    };
+    packEnvIgnored = 1;
     if (initenv_(tvqParams, nullptr) < 0) {
         if (tqerrno == TQE_TAV_CONF || tqerrno == TQE_KEP_CONF) {
             int savedErr = tqerrno, savedErrno = errno;
@@ -241,11 +249,11 @@ int tvq_init(const char *appName) {
             tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "tvq_init", "initenv_:fopen", confFullPath);
             tqerrno = savedErr;
         }
-        unsetenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
+        endPackEnvIgnored();
         tvqerrno = TVQE_TQ_CALL;
         return -1;
     }
-    unsetenv("TVQ_INTERNAL_DISABLE_PACK_ENV");
+    endPackEnvIgnored();
 
     applyPackAndTimeoutRules();
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,25 @@ constexpr std::string_view dropPrefix[] = {"TVQ_JOBID=",
                                            "PWD=",
                                            "USER="};
 
-/* Every variable of the environment is checked against the whole list for
- * every job of a pack: the first character rules most of them out. */
-bool dropped(std::string_view env) {
+/* The first characters of the list, as a table: most variables begin
+ * with none of them. */
+constexpr std::array<bool, 256> dropFirst = [] {
+    std::array<bool, 256> first{};
     for (std::string_view pre : dropPrefix)
-        if (!env.empty() && env[0] == pre[0] && env.substr(0, pre.size()) == pre) return true;
+        first[(unsigned char)pre[0]] = true;
+    return first;
+}();
+
+/* Every variable of the environment is checked against the whole list for
+ * every job of a pack: the first character rules most of them out, and the
+ * last character of each entry (mostly the '=' after a whole name) most of
+ * the rest, before the texts are compared. */
+bool dropped(std::string_view env) {
+    if (env.empty() || !dropFirst[(unsigned char)env[0]]) return false;
+    for (std::string_view pre : dropPrefix)
+        if (pre.size() <= env.size() && env[pre.size() - 1] == pre.back() && env[0] == pre[0] &&
+            memcmp(env.data(), pre.data(), pre.size()) == 0)
+            return true;
     return false;
 }
 
@@ -234,13 +249,35 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
             value = whole.substr(eq + 1);
         else
             tq_syslog(LOG_DEBUG, "%s: environment variable <%s> doesn't have '='", fname, env);
-        std::string line;
-        line.reserve(2 * name.size() + value.size() + 16);
-        line.append(name).append("='");
-        appendShellQuoted(line, value);
-        line.append("'; export ").append(name).append("\n");
-        if (append(jf, length, size, line) != 0) return -1;
-        if (hasValue) applyExtKey(req, name, std::string(value));
+        /* NAME='VALUE'; export NAME, written in place: most lines of a job
+         * file are these, one for each variable. */
+        static constexpr std::string_view open = "='", close = "'; export ", quote = "'\\''";
+        size_t quotes = 0;
+        for (size_t q = value.find('\''); q != std::string_view::npos; q = value.find('\'', q + 1))
+            quotes++;
+        size_t n =
+            2 * name.size() + value.size() + quotes * (quote.size() - 1) + open.size() + close.size() + 1;
+        if (reserve(jf, length, size, n + 1) != 0) return -1;
+        char *out = jf->data + *length;
+        auto put = [&out](std::string_view t) {
+            memcpy(out, t.data(), t.size());
+            out += t.size();
+        };
+        put(name);
+        put(open);
+        for (size_t at = 0;;) {
+            size_t q = value.find('\'', at);
+            put(value.substr(at, q == std::string_view::npos ? std::string_view::npos : q - at));
+            if (q == std::string_view::npos) break;
+            put(quote);
+            at = q + 1;
+        }
+        put(close);
+        put(name);
+        *out++ = '\n';
+        *out = '\0';
+        *length += (int)n;
+        if (hasValue && setsExtKey(name)) applyExtKey(req, name, std::string(value));
         return 0;
     } catch (...) {
         tvqerrno = TVQE_NO_MEM;

@@ -313,12 +313,12 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
         }
     };
     bool snapshot = !(req->options & (SUB_RESTART | SUB_MODIFY));
-    if (snapshot && saveProcessEnvVars(&subEnvVarTable) < 0) {
+    if (snapshot && snapshotSubEnv() < 0) {
         restore();
         return -1;
     }
     auto dropSnapshot = [&]() {
-        if (snapshot && subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+        if (snapshot) dropSubEnvSnapshot();
     };
     if (req->resReq != nullptr && yes(param(TVQP_TVQ_JSEND_REJECT_COMMA))) {
         char *sections[RESREQ_NSECTIONS] = {};

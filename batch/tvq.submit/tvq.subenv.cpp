@@ -16,7 +16,25 @@ TQ_HOT hTab subEnvVarTable;
 TQ_HOT hTab processEnvVarTable;
 char **savedXsendEnvs = nullptr;
 
+extern char **environ;
+
 namespace {
+
+/* The environment's entries, each with its NUL, one after the other: a
+ * table of them costs three allocations an entry, taken only when read. */
+struct KeptEnv {
+    char *texts;
+    size_t count;
+    bool waiting;
+};
+KeptEnv keptEnv;
+
+void releaseKeptEnv() {
+    free(keptEnv.texts);
+    keptEnv.texts = nullptr;
+    keptEnv.count = 0;
+    keptEnv.waiting = false;
+}
 
 const char *const kParse = "parseEnvParam()";
 const char *const kRequest = "processEnvVarRequest()";
@@ -109,12 +127,14 @@ int xsendModifyEnvParam(struct varsInfo *info) {
 }
 
 int xsendModifySubEnv() {
+    (void)subEnvSnapshotTable();
     for (int i = 0; savedXsendEnvs && savedXsendEnvs[i]; i++)
         removeEnt(&subEnvVarTable, savedXsendEnvs[i]);
     return 0;
 }
 
 int envParamModifySubEnv(struct varsInfo *info) {
+    (void)subEnvSnapshotTable();
     for (int i = 0; i < info->count; i++)
         if (info->items[i].operation == ENV_OP_PASS && info->items[i].name)
             removeEnt(&subEnvVarTable, info->items[i].name);
@@ -124,6 +144,7 @@ int envParamModifySubEnv(struct varsInfo *info) {
 /* Drops from the job environment every variable that is as it was when the
  * submission began (letter case aside) and not set by the programs. */
 int removeSubEnvFromProcEnv() {
+    (void)subEnvSnapshotTable();
     if (!subEnvVarTable.slotPtr) return 0;
     sTab cursor;
     for (hEnt *e = h_firstEnt_(&subEnvVarTable, &cursor); e; e = h_nextEnt_(&cursor)) {
@@ -186,6 +207,53 @@ int refuse(struct varsInfo *info, const char *value) {
 }
 
 } // namespace
+
+int snapshotSubEnv(void) {
+    dropSubEnvSnapshot();
+    size_t bytes = 0, count = 0;
+    for (char **e = environ; e && *e; e++, count++)
+        bytes += strlen(*e) + 1;
+    char *texts = static_cast<char *>(malloc(bytes ? bytes : 1));
+    if (!texts) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
+    char *at = texts;
+    for (char **e = environ; e && *e; e++) {
+        size_t n = strlen(*e) + 1;
+        memcpy(at, *e, n);
+        at += n;
+    }
+    keptEnv.texts = texts;
+    keptEnv.count = count;
+    keptEnv.waiting = true;
+    return 0;
+}
+
+int subEnvSnapshotTable(void) {
+    if (!keptEnv.waiting) return 0;
+    char **entries = static_cast<char **>(malloc((keptEnv.count + 1) * sizeof(char *)));
+    int rc = -1;
+    if (entries) {
+        char *at = keptEnv.texts;
+        for (size_t i = 0; i < keptEnv.count; i++) {
+            entries[i] = at;
+            at += strlen(at) + 1;
+        }
+        entries[keptEnv.count] = nullptr;
+        if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+        rc = saveEnvVarsOf(&subEnvVarTable, entries);
+        free(entries);
+    }
+    releaseKeptEnv();
+    if (rc < 0) tvqerrno = TVQE_NO_MEM;
+    return rc;
+}
+
+void dropSubEnvSnapshot(void) {
+    releaseKeptEnv();
+    if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+}
 
 char *trimString(char *text) {
     if (!text) return nullptr;
@@ -391,6 +459,11 @@ int processEnvVarRequest(const char *value) {
         return refuse(&info, value);
     }
     xsendModifyEnvParam(&info);
+    if (!(info.flags & ENV_FLAG_ALL) && subEnvSnapshotTable() < 0) {
+        tq_syslog(LOG_DEBUG, "%s: saveProcessEnvVars() failed", kRequest);
+        h_delTab_(&processEnvVarTable);
+        return refuse(&info, value);
+    }
     if (!(info.flags & ENV_FLAG_ALL)) {
         xsendModifySubEnv();
         envParamModifySubEnv(&info);

@@ -17,6 +17,15 @@
 
 /* The environment when the submission began (filled by the entry point). */
 extern hTab subEnvVarTable;
+/* The entry point's snapshot of the environment: kept as its texts, and
+ * made into subEnvVarTable only when an -env request reads it (most
+ * submissions never do).  0; -1 with tvqerrno TVQE_NO_MEM. */
+int snapshotSubEnv(void);
+/* subEnvVarTable made from a kept snapshot, if one waits.  0; -1 with
+ * tvqerrno TVQE_NO_MEM (the table is then left empty). */
+int subEnvSnapshotTable(void);
+/* Releases the kept snapshot and subEnvVarTable. */
+void dropSubEnvSnapshot(void);
 /* The job environment built by processEnvVarRequest. */
 extern hTab processEnvVarTable;
 /* Names the xsend environment modify file sets, null-terminated, or null. */

@@ -120,7 +120,7 @@ struct KeptRecord {
  * keeps this for every job until the reply, so the texts share one block,
  * each behind a byte that tells a text from a null one. */
 struct ShownRecord {
-    static constexpr char *submit::*kTexts[] = {&submit::command, &submit::jobName,  &submit::dependCond,
+    static constexpr char *submit::*kTexts[] = {&submit::command, &submit::jobName,   &submit::dependCond,
                                                 &submit::queue,   &submit::timeEvent, &submit::hostSpec,
                                                 &submit::rsvId,   &submit::app,       &submit::resReq};
     ~ShownRecord() { free(block); }
@@ -238,7 +238,7 @@ void setUnixGroupOnce() {
 /* A fresh copy of the pack's environment snapshot as the table the -env
  * processing reads (it removes entries as it goes). */
 int envFromPackSnapshot() {
-    if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+    dropSubEnvSnapshot();
     h_initTab_(&subEnvVarTable, 50);
     sTab cursor;
     for (hEnt *e = h_firstEnt_(&subEnvForPack, &cursor); e; e = h_nextEnt_(&cursor)) {
@@ -464,8 +464,8 @@ struct PackRequest {
     ~PackRequest() { free(buf); }
     char *buf = nullptr;
     u_int size = 0;
-    u_int end = 0;   /* past the last job encoded; 0 before the first */
-    int failed = 0;  /* the request's batch error once it cannot be sent */
+    u_int end = 0;     /* past the last job encoded; 0 before the first */
+    int failed = 0;    /* the request's batch error once it cannot be sent */
     bool stop = false; /* a job could not be sealed: the later ones stay out */
     bool sealFailed = false;
     TAVHeader hdr;
@@ -684,7 +684,8 @@ bool postRunReadsRecord(struct submit *sub, int &wanted) {
         memset(&none, 0, sizeof none);
         wanted = needInvokeXsendall(&none, 1) ? 1 : 0;
     }
-    return wanted == 1 || (packMode && get_pairFromSubmit_ext(sub->submitExt, SUBEXT_PACK_XSEND_ARG) != nullptr);
+    return wanted == 1 ||
+           (packMode && get_pairFromSubmit_ext(sub->submitExt, SUBEXT_PACK_XSEND_ARG) != nullptr);
 }
 
 /* The records of an array, as a feed. */
@@ -792,7 +793,7 @@ int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *
     /* A job whose record went back is shown from what was kept of it. */
     struct submit shownRec;
     std::vector<char *> shownHosts;
-    auto recordOf = [&](PackJob &job) -> struct submit * {
+    auto recordOf = [&](PackJob & job) -> struct submit * {
         if (job.sub != nullptr) return job.sub;
         job.shown.fill(shownRec, shownHosts);
         return &shownRec;
@@ -966,7 +967,7 @@ template <typename Pack> int aroundPack(Pack pack) {
     if (restoreChld) sigaction(SIGCHLD, &old, nullptr);
     if (setMode) packMode = 0;
     if (subEnvForPack.slotPtr) h_delTab_(&subEnvForPack);
-    if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
+    dropSubEnvSnapshot();
     return rc;
 }
 

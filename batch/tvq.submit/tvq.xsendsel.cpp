@@ -467,25 +467,36 @@ char *cmd_jobArray2Str(const struct jobArrayID *id) {
 }
 
 int saveProcessEnvVars(hTab *table) {
+    return saveEnvVarsOf(table, environ);
+}
+
+int saveEnvVarsOf(hTab *table, char *const *entries) {
     if (!table) return -1;
     h_initTab_(table, 50);
-    for (char **env = environ; env && *env; env++) {
-        char *copy = strdup(*env);
-        if (!copy) {
-            tvqerrno = TVQE_NO_MEM;
-            h_delTab_(table);
-            return -1;
+    /* The name is taken into a buffer of its own only when it is long:
+     * the table keeps its own copy of every name. */
+    char shortName[256];
+    for (char *const *env = entries; env && *env; env++) {
+        const char *eq = zfc_strchr(*env, '=');
+        if (!eq) continue;
+        size_t nameLen = static_cast<size_t>(eq - *env);
+        char *longName = nullptr;
+        char *name = shortName;
+        if (nameLen >= sizeof shortName) {
+            longName = static_cast<char *>(malloc(nameLen + 1));
+            if (!longName) {
+                tvqerrno = TVQE_NO_MEM;
+                h_delTab_(table);
+                return -1;
+            }
+            name = longName;
         }
-        char *eq = zfc_strchr(copy, '=');
-        if (!eq) {
-            free(copy);
-            continue;
-        }
-        *eq = '\0';
+        memcpy(name, *env, nameLen);
+        name[nameLen] = '\0';
         int isNew = 0;
-        hEnt *ent = h_addEnt_(table, copy, &isNew);
+        hEnt *ent = h_addEnt_(table, name, &isNew);
+        free(longName);
         if (!ent) {
-            free(copy);
             tvqerrno = TVQE_NO_MEM;
             h_delTab_(table);
             return -1;
@@ -493,7 +504,6 @@ int saveProcessEnvVars(hTab *table) {
         if (isNew) {
             char *value = strdup(eq + 1);
             if (!value) {
-                free(copy);
                 tvqerrno = TVQE_NO_MEM;
                 h_delTab_(table);
                 return -1;
@@ -502,7 +512,6 @@ int saveProcessEnvVars(hTab *table) {
         } else {
             tq_syslog(LOG_DEBUG, "%s: %s appears once again", "saveProcessEnvVars()", *env);
         }
-        free(copy);
     }
     return 0;
 }

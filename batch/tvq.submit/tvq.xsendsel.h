@@ -86,5 +86,7 @@ char *cmd_jobArray2Str(const struct jobArrayID *id);
 /* Fills the table from the process environment, name to value, the first
  * value of a name kept.  0; -1 for a null table or when memory runs out. */
 int saveProcessEnvVars(hTab *table);
+/* The same over the entries given (null-terminated) instead of environ. */
+int saveEnvVarsOf(hTab *table, char *const *entries);
 
 #endif

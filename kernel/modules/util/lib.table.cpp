@@ -112,12 +112,18 @@ static void resetTab(hTab *tab) {
 
 static hEnt *addEnt(hTab *tab, const char *key, int *isNew, bool mayGrow) {
     if (!tab || !key || !tab->slotPtr || tab->size <= 0) return nullptr;
-    hEnt *e = findInBucket(bucketOf(tab, key), key);
+    /* The key is hashed once; only a grown table needs its bucket anew. */
+    const unsigned int addr = getAddr(key);
+    hLinks *bucket = &tab->slotPtr[addr % (unsigned int)tab->size];
+    hEnt *e = findInBucket(bucket, key);
     if (e) {
         if (isNew) *isNew = 0;
         return e;
     }
-    if (mayGrow && (double)tab->numEnts >= 1.5 * (double)tab->size) resetTab(tab);
+    if (mayGrow && (double)tab->numEnts >= 1.5 * (double)tab->size) {
+        resetTab(tab);
+        bucket = &tab->slotPtr[addr % (unsigned int)tab->size];
+    }
     e = (hEnt *)tab->malloc(sizeof(hEnt));
     if (!e) return nullptr;
     e->keyname = tab->hstrdup(key);
@@ -127,7 +133,7 @@ static hEnt *addEnt(hTab *tab, const char *key, int *isNew, bool mayGrow) {
     }
     e->hData = nullptr;
     tab->numEnts++;
-    insList_(&e->links, bucketOf(tab, key));
+    insList_(&e->links, bucket);
     if (isNew) *isNew = 1;
     return e;
 }

@@ -121,3 +121,38 @@ TEST_F(ConfReread, BadLineIsReportedOnEveryRead) {
     }
     EXPECT_EQ(opens, 1);
 }
+
+/* A read from memory takes the lines as the first read found them: each
+ * read applies its own filter and fills its own tables, and ends with no
+ * error set. */
+TEST_F(ConfReread, ReadsFromMemoryApplyTheirOwnFilterAndTables) {
+    path = dir.write("f.conf", "KEY_A=one\nKEY_B=\"two words\"\nKEY_A=last\nKEY_C=c\n");
+    watched = path;
+    letSettle();
+    struct Case {
+        const char *filter;
+        const char *a, *b, *c; /* expected, null: unset */
+    } cases[] = {{nullptr, "last", "two words", "c"},
+                 {"KEY_B", "last", nullptr, "c"},
+                 {"KEY_", nullptr, nullptr, nullptr},
+                 {nullptr, "last", "two words", "c"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter ? c.filter : "(none)");
+        struct config_param t1[] = {{"KEY_A", nullptr}, {"KEY_B", nullptr}, {nullptr, nullptr}};
+        struct config_param t2[] = {{"KEY_C", nullptr}, {"KEY_A", nullptr}, {nullptr, nullptr}};
+        tqerrno = 99;
+        EXPECT_EQ(readfileconfenv(t1, t2, path.c_str(), c.filter), 0);
+        EXPECT_EQ(tqerrno, 0);
+        auto same = [](const char *got, const char *want) {
+            return want ? got && std::string(got) == want : got == nullptr;
+        };
+        EXPECT_TRUE(same(t1[0].paramValue, c.a));
+        EXPECT_TRUE(same(t1[1].paramValue, c.b));
+        EXPECT_TRUE(same(t2[0].paramValue, c.c));
+        EXPECT_TRUE(same(t2[1].paramValue, c.a));
+        for (auto *t : {t1, t2})
+            for (; t->paramName; t++)
+                FREEUP(t->paramValue);
+    }
+    EXPECT_EQ(opens, 1);
+}

@@ -342,6 +342,61 @@ TEST_F(ConfTest, EnvironmentOverridesMatchWholeNamesFirstEntryFirst) {
         FREEUP(r.paramValue);
 }
 
+/* Names alike in their first eight characters, and a large environment
+ * whose every entry is found: of two entries of one name the first counts. */
+TEST_F(ConfTest, EnvironmentOverridesOfLongNamesAndManyEntries) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> env;
+        std::vector<std::pair<std::string, const char *>> rows; /* name, value expected (null: unset) */
+    };
+    std::vector<Case> cases = {
+        {"first eight alike",
+         {"TVQ_SUB_AB=ab", "TVQ_SUB_A=a", "TVQ_SUB_=eight", "TVQ_SUB=seven", "TVQ_SUB_A=again"},
+         {{"TVQ_SUB_A", "a"},
+          {"TVQ_SUB_AB", "ab"},
+          {"TVQ_SUB_", "eight"},
+          {"TVQ_SUB", "seven"},
+          {"TVQ_SUB_ABC", nullptr},
+          {"TVQ_SU", nullptr}}},
+        {"empty names and values",
+         {"=none", "TAV_E=", "TAV_F=x=y"},
+         {{"TAV_E", ""}, {"TAV_F", "x=y"}, {"TAV_G", nullptr}}},
+    };
+    Case many{"many entries", {}, {}};
+    for (int i = 0; i < 1500; i++)
+        many.env.push_back("TAV_MANY_" + std::to_string(i) + "=v" + std::to_string(i));
+    many.env.push_back("TAV_MANY_7=later");
+    many.rows.push_back({"TAV_MANY_7", "v7"});
+    many.rows.push_back({"TAV_MANY_1499", "v1499"});
+    many.rows.push_back({"TAV_MANY_0", "v0"});
+    many.rows.push_back({"TAV_MANY_1500", nullptr});
+    cases.push_back(many);
+    for (auto &c : cases) {
+        std::vector<std::string> texts = c.env;
+        std::vector<char *> env;
+        for (auto &t : texts)
+            env.push_back(t.data());
+        env.push_back(nullptr);
+        std::vector<config_param> t;
+        for (auto &r : c.rows)
+            t.push_back({r.first.c_str(), nullptr});
+        t.push_back({nullptr, nullptr});
+        char **saved = environ;
+        environ = env.data();
+        int rc = doEnvParams_(t.data());
+        environ = saved;
+        EXPECT_EQ(rc, 0) << c.what;
+        for (size_t i = 0; i < c.rows.size(); i++) {
+            if (c.rows[i].second)
+                EXPECT_STREQ(t[i].paramValue, c.rows[i].second) << c.what << ": " << c.rows[i].first;
+            else
+                EXPECT_EQ(t[i].paramValue, nullptr) << c.what << ": " << c.rows[i].first;
+            FREEUP(t[i].paramValue);
+        }
+    }
+}
+
 TEST_F(ConfTest, OwnKeysThroughTqReadconfenv) {
     envdir.write("tav.conf", "TAV_ENABLE_KEP=n\nJLIST_OWN=\"x y\"\n");
     struct config_param t[] = {{"JLIST_OWN", nullptr}, {nullptr, nullptr}};

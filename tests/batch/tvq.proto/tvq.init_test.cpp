@@ -209,6 +209,19 @@ TEST(TvqInit, PackSettingsComeFromTheFileOnly) {
     EXPECT_EQ(getenv("TVQ_INTERNAL_DISABLE_PACK_ENV"), nullptr);
 }
 
+/* A value of the switch variable the caller had set changes nothing and
+ * is gone from the environment afterwards, as the job's environment is
+ * read from it. */
+TEST(TvqInit, CallersPackSwitchIsIgnoredAndRemoved) {
+    ConfEnv env("TVQ_MAX_PACK_JOBS=50\n");
+    tqtest::EnvGuard max("TVQ_MAX_PACK_JOBS", "7");
+    tqtest::EnvGuard sw("TVQ_INTERNAL_DISABLE_PACK_ENV", ""); /* empty: of itself no switch */
+    ASSERT_EQ(tvq_init("jsend"), 0);
+    EXPECT_EQ(maxJobsPerPack, 50);
+    EXPECT_EQ(getenv("TVQ_INTERNAL_DISABLE_PACK_ENV"), nullptr);
+    EXPECT_EQ(packEnvIgnored, 0);
+}
+
 TEST(TvqInit, ExpandJobidDefaultsToYes) {
     {
         ConfEnv env("");

@@ -70,6 +70,35 @@ TEST_F(EnvOption, NoneKeepsOnlyWhatChanged) {
     EXPECT_EQ(job("JSEND_QUIET_INFO"), "y"); /* set by the programs themselves */
 }
 
+/* The entry point keeps its snapshot as texts: the table made from them
+ * when -env reads it is the one the environment of the start gave, not
+ * the environment of the time it is read. */
+TEST_F(EnvOption, KeptSnapshotIsTheEnvironmentOfTheStart) {
+    for (const char *value : {"NONE", "XE_KEEP"}) {
+        SCOPED_TRACE(value);
+        setenv("XE_BASE", "orig", 1);
+        unsetenv("XE_ADDED");
+        ASSERT_EQ(snapshotSubEnv(), 0);
+        EXPECT_EQ(subEnvVarTable.slotPtr, nullptr); /* nothing made yet */
+        setenv("XE_ADDED", "new", 1);
+        setenv("XE_BASE", "changed", 1);
+        ASSERT_EQ(processEnvVarRequest(value), 0);
+        EXPECT_EQ(job("XE_ADDED"), "new");
+        EXPECT_EQ(job("XE_BASE"), "changed");
+        EXPECT_EQ(job("XE_KEEP"), std::string(value) == "NONE" ? "<unset>" : "same");
+        ASSERT_NE(subEnvVarTable.slotPtr, nullptr);
+        hEnt *base = h_getEnt_(&subEnvVarTable, "XE_BASE");
+        ASSERT_NE(base, nullptr);
+        EXPECT_STREQ(reinterpret_cast<char *>(base->hData), "orig");
+        EXPECT_EQ(h_getEnt_(&subEnvVarTable, "XE_ADDED"), nullptr);
+        dropSubEnvSnapshot();
+        EXPECT_EQ(subEnvVarTable.slotPtr, nullptr);
+        EXPECT_EQ(subEnvSnapshotTable(), 0); /* nothing waits any more */
+        EXPECT_EQ(subEnvVarTable.slotPtr, nullptr);
+        h_delTab_(&processEnvVarTable);
+    }
+}
+
 TEST_F(EnvOption, AllWithRemovalsAndSettings) {
     ASSERT_EQ(processEnvVarRequest("All, ~XE_KEEP, DEBUG=1"), 0);
     EXPECT_EQ(job("XE_BASE"), "orig");

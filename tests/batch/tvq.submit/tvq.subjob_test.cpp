@@ -268,6 +268,24 @@ TEST(JobFile, FilterDropsJobAndProcessVariables) {
                           "# TQBATCH: edata\n0\n");
 }
 
+/* Names that begin, end or are as long as a dropped one, but are not it. */
+TEST(JobFile, FilterKeepsNamesThatOnlyResembleDroppedOnes) {
+    std::vector<std::string> kept = {"TVQ_JOBIDS=1", "TVQ_JOBI=1",   "HOMEDIR=/h",     "HOM=/h",
+                                     "PWDX=/p",      "USERS=u",      "VIRTUAL=v",      "TVQ_SUB=x",
+                                     "TVQ_SU_=x",    "TQ_JOBPIDS=1", "TAV_VERSIONS=3", "XVQ_JOBID=1",
+                                     "TVQ_JOBIE=1",  "TVR_SUB_X=1",  "UVQ_SUB_X=1"};
+    OnlyEnv env(kept);
+    struct submit req {};
+    req.command = (char *)"true";
+    JobFile f = build(req);
+    ASSERT_EQ(f.rc, 0);
+    for (const std::string &v : kept) {
+        size_t eq = v.find('=');
+        std::string line = v.substr(0, eq) + "='" + v.substr(eq + 1) + "'; export " + v.substr(0, eq) + "\n";
+        EXPECT_NE(f.text.find(line), std::string::npos) << v;
+    }
+}
+
 TEST(JobFile, TerminalVariablesOnlyForInteractiveJobs) {
     OnlyEnv env({"TERM=xterm", "TERMCAP=x"});
     struct submit req {};
@@ -381,7 +399,8 @@ TEST(JobFile, TraceLogsTheSizesBeforeTheTail) {
         logclass = kept;
         ASSERT_EQ(f.rc, 0);
         size_t n = 0;
-        for (size_t at = 0; (at = log.text().find("createJobInfoFile:length=", at)) != std::string::npos; at++)
+        for (size_t at = 0; (at = log.text().find("createJobInfoFile:length=", at)) != std::string::npos;
+             at++)
             n++;
         EXPECT_EQ(n, c.lines) << log.text();
         std::string last = "jf->len=0, numEnv=" + std::to_string(c.env ? 0 : 2);
