@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ struct ReadState {
      * release. */
     std::vector<int64_t> cols;
     bool columns = false;
+    /* After a release, the columns of the record released, and whether
+     * the next record of those columns and of the same header version may
+     * be decoded over it without clearing it first (see
+     * jobInfoReplyColsRefill): refills tells it of the list, whole that the
+     * record is what a decode of the list made of a cleared record. */
+    std::vector<int64_t> keptCols;
+    bool refills = false;
+    bool whole = false;
+    int keptVersion = 0;
+    bool released = false; /* nothing decoded since the last release */
     /* The column record's texts, reset per record. */
     struct tqArena arena = {nullptr};
 };
@@ -83,6 +94,9 @@ struct tqArena *columnArena() {
 }
 
 void releaseColumnReply() {
+    /* A record not cleared since its release holds nothing to release */
+    if (cur->released) return;
+    cur->released = true;
     struct jobInfoReply &r = cur->reply;
     struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &r};
@@ -101,12 +115,22 @@ void releaseColumnReply() {
     jobInfoReplySetArena(nullptr);
     tq_arenaReset(&cur->arena);
     FREEUP(cur->auxNames);
+    cur->keptCols.swap(cur->cols);
     cur->cols.clear();
+    cur->keptVersion = cur->hdr.version;
     /* What the free pass leaves: the fixed buffers an old peer's request
      * column decodes into.  With the arena the request travels in its
      * short form, and its texts (all the buffers' members may hold) are
      * the arena's. */
     if (arena == nullptr) freeSubmitReqBuffers(&cur->bill);
+    /* The record is cleared before the next decode, unless that decode
+     * writes over all the previous one filled. */
+}
+
+/* The column record as a decode expects it when it cannot decode over
+ * the previous one. */
+void clearColumnRecord() {
+    struct jobInfoReply &r = cur->reply;
     clearRecord(&cur->bill);
     cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
     /* no limit unless its column comes: an older master serves no 64-bit
@@ -734,7 +758,22 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
     RecordPacket packet;
     int flag;
     if (!nextRecordPacket(&packet, &flag)) return nullptr;
-    cur->cols.assign(cols, cols + numCols);
+    /* A listing asks every record with the same columns: most records go
+     * over the previous one, without the clear of two records of some
+     * kilobytes each. */
+    bool sameCols =
+        cur->keptCols.size() == (size_t)numCols && std::equal(cols, cols + numCols, cur->keptCols.begin());
+    if (sameCols) {
+        cur->cols.swap(cur->keptCols);
+    } else {
+        cur->cols.assign(cols, cols + numCols);
+        cur->refills = jobInfoReplyColsRefill(numCols, cur->cols.data()) != 0;
+    }
+    bool over = sameCols && cur->refills && cur->whole && columnArena() != nullptr &&
+                cur->hdr.version == cur->keptVersion;
+    if (!over) clearColumnRecord();
+    cur->whole = false;
+    cur->released = false;
     struct jobInfoReplyCols list = {numCols, cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
@@ -749,6 +788,7 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
         closeJobQueryChan_();
         return nullptr;
     }
+    cur->whole = true;
     if (!fillEnt(head)) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
         return nullptr;
