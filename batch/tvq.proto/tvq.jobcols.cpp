@@ -72,7 +72,7 @@ thread_local struct tqArena *textArena = nullptr;
 
 /* Lets go of a decoded text: one of the arena waits for its reset. */
 void dropText(char **s) {
-    if (textArena != nullptr && tq_arenaOwns(textArena, *s))
+    if (textArena != nullptr && tq_arenaHolds(textArena, *s))
         *s = nullptr;
     else
         FREEUP(*s);
