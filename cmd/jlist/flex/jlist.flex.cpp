@@ -55,36 +55,58 @@ bool isBlankOrTab(char c) {
 
 } // namespace
 
-const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int firstSize,
-                            std::vector<char> &buf, const char *who, size_t *length) {
-    char *out = first;
-    int size = firstSize;
-    for (int attempt = 0; attempt < 2; attempt++) {
-        out[0] = '\0';
-        int r = fmt->row->getValue(job, out, size);
-        out[size - 1] = '\0'; /* a renderer that overran its own contract still ends here */
-        if (r < 0) {
-            fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row), out);
-            return nullptr;
-        }
-        if (r < size) {
-            /* the text as it stands in the buffer, whatever length the
-             * renderer claimed */
-            if (length) *length = strlen(out);
-            return out;
-        }
-        if (attempt == 1) break;
-        try {
-            buf.assign((size_t)r, '\0');
-        } catch (const std::bad_alloc &) {
-            flexAllocFailed(who, "malloc");
-        }
-        out = buf.data();
-        size = r;
+namespace {
+
+/* The renderer's first attempt, into first: its answer, with the text
+ * ended within the buffer whatever the renderer did. */
+inline int firstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int size) {
+    first[0] = '\0';
+    int r = fmt->row->getValue(job, first, size);
+    first[size - 1] = '\0'; /* a renderer that overran its own contract still ends here */
+    return r;
+}
+
+/* What follows a first attempt that did not give a text that fits: its
+ * message, or the second attempt into buf enlarged to what it asked. */
+const char *afterFirstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, int r, char *first,
+                              std::vector<char> &buf, const char *who, size_t *length) {
+    if (r < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row), first);
+        return nullptr;
+    }
+    try {
+        buf.assign((size_t)r, '\0');
+    } catch (const std::bad_alloc &) {
+        flexAllocFailed(who, "malloc");
+    }
+    int size = r;
+    r = firstAttempt(job, fmt, buf.data(), size);
+    if (r < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row),
+                buf.data());
+        return nullptr;
+    }
+    if (r < size) {
+        if (length) *length = strlen(buf.data());
+        return buf.data();
     }
     fprintf(stderr, "\n%s: Failed to get the value of %s after two attempts.\n", who,
             flexCanonicalName(fmt->row));
     return nullptr;
+}
+
+} // namespace
+
+const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int firstSize,
+                            std::vector<char> &buf, const char *who, size_t *length) {
+    int r = firstAttempt(job, fmt, first, firstSize);
+    if (r >= 0 && r < firstSize) {
+        /* the text as it stands in the buffer, whatever length the
+         * renderer claimed */
+        if (length) *length = strlen(first);
+        return first;
+    }
+    return afterFirstAttempt(job, fmt, r, first, buf, who, length);
 }
 
 int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
@@ -485,8 +507,13 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
         size_t len = 0;
         rowText.reserve(kCellRoom);
         char *slot = rowText.p + rowText.len;
-        const char *text =
-            flexRenderValue(job, &recs[i], slot, FLEX_VALUE_BUFSIZE, buf, "display_flexibleOutput", &len);
+        /* the usual case (a text that fits the room) without a call */
+        const char *text = slot;
+        int r = firstAttempt(job, &recs[i], slot, FLEX_VALUE_BUFSIZE);
+        if (r >= 0 && r < FLEX_VALUE_BUFSIZE)
+            len = strlen(slot);
+        else
+            text = afterFirstAttempt(job, &recs[i], r, slot, buf, "display_flexibleOutput", &len);
         if (!text) {
             rowOpen = false;
             flushRow();
