@@ -12,7 +12,8 @@ side, so that the loop's code shares no cache set with itself.
 
 The list is taken from runs of BUILD_DIR/jlist under valgrind's callgrind
 against a stand-in cluster (BUILD_DIR/tests/standin_cluster) with many
-jobs: the default table, a column list and that list as JSON.  A function
+jobs: a column list, that list as JSON and the default table, whose code
+goes in that order.  A function
 counts when it is called at least once per two records in one of them.
 A name the script lists that the program no longer has is passed over by
 the linker, and a function it misses is only placed as before: a stale
@@ -28,9 +29,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-JOBS = 2000
+JOBS = 20000
 FIELDS = "jobid user stat queue job_name from_host exec_host submit_time"
-LISTINGS = [["-u", "all"], ["-u", "all", "-o", FIELDS], ["-u", "all", "-o", FIELDS, "-json"]]
+# the column list first: its code goes together at the very head
+LISTINGS = [["-u", "all", "-o", FIELDS], ["-u", "all", "-o", FIELDS, "-json"], ["-u", "all"]]
 
 
 def start_cluster(build, conf):

@@ -126,8 +126,9 @@ int result(int rc) {
 int copyName(const char *name, char *buf, unsigned int size) {
     if (!buf || size == 0) return TQE_BAD_ARGS;
     buf[0] = '\0';
-    if (!name || strlen(name) + 1 > size) return TQE_BAD_ARGS;
-    memcpy(buf, name, strlen(name) + 1);
+    size_t n = name ? strlen(name) : 0;
+    if (!name || n + 1 > size) return TQE_BAD_ARGS;
+    memcpy(buf, name, n + 1);
     return 0;
 }
 

@@ -368,12 +368,12 @@ char *viaTab(hTab *tab, const char *name, char *text) {
 
 /* Every member of s is written, those the record does not carry with
  * their zero: s is part of the record of the previous read. */
-void fillSubmit(struct submit *s, const struct submitReq &b) {
+template <bool Columns> void fillSubmit(struct submit *s, const struct submitReq &b) {
     /* the header's version, read once: the record's stores might be to it
      * as far as the compiler knows */
     const int version = cur->hdr.version;
     auto atLeast = [version](int v) { return version >= v; };
-    const bool columns = cur->columns;
+    const bool columns = Columns; /* each road has a fill of its own */
     s->newCommand = s->jsdlDoc = s->armCorrelator = s->subEnvVars = s->dataReq = nullptr;
     s->delOptions = s->delOptions2 = s->delOptions3 = s->delOptions4 = 0;
     s->options = b.options;
@@ -464,13 +464,13 @@ bool includeClusterName() {
  * reply does not carry with its zero, which costs less than clearing the
  * whole record first.  The usage copy keeps its own lists from record to
  * record. */
-bool fillEnt(struct jobInfoHeadExt *he) {
+template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
     struct jobInfoReply &r = cur->reply;
     struct submitReq &b = cur->bill;
     struct jobInfoEnt *e = &cur->ent;
     const int version = cur->hdr.version;
     auto atLeast = [version](int v) { return version >= v; };
-    const bool columns = cur->columns;
+    const bool columns = Columns; /* each road has a fill of its own */
     e->spareInt1 = e->spareInt2 = 0;
     e->spareText1 = nullptr;
     e->auxNames = nullptr;
@@ -501,7 +501,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->numLoadIndices = r.nIdx;
     e->loadSched = r.loadSched;
     e->loadStop = r.loadStop;
-    fillSubmit(&e->submit, b);
+    fillSubmit<Columns>(&e->submit, b);
     e->exitStatus = r.exitStatus;
     e->execUid = r.execUid;
     e->execHome = r.execHome;
@@ -742,7 +742,7 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
         closeJobQueryChan_();
         return nullptr;
     }
-    if (!fillEnt(head)) {
+    if (!fillEnt<false>(head)) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }
@@ -798,7 +798,7 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
         return nullptr;
     }
     cur->whole = true;
-    if (!fillEnt(head)) {
+    if (!fillEnt<true>(head)) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }
