@@ -62,8 +62,6 @@ int isSHIFT_JIS(const char *s) {
 char *zfc_strchr(const char *s, int c) {
     if (!s) return nullptr;
     const char ch = (char)c;
-    /* no byte of the text is ch: no character is either (most texts asked) */
-    if (ch != '\0' && !strchr(s, ch)) return nullptr;
     for (const char *p = s;; p += charLen(p)) {
         if (*p == ch) return const_cast<char *>(p);
         if (*p == '\0') return nullptr;
