@@ -39,5 +39,14 @@ void tq_arenaReset(struct tqArena *a);
 void tq_arenaFree(struct tqArena *a);
 /* 1 when p points into storage of the arena. */
 int tq_arenaOwns(const struct tqArena *a, const void *p);
+/* tq_arenaOwns, with the first block looked at inline: a record decode
+ * asks it of every text the previous record left. */
+inline int tq_arenaHolds(const struct tqArena *a, const void *p) {
+    const struct tqArenaBlock *b = a != nullptr ? a->blocks : nullptr;
+    if (b != nullptr && p != nullptr && static_cast<const char *>(p) >= b->data &&
+        static_cast<const char *>(p) < b->data + b->size)
+        return 1;
+    return b != nullptr && b->next != nullptr ? tq_arenaOwns(a, p) : 0;
+}
 
 #endif

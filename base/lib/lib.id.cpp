@@ -126,8 +126,9 @@ int result(int rc) {
 int copyName(const char *name, char *buf, unsigned int size) {
     if (!buf || size == 0) return TQE_BAD_ARGS;
     buf[0] = '\0';
-    if (!name || strlen(name) + 1 > size) return TQE_BAD_ARGS;
-    memcpy(buf, name, strlen(name) + 1);
+    size_t n = name ? strlen(name) : 0;
+    if (!name || n + 1 > size) return TQE_BAD_ARGS;
+    memcpy(buf, name, n + 1);
     return 0;
 }
 
@@ -260,7 +261,9 @@ int defGetOSUserName(const char *tavUserName, char *osUserName, unsigned int siz
     if (!osUserName || size == 0 || !tavUserName) return TQE_BAD_ARGS;
     osUserName[0] = '\0';
     const char *name = tavUserName;
-    if (zfc_strchr(tavUserName, '\\')) {
+    /* a name without the byte has no domain part in any character set:
+     * the character search is left to the names that hold it */
+    if (strchr(tavUserName, '\\') && zfc_strchr(tavUserName, '\\')) {
         if (!genParams_[TAV_USER_DOMAIN].paramValue) return TQE_BADUSER;
         if (isUsrInUsrDomain_(tavUserName)) name = zfc_strchr(tavUserName, '\\') + 1;
     }

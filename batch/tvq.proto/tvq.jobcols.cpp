@@ -72,7 +72,7 @@ thread_local struct tqArena *textArena = nullptr;
 
 /* Lets go of a decoded text: one of the arena waits for its reset. */
 void dropText(char **s) {
-    if (textArena != nullptr && tq_arenaOwns(textArena, *s))
+    if (textArena != nullptr && tq_arenaHolds(textArena, *s))
         *s = nullptr;
     else
         FREEUP(*s);
@@ -823,7 +823,16 @@ struct ColumnRows {
     std::vector<int64_t> cols;
     std::vector<int> rows, freeRows;
     bool known = false;
+    bool refills = false; /* see jobInfoReplyColsRefill */
 };
+
+/* The codecs beyond the arena-only ones whose decode writes all they fill
+ * (after their own free pass has left the members empty): a list and the
+ * queue group record, both freed by the release and then decoded whole. */
+bool refillingRow(int row) {
+    const struct jobInfoReplyXdrFunc_t &f = jobInfoReplyXdrFunc[row];
+    return f.arenaOnly || f.func == colToHosts || f.func == colQgInfo;
+}
 
 const ColumnRows &rowsOf(int n, const int64_t *cols) {
     thread_local ColumnRows c;
@@ -832,10 +841,12 @@ const ColumnRows &rowsOf(int n, const int64_t *cols) {
     c.rows.clear();
     c.freeRows.clear();
     c.known = true;
+    c.refills = n > 0;
     for (int i = 0; i < n; i++) {
         int row = getJobInfoReplyColIndex(cols[i]);
         c.rows.push_back(row);
-        if (cols[i] >= JOBINFO_NCOLUMNS) c.known = false;
+        if (cols[i] >= JOBINFO_NCOLUMNS) c.known = c.refills = false;
+        if (row >= 0 && !refillingRow(row)) c.refills = false;
         if (row >= 0 && !jobInfoReplyXdrFunc[row].arenaOnly) c.freeRows.push_back(row);
     }
     return c;
@@ -874,6 +885,11 @@ void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *q, TAVHeader *hdr) {
     xdrmem_create(&x, nullptr, 0, XDR_FREE);
     freeColumns(&x, q->jobInfo, n, cols, hdr, true);
     xdr_destroy(&x);
+}
+
+int jobInfoReplyColsRefill(int numCols, const int64_t *cols) {
+    if (numCols <= 0 || cols == nullptr) return 0;
+    return rowsOf(numCols, cols).refills ? 1 : 0;
 }
 
 int getJobInfoReplyColIndex(int64_t colId) {
@@ -919,7 +935,7 @@ bool_t xdr_jobInfoQueryReply(XDR *xdrs, struct jobInfoQueryReply *q, TAVHeader *
                     tq_syslog(LOG_DEBUG, "%s: column <%lld> failed.", kPacketFn, (long long)cols[i]);
                     return FALSE;
                 }
-                packet.done.set((size_t)cols[i]);
+                packet.done[(size_t)cols[i]] = true; /* known: within the set */
             }
             if (tvqXdrBit(hdr, JOBINFO_HDR_SIGEXT)) (void)colSigExt(xdrs, r, hdr);
             return TRUE;

@@ -330,7 +330,10 @@ struct jobInfoReplyXdrFunc_t {
     jobInfoReplyColFunc_t func;
     /* Decoding from a memory stream with a record arena, the codec keeps
      * only values in the record and texts in the arena: nothing of it
-     * needs a free pass once the arena is reset. */
+     * needs a free pass once the arena is reset.  Such a codec also writes
+     * every member it fills on each decode, whatever the member held (a
+     * text of the reset arena it drops), which jobInfoReplyColsRefill
+     * counts on. */
     bool arenaOnly;
 };
 
@@ -377,8 +380,17 @@ void jobInfoReplySetArena(struct tqArena *arena);
  * (it must still be set): the free pass of the asked columns that keep
  * something outside the arena, and of the sigExt pairs.  The members of
  * the other columns are left pointing into the arena: the caller resets
- * the arena and clears the record before anything reads them. */
+ * the arena and clears the record before anything reads them (or, where
+ * jobInfoReplyColsRefill allows it, decodes the next record over it). */
 void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *reply, TAVHeader *hdr);
+
+/* 1 when a record that the columns decoded through a record arena, and
+ * that jobInfoReplyReleaseArenaCols then released, may take the next
+ * record of the same columns and header version without a clear first:
+ * each column's decode writes every member it fills, whatever the member
+ * held, and the release leaves nothing behind that a decode would read.
+ * 0 for no columns, a column beyond the table, or any other codec. */
+int jobInfoReplyColsRefill(int numCols, const int64_t *cols);
 
 /* The index of the first table row of the column, or -1. */
 int getJobInfoReplyColIndex(int64_t colId);

@@ -221,6 +221,10 @@ int copyHardwareCounters(double *dst, const double *src, int type) {
                       "copyHardwareCounters");
         return -1;
     }
+    if ((type & (HW_COUNTER_CORE | HW_COUNTER_UNCORE)) == (HW_COUNTER_CORE | HW_COUNTER_UNCORE)) {
+        memcpy(dst, src, NUM_HARDWARE_COUNTERS * sizeof *dst); /* every counter: a job's usage copy */
+        return 0;
+    }
     for (int i = 0; i < NUM_HARDWARE_COUNTERS; i++)
         if (selects(type, i)) dst[i] = src[i];
     return 0;
@@ -232,6 +236,10 @@ int copyInstHardwareCounters(unsigned long long *dst, const unsigned long long *
             tq_syslog(LOG_DEBUG, "%s: source or destination hardware counter array is not valid ",
                       "copyInstHardwareCounters");
         return -1;
+    }
+    if ((type & (HW_COUNTER_CORE | HW_COUNTER_UNCORE)) == (HW_COUNTER_CORE | HW_COUNTER_UNCORE)) {
+        memcpy(dst, src, NUM_HARDWARE_COUNTERS * sizeof *dst); /* every counter: a job's usage copy */
+        return 0;
     }
     for (int i = 0; i < NUM_HARDWARE_COUNTERS; i++)
         if (selects(type, i)) dst[i] = src[i];

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ struct ReadState {
      * release. */
     std::vector<int64_t> cols;
     bool columns = false;
+    /* After a release, the columns of the record released, and whether
+     * the next record of those columns and of the same header version may
+     * be decoded over it without clearing it first (see
+     * jobInfoReplyColsRefill): refills tells it of the list, whole that the
+     * record is what a decode of the list made of a cleared record. */
+    std::vector<int64_t> keptCols;
+    bool refills = false;
+    bool whole = false;
+    int keptVersion = 0;
+    bool released = false; /* nothing decoded since the last release */
     /* The column record's texts, reset per record. */
     struct tqArena arena = {nullptr};
 };
@@ -83,6 +94,9 @@ struct tqArena *columnArena() {
 }
 
 void releaseColumnReply() {
+    /* A record not cleared since its release holds nothing to release */
+    if (cur->released) return;
+    cur->released = true;
     struct jobInfoReply &r = cur->reply;
     struct jobInfoReplyCols list = {(int)cur->cols.size(), cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &r};
@@ -101,12 +115,22 @@ void releaseColumnReply() {
     jobInfoReplySetArena(nullptr);
     tq_arenaReset(&cur->arena);
     FREEUP(cur->auxNames);
+    cur->keptCols.swap(cur->cols);
     cur->cols.clear();
+    cur->keptVersion = cur->hdr.version;
     /* What the free pass leaves: the fixed buffers an old peer's request
      * column decodes into.  With the arena the request travels in its
      * short form, and its texts (all the buffers' members may hold) are
      * the arena's. */
     if (arena == nullptr) freeSubmitReqBuffers(&cur->bill);
+    /* The record is cleared before the next decode, unless that decode
+     * writes over all the previous one filled. */
+}
+
+/* The column record as a decode expects it when it cannot decode over
+ * the previous one. */
+void clearColumnRecord() {
+    struct jobInfoReply &r = cur->reply;
     clearRecord(&cur->bill);
     cur->bill.network.nInstance = -1; /* no requirement unless its column comes */
     /* no limit unless its column comes: an older master serves no 64-bit
@@ -344,7 +368,12 @@ char *viaTab(hTab *tab, const char *name, char *text) {
 
 /* Every member of s is written, those the record does not carry with
  * their zero: s is part of the record of the previous read. */
-void fillSubmit(struct submit *s, const struct submitReq &b) {
+template <bool Columns> void fillSubmit(struct submit *s, const struct submitReq &b) {
+    /* the header's version, read once: the record's stores might be to it
+     * as far as the compiler knows */
+    const int version = cur->hdr.version;
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns; /* each road has a fill of its own */
     s->newCommand = s->jsdlDoc = s->armCorrelator = s->subEnvVars = s->dataReq = nullptr;
     s->delOptions = s->delOptions2 = s->delOptions3 = s->delOptions4 = 0;
     s->options = b.options;
@@ -360,7 +389,7 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
         s->rLimits[i] = b.rLimits[i];
         s->rLimits64[i] = b.rLimits64[i];
     }
-    if (!atLeast(5) && (cur->columns || unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED)) {
+    if (!atLeast(5) && (columns || unifiedUnit == UNIT_UNCHECKED || unifiedUnit == UNIT_UNDEFINED)) {
         convertRLimit(s->rLimits, 1);
         convertRLimit64(s->rLimits64, 1);
     }
@@ -403,14 +432,14 @@ void fillSubmit(struct submit *s, const struct submitReq &b) {
     s->requeueEValues = b.requeueEValues;
     s->initChkpntPeriod = b.initChkpntPeriod;
     s->migThreshold = b.migThreshold;
-    s->notifyCmd = !cur->columns || atLeast(21) ? b.notifyCmd : nullptr;
+    s->notifyCmd = !columns || atLeast(21) ? b.notifyCmd : nullptr;
     s->jobDescription = atLeast(23) ? b.jobDescription : nullptr;
     s->submitExt = atLeast(23) ? b.submitExt : nullptr;
     s->numAskedClusters = b.numAskedClusters;
     s->askedClusters = b.askedClusters;
     s->flow_id = b.flow_id;
     s->outdir = b.outdir;
-    bool zq = atLeast(26) && !cur->columns;
+    bool zq = atLeast(26) && !columns;
     s->zqTmpls = zq ? b.zqTmpls : nullptr;
     s->zqVmActions = zq ? b.zqVmActions : nullptr;
     /* A copy of the writer's text: its buffer is shared with every other
@@ -435,10 +464,13 @@ bool includeClusterName() {
  * reply does not carry with its zero, which costs less than clearing the
  * whole record first.  The usage copy keeps its own lists from record to
  * record. */
-bool fillEnt(struct jobInfoHeadExt *he) {
+template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
     struct jobInfoReply &r = cur->reply;
     struct submitReq &b = cur->bill;
     struct jobInfoEnt *e = &cur->ent;
+    const int version = cur->hdr.version;
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns; /* each road has a fill of its own */
     e->spareInt1 = e->spareInt2 = 0;
     e->spareText1 = nullptr;
     e->auxNames = nullptr;
@@ -469,7 +501,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->numLoadIndices = r.nIdx;
     e->loadSched = r.loadSched;
     e->loadStop = r.loadStop;
-    fillSubmit(&e->submit, b);
+    fillSubmit<Columns>(&e->submit, b);
     e->exitStatus = r.exitStatus;
     e->execUid = r.execUid;
     e->execHome = r.execHome;
@@ -492,9 +524,10 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->recordKind = r.jType;
     e->parentGroup = r.ver5Text1;
     e->groupName = r.ver5Text2;
-    int counters = atLeast(19) || cur->columns ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
-    for (int i = 0; i < JOBINFO_NGRPCOUNTERS; i++)
-        e->groupCounters[i] = i < counters ? r.counter[i] : 0;
+    static_assert(sizeof r.counter >= sizeof e->groupCounters, "a reply carries every group counter");
+    size_t counters = atLeast(19) || columns ? JOBINFO_NGRPCOUNTERS : JOBINFO_NCOUNTERS_OLD;
+    memcpy(e->groupCounters, r.counter, counters * sizeof e->groupCounters[0]);
+    memset(e->groupCounters + counters, 0, (JOBINFO_NGRPCOUNTERS - counters) * sizeof e->groupCounters[0]);
     e->port = r.port;
     e->jobPriority = r.jobPriority;
     e->numExternalMsg = r.numExternalMsg;
@@ -503,7 +536,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->detailReason = atLeast(12) ? r.ver12Text : nullptr;
     e->idleFactor = atLeast(13) ? r.idleFactor : -1.0f;
     e->exceptMask = atLeast(13) ? r.excptMask : -1;
-    if (cur->columns) {
+    if (columns) {
         e->additionalInfo = r.additionalInfo; /* no forced-run marker on this road */
         e->jforceTime = 0;
         e->jforceUser = nullptr;
@@ -523,7 +556,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
             e->numAuxNames = r.numV15Texts;
         }
     }
-    if (cur->columns) {
+    if (columns) {
         bool aps = atLeast(29), v21 = atLeast(21);
         e->auxFloat1 = aps ? r.apsValues[0] : 0;
         e->aps = aps ? r.apsValues[1] : 0;
@@ -562,7 +595,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->srcCluster = e->dstCluster = e->combinedResReq = e->effectiveResReq = nullptr;
     e->srcJobId = e->dstJobId = 0;
     e->provisioning = e->auxInt5 = 0;
-    if (atLeast(26) || cur->columns) {
+    if (atLeast(26) || columns) {
         e->maxMem = r.maxMem;
         e->avgMem = r.avgMem;
         e->fwdTime = r.fwdtime;
@@ -572,7 +605,7 @@ bool fillEnt(struct jobInfoHeadExt *he) {
         e->dstJobId = r.dstJobId;
         e->provisioning = r.isInProvisioning;
         e->auxInt5 = r.ver26Int;
-        if (!cur->columns) {
+        if (!columns) {
             e->appResReq = viaTab(&appTab_, b.app, r.ver26Text1);
             e->queueResReq = viaTab(&queueTab_, b.queue, r.ver26Text2);
         }
@@ -586,12 +619,12 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->numAffinityAlloc = r.numHostAffinity;
     e->affinityAlloc = r.hostAffinity;
     e->spareText2 = nullptr;
-    e->subClusterName = !cur->columns && includeClusterName() ? r.ver29Text : nullptr;
-    e->hostFile = !cur->columns || atLeast(30) ? b.allocHostfilePath : nullptr;
+    e->subClusterName = !columns && includeClusterName() ? r.ver29Text : nullptr;
+    e->hostFile = !columns || atLeast(30) ? b.allocHostfilePath : nullptr;
     e->allocHostFile = b.allocHosts;
     e->numAllocSlots = r.nallocslot;
     e->allocSlots = r.allocslot;
-    bool stin = atLeast(30) || cur->columns;
+    bool stin = atLeast(30) || columns;
     e->numStinFiles = stin ? b.nStinFile : 0;
     e->stinFiles = stin ? b.stinFile : nullptr;
     e->dataGroup = stin ? b.dataGrp : nullptr;
@@ -599,11 +632,11 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     e->ineligiblePendTime = r.pendIneligibleTime;
     e->pendState = r.pendState;
     e->pendTime = r.totalPendingTime;
-    e->auxText1 = atLeast(34) || cur->columns ? r.apsdetail : const_cast<char *>("-");
-    e->auxInt6 = cur->columns ? r.aclmask : 0;
-    e->containerImage = cur->columns ? r.ctnerimage : nullptr;
-    e->ctxUser = cur->columns ? r.ctxuser : nullptr;
-    e->containerName = cur->columns ? r.ctnername : nullptr;
+    e->auxText1 = atLeast(34) || columns ? r.apsdetail : const_cast<char *>("-");
+    e->auxInt6 = columns ? r.aclmask : 0;
+    e->containerImage = columns ? r.ctnerimage : nullptr;
+    e->ctxUser = columns ? r.ctxuser : nullptr;
+    e->containerName = columns ? r.ctnername : nullptr;
     if (r.jType == JOBINFO_KIND_JGRP) {
         /* A group record carries only these parts of the submission; the
          * rest of the request still holds an earlier job's. */
@@ -626,13 +659,13 @@ bool fillEnt(struct jobInfoHeadExt *he) {
     }
     e->ext = r.ext;
     bool gpu = atLeast(35) || (cur->hdr.version == 34 && (cur->hdr.reserved0 & 0x4));
-    if (!gpu && !cur->columns) e->ext.gpuAlloc = nullptr;
+    if (!gpu && !columns) e->ext.gpuAlloc = nullptr;
     /* Tasks that hold one GPU must count as its holders before the record
      * is handed out, so that releasing it frees each GPU once. */
-    if (gpu && !cur->columns && e->ext.gpuAlloc != nullptr) mergeGpuData4Job(e->ext.gpuAlloc);
+    if (gpu && !columns && e->ext.gpuAlloc != nullptr) mergeGpuData4Job(e->ext.gpuAlloc);
 
     condenseHostList_(he, e->exHosts, e->numExHosts);
-    if (cur->columns) return true;
+    if (columns) return true;
     condenseHostList_(he, e->auxHosts1, e->numAuxHosts1);
     condenseHostList_(he, e->allocHosts, e->numAllocHosts);
     return true;
@@ -709,7 +742,7 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
         closeJobQueryChan_();
         return nullptr;
     }
-    if (!fillEnt(head)) {
+    if (!fillEnt<false>(head)) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }
@@ -734,7 +767,22 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
     RecordPacket packet;
     int flag;
     if (!nextRecordPacket(&packet, &flag)) return nullptr;
-    cur->cols.assign(cols, cols + numCols);
+    /* A listing asks every record with the same columns: most records go
+     * over the previous one, without the clear of two records of some
+     * kilobytes each. */
+    bool sameCols =
+        cur->keptCols.size() == (size_t)numCols && std::equal(cols, cols + numCols, cur->keptCols.begin());
+    if (sameCols) {
+        cur->cols.swap(cur->keptCols);
+    } else {
+        cur->cols.assign(cols, cols + numCols);
+        cur->refills = jobInfoReplyColsRefill(numCols, cur->cols.data()) != 0;
+    }
+    bool over = sameCols && cur->refills && cur->whole && columnArena() != nullptr &&
+                cur->hdr.version == cur->keptVersion;
+    if (!over) clearColumnRecord();
+    cur->whole = false;
+    cur->released = false;
     struct jobInfoReplyCols list = {numCols, cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
@@ -749,7 +797,8 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
         closeJobQueryChan_();
         return nullptr;
     }
-    if (!fillEnt(head)) {
+    cur->whole = true;
+    if (!fillEnt<true>(head)) {
         if (tvqerrno == 0) tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }

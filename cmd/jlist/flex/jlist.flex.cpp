@@ -55,34 +55,63 @@ bool isBlankOrTab(char c) {
 
 } // namespace
 
-int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
-                   const char *who, size_t *length) {
-    for (int attempt = 0; attempt < 2; attempt++) {
-        int size = (int)buf.size();
-        buf[0] = '\0';
-        int r = fmt->row->getValue(job, buf.data(), size);
-        buf[size - 1] = '\0'; /* a renderer that overran its own contract still ends here */
-        if (r < 0) {
-            fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row),
-                    buf.data());
-            return -1;
-        }
-        if (r < size) {
-            /* the text as it stands in the buffer, whatever length the
-             * renderer claimed */
-            if (length) *length = strlen(buf.data());
-            return 0;
-        }
-        if (attempt == 1) break;
-        try {
-            buf.assign((size_t)r, '\0');
-        } catch (const std::bad_alloc &) {
-            flexAllocFailed(who, "malloc");
-        }
+namespace {
+
+/* The renderer's first attempt, into first: its answer, with the text
+ * ended within the buffer whatever the renderer did. */
+inline int firstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int size) {
+    first[0] = '\0';
+    int r = fmt->row->getValue(job, first, size);
+    first[size - 1] = '\0'; /* a renderer that overran its own contract still ends here */
+    return r;
+}
+
+/* What follows a first attempt that did not give a text that fits: its
+ * message, or the second attempt into buf enlarged to what it asked. */
+const char *afterFirstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, int r, char *first,
+                              std::vector<char> &buf, const char *who, size_t *length) {
+    if (r < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row), first);
+        return nullptr;
+    }
+    try {
+        buf.assign((size_t)r, '\0');
+    } catch (const std::bad_alloc &) {
+        flexAllocFailed(who, "malloc");
+    }
+    int size = r;
+    r = firstAttempt(job, fmt, buf.data(), size);
+    if (r < 0) {
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row),
+                buf.data());
+        return nullptr;
+    }
+    if (r < size) {
+        if (length) *length = strlen(buf.data());
+        return buf.data();
     }
     fprintf(stderr, "\n%s: Failed to get the value of %s after two attempts.\n", who,
             flexCanonicalName(fmt->row));
-    return -1;
+    return nullptr;
+}
+
+} // namespace
+
+const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int firstSize,
+                            std::vector<char> &buf, const char *who, size_t *length) {
+    int r = firstAttempt(job, fmt, first, firstSize);
+    if (r >= 0 && r < firstSize) {
+        /* the text as it stands in the buffer, whatever length the
+         * renderer claimed */
+        if (length) *length = strlen(first);
+        return first;
+    }
+    return afterFirstAttempt(job, fmt, r, first, buf, who, length);
+}
+
+int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::vector<char> &buf,
+                   const char *who, size_t *length) {
+    return flexRenderValue(job, fmt, buf.data(), (int)buf.size(), buf, who, length) ? 0 : -1;
 }
 
 /* The value buffer of one record's columns, kept from record to record;
@@ -355,10 +384,49 @@ namespace {
 
 /* The row display_flexibleOutput is building: its cells, those a column's
  * own printer gives through print_default included, are gathered here and
- * written in one piece, not a write per cell and delimiter.  Empty between
- * rows. */
+ * written in one piece, not a write per cell and delimiter.  A renderer
+ * writes its text straight behind the row's bytes, where most cells then
+ * stay as they are.  Empty between rows. */
 bool rowOpen = false;
-std::string rowText;
+struct RowText {
+    char *p = nullptr;
+    size_t len = 0, cap = 0;
+    /* Room for more bytes behind the row's (left as they are). */
+    void reserve(size_t more) {
+        if (cap - len < more) grow(more);
+    }
+    void grow(size_t more) {
+        size_t want = len + more > 2 * cap ? len + more : 2 * cap;
+        char *q = static_cast<char *>(realloc(p, want));
+        if (!q) throw std::bad_alloc();
+        p = q;
+        cap = want;
+    }
+    void put(const char *s, size_t n) {
+        reserve(n);
+        memcpy(p + len, s, n);
+        len += n;
+    }
+    void pad(size_t n) {
+        reserve(n);
+        memset(p + len, ' ', n);
+        len += n;
+    }
+    void push(char c) {
+        reserve(1);
+        p[len++] = c;
+    }
+} rowText;
+
+/* Where a text of len bytes starts within a cell of the record's width, and
+ * how much of it the cell shows. */
+size_t cellStart(size_t len, int align, size_t width, size_t *shown) {
+    size_t n = len < width ? len : width;
+    *shown = n;
+    if (align == FLEX_ALIGN_RIGHT) return width - n;
+    if (align == FLEX_ALIGN_CENTER) return (width - n) / 2;
+    return 0;
+}
 
 /* Appends one cell of text (len bytes, no nul among them) to the row. */
 void addCell(const char *text, size_t len, const struct colFmt *fmt) {
@@ -370,26 +438,46 @@ void addCell(const char *text, size_t len, const struct colFmt *fmt) {
         align = FLEX_ALIGN_CENTER;
     }
     if (fmt->width <= 0) {
-        rowText.append(text, len);
+        rowText.put(text, len);
         return;
     }
-    size_t width = (size_t)fmt->width;
-    size_t n = len < width ? len : width;
-    size_t start = 0;
-    if (align == FLEX_ALIGN_RIGHT)
-        start = width - n;
-    else if (align == FLEX_ALIGN_CENTER)
-        start = (width - n) / 2;
-    rowText.append(start, ' ');
-    rowText.append(text, n);
-    rowText.append(width - n - start, ' ');
+    size_t width = (size_t)fmt->width, n = 0;
+    size_t start = cellStart(len, align, width, &n);
+    rowText.pad(start);
+    rowText.put(text, n);
+    rowText.pad(width - n - start);
+}
+
+/* The cell whose text (len bytes) a renderer left right behind the row,
+ * laid out where it stands, as addCell would lay it out; the room behind
+ * the row holds the widest cell. */
+void placeCell(size_t len, const struct colFmt *fmt) {
+    if (len == 0) {
+        addCell("", 0, fmt);
+        return;
+    }
+    if (fmt->width <= 0) {
+        rowText.len += len;
+        return;
+    }
+    char *slot = rowText.p + rowText.len;
+    size_t width = (size_t)fmt->width, n = 0;
+    size_t start = cellStart(len, fmt->align, width, &n);
+    if (start) memmove(slot + start, slot, n);
+    memset(slot, ' ', start);
+    memset(slot + start + n, ' ', width - n - start);
+    rowText.len += width;
 }
 
 /* Writes out what the row holds so far. */
 void flushRow() {
-    if (!rowText.empty()) fwrite(rowText.data(), 1, rowText.size(), stdout);
-    rowText.clear();
+    if (rowText.len) fwrite(rowText.p, 1, rowText.len, stdout);
+    rowText.len = 0;
 }
+
+/* The room a renderer writes in behind the row: a value of the usual size,
+ * and a cell of the widest width laid out in place. */
+constexpr size_t kCellRoom = FLEX_VALUE_BUFSIZE > FLEX_MAX_WIDTH ? FLEX_VALUE_BUFSIZE : FLEX_MAX_WIDTH;
 
 } // namespace
 
@@ -417,20 +505,38 @@ void display_flexibleOutput(const struct jobInfoEnt *job, struct colFmt *recs, i
     rowOpen = true;
     for (int i = 0; i < count; i++) {
         size_t len = 0;
-        if (flexFetchValue(job, &recs[i], buf, "display_flexibleOutput", &len) < 0) {
+        rowText.reserve(kCellRoom);
+        char *slot = rowText.p + rowText.len;
+        /* the usual case (a text that fits the room) without a call */
+        const char *text = slot;
+        int r = firstAttempt(job, &recs[i], slot, FLEX_VALUE_BUFSIZE);
+        if (r >= 0 && r < FLEX_VALUE_BUFSIZE)
+            len = strlen(slot);
+        else
+            text = afterFirstAttempt(job, &recs[i], r, slot, buf, "display_flexibleOutput", &len);
+        if (!text) {
             rowOpen = false;
             flushRow();
             fflush(stdout);
             return;
         }
-        if (recs[i].row->print)
-            recs[i].row->print(buf.data(), &recs[i]);
-        else
-            addCell(buf.data(), len, &recs[i]);
-        if (i < count - 1) rowText += recs[i].delimiter;
+        if (recs[i].row->print) {
+            /* the column's printer appends to the row, over the room the
+             * text is in */
+            if (text == slot) {
+                memcpy(buf.data(), slot, len + 1);
+                text = buf.data();
+            }
+            recs[i].row->print(text, &recs[i]);
+        } else if (text == slot) {
+            placeCell(len, &recs[i]);
+        } else {
+            addCell(text, len, &recs[i]);
+        }
+        if (i < count - 1) rowText.push(recs[i].delimiter);
     }
     rowOpen = false;
-    rowText += '\n';
+    rowText.push('\n');
     flushRow();
 } catch (const std::bad_alloc &) {
     flexAllocFailed("display_flexibleOutput", "malloc");

@@ -254,13 +254,20 @@ TEST(Arena, LargeAndManyPiecesStayApartAndOwned) {
     for (size_t i = 0; i < 5; i++) {
         EXPECT_TRUE(tq_arenaOwns(&arena, pieces[i]));
         EXPECT_TRUE(tq_arenaOwns(&arena, pieces[i] + sizes[i] - 1));
+        /* the inline look at the first block, then the others */
+        EXPECT_TRUE(tq_arenaHolds(&arena, pieces[i])) << i;
+        EXPECT_TRUE(tq_arenaHolds(&arena, pieces[i] + sizes[i] - 1)) << i;
         EXPECT_EQ(pieces[i][sizes[i] - 1], (char)(i + 'a')) << i; /* nothing overwrote it */
     }
     int local = 0;
     EXPECT_FALSE(tq_arenaOwns(&arena, &local));
     EXPECT_FALSE(tq_arenaOwns(&arena, nullptr));
+    EXPECT_FALSE(tq_arenaHolds(&arena, &local));
+    EXPECT_FALSE(tq_arenaHolds(&arena, nullptr));
     tq_arenaFree(&arena);
     EXPECT_FALSE(tq_arenaOwns(&arena, pieces[0]));
+    EXPECT_FALSE(tq_arenaHolds(&arena, pieces[0]));
+    EXPECT_FALSE(tq_arenaHolds(nullptr, pieces[0]));
 }
 
 TEST(Numbers, GoldenWords) {

@@ -357,6 +357,157 @@ TEST(JobInfoColumns, ArenaReleaseFreesOnlyWhatLivesOutsideTheArena) {
     }
 }
 
+/* A reader decodes the records of a listing one over the other where the
+ * column list allows it (released, arena reset, no clear in between).
+ * Each record must then read as the same record decoded into a cleared
+ * one, whichever record came before it: a record full of values, and one
+ * where texts are empty, lists and records absent and numbers zero. */
+TEST(JobInfoColumns, ARecordDecodedOverThePreviousReadsAsAFreshOne) {
+    const std::vector<int64_t> cols = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 16, 39, 13, 15, 14, 99,
+                                       17, 22, 43, 52, 55, 98, 66, 84, 85, 87, 70, 101, 62, 25};
+    ASSERT_EQ(1, jobInfoReplyColsRefill((int)cols.size(), cols.data()));
+    auto full = [](Packet &p) {
+        jobInfoReply &r = p.r;
+        submitReq &b = p.bill;
+        r.jobId = (3LL << 32) | 41;
+        r.status = 4;
+        r.userName = strdup("alice");
+        b.jobName = strdup("job41");
+        b.queue = strdup("night");
+        b.fromHost = strdup("hostA");
+        b.submitTime = 1000;
+        r.numToHosts = 2;
+        r.toHosts = static_cast<char **>(calloc(2, sizeof(char *)));
+        r.toHosts[0] = strdup("h1");
+        r.toHosts[1] = strdup("h2");
+        r.reasons = 9;
+        r.srcJobId = 77;
+        r.srcCluster = strdup("east");
+        r.isInProvisioning = 1;
+        r.qgInfo = static_cast<struct qgInfo *>(calloc(1, sizeof(struct qgInfo)));
+        r.qgInfo->flag = 2;
+        r.qgInfo->requestId = strdup("rq");
+        for (size_t i = 0; i < sizeof r.counter / sizeof r.counter[0]; i++)
+            r.counter[i] = (int)i + 1;
+        r.jType = 1;
+        b.app = strdup("app1");
+        b.command = strdup("sleep 10");
+        r.avgMem = 3000000000LL;
+        r.cpuTime = 2.5f;
+        r.endTime = 5000;
+        b.network.options = 1;
+        b.network.nInstance = 2;
+        b.network.nProtocol = 1;
+        b.network.protocols = strdup("tcp");
+        for (int i = 0; i < SUBREQ_NLIMITS; i++) {
+            b.rLimits[i] = i + 10;
+            b.rLimits64[i] = 4000000000LL + i;
+        }
+        for (float &v : r.apsValues)
+            v = 1.25f;
+        r.apsFlag = 3;
+        r.apsTime = 600;
+        r.dstJobId = 88;
+        r.runRusage.nthreads = 6;
+        r.nallocslot = 0;
+        b.numAskedHosts = 0;
+        r.startTime = 4000;
+        r.excptMask = 5;
+    };
+    auto empty = [](Packet &p) {
+        p.r.userName = strdup("");
+        p.bill.jobName = strdup("");
+        p.bill.queue = strdup("");
+        p.bill.fromHost = strdup("");
+        for (int i = 0; i < SUBREQ_NLIMITS; i++)
+            p.bill.rLimits[i] = p.bill.rLimits64[i] = -1;
+    };
+    auto bytesOf = [&](const std::function<void(Packet &)> &fill) {
+        Packet p(cols);
+        fill(p);
+        p.r.billVersion = 34;
+        Bytes out;
+        EXPECT_TRUE(p.encode(out));
+        return out;
+    };
+    /* what the record reads as: its columns encoded again */
+    auto reread = [&](Packet &p) {
+        p.r.billVersion = 34;
+        Bytes out;
+        EXPECT_TRUE(p.encode(out));
+        return out;
+    };
+    const Bytes a = bytesOf(full), b = bytesOf(empty);
+    ASSERT_NE(a, b);
+    for (const auto &order : {std::make_pair(a, b), std::make_pair(b, a)}) {
+        tqArena arena = {nullptr};
+        Bytes fresh, over;
+        {
+            Packet p(cols);
+            jobInfoReplySetArena(&arena);
+            ASSERT_TRUE(p.decode(order.second));
+            jobInfoReplySetArena(nullptr);
+            fresh = reread(p);
+            jobInfoReplySetArena(&arena);
+            TAVHeader h = hdrV(34);
+            jobInfoReplyReleaseArenaCols(&p.q, &h);
+            jobInfoReplySetArena(nullptr);
+            tq_arenaReset(&arena);
+            memset(&p.r, 0, sizeof p.r);
+            memset(&p.bill, 0, sizeof p.bill);
+            p.r.jobBill = &p.bill;
+        }
+        {
+            Packet p(cols);
+            jobInfoReplySetArena(&arena);
+            ASSERT_TRUE(p.decode(order.first));
+            TAVHeader h = hdrV(34);
+            jobInfoReplyReleaseArenaCols(&p.q, &h);
+            tq_arenaReset(&arena);
+            ASSERT_TRUE(p.decode(order.second));
+            jobInfoReplySetArena(nullptr);
+            over = reread(p);
+            jobInfoReplySetArena(&arena);
+            jobInfoReplyReleaseArenaCols(&p.q, &h);
+            jobInfoReplySetArena(nullptr);
+            tq_arenaReset(&arena);
+            memset(&p.r, 0, sizeof p.r);
+            memset(&p.bill, 0, sizeof p.bill);
+            p.r.jobBill = &p.bill;
+        }
+        tq_arenaFree(&arena);
+        EXPECT_EQ(fresh, order.second);
+        EXPECT_EQ(over, fresh) << (order.first == a ? "empty over full" : "full over empty");
+    }
+}
+
+/* Only lists of such codecs may be decoded over: not an empty list, one
+ * with a number beyond the table, nor one with a codec that adds to what
+ * the record holds (extension values, the planned start flag) or keeps
+ * nested records of its own. */
+TEST(JobInfoColumns, OnlyRefillingColumnListsMayBeDecodedOver) {
+    struct Case {
+        std::vector<int64_t> cols;
+        int refills;
+    } cases[] = {
+        {{0, 2, 1, 3, 4, 5, 6, 7, 8, 10}, 1},
+        {{65, 0, -1}, 1},
+        {{}, 0},
+        {{0, 108}, 0},
+        {{0, 104}, 0},
+        {{0, 73}, 0},
+        {{93}, 0},
+        {{58}, 0},
+        {{33}, 0},
+        {{78}, 0},
+        {{94}, 0},
+        {{95}, 0},
+        {{71}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.refills, jobInfoReplyColsRefill((int)c.cols.size(), c.cols.data())) << c.cols.size();
+}
+
 TEST(JobInfoColumns, RequestTravelsShortFromNewerPeers) {
     Packet p({3, 13});
     ASSERT_TRUE(p.decode(vec("cols_bill_short")));

@@ -304,6 +304,45 @@ TEST_F(Engine, AColumnsOwnPrinterKeepsItsPlaceInTheRow) {
               out.stop());
 }
 
+/* A renderer's text is laid out in the row where it was rendered; every
+ * cell must come out as print_default lays out the same text, and the
+ * cells before and after it as they are. */
+TEST_F(Engine, CellsOfARowAreLaidOutAsTheCellPrinterLaysThemOut) {
+    const std::string wide(4095, 'w');
+    struct Case {
+        int width, align;
+        std::string text;
+    } cases[] = {
+        {0, FLEX_ALIGN_LEFT, "abc"},         {0, FLEX_ALIGN_RIGHT, ""},
+        {5, FLEX_ALIGN_LEFT, "ab"},          {5, FLEX_ALIGN_RIGHT, "ab"},
+        {6, FLEX_ALIGN_CENTER, "ab"},        {7, FLEX_ALIGN_CENTER, "ab"},
+        {3, FLEX_ALIGN_LEFT, "abcdef"},      {3, FLEX_ALIGN_RIGHT, "abcdef"},
+        {3, FLEX_ALIGN_CENTER, "abcdef"},    {4, FLEX_ALIGN_RIGHT, ""},
+        {1, FLEX_ALIGN_RIGHT, "x"},          {4096, FLEX_ALIGN_RIGHT, wide},
+        {4096, FLEX_ALIGN_CENTER, wide},     {4096, FLEX_ALIGN_LEFT, "z"},
+        {2, FLEX_ALIGN_RIGHT, wide},         {0, FLEX_ALIGN_LEFT, wide},
+    };
+    for (const Case &c : cases) {
+        colFmt f{};
+        f.width = c.width;
+        f.align = c.align;
+        f.fill = '-';
+        tqtest::FdCapture cell(1);
+        print_default(c.text.c_str(), &f);
+        std::string expect = cell.stop();
+
+        FakeRec a{c.text, "before", "after", ""};
+        ASSERT_EQ(3, parse("user jobid queue delimiter='|'", 1));
+        recs[1].width = c.width;
+        recs[1].align = c.align;
+        tqtest::FdCapture out(1);
+        display_flexibleOutput(asJob(a), recs.data(), 3);
+        display_flexibleOutput(asJob(a), recs.data(), 3);
+        std::string row = "before|" + expect + "|after\n";
+        EXPECT_EQ(row + row, out.stop()) << c.width << " " << c.align << " " << c.text.size();
+    }
+}
+
 TEST_F(Engine, NoHeaderMeansTheFirstRowIsTheFirstLine) {
     FakeRec a{"7", "u", "q", ""};
     ASSERT_EQ(2, parse("jobid: user:-", 1));
