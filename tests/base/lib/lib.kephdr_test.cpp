@@ -285,9 +285,16 @@ TEST(BodyChecksum, RoundTripAndTamper) {
     changed[72 + 3] ^= 0x20;
     EXPECT_EQ(validateOver(changed, total, &m.h, 1), -1);
 
-    TAVHeader forged = m.h;
-    forged.bodyCheckSum[40] ^= 1;
-    EXPECT_NE(validateOver(m.buf, total, &forged, 1), 1);
+    /* A changed byte of the vector or of the digest's block changes the
+     * digest read back.  (Not one of the padding block: decryption reads
+     * only its last byte, which a changed ciphertext byte makes random, so
+     * one time in 256 it reads as a whole block of padding again.) */
+    for (int at : {3, 20, 31}) {
+        SCOPED_TRACE(at);
+        TAVHeader forged = m.h;
+        forged.bodyCheckSum[at] ^= 1;
+        EXPECT_NE(validateOver(m.buf, total, &forged, 1), 1);
+    }
 
     /* a body announced longer than the bytes received */
     TAVHeader longer = m.h;
