@@ -26,28 +26,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from code_order import archive_members, start_cluster, with_aliases  # noqa: E402
 JOBS = 20000
 FIELDS = "jobid user stat queue job_name from_host exec_host submit_time"
 # the column list first: its code goes together at the very head
 LISTINGS = [["-u", "all", "-o", FIELDS], ["-u", "all", "-o", FIELDS, "-json"], ["-u", "all"]]
-
-
-def start_cluster(build, conf):
-    out = open(os.path.join(conf, "cluster.out"), "w+")
-    proc = subprocess.Popen([os.path.join(build, "tests", "standin_cluster"), conf, "-n", str(JOBS)],
-                            stdout=out, stderr=subprocess.DEVNULL)
-    for _ in range(1200):
-        out.seek(0)
-        if out.read().startswith("ready"):
-            return proc
-        if proc.poll() is not None:
-            break
-        time.sleep(0.05)
-    proc.kill()
-    sys.exit("the stand-in cluster did not start")
 
 
 def per_record_functions(build, conf, args):
@@ -93,51 +79,6 @@ def per_record_functions(build, conf, args):
             if n in own and (calls[n] >= JOBS // 2 or self_cost.get(n, 0) >= 20 * JOBS)]
 
 
-def archive_members(build, names):
-    """The members of the static XDR library that hold functions of names:
-    that archive is built without a section for each function, so its
-    members are placed whole."""
-    archive = None
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
-        for line in f:
-            if line.startswith("TIRPC_STATIC:FILEPATH="):
-                archive = line.split("=", 1)[1].strip()
-    if not archive or not os.path.isfile(archive):
-        return []
-    nm = subprocess.run(["nm", "-A", "--defined-only", archive], check=True, capture_output=True,
-                        text=True).stdout
-    wanted, members = set(names), []
-    for line in nm.splitlines():
-        where, _, rest = line.rpartition(":")
-        parts = rest.split()
-        if len(parts) == 3 and parts[1] in "tT" and parts[2] in wanted:
-            member = where.split(":")[-1]
-            if member not in members:
-                members.append(member)
-    return ["*%s:%s(.text)" % (os.path.basename(archive), m) for m in members]
-
-
-def with_aliases(build, names):
-    """Each name with the other names of its code (a constructor's complete
-    and base forms share one body, in a section named after one of them)."""
-    nm = subprocess.run(["nm", "--defined-only", os.path.join(build, "jlist")], check=True,
-                        capture_output=True, text=True).stdout
-    at, by_addr = {}, {}
-    for line in nm.splitlines():
-        parts = line.split()
-        if len(parts) == 3 and parts[1] in "tTwW":
-            at[parts[2]] = parts[0]
-            by_addr.setdefault(parts[0], []).append(parts[2])
-    out, seen = [], set()
-    for name in names:
-        for n in [name] + by_addr.get(at.get(name), []):
-            # a linker script pattern cannot hold every character of a name
-            if n not in seen and re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.$]*", n):
-                seen.add(n)
-                out.append(n)
-    return out
-
-
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -146,14 +87,14 @@ def main():
     if not shutil.which("valgrind"):
         sys.exit("valgrind is not installed")
     conf = tempfile.mkdtemp()
-    cluster = start_cluster(build, conf)
+    cluster = start_cluster(build, conf, JOBS, 1200)
     called = []
     try:
         for args in LISTINGS:
             for n in per_record_functions(build, conf, args):
                 if n not in called:
                     called.append(n)
-        names = with_aliases(build, called)
+        names = with_aliases(os.path.join(build, "jlist"), called)
         members = archive_members(build, called)
     finally:
         cluster.send_signal(signal.SIGTERM)
