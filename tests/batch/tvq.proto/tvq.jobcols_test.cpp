@@ -442,12 +442,9 @@ TEST(JobInfoColumns, ARecordDecodedOverThePreviousReadsAsAFreshOne) {
     for (const auto &order : {std::make_pair(a, b), std::make_pair(b, a)}) {
         tqArena arena = {nullptr};
         Bytes fresh, over;
-        {
-            Packet p(cols);
-            jobInfoReplySetArena(&arena);
-            ASSERT_TRUE(p.decode(order.second));
-            jobInfoReplySetArena(nullptr);
-            fresh = reread(p);
+        /* the arena's texts given back, the record left empty for the
+         * packet's own release */
+        auto release = [&arena](Packet &p) {
             jobInfoReplySetArena(&arena);
             TAVHeader h = hdrV(34);
             jobInfoReplyReleaseArenaCols(&p.q, &h);
@@ -456,6 +453,14 @@ TEST(JobInfoColumns, ARecordDecodedOverThePreviousReadsAsAFreshOne) {
             memset(&p.r, 0, sizeof p.r);
             memset(&p.bill, 0, sizeof p.bill);
             p.r.jobBill = &p.bill;
+        };
+        {
+            Packet p(cols);
+            jobInfoReplySetArena(&arena);
+            ASSERT_TRUE(p.decode(order.second));
+            jobInfoReplySetArena(nullptr);
+            fresh = reread(p);
+            release(p);
         }
         {
             Packet p(cols);
@@ -467,13 +472,7 @@ TEST(JobInfoColumns, ARecordDecodedOverThePreviousReadsAsAFreshOne) {
             ASSERT_TRUE(p.decode(order.second));
             jobInfoReplySetArena(nullptr);
             over = reread(p);
-            jobInfoReplySetArena(&arena);
-            jobInfoReplyReleaseArenaCols(&p.q, &h);
-            jobInfoReplySetArena(nullptr);
-            tq_arenaReset(&arena);
-            memset(&p.r, 0, sizeof p.r);
-            memset(&p.bill, 0, sizeof p.bill);
-            p.r.jobBill = &p.bill;
+            release(p);
         }
         tq_arenaFree(&arena);
         EXPECT_EQ(fresh, order.second);

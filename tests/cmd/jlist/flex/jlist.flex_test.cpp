@@ -15,6 +15,15 @@
 
 namespace {
 
+/* A cell of the given width and alignment, filled with '-' where empty. */
+colFmt cellFormat(int width, int align) {
+    colFmt f{};
+    f.width = width;
+    f.align = align;
+    f.fill = '-';
+    return f;
+}
+
 /* The engine hands the record through untouched; the fixture's record is a
  * plain struct of texts. */
 struct FakeRec {
@@ -323,10 +332,7 @@ TEST_F(Engine, CellsOfARowAreLaidOutAsTheCellPrinterLaysThemOut) {
         {2, FLEX_ALIGN_RIGHT, wide},         {0, FLEX_ALIGN_LEFT, wide},
     };
     for (const Case &c : cases) {
-        colFmt f{};
-        f.width = c.width;
-        f.align = c.align;
-        f.fill = '-';
+        colFmt f = cellFormat(c.width, c.align);
         tqtest::FdCapture cell(1);
         print_default(c.text.c_str(), &f);
         std::string expect = cell.stop();
@@ -589,10 +595,7 @@ TEST_F(Engine, CellPrinterCentresEmptyValuesWhateverTheAlignment) {
         {7, FLEX_ALIGN_CENTER, "ab", "  ab   "}, {4, FLEX_ALIGN_RIGHT, "ab", "  ab"},
     };
     for (const Case &c : cases) {
-        colFmt f{};
-        f.width = c.width;
-        f.align = c.align;
-        f.fill = '-';
+        colFmt f = cellFormat(c.width, c.align);
         tqtest::FdCapture out(1);
         print_default(c.text, &f);
         EXPECT_EQ(c.out, out.stop()) << c.width << " " << c.text;
