@@ -196,6 +196,20 @@ int repeatedName(const char *s, char **array, int count) {
     return 0;
 }
 
+size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view> texts) {
+    size_t whole = 0, at = 0;
+    for (std::string_view t : texts) {
+        whole += t.size();
+        if (at + 1 < size) {
+            size_t n = t.size() < size - 1 - at ? t.size() : size - 1 - at;
+            memmove(buf + at, t.data(), n); /* a text may be buf itself */
+            at += n;
+        }
+    }
+    if (size) buf[at] = '\0';
+    return whole;
+}
+
 int putEnv(const char *name, const char *value) {
     if (!name || *name == '\0') return 0;
     if (!value) value = "";
