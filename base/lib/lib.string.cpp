@@ -29,7 +29,8 @@ void optMessage(char **errMsg, const char *fmt, const char *prog, const char *na
 }
 
 char *keepName(char *slot, std::string_view name) {
-    snprintf(slot, 16, "%.*s", (int)name.size(), name.data());
+    /* as "%.*s" takes it: up to a NUL inside */
+    joinTexts(slot, 16, {name.substr(0, name.find('\0'))});
     return slot;
 }
 
