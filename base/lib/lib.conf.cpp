@@ -22,6 +22,7 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.string.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "base/lib/keplib.h"
@@ -295,8 +296,8 @@ bool fileExists(const std::string &path) {
 
 /* "%s/<name>" of dir into a 256-byte slot; false when it does not fit. */
 bool candidate(const char *dir, const char *name, char out[256]) {
-    int n = snprintf(out, 256, "%s/%s", dir, name);
-    return n > 0 && n < 256;
+    size_t n = joinTexts(out, 256, {dir, "/", name});
+    return n < 256;
 }
 
 /* Frees every KEP_ value of a table that tav.conf may not set. */
@@ -807,7 +808,7 @@ int getTavConfPath_(const char *dirname, char *filename) {
             return -1;
         }
     }
-    snprintf(filename, 256, "%s", cached);
+    joinTexts(filename, 256, {cached});
     return 0;
 }
 
@@ -828,7 +829,7 @@ int getKepConfPath_(const char *dirname, char *filename) {
             return -1;
         }
     }
-    snprintf(filename, 256, "%s", cached);
+    joinTexts(filename, 256, {cached});
     return 0;
 }
 

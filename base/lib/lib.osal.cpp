@@ -14,6 +14,7 @@
 
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.string.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 
@@ -122,7 +123,7 @@ char *mygetwd_(char *buf) {
     struct stat envSt, dotSt;
     if (env && stat(env, &envSt) == 0 && stat(".", &dotSt) == 0 && envSt.st_dev == dotSt.st_dev &&
         envSt.st_ino == dotSt.st_ino) {
-        snprintf(buf, 4096, "%s", env);
+        joinTexts(buf, 4096, {env});
         return buf;
     }
     return getcwd(buf, 4096);

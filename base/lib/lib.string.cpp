@@ -29,7 +29,8 @@ void optMessage(char **errMsg, const char *fmt, const char *prog, const char *na
 }
 
 char *keepName(char *slot, std::string_view name) {
-    snprintf(slot, 16, "%.*s", (int)name.size(), name.data());
+    /* as "%.*s" takes it: up to a NUL inside */
+    joinTexts(slot, 16, {name.substr(0, name.find('\0'))});
     return slot;
 }
 
@@ -194,6 +195,20 @@ int repeatedName(const char *s, char **array, int count) {
     for (int i = 0; i < count && array[i]; i++)
         if (strcmp(array[i], s) == 0) return 1;
     return 0;
+}
+
+size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view> texts) {
+    size_t whole = 0, at = 0;
+    for (std::string_view t : texts) {
+        whole += t.size();
+        if (at + 1 < size) {
+            size_t n = t.size() < size - 1 - at ? t.size() : size - 1 - at;
+            memmove(buf + at, t.data(), n); /* a text may be buf itself */
+            at += n;
+        }
+    }
+    if (size) buf[at] = '\0';
+    return whole;
 }
 
 int putEnv(const char *name, const char *value) {

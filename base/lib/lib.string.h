@@ -6,6 +6,9 @@
 
 #include <stddef.h>
 
+#include <initializer_list>
+#include <string_view>
+
 /* One pair of a KVPair list; both texts are owned by the list. */
 typedef struct keyValue {
     char *key;
@@ -41,6 +44,10 @@ int ssnprintf(char *buf, int size, const char *fmt, ...) __attribute__((format(p
 int sstrnlen(const char *buf, int size); /* -1 when no terminator in size */
 int snprintfcat(char *buf, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 int tq_strcat(char *buf, int size, const char *s);    /* -1 when cut */
+/* The texts one after the other into buf, cut to size - 1 bytes and ended
+ * as snprintf cuts and ends "%s%s..."; the length of the whole.  Paths are
+ * made often enough that formatting them shows. */
+size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view> texts);
 char *tq_appendstring(char *heapText, const char *s); /* grows heapText */
 
 /* Case and comparison. */

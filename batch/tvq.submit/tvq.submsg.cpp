@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ void makeCleanToRunXpostsend(const char *jobIdText, const char *queue) {
     putEnv("TVQ_SUB_JOB_ID", jobIdText);
     putEnv("TVQ_SUB_JOB_QUEUE", queue);
     char err[16];
-    snprintf(err, sizeof err, "%d", tvqerrno);
+    *std::to_chars(err, err + sizeof err - 1, tvqerrno).ptr = '\0';
     putEnv("TVQ_SUB_JOB_ERR", err);
     if (logclass & LC_TRACE) {
         tq_syslog(LOG_DEBUG, "%s: \"TVQ_SUB_POST=Y\" inserted as environment variable.", fname);

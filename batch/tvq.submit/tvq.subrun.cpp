@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -102,7 +103,7 @@ void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char
         }
     } keep;
     char text[512];
-    snprintf(text, sizeof text, "%lld", (long long)(jobId < -1 ? -1 : jobId));
+    *std::to_chars(text, text + sizeof text - 1, (long long)(jobId < -1 ? -1 : jobId)).ptr = '\0';
     makeCleanToRunXpostsend(text, jobId < 0 ? "" : (queue ? queue : ""));
     if (runXpostsend(sub) < 0) {
         if (request != nullptr)

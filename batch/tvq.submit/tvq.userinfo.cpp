@@ -22,6 +22,7 @@
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.osal.h"
+#include "base/lib/lib.string.h"
 #include "batch/tvq.submit/tvq.xsendparm.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -54,8 +55,8 @@ bool runXsendNow(struct submit *sub) {
 }
 
 void keepCwd(struct submitReq *req, const char *dir) {
-    snprintf(subSavedCwd, sizeof subSavedCwd, "%s", dir);
-    if (req->cwd != dir) snprintf(req->cwd, TVQ_SUB_CWD_LEN, "%s", dir);
+    joinTexts(subSavedCwd, sizeof subSavedCwd, {dir});
+    if (req->cwd != dir) joinTexts(req->cwd, TVQ_SUB_CWD_LEN, {dir});
     free(req->subcwd);
     req->subcwd = strdup(req->cwd);
 }

@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "base/lib/keplib.h"
+#include "base/lib/lib.string.h"
 #include "batch/tvq.conf/tvq.qvalue.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
@@ -756,12 +759,13 @@ void xsendModifyFilePath_(char *buf, int env) {
     const char *dir = tqTmpDir_ && *tqTmpDir_ ? tqTmpDir_ : "/tmp";
     const char *base = env ? ".tvqsubdeltaenv" : ".tvqsubdeltaparm";
     const char *host = tq_getmyhostname2();
+    char pid[16], uid[16];
+    std::string_view pidText(pid, std::to_chars(pid, pid + sizeof pid, static_cast<int>(getpid())).ptr - pid);
+    std::string_view uidText(uid, std::to_chars(uid, uid + sizeof uid, static_cast<int>(getuid())).ptr - uid);
     if (host && *host)
-        snprintf(buf, TVQ_XSEND_PATH_LEN, "%s/%s.%d.%d.%s", dir, base, static_cast<int>(getpid()),
-                 static_cast<int>(getuid()), host);
+        joinTexts(buf, TVQ_XSEND_PATH_LEN, {dir, "/", base, ".", pidText, ".", uidText, ".", host});
     else
-        snprintf(buf, TVQ_XSEND_PATH_LEN, "%s/%s.%d.%d", dir, base, static_cast<int>(getpid()),
-                 static_cast<int>(getuid()));
+        joinTexts(buf, TVQ_XSEND_PATH_LEN, {dir, "/", base, ".", pidText, ".", uidText});
 }
 
 FILE *openXsendModifyFile_(const char *path) {

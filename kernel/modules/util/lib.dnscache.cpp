@@ -12,7 +12,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <charconv>
+
 #include "base/lib/lib.clock.h"
+#include "base/lib/lib.string.h"
 #include "kernel/modules/util/zfcutil.h"
 
 namespace {
@@ -26,7 +29,7 @@ void freeEntry(nameCacheEntry_t *e) {
 }
 
 void copyName(char *dst, const char *src) {
-    snprintf(dst, NS_MAXHOSTNAMELEN + 1, "%s", src);
+    joinTexts(dst, NS_MAXHOSTNAMELEN + 1, {src});
 }
 
 bool yes(const char *text) {
@@ -306,22 +309,29 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 
 /* Address cache key: the 32-bit words of the address in host order. */
 bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
-    char buf[96];
+    uint32_t w[4];
+    int words;
     if (addr->ss_family == AF_INET) {
-        uint32_t w;
-        memcpy(&w, &((const struct sockaddr_in *)addr)->sin_addr, 4);
-        snprintf(buf, sizeof buf, "_ADDR_=%u", w);
+        memcpy(w, &((const struct sockaddr_in *)addr)->sin_addr, 4);
+        words = 1;
     } else if (addr->ss_family == AF_INET6) {
-        uint32_t w[4];
         memcpy(w, &((const struct sockaddr_in6 *)addr)->sin6_addr, 16);
-        if (w[0] == 0 && w[1] == 0 && ntohl(w[2]) == 0xffffu)
-            snprintf(buf, sizeof buf, "_ADDR_=%u", w[3]);
-        else
-            snprintf(buf, sizeof buf, "_ADDR_=%u %u %u %u", w[0], w[1], w[2], w[3]);
+        words = 4;
+        if (w[0] == 0 && w[1] == 0 && ntohl(w[2]) == 0xffffu) {
+            w[0] = w[3];
+            words = 1;
+        }
     } else {
         return false;
     }
-    key = buf;
+    /* "_ADDR_=" and the words in decimal, a blank between them */
+    char buf[64] = "_ADDR_=";
+    char *at = buf + 7;
+    for (int i = 0; i < words; i++) {
+        if (i) *at++ = ' ';
+        at = std::to_chars(at, buf + sizeof buf, w[i]).ptr;
+    }
+    key.assign(buf, (size_t)(at - buf));
     return true;
 }
 
@@ -671,7 +681,7 @@ struct addrinfo *ns_refreshEntryByName_(const char *name) {
 }
 
 static char *copyBounded(char *buf, int size, const char *text) {
-    snprintf(buf, (size_t)size, "%s", text);
+    joinTexts(buf, (size_t)size, {text});
     return buf;
 }
 

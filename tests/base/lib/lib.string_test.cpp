@@ -114,6 +114,58 @@ TEST(BoundedCopies, Appending) {
     free(h);
 }
 
+TEST(BoundedCopies, JoinedTextsAreCutAsTheFormatCutsThem) {
+    /* each case against snprintf of the same texts into the same size */
+    struct Case {
+        size_t size;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {16, {"/etc", "/", "tav.conf"}},   // fits with room
+        {14, {"/etc", "/", "tav.conf"}},   // fits exactly
+        {13, {"/etc", "/", "tav.conf"}},   // last byte cut
+        {5, {"/etc", "/", "tav.conf"}},    // cut at a text's end
+        {3, {"/etc", "/", "tav.conf"}},    // cut inside the first text
+        {1, {"abc"}},                      // room for the end only
+        {8, {}},                           // nothing to join
+        {8, {"", "ab", "", "c"}},          // empty texts between
+        {8, {"ab", "12", ".", "-5", "x"}}, // numbers as texts
+    };
+    for (const Case &c : cases) {
+        std::string whole;
+        for (const std::string &t : c.texts)
+            whole += t;
+        char want[32], got[32];
+        memset(want, 'Z', sizeof want);
+        memset(got, 'Z', sizeof got);
+        int n = snprintf(want, c.size, "%s", whole.c_str());
+        size_t m = 0;
+        switch (c.texts.size()) {
+        case 0: m = joinTexts(got, c.size, {}); break;
+        case 1: m = joinTexts(got, c.size, {c.texts[0]}); break;
+        case 3: m = joinTexts(got, c.size, {c.texts[0], c.texts[1], c.texts[2]}); break;
+        case 4: m = joinTexts(got, c.size, {c.texts[0], c.texts[1], c.texts[2], c.texts[3]}); break;
+        default:
+            m = joinTexts(got, c.size, {c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4]});
+            break;
+        }
+        EXPECT_EQ(m, (size_t)n) << whole << " in " << c.size;
+        EXPECT_EQ(memcmp(got, want, sizeof want), 0) << whole << " in " << c.size;
+    }
+
+    /* nothing written into a buffer of no bytes */
+    char none = 'Z';
+    EXPECT_EQ(joinTexts(&none, 0, {"abc"}), 3u);
+    EXPECT_EQ(none, 'Z');
+
+    /* a buffer given as its own text stays as it is, or is cut */
+    char self[8] = "abcdef";
+    EXPECT_EQ(joinTexts(self, sizeof self, {self}), 6u);
+    EXPECT_STREQ(self, "abcdef");
+    EXPECT_EQ(joinTexts(self, 4, {self}), 6u);
+    EXPECT_STREQ(self, "abc");
+}
+
 TEST(Comparison, PrefixesSuffixesAndArrays) {
     EXPECT_EQ(startswith("abc", "ab"), 1);
     EXPECT_EQ(startswith("abc", "b"), 0);

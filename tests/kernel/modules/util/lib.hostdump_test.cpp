@@ -1,5 +1,6 @@
 #include "kernel/modules/util/lib.dnscache.h"
 
+#include <arpa/inet.h>
 #include <stdarg.h>
 #include <unistd.h>
 
@@ -152,3 +153,37 @@ TEST(StringCat, GrowsByStepsOrByThePiece) {
 }
 
 } // namespace
+
+TEST(AddrKey, WordsOfTheAddressInDecimal) {
+    struct Case {
+        int family;
+        const char *addr;
+        const char *key; /* nullptr: no key */
+    };
+    /* the words are taken in host order: the texts below hold for a
+     * little-endian machine, as the key's users only compare keys made here */
+    const Case cases[] = {
+        {AF_INET, "10.0.0.1", "_ADDR_=16777226"},
+        {AF_INET, "0.0.0.0", "_ADDR_=0"},
+        {AF_INET, "255.255.255.255", "_ADDR_=4294967295"},
+        {AF_INET6, "::ffff:10.0.0.1", "_ADDR_=16777226"}, /* the same key as its IPv4 form */
+        {AF_INET6, "::1", "_ADDR_=0 0 0 16777216"},
+        {AF_INET6, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "_ADDR_=4294967295 4294967295 4294967295 4294967295"},
+        {AF_UNIX, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        struct sockaddr_storage ss {};
+        ss.ss_family = (sa_family_t)c.family;
+        if (c.family == AF_INET) {
+            ASSERT_EQ(inet_pton(AF_INET, c.addr, &((struct sockaddr_in *)&ss)->sin_addr), 1) << c.addr;
+        } else if (c.family == AF_INET6) {
+            ASSERT_EQ(inet_pton(AF_INET6, c.addr, &((struct sockaddr_in6 *)&ss)->sin6_addr), 1) << c.addr;
+        }
+        std::string key = "old";
+        bool made = nsAddrKey(&ss, key);
+        EXPECT_EQ(made, c.key != nullptr) << (c.addr ? c.addr : "unix");
+        if (c.key) {
+            EXPECT_EQ(key, c.key) << c.addr;
+        }
+    }
+}
