@@ -260,6 +260,7 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
         if (reserve(jf, length, size, n + 1) != 0) return -1;
         char *out = jf->data + *length;
         auto put = [&out](std::string_view t) {
+            if (t.empty()) return; /* an empty view may hold no address */
             memcpy(out, t.data(), t.size());
             out += t.size();
         };

@@ -403,11 +403,13 @@ struct RowText {
         cap = want;
     }
     void put(const char *s, size_t n) {
+        if (n == 0) return; /* nothing to copy, and no buffer yet perhaps */
         reserve(n);
         memcpy(p + len, s, n);
         len += n;
     }
     void pad(size_t n) {
+        if (n == 0) return;
         reserve(n);
         memset(p + len, ' ', n);
         len += n;
