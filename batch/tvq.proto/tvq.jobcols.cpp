@@ -834,9 +834,26 @@ bool refillingRow(int row) {
     return f.arenaOnly || f.func == colToHosts || f.func == colQgInfo;
 }
 
-const ColumnRows &rowsOf(int n, const int64_t *cols) {
-    thread_local ColumnRows c;
+thread_local ColumnRows lastRows;
+thread_local unsigned long rowsStamp = 0;
+/* The list a caller vouches for (see jobInfoReplyColsVouch). */
+thread_local struct {
+    const int64_t *cols = nullptr;
+    int n = 0;
+    unsigned long stamp = 0;
+} vouched;
+
+const ColumnRows &lookUpRows(int n, const int64_t *cols);
+
+inline const ColumnRows &rowsOf(int n, const int64_t *cols) {
+    if (cols != nullptr && cols == vouched.cols && n == vouched.n && vouched.stamp == rowsStamp) return lastRows;
+    return lookUpRows(n, cols);
+}
+
+const ColumnRows &lookUpRows(int n, const int64_t *cols) {
+    ColumnRows &c = lastRows;
     if (c.cols.size() == (size_t)n && std::equal(cols, cols + n, c.cols.begin())) return c;
+    rowsStamp++;
     c.cols.assign(cols, cols + n);
     c.rows.clear();
     c.freeRows.clear();
@@ -890,6 +907,16 @@ void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *q, TAVHeader *hdr) {
 int jobInfoReplyColsRefill(int numCols, const int64_t *cols) {
     if (numCols <= 0 || cols == nullptr) return 0;
     return rowsOf(numCols, cols).refills ? 1 : 0;
+}
+
+unsigned long jobInfoReplyColsStamp(void) {
+    return rowsStamp;
+}
+
+void jobInfoReplyColsVouch(int numCols, const int64_t *cols, unsigned long stamp) {
+    vouched.cols = cols;
+    vouched.n = cols != nullptr ? numCols : 0;
+    vouched.stamp = stamp;
 }
 
 int getJobInfoReplyColIndex(int64_t colId) {

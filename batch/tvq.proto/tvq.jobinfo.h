@@ -392,6 +392,16 @@ void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *reply, TAVHeader *hd
  * 0 for no columns, a column beyond the table, or any other codec. */
 int jobInfoReplyColsRefill(int numCols, const int64_t *cols);
 
+/* The rows of the column list last looked up, as a stamp that changes
+ * whenever another list is looked up in its place (0: none yet). */
+unsigned long jobInfoReplyColsStamp(void);
+/* A caller that keeps a list unchanged across the records of a query
+ * vouches for it: while cols (numCols of them) is vouched for under a stamp
+ * still current, the decode and release of that very list take its rows
+ * without comparing the list again.  Vouched for until the next call;
+ * nullptr withdraws it. */
+void jobInfoReplyColsVouch(int numCols, const int64_t *cols, unsigned long stamp);
+
 /* The index of the first table row of the column, or -1. */
 int getJobInfoReplyColIndex(int64_t colId);
 

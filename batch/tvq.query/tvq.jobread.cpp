@@ -777,6 +777,11 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
     } else {
         cur->cols.assign(cols, cols + numCols);
         cur->refills = jobInfoReplyColsRefill(numCols, cur->cols.data()) != 0;
+        /* The list is written only here, each time followed by its
+         * look-up, and a record of the same list takes the very buffer the
+         * previous one released: the buffer holds the looked-up list for
+         * as long as the stamp lasts. */
+        if (numCols > 0) jobInfoReplyColsVouch(numCols, cur->cols.data(), jobInfoReplyColsStamp());
     }
     bool over = sameCols && cur->refills && cur->whole && columnArena() != nullptr &&
                 cur->hdr.version == cur->keptVersion;

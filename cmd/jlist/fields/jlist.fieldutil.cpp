@@ -72,8 +72,9 @@ time_t addSeconds(time_t t, long long seconds) {
 namespace {
 
 /* A time as the columns show it (the year too where asked), in buf. */
-const char *timeTextIn(time_t t, char (&buf)[80]) {
-    const char *s = i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, buf, sizeof buf);
+constexpr size_t kTimeTextRoom = 80;
+const char *timeTextIn(time_t t, char *buf) {
+    const char *s = i18n_ctime_r(0, tvqDisplayYear ? 2 : 4, &t, buf, kTimeTextRoom);
     return s ? s : "";
 }
 
@@ -87,11 +88,13 @@ std::string_view shownHostView(const char *name) {
 } // namespace
 
 std::string timeText(time_t t) {
-    char buf[80];
+    char buf[kTimeTextRoom];
     return timeTextIn(t, buf);
 }
 int putTimeText(time_t t, char *buf, int size) {
-    char text[80];
+    /* made where it goes where the room is that of its own buffer */
+    if (buf != nullptr && size >= (int)kTimeTextRoom && timeTextIn(t, buf) == buf) return (int)strlen(buf);
+    char text[kTimeTextRoom];
     return putText(timeTextIn(t, text), buf, size);
 }
 

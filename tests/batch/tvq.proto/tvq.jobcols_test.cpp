@@ -897,3 +897,54 @@ TEST(JobInfoColumns, FullRecordFitsItsSizeEstimate) {
 }
 
 } // namespace
+
+/* A list vouched for is taken without a comparison only while its look-up
+ * is the last one: after another list's, the vouched buffer decodes by its
+ * own columns again. */
+TEST(JobInfoColumns, AVouchedListDecodesByItsOwnColumnsWhateverWasLookedUpSince) {
+    const std::vector<int64_t> mine = {0, 2, 3, 4, 5, 10};
+    const std::vector<int64_t> other = {5, 4, 3, 2, 0};
+    auto bytesOf = [&](Packet &p) {
+        p.r.jobId = 41;
+        p.r.userName = strdup("alice");
+        p.bill.queue = strdup("night");
+        p.bill.fromHost = strdup("hostA");
+        p.bill.jobName = strdup("job41");
+        p.bill.submitTime = 1000;
+        p.r.billVersion = 34;
+        Bytes out;
+        EXPECT_TRUE(p.encode(out));
+        return out;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> since;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"another list", [&] { (void)jobInfoReplyColsRefill((int)other.size(), other.data()); }},
+        {"another list, then the same one elsewhere", [&] {
+             (void)jobInfoReplyColsRefill((int)other.size(), other.data());
+             std::vector<int64_t> copy = mine;
+             (void)jobInfoReplyColsRefill((int)copy.size(), copy.data());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sent;
+        {
+            Packet src(mine);
+            sent = bytesOf(src);
+        }
+        Packet p(mine);
+        (void)jobInfoReplyColsRefill((int)p.cols.size(), p.cols.data());
+        jobInfoReplyColsVouch((int)p.cols.size(), p.cols.data(), jobInfoReplyColsStamp());
+        c.since();
+        ASSERT_TRUE(p.decode(sent));
+        EXPECT_EQ(sent.size(), p.readTo);
+        p.r.billVersion = 34;
+        Bytes again;
+        EXPECT_TRUE(p.encode(again));
+        EXPECT_EQ(sent, again);
+        jobInfoReplyColsVouch(0, nullptr, 0);
+    }
+}

@@ -779,6 +779,27 @@ TEST(RendererRobustness, NoRecordGivesAnEmptyCellExceptThePendingReason) {
     }
 }
 
+/* A time reads the same whatever room its cell gives it: just its size,
+ * or more than the text could ever take. */
+TEST(RendererRobustness, ATimeReadsTheSameInAnyRoom) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    for (int year : {0, 1}) {
+        tvqDisplayYear = year;
+        JobBuilder b;
+        b.e.submitTime = kSubmit;
+        const std::string want = render(getValue_submitTime, b.get());
+        ASSERT_FALSE(want.empty());
+        for (int room : {79, 80, 81, 4096}) {
+            std::vector<char> buf((size_t)room, 'x');
+            EXPECT_EQ((int)want.size(), getValue_submitTime(b.get(), buf.data(), room)) << room;
+            EXPECT_EQ(want, std::string(buf.data())) << room;
+            EXPECT_EQ('x', buf[want.size() + 1]) << room;
+        }
+    }
+    tvqDisplayYear = 0;
+}
+
 TEST(RendererRobustness, HostileRecordsKeepTheContract) {
     setenv("TZ", "UTC", 1);
     tzset();
