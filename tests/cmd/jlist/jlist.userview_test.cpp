@@ -510,6 +510,29 @@ TEST(JlistUserView, AnOlderMasterIsAskedAgainInTheOlderNumbering) {
 
 namespace {
 
+/* One job of bob's in a stand-in cluster given REASONS; `jlist FORM -u all`
+ * prints the job's row beginning with ROW and, under it, LINES to the end. */
+void expectReasonsUnderRow(std::vector<std::string> reasons, const char *form, const std::string &row,
+                           const std::string &lines) {
+    std::vector<std::string> args = {"-n", "1", "-u", "bob"};
+    args.insert(args.end(), reasons.begin(), reasons.end());
+    Cluster cluster(args);
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {form, "-u", "all"});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(0, r.status) << r.err;
+    size_t at = r.out.find('\n');
+    ASSERT_NE(std::string::npos, at) << r.out;
+    size_t reason = r.out.find('\n', at + 1);
+    ASSERT_NE(std::string::npos, reason) << r.out;
+    EXPECT_EQ(row, r.out.substr(at + 1, row.size()));
+    EXPECT_EQ(lines, r.out.substr(reason + 1));
+}
+
+} // namespace
+
+namespace {
+
 /* Why a job the system suspended waits, under its row of -s: the first
  * reason bit in the order of precedence, with its sub-reason. */
 TEST(JlistUserView, SuspendedJobsTellTheirFirstReason) {
@@ -529,17 +552,7 @@ TEST(JlistUserView, SuspendedJobsTellTheirFirstReason) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reasons);
-        Cluster cluster({"-n", "1", "-u", "bob", "-t", c.reasons});
-        ASSERT_TRUE(cluster.ready);
-        CmdRun r = runCmd(cluster, "jlist", {"-s", "-u", "all"});
-        ASSERT_TRUE(r.ended);
-        EXPECT_EQ(0, r.status) << r.err;
-        size_t row = r.out.find('\n');
-        ASSERT_NE(std::string::npos, row) << r.out;
-        size_t reason = r.out.find('\n', row + 1);
-        ASSERT_NE(std::string::npos, reason) << r.out;
-        EXPECT_EQ("1       bob     SSUSP", r.out.substr(row + 1, 21));
-        EXPECT_EQ(c.line, r.out.substr(reason + 1));
+        expectReasonsUnderRow({"-t", c.reasons}, "-s", "1       bob     SSUSP", c.line);
     }
 }
 
@@ -566,17 +579,7 @@ TEST(JlistUserView, PendingJobsTellTheirReasonWords) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.words);
-        Cluster cluster({"-n", "1", "-u", "bob", "-w", c.words});
-        ASSERT_TRUE(cluster.ready);
-        CmdRun r = runCmd(cluster, "jlist", {"-p", "-u", "all"});
-        ASSERT_TRUE(r.ended);
-        EXPECT_EQ(0, r.status) << r.err;
-        size_t row = r.out.find('\n');
-        ASSERT_NE(std::string::npos, row) << r.out;
-        size_t reason = r.out.find('\n', row + 1);
-        ASSERT_NE(std::string::npos, reason) << r.out;
-        EXPECT_EQ("1       bob     PEND", r.out.substr(row + 1, 20));
-        EXPECT_EQ(c.lines, r.out.substr(reason + 1));
+        expectReasonsUnderRow({"-w", c.words}, "-p", "1       bob     PEND", c.lines);
     }
 }
 
