@@ -41,6 +41,26 @@ namespace {
 struct chanReadAhead **readAheads = NULL;
 int readAheadSlots = 0;
 
+/* The buffer of the first read-ahead in use.  A command holds one
+ * connection at a time: its read-ahead taken from the heap would grow the
+ * heap's top for the reply and trim it back at the close, two system
+ * calls of each request. */
+alignas(64) char spareReadAhead[CHAN_READ_AHEAD_SIZE];
+bool spareTaken = false;
+
+char *takeReadAheadBuffer() {
+    if (spareTaken) return static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+    spareTaken = true;
+    return spareReadAhead;
+}
+
+void giveReadAheadBuffer(char *data) {
+    if (data == spareReadAhead)
+        spareTaken = false;
+    else
+        free(data);
+}
+
 constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
 constexpr unsigned int kMergeLimit = 2097153; /* merged send buffers stay below this */
@@ -134,7 +154,7 @@ struct chanReadAhead *chanReadAhead_(int chfd) {
     }
     struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
     if (!ra) return NULL;
-    ra->data = static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+    ra->data = takeReadAheadBuffer();
     if (!ra->data) {
         free(ra);
         return NULL;
@@ -158,7 +178,7 @@ int chanTakeBuffered_(int chfd, char *buf, int len) {
 
 void chanDropReadAhead_(int chfd) {
     if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
-    free(readAheads[chfd]->data);
+    giveReadAheadBuffer(readAheads[chfd]->data);
     free(readAheads[chfd]);
     readAheads[chfd] = NULL;
 }

@@ -380,9 +380,15 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
     char *name = strdup(path);
     size_t got = 0;
     ssize_t n;
+    /* One byte more than the size asked for shows a file that grew; a read
+     * of a regular file that comes back short has met its end. */
     if (bytes && name)
-        while (got < size + 1 && (n = read(fd, bytes + got, size + 1 - got)) > 0)
+        while (got < size + 1) {
+            size_t want = size + 1 - got;
+            if ((n = read(fd, bytes + got, want)) <= 0) break;
             got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want) break;
+        }
     if (!bytes || !name || got != size) {
         free(bytes);
         free(name);

@@ -94,9 +94,11 @@ struct ModifyPaths {
     const char *param() const { return text; }
     const char *env() const { return text + envAt; }
     void make() {
-        xsendModifyFilePath_(text, 0);
+        pid_t pid = getpid();
+        uid_t uid = getuid();
+        xsendModifyFilePathOf_(text, 0, pid, uid);
         envAt = strnlen(text, TVQ_XSEND_PATH_LEN - 1) + 1;
-        xsendModifyFilePath_(text + envAt, 1);
+        xsendModifyFilePathOf_(text + envAt, 1, pid, uid);
     }
 };
 TQ_HOT ModifyPaths modifyPaths;
