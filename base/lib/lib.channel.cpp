@@ -37,26 +37,27 @@ int udpDaemonMode = 0;
 
 namespace {
 /* Read-aheads by channel number, grown as channels are used; most channels
- * never have one. */
-struct chanReadAhead **readAheads = NULL;
+ * never have one.  With them, the buffer of the last read-ahead dropped,
+ * kept for the next one: a command holds one connection at a time, and a
+ * buffer given back to the heap at each close would have the heap trim its
+ * top there, a system call (and the buffer's pages made again) for every
+ * request. */
+struct ReadAheads {
+    struct chanReadAhead **slot;
+    char *spare;
+};
+ReadAheads readAheads = {NULL, NULL};
 int readAheadSlots = 0;
 
-/* The buffer of the first read-ahead in use.  A command holds one
- * connection at a time: its read-ahead taken from the heap would grow the
- * heap's top for the reply and trim it back at the close, two system
- * calls of each request. */
-alignas(64) char spareReadAhead[CHAN_READ_AHEAD_SIZE];
-bool spareTaken = false;
-
 char *takeReadAheadBuffer() {
-    if (spareTaken) return static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
-    spareTaken = true;
-    return spareReadAhead;
+    char *data = readAheads.spare;
+    readAheads.spare = NULL;
+    return data ? data : static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
 }
 
 void giveReadAheadBuffer(char *data) {
-    if (data == spareReadAhead)
-        spareTaken = false;
+    if (!readAheads.spare)
+        readAheads.spare = data;
     else
         free(data);
 }
@@ -142,14 +143,14 @@ int chanNewEntry_(void) {
 struct chanReadAhead *chanReadAhead_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
-    if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
+    if (chfd < readAheadSlots && readAheads.slot[chfd]) return readAheads.slot[chfd];
     if (chfd >= readAheadSlots) {
         int slots = chfd + 16;
         struct chanReadAhead **grown =
-            static_cast<struct chanReadAhead **>(realloc(readAheads, (size_t)slots * sizeof *grown));
+            static_cast<struct chanReadAhead **>(realloc(readAheads.slot, (size_t)slots * sizeof *grown));
         if (!grown) return NULL;
         memset(grown + readAheadSlots, 0, (size_t)(slots - readAheadSlots) * sizeof *grown);
-        readAheads = grown;
+        readAheads.slot = grown;
         readAheadSlots = slots;
     }
     struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
@@ -160,13 +161,13 @@ struct chanReadAhead *chanReadAhead_(int chfd) {
         return NULL;
     }
     ra->cap = CHAN_READ_AHEAD_SIZE;
-    readAheads[chfd] = ra;
+    readAheads.slot[chfd] = ra;
     return ra;
 }
 
 int chanTakeBuffered_(int chfd, char *buf, int len) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
-    struct chanReadAhead *ra = readAheads[chfd];
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd] || len <= 0) return 0;
+    struct chanReadAhead *ra = readAheads.slot[chfd];
     int n = ra->end - ra->start;
     if (n > len) n = len;
     if (n <= 0) return 0;
@@ -177,10 +178,10 @@ int chanTakeBuffered_(int chfd, char *buf, int len) {
 }
 
 void chanDropReadAhead_(int chfd) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
-    giveReadAheadBuffer(readAheads[chfd]->data);
-    free(readAheads[chfd]);
-    readAheads[chfd] = NULL;
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd]) return;
+    giveReadAheadBuffer(readAheads.slot[chfd]->data);
+    free(readAheads.slot[chfd]);
+    readAheads.slot[chfd] = NULL;
 }
 
 void chanEpollAdd_(int chfd, int s, unsigned int events, const char *what) {

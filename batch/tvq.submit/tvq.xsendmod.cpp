@@ -756,16 +756,12 @@ char *longCopy(char *old, const char *text) {
 } // namespace
 
 void xsendModifyFilePath_(char *buf, int env) {
-    xsendModifyFilePathOf_(buf, env, getpid(), getuid());
-}
-
-void xsendModifyFilePathOf_(char *buf, int env, pid_t pidNum, uid_t uidNum) {
     const char *dir = tqTmpDir_ && *tqTmpDir_ ? tqTmpDir_ : "/tmp";
     const char *base = env ? ".tvqsubdeltaenv" : ".tvqsubdeltaparm";
     const char *host = tq_getmyhostname2();
     char pid[16], uid[16];
-    std::string_view pidText(pid, std::to_chars(pid, pid + sizeof pid, static_cast<int>(pidNum)).ptr - pid);
-    std::string_view uidText(uid, std::to_chars(uid, uid + sizeof uid, static_cast<int>(uidNum)).ptr - uid);
+    std::string_view pidText(pid, std::to_chars(pid, pid + sizeof pid, static_cast<int>(getpid())).ptr - pid);
+    std::string_view uidText(uid, std::to_chars(uid, uid + sizeof uid, static_cast<int>(getuid())).ptr - uid);
     if (host && *host)
         joinTexts(buf, TVQ_XSEND_PATH_LEN, {dir, "/", base, ".", pidText, ".", uidText, ".", host});
     else

@@ -16,8 +16,6 @@
 #ifndef TVQ_XSENDMOD_H
 #define TVQ_XSENDMOD_H
 
-#include <sys/types.h>
-
 #include "batch/tvq.submit/tvq.submit.h"
 #include "base/lib/list.h"
 
@@ -27,9 +25,6 @@
 /* Fills buf (TVQ_XSEND_PATH_LEN bytes) with the path of the option modify
  * file (env 0) or of the environment modify file (env 1). */
 void xsendModifyFilePath_(char *buf, int env);
-/* The same for the given process and real user IDs, for a caller that
- * makes both paths at once and asks for the two only once. */
-void xsendModifyFilePathOf_(char *buf, int env, pid_t pid, uid_t uid);
 /* Opens a modify file for reading when it is a regular file owned by the
  * real user; null otherwise (no file, a link, another owner). */
 FILE *openXsendModifyFile_(const char *path);
