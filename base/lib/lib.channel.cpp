@@ -134,7 +134,12 @@ int chanNewEntry_(void) {
         tqerrno = TQE_NO_CHAN;
         return -1;
     }
-    chanEntry_(n); /* a new high entry is set up before it is written */
+    /* A new high entry is set up before it is written. */
+    if (!chanEntry_(n)) {
+        if (n == chanIndex - 1) chanIndex--;
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     resetEntry(&channels[n]);
     chanDropReadAhead_(n);
     return n;
@@ -197,20 +202,26 @@ int chanMakeQueues_(int chfd) {
 namespace {
 
 /* The table is sized by the descriptor limit (tens of thousands of entries)
- * and every entry must read as free, but a process uses a handful.  It is
- * reserved as zero memory, which the system only makes real page by page
- * as it is written, and its entries are made free (handle -1) only up to a
- * mark that grows with use: chanNewEntry_ hands out entries below
- * chanIndex, and a reader given a higher number moves the mark first.  An
- * entry beyond the mark must never be read as it stands, or a bogus
- * channel number would find descriptor 0 in it.  A process that cannot map
- * the memory gets the table zeroed from the heap, with the same mark. */
+ * and every entry must read as free, but a process uses a handful.  It
+ * starts as a few entries from the heap; a number past them moves it, once,
+ * to the whole table reserved as zero memory, which the system only makes
+ * real page by page as it is written.  Its entries are made free (handle
+ * -1) only up to a mark that grows with use: chanNewEntry_ hands out
+ * entries below chanIndex, and a reader given a higher number moves the
+ * mark first.  An entry beyond the mark must never be read as it stands,
+ * or a bogus channel number would find descriptor 0 in it.  A process that
+ * cannot map the memory gets the whole table zeroed from the heap, with
+ * the same mark. */
 struct Table {
     chanData *entries = NULL;
     size_t mappedBytes = 0; /* 0: from the heap */
     int prepared = 0;       /* entries [0, prepared) are set up */
+    int room = 0;           /* entries the memory holds */
 };
 Table table;
+
+/* The entries a table starts with: more than a command ever holds. */
+constexpr int kFirstRoom = 32;
 
 chanData freeEntry() {
     chanData e;
@@ -221,6 +232,7 @@ chanData freeEntry() {
 
 Table newFreeTable(int entries) {
     Table t;
+    t.room = entries;
     size_t bytes = (size_t)entries * sizeof(chanData);
     void *m = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m != MAP_FAILED) {
@@ -236,6 +248,14 @@ Table newFreeTable(int entries) {
     return t;
 }
 
+/* The first few entries, from the heap. */
+Table newFirstTable(int entries) {
+    Table t;
+    t.room = entries < kFirstRoom ? entries : kFirstRoom;
+    t.entries = static_cast<chanData *>(calloc((size_t)t.room, sizeof(chanData)));
+    return t;
+}
+
 void releaseTable(const Table &t) {
     if (!t.mappedBytes) {
         free(t.entries);
@@ -247,37 +267,53 @@ void releaseTable(const Table &t) {
     munmap(t.entries, t.mappedBytes);
 }
 
+/* The table moved into memory of size entries; what was set up moves, the
+ * rest of the new memory stays untouched beyond the same mark. */
+bool moveTable(int size) {
+    Table t = newFreeTable(size);
+    if (!t.entries) return false;
+    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
+    t.prepared = table.prepared;
+    releaseTable(table);
+    table = t;
+    channels = t.entries;
+    return true;
+}
+
 /* Moves the mark past entry n, to the end of the page that holds it: the
- * page is made real by the first write anyway. */
-void prepareThrough(int n) {
-    if (n < table.prepared) return;
+ * page is made real by the first write anyway.  An entry past the first
+ * few moves the table to its whole size first; false when that memory
+ * cannot be had. */
+bool prepareThrough(int n) {
+    if (n < table.prepared) return true;
+    if (n >= table.room && !moveTable(chanMaxSize)) return false;
     size_t page = (size_t)getpagesize();
     if (page == 0) page = 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
-    int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
+    int upto = end > (size_t)table.room ? table.room : (int)end;
     const chanData e = freeEntry();
     for (int i = table.prepared; i < upto; i++)
         table.entries[i] = e;
     table.prepared = upto;
+    return true;
 }
 
 } // namespace
 
 bool chanEntry_(int chfd) {
     if (chfd < 0 || chfd >= chanMaxSize || !channels) return false;
-    if (chfd >= table.prepared) prepareThrough(chfd);
-    return true;
+    return chfd < table.prepared || prepareThrough(chfd);
 }
 
 chanData *chanWholeTable_(void) {
-    if (channels && chanMaxSize > 0) prepareThrough(chanMaxSize - 1);
+    if (channels && chanMaxSize > 0 && !prepareThrough(chanMaxSize - 1)) return NULL;
     return channels;
 }
 
 int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
-    Table t = newFreeTable(size);
+    Table t = newFirstTable(size);
     if (!t.entries) return -1;
     table = t;
     channels = t.entries;
@@ -289,15 +325,9 @@ int chanInit_(void) {
 int chanRealloc_(void) {
     int size = openMax();
     if (size <= chanMaxSize) return 0;
-    Table t = newFreeTable(size);
-    if (!t.entries) return -1;
-    /* Only what was set up moves; the rest of the new table stays
-     * untouched zero memory beyond the same mark. */
-    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
-    t.prepared = table.prepared;
-    releaseTable(table);
-    table = t;
-    channels = t.entries;
+    /* A table still in its first few entries stays there: it moves to the
+     * new size when a number past them is used. */
+    if (table.room >= chanMaxSize && !moveTable(size)) return -1;
     if (fds) {
         int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
         if (!f) return -1;
@@ -331,6 +361,7 @@ int chanData_(chanData **table) {
     if (!channels) return -1;
     /* The caller may look at any entry. */
     chanData *whole = chanWholeTable_();
+    if (!whole) return -1;
     if (table) *table = whole;
     return 0;
 }
