@@ -365,8 +365,9 @@ int takeHeld(const char *path) {
 /* Whether a file exists at path, told by opening it for the read that
  * follows, whose descriptor is then held (its path is named once the
  * caller keeps it).  Where the open fails for another reason than the file
- * being absent, stat tells. */
-bool existsHeld(const char *path) {
+ * being absent, stat tells.  Made part of its caller, which runs in every
+ * start, so that its code lies with the caller's. */
+__attribute__((always_inline)) inline bool existsHeld(const char *path) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno != ENOENT && errno != ENOTDIR && fileExists(path);
     takeHeld("");
