@@ -137,6 +137,16 @@ read -r pjcpu ptcpu <<<"$pr"
 row "jsend (one job, one launcher, median)" "$pruns" "$(echo "$pjcpu * 1000000" | bc -l)" "$rss" "true" \
   "$(echo "$ptcpu * 1000000" | bc -l)" "$trss"
 printf '%-44s %9s %10.2f us\n' "jsend (one job, one launcher) above true" "$pruns" "$(echo "($pjcpu - $ptcpu) * 1000000" | bc -l)"
+# The system calls one submission makes beside those of `true`, as strace
+# counts them (each costs this kind of machine half a microsecond to a few).
+if command -v strace >/dev/null; then
+  calls() {
+    TAV_ENVDIR=$work/conf strace -f -c -o "$work/calls" "$@" >/dev/null 2>&1 || true
+    awk '/ total$/ { print $4 }' "$work/calls"
+  }
+  printf '%-44s %9s %10d calls  %-14s %8d calls\n' "jsend (one job) system calls" 1 \
+    "$(calls "$build/jsend" -q normal -J one sleep 10)" "true" "$(calls true)"
+fi
 
 # pack N: sets pcpu and prss of a pack of N lines.
 pack() {

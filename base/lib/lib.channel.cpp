@@ -37,9 +37,30 @@ int udpDaemonMode = 0;
 
 namespace {
 /* Read-aheads by channel number, grown as channels are used; most channels
- * never have one. */
-struct chanReadAhead **readAheads = NULL;
+ * never have one.  With them, the buffer of the last read-ahead dropped,
+ * kept for the next one: a command holds one connection at a time, and a
+ * buffer given back to the heap at each close would have the heap trim its
+ * top there, a system call (and the buffer's pages made again) for every
+ * request. */
+struct ReadAheads {
+    struct chanReadAhead **slot;
+    char *spare;
+};
+ReadAheads readAheads = {NULL, NULL};
 int readAheadSlots = 0;
+
+char *takeReadAheadBuffer() {
+    char *data = readAheads.spare;
+    readAheads.spare = NULL;
+    return data ? data : static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+}
+
+void giveReadAheadBuffer(char *data) {
+    if (!readAheads.spare)
+        readAheads.spare = data;
+    else
+        free(data);
+}
 
 constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
@@ -113,7 +134,12 @@ int chanNewEntry_(void) {
         tqerrno = TQE_NO_CHAN;
         return -1;
     }
-    chanEntry_(n); /* a new high entry is set up before it is written */
+    /* A new high entry is set up before it is written. */
+    if (!chanEntry_(n)) {
+        if (n == chanIndex - 1) chanIndex--;
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     resetEntry(&channels[n]);
     chanDropReadAhead_(n);
     return n;
@@ -122,31 +148,31 @@ int chanNewEntry_(void) {
 struct chanReadAhead *chanReadAhead_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
-    if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
+    if (chfd < readAheadSlots && readAheads.slot[chfd]) return readAheads.slot[chfd];
     if (chfd >= readAheadSlots) {
         int slots = chfd + 16;
         struct chanReadAhead **grown =
-            static_cast<struct chanReadAhead **>(realloc(readAheads, (size_t)slots * sizeof *grown));
+            static_cast<struct chanReadAhead **>(realloc(readAheads.slot, (size_t)slots * sizeof *grown));
         if (!grown) return NULL;
         memset(grown + readAheadSlots, 0, (size_t)(slots - readAheadSlots) * sizeof *grown);
-        readAheads = grown;
+        readAheads.slot = grown;
         readAheadSlots = slots;
     }
     struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
     if (!ra) return NULL;
-    ra->data = static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
+    ra->data = takeReadAheadBuffer();
     if (!ra->data) {
         free(ra);
         return NULL;
     }
     ra->cap = CHAN_READ_AHEAD_SIZE;
-    readAheads[chfd] = ra;
+    readAheads.slot[chfd] = ra;
     return ra;
 }
 
 int chanTakeBuffered_(int chfd, char *buf, int len) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
-    struct chanReadAhead *ra = readAheads[chfd];
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd] || len <= 0) return 0;
+    struct chanReadAhead *ra = readAheads.slot[chfd];
     int n = ra->end - ra->start;
     if (n > len) n = len;
     if (n <= 0) return 0;
@@ -157,10 +183,10 @@ int chanTakeBuffered_(int chfd, char *buf, int len) {
 }
 
 void chanDropReadAhead_(int chfd) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
-    free(readAheads[chfd]->data);
-    free(readAheads[chfd]);
-    readAheads[chfd] = NULL;
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd]) return;
+    giveReadAheadBuffer(readAheads.slot[chfd]->data);
+    free(readAheads.slot[chfd]);
+    readAheads.slot[chfd] = NULL;
 }
 
 void chanEpollAdd_(int chfd, int s, unsigned int events, const char *what) {
@@ -176,20 +202,26 @@ int chanMakeQueues_(int chfd) {
 namespace {
 
 /* The table is sized by the descriptor limit (tens of thousands of entries)
- * and every entry must read as free, but a process uses a handful.  It is
- * reserved as zero memory, which the system only makes real page by page
- * as it is written, and its entries are made free (handle -1) only up to a
- * mark that grows with use: chanNewEntry_ hands out entries below
- * chanIndex, and a reader given a higher number moves the mark first.  An
- * entry beyond the mark must never be read as it stands, or a bogus
- * channel number would find descriptor 0 in it.  A process that cannot map
- * the memory gets the table zeroed from the heap, with the same mark. */
+ * and every entry must read as free, but a process uses a handful.  It
+ * starts as a few entries from the heap; a number past them moves it, once,
+ * to the whole table reserved as zero memory, which the system only makes
+ * real page by page as it is written.  Its entries are made free (handle
+ * -1) only up to a mark that grows with use: chanNewEntry_ hands out
+ * entries below chanIndex, and a reader given a higher number moves the
+ * mark first.  An entry beyond the mark must never be read as it stands,
+ * or a bogus channel number would find descriptor 0 in it.  A process that
+ * cannot map the memory gets the whole table zeroed from the heap, with
+ * the same mark. */
 struct Table {
     chanData *entries = NULL;
     size_t mappedBytes = 0; /* 0: from the heap */
     int prepared = 0;       /* entries [0, prepared) are set up */
+    int room = 0;           /* entries the memory holds */
 };
 Table table;
+
+/* The entries a table starts with: more than a command ever holds. */
+constexpr int kFirstRoom = 32;
 
 chanData freeEntry() {
     chanData e;
@@ -200,6 +232,7 @@ chanData freeEntry() {
 
 Table newFreeTable(int entries) {
     Table t;
+    t.room = entries;
     size_t bytes = (size_t)entries * sizeof(chanData);
     void *m = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m != MAP_FAILED) {
@@ -215,6 +248,14 @@ Table newFreeTable(int entries) {
     return t;
 }
 
+/* The first few entries, from the heap. */
+Table newFirstTable(int entries) {
+    Table t;
+    t.room = entries < kFirstRoom ? entries : kFirstRoom;
+    t.entries = static_cast<chanData *>(calloc((size_t)t.room, sizeof(chanData)));
+    return t;
+}
+
 void releaseTable(const Table &t) {
     if (!t.mappedBytes) {
         free(t.entries);
@@ -226,37 +267,53 @@ void releaseTable(const Table &t) {
     munmap(t.entries, t.mappedBytes);
 }
 
+/* The table moved into memory of size entries; what was set up moves, the
+ * rest of the new memory stays untouched beyond the same mark. */
+bool moveTable(int size) {
+    Table t = newFreeTable(size);
+    if (!t.entries) return false;
+    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
+    t.prepared = table.prepared;
+    releaseTable(table);
+    table = t;
+    channels = t.entries;
+    return true;
+}
+
 /* Moves the mark past entry n, to the end of the page that holds it: the
- * page is made real by the first write anyway. */
-void prepareThrough(int n) {
-    if (n < table.prepared) return;
+ * page is made real by the first write anyway.  An entry past the first
+ * few moves the table to its whole size first; false when that memory
+ * cannot be had. */
+bool prepareThrough(int n) {
+    if (n < table.prepared) return true;
+    if (n >= table.room && !moveTable(chanMaxSize)) return false;
     size_t page = (size_t)getpagesize();
     if (page == 0) page = 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
-    int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
+    int upto = end > (size_t)table.room ? table.room : (int)end;
     const chanData e = freeEntry();
     for (int i = table.prepared; i < upto; i++)
         table.entries[i] = e;
     table.prepared = upto;
+    return true;
 }
 
 } // namespace
 
 bool chanEntry_(int chfd) {
     if (chfd < 0 || chfd >= chanMaxSize || !channels) return false;
-    if (chfd >= table.prepared) prepareThrough(chfd);
-    return true;
+    return chfd < table.prepared || prepareThrough(chfd);
 }
 
 chanData *chanWholeTable_(void) {
-    if (channels && chanMaxSize > 0) prepareThrough(chanMaxSize - 1);
+    if (channels && chanMaxSize > 0 && !prepareThrough(chanMaxSize - 1)) return NULL;
     return channels;
 }
 
 int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
-    Table t = newFreeTable(size);
+    Table t = newFirstTable(size);
     if (!t.entries) return -1;
     table = t;
     channels = t.entries;
@@ -268,15 +325,9 @@ int chanInit_(void) {
 int chanRealloc_(void) {
     int size = openMax();
     if (size <= chanMaxSize) return 0;
-    Table t = newFreeTable(size);
-    if (!t.entries) return -1;
-    /* Only what was set up moves; the rest of the new table stays
-     * untouched zero memory beyond the same mark. */
-    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
-    t.prepared = table.prepared;
-    releaseTable(table);
-    table = t;
-    channels = t.entries;
+    /* A table still in its first few entries stays there: it moves to the
+     * new size when a number past them is used. */
+    if (table.room >= chanMaxSize && !moveTable(size)) return -1;
     if (fds) {
         int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
         if (!f) return -1;
@@ -310,6 +361,7 @@ int chanData_(chanData **table) {
     if (!channels) return -1;
     /* The caller may look at any entry. */
     chanData *whole = chanWholeTable_();
+    if (!whole) return -1;
     if (table) *table = whole;
     return 0;
 }

@@ -343,8 +343,38 @@ struct KeptConf {
     /* The lines of the bytes, once a read has gone through them all: the
      * second read of the same file takes them from here. */
     std::vector<KeptLine> *lines;
+    /* A descriptor of the file at heldPath, opened by the look-up that
+     * found the file there, for the read that follows it; heldFd is the
+     * descriptor plus one (0: none). */
+    int heldFd;
+    const char *heldPath;
 };
 TQ_HOT KeptConf keptConf;
+
+/* The descriptor held for path, handed over (-1: none).  One held for
+ * another path is never read: it is closed. */
+int takeHeld(const char *path) {
+    if (!keptConf.heldFd) return -1;
+    int fd = keptConf.heldFd - 1;
+    keptConf.heldFd = 0;
+    if (keptConf.heldPath && strcmp(keptConf.heldPath, path) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
+/* Whether a file exists at path, told by opening it for the read that
+ * follows, whose descriptor is then held (its path is named once the
+ * caller keeps it).  Where the open fails for another reason than the file
+ * being absent, stat tells.  Made part of its caller, which runs in every
+ * start, so that its code lies with the caller's. */
+__attribute__((always_inline)) inline bool existsHeld(const char *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT && errno != ENOTDIR && fileExists(path);
+    takeHeld("");
+    keptConf.heldFd = fd + 1;
+    keptConf.heldPath = nullptr;
+    return true;
+}
 
 bool sameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -380,9 +410,15 @@ bool keepFile(int fd, const char *path, const struct stat &st) {
     char *name = strdup(path);
     size_t got = 0;
     ssize_t n;
+    /* One byte more than the size asked for shows a file that grew; a read
+     * of a regular file that comes back short has met its end. */
     if (bytes && name)
-        while (got < size + 1 && (n = read(fd, bytes + got, size + 1 - got)) > 0)
+        while (got < size + 1) {
+            size_t want = size + 1 - got;
+            if ((n = read(fd, bytes + got, want)) <= 0) break;
             got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want) break;
+        }
     if (!bytes || !name || got != size) {
         free(bytes);
         free(name);
@@ -423,7 +459,8 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
         }
     }
     keptConf.valid = false;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = takeHeld(path);
+    if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     if (fstat(fd, &st) == 0 && keepFile(fd, path, st)) {
         if (FILE *fp = keptStream()) {
@@ -798,15 +835,17 @@ int getTavConfPath_(const char *dirname, char *filename) {
         bool found = false;
         if (allowOverride == 1) {
             const char *envDir = getenv("TAV_ENVDIR");
-            if (envDir && candidate(envDir, "tav.conf", path) && fileExists(path)) found = true;
-            if (!found && dirname && candidate(dirname, "tav.conf", path) && fileExists(path)) found = true;
+            if (envDir && candidate(envDir, "tav.conf", path) && existsHeld(path)) found = true;
+            if (!found && dirname && candidate(dirname, "tav.conf", path) && existsHeld(path)) found = true;
         }
         if (!found) snprintf(path, sizeof path, "%s/tav.conf", tqEtcDir_);
         cached = putstr_(path);
         if (!cached) {
+            takeHeld("");
             tqerrno = TQE_MALLOC;
             return -1;
         }
+        keptConf.heldPath = cached;
     }
     joinTexts(filename, 256, {cached});
     return 0;

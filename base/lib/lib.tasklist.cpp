@@ -69,14 +69,6 @@ std::vector<std::string> entries(hTab *table, bool sort) {
     return out;
 }
 
-bool readable(const std::string &path) {
-    tqRealUserScope as;
-    FILE *fp = fopen(path.c_str(), "r");
-    if (fp == nullptr) return false;
-    fclose(fp);
-    return true;
-}
-
 /* Whether the configuration directory holds any cluster task file, so that
  * the cluster name is asked for only when it can matter. */
 bool anyClusterTaskFile(const std::string &dir) {
@@ -147,17 +139,10 @@ int deletetask_(const char *task, hTab *table) {
     return 0;
 }
 
-int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote,
-                  int keepMinus) {
-    FILE *fp;
-    {
-        tqRealUserScope as;
-        fp = file != nullptr ? fopen(file, "r") : nullptr;
-    }
-    if (fp == nullptr) {
-        tqerrno = TQE_FILE_SYS;
-        return -1;
-    }
+namespace {
+
+/* The lines of an open task file into the lists; the stream is closed. */
+int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
     auto fail = [fp](int err) {
         fclose(fp);
         tqerrno = err;
@@ -218,6 +203,22 @@ int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *l
     return 0;
 }
 
+} // namespace
+
+int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote,
+                  int keepMinus) {
+    FILE *fp;
+    {
+        tqRealUserScope as;
+        fp = file != nullptr ? fopen(file, "r") : nullptr;
+    }
+    if (fp == nullptr) {
+        tqerrno = TQE_FILE_SYS;
+        return -1;
+    }
+    return readTaskStream(fp, minusLocal, minusRemote, local, remote, keepMinus);
+}
+
 int inittasklists_(const char *cluster) {
     if (first)
         first = false;
@@ -245,9 +246,14 @@ int inittasklists_(const char *cluster) {
         if (!name.empty()) files.push_back(std::string(conf) + "/tav.task." + name);
     }
     if (const char *home = osHomeEnvVar_()) files.push_back(std::string(home) + "/.tavtask");
+    /* Each file is opened as the real user, all under one switch; the
+     * stream that shows a file readable is the one read. */
+    tqRealUserScope as;
     for (const std::string &f : files) {
-        if (f.size() >= 4096 || !readable(f)) continue;
-        if (readtaskfile_(f.c_str(), nullptr, nullptr, &ltask_table, &rtask_table, 0) == 0) listok = true;
+        if (f.size() >= 4096) continue;
+        FILE *fp = fopen(f.c_str(), "r");
+        if (fp == nullptr) continue;
+        if (readTaskStream(fp, nullptr, nullptr, &ltask_table, &rtask_table, 0) == 0) listok = true;
     }
     if (listok) return 0;
     tqerrno = TQE_BAD_TASKF;

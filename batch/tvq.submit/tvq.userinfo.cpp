@@ -255,12 +255,13 @@ int getUserInfo(struct submitReq *req, struct submit *sub) {
         return 0;
     }
     bool xsend = runXsendNow(sub);
+    bool sameUser = !xsend && geteuid() == ruid;
     /* The run happens in the child below: its writes are not seen here. */
     if (xsend) xsendModifyFilesMayExist();
     /* A child started for a different effective user decides on its own
      * whether a site program runs: the stale files go before it starts. */
-    else if (geteuid() != ruid) xsendRemoveStaleModifyFiles();
-    if (!xsend && geteuid() == ruid) {
+    else if (!sameUser) xsendRemoveStaleModifyFiles();
+    if (sameUser) {
         char dir[TVQ_SUB_CWD_LEN];
         const char *cwd = dir;
         if (packMode && packCwd().known && packCwd().run == subPackRun) {

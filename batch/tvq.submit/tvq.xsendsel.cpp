@@ -93,10 +93,25 @@ struct ModifyPaths {
     char text[2 * TVQ_XSEND_PATH_LEN];
     const char *param() const { return text; }
     const char *env() const { return text + envAt; }
+    /* The second path is the first with the other base name: made from it,
+     * it costs no second look-up of the process and user IDs.  A path
+     * that may have been cut at its buffer's end is made on its own. */
     void make() {
+        static constexpr char kParam[] = "/.tvqsubdeltaparm.", kEnv[] = "/.tvqsubdeltaenv.";
         xsendModifyFilePath_(text, 0);
-        envAt = strnlen(text, TVQ_XSEND_PATH_LEN - 1) + 1;
-        xsendModifyFilePath_(text + envAt, 1);
+        size_t len = strnlen(text, TVQ_XSEND_PATH_LEN - 1);
+        envAt = len + 1;
+        char *env = text + envAt;
+        /* Nothing after the base name holds a slash. */
+        const char *base = strrchr(text, '/');
+        if (!base || strncmp(base, kParam, sizeof kParam - 1) != 0 || len + 1 >= TVQ_XSEND_PATH_LEN - 1) {
+            xsendModifyFilePath_(env, 1);
+            return;
+        }
+        size_t dirLen = (size_t)(base - text), rest = len - dirLen - (sizeof kParam - 1);
+        memcpy(env, text, dirLen);
+        memcpy(env + dirLen, kEnv, sizeof kEnv - 1);
+        memcpy(env + dirLen + sizeof kEnv - 1, base + sizeof kParam - 1, rest + 1);
     }
 };
 TQ_HOT ModifyPaths modifyPaths;

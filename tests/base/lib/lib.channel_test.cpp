@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -255,6 +256,47 @@ TEST(ChanTable, AGrowthKeepsUsedEntriesAndLeavesTheRestFree) {
     EXPECT_EQ(chanOpenSock_(e.a, CHAN_OPEN_BLOCKING), 3);
     EXPECT_EQ(chanSock_(3), e.a);
     chanCloseAll_();
+}
+
+/* Channels opened one after another, past the few a command holds and to
+ * the end of the table, each keep their own descriptor wherever the table
+ * lies meanwhile, under limits that fit the first few, go past them, or
+ * rise before the channels go past them. */
+TEST(ChanTable, ChannelsOpenedInTurnKeepTheirDescriptorsToTheEnd) {
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    if (rl.rlim_max < 400) GTEST_SKIP() << "descriptor limit too low";
+    struct {
+        rlim_t first, later; /* the limit at start-up and before the opens */
+    } cases[] = {{20, 20}, {33, 33}, {100, 100}, {60, 150}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.first) + " then " + std::to_string(k.later));
+        pid_t pid = fork();
+        if (pid == 0) {
+            /* In a child: the table is made once a process. */
+            struct rlimit r = rl;
+            r.rlim_cur = k.first;
+            if (setrlimit(RLIMIT_NOFILE, &r) != 0 || chanInit_() != 0) _exit(2);
+            r.rlim_cur = k.later;
+            if (setrlimit(RLIMIT_NOFILE, &r) != 0 || chanRealloc_() != 0) _exit(3);
+            if (getChanMaxSize_() != (int)k.later) _exit(4);
+            /* Distinct numbers for every entry, whatever their descriptors. */
+            std::vector<int> socks;
+            for (int i = 0; i < (int)k.later; i++) {
+                int s = i < (int)k.later - 12 ? socket(AF_INET, SOCK_STREAM, 0) : 1000 + i;
+                if (chanOpenSock_(s, CHAN_OPEN_BLOCKING) != i) _exit(5);
+                socks.push_back(s);
+                for (int j = 0; j <= i; j++)
+                    if (chanSock_(j) != socks[j]) _exit(6);
+            }
+            if (chanOpenSock_(socks[0], CHAN_OPEN_BLOCKING) != -1 || tqerrno != TQE_NO_CHAN) _exit(7);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST(ChanEntries, OpenSockModesAndQueues) {

@@ -1,6 +1,10 @@
 #include "base/lib/keplib.h"
 
+#include <dirent.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <memory>
@@ -288,6 +292,65 @@ TEST_F(ConfTest, TavConfSearchFallsBackToTheGivenDirectory) {
     EXPECT_EQ(std::string(path), given.path + "/tav.conf");
     EXPECT_EQ(getTavConfPath_(nullptr, path), 0); /* cached */
     EXPECT_EQ(std::string(path), given.path + "/tav.conf");
+}
+
+/* The descriptors the process has open. */
+int openDescriptors() {
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            n++;
+        closedir(d);
+    }
+    return n;
+}
+
+/* What stands as tav.conf in TAV_ENVDIR decides the file read, as a file
+ * that exists there (whatever it is) or not; the search leaves no
+ * descriptor behind, whichever file is read after it. */
+TEST_F(ConfTest, TavConfSearchFindsWhatExistsAndLeavesNoDescriptor) {
+    enum Kind { kFile, kSocket, kNone };
+    struct {
+        Kind envKind;
+        bool readOther; /* the read names another directory than the search found */
+        int rc, err, openErr;
+        const char *value;
+    } cases[] = {
+        {kFile, false, 0, 0, 0, "/env"},
+        {kSocket, false, -1, TQE_TAV_CONF, ENXIO, nullptr},
+        {kNone, false, 0, 0, 0, "/given"},
+        {kFile, true, 0, 0, 0, "/other"},
+    };
+    tqtest::TempDir given, other;
+    given.write("tav.conf", "TAV_CONFDIR=/given\n");
+    other.write("tav.conf", "TAV_CONFDIR=/other\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.envKind) + (c.readOther ? " read elsewhere" : ""));
+        auto run = [&] {
+            kepEnabled = 0; /* tav.conf alone */
+            std::string conf = envdir.path + "/tav.conf";
+            unlink(conf.c_str());
+            if (c.envKind == kFile) envdir.write("tav.conf", "TAV_CONFDIR=/env\n");
+            if (c.envKind == kSocket) {
+                int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                struct sockaddr_un a = {};
+                a.sun_family = AF_UNIX;
+                snprintf(a.sun_path, sizeof a.sun_path, "%s", conf.c_str());
+                if (bind(s, (struct sockaddr *)&a, sizeof a) != 0) return false;
+                close(s);
+            }
+            int before = openDescriptors();
+            char path[256];
+            if (getTavConfPath_(given.path.c_str(), path) != 0) return false;
+            struct config_param t[] = {{"TAV_CONFDIR", nullptr}, {nullptr, nullptr}};
+            int rc = readconfenv_(t, nullptr, c.readOther ? other.path.c_str() : nullptr);
+            return rc == c.rc && (rc == 0 || (tqerrno == c.err && errOfOpenTavConf == c.openErr)) &&
+                   (c.value ? t[0].paramValue && strcmp(t[0].paramValue, c.value) == 0 : !t[0].paramValue) &&
+                   openDescriptors() == before;
+        };
+        /* The path is decided once per process: each case in a child. */
+        EXPECT_EXIT(exit(run() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(ConfTest, EnvironmentOverrides) {

@@ -283,6 +283,32 @@ TEST(MakeClean, ExportsThePathsAndLeavesStaleFilesUnreadWhileNoSiteProgramRuns) 
     free(sub.jobName);
 }
 
+/* The exported paths are the two the modify-file reader builds, whatever
+ * the temporary directory looks like: a slash at its end, a part named as
+ * a modify file, or a length that leaves the paths no room for all of
+ * their name. */
+TEST(MakeClean, ExportsThePathsTheReaderBuildsForAnyTemporaryDirectory) {
+    EnvGuard host{"VIRTUAL_HOSTNAME", "hostx"};
+    EnvGuard g1{"TVQ_SUB_MODIFY_FILE", nullptr}, g2{"TVQ_SUB_MODIFY_ENVFILE", nullptr};
+    const std::string dirs[] = {
+        "/t", "/t/", "/a/.tvqsubdeltaparm.1.2/b", "/t/.tvqsubdeltaparm.",
+        "/" + std::string(TVQ_XSEND_PATH_LEN - 40, 'd'), "/" + std::string(TVQ_XSEND_PATH_LEN - 25, 'd'),
+        "/" + std::string(TVQ_XSEND_PATH_LEN + 10, 'd'),
+    };
+    char *kept = tqTmpDir_;
+    for (const std::string &dir : dirs) {
+        SCOPED_TRACE(dir.size() > 40 ? "a directory of " + std::to_string(dir.size()) : dir);
+        tqTmpDir_ = const_cast<char *>(dir.c_str());
+        char param[TVQ_XSEND_PATH_LEN], env[TVQ_XSEND_PATH_LEN];
+        xsendModifyFilePath_(param, 0);
+        xsendModifyFilePath_(env, 1);
+        makeCleanToRunXsend();
+        EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_FILE"), param);
+        EXPECT_STREQ(getenv("TVQ_SUB_MODIFY_ENVFILE"), env);
+    }
+    tqTmpDir_ = kept;
+}
+
 TEST(MakeClean, AChildThatDecidesOnItsOwnFindsTheStaleFilesGone) {
     StaleFiles f;
     f.leave();
