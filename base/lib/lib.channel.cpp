@@ -8,13 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/epoll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "base/lib/lib.channel.int.h"
 #include "base/lib/lib.error.h"
@@ -194,17 +189,18 @@ namespace {
 
 /* The table is sized by the descriptor limit (tens of thousands of entries)
  * and every entry must read as free, but a process uses a handful.  It is
- * reserved as zero memory, which the system only makes real page by page
- * as it is written, and its entries are made free (handle -1) only up to a
- * mark that grows with use: chanNewEntry_ hands out entries below
- * chanIndex, and a reader given a higher number moves the mark first.  An
- * entry beyond the mark must never be read as it stands, or a bogus
- * channel number would find descriptor 0 in it.  A process that cannot map
- * the memory gets the table zeroed from the heap, with the same mark. */
+ * zero storage of the program's own, as large as the largest table, which
+ * the system only makes real page by page as it is written (no call maps
+ * it), and its entries are made free (handle -1) only up to a mark that
+ * grows with use: chanNewEntry_ hands out entries below chanIndex, and a
+ * reader given a higher number moves the mark first.  An entry beyond the
+ * mark must never be read as it stands, or a bogus channel number would
+ * find descriptor 0 in it.  A raised limit only moves the end: the entries
+ * stay where they are. */
+alignas(4096) chanData zeroTable[kMaxChannels];
 struct Table {
     chanData *entries = NULL;
-    size_t mappedBytes = 0; /* 0: from the heap */
-    int prepared = 0;       /* entries [0, prepared) are set up */
+    int prepared = 0; /* entries [0, prepared) are set up */
 };
 Table table;
 
@@ -213,34 +209,6 @@ chanData freeEntry() {
     memset(&e, 0, sizeof e);
     e.handle = -1;
     return e;
-}
-
-Table newFreeTable(int entries) {
-    Table t;
-    size_t bytes = (size_t)entries * sizeof(chanData);
-    void *m = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m != MAP_FAILED) {
-        t.entries = static_cast<chanData *>(m);
-        t.mappedBytes = bytes;
-#if defined(__SANITIZE_ADDRESS__)
-        /* The queues the entries point to are reachable from here. */
-        __lsan_register_root_region(m, bytes);
-#endif
-        return t;
-    }
-    t.entries = static_cast<chanData *>(calloc((size_t)entries, sizeof(chanData)));
-    return t;
-}
-
-void releaseTable(const Table &t) {
-    if (!t.mappedBytes) {
-        free(t.entries);
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_unregister_root_region(t.entries, t.mappedBytes);
-#endif
-    munmap(t.entries, t.mappedBytes);
 }
 
 /* Moves the mark past entry n, to the end of the page that holds it: the
@@ -273,10 +241,8 @@ chanData *chanWholeTable_(void) {
 int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
-    Table t = newFreeTable(size);
-    if (!t.entries) return -1;
-    table = t;
-    channels = t.entries;
+    table = Table{zeroTable, 0};
+    channels = zeroTable;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
     return 0;
@@ -285,15 +251,8 @@ int chanInit_(void) {
 int chanRealloc_(void) {
     int size = openMax();
     if (size <= chanMaxSize) return 0;
-    Table t = newFreeTable(size);
-    if (!t.entries) return -1;
-    /* Only what was set up moves; the rest of the new table stays
-     * untouched zero memory beyond the same mark. */
-    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
-    t.prepared = table.prepared;
-    releaseTable(table);
-    table = t;
-    channels = t.entries;
+    /* The storage holds the largest table: the entries past the old end
+     * are untouched zero storage beyond the same mark. */
     if (fds) {
         int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
         if (!f) return -1;
