@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """pair.py ROUNDS OUT CMD...: runs `true` and CMD by turns, ROUNDS times
-each, from this one process, and prints "cmd_cpu true_cpu": the median
-user + system CPU seconds of each (exec included, from the rusage of each
-child).  No peak memory: a child spawned from an interpreter reports the
+each, from this one process, and prints "cmd_cpu true_cpu cmd_faults
+true_faults": the median user + system CPU seconds of each (exec included,
+from the rusage of each child) and the mean count of its minor page faults.  No peak memory: a child spawned from an interpreter reports the
 interpreter's size as its own (measure.py takes it under /usr/bin/time).
 
 Each child is started with posix_spawn straight from this interpreter,
@@ -33,7 +33,7 @@ def spawn(argv, out):
     if code != 0:
         sys.stderr.write("failed (status %d): %s\n" % (code, " ".join(argv)))
         sys.exit(1)
-    return ru.ru_utime + ru.ru_stime
+    return ru.ru_utime + ru.ru_stime, ru.ru_minflt
 
 
 rounds = int(sys.argv[1])
@@ -43,4 +43,6 @@ runs = {"cmd": ([], cmd), "true": ([], ["true"])}
 for _ in range(rounds):
     for key in random.sample(list(runs), 2):
         runs[key][0].append(spawn(runs[key][1], out if key == "cmd" else os.devnull))
-print("%.6f %.6f" % (statistics.median(runs["cmd"][0]), statistics.median(runs["true"][0])))
+cpu = {k: statistics.median(c for c, _ in v[0]) for k, v in runs.items()}
+faults = {k: statistics.mean(f for _, f in v[0]) for k, v in runs.items()}
+print("%.6f %.6f %.2f %.2f" % (cpu["cmd"], cpu["true"], faults["cmd"], faults["true"]))

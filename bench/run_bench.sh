@@ -133,10 +133,13 @@ printf '%-44s %9s %10.2f us\n' "jsend (one job) above true" "$runs" "$(echo "($j
 # larger program more of refilled caches than it costs `true`; this pair is
 # what one process starting submissions meets, by medians of PRUNS rounds.
 pr=$(TAV_ENVDIR=$work/conf python3 "$top/bench/pair.py" "$pruns" "$work/one.out" "$build/jsend" -q normal -J one sleep 10) || exit 1
-read -r pjcpu ptcpu <<<"$pr"
+read -r pjcpu ptcpu pjflt ptflt <<<"$pr"
 row "jsend (one job, one launcher, median)" "$pruns" "$(echo "$pjcpu * 1000000" | bc -l)" "$rss" "true" \
   "$(echo "$ptcpu * 1000000" | bc -l)" "$trss"
 printf '%-44s %9s %10.2f us\n' "jsend (one job, one launcher) above true" "$pruns" "$(echo "($pjcpu - $ptcpu) * 1000000" | bc -l)"
+# Minor page faults, means of the same runs (pages made real by a prefault
+# count as well): each costs a couple of microseconds of system time.
+printf '%-44s %9s %10.2f    (true %.2f)\n' "jsend (one job) page faults" "$pruns" "$pjflt" "$ptflt"
 # The system calls one submission makes beside those of `true`, as strace
 # counts them (each costs this kind of machine half a microsecond to a few).
 if command -v strace >/dev/null; then

@@ -8,13 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/epoll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "base/lib/lib.channel.int.h"
 #include "base/lib/lib.error.h"
@@ -37,30 +32,9 @@ int udpDaemonMode = 0;
 
 namespace {
 /* Read-aheads by channel number, grown as channels are used; most channels
- * never have one.  With them, the buffer of the last read-ahead dropped,
- * kept for the next one: a command holds one connection at a time, and a
- * buffer given back to the heap at each close would have the heap trim its
- * top there, a system call (and the buffer's pages made again) for every
- * request. */
-struct ReadAheads {
-    struct chanReadAhead **slot;
-    char *spare;
-};
-ReadAheads readAheads = {NULL, NULL};
+ * never have one. */
+struct chanReadAhead **readAheads = NULL;
 int readAheadSlots = 0;
-
-char *takeReadAheadBuffer() {
-    char *data = readAheads.spare;
-    readAheads.spare = NULL;
-    return data ? data : static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
-}
-
-void giveReadAheadBuffer(char *data) {
-    if (!readAheads.spare)
-        readAheads.spare = data;
-    else
-        free(data);
-}
 
 constexpr int kMaxChannels = 65535;
 constexpr int kDefaultChannels = 256;
@@ -134,45 +108,57 @@ int chanNewEntry_(void) {
         tqerrno = TQE_NO_CHAN;
         return -1;
     }
-    /* A new high entry is set up before it is written. */
-    if (!chanEntry_(n)) {
-        if (n == chanIndex - 1) chanIndex--;
-        tqerrno = TQE_MALLOC;
-        return -1;
-    }
+    chanEntry_(n); /* a new high entry is set up before it is written */
     resetEntry(&channels[n]);
     chanDropReadAhead_(n);
     return n;
 }
 
+namespace {
+/* The first read-ahead in use reads into zero storage of the program's own:
+ * a command reads one stream at a time, and 64 KB taken from the heap grew
+ * the heap for it, and shrank it again at its release, each a system call,
+ * and wrote the heap's bookkeeping on a page past the few bytes a reply
+ * fills.  Here only the pages the replies fill are ever made real. */
+alignas(16) char firstReadAhead[CHAN_READ_AHEAD_SIZE];
+
+/* Asked of the channels themselves (a handful), so that no flag of its own
+ * costs the run a page of the zero storage. */
+bool firstReadAheadInUse() {
+    for (int i = 0; i < readAheadSlots; i++)
+        if (readAheads[i] && readAheads[i]->data == firstReadAhead) return true;
+    return false;
+}
+} // namespace
+
 struct chanReadAhead *chanReadAhead_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
-    if (chfd < readAheadSlots && readAheads.slot[chfd]) return readAheads.slot[chfd];
+    if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
     if (chfd >= readAheadSlots) {
         int slots = chfd + 16;
         struct chanReadAhead **grown =
-            static_cast<struct chanReadAhead **>(realloc(readAheads.slot, (size_t)slots * sizeof *grown));
+            static_cast<struct chanReadAhead **>(realloc(readAheads, (size_t)slots * sizeof *grown));
         if (!grown) return NULL;
         memset(grown + readAheadSlots, 0, (size_t)(slots - readAheadSlots) * sizeof *grown);
-        readAheads.slot = grown;
+        readAheads = grown;
         readAheadSlots = slots;
     }
     struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
     if (!ra) return NULL;
-    ra->data = takeReadAheadBuffer();
+    ra->data = firstReadAheadInUse() ? static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE)) : firstReadAhead;
     if (!ra->data) {
         free(ra);
         return NULL;
     }
     ra->cap = CHAN_READ_AHEAD_SIZE;
-    readAheads.slot[chfd] = ra;
+    readAheads[chfd] = ra;
     return ra;
 }
 
 int chanTakeBuffered_(int chfd, char *buf, int len) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd] || len <= 0) return 0;
-    struct chanReadAhead *ra = readAheads.slot[chfd];
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
+    struct chanReadAhead *ra = readAheads[chfd];
     int n = ra->end - ra->start;
     if (n > len) n = len;
     if (n <= 0) return 0;
@@ -183,10 +169,10 @@ int chanTakeBuffered_(int chfd, char *buf, int len) {
 }
 
 void chanDropReadAhead_(int chfd) {
-    if (chfd < 0 || chfd >= readAheadSlots || !readAheads.slot[chfd]) return;
-    giveReadAheadBuffer(readAheads.slot[chfd]->data);
-    free(readAheads.slot[chfd]);
-    readAheads.slot[chfd] = NULL;
+    if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
+    if (readAheads[chfd]->data != firstReadAhead) free(readAheads[chfd]->data);
+    free(readAheads[chfd]);
+    readAheads[chfd] = NULL;
 }
 
 void chanEpollAdd_(int chfd, int s, unsigned int events, const char *what) {
@@ -202,26 +188,21 @@ int chanMakeQueues_(int chfd) {
 namespace {
 
 /* The table is sized by the descriptor limit (tens of thousands of entries)
- * and every entry must read as free, but a process uses a handful.  It
- * starts as a few entries from the heap; a number past them moves it, once,
- * to the whole table reserved as zero memory, which the system only makes
- * real page by page as it is written.  Its entries are made free (handle
- * -1) only up to a mark that grows with use: chanNewEntry_ hands out
- * entries below chanIndex, and a reader given a higher number moves the
- * mark first.  An entry beyond the mark must never be read as it stands,
- * or a bogus channel number would find descriptor 0 in it.  A process that
- * cannot map the memory gets the whole table zeroed from the heap, with
- * the same mark. */
+ * and every entry must read as free, but a process uses a handful.  It is
+ * zero storage of the program's own, as large as the largest table, which
+ * the system only makes real page by page as it is written (no call maps
+ * it), and its entries are made free (handle -1) only up to a mark that
+ * grows with use: chanNewEntry_ hands out entries below chanIndex, and a
+ * reader given a higher number moves the mark first.  An entry beyond the
+ * mark must never be read as it stands, or a bogus channel number would
+ * find descriptor 0 in it.  A raised limit only moves the end: the entries
+ * stay where they are. */
+alignas(4096) chanData zeroTable[kMaxChannels];
 struct Table {
     chanData *entries = NULL;
-    size_t mappedBytes = 0; /* 0: from the heap */
-    int prepared = 0;       /* entries [0, prepared) are set up */
-    int room = 0;           /* entries the memory holds */
+    int prepared = 0; /* entries [0, prepared) are set up */
 };
 Table table;
-
-/* The entries a table starts with: more than a command ever holds. */
-constexpr int kFirstRoom = 32;
 
 chanData freeEntry() {
     chanData e;
@@ -230,93 +211,38 @@ chanData freeEntry() {
     return e;
 }
 
-Table newFreeTable(int entries) {
-    Table t;
-    t.room = entries;
-    size_t bytes = (size_t)entries * sizeof(chanData);
-    void *m = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m != MAP_FAILED) {
-        t.entries = static_cast<chanData *>(m);
-        t.mappedBytes = bytes;
-#if defined(__SANITIZE_ADDRESS__)
-        /* The queues the entries point to are reachable from here. */
-        __lsan_register_root_region(m, bytes);
-#endif
-        return t;
-    }
-    t.entries = static_cast<chanData *>(calloc((size_t)entries, sizeof(chanData)));
-    return t;
-}
-
-/* The first few entries, from the heap. */
-Table newFirstTable(int entries) {
-    Table t;
-    t.room = entries < kFirstRoom ? entries : kFirstRoom;
-    t.entries = static_cast<chanData *>(calloc((size_t)t.room, sizeof(chanData)));
-    return t;
-}
-
-void releaseTable(const Table &t) {
-    if (!t.mappedBytes) {
-        free(t.entries);
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_unregister_root_region(t.entries, t.mappedBytes);
-#endif
-    munmap(t.entries, t.mappedBytes);
-}
-
-/* The table moved into memory of size entries; what was set up moves, the
- * rest of the new memory stays untouched beyond the same mark. */
-bool moveTable(int size) {
-    Table t = newFreeTable(size);
-    if (!t.entries) return false;
-    if (table.prepared > 0) memcpy(t.entries, channels, (size_t)table.prepared * sizeof(chanData));
-    t.prepared = table.prepared;
-    releaseTable(table);
-    table = t;
-    channels = t.entries;
-    return true;
-}
-
 /* Moves the mark past entry n, to the end of the page that holds it: the
- * page is made real by the first write anyway.  An entry past the first
- * few moves the table to its whole size first; false when that memory
- * cannot be had. */
-bool prepareThrough(int n) {
-    if (n < table.prepared) return true;
-    if (n >= table.room && !moveTable(chanMaxSize)) return false;
+ * page is made real by the first write anyway. */
+void prepareThrough(int n) {
+    if (n < table.prepared) return;
     size_t page = (size_t)getpagesize();
     if (page == 0) page = 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
-    int upto = end > (size_t)table.room ? table.room : (int)end;
+    int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
     const chanData e = freeEntry();
     for (int i = table.prepared; i < upto; i++)
         table.entries[i] = e;
     table.prepared = upto;
-    return true;
 }
 
 } // namespace
 
 bool chanEntry_(int chfd) {
     if (chfd < 0 || chfd >= chanMaxSize || !channels) return false;
-    return chfd < table.prepared || prepareThrough(chfd);
+    if (chfd >= table.prepared) prepareThrough(chfd);
+    return true;
 }
 
 chanData *chanWholeTable_(void) {
-    if (channels && chanMaxSize > 0 && !prepareThrough(chanMaxSize - 1)) return NULL;
+    if (channels && chanMaxSize > 0) prepareThrough(chanMaxSize - 1);
     return channels;
 }
 
 int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
-    Table t = newFirstTable(size);
-    if (!t.entries) return -1;
-    table = t;
-    channels = t.entries;
+    table = Table{zeroTable, 0};
+    channels = zeroTable;
     chanMaxSize = chanAllocSize = size;
     chanIndex = 0;
     return 0;
@@ -325,9 +251,8 @@ int chanInit_(void) {
 int chanRealloc_(void) {
     int size = openMax();
     if (size <= chanMaxSize) return 0;
-    /* A table still in its first few entries stays there: it moves to the
-     * new size when a number past them is used. */
-    if (table.room >= chanMaxSize && !moveTable(size)) return -1;
+    /* The storage holds the largest table: the entries past the old end
+     * are untouched zero storage beyond the same mark. */
     if (fds) {
         int *f = static_cast<int *>(realloc(fds, (size_t)size * sizeof(int)));
         if (!f) return -1;
@@ -361,7 +286,6 @@ int chanData_(chanData **table) {
     if (!channels) return -1;
     /* The caller may look at any entry. */
     chanData *whole = chanWholeTable_();
-    if (!whole) return -1;
     if (table) *table = whole;
     return 0;
 }

@@ -1013,25 +1013,21 @@ struct ZeroPages {
  * again, and a decode running past the end of a reply still reads zeros,
  * never an earlier reply.  A call made while the pair is in use (the
  * configuration fetched from inside a call) gets a fresh pair of its own,
- * as does a request larger than the kept one. */
-char *keptPair = nullptr; /* kSendBuf request bytes, then kRecvBuf reply bytes */
+ * as does a request larger than the kept one.  The kept pair is zero
+ * storage of the program itself, which the system makes real page by page
+ * as a mapping would be, without the call that maps it; it starts on a page
+ * of its own, so that a page given back (below) reads as zeros again. */
+alignas(4096) char keptCallPair[(size_t)kSendBuf + kRecvBuf]; /* request bytes, then reply bytes */
 bool keptBusy = false;
 
 class CallBuffers {
   public:
     explicit CallBuffers(int sendLen) {
         if (!keptBusy && sendLen <= kSendBuf) {
-            if (!keptPair) {
-                ZeroPages z((size_t)kSendBuf + kRecvBuf);
-                keptPair = z.p;
-                z.p = nullptr;
-            }
-            if (keptPair) {
-                keptBusy = kept = true;
-                send = keptPair;
-                recv = keptPair + kSendBuf;
-                return;
-            }
+            keptBusy = kept = true;
+            send = keptCallPair;
+            recv = keptCallPair + kSendBuf;
+            return;
         }
         ownSend = std::make_unique<ZeroPages>((size_t)sendLen);
         ownRecv = std::make_unique<ZeroPages>((size_t)kRecvBuf);
