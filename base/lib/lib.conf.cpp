@@ -1003,12 +1003,16 @@ class EnvIndex {
     }
 
   private:
-    /* The first n (at most eight) characters as one number. */
+    /* The first n (at most eight) characters as one number.  Most names
+     * have eight or more: those are read at once. */
     static uint64_t keyOf(const char *text, size_t n) {
-        unsigned char bytes[8] = {};
-        memcpy(bytes, text, n);
-        uint64_t key;
-        memcpy(&key, bytes, sizeof key);
+        uint64_t key = 0;
+        if (n == 8) {
+            memcpy(&key, text, sizeof key);
+            return key;
+        }
+        for (size_t i = 0; i < n; i++)
+            key |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
         return key;
     }
     size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }

@@ -372,6 +372,12 @@ TEST_F(ConfTest, EnvironmentOverridesOfLongNamesAndManyEntries) {
     many.rows.push_back({"TAV_MANY_0", "v0"});
     many.rows.push_back({"TAV_MANY_1500", nullptr});
     cases.push_back(many);
+    /* A table of many rows alike in their first eight characters: its
+     * last rows are found as well as its first. */
+    Case manyRows{"many rows", {"PATH=/bin", "TAV_ROW_599=last", "TAV_ROW_0=first", "TAV_ROW_600=none"}, {}};
+    for (int i = 0; i < 600; i++)
+        manyRows.rows.push_back({"TAV_ROW_" + std::to_string(i), i == 0 ? "first" : i == 599 ? "last" : nullptr});
+    cases.push_back(manyRows);
     for (auto &c : cases) {
         std::vector<std::string> texts = c.env;
         std::vector<char *> env;
