@@ -221,26 +221,17 @@ struct KeptEntry {
     KeptEntry *prev;
     char text[];
 };
-KeptEntry *keptEntries = nullptr;
 
-/* The entry array this process made, and how many pointers it holds; the
- * environment grows in place while it is this array.  The slot before the
- * first entry links the arrays of ours the environment has left: whoever
- * set the environment to another array may set it back. */
-char **ownEnviron = nullptr;
-size_t ownEnvironRoom = 0;
-
-char *newEntry(const char *name, size_t nameLen, const char *value) {
-    size_t valueLen = strlen(value);
-    KeptEntry *kept = static_cast<KeptEntry *>(malloc(sizeof(KeptEntry) + nameLen + valueLen + 2));
-    if (!kept) return nullptr;
-    memcpy(kept->text, name, nameLen);
-    kept->text[nameLen] = '=';
-    memcpy(kept->text + nameLen + 1, value, valueLen + 1);
-    kept->prev = keptEntries;
-    keptEntries = kept;
-    return kept->text;
-}
+/* What putEnv made: the entries, and the entry array with the number of
+ * pointers it has room for.  The environment grows in place while it is
+ * this array.  The slot before the array's first entry links the arrays
+ * of ours the environment has left: whoever set the environment to
+ * another array may set it back. */
+struct OwnEnvironment {
+    KeptEntry *entries;
+    char **array;
+    size_t room;
+} ownEnv;
 
 } // namespace
 
@@ -255,32 +246,36 @@ int putEnv(const char *name, const char *value) {
     /* setenv's refusal of such a name and its errno */
     if (memchr(name, '=', nameLen)) return setenv(name, value, 1);
     char **env = environ;
+    char **slot = nullptr;
     size_t count = 0;
-    if (env) {
-        for (char **e = env; *e; e++, count++) {
-            const char *entry = *e;
-            if (entry[0] != name[0]) continue;
-            size_t at = 1;
-            while (at < nameLen && entry[at] == name[at])
-                at++;
-            if (at < nameLen || entry[nameLen] != '=') continue;
-            /* The submission of a pack sets the same ones per job. */
-            if (strcmp(entry + nameLen + 1, value) == 0) return 0;
-            char *text = newEntry(name, nameLen, value);
-            if (!text) {
-                errno = ENOMEM;
-                return -1;
-            }
-            *e = text;
-            return 0;
-        }
+    for (char **e = env; e && *e; e++, count++) {
+        const char *entry = *e;
+        if (entry[0] != name[0]) continue;
+        size_t at = 1;
+        while (at < nameLen && entry[at] == name[at])
+            at++;
+        if (at < nameLen || entry[nameLen] != '=') continue;
+        /* The submission of a pack sets the same ones per job. */
+        if (strcmp(entry + nameLen + 1, value) == 0) return 0;
+        slot = e;
+        break;
     }
-    char *text = newEntry(name, nameLen, value);
-    if (!text) {
+    size_t valueLen = strlen(value);
+    KeptEntry *kept = static_cast<KeptEntry *>(malloc(sizeof(KeptEntry) + nameLen + valueLen + 2));
+    if (!kept) {
         errno = ENOMEM;
         return -1;
     }
-    if (!env || env != ownEnviron || count + 2 > ownEnvironRoom) {
+    memcpy(kept->text, name, nameLen);
+    kept->text[nameLen] = '=';
+    memcpy(kept->text + nameLen + 1, value, valueLen + 1);
+    kept->prev = ownEnv.entries;
+    ownEnv.entries = kept;
+    if (slot) {
+        *slot = kept->text;
+        return 0;
+    }
+    if (!env || env != ownEnv.array || count + 2 > ownEnv.room) {
         size_t room = count + 16;
         char **block = static_cast<char **>(malloc((room + 1) * sizeof(char *)));
         if (!block) {
@@ -289,19 +284,19 @@ int putEnv(const char *name, const char *value) {
         }
         char **grown = block + 1;
         if (count) memcpy(grown, env, count * sizeof(char *));
-        if (env && env == ownEnviron) {
+        if (env && env == ownEnv.array) {
             /* outgrown while in use: as setenv's realloc leaves it */
-            block[0] = ownEnviron[-1];
-            free(ownEnviron - 1);
+            block[0] = ownEnv.array[-1];
+            free(ownEnv.array - 1);
         } else {
-            block[0] = reinterpret_cast<char *>(ownEnviron ? ownEnviron - 1 : nullptr);
+            block[0] = reinterpret_cast<char *>(ownEnv.array ? ownEnv.array - 1 : nullptr);
         }
-        ownEnviron = grown;
-        ownEnvironRoom = room;
+        ownEnv.array = grown;
+        ownEnv.room = room;
     }
-    ownEnviron[count] = text;
-    ownEnviron[count + 1] = nullptr;
-    environ = ownEnviron;
+    ownEnv.array[count] = kept->text;
+    ownEnv.array[count + 1] = nullptr;
+    environ = ownEnv.array;
     return 0;
 }
 
