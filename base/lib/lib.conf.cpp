@@ -633,10 +633,12 @@ class RowIndex {
         size_t n = 0;
         while (n < 8 && name[n])
             n++;
-        unsigned char bytes[8] = {};
-        memcpy(bytes, name, n);
-        uint64_t key;
-        memcpy(&key, bytes, sizeof key);
+        uint64_t key = 0;
+        if (n == 8)
+            memcpy(&key, name, sizeof key);
+        else
+            for (size_t i = 0; i < n; i++)
+                key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
         return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     /* The chains of a table of up to this many rows are kept in the
