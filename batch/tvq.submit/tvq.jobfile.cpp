@@ -288,7 +288,8 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
 
 void appendEData(struct lenData *jf, const struct lenData *edata) {
     int elen = edata != nullptr && edata->len > 0 && edata->data != nullptr ? edata->len : 0;
-    int n = sprintf(jf->data + jf->len, "# TQBATCH: edata\n%d\n", elen);
+    /* room for the longest such text; only what it takes is written */
+    int n = snprintf(jf->data + jf->len, 32, "# TQBATCH: edata\n%d\n", elen);
     jf->len += n + 1; /* the text's NUL stays in front of the raw bytes */
     if (elen > 0) memcpy(jf->data + jf->len, edata->data, (size_t)elen);
     jf->len += elen;

@@ -95,7 +95,8 @@ struct ModifyPaths {
     const char *env() const { return text + envAt; }
     void make() {
         xsendModifyFilePath_(text, 0);
-        envAt = strnlen(text, TVQ_XSEND_PATH_LEN - 1) + 1;
+        /* the path is cut to fit its part, so it always ends within it */
+        envAt = strlen(text) + 1;
         xsendModifyFilePath_(text + envAt, 1);
     }
 };
