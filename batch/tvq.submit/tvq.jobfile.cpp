@@ -248,7 +248,8 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;
-    if ((req->options & SUB_INTERACTIVE) == 0 &&
+    /* the first two characters first: few variables begin so */
+    if ((req->options & SUB_INTERACTIVE) == 0 && env[0] == 'T' && env[1] == 'E' &&
         (strncmp(env, "TERMCAP=", 8) == 0 || strncmp(env, "TERM=", 5) == 0))
         return 0;
     try {
