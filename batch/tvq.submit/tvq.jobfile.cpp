@@ -255,7 +255,7 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
     try {
         std::string display;
         std::string_view whole = env;
-        if (whole.compare(0, 8, "DISPLAY=") == 0) {
+        if (env[0] == 'D' && whole.compare(0, 8, "DISPLAY=") == 0) {
             std::string copy(env);
             display = chDisplay_(copy.data());
             whole = display;
