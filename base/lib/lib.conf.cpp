@@ -1034,10 +1034,10 @@ class EnvIndex {
 
 int packEnvIgnored = 0;
 
-int doEnvParams_(struct config_param *plp) {
-    if (!plp) return 0;
+namespace {
+
+int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) {
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
-    const EnvIndex envIndex;
     const char *noPack = envIndex.get(kNoPack);
     bool skipPack = packEnvIgnored || (noPack && *noPack);
     for (; plp->paramName; plp++) {
@@ -1058,6 +1058,23 @@ int doEnvParams_(struct config_param *plp) {
         free(plp->paramValue);
         plp->paramValue = copy;
     }
+    return 0;
+}
+
+} // namespace
+
+int doEnvParams_(struct config_param *plp) {
+    if (!plp) return 0;
+    const EnvIndex envIndex;
+    return applyEnvParams(envIndex, plp);
+}
+
+int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr) {
+    if (secondErr) *secondErr = 0;
+    if (!first && !second) return 0;
+    const EnvIndex envIndex;
+    if (first && applyEnvParams(envIndex, first) < 0) return -1;
+    if (second && applyEnvParams(envIndex, second) < 0 && secondErr) *secondErr = tqerrno;
     return 0;
 }
 
