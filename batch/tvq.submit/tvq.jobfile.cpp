@@ -83,7 +83,7 @@ static_assert(kDropCount < 256, "the index counts in bytes");
  * every job of a pack: the first character rules most of them out, and the
  * second most of the rest; the texts are compared up to the first
  * difference, so the variable's length is never needed. */
-bool dropped(const char *env) {
+__attribute__((always_inline)) inline bool dropped(const char *env) {
     const unsigned char first = (unsigned char)env[0];
     for (size_t i = dropIndex.begin[first]; i < dropIndex.end[first]; i++) {
         std::string_view pre = dropIndex.byFirst[i];
