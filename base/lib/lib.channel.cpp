@@ -215,8 +215,8 @@ chanData freeEntry() {
  * page is made real by the first write anyway. */
 void prepareThrough(int n) {
     if (n < table.prepared) return;
-    size_t page = (size_t)getpagesize();
-    if (page == 0) page = 4096;
+    long pageSize = sysconf(_SC_PAGESIZE);
+    size_t page = pageSize > 0 ? (size_t)pageSize : 4096;
     size_t end = ((size_t)(n + 1) * sizeof(chanData) + page - 1) / page * page / sizeof(chanData);
     int upto = end > (size_t)chanMaxSize ? chanMaxSize : (int)end;
     const chanData e = freeEntry();

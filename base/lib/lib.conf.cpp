@@ -667,13 +667,14 @@ class RowIndex {
     /* The names of a table mostly share their first four letters: the
      * hash takes in the first eight, as one number. */
     static unsigned bucketOf(const char *name) {
-        size_t n = 0;
-        while (n < 8 && name[n])
-            n++;
-        unsigned char bytes[8] = {};
-        memcpy(bytes, name, n);
-        uint64_t key;
-        memcpy(&key, bytes, sizeof key);
+        size_t n = strlen(name);
+        if (n > 8) n = 8;
+        uint64_t key = 0;
+        if (n == 8)
+            memcpy(&key, name, sizeof key);
+        else
+            for (size_t i = 0; i < n; i++)
+                key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
         return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
     /* The chains of a table of up to this many rows are kept in the
@@ -1030,9 +1031,8 @@ class EnvIndex {
         }
     }
     const char *get(const char *name) const {
-        size_t n = 0;
-        while (n < 8 && name[n])
-            n++;
+        size_t n = strlen(name);
+        if (n > 8) n = 8;
         const uint64_t key = keyOf(name, n);
         for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
             const Var &v = vars_[i];
@@ -1042,12 +1042,16 @@ class EnvIndex {
     }
 
   private:
-    /* The first n (at most eight) characters as one number. */
+    /* The first n (at most eight) characters as one number.  Most names
+     * have eight or more: those are read at once. */
     static uint64_t keyOf(const char *text, size_t n) {
-        unsigned char bytes[8] = {};
-        memcpy(bytes, text, n);
-        uint64_t key;
-        memcpy(&key, bytes, sizeof key);
+        uint64_t key = 0;
+        if (n == 8) {
+            memcpy(&key, text, sizeof key);
+            return key;
+        }
+        for (size_t i = 0; i < n; i++)
+            key |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
         return key;
     }
     size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
@@ -1067,10 +1071,10 @@ class EnvIndex {
 
 int packEnvIgnored = 0;
 
-int doEnvParams_(struct config_param *plp) {
-    if (!plp) return 0;
+namespace {
+
+int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) {
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
-    const EnvIndex envIndex;
     const char *noPack = envIndex.get(kNoPack);
     bool skipPack = packEnvIgnored || (noPack && *noPack);
     for (; plp->paramName; plp++) {
@@ -1091,6 +1095,23 @@ int doEnvParams_(struct config_param *plp) {
         free(plp->paramValue);
         plp->paramValue = copy;
     }
+    return 0;
+}
+
+} // namespace
+
+int doEnvParams_(struct config_param *plp) {
+    if (!plp) return 0;
+    const EnvIndex envIndex;
+    return applyEnvParams(envIndex, plp);
+}
+
+int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr) {
+    if (secondErr) *secondErr = 0;
+    if (!first && !second) return 0;
+    const EnvIndex envIndex;
+    if (first && applyEnvParams(envIndex, first) < 0) return -1;
+    if (second && applyEnvParams(envIndex, second) < 0 && secondErr) *secondErr = tqerrno;
     return 0;
 }
 

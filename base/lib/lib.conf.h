@@ -242,6 +242,11 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList);
 /* Environment variables named like rows replace their values.  0 or -1. */
 int doEnvParams_(struct config_param *plp);
+/* doEnvParams_ on first and then on second (either may be null), with one
+ * look at the environment for both, which neither changes: -1 when first
+ * failed, second then left alone; else 0, with *secondErr the tqerrno of
+ * a failure on second (0 when it succeeded). */
+int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr);
 /* While set, doEnvParams_ leaves the pack rows alone, as it does while
  * TVQ_INTERNAL_DISABLE_PACK_ENV holds a value. */
 extern int packEnvIgnored;

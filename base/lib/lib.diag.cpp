@@ -24,13 +24,14 @@
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 void tq_checkOptionV_2(int argc, char **argv, const char *version) {
     if (argc < 1 || !argv || !argv[0]) return;
     const char *name = strrchr(argv[0], '/');
-    setenv("TAV_INVOKE_CMD", name ? name + 1 : argv[0], 1);
+    putEnv("TAV_INVOKE_CMD", name ? name + 1 : argv[0]);
     if (argc > 1 && argv[1] && strcmp(argv[1], "-V") == 0) {
         fputs(version ? version : "", stderr);
         fflush(stderr);

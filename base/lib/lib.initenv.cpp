@@ -202,10 +202,10 @@ int initenv_(struct config_param *userEnv, const char *pathname) {
      * (and reports why it cannot) instead of claiming the library is up. */
     calledFromInitenv = 1;
     if (readconfenv_(genParams_, userEnv, pathname) < 0) return -1;
-    if (getAllowOverride() == 1 && doEnvParams_(genParams_) < 0) return -1;
+    int userErr = 0;
+    if (doEnvParamsPair_(getAllowOverride() == 1 ? genParams_ : nullptr, userEnv, &userErr) < 0) return -1;
 
     tavenvset = 1;
-    int userErr = doEnvParams_(userEnv) < 0 ? tqerrno : 0;
 
     if (isKepMode()) {
         if (!gp(KEP_CONFDIR) || !gp(KEP_SERVERDIR)) {

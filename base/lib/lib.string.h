@@ -5,6 +5,7 @@
 #define TQ_LIB_STRING_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include <initializer_list>
 #include <string_view>
@@ -42,6 +43,12 @@ int sstrncpy(char *dst, const char *src, size_t size);    /* -1 and "" when cut 
 char *mystrncpy(char *dst, const char *src, size_t size); /* always terminated */
 int ssnprintf(char *buf, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 int sstrnlen(const char *buf, int size); /* -1 when no terminator in size */
+/* The length of text, at most max: what strnlen gives, through memchr,
+ * which a run calls anyway. */
+inline size_t boundedLength(const char *text, size_t max) {
+    const void *nul = memchr(text, '\0', max);
+    return nul ? static_cast<size_t>(static_cast<const char *>(nul) - text) : max;
+}
 int snprintfcat(char *buf, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 int tq_strcat(char *buf, int size, const char *s);    /* -1 when cut */
 /* The texts one after the other into buf, cut to size - 1 bytes and ended

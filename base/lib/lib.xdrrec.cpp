@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/lib/lib.string.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -115,7 +116,7 @@ bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
 
 int xdr_tavAuthSize(const struct tavAuth *auth) {
     if (auth == nullptr) return 0;
-    int r = ((int)strnlen(auth->tavUserName, TAV_USERNAME_LEN) + 3) & ~3;
+    int r = ((int)boundedLength(auth->tavUserName, TAV_USERNAME_LEN) + 3) & ~3;
     switch (auth->kind) {
     case CLIENT_DCE: return r + 48 + (auth->k.authToken.len & ~3);
     case CLIENT_XCRED:

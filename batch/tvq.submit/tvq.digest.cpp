@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.string.h"
 #include "base/lib/md5.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.require/tvq.seed.h"
@@ -38,7 +39,7 @@ bool toLenData(const std::string &s, struct lenData *out, const char *fn) {
 bool authBlock(const struct tavAuth *auth, std::string &out) {
     try {
         out = std::to_string(auth->uid) + std::to_string(auth->gid);
-        out.append(auth->tavUserName, strnlen(auth->tavUserName, sizeof auth->tavUserName));
+        out.append(auth->tavUserName, boundedLength(auth->tavUserName, sizeof auth->tavUserName));
         if (auth->kind == CLIENT_DCE || auth->kind == CLIENT_XCRED) {
             int len = auth->k.xcred.len;
             out += std::to_string(len);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/lib/lib.string.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 
 namespace {
@@ -13,7 +14,7 @@ const size_t SUB_COMMAND_MAX = 4095;
 } // namespace
 
 std::string subJobText(const char *command) {
-    std::string text(command, strnlen(command, SUB_COMMAND_MAX));
+    std::string text(command, boundedLength(command, SUB_COMMAND_MAX));
     static const char marker[] = "SCRIPT_\n";
     size_t first = text.find(marker);
     if (first == std::string::npos) return text;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.hot.h"
@@ -99,9 +100,9 @@ int intoCommandBuffer(char *buf, const char *text) {
 /* The program of the job: the first word of the command, or, for a command
  * run inside a view, the word after the view's prefix. */
 std::string programName(const char *command) {
-    const char *view = strstr(command, VIEW_PREFIX);
-    if (view != nullptr) {
-        const char *p = view + strlen(VIEW_PREFIX);
+    size_t view = std::string_view(command).find(VIEW_PREFIX);
+    if (view != std::string_view::npos) {
+        const char *p = command + view + strlen(VIEW_PREFIX);
         while (*p == ' ')
             p++;
         return std::string(p, strcspn(p, " "));

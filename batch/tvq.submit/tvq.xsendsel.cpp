@@ -99,7 +99,8 @@ struct ModifyPaths {
     void make() {
         static constexpr char kParam[] = "/.tvqsubdeltaparm.", kEnv[] = "/.tvqsubdeltaenv.";
         xsendModifyFilePath_(text, 0);
-        size_t len = strnlen(text, TVQ_XSEND_PATH_LEN - 1);
+        /* the path is cut to fit its part, so it always ends within it */
+        size_t len = strlen(text);
         envAt = len + 1;
         char *env = text + envAt;
         /* Nothing after the base name holds a slash. */

@@ -384,6 +384,35 @@ TEST_F(ConfTest, EnvironmentOverrides) {
         FREEUP(r.paramValue);
 }
 
+/* Two tables through one look at the environment take what each would
+ * take alone; a missing table is passed over. */
+TEST_F(ConfTest, EnvironmentOverridesOfTwoTables) {
+    setEnv("TAV_A", "a");
+    setEnv("TVQ_B", "b");
+    setEnv("TAV_UNIT_FOR_LIMITS", "GB");
+    struct Case {
+        const char *what;
+        bool first, second;
+    };
+    const Case cases[] = {{"both", true, true}, {"first only", true, false}, {"second only", false, true},
+                          {"neither", false, false}};
+    for (const Case &c : cases) {
+        struct config_param one[] = {{"TAV_A", nullptr}, {"TVQ_B", nullptr}, {"TAV_C", nullptr}, {nullptr, nullptr}};
+        struct config_param two[] = {{"TVQ_B", nullptr}, {"TAV_UNIT_FOR_LIMITS", nullptr}, {nullptr, nullptr}};
+        int secondErr = -1;
+        EXPECT_EQ(doEnvParamsPair_(c.first ? one : nullptr, c.second ? two : nullptr, &secondErr), 0) << c.what;
+        EXPECT_EQ(secondErr, 0) << c.what;
+        EXPECT_STREQ(one[0].paramValue, c.first ? "a" : nullptr) << c.what;
+        EXPECT_STREQ(one[1].paramValue, c.first ? "b" : nullptr) << c.what;
+        EXPECT_EQ(one[2].paramValue, nullptr) << c.what;
+        EXPECT_STREQ(two[0].paramValue, c.second ? "b" : nullptr) << c.what;
+        EXPECT_EQ(two[1].paramValue, nullptr) << c.what;
+        for (auto *t : {one, two})
+            for (; t->paramName; t++)
+                FREEUP(t->paramValue);
+    }
+}
+
 /* Names that share a beginning stay apart, and of two entries of one name
  * the first counts, as getenv has it. */
 TEST_F(ConfTest, EnvironmentOverridesMatchWholeNamesFirstEntryFirst) {
@@ -435,6 +464,12 @@ TEST_F(ConfTest, EnvironmentOverridesOfLongNamesAndManyEntries) {
     many.rows.push_back({"TAV_MANY_0", "v0"});
     many.rows.push_back({"TAV_MANY_1500", nullptr});
     cases.push_back(many);
+    /* A table of many rows alike in their first eight characters: its
+     * last rows are found as well as its first. */
+    Case manyRows{"many rows", {"PATH=/bin", "TAV_ROW_599=last", "TAV_ROW_0=first", "TAV_ROW_600=none"}, {}};
+    for (int i = 0; i < 600; i++)
+        manyRows.rows.push_back({"TAV_ROW_" + std::to_string(i), i == 0 ? "first" : i == 599 ? "last" : nullptr});
+    cases.push_back(manyRows);
     for (auto &c : cases) {
         std::vector<std::string> texts = c.env;
         std::vector<char *> env;

@@ -1,5 +1,6 @@
 #include "base/lib/keplib.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -202,6 +203,96 @@ TEST(Comparison, PutEnvSetsAndReplaces) {
     EXPECT_STREQ(getenv("TQ_TEST_PUTENV"), "");
     EXPECT_EQ(putEnv("", "x"), 0);
     EXPECT_EQ(putEnv(nullptr, "x"), 0);
+}
+
+namespace {
+
+std::vector<std::string> environmentNow() {
+    std::vector<std::string> now;
+    for (char **e = environ; e && *e; e++)
+        now.push_back(*e);
+    return now;
+}
+
+/* Runs f with the environment set to the given entries, and gives back the
+ * entries f leaves; the process's own environment comes back after. */
+template <typename F> std::vector<std::string> inEnvironment(std::vector<std::string> start, F f) {
+    std::vector<char *> entries;
+    for (auto &t : start)
+        entries.push_back(t.data());
+    entries.push_back(nullptr);
+    char **saved = environ;
+    environ = entries.data();
+    f();
+    std::vector<std::string> left = environmentNow();
+    environ = saved;
+    return left;
+}
+
+} // namespace
+
+/* The environment putEnv leaves is the one setenv leaves: a name found is
+ * replaced where its first entry stands, a new one goes to the end. */
+TEST(Comparison, PutEnvLeavesTheEnvironmentAsSetenvDoes) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> start;
+        std::vector<std::pair<const char *, const char *>> sets;
+        std::vector<std::string> left;
+    };
+    std::vector<Case> cases = {
+        {"new names at the end, in order", {"A=1", "B=2"}, {{"C", "3"}, {"D", nullptr}}, {"A=1", "B=2", "C=3", "D="}},
+        {"a name replaced where it stands", {"A=1", "B=2", "C=3"}, {{"B", "x"}}, {"A=1", "B=x", "C=3"}},
+        {"of two entries of a name the first", {"A=1", "A=2"}, {{"A", "3"}}, {"A=3", "A=2"}},
+        {"names alike in their beginning",
+         {"AB=1", "A=2", "ABC=3"},
+         {{"A", "x"}, {"AB", "y"}, {"ABCD", "z"}, {"ABC", ""}},
+         {"AB=y", "A=x", "ABC=", "ABCD=z"}},
+        {"an entry without a value sign names nothing", {"NOEQ"}, {{"NOEQ", "1"}}, {"NOEQ", "NOEQ=1"}},
+        {"the same name set again and again", {}, {{"A", "1"}, {"B", "2"}, {"A", "3"}, {"B", "4"}}, {"A=3", "B=4"}},
+        {"an empty environment", {}, {{"A", "1"}}, {"A=1"}},
+    };
+    Case many{"many new names", {"FIRST=0"}, {}, {"FIRST=0"}};
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; i++)
+        names.push_back("TQ_MANY_" + std::to_string(i));
+    for (int i = 0; i < 100; i++) {
+        many.sets.push_back({names[i].c_str(), "v"});
+        many.left.push_back(names[i] + "=v");
+    }
+    cases.push_back(many);
+    for (auto &c : cases) {
+        auto left = inEnvironment(c.start, [&] {
+            for (auto &[name, value] : c.sets)
+                EXPECT_EQ(putEnv(name, value), 0) << c.what << ": " << name;
+        });
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
+TEST(Comparison, PutEnvKeepsWhatItReplacedAndWorksBesideTheCLibrary) {
+    std::string kept;
+    auto left = inEnvironment({"A=1", "B=2"}, [&] {
+        EXPECT_EQ(putEnv("C", "3"), 0);
+        const char *before = getenv("C");
+        /* the same value again: the very entry stays */
+        EXPECT_EQ(putEnv("C", "3"), 0);
+        EXPECT_EQ(getenv("C"), before);
+        EXPECT_EQ(putEnv("C", "4"), 0);
+        /* what an earlier look-up gave still reads as it did */
+        kept = before;
+        EXPECT_STREQ(getenv("C"), "4");
+        /* removed by the C library from the array putEnv made, then set anew */
+        EXPECT_EQ(unsetenv("A"), 0);
+        EXPECT_EQ(putEnv("D", "5"), 0);
+        EXPECT_EQ(putEnv("A", "6"), 0);
+        /* a name with a value sign is refused as setenv refuses it */
+        errno = 0;
+        EXPECT_EQ(putEnv("E=F", "7"), -1);
+        EXPECT_EQ(errno, EINVAL);
+    });
+    EXPECT_EQ(kept, "3");
+    EXPECT_EQ(left, (std::vector<std::string>{"B=2", "C=4", "D=5", "A=6"}));
 }
 
 TEST(KeyValueList, AddRemoveCopyFree) {
