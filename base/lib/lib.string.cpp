@@ -1,7 +1,6 @@
 #include "base/lib/lib.string.h"
 
 #include <ctype.h>
-#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -212,92 +211,14 @@ size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view>
     return whole;
 }
 
-namespace {
-
-/* An entry this process put into the environment.  Entries are kept for
- * the life of the process, as the C library keeps those of setenv: a
- * pointer from an earlier getenv may still point at a replaced one. */
-struct KeptEntry {
-    KeptEntry *prev;
-    char text[];
-};
-
-/* What putEnv made: the entries, and the entry array with the number of
- * pointers it has room for.  The environment grows in place while it is
- * this array.  The slot before the array's first entry links the arrays
- * of ours the environment has left: whoever set the environment to
- * another array may set it back. */
-struct OwnEnvironment {
-    KeptEntry *entries;
-    char **array;
-    size_t room;
-} ownEnv;
-
-} // namespace
-
-/* setenv copies the entry into a search tree of every value it has set,
- * and compares every entry of the environment by a call: here the entry
- * is found by a walk, replaced where it is or added at the end, as setenv
- * leaves the environment. */
 int putEnv(const char *name, const char *value) {
     if (!name || *name == '\0') return 0;
     if (!value) value = "";
-    size_t nameLen = strlen(name);
-    /* setenv's refusal of such a name and its errno */
-    if (memchr(name, '=', nameLen)) return setenv(name, value, 1);
-    char **env = environ;
-    char **slot = nullptr;
-    size_t count = 0;
-    for (char **e = env; e && *e; e++, count++) {
-        const char *entry = *e;
-        if (entry[0] != name[0]) continue;
-        size_t at = 1;
-        while (at < nameLen && entry[at] == name[at])
-            at++;
-        if (at < nameLen || entry[nameLen] != '=') continue;
-        /* The submission of a pack sets the same ones per job. */
-        if (strcmp(entry + nameLen + 1, value) == 0) return 0;
-        slot = e;
-        break;
-    }
-    size_t valueLen = strlen(value);
-    KeptEntry *kept = static_cast<KeptEntry *>(malloc(sizeof(KeptEntry) + nameLen + valueLen + 2));
-    if (!kept) {
-        errno = ENOMEM;
-        return -1;
-    }
-    memcpy(kept->text, name, nameLen);
-    kept->text[nameLen] = '=';
-    memcpy(kept->text + nameLen + 1, value, valueLen + 1);
-    kept->prev = ownEnv.entries;
-    ownEnv.entries = kept;
-    if (slot) {
-        *slot = kept->text;
-        return 0;
-    }
-    if (!env || env != ownEnv.array || count + 2 > ownEnv.room) {
-        size_t room = count + 16;
-        char **block = static_cast<char **>(malloc((room + 1) * sizeof(char *)));
-        if (!block) {
-            errno = ENOMEM;
-            return -1;
-        }
-        char **grown = block + 1;
-        if (count) memcpy(grown, env, count * sizeof(char *));
-        if (env && env == ownEnv.array) {
-            /* outgrown while in use: as setenv's realloc leaves it */
-            block[0] = ownEnv.array[-1];
-            free(ownEnv.array - 1);
-        } else {
-            block[0] = reinterpret_cast<char *>(ownEnv.array ? ownEnv.array - 1 : nullptr);
-        }
-        ownEnv.array = grown;
-        ownEnv.room = room;
-    }
-    ownEnv.array[count] = kept->text;
-    ownEnv.array[count + 1] = nullptr;
-    environ = ownEnv.array;
-    return 0;
+    /* setenv copies and searches the whole environment even for the value
+     * already there; the submission of a pack sets the same ones per job. */
+    const char *now = strchr(name, '=') ? nullptr : getenv(name);
+    if (now && strcmp(now, value) == 0) return 0;
+    return setenv(name, value, 1);
 }
 
 void addKVPairs(KVPair *list, const char *key, const char *value) {
