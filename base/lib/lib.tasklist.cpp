@@ -203,19 +203,24 @@ int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, h
     return 0;
 }
 
+/* A task file the user names is opened as the real user; no file is
+ * TQE_FILE_SYS. */
+FILE *openAsRealUser(const char *file, const char *mode) {
+    FILE *fp;
+    {
+        tqRealUserScope as;
+        fp = file != nullptr ? fopen(file, mode) : nullptr;
+    }
+    if (fp == nullptr) tqerrno = TQE_FILE_SYS;
+    return fp;
+}
+
 } // namespace
 
 int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote,
                   int keepMinus) {
-    FILE *fp;
-    {
-        tqRealUserScope as;
-        fp = file != nullptr ? fopen(file, "r") : nullptr;
-    }
-    if (fp == nullptr) {
-        tqerrno = TQE_FILE_SYS;
-        return -1;
-    }
+    FILE *fp = openAsRealUser(file, "r");
+    if (fp == nullptr) return -1;
     return readTaskStream(fp, minusLocal, minusRemote, local, remote, keepMinus);
 }
 
@@ -342,15 +347,8 @@ int tq_listrtask(char ***list, int sort) {
 }
 
 int writetaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote) {
-    FILE *fp;
-    {
-        tqRealUserScope as;
-        fp = file != nullptr ? fopen(file, "w") : nullptr;
-    }
-    if (fp == nullptr) {
-        tqerrno = TQE_FILE_SYS;
-        return -1;
-    }
+    FILE *fp = openAsRealUser(file, "w");
+    if (fp == nullptr) return -1;
     fputs("Begin LocalTasks\n", fp);
     for (const std::string &s : entries(local, true))
         fprintf(fp, "+ %s\n", s.c_str());
