@@ -4,8 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
-
 int tqerrno = 0;
 int masterVukDown = 0;
 
@@ -217,26 +215,26 @@ void tq_perror(const char *usrMsg) {
 
 const char *err_str_(int errnum, const char *fmt, char *buf) {
     if (!fmt || !buf) return fmt;
-    std::string out;
+    /* Built in the caller's buffer, without storage of its own: the log
+     * lines of a failed allocation come through here. */
+    const char *insert;
+    char tmp[64];
     const char *p = strstr(fmt, "%M");
     if (p) {
-        out.assign(fmt, p - fmt);
-        out += tq_sysmsg();
-        out += p + 2;
+        insert = tq_sysmsg();
     } else {
         p = strstr(fmt, "%m");
         if (!p) p = strstr(fmt, "%k");
         if (!p) return fmt;
-        out.assign(fmt, p - fmt);
-        const char *s = strerror(errnum);
-        char tmp[64];
-        if (!s || !*s) {
+        insert = strerror(errnum);
+        if (!insert || !*insert) {
             snprintf(tmp, sizeof tmp, "error %d", errnum);
-            s = tmp;
+            insert = tmp;
         }
-        out += s;
-        out += p + 2;
     }
-    memcpy(buf, out.c_str(), out.size() + 1);
+    size_t head = (size_t)(p - fmt), ins = strlen(insert);
+    memcpy(buf, fmt, head);
+    memcpy(buf + head, insert, ins);
+    strcpy(buf + head + ins, p + 2);
     return buf;
 }

@@ -16,6 +16,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
 #include "kernel/modules/util/lib.table.h"
@@ -56,7 +57,20 @@ void initIdLib() {
         useBuiltIn();
         return;
     }
-    std::string path = std::string(serverDir) + "/" + TAV_IDLIB_NAME;
+    std::string path;
+    bool built = tq_onNoMemory(
+        [&] {
+            path = std::string(serverDir) + "/" + TAV_IDLIB_NAME;
+            return true;
+        },
+        [&] {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", fname, "malloc");
+            return false;
+        });
+    if (!built) {
+        refuse();
+        return;
+    }
 
     int trusted = soCheckTrusted_(fname, path.c_str());
     int absentErrno = errno;
@@ -132,76 +146,6 @@ int copyName(const char *name, char *buf, unsigned int size) {
     return 0;
 }
 
-/* A password entry this process looked up, copied out of the C library's
- * storage.  One submission asks for its own user's entry several times
- * (its cluster name, the home directory behind the host list, the
- * authentication, the request), and every C library look-up reads the
- * whole password database again; the copy answers the repeats.  An entry
- * is kept a short while only, so that a long-running caller still sees an
- * account that changes; a look-up that found nothing is never kept. */
-struct LearntEntry {
-    static constexpr time_t kKeepSeconds = 60;
-    /* Plain members only: no constructor or destructor runs at start or
-     * exit of every process for this. */
-    bool valid;
-    time_t learnt;
-    struct passwd pw;
-    char *store; /* the texts of pw, one after the other */
-    size_t cap;
-
-    bool fresh() const {
-        if (!valid) return false;
-        time_t now = time(nullptr);
-        return now >= learnt && now - learnt < kKeepSeconds;
-    }
-    /* The caller's pointer stays good until the next look-up of the same
-     * kind for another key, as with the C library's own storage.  Without
-     * memory for the copy the live entry is handed back unkept. */
-    struct passwd *learn(struct passwd *live) {
-        valid = false;
-        if (!live) return nullptr;
-        const char *fields[] = {live->pw_name, live->pw_passwd, live->pw_gecos, live->pw_dir, live->pw_shell};
-        size_t need = 0;
-        for (const char *f : fields)
-            need += (f ? strlen(f) : 0) + 1;
-        if (need > cap) {
-            char *bigger = (char *)realloc(store, need);
-            if (!bigger) return live;
-            store = bigger;
-            cap = need;
-        }
-        char *at = store;
-        char **slots[] = {&pw.pw_name, &pw.pw_passwd, &pw.pw_gecos, &pw.pw_dir, &pw.pw_shell};
-        for (int i = 0; i < 5; i++) {
-            size_t n = fields[i] ? strlen(fields[i]) : 0;
-            if (fields[i]) memcpy(at, fields[i], n);
-            at[n] = '\0';
-            *slots[i] = fields[i] ? at : nullptr;
-            at += n + 1;
-        }
-        pw.pw_uid = live->pw_uid;
-        pw.pw_gid = live->pw_gid;
-        learnt = time(nullptr);
-        valid = true;
-        return &pw;
-    }
-};
-
-TQ_HOT LearntEntry byUid, byName;
-
-struct passwd *pwByUid(uid_t uid) {
-    if (byUid.fresh() && byUid.pw.pw_uid == uid) return &byUid.pw;
-    return byUid.learn(getpwuid(uid));
-}
-
-/* By name only: an entry found by user ID may be a different one from the
- * first entry of its name (a local account shadowing a directory account
- * of the same name), so the two kinds never answer for each other. */
-struct passwd *pwByName(const char *name) {
-    if (byName.fresh() && byName.pw.pw_name && strcmp(byName.pw.pw_name, name) == 0) return &byName.pw;
-    return byName.learn(getpwnam(name));
-}
-
 } // namespace
 
 int getTAVUser_(char *tavUserName, unsigned int size) {
@@ -232,7 +176,9 @@ int getOSUid_(const char *tavUserName, uid_t *uid) {
 int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     if (!tavUserName || size == 0) return TQE_BAD_ARGS;
     tavUserName[0] = '\0';
-    struct passwd *pw = pwByUid(uid);
+    /* Asked every time: a caller that lives long sees an account that
+     * changes at once. */
+    struct passwd *pw = getpwuid(uid);
     if (!pw) return TQE_BADUSER;
     const char *domain = getenv("TAV_EXECUTE_DOMAIN");
     if (logclass & LC_TRACE)
@@ -290,15 +236,22 @@ int setUseDomainName_(int flag) {
 int domainInUsrDomain_(const char *domain) {
     const char *list = genParams_[TAV_USER_DOMAIN].paramValue;
     if (!domain || !list) return 0;
-    std::string copy(list);
-    size_t pos = 0;
-    while (pos < copy.size()) {
-        size_t end = copy.find_first_of(": \t", pos);
-        if (end == std::string::npos) end = copy.size();
-        if (end > pos && strcasecmp(copy.substr(pos, end - pos).c_str(), domain) == 0) return 1;
-        pos = end + 1;
-    }
-    return 0;
+    return tq_onNoMemory(
+        [&] {
+            std::string copy(list);
+            size_t pos = 0;
+            while (pos < copy.size()) {
+                size_t end = copy.find_first_of(": \t", pos);
+                if (end == std::string::npos) end = copy.size();
+                if (end > pos && strcasecmp(copy.substr(pos, end - pos).c_str(), domain) == 0) return 1;
+                pos = end + 1;
+            }
+            return 0;
+        },
+        [] {
+            tq_syslog(LOG_ERR, "No enough memory.\n");
+            return 0;
+        });
 }
 
 int isUsrInUsrDomain_(const char *name) {
@@ -352,7 +305,7 @@ struct passwd *getpwdirtavuser_(const char *name) {
         tqerrno = TQE_INTERNAL;
         return nullptr;
     }
-    struct passwd *pw = pwByName(osName);
+    struct passwd *pw = getpwnam(osName);
     if (!pw) tqerrno = TQE_BADUSER;
     return pw;
 }

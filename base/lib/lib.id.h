@@ -65,11 +65,7 @@ char *stripDomainFromUsrName(const char *name); /* account part, or the name its
 
 /* Password-database look-ups by cluster user name. */
 struct passwd *getpwtavuser_(const char *name); /* C library storage */
-/* One getpwnam, no repeat.  The entry is a copy that answers the same name
- * again for a minute; it stays valid until the next getpwdirtavuser_ of
- * another name.  (defGetTAVUserByUid keeps its entry the same way, by user
- * ID.) */
-struct passwd *getpwdirtavuser_(const char *name);
+struct passwd *getpwdirtavuser_(const char *name); /* one getpwnam, no repeat */
 /* A heap copy holding pw_name, pw_uid and pw_gid; released with freepw.
  * NULL with tqerrno unchanged when the account does not exist. */
 struct passwd *getpwtavuser_r(const char *name);

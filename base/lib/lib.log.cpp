@@ -21,6 +21,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.id.h"
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
 namespace {
@@ -320,7 +321,7 @@ void lineWrite(int level, FILE *fp, int savedErrno, const char *fmt, va_list ap)
     lastMsgTime = now;
 }
 
-void vlog(int logtype, int level, const char *fmt, va_list ap) {
+void vlogLine(int logtype, int level, const char *fmt, va_list ap) {
     int savedErrno = errno;
     if (log_dest == LOG_DEST_STDERR && logtype == MAIN_LOG) {
         if (levelPasses(level)) lineWrite(level, stderr, savedErrno, fmt, ap);
@@ -365,6 +366,15 @@ void vlog(int logtype, int level, const char *fmt, va_list ap) {
     errno = savedErrno;
 }
 
+/* A line whose text cannot be built when storage runs out is lost: the
+ * logging functions are called on the failure paths themselves and must
+ * not turn them into exceptions. */
+void vlog(int logtype, int level, const char *fmt, va_list ap) {
+    int savedErrno = errno;
+    tq_onNoMemory([&] { vlogLine(logtype, level, fmt, ap); }, [] {});
+    errno = savedErrno;
+}
+
 } // namespace
 
 void tq_syslog(int level, const char *fmt, ...) {
@@ -393,14 +403,14 @@ void tq_errlog(FILE *fp, const char *fmt, ...) {
     if (!fp) return;
     va_list ap;
     va_start(ap, fmt);
-    lineWrite(-1, fp, savedErrno, fmt, ap);
+    tq_onNoMemory([&] { lineWrite(-1, fp, savedErrno, fmt, ap); }, [] {});
     va_end(ap);
     errno = savedErrno;
 }
 
 void verrlog_(int level, FILE *fp, const char *fmt, va_list ap) {
     int savedErrno = errno;
-    if (fp) lineWrite(level, fp, savedErrno, fmt, ap);
+    if (fp) tq_onNoMemory([&] { lineWrite(level, fp, savedErrno, fmt, ap); }, [] {});
     errno = savedErrno;
 }
 

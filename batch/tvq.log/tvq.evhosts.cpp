@@ -70,19 +70,22 @@ int compressInto(int num, char **names, std::vector<char *> &out) {
     struct nameList *groups = tvq_compressStrList2(names, num);
     if (groups == nullptr) return -1;
     if (groups->count == num) return 0;
+    bool anyRun = false;
     for (int i = 0; i < groups->count; i++) {
         const char *name = groups->names[i];
         int64_t n = groups->repeats[i];
         std::string run = std::to_string(n) + "*" + name;
-        bool ok;
-        if (n == 1)
-            ok = appendCopies(out, name, 1);
-        else if (run.size() > EVENT_HOSTRUN_MAXLEN)
-            ok = appendCopies(out, name, n);
-        else
-            ok = appendCopies(out, run.c_str(), 1);
-        if (!ok) return -1;
+        /* A run goes out only when the reader takes it back as n times
+         * this name: an empty name ("3*") or a run text past the reader's
+         * cut would come back as one other name. */
+        const char *back = nullptr;
+        bool asRun = n > 1 && run.size() <= EVENT_HOSTRUN_MAXLEN && runOf(run.c_str(), &back) == n &&
+                     strcmp(back, name) == 0;
+        if (!(asRun ? appendCopies(out, run.c_str(), 1) : appendCopies(out, name, n))) return -1;
+        anyRun = anyRun || asRun;
     }
+    /* Nothing merged: the list goes out as held, in its own order. */
+    if (!anyRun) freeNames(out);
     return 0;
 }
 

@@ -5,7 +5,8 @@
  * repeats, each distinct name goes out once, in order of first appearance,
  * as a run "N*name" (N its number of occurrences anywhere in the list) or
  * bare when it occurs once; the count in front is the number of entries
- * written.  Readers of records above 5.1 expand the runs again: a, b, a
+ * written.  A list in which no name goes out as a run is written as held.
+ * Readers of records above 5.1 expand the runs again: a, b, a
  * reads back as a, a, b (multiplicity kept, the first host stays first). */
 #ifndef TVQ_EVHOSTS_H
 #define TVQ_EVHOSTS_H
@@ -13,7 +14,9 @@
 #include <stdio.h>
 
 /* Longest run text, count and asterisk included.  A name whose run would
- * be longer is written bare, once for each repeat. */
+ * be longer, or that the reader would not take back from a run (the empty
+ * name: "3*" reads back as one name), is written bare, once for each
+ * repeat. */
 #define EVENT_HOSTRUN_MAXLEN 511
 /* Most names a read list may expand into: a repeat count on the line is
  * not trusted to size an allocation. */
@@ -21,7 +24,7 @@
 
 /* The entries of names[0..num) as they would be written: *outNum and
  * *outNames set to 0 and null when the list goes out unchanged (no option
- * bit, nothing to merge), else a new array of heap strings the caller
+ * bit, no name written as a run), else a new array of heap strings the caller
  * frees.  Null names are left out.  0, or -1 for bad arguments or no
  * storage (nothing left allocated). */
 int compressHostList(int num, char **names, int *outNum, char ***outNames);

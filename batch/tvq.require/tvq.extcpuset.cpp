@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.require/tvq.extcheck.h"
@@ -254,7 +255,15 @@ bool checkRules() {
     return true;
 }
 
-bool check(const char *text, cpusetExtSchedOpt *obj) {
+/* The text of a copy that could not be made, as the C library's
+ * allocator reports it. */
+bool noCopy(const char *fn) {
+    return failf("%s: %s() failed, %m.", fn, "calloc");
+}
+
+/* The section, checked on a copy of the text; the rest of the text, with
+ * the section cut out, in *remainder. */
+bool checkSection(const char *text, std::string *remainder) {
     const char *fn = "cpusetSyntaxCheck()";
     std::string whole = text != nullptr ? text : "";
     const char *found = strstr(whole.c_str(), "SGI_CPUSET[");
@@ -263,16 +272,26 @@ bool check(const char *text, cpusetExtSchedOpt *obj) {
         found = strstr(whole.c_str(), "CPUSET[");
         nameLen = strlen("CPUSET");
     }
-    std::string remainder = whole;
+    *remainder = whole;
     if (found != nullptr && extSchedPlaced(whole.c_str(), found)) {
         size_t at = (size_t)(found - whole.c_str()), open = at + nameLen + 1;
         size_t close = whole.find(']', open);
         if (open >= whole.size() || close == std::string::npos)
             return failf("%s: syntax error, [] are not matched in cpuset external scheduling option.", fn);
         if (!checkNewSyntax(whole.substr(open, close - open))) return false;
-        remainder = whole.substr(0, at) + whole.substr(close + 1);
+        *remainder = whole.substr(0, at) + whole.substr(close + 1);
     }
-    if (!checkOldSyntax(remainder) || !checkRules()) return false;
+    return true;
+}
+
+bool check(const char *text, cpusetExtSchedOpt *obj) {
+    const char *fn = "cpusetSyntaxCheck()";
+    std::string remainder;
+    if (!tq_onNoMemory([&] { return checkSection(text, &remainder); }, [&] { return noCopy(fn); }))
+        return false;
+    if (!tq_onNoMemory([&] { return checkOldSyntax(remainder); }, [] { return noCopy("checkOldSyntax()"); }))
+        return false;
+    if (!checkRules()) return false;
     if (dupCpusetExtSchedOptObj(obj, st.tmp) != 0)
         return failf("%s: %s() failed.", fn, "dupCpusetExtSchedOpt()");
     if (logclass & LC_TRACE) prtCpusetExtSchedOpt(obj);
@@ -293,6 +312,7 @@ int cpusetSyntaxCheck(const char *text, struct cpusetExtSchedOpt *obj) {
     st.tmp = createCpusetExtSchedOptObj();
     if (st.tmp == nullptr) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "cpusetSyntaxCheck()", "createCpusetExtSchedOptObj()");
+        failf("%s: %s() failed.", "cpusetSyntaxCheck()", "createCpusetExtSchedOptObj()");
         return -1;
     }
     bool ok = check(text, obj);
@@ -378,14 +398,17 @@ void prtCpusetExtSchedOpt(const struct cpusetExtSchedOpt *o) {
     if (!(o->given & CPUSET_GIVEN_OPTIONS)) {
         line("%s", "CPUSET_OPTIONS is not specified");
     } else {
-        std::string names;
+        /* Every name of the table fits, so the line needs no storage. */
+        char names[256] = "";
         for (int i = 0; cpusetOptionList[i] != nullptr; i++)
-            if (o->options & (1u << i))
-                names += (names.empty() ? "" : "|") + std::string(cpusetOptionList[i]);
-        if (names.empty())
+            if (o->options & (1u << i)) {
+                if (names[0] != '\0') strcat(names, "|");
+                strcat(names, cpusetOptionList[i]);
+            }
+        if (names[0] == '\0')
             line("%s", "CPUSET_NO_OPTION");
         else
-            line("CPUSET_OPTIONS=%s", names.c_str());
+            line("CPUSET_OPTIONS=%s", names);
     }
     if (!(o->given & CPUSET_GIVEN_MAXCPU))
         line("%s", "MAX_CPU_PER_NODE is not specified");

@@ -8,7 +8,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include <string>
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
@@ -93,6 +92,17 @@ bool sectionPlaced(const char *text, const char *p) {
     return p == text || p[-1] == ';';
 }
 
+/* The first name[ in text from `from` on, matched in place (the search
+ * needs no storage of its own); null when there is none. */
+const char *bracketed(const char *from, const char *name) {
+    size_t n = strlen(name);
+    for (const char *p = from; (p = strstr(p, name)) != nullptr; p++) {
+        if (p[n] == '[') return p;
+        if (*p == '\0') break; /* an empty name at the end of the text */
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int extSchedPlaced(const char *text, const char *at) {
@@ -101,12 +111,9 @@ int extSchedPlaced(const char *text, const char *at) {
 
 const char *extSchedSection(const char *text, const char *name) {
     if (!text || !name) return nullptr;
-    std::string pattern = std::string(name) + "[";
-    const char *p = text;
-    while ((p = strstr(p, pattern.c_str())) != nullptr) {
+    size_t n = strlen(name);
+    for (const char *p = text; (p = bracketed(p, name)) != nullptr; p += n + 1)
         if (sectionPlaced(text, p)) return p;
-        p += pattern.size();
-    }
     return nullptr;
 }
 
@@ -265,15 +272,14 @@ char *getExtSchedOptions(const char *text, const char *name) {
     if (trace) tq_syslog(LOG_DEBUG, "%s:Entering ...", "getExtSchedOptions");
     if (!text || !name || !*text || !*name || strlen(text) < strlen(name) + 2) return nullptr;
     if (!bracketsBalance(text)) return nullptr;
-    std::string pattern = std::string(name) + "[";
-    const char *at = strstr(text, pattern.c_str());
+    const char *at = bracketed(text, name);
     if (!at || !sectionPlaced(text, at)) {
         if (trace)
             tq_syslog(LOG_DEBUG, "%s: No option string for integration %s  was found", "getExtSchedOptions",
                       name);
         return nullptr;
     }
-    const char *start = at + pattern.size();
+    const char *start = at + strlen(name) + 1;
     const char *close = strchr(start, ']');
     if (!close) {
         if (trace) tq_syslog(LOG_DEBUG, "%s: square brackets do not match.", "getExtSchedOptions");

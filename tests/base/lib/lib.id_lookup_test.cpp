@@ -1,5 +1,6 @@
 /* Repeats and the caches of password look-ups, counted through a getpwnam
- * and a getpwuid of this program that stand in front of the C library's. */
+ * and a getpwuid of this program that stand in front of the C library's
+ * (and answer for one account of their own). */
 #include "base/lib/keplib.h"
 
 #include <dlfcn.h>
@@ -17,6 +18,19 @@ int rootCalls = 0;
 int uidZeroCalls = 0;
 int ghostUidCalls = 0;
 const uid_t kGhostUid = 3999999999u; /* no account has it */
+/* An account only this program knows, which a test may change. */
+const uid_t kShiftyUid = 3999999998u;
+std::string shiftyName = "shifty", shiftyDir = "/home/shifty";
+struct passwd shiftyPw;
+
+struct passwd *shifty() {
+    shiftyPw = {};
+    shiftyPw.pw_name = const_cast<char *>(shiftyName.c_str());
+    shiftyPw.pw_dir = const_cast<char *>(shiftyDir.c_str());
+    shiftyPw.pw_uid = kShiftyUid;
+    shiftyPw.pw_gid = kShiftyUid;
+    return &shiftyPw;
+}
 
 void setKey(int row, const char *value) {
     free(genParams_[row].paramValue);
@@ -31,6 +45,7 @@ extern "C" struct passwd *getpwnam(const char *name) {
         missCalls++;
         return nullptr;
     }
+    if (name == shiftyName) return shifty();
     if (strcmp(name, "root") == 0) rootCalls++;
     return real(name);
 }
@@ -42,6 +57,7 @@ extern "C" struct passwd *getpwuid(uid_t uid) {
         ghostUidCalls++;
         return nullptr;
     }
+    if (uid == kShiftyUid) return shifty();
     if (uid == 0) uidZeroCalls++;
     return real(uid);
 }
@@ -134,54 +150,62 @@ std::string entryText(const struct passwd *pw) {
            std::to_string(pw->pw_gid) + ":" + f(pw->pw_gecos) + ":" + f(pw->pw_dir) + ":" + f(pw->pw_shell);
 }
 
-std::string rootByUid() {
+std::string nameOfUid(uid_t uid) {
     char buf[64] = "";
-    return getTAVUserByUid_(0, buf, sizeof buf) == 0 ? buf : "(failed)";
+    return getTAVUserByUid_(uid, buf, sizeof buf) == 0 ? buf : "(failed)";
+}
+
+std::string rootByUid() {
+    return nameOfUid(0);
+}
+
+std::string homeOf(const char *name) {
+    struct passwd *pw = getpwdirtavuser_(name);
+    return pw == nullptr ? "(none)" : pw->pw_dir ? pw->pw_dir : "(null)";
 }
 } // namespace
 
-TEST(LearntEntries, RepeatsOfOneUserReadTheDatabaseOnce) {
+TEST(LiveLookUps, EveryLookUpAsksTheDatabaseOnce) {
     EXPECT_EQ(rootByUid(), "root");
     EXPECT_EQ(rootByUid(), "root");
-    char buf[64];
-    ASSERT_EQ(getTAVUser_(buf, sizeof buf), 0); /* the real user's ID */
-    EXPECT_EQ(uidZeroCalls, 1);
+    EXPECT_EQ(uidZeroCalls, 2);
 
     struct passwd *first = getpwdirtavuser_("root");
     ASSERT_NE(first, nullptr);
     std::string live = entryText(first);
-    struct passwd *again = getpwdirtavuser_("root");
     EXPECT_EQ(rootCalls, 1);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(entryText(again), live);
+    ASSERT_NE(getpwdirtavuser_("root"), nullptr);
+    EXPECT_EQ(rootCalls, 2);
     /* Every field is the C library's. */
     using fn_t = struct passwd *(*)(const char *);
     static fn_t real = (fn_t)dlsym(RTLD_NEXT, "getpwnam");
     EXPECT_EQ(entryText(real("root")), live);
 }
 
-TEST(LearntEntries, AnotherKeyIsLookedUpAndTheKindsStayApart) {
-    struct passwd *root = getpwdirtavuser_("root");
-    ASSERT_NE(root, nullptr);
-    ASSERT_NE(getpwdirtavuser_("daemon"), nullptr);
-    EXPECT_STREQ(getpwdirtavuser_("daemon")->pw_name, "daemon");
-    root = getpwdirtavuser_("root");
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(rootCalls, 2); /* asked again after another name */
-
-    /* A look-up by user ID keeps its own entry: the one by name a caller
-     * holds is left alone, and the name never answers for the ID. */
-    struct passwd *daemonPw = getpwnam("daemon");
-    ASSERT_NE(daemonPw, nullptr);
-    char buf[64];
-    ASSERT_EQ(getTAVUserByUid_(daemonPw->pw_uid, buf, sizeof buf), 0);
-    EXPECT_STREQ(buf, "daemon");
-    EXPECT_STREQ(root->pw_name, "root");
-    EXPECT_EQ(rootByUid(), "root");
-    EXPECT_EQ(uidZeroCalls, 1);
+TEST(LiveLookUps, AChangedAccountIsSeenAtOnce) {
+    /* The stand-in account is renamed or moves its home between two
+     * look-ups of one process, with no time passing between them. */
+    struct {
+        const char *name;
+        const char *dir;
+    } steps[] = {
+        {"shifty", "/home/one"},
+        {"shifty", "/srv/two"},
+        {"renamed", "/srv/two"},
+        {"shifty", "/home/one"},
+    };
+    for (const auto &st : steps) {
+        SCOPED_TRACE(std::string(st.name) + " " + st.dir);
+        shiftyName = st.name;
+        shiftyDir = st.dir;
+        EXPECT_EQ(nameOfUid(kShiftyUid), st.name);
+        EXPECT_EQ(homeOf(st.name), st.dir);
+        EXPECT_EQ(nameOfUid(kShiftyUid), st.name) << "asked again";
+        EXPECT_EQ(homeOf(st.name), st.dir) << "asked again";
+    }
 }
 
-TEST(LearntEntries, MissesAreAskedEveryTime) {
+TEST(LiveLookUps, MissesAreAskedEveryTime) {
     char buf[64];
     for (int i = 0; i < 2; i++) {
         tqerrno = 0;
@@ -193,31 +217,8 @@ TEST(LearntEntries, MissesAreAskedEveryTime) {
     }
     EXPECT_EQ(ghostUidCalls, 2);
     EXPECT_EQ(missCalls, 2);
-    /* A miss does not drop a kept entry of another key either. */
     ASSERT_NE(getpwdirtavuser_("root"), nullptr);
     EXPECT_EQ(getpwdirtavuser_("ghost8"), nullptr);
     ASSERT_NE(getpwdirtavuser_("root"), nullptr);
     EXPECT_EQ(rootCalls, 2);
-}
-
-TEST(LearntEntries, KeptAMinuteOnTheProgramClock) {
-    setBatchEstimatorMode(1);
-    setBatchNow(fakeClock);
-    ASSERT_EQ(rootByUid(), "root");
-    ASSERT_NE(getpwdirtavuser_("root"), nullptr);
-    fakeNow += 59;
-    rootByUid();
-    getpwdirtavuser_("root");
-    EXPECT_EQ(uidZeroCalls, 1);
-    EXPECT_EQ(rootCalls, 1);
-    fakeNow += 1;
-    rootByUid();
-    getpwdirtavuser_("root");
-    EXPECT_EQ(uidZeroCalls, 2);
-    EXPECT_EQ(rootCalls, 2);
-    fakeNow -= 3600; /* a clock set back does not stretch the minute */
-    rootByUid();
-    getpwdirtavuser_("root");
-    EXPECT_EQ(uidZeroCalls, 3);
-    EXPECT_EQ(rootCalls, 3);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,57 @@ TEST(ForceChunkStageForwardRecords, AChunkWritesTheSlotShortcut) {
         ASSERT_EQ(r.rc, cs.rc) << tvqEventErrMsg;
         cs.check(r.rec.eventLog.jobChunkLog);
     }
+}
+
+TEST(ForceChunkStageForwardRecords, ACompressedSlotListReadsBackAsWritten) {
+    /* With runs on, a slot list is written, read back and written again:
+     * both lines are the same and the list read holds every slot.  Empty
+     * names have no run form the reader takes back. */
+    setTavHpcExtension(TVQ_HPC_SHORT_EVENTFILE);
+    char x[] = "x", p[] = "p";
+    char *xp[] = {x, p};
+    struct {
+        std::vector<const char *> slots;
+        std::string written;
+        std::vector<std::string> readBack;
+    } cases[] = {
+        {{"b", "", "", ""}, "4 \"b\" \"\" \"\" \"\"", {"b", "", "", ""}},
+        {{"", "", "", "b"}, "4 \"\" \"\" \"\" \"b\"", {"", "", "", "b"}},
+        {{"b", "", "", "c"}, "4 \"b\" \"\" \"\" \"c\"", {"b", "", "", "c"}},
+        {{"", "", "q"}, "3 \"\" \"\" \"q\"", {"", "", "q"}},
+        {{"a", "a", "", "", "b"}, "4 \"2*a\" \"\" \"\" \"b\"", {"a", "a", "", "", "b"}},
+        {{"", "a", "", "a", ""}, "4 \"\" \"\" \"\" \"2*a\"", {"", "", "", "a", "a"}},
+        {{"a", "a", ""}, "2 \"2*a\" \"\"", {"a", "a", ""}},
+        {{"a", "a", "a"}, "1 \"3*a\"", {"a", "a", "a"}},
+    };
+    const std::string head = "\"JOB_CHUNK\" \"10.108\" 1700000000 1 12 2 \"x\" \"p\" 3 ";
+    for (auto &cs : cases) {
+        SCOPED_TRACE(cs.written);
+        struct logRec rec = record(EVENT_JOB_CHUNK);
+        int64_t ids[] = {12};
+        rec.eventLog.jobChunkLog = {1, ids, 2, xp, 3, (int)cs.slots.size(), const_cast<char **>(cs.slots.data())};
+        int rc;
+        std::string first = put(&rec, &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(first, head + cs.written + "\n");
+        Read back(first);
+        ASSERT_EQ(back.rc, 0) << tvqEventErrMsg;
+        const struct jobChunkLog &r = back.rec.eventLog.jobChunkLog;
+        std::vector<std::string> got;
+        for (int i = 0; i < r.numAllocSlots; i++)
+            got.push_back(r.allocSlots[i] ? r.allocSlots[i] : "(null)");
+        EXPECT_EQ(got, cs.readBack);
+        EXPECT_EQ(put(&back.rec, &rc), first);
+    }
+
+    /* The line as it stood in a file: kept whole by a write of what was
+     * read. */
+    std::string line = "\"JOB_CHUNK\" \"10.108\" 5 1 12 2 \"x\" \"p\" 3 4 \"b\" \"\" \"\" \"\"";
+    Read r(line);
+    ASSERT_EQ(r.rc, 0) << tvqEventErrMsg;
+    int rc;
+    EXPECT_EQ(put(&r.rec, &rc), line + "\n");
+    EXPECT_EQ(rc, 0);
 }
 
 TEST(ForceChunkStageForwardRecords, ADataStageChangesShapeByState) {

@@ -68,6 +68,12 @@ TEST(HostListWriter, RunsOnlyWhenTheOptionAsksForThem) {
         {{"a", "a", "b", "a", "a"}, " 2 \"4*a\" \"b\""},
         {{"b", "a", "c", "a", "b"}, " 3 \"2*b\" \"2*a\" \"c\""},
         {{"q\"x", "q\"x"}, " 1 \"2*q\"\"x\""},
+        /* An empty name has no run the reader takes back ("2*" is one
+         * name): it goes out once for each time it is held, and a list
+         * with no run goes out as held. */
+        {{"", "", "h"}, " 3 \"\" \"\" \"h\""},
+        {{"a", "", "b", ""}, " 4 \"a\" \"\" \"b\" \"\""},
+        {{"", "a", "", "a"}, " 3 \"\" \"\" \"2*a\""},
         {{}, " 0"},
     };
     for (const auto &c : cases)
