@@ -14,6 +14,7 @@
 #include "base/base.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -28,21 +29,11 @@ int fail(int err) {
 }
 
 /* A file the user names is opened as the real user, also in a process
- * whose effective user differs. */
-FILE *openAsRealUser(const char *path) {
-    uid_t saved = geteuid();
-    bool switched = saved != getuid() && seteuid(getuid()) == 0;
-    FILE *fp = fopen(path, "r");
-    int err = errno;
-    if (switched && seteuid(saved) != 0)
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "openAsRealUser", "seteuid");
-    errno = err;
-    return fp;
-}
-
+ * whose effective user differs; a FIFO or a device is refused unread. */
 struct File {
     FILE *fp;
-    explicit File(const char *path) : fp(openAsRealUser(path)) {}
+    int notRegular = 0;
+    explicit File(const char *path) : fp(tqOpenText(path, TQ_TEXT_AS_REAL_USER, &notRegular)) {}
     ~File() {
         if (fp != nullptr) fclose(fp);
     }
@@ -76,6 +67,10 @@ int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
     if (hosts != nullptr) *hosts = nullptr;
     if (path == nullptr || *path == '\0' || hosts == nullptr) return fail(TVQE_BAD_ARG);
     File f(path);
+    if (f.notRegular) {
+        tqPrintNotRegular(path, nullptr);
+        return fail(TVQE_HOSTFILE_ACCESS);
+    }
     if (f.fp == nullptr)
         return fail(errno == EACCES || errno == ENOENT ? TVQE_HOSTFILE_ACCESS : TVQE_SYS_CALL);
     std::vector<std::string> names;
