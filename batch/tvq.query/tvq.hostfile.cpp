@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.textfile.h"
@@ -31,8 +32,8 @@ int fail(int err) {
 /* A file the user names is opened as the real user, also in a process
  * whose effective user differs; a FIFO or a device is refused unread. */
 struct File {
+    int notRegular = 0; /* set by the open of fp, so before it */
     FILE *fp;
-    int notRegular = 0;
     explicit File(const char *path) : fp(tqOpenText(path, TQ_TEXT_AS_REAL_USER, &notRegular)) {}
     ~File() {
         if (fp != nullptr) fclose(fp);
@@ -110,6 +111,12 @@ int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
             if (badLine != nullptr) *badLine = lineNum;
             return fail(TVQE_HOSTFILE_FORMAT);
         }
+    }
+    /* A line too long for the reader ends the file there: the hosts after
+     * it were never read, and a job is not sent to part of its list. */
+    if (tqerrno == TQE_FILE_SYS) {
+        if (badLine != nullptr) *badLine = lineNum + 1;
+        return fail(TVQE_HOSTFILE_FORMAT);
     }
     if (names.empty()) return fail(TVQE_HOSTFILE_FORMAT);
     allocHostInfo *list = (allocHostInfo *)calloc(1, sizeof *list);
