@@ -130,7 +130,12 @@ const char *tqTextNameOfFd(int fd, char *buf, size_t size) {
 
 const char *tqTextNameOf(FILE *fp, char *buf, size_t size) {
     if (!buf || size == 0) return "";
-    auto it = names().find(fp);
+    std::unordered_map<const FILE *, Named>::const_iterator it;
+    try {
+        it = names().find(fp);
+    } catch (...) {
+        return tqTextNameOfFd(fp ? fileno(fp) : -1, buf, size);
+    }
     if (it != names().end()) {
         struct stat st;
         int fd = fileno(fp);
