@@ -2,6 +2,7 @@
  * administrator, Parameters and ResourceMap sections, and the resource
  * maps of the predefined external resources. */
 #include "base/lib/lib.clusterconf.h"
+#include "base/lib/lib.textfile.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -385,7 +386,7 @@ struct clusterConf *tq_readcluster_ex(const char *file, struct tqInfo *given, in
         tqerrno = TQE_MALLOC;
         return nullptr;
     }
-    FILE *fp = fopen(file, "r");
+    FILE *fp = tqOpenText(file, TQ_TEXT_AS_PROCESS, nullptr);
     if (!fp) {
         if (logclass & LC_EXEC) tq_syslog(LOG_DEBUG, "%s: %s(%s) failed.", fn, "fopen", file);
         tqerrno = TQE_NO_FILE;

@@ -23,6 +23,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "base/lib/keplib.h"
@@ -261,6 +262,9 @@ int kepOperationMode = 0;
 int allowOverride = -1;
 int ipv6Switch = 0;
 int lastOpenErrno = 0;
+/* The tav.conf path chosen cut short, and why it cannot be opened. */
+int tavConfPathErr = 0;
+const char *tavConfPathCut = nullptr;
 
 const size_t kMaxConfLine = 4094;
 
@@ -368,8 +372,15 @@ int takeHeld(const char *path) {
  * being absent, stat tells.  Made part of its caller, which runs in every
  * start, so that its code lies with the caller's. */
 __attribute__((always_inline)) inline bool existsHeld(const char *path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno != ENOENT && errno != ENOTDIR && fileExists(path);
+    /* Without waiting for the writer of a FIFO: the read refuses what is
+     * not a regular file, and names it. */
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    /* A name that leads nowhere (a loop of links, a name too long) is
+     * there all the same: the read names it and tells why it failed,
+     * rather than reading another file in its place. */
+    if (fd < 0)
+        return errno != ENOENT && errno != ENOTDIR &&
+               (errno == ELOOP || errno == ENAMETOOLONG || fileExists(path));
     takeHeld("");
     keptConf.heldFd = fd + 1;
     keptConf.heldPath = nullptr;
@@ -455,17 +466,32 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
         }
         if (FILE *fp = keptStream()) {
             *kept = true;
+            tqTextName(fp, path);
             return fp;
         }
     }
     keptConf.valid = false;
     int fd = takeHeld(path);
-    if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    int notRegular = 0;
+    if (fd >= 0 && tqRegularTextFd(fd, &notRegular) != 0) {
+        int e = errno;
+        close(fd);
+        fd = -1;
+        errno = e;
+    } else if (fd < 0) {
+        fd = tqOpenTextFd(path, TQ_TEXT_AS_PROCESS, &notRegular);
+    }
+    if (fd < 0) {
+        int e = errno;
+        if (notRegular) tqAdminMsg("<%s> %s.", path, "is not a regular file");
+        errno = e;
+        return nullptr;
+    }
     if (fstat(fd, &st) == 0 && keepFile(fd, path, st)) {
         if (FILE *fp = keptStream()) {
             close(fd);
             *kept = true;
+            tqTextName(fp, path);
             return fp;
         }
         keptConf.valid = false;
@@ -476,7 +502,9 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
         int e = errno;
         close(fd);
         errno = e;
+        return nullptr;
     }
+    tqTextName(fp, path);
     return fp;
 }
 
@@ -703,6 +731,11 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     bool kept = false;
     const std::vector<KeptLine> *keptLines = nullptr;
     if (!sudoers) {
+        if (tavConfPathErr && tavConfPathCut && strcmp(confPath, tavConfPathCut) == 0) {
+            lastOpenErrno = errno = tavConfPathErr;
+            tqerrno = TQE_TAV_CONF;
+            return -1;
+        }
         fp = openConf(confPath, &kept, &keptLines);
         if (!fp && !keptLines) {
             lastOpenErrno = errno;
@@ -712,7 +745,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
     } else {
         /* Always from the file: its owner and mode are checked on the
          * descriptor read. */
-        fd = open(confPath, O_RDONLY | O_CLOEXEC);
+        fd = tqOpenTextFd(confPath, TQ_TEXT_AS_PROCESS, nullptr);
         if (fd < 0) {
             lastOpenErrno = errno;
             tqerrno = TQE_SUDOERS_CONF;
@@ -725,6 +758,7 @@ int readfileconfenv(struct config_param *pList1, struct config_param *pList2, co
             tqerrno = TQE_SUDOERS_CONF;
             return -1;
         }
+        tqTextName(fp, confPath);
     }
     FileCloser closer{fp};
     if (sudoers) {
@@ -836,17 +870,26 @@ int getTavConfPath_(const char *dirname, char *filename) {
         bool found = false;
         if (allowOverride == 1) {
             const char *envDir = getenv("TAV_ENVDIR");
-            if (envDir && candidate(envDir, "tav.conf", path) && existsHeld(path)) found = true;
+            if (envDir && !candidate(envDir, "tav.conf", path)) {
+                /* The user's directory, named too long for a path: the
+                 * read fails naming it, rather than reading another. */
+                found = true;
+                tavConfPathErr = ENAMETOOLONG;
+            } else if (envDir && existsHeld(path)) {
+                found = true;
+            }
             if (!found && dirname && candidate(dirname, "tav.conf", path) && existsHeld(path)) found = true;
         }
         if (!found) snprintf(path, sizeof path, "%s/tav.conf", tqEtcDir_);
         cached = putstr_(path);
         if (!cached) {
             takeHeld("");
+            tavConfPathErr = 0;
             tqerrno = TQE_MALLOC;
             return -1;
         }
         keptConf.heldPath = cached;
+        if (tavConfPathErr) tavConfPathCut = cached;
     }
     joinTexts(filename, 256, {cached});
     return 0;

@@ -8,6 +8,7 @@
 
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 #include "base/lib/keplib.h"
 #include "base/lib/lib.lines.int.h"
@@ -21,11 +22,18 @@ using namespace tqlines;
 struct FileSrc {
     FILE *fp;
     int get() { return getc_unlocked(fp); }
+    const char *name(char *b, size_t n) { return tqTextNameOf(fp, b, n); }
+    void toEnd() { fseek(fp, 0, SEEK_END); }
 };
 
 struct BufSrc {
     char **buf;
     int get() { return getbufc(buf); }
+    const char *name(char *b, size_t n) {
+        snprintf(b, n, "%s", "(text in memory)");
+        return b;
+    }
+    void toEnd() { *buf += strlen(*buf); }
 };
 
 /* Process-wide read-ahead of _getNextLine_.  No initialisers: being
@@ -37,7 +45,13 @@ struct ReadAhead {
 ReadAhead readAhead;
 
 struct FdSrc {
+    FILE *fp;
     int fd;
+    const char *name(char *b, size_t n) { return tqTextNameOf(fp, b, n); }
+    void toEnd() {
+        lseek(fd, 0, SEEK_END);
+        readAhead.pos = readAhead.fill = 0;
+    }
     int get() {
         if (readAhead.pos >= readAhead.fill) {
             ssize_t n = read(fd, readAhead.data, sizeof readAhead.data);
@@ -106,7 +120,7 @@ char *getBufNextLineC_(char **buf, int *lineNum, int confFormat) {
 char *_getNextLine_(FILE *fp, int *lineNum, int confFormat) {
     static LineBuf line;
     if (!fp) return nullptr;
-    FdSrc src{fileno(fp)};
+    FdSrc src{fp, fileno(fp)};
     return logicalLine(src, lineNum, confFormat, line, nullptr, false);
 }
 
@@ -148,6 +162,15 @@ char *spliceLine(char *line, FILE *fp, int *lineNum) {
             p++;
         }
         if (len + 1 >= cap) {
+            /* Continuation lines are joined up to the bound of one line. */
+            if (cap * 2 > TQ_TEXT_LINE_MAX) {
+                char name[4096];
+                tqAdminMsg("Line %d of file <%s> is longer than %lu bytes; the file is read no further.",
+                           lineNum ? *lineNum : 0, tqTextNameOf(fp, name, sizeof name),
+                           (unsigned long)(TQ_TEXT_LINE_MAX - 1));
+                fseek(fp, 0, SEEK_END);
+                break;
+            }
             char *np = static_cast<char *>(realloc(joined, cap * 2));
             if (!np) break;
             memset(np + cap, 0, cap);

@@ -3,11 +3,13 @@
 #ifndef TQ_LINES_INT_H
 #define TQ_LINES_INT_H
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.textfile.h"
 
 namespace tqlines {
 
@@ -27,8 +29,10 @@ inline bool isWs(int c) {
 struct LineBuf {
     char *p = nullptr;
     size_t len = 0, cap = 0;
+    bool over = false; /* the line reached TQ_TEXT_LINE_MAX */
     bool reset() {
         len = 0;
+        over = false;
         if (p != nullptr && cap <= 16 * kLineStart) {
             p[0] = '\0';
             return true;
@@ -41,6 +45,10 @@ struct LineBuf {
     /* The text is ended by end(), not at each character: a character
      * costs a compare and a store. */
     bool push(char c) {
+        if (len + 1 >= TQ_TEXT_LINE_MAX) {
+            over = true;
+            return false;
+        }
         if (len + 1 >= cap && !grow()) return false;
         p[len++] = c;
         return true;
@@ -63,8 +71,23 @@ inline void count(int *lineNum) {
     if (lineNum) (*lineNum)++;
 }
 
+/* A line that reached the bound: the file is read no further (a file
+ * that holds such a line is none that the reader was meant for), and
+ * null is returned with tqerrno TQE_FILE_SYS and errno EFBIG. */
+template <typename Src> char *lineTooLong(Src &src, int *lineNum) {
+    char name[4096];
+    tqAdminMsg("Line %d of file <%s> is longer than %lu bytes; the file is read no further.",
+               lineNum ? *lineNum + 1 : 1, src.name(name, sizeof name), (unsigned long)(TQ_TEXT_LINE_MAX - 1));
+    src.toEnd();
+    tqerrno = TQE_FILE_SYS;
+    errno = EFBIG;
+    return nullptr;
+}
+
 /* One logical line from src into line (and the raw text into raw when
- * given).  countLast: a last line without newline is counted too. */
+ * given).  countLast: a last line without newline is counted too.  A
+ * Src also has name(buf, size), the name of what it reads, and toEnd(),
+ * which makes every later get() return EOF. */
 template <typename Src>
 char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf *raw, bool countLast) {
     if (!line.reset() || (raw && !raw->reset())) {
@@ -132,6 +155,7 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
     }
     line.end();
     if (raw) raw->end();
+    if (line.over || (raw && raw->over)) return lineTooLong(src, lineNum);
     if (atEnd && !taken) return nullptr;
     if (atEnd && countLast) count(lineNum);
     size_t n = line.len;

@@ -9,6 +9,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.clusterconf.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
@@ -143,10 +144,10 @@ char *getmyclustername(char **clusterNames, int numClusters, struct tqInfo *info
     for (int i = 0; clusterNames && i < numClusters; i++) {
         if (logclass & LC_EXEC) tq_syslog(LOG_DEBUG, "getmyclustername: searching cluster files ...");
         std::string path = kepDir + "/kep.cluster." + clusterNames[i];
-        FILE *fp = kepDir.empty() ? nullptr : fopen(path.c_str(), "r");
+        FILE *fp = kepDir.empty() ? nullptr : tqOpenText(path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
         if (!fp) {
             path = std::string(tavDir) + "/tav.cluster." + clusterNames[i];
-            fp = fopen(path.c_str(), "r");
+            fp = tqOpenText(path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
         }
         if (!fp) {
             tq_syslog(LOG_ERR, "%s: Can't open file <%s>, ignored.", fn, path.c_str());

@@ -67,6 +67,12 @@ struct HandlerSrc {
         last = take(fh, &c);
         return last == Took::Byte ? c : EOF;
     }
+    const char *name(char *, size_t) { return fh->path; }
+    void toEnd() {
+        lseek(fileno(fh->fp), 0, SEEK_END);
+        fh->pos = fh->length = 0;
+        last = Took::FileEnd;
+    }
 };
 
 } // namespace

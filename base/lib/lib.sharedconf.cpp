@@ -2,6 +2,7 @@
  * #include lines, and the Cluster, HostType, HostModel and newindex
  * sections (the Resource section is lib.resdef's). */
 #include "base/lib/lib.sharedconf.h"
+#include "base/lib/lib.textfile.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -290,7 +291,7 @@ struct sharedConf *tq_readshared(const char *file) {
         tqerrno = TQE_MALLOC;
         return nullptr;
     }
-    FILE *fp = fopen(file, "r");
+    FILE *fp = tqOpenText(file, TQ_TEXT_AS_PROCESS, nullptr);
     if (!fp) {
         tq_syslog(LOG_ERR, "%s: Can't open configuration file <%s>.", fn, file);
         tqerrno = TQE_NO_FILE;
@@ -313,7 +314,7 @@ struct sharedConf *tq_readIncludeshared(const char *parent, int lineNum, const c
     static const char fn[] = "tq_readIncludeshared()";
     const char *p = parent ? parent : "";
     if (!path || !conf) return nullptr;
-    FILE *fp = fopen(path, "r");
+    FILE *fp = tqOpenText(path, TQ_TEXT_AS_PROCESS, nullptr);
     if (!fp) {
         tq_syslog(LOG_ERR,
                   "%s: %s around line %d: Cannot open included configuration file <%s> due to the following "

@@ -1,5 +1,6 @@
 /* Task eligibility lists and their files. */
 #include "base/lib/lib.tasklist.h"
+#include "base/lib/lib.textfile.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -207,7 +208,10 @@ int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, h
  * TQE_FILE_SYS. */
 FILE *openAsRealUser(const char *file, const char *mode) {
     FILE *fp;
-    {
+    if (file != nullptr && strcmp(mode, "r") == 0) {
+        /* read: without waiting on a FIFO, a regular file only */
+        fp = tqOpenText(file, TQ_TEXT_AS_REAL_USER, nullptr);
+    } else {
         tqRealUserScope as;
         fp = file != nullptr ? fopen(file, mode) : nullptr;
     }
@@ -256,7 +260,7 @@ int inittasklists_(const char *cluster) {
     tqRealUserScope as;
     for (const std::string &f : files) {
         if (f.size() >= 4096) continue;
-        FILE *fp = fopen(f.c_str(), "r");
+        FILE *fp = tqOpenText(f.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
         if (fp == nullptr) continue;
         if (readTaskStream(fp, nullptr, nullptr, &ltask_table, &rtask_table, 0) == 0) listok = true;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
@@ -515,7 +516,7 @@ tqConf *tq_getconf(const char *fname) {
             tqerrno = TQE_MALLOC;
         } else {
             b.macros.reserve(kStackStart);
-            FileCloser file{fopen(fname, "re")};
+            FileCloser file{tqOpenText(fname, TQ_TEXT_AS_PROCESS, nullptr)};
             struct stat st;
             if (!file.fp || fstat(fileno(file.fp), &st) < 0 || S_ISDIR(st.st_mode)) {
                 tq_syslog(LOG_ERR, "%s: %s <%s>.", kGetconf, "Can't open configuration file", fname);

@@ -18,6 +18,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.require/tvq.extsched.h"
@@ -25,7 +26,6 @@
 #include "batch/tvq.jsend/tvq.jsdl.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.optfile.h"
-#include "batch/tvq.jsend/tvq.realuser.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.jsend/tvq.vak.h"
 
@@ -192,14 +192,11 @@ bool scriptHasCommand(const char *text) {
 int scriptFilePass(struct submit *req, const char *tmpl) {
     const char *parse = conf(TAVP_TVQ_JSEND_PARSE_SCRIPT);
     if (packMode || !parse || strcasecmp(parse, "Y") != 0 || !req->command || !*req->command) return 0;
-    FILE *fp = openAsRealUser(req->command);
+    /* A command that names a FIFO, a device or a directory is no script
+     * file: it is left alone, unread (the open does not wait). */
+    FILE *fp = tqOpenText(req->command, TQ_TEXT_AS_REAL_USER, nullptr);
     if (!fp) return 0;
-    struct stat st;
-    if (fstat(fileno(fp), &st) != 0) {
-        fclose(fp);
-        return 0;
-    }
-    if (S_ISREG(st.st_mode)) {
+    {
         unsigned char head[1024];
         size_t n = fread(head, 1, sizeof head, fp);
         for (size_t i = 0; i < n; i++)

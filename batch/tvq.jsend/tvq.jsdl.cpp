@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/lib/lib.unit.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
-#include "batch/tvq.jsend/tvq.realuser.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 
 extern int optind;
@@ -621,8 +621,12 @@ int processJobDefinition(Jsdl &j, const xmlNode *root) {
 
 /* The whole document, read with the real user's rights. */
 bool readDocument(const char *path, std::string &text) {
-    FILE *fp = openAsRealUser(path);
-    if (!fp) return false;
+    int notRegular = 0;
+    FILE *fp = tqOpenText(path, TQ_TEXT_AS_REAL_USER, &notRegular);
+    if (!fp) {
+        if (notRegular) tqPrintNotRegular(path, nullptr);
+        return false;
+    }
     char buf[65536];
     size_t n;
     bool ok = true;

@@ -36,6 +36,7 @@ int emptyCmd = 1;
 char **scriptArgv = nullptr;
 int scriptArgc = 0;
 int scriptNulLine = 0;
+int scriptFailSaid = 0;
 
 char *packFileName = nullptr;
 char *packErrBuf = nullptr;
@@ -47,6 +48,10 @@ namespace {
 /* Size of the line buffer of a script; a directive line that does not fit
  * doubles it. */
 constexpr size_t kLineBuf = 16384;
+/* Most bytes of a job script (64 MiB): a real script, even one that
+ * carries its data with it, is far smaller, and a stream without end is
+ * stopped here rather than when memory runs out. */
+constexpr size_t kMaxScript = (size_t)64 << 20;
 /* Slots a word vector grows by at the least. */
 constexpr int kGrow = 40;
 
@@ -56,8 +61,10 @@ const char kTrailer[] = "\n%s\n) > $TVQ_JOBFILENAME.shell\nchmod u+x $TVQ_JOBFIL
                         "$TVQ_JOBFILENAME.shell\nsaveExit=$?\n/bin/rm -f $TVQ_JOBFILENAME.shell\n"
                         "(exit $saveExit)\n";
 
+/* The text ends without a period: the caller ends it with its own. */
 void failed(const char *who, const char *call) {
-    fprintf(stderr, "%s: %s() failed.", who, call);
+    scriptFailSaid = 1;
+    fprintf(stderr, "%s: %s() failed", who, call);
 }
 
 bool isBlank(char c) {
@@ -238,6 +245,13 @@ int parseScript(FILE *fp, int *count, char ***words, int mode) {
      * would go without a word.  Such a script is refused rather than
      * submitted as a command nobody wrote; the caller names the line. */
     scriptNulLine = 0;
+    scriptFailSaid = 0;
+    size_t total = 0;
+    auto tooLarge = [&]() {
+        scriptFailSaid = 1;
+        fprintf(stderr, "The job script is larger than %lu bytes", (unsigned long)kMaxScript);
+        return -1L;
+    };
     auto piece = [&](size_t off) -> long {
         size_t n = readPiece(fp, buf.data() + off, buf.size() - off);
         if (memchr(buf.data() + off, '\0', n) != nullptr) {
@@ -245,6 +259,8 @@ int parseScript(FILE *fp, int *count, char ***words, int mode) {
             return -1;
         }
         if (n > 0 && buf[off + n - 1] == '\n') lineNo++;
+        total += n;
+        if (total > kMaxScript) return tooLarge();
         return (long)n;
     };
 

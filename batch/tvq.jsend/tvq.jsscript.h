@@ -64,6 +64,9 @@ extern int scriptArgc;
 /* The line (from 1) of the last script parseScript refused because it
  * holds a NUL byte; 0 when the last script held none. */
 extern int scriptNulLine;
+/* 1 when the last parseScript failed after printing a text that the
+ * caller is to end (". Job not submitted." or a line end). */
+extern int scriptFailSaid;
 
 /* Set while the lines of a pack file are processed (defined with the
  * submission messages; tvq_submitPack also sets it for its call). */
@@ -102,16 +105,18 @@ extern char **err4Reqs;
  * every line to parseLine and, with JS_SCRIPT_KEEP, makes the command text
  * the wrapped script (empty for a stream without lines).  *count and
  * *words receive the directive vector.  0, or -1 after "parseScript:
- * malloc() failed." on the standard error, or -1 without a message and
+ * malloc() failed" or "The job script is larger than N bytes" (a script
+ * is at most 64 MiB) on the standard error, with no period and no line
+ * end, or -1 without a message and
  * with scriptNulLine set for a script that holds a NUL byte (the script is
  * read no further; the command text is left as it was). */
 int parseScript(FILE *fp, int *count, char ***words, int mode);
 /* Adds the option words of one line to the directive vector (in pack
  * mode: makes them a new vector).  An unmatched quote ends the line and
- * leaves tqerrno 68.  0, or -1 after "parseLine: malloc() failed.". */
+ * leaves tqerrno 68.  0, or -1 after "parseLine: malloc() failed" (no period). */
 int parseLine(const char *line, int *count, char ***words, int mode);
 /* Joins words[0..] (up to the null slot) into the command text.  1, or 0
- * after "CopyCommand: malloc() failed.". */
+ * after "CopyCommand: malloc() failed" (no period). */
 int CopyCommand(char **words);
 
 /* Releases the directive vector (pack mode: before each line). */

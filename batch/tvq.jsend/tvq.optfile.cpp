@@ -18,6 +18,7 @@
 
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.jsend/tvq.optword.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
@@ -62,8 +63,10 @@ const char *directiveBody(const char *line) {
 } // namespace
 
 bool readOptFileText_(const char *fileName, std::string &text) {
-    FILE *fp = fopen(fileName, "r");
+    int notRegular = 0;
+    FILE *fp = tqOpenText(fileName, TQ_TEXT_AS_PROCESS, &notRegular);
     if (!fp) {
+        if (notRegular) tqPrintNotRegular(fileName, nullptr);
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "readOptFile", "fopen", fileName);
         return false;
     }

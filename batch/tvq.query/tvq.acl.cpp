@@ -13,6 +13,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 
 struct aclInfo *aclInfo = NULL;
@@ -198,7 +199,7 @@ int readACLInfo(const char *path) {
         tq_syslog(LOG_DEBUG, "%s: Unable to open tvq.acl.json, file path too long", kFn);
         return -1;
     }
-    FILE *fp = fopen(path, "r");
+    FILE *fp = tqOpenText(path, TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) {
         tq_syslog(LOG_DEBUG, "%s: Unable to open file %s", kFn, path);
         return -1;

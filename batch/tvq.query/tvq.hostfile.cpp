@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -28,21 +30,11 @@ int fail(int err) {
 }
 
 /* A file the user names is opened as the real user, also in a process
- * whose effective user differs. */
-FILE *openAsRealUser(const char *path) {
-    uid_t saved = geteuid();
-    bool switched = saved != getuid() && seteuid(getuid()) == 0;
-    FILE *fp = fopen(path, "r");
-    int err = errno;
-    if (switched && seteuid(saved) != 0)
-        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "openAsRealUser", "seteuid");
-    errno = err;
-    return fp;
-}
-
+ * whose effective user differs; a FIFO or a device is refused unread. */
 struct File {
+    int notRegular = 0; /* set by the open of fp, so before it */
     FILE *fp;
-    explicit File(const char *path) : fp(openAsRealUser(path)) {}
+    explicit File(const char *path) : fp(tqOpenText(path, TQ_TEXT_AS_REAL_USER, &notRegular)) {}
     ~File() {
         if (fp != nullptr) fclose(fp);
     }
@@ -76,6 +68,10 @@ int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
     if (hosts != nullptr) *hosts = nullptr;
     if (path == nullptr || *path == '\0' || hosts == nullptr) return fail(TVQE_BAD_ARG);
     File f(path);
+    if (f.notRegular) {
+        tqPrintNotRegular(path, nullptr);
+        return fail(TVQE_HOSTFILE_ACCESS);
+    }
     if (f.fp == nullptr)
         return fail(errno == EACCES || errno == ENOENT ? TVQE_HOSTFILE_ACCESS : TVQE_SYS_CALL);
     std::vector<std::string> names;
@@ -115,6 +111,12 @@ int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
             if (badLine != nullptr) *badLine = lineNum;
             return fail(TVQE_HOSTFILE_FORMAT);
         }
+    }
+    /* A line too long for the reader ends the file there: the hosts after
+     * it were never read, and a job is not sent to part of its list. */
+    if (tqerrno == TQE_FILE_SYS) {
+        if (badLine != nullptr) *badLine = lineNum + 1;
+        return fail(TVQE_HOSTFILE_FORMAT);
     }
     if (names.empty()) return fail(TVQE_HOSTFILE_FORMAT);
     allocHostInfo *list = (allocHostInfo *)calloc(1, sizeof *list);

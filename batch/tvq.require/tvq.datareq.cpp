@@ -17,6 +17,7 @@
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -84,8 +85,8 @@ bool sizeToken(const std::string &t, double *mb) {
 bool isDataSpecFile(const std::string &path) {
     if (path.empty() || path.find("%I") != std::string::npos || path.back() == '/' || path.back() == '*')
         return false;
-    tqRealUserScope asUser;
-    FILE *fp = fopen(path.c_str(), "r");
+    /* Opened as the user; what is not a regular file is no list. */
+    FILE *fp = tqOpenText(path.c_str(), TQ_TEXT_AS_REAL_USER, nullptr);
     if (fp == nullptr) return false;
     struct stat st;
     bool spec = false;
@@ -185,12 +186,10 @@ int pathWord(const std::string &word, const char *jobName, std::vector<dataSpecI
         if (errText != nullptr && errText[0] != '\0') fprintf(stderr, "Error in <%s>.\n", errText);
         return err;
     }
-    FILE *fp;
-    {
-        tqRealUserScope asUser;
-        fp = fopen(p.c_str(), "r");
-    }
+    int notRegular = 0;
+    FILE *fp = tqOpenText(p.c_str(), TQ_TEXT_AS_REAL_USER, &notRegular);
     if (fp == nullptr) {
+        if (notRegular) tqPrintNotRegular(p.c_str(), nullptr);
         setText(errText, errLen, word);
         fprintf(stderr, "Error in <%s> at line number <%d>: <%s>.\n", p.c_str(), 0, word.c_str());
         return TVQE_DATA_SPEC_OPEN;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/lib/lib.fixio.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.lines.h"
@@ -341,7 +342,7 @@ int taskGeometry(const char *text, int **groupSizes, int **tasks) {
 
 int rankFile(const char *path, int hostCount, int **ranksPerHost, int ***rankLists) {
     if (!ranksPerHost || !rankLists || hostCount < 1 || !path || !*path) return -1;
-    std::unique_ptr<FILE, int (*)(FILE *)> file(fopen(path, "re"), fclose);
+    std::unique_ptr<FILE, int (*)(FILE *)> file(tqOpenText(path, TQ_TEXT_AS_PROCESS, nullptr), fclose);
     FILE *fp = file.get();
     if (!fp) return -1;
     std::unordered_map<std::string, int> index;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/lib/lib.id.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -118,7 +119,7 @@ char *acctMapGet(int *fail, const char *user) {
         tq_syslog(LOG_ERR, "%s: Permissions on .tavhosts incorrect.", fname);
         return nullptr;
     }
-    FILE *fp = fopen(path.c_str(), "r");
+    FILE *fp = tqOpenText(path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) {
         if (debugOn()) tq_syslog(LOG_DEBUG, "%s: Fail to open file <%s>", fname, path.c_str());
         return nullptr;

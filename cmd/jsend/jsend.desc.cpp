@@ -399,6 +399,7 @@ int addScriptDirectives(Assembly &a) {
     freeScriptArgv();
     if (parseScript(stdin, &scriptArgc, &scriptArgv, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP) != 0) {
         freeScriptArgv();
+        if (scriptFailSaid) fputs(".\n", stderr);
         if (scriptNulLine > 0)
             fprintf(stderr, "Line %d of the job script holds a NUL byte.\n", scriptNulLine);
         fputs("Job script parse failed.\n", stderr);

@@ -23,6 +23,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -91,34 +92,6 @@ template <typename Call> int timed(const char *name, Call call) {
     double sys = (double)(p1.tms_stime - p0.tms_stime) * 1000.0 / (double)ticks;
     tq_syslog(LOG_INFO, "L%d %s rtime %.2f ms, utime %.2f ms, stime %.2f ms", 0, name, real, user, sys);
     return rc;
-}
-
-/* A file the user named, opened as the real user (a set-user-ID jsend
- * must not read what the user may not).  Opening does not wait for a
- * writer of a FIFO; the caller refuses what is not a regular file. */
-FILE *openAsUser(const char *path) {
-    uid_t euid = geteuid();
-    bool switched = false;
-    if (euid != getuid()) {
-        if (seteuid(getuid()) < 0) return nullptr;
-        switched = true;
-    }
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int saved = errno;
-    if (switched && seteuid(euid) < 0) {
-        if (fd >= 0) close(fd);
-        errno = EPERM;
-        return nullptr;
-    }
-    if (fd < 0) {
-        errno = saved;
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *fp = fdopen(fd, "r");
-    if (!fp) close(fd);
-    return fp;
 }
 
 } // namespace
@@ -372,17 +345,19 @@ int packRoad(struct submit *first) {
     const char *path = pathKeep.c_str();
     free(packFileName);
     packFileName = nullptr;
-    FILE *fp = openAsUser(path);
+    /* Opened as the real user (a set-user-ID jsend must not read what the
+     * user may not), without waiting for the writer of a FIFO. */
+    int notRegular = 0;
+    FILE *fp = tqOpenText(path, TQ_TEXT_AS_REAL_USER, &notRegular);
+    if (notRegular) {
+        tqPrintNotRegular(path, kNotSubmitted);
+        return JS_SUB_FAILED;
+    }
     if (!fp) {
         fprintf(stderr, "%s <%s>. %s.\n", "Cannot read file", path, kNotSubmitted);
         return JS_SUB_FAILED;
     }
     std::unique_ptr<FILE, int (*)(FILE *)> holder(fp, fclose);
-    struct stat st;
-    if (fstat(fileno(fp), &st) < 0 || !S_ISREG(st.st_mode)) {
-        fprintf(stderr, "<%s> %s. %s.\n", path, "is not a regular file", kNotSubmitted);
-        return JS_SUB_FAILED;
-    }
     int n = maxJobsPerPack;
     if (n <= 0) {
         fprintf(stderr, "%s. %s.\n", "Pack submission disabled by TVQ_MAX_PACK_JOBS in tav.conf",

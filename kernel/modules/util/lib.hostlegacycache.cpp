@@ -4,6 +4,7 @@
  * expect hostent records, and shares the service's name unification and
  * host comparison so both agree on what a host is. */
 #include "kernel/modules/util/lib.hostlegacy.h"
+#include "base/lib/lib.textfile.h"
 
 #include <arpa/inet.h>
 #include <ctype.h>
@@ -177,7 +178,7 @@ std::vector<std::string> expansions(const std::string &alias) {
 
 /* Reads the hosts file line by line; the callback returns false to stop. */
 template <typename F> void eachHostsLine(F f) {
-    FILE *fp = fopen(hostsPath().c_str(), "r");
+    FILE *fp = tqOpenText(hostsPath().c_str(), TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) return;
     char *line = nullptr;
     size_t cap = 0;

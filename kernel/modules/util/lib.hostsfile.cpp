@@ -2,6 +2,7 @@
  * registered-hosts cache file of dynamically added hosts. */
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.split.h"
+#include "base/lib/lib.textfile.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -510,7 +511,7 @@ int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
      * they are looked up; only the DNS cache file also fills the address
      * cache while it is read, and is read whole. */
     if (from != FROM_HOST_DNS_CACHE) return nsIndexHostsFile(fileName, from);
-    FILE *fp = fileName ? fopen(fileName, "r") : nullptr;
+    FILE *fp = fileName ? tqOpenText(fileName, TQ_TEXT_AS_PROCESS, nullptr) : nullptr;
     if (fp == nullptr) {
         if (nsClass(NS_LC_TRACE))
             nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "makeNameCacheFromFile", fileName ? fileName : "");
@@ -546,7 +547,7 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
         nsLog(NS_LOG_DEBUG, "%s: entering... for <%s>", "getAiFromTAVHostFileByName", name ? name : "");
     if (name == nullptr || *name == '\0' || !s.configDir || s.configDir->empty()) return nullptr;
     std::string path = hostsFilePath();
-    FILE *fp = fopen(path.c_str(), "r");
+    FILE *fp = tqOpenText(path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) {
         if (nsClass(NS_LC_TRACE))
             nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "getAiFromTAVHostFileByName", path.c_str());
@@ -608,7 +609,7 @@ int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *bu
     if ((addr->ss_family != AF_INET && addr->ss_family != AF_INET6) || !s.configDir || s.configDir->empty())
         return -1;
     std::string path = hostsFilePath();
-    FILE *fp = fopen(path.c_str(), "r");
+    FILE *fp = tqOpenText(path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) {
         if (nsClass(NS_LC_TRACE))
             nsLog(NS_LOG_DEBUG, "%s: failed to open %s", "getNiFromTAVHostFileBySockaddr", path.c_str());
@@ -709,7 +710,7 @@ int updateRegHostsCacheFileMapItem(const char *name, const char *addr, const cha
 }
 
 static void loadRegHostsCacheFile(const char *path) {
-    FILE *fp = fopen(path, "r");
+    FILE *fp = tqOpenText(path, TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) {
         if (nsClass(NS_LC_TRACE))
             nsLog(NS_LOG_DEBUG, "%s: %s(%s) failed, %s.", "loadRegHostsCacheFile", "fopen", path,

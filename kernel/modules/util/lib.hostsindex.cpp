@@ -8,6 +8,7 @@
  * key's lists ordered as a load orders them at its end.  A range line
  * (node[1-5000]) is indexed once by its prefix, not by its names. */
 #include "kernel/modules/util/lib.dnscache.int.h"
+#include "base/lib/lib.textfile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -33,9 +34,10 @@ namespace {
 const char kLoad[] = "makeNameCacheFromFile";
 /* The longest line a reader keeps (nsReadLine's 1024-byte buffer). */
 constexpr size_t kMaxLine = 1022;
-/* Line offsets are 32-bit: a file is read up to here (no hosts file comes
- * near it). */
-constexpr size_t kMaxFile = (size_t)1 << 31;
+/* Most bytes of a hosts file read (64 MiB): a site of 50,000 hosts has a
+ * file of about 1 MB; a larger one is read that far, and the cut is said
+ * where the administrator sees it. */
+constexpr size_t kMaxFile = (size_t)64 << 20;
 /* The scans read up to 16 bytes past a line's newline. */
 constexpr size_t kSlack = 16;
 constexpr size_t kMaxFields = 512; /* a line of 1022 characters has at most 511 */
@@ -377,8 +379,8 @@ bool readWhole(int fd, HostsIndex &x) {
         size_t room = x.file.cap - 1 - kSlack;
         if (size == room) {
             if (size >= kMaxFile) {
-                nsLog(NS_LOG_ERR, "%s: %s is read up to %lu bytes; the rest is ignored", kLoad,
-                      x.path.c_str(), (unsigned long)kMaxFile);
+                tqAdminMsg("%s: %s is read up to %lu bytes; the rest is ignored", kLoad, x.path.c_str(),
+                           (unsigned long)kMaxFile);
                 break;
             }
             ok = x.file.grow(x.file.cap * 2);
@@ -692,9 +694,15 @@ struct NsHostsIndexes {
 
 int nsIndexHostsFile(const char *path, CacheEntryFrom from) {
     NsState &s = nsState();
-    int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    int notRegular = 0;
+    int fd = path ? tqOpenTextFd(path, TQ_TEXT_AS_PROCESS, &notRegular) : -1;
     if (fd < 0) {
-        if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG, "%s: failed to open %s", kLoad, path ? path : "");
+        /* A FIFO or a device is never read: it could block every command
+         * or feed it without end. */
+        if (notRegular)
+            tqAdminMsg("%s: <%s> %s; no host is read from it", kLoad, path, "is not a regular file");
+        else if (nsClass(NS_LC_TRACE))
+            nsLog(NS_LOG_DEBUG, "%s: failed to open %s", kLoad, path ? path : "");
         return -1;
     }
     try {

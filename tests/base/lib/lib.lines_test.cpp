@@ -1,12 +1,19 @@
 #include "base/lib/keplib.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/lib/lib.error.h"
+#include "base/lib/lib.lines.h"
+#include "base/lib/lib.textfile.h"
 #include "tests/standins/testutil.h"
 
 namespace {
@@ -202,4 +209,94 @@ TEST(IncludePathCheck, OnlyExistingRegularAbsoluteFiles) {
     EXPECT_EQ(checkFilePathAndPermission("f", dir.file("missing").c_str(), 1), -1);
     EXPECT_EQ(isRelativePath("a/b"), 1);
     EXPECT_EQ(isRelativePath("/a"), 0);
+}
+
+namespace {
+
+/* What a reader gave and said over a text that holds a line of n bytes
+ * between two short lines. */
+struct Bounded {
+    Lines lines;
+    int count = 0;
+    int err = 0;
+    std::string said, path;
+};
+
+enum class Reader { StreamC, StreamRaw, Descriptor, Buffer };
+
+Bounded readAroundLongLine(Reader how, size_t n) {
+    std::string text = "a\n" + std::string(n, 'x') + "\nb\n";
+    tqtest::TempDir dir;
+    Bounded b;
+    b.path = dir.write("f", text);
+    std::string buf = text;
+    char *cursor = buf.data();
+    FILE *fp = tqOpenText(b.path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
+    tqtest::FdCapture cap(2);
+    for (;;) {
+        char *raw = nullptr;
+        char *l = how == Reader::StreamC      ? getNextLineC_(fp, &b.count, 1)
+                  : how == Reader::StreamRaw  ? getNextLineD2_(fp, &b.count, 1, &raw, 1)
+                  : how == Reader::Descriptor ? _getNextLine_(fp, &b.count, 0)
+                                              : getBufNextLineC_(&cursor, &b.count, 0);
+        if (!l) break;
+        b.lines.push_back(l);
+    }
+    b.err = tqerrno;
+    b.said = cap.stop();
+    fclose(fp);
+    return b;
+}
+
+} // namespace
+
+TEST(LogicalLines, ALineIsBoundedAndEndsTheReadWithItsFileNamed) {
+    const size_t most = TQ_TEXT_LINE_MAX - 1;
+    for (Reader how : {Reader::StreamC, Reader::StreamRaw, Reader::Descriptor, Reader::Buffer}) {
+        SCOPED_TRACE((int)how);
+        /* the longest line taken is whole, and reading goes on after it */
+        Bounded fits = readAroundLongLine(how, most);
+        ASSERT_EQ(fits.lines.size(), 3u);
+        EXPECT_EQ(fits.lines[1].size(), most);
+        EXPECT_EQ(fits.said, "");
+
+        /* one byte more: the file is read no further, and it is said */
+        Bounded over = readAroundLongLine(how, most + 1);
+        EXPECT_EQ(over.lines, (Lines{"a"}));
+        EXPECT_EQ(over.err, TQE_FILE_SYS);
+        std::string name = how == Reader::Buffer ? "(text in memory)" : over.path;
+        EXPECT_EQ(over.said,
+                  "Line 2 of file <" + name + "> is longer than 1048575 bytes; the file is read no further.\n");
+    }
+}
+
+TEST(TextFiles, OnlyRegularFilesOpenAndNoneWaits) {
+    tqtest::TempDir dir;
+    std::string fifo = dir.file("fifo"), zero = dir.file("zero"), sub = dir.file("sub");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        int err, notRegular;
+    } cases[] = {
+        {fifo, EINVAL, 1}, {zero, EINVAL, 1}, {sub, EISDIR, 1}, {dir.file("none"), ENOENT, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        int notRegular = -1;
+        errno = 0;
+        EXPECT_EQ(tqOpenText(c.path.c_str(), TQ_TEXT_AS_REAL_USER, &notRegular), nullptr);
+        EXPECT_EQ(errno, c.err);
+        EXPECT_EQ(notRegular, c.notRegular);
+    }
+    /* a regular file reached through a link opens, and reads blocking */
+    std::string file = dir.write("f", "x\n");
+    std::string link = dir.file("link");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    int notRegular = -1;
+    FILE *fp = tqOpenText(link.c_str(), TQ_TEXT_AS_PROCESS, &notRegular);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(notRegular, 0);
+    EXPECT_EQ(fcntl(fileno(fp), F_GETFL) & O_NONBLOCK, 0);
+    fclose(fp);
 }

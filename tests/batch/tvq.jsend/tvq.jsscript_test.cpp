@@ -227,7 +227,7 @@ TEST(ParseScript, AReadErrorRefusesTheScript) {
     commandText = nullptr;
     tqtest::FdCapture err(2);
     EXPECT_EQ(parseScript(fp, nullptr, nullptr, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP), -1);
-    EXPECT_EQ(err.stop(), "parseScript: fgets() failed.");
+    EXPECT_EQ(err.stop(), "parseScript: fgets() failed");
     fclose(fp);
     EXPECT_EQ(commandText, nullptr);
 }
