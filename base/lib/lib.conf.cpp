@@ -667,8 +667,9 @@ class RowIndex {
     /* The names of a table mostly share their first four letters: the
      * hash takes in the first eight, as one number. */
     static unsigned bucketOf(const char *name) {
-        size_t n = strlen(name);
-        if (n > 8) n = 8;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
         uint64_t key = 0;
         if (n == 8)
             memcpy(&key, name, sizeof key);
@@ -1031,8 +1032,9 @@ class EnvIndex {
         }
     }
     const char *get(const char *name) const {
-        size_t n = strlen(name);
-        if (n > 8) n = 8;
+        size_t n = 0;
+        while (n < 8 && name[n])
+            n++;
         const uint64_t key = keyOf(name, n);
         for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
             const Var &v = vars_[i];
