@@ -1,3 +1,19 @@
+/* The readers of the base library's parameter files.  tav.conf is looked
+ * for in the directory TAV_ENVDIR names and in the caller's (unless the
+ * system's file forbids it with TAV_ENV_OVERRIDE), then under the system's
+ * configuration directory; kep.conf, read after it while the orchestration
+ * layer is on, first in the directories its own variables name; a sudoers
+ * file is read only when root owns it and no one else has any access to it.
+ * A file's lines are parsed one at a time (parseLine) and set the rows of
+ * the caller's tables that bear their key (the look-ups by name are in
+ * lib.confindex.cpp, the tables themselves in lib.conftables.cpp).  The
+ * environment then overrides the rows it names (doEnvParams_).
+ *
+ * A process reads the same tav.conf twice, for the library's own table and
+ * for its command's: the bytes of the file read last, and its parsed lines
+ * once they have all been read, are kept and serve the next read of the
+ * same file while it is unchanged; a file changed in the last two seconds
+ * is always read again. */
 #include "base/lib/lib.conf.h"
 
 #include <errno.h>
@@ -18,6 +34,7 @@
 
 #include "base/lib/lib.hot.h"
 #include "base/base.h"
+#include "base/lib/lib.confindex.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
@@ -358,20 +375,9 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     return 0;
 }
 
-namespace {
-
-/* Whether two names are the same.  The names of a table mostly share their
- * first four letters and differ in the fifth, so those are compared here
- * and only a name that agrees on them costs a call. */
-bool sameName(const char *a, const char *b) {
-    for (int i = 0; i < 5; i++) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == '\0') return true;
-    }
-    return strcmp(a + 5, b + 5) == 0;
-}
-
-} // namespace
+using tqconf::EnvIndex;
+using tqconf::RowIndex;
+using tqconf::sameName;
 
 int matchEnv(const char *name, struct config_param *paramList) {
     if (!name || !paramList) return 0;
@@ -394,83 +400,6 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
     }
     return 1;
 }
-
-namespace {
-
-/* The rows of one table by name, for the lines of one file: each line
- * would otherwise walk the whole table.  Rows are chained in buckets by a
- * hash of their first characters, in table order, so every row of a name
- * is set, first to last, as setConfEnv sets them. */
-class RowIndex {
-  public:
-    explicit RowIndex(struct config_param *table) : table_(table) {
-        if (!table) return;
-        for (struct config_param *r = table; r->paramName; r++)
-            rows_++;
-        if (rows_ > kKeptRows) {
-            more_.assign(rows_, -1);
-            next_ = more_.data();
-        }
-        for (int &h : head_)
-            h = -1;
-        int tail[kBuckets];
-        for (int i = 0; i < rows_; i++) {
-            next_[i] = -1;
-            unsigned b = bucketOf(table[i].paramName);
-            if (head_[b] < 0)
-                head_[b] = i;
-            else
-                next_[tail[b]] = i;
-            tail[b] = i;
-        }
-    }
-    RowIndex(const RowIndex &) = delete;
-    RowIndex &operator=(const RowIndex &) = delete;
-    /* setConfEnv over the indexed rows: 0 when a copy cannot be made. */
-    int set(const char *name, const char *value) {
-        if (!name || !table_) return 1;
-        for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
-            struct config_param &row = table_[i];
-            if (!sameName(row.paramName, name)) continue;
-            char *copy = putstr_(value ? value : "");
-            if (!copy) {
-                tqerrno = TQE_MALLOC;
-                return 0;
-            }
-            free(row.paramValue);
-            row.paramValue = copy;
-        }
-        return 1;
-    }
-
-  private:
-    static constexpr int kBuckets = 64;
-    /* The names of a table mostly share their first four letters: the
-     * hash takes in the first eight, as one number. */
-    static unsigned bucketOf(const char *name) {
-        size_t n = 0;
-        while (n < 8 && name[n])
-            n++;
-        uint64_t key = 0;
-        if (n == 8)
-            memcpy(&key, name, sizeof key);
-        else
-            for (size_t i = 0; i < n; i++)
-                key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
-        return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
-    }
-    /* The chains of a table of up to this many rows are kept in the
-     * object itself, with no allocation. */
-    static constexpr int kKeptRows = 512;
-    struct config_param *table_;
-    int rows_ = 0;
-    int head_[kBuckets];
-    int kept_[kKeptRows];
-    std::vector<int> more_;
-    int *next_ = kept_;
-};
-
-} // namespace
 
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
     return setConfEnv(name, value, paramList ? paramList : genParams_);
@@ -774,83 +703,6 @@ int readconfenv_(struct config_param *pList1, struct config_param *pList2, const
     }
     return 0;
 }
-
-namespace {
-
-/* The environment by name, for looking up hundreds of parameters: getenv
- * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found.  Every entry is chained by its
- * first eight characters, taken as one number, in a table of at least twice
- * as many chains as entries: a look-up costs the reading of those eight
- * characters and, mostly, one compare of numbers. */
-class EnvIndex {
-  public:
-    EnvIndex() {
-        size_t n = 0;
-        for (char **e = environ; e && *e; e++)
-            n++;
-        vars_.reserve(n);
-        for (char **e = environ; e && *e; e++) {
-            const char *entry = *e;
-            const char *eq = strchr(entry, '=');
-            if (!eq) continue;
-            size_t len = (size_t)(eq - entry);
-            vars_.push_back({keyOf(entry, len < 8 ? len : 8), entry, len, eq + 1, -1});
-        }
-        size_t chains = 16;
-        while (chains < 2 * vars_.size())
-            chains *= 2;
-        shift_ = 64;
-        for (size_t c = chains; c > 1; c /= 2)
-            shift_--;
-        head_.assign(chains, -1);
-        /* From the last entry to the first, so each chain runs in the
-         * environment's order and the first entry of a name is met first. */
-        for (size_t i = vars_.size(); i-- > 0;) {
-            int &h = head_[chainOf(vars_[i].key)];
-            vars_[i].next = h;
-            h = (int)i;
-        }
-    }
-    const char *get(const char *name) const {
-        size_t n = 0;
-        while (n < 8 && name[n])
-            n++;
-        const uint64_t key = keyOf(name, n);
-        for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
-            const Var &v = vars_[i];
-            if (v.key == key && strncmp(v.name, name, v.len) == 0 && name[v.len] == '\0') return v.value;
-        }
-        return nullptr;
-    }
-
-  private:
-    /* The first n (at most eight) characters as one number.  Most names
-     * have eight or more: those are read at once. */
-    static uint64_t keyOf(const char *text, size_t n) {
-        uint64_t key = 0;
-        if (n == 8) {
-            memcpy(&key, text, sizeof key);
-            return key;
-        }
-        for (size_t i = 0; i < n; i++)
-            key |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-        return key;
-    }
-    size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    struct Var {
-        uint64_t key;
-        const char *name;
-        size_t len;
-        const char *value;
-        int next;
-    };
-    std::vector<Var> vars_;
-    std::vector<int> head_;
-    int shift_ = 64;
-};
-
-} // namespace
 
 int packEnvIgnored = 0;
 
