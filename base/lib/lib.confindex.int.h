@@ -26,9 +26,7 @@ namespace tqconf {
  * more than its first len, as one number.  A name of eight or more is read
  * at once. */
 inline uint64_t nameKey(const char *name, size_t len = 8) {
-    size_t n = 0;
-    while (n < 8 && n < len && name[n])
-        n++;
+    const size_t n = strnlen(name, len < 8 ? len : 8);
     uint64_t key = 0;
     if (n == 8) {
         memcpy(&key, name, sizeof key);
