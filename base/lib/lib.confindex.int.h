@@ -1,14 +1,14 @@
 /* Look-ups by name for the configuration readers (not public).
  *
- * A start sets the rows of two tables of some two hundred names from each
- * line of tav.conf and kep.conf, and then looks every name of both tables up
- * in the environment.  Walking a table for each line, or the environment for
- * each name as getenv does, costs the rows times the lines, or the names
- * times the variables; these indexes are built once per file read or per
- * environment pass and make each look-up the walk of one short chain.  Both
- * chain by the same key, the first eight characters of a name: the names of
- * a table mostly share their first four letters, and eight tell most of
- * them apart. */
+ * A start sets the rows of the library's table (some hundred and fifty
+ * names) and of its command's from each line of tav.conf and kep.conf, and
+ * then looks every name of both tables up in the environment.  Walking a
+ * table for each line, or the environment for each name as getenv does,
+ * costs the rows times the lines, or the names times the variables; these
+ * indexes are built once per file read or per environment pass and make
+ * each look-up the walk of one short chain.  Both chain by the same key,
+ * the first eight characters of a name: the names of a table mostly share
+ * their first four letters, and eight tell most of them apart. */
 #ifndef TQ_LIB_CONFINDEX_INT_H
 #define TQ_LIB_CONFINDEX_INT_H
 
