@@ -114,23 +114,6 @@ int chanNewEntry_(void) {
     return n;
 }
 
-namespace {
-/* The first read-ahead in use reads into zero storage of the program's own:
- * a command reads one stream at a time, and 64 KB taken from the heap grew
- * the heap for it, and shrank it again at its release, each a system call,
- * and wrote the heap's bookkeeping on a page past the few bytes a reply
- * fills.  Here only the pages the replies fill are ever made real. */
-alignas(16) char firstReadAhead[CHAN_READ_AHEAD_SIZE];
-
-/* Asked of the channels themselves (a handful), so that no flag of its own
- * costs the run a page of the zero storage. */
-bool firstReadAheadInUse() {
-    for (int i = 0; i < readAheadSlots; i++)
-        if (readAheads[i] && readAheads[i]->data == firstReadAhead) return true;
-    return false;
-}
-} // namespace
-
 struct chanReadAhead *chanReadAhead_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
@@ -146,7 +129,7 @@ struct chanReadAhead *chanReadAhead_(int chfd) {
     }
     struct chanReadAhead *ra = static_cast<struct chanReadAhead *>(calloc(1, sizeof *ra));
     if (!ra) return NULL;
-    ra->data = firstReadAheadInUse() ? static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE)) : firstReadAhead;
+    ra->data = static_cast<char *>(malloc(CHAN_READ_AHEAD_SIZE));
     if (!ra->data) {
         free(ra);
         return NULL;
@@ -170,7 +153,7 @@ int chanTakeBuffered_(int chfd, char *buf, int len) {
 
 void chanDropReadAhead_(int chfd) {
     if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
-    if (readAheads[chfd]->data != firstReadAhead) free(readAheads[chfd]->data);
+    free(readAheads[chfd]->data);
     free(readAheads[chfd]);
     readAheads[chfd] = NULL;
 }

@@ -1,3 +1,19 @@
+/* The readers of the base library's parameter files.  tav.conf is looked
+ * for in the directory TAV_ENVDIR names and in the caller's (unless the
+ * system's file forbids it with TAV_ENV_OVERRIDE), then under the system's
+ * configuration directory; kep.conf, read after it while the orchestration
+ * layer is on, first in the directories its own variables name; a sudoers
+ * file is read only when root owns it and no one else has any access to it.
+ * A file's lines are parsed one at a time (parseLine) and set the rows of
+ * the caller's tables that bear their key (the look-ups by name are in
+ * lib.confindex.cpp, the tables themselves in lib.conftables.cpp).  The
+ * environment then overrides the rows it names (doEnvParams_).
+ *
+ * A process reads the same tav.conf twice, for the library's own table and
+ * for its command's: the bytes of the file read last, and its parsed lines
+ * once they have all been read, are kept and serve the next read of the
+ * same file while it is unchanged; a file changed in the last two seconds
+ * is always read again. */
 #include "base/lib/lib.conf.h"
 
 #include <errno.h>
@@ -18,6 +34,7 @@
 
 #include "base/lib/lib.hot.h"
 #include "base/base.h"
+#include "base/lib/lib.confindex.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
@@ -27,225 +44,6 @@
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.sockaddr.h"
 #include "base/lib/keplib.h"
-
-/* Generated rows: keep in the order of genParamsRow and sudoParamsRow. */
-struct config_param genParams_[] = {{"TAV_CONFDIR", NULL},
-                                    {"TAV_SERVERDIR", NULL},
-                                    {"TAV_VUK_DEBUG", NULL},
-                                    {"TAV_GAX_DEBUG", NULL},
-                                    {"TAV_STRIP_DOMAIN", NULL},
-                                    {"TAV_VUK_PORT", NULL},
-                                    {"TAV_GAX_PORT", NULL},
-                                    {"TAV_LOG_MASK", NULL},
-                                    {"TAV_SERVER_HOSTS", NULL},
-                                    {"TAV_AFS_CELLNAME", NULL},
-                                    {"TAV_KRB_SERVICE", NULL},
-                                    {"TAV_KRB_SRVTAB_FILE", NULL},
-                                    {"TAV_AUTH", NULL},
-                                    {"TAV_USE_HOSTEQUIV", NULL},
-                                    {"TAV_ID_PORT", NULL},
-                                    {"TAV_DCE_KEYFILE", NULL},
-                                    {"TAV_DCE_PRINCIPAL", NULL},
-                                    {"TAV_GAX_TIMEOUT", NULL},
-                                    {"TAV_API_CONNTIMEOUT", NULL},
-                                    {"TAV_API_RECVTIMEOUT", NULL},
-                                    {"TAV_AM_OPTIONS", NULL},
-                                    {"TAV_TMPDIR", NULL},
-                                    {"TAV_LOGDIR", NULL},
-                                    {"TAV_CLUSTER_ID", NULL},
-                                    {"TAV_DB_HOST", NULL},
-                                    {"TAV_EVENT_RECEIVER", NULL},
-                                    {"TAV_EVENT_PROGRAM", NULL},
-                                    {"TAV_SECUREDIR", NULL},
-                                    {"TAV_DHCP_ENV", NULL},
-                                    {"TAV_SYMBOLIC_LINK", NULL},
-                                    {"TAV_MASTER_LIST", NULL},
-                                    {"TAV_MLS_LOG", NULL},
-                                    {"TAV_ULDB_DOMAIN", NULL},
-                                    {"TAV_ENABLE_CSA", NULL},
-                                    {"TAV_INTERACTIVE_STDERR", NULL},
-                                    {"TAV_USER_DOMAIN", NULL},
-                                    {"TAV_LOG_MASK_WIN", NULL},
-                                    {"TAV_USE_PWM", NULL},
-                                    {"TAV_NOQ_NON_PRIVILEGED_PORTS", NULL},
-                                    {"TAV_GET_CONF", NULL},
-                                    {"TAV_GETCONF_MAX", NULL},
-                                    {"TAV_SECURE_COMM", NULL},
-                                    {"TAV_DEBUG_VUK", NULL},
-                                    {"TAV_TIME_VUK", NULL},
-                                    {"TAV_RSH", NULL},
-                                    {"TAV_STRICT_CHECKING", NULL},
-                                    {"TAV_NOQ_ALLOW_ADDRESS_MAPPING", NULL},
-                                    {"TAV_HOST_NET_FILTER", NULL},
-                                    {"TAV_DT_CLUSTER_WINDOW", NULL},
-                                    {"TAV_DT_CLUSTER_EVALUATE_INTERVAL", NULL},
-                                    {"TAV_NON_PRIVILEGED_PORTS", NULL},
-                                    {"TAV_USE_PWD_WIN", NULL},
-                                    {"TAV_LOGDIR_USE_WIN_REG", NULL},
-                                    {"TAV_SLURM_TMPDIR", NULL},
-                                    {"TAV_HOST_CACHE_DISABLE", NULL},
-                                    {"TAV_SHIFT_JIS_INPUT", NULL},
-                                    {"KEP_CONFDIR", NULL},
-                                    {"KEP_SERVERDIR", NULL},
-                                    {"KEP_VUK_DEBUG", NULL},
-                                    {"KEP_STRIP_DOMAIN", NULL},
-                                    {"KEP_VUK_PORT", NULL},
-                                    {"KEP_LOG_MASK", NULL},
-                                    {"KEP_MASTER_LIST", NULL},
-                                    {"KEP_VUK_CONNTIMEOUT", NULL},
-                                    {"KEP_VUK_RECVTIMEOUT", NULL},
-                                    {"KEP_TMPDIR", NULL},
-                                    {"KEP_LOGDIR", NULL},
-                                    {"KEP_CLUSTER_ID", NULL},
-                                    {"KEP_GET_CONF", NULL},
-                                    {"KEP_GETCONF_MAX", NULL},
-                                    {"KEP_DEBUG_VUK", NULL},
-                                    {"KEP_TIME_VUK", NULL},
-                                    {"KEP_PREFERRED_IP_MASK", NULL},
-                                    {"KEP_TAV_CONFDIR", NULL},
-                                    {"KEP_TAV_ENVDIR", NULL},
-                                    {"KEP_HOST_CACHE_DISABLE", NULL},
-                                    {"KEP_RSH", NULL},
-                                    {"TAV_DUALSTACK_PREFER_IPV6", NULL},
-                                    {"TAV_HOST_CACHE_PTTL", NULL},
-                                    {"TAV_HOST_CACHE_NTTL", NULL},
-                                    {"KEP_DUALSTACK_PREFER_IPV6", NULL},
-                                    {"KEP_HOST_CACHE_PTTL", NULL},
-                                    {"KEP_HOST_CACHE_NTTL", NULL},
-                                    {"TAV_LINUX_LEGACY_ACCT", NULL},
-                                    {"KEP_DHCP_ENV", NULL},
-                                    {"KEP_ENABLE_SUPPORT_IPV6", NULL},
-                                    {"TAV_ENABLE_SUPPORT_IPV6", NULL},
-                                    {"TAV_DT_CLUSTER_DISPATCH_WINDOW_ENH", NULL},
-                                    {"TAV_KEP_ENVDIR", NULL},
-                                    {"TAV_UNIT_FOR_LIMITS", NULL},
-                                    {"SIMU_LARGE_MEMINFO_FILE", NULL},
-                                    {"SIMU_LARGE_DOLINFO_MULTIPLIED_BY", NULL},
-                                    {"TAV_GETPASSWD_RETRY_COUNT", NULL},
-                                    {"KEP_LOGDIR_USE_WIN_REG", NULL},
-                                    {"TAV_LOAD_USER_PROFILE", NULL},
-                                    {"TAV_IO_TIMEOUT", NULL},
-                                    {"TAV_VUK_API_NTRIES", NULL},
-                                    {"KEP_SIMPLIFIED_WEM", NULL},
-                                    {"TAV_IOWELL_PORT_RANGE", NULL},
-                                    {"KEP_PREDEFINED_RESOURCES", NULL},
-                                    {"TAV_ENABLE_KEP", NULL},
-                                    {"TAV_STRICT_RESREQ", NULL},
-                                    {"KEP_EXEC_PASSWORD_CIPHER", NULL},
-                                    {"TAV_EXEC_PASSWORD_CIPHER", NULL},
-                                    {"KEP_ENABLE_AUTO_DAEMON_SHUTDOWN", NULL},
-                                    {"DAEMON_SHUTDOWN_DELAY", NULL},
-                                    {"TAV_CRAY_PS_CLIENT", NULL},
-                                    {"KEP_LOGFILE_OWNER", NULL},
-                                    {"TAV_LOGFILE_OWNER", NULL},
-                                    {"KEP_TMPDIR_USE_WIN_REG", NULL},
-                                    {"TAV_TMPDIR_USE_WIN_REG", NULL},
-                                    {"TAV_SIMULATION", NULL},
-                                    {"TAV_JOB_PROC_CHKINTERVAL", NULL},
-                                    {"TAV_SIMU_DISABLE_AUTODNS", NULL},
-                                    {"TVQ_UPPERCASE_DOMAIN_NAME", NULL},
-                                    {"TAV_SAVE_OLD_FORMAT_PASSWD", NULL},
-                                    {"TAV_PASSWD_DIR", NULL},
-                                    {"TAV_REMOTE_COPY_CMD", NULL},
-                                    {"TAV_DOL_LINUX_ENHANCE", NULL},
-                                    {"TAV_WINDOWS_HOST_TYPES", NULL},
-                                    {"TAV_DOL_VELDT_LINUX_ENHANCE", NULL},
-                                    {"TAV_REG_HOSTCACHE", NULL},
-                                    {"TVQ_SHAREDIR", NULL},
-                                    {"TAV_NON_SHARED_SERVERS", NULL},
-                                    {"TAV_ZQ_CONFDIR", NULL},
-                                    {"TAV_VARNO_INSTALL_DIR", NULL},
-                                    {"TAV_ZQ_TIMEOUT", NULL},
-                                    {"TAV_PROCESS_TRACKING", NULL},
-                                    {"TAV_LINUX_CGROUP_ACCT", NULL},
-                                    {"TAV_WIN_USE_THREAD_TOKEN", NULL},
-                                    {"TAV_GETPWNAM_RETRY", NULL},
-                                    {"TVQ_RESOURCE_ENFORCE", NULL},
-                                    {"TVQ_FANOUT_TIMEOUT_PER_LAYER", NULL},
-                                    {"KEP_WORKDIR", NULL},
-                                    {"TVQ_CGROUP_MEM_INCLUDE_CACHE", NULL},
-                                    {"TVQ_CGROUP_MEMSWAP_USAGE", NULL},
-                                    {"TAV_NOQ_TCP_KEEPALIVE", NULL},
-                                    {"TAV_REG_FLOAT_HOSTS", NULL},
-                                    {"TAV_ENABLE_TMP_UNIT", NULL},
-                                    {"TAV_CALL_VUK_WITH_TCP", NULL},
-                                    {"TAV_DNS_CACHE_FLUSH_INTERVAL", NULL},
-                                    {"TAV_DNS_CACHE", NULL},
-                                    {"TAV_UDP_PORT_RANGE", NULL},
-                                    {"TAV_EXT_SERVERDIR", NULL},
-                                    {"TAV_MQ_BROKER_HOSTS", NULL},
-                                    {"MQTT_BROKER_HOST", NULL},
-                                    {"MQTT_BROKER_PORT", NULL},
-                                    {"TAV_IMAGE_INFO_EXPIRE_INTERVAL", NULL},
-                                    {"TAV_EXT_DISPLAY_UNROUNDED", NULL},
-                                    {"SIMU_LARGE_MAXMEM", NULL},
-                                    {"SIMU_LARGE_MAXTMP", NULL},
-                                    {"SIMU_LARGE_MAXMEM_MULTIPLIED_BY", NULL},
-                                    {"SIMU_LARGE_MAXTMP_MULTIPLIED_BY", NULL},
-                                    {"TAV_GPU_AUTOCONFIG", NULL},
-                                    {"TVQ_KRB_IMPERSONATE", NULL},
-                                    {NULL, NULL}};
-
-struct config_param sudoParams_[] = {{"TAV_STARTUP_USERS", NULL},
-                                     {"TAV_STARTUP_PATH", NULL},
-                                     {"TVQ_PRE_POST_EXEC_USER", NULL},
-                                     {"TAV_XPREP_USER", NULL},
-                                     {"TAV_XCRED_USER", NULL},
-                                     {"TAV_XCRED_KEY", NULL},
-                                     {"TAV_LOAD_PLUGINS", NULL},
-                                     {"TVQ_PRE_POST_EXEC_LABEL", NULL},
-                                     {"KEP_STARTUP_USERS", NULL},
-                                     {"KEP_STARTUP_PATH", NULL},
-                                     {"TAV_AUDIT_ENABLE", NULL},
-                                     {"TAV_AUDIT_DIR", NULL},
-                                     {"TAV_KEP_ADMIN_USER", NULL},
-                                     {"TAV_KEP_ADMIN_PASSWD", NULL},
-                                     {"KEP_STARTUP_ALTERNATE_PATHS", NULL},
-                                     {"TVQ_IMPERSONATION_USERS", NULL},
-                                     {NULL, NULL}};
-
-const char *const tav_kep_params[] = {"KEP_PREDEFINED_RESOURCES",
-                                      "KEP_WORKDIR",
-                                      "KEP_DAEMONS_CPUS",
-                                      "KEP_DEFINE_NCPUS",
-                                      "KEP_SLAVE_CTRL_REMOTE_HOST",
-                                      "KEP_DOL_SWAP_REPORT",
-                                      "KEP_DISABLE_UNRESOLVABLE_HOST",
-                                      "KEP_XSVUK_TIMEOUT",
-                                      "KEP_ENABLE_AUTO_DAEMON_SHUTDOWN",
-                                      "KEP_STATIC_XVUK_TIMEOUT",
-                                      "KEP_VUK_PG_SMOOTH_FACTOR",
-                                      "KEP_SERVER_CTRL_REMOTE_HOST",
-                                      NULL};
-
-const struct tavKepPair tavKepParamPairs_[] = {{KEP_CLUSTER_ID, TAV_CLUSTER_ID},
-                                               {KEP_DEBUG_VUK, TAV_DEBUG_VUK},
-                                               {KEP_DHCP_ENV, TAV_DHCP_ENV},
-                                               {KEP_DUALSTACK_PREFER_IPV6, TAV_DUALSTACK_PREFER_IPV6},
-                                               {KEP_GETCONF_MAX, TAV_GETCONF_MAX},
-                                               {KEP_GET_CONF, TAV_GET_CONF},
-                                               {KEP_HOST_CACHE_DISABLE, TAV_HOST_CACHE_DISABLE},
-                                               {KEP_HOST_CACHE_NTTL, TAV_HOST_CACHE_NTTL},
-                                               {KEP_HOST_CACHE_PTTL, TAV_HOST_CACHE_PTTL},
-                                               {KEP_VUK_CONNTIMEOUT, TAV_API_CONNTIMEOUT},
-                                               {KEP_VUK_RECVTIMEOUT, TAV_API_RECVTIMEOUT},
-                                               {KEP_MASTER_LIST, TAV_MASTER_LIST},
-                                               {KEP_PREFERRED_IP_MASK, TAV_HOST_NET_FILTER},
-                                               {KEP_RSH, TAV_RSH},
-                                               {KEP_TIME_VUK, TAV_TIME_VUK},
-                                               {KEP_VUK_DEBUG, TAV_VUK_DEBUG},
-                                               {KEP_VUK_PORT, TAV_VUK_PORT},
-                                               {KEP_STRIP_DOMAIN, TAV_STRIP_DOMAIN},
-                                               {KEP_CONFDIR, TAV_KEP_ENVDIR},
-                                               {KEP_LOG_MASK, TAV_LOG_MASK},
-                                               {KEP_LOGDIR, TAV_LOGDIR},
-                                               {KEP_SERVERDIR, TAV_SERVERDIR},
-                                               {KEP_TMPDIR, TAV_TMPDIR},
-                                               {KEP_TAV_CONFDIR, TAV_CONFDIR},
-                                               {KEP_ENABLE_SUPPORT_IPV6, TAV_ENABLE_SUPPORT_IPV6},
-                                               {KEP_LOGDIR_USE_WIN_REG, TAV_LOGDIR_USE_WIN_REG},
-                                               {KEP_TMPDIR_USE_WIN_REG, TAV_TMPDIR_USE_WIN_REG},
-                                               {-1, -1}};
 
 int kepEnabled = 1;
 int masterKepEnabled = 1;
@@ -605,20 +403,9 @@ int parseLine(char *line, char **keyPtr, char **valuePtr) {
     return 0;
 }
 
-namespace {
-
-/* Whether two names are the same.  The names of a table mostly share their
- * first four letters and differ in the fifth, so those are compared here
- * and only a name that agrees on them costs a call. */
-bool sameName(const char *a, const char *b) {
-    for (int i = 0; i < 5; i++) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == '\0') return true;
-    }
-    return strcmp(a + 5, b + 5) == 0;
-}
-
-} // namespace
+using tqconf::EnvIndex;
+using tqconf::RowIndex;
+using tqconf::sameName;
 
 int matchEnv(const char *name, struct config_param *paramList) {
     if (!name || !paramList) return 0;
@@ -641,82 +428,6 @@ int setConfEnv(const char *name, const char *value, struct config_param *paramLi
     }
     return 1;
 }
-
-namespace {
-
-/* The rows of one table by name, for the lines of one file: each line
- * would otherwise walk the whole table.  Rows are chained in buckets by a
- * hash of their first characters, in table order, so every row of a name
- * is set, first to last, as setConfEnv sets them. */
-class RowIndex {
-  public:
-    explicit RowIndex(struct config_param *table) : table_(table) {
-        if (!table) return;
-        for (struct config_param *r = table; r->paramName; r++)
-            rows_++;
-        if (rows_ > kKeptRows) {
-            more_.assign(rows_, -1);
-            next_ = more_.data();
-        }
-        for (int &h : head_)
-            h = -1;
-        int tail[kBuckets];
-        for (int i = 0; i < rows_; i++) {
-            next_[i] = -1;
-            unsigned b = bucketOf(table[i].paramName);
-            if (head_[b] < 0)
-                head_[b] = i;
-            else
-                next_[tail[b]] = i;
-            tail[b] = i;
-        }
-    }
-    RowIndex(const RowIndex &) = delete;
-    RowIndex &operator=(const RowIndex &) = delete;
-    /* setConfEnv over the indexed rows: 0 when a copy cannot be made. */
-    int set(const char *name, const char *value) {
-        if (!name || !table_) return 1;
-        for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
-            struct config_param &row = table_[i];
-            if (!sameName(row.paramName, name)) continue;
-            char *copy = putstr_(value ? value : "");
-            if (!copy) {
-                tqerrno = TQE_MALLOC;
-                return 0;
-            }
-            free(row.paramValue);
-            row.paramValue = copy;
-        }
-        return 1;
-    }
-
-  private:
-    static constexpr int kBuckets = 64;
-    /* The names of a table mostly share their first four letters: the
-     * hash takes in the first eight, as one number. */
-    static unsigned bucketOf(const char *name) {
-        size_t n = strlen(name);
-        if (n > 8) n = 8;
-        uint64_t key = 0;
-        if (n == 8)
-            memcpy(&key, name, sizeof key);
-        else
-            for (size_t i = 0; i < n; i++)
-                key |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
-        return (unsigned)((key * 0x9E3779B97F4A7C15ull) >> 58);
-    }
-    /* The chains of a table of up to this many rows are kept in the
-     * object itself, with no allocation. */
-    static constexpr int kKeptRows = 512;
-    struct config_param *table_;
-    int rows_ = 0;
-    int head_[kBuckets];
-    int kept_[kKeptRows];
-    std::vector<int> more_;
-    int *next_ = kept_;
-};
-
-} // namespace
 
 int setConfEnv2(const char *name, const char *value, struct config_param *paramList) {
     return setConfEnv(name, value, paramList ? paramList : genParams_);
@@ -1035,82 +746,6 @@ int readconfenv_(struct config_param *pList1, struct config_param *pList2, const
     }
     return 0;
 }
-
-namespace {
-
-/* The environment by name, for looking up hundreds of parameters: getenv
- * walks the whole environment for each.  Like getenv, the first of several
- * entries of one name is the one found.  Every entry is chained by its
- * first eight characters, taken as one number, in a table of at least twice
- * as many chains as entries: a look-up costs the reading of those eight
- * characters and, mostly, one compare of numbers. */
-class EnvIndex {
-  public:
-    EnvIndex() {
-        size_t n = 0;
-        for (char **e = environ; e && *e; e++)
-            n++;
-        vars_.reserve(n);
-        for (char **e = environ; e && *e; e++) {
-            const char *entry = *e;
-            const char *eq = strchr(entry, '=');
-            if (!eq) continue;
-            size_t len = (size_t)(eq - entry);
-            vars_.push_back({keyOf(entry, len < 8 ? len : 8), entry, len, eq + 1, -1});
-        }
-        size_t chains = 16;
-        while (chains < 2 * vars_.size())
-            chains *= 2;
-        shift_ = 64;
-        for (size_t c = chains; c > 1; c /= 2)
-            shift_--;
-        head_.assign(chains, -1);
-        /* From the last entry to the first, so each chain runs in the
-         * environment's order and the first entry of a name is met first. */
-        for (size_t i = vars_.size(); i-- > 0;) {
-            int &h = head_[chainOf(vars_[i].key)];
-            vars_[i].next = h;
-            h = (int)i;
-        }
-    }
-    const char *get(const char *name) const {
-        size_t n = strlen(name);
-        if (n > 8) n = 8;
-        const uint64_t key = keyOf(name, n);
-        for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
-            const Var &v = vars_[i];
-            if (v.key == key && strncmp(v.name, name, v.len) == 0 && name[v.len] == '\0') return v.value;
-        }
-        return nullptr;
-    }
-
-  private:
-    /* The first n (at most eight) characters as one number.  Most names
-     * have eight or more: those are read at once. */
-    static uint64_t keyOf(const char *text, size_t n) {
-        uint64_t key = 0;
-        if (n == 8) {
-            memcpy(&key, text, sizeof key);
-            return key;
-        }
-        for (size_t i = 0; i < n; i++)
-            key |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-        return key;
-    }
-    size_t chainOf(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    struct Var {
-        uint64_t key;
-        const char *name;
-        size_t len;
-        const char *value;
-        int next;
-    };
-    std::vector<Var> vars_;
-    std::vector<int> head_;
-    int shift_ = 64;
-};
-
-} // namespace
 
 int packEnvIgnored = 0;
 

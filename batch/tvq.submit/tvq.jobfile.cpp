@@ -56,43 +56,25 @@ constexpr std::string_view dropPrefix[] = {"TVQ_JOBID=",
                                            "PWD=",
                                            "USER="};
 
-constexpr size_t kDropCount = sizeof dropPrefix / sizeof dropPrefix[0];
-
-/* The list grouped by first character: a variable is compared only with
- * the entries that begin as it does, and most variables begin as none. */
-struct DropIndex {
-    std::array<std::string_view, kDropCount> byFirst{};
-    std::array<unsigned char, 256> begin{}, end{};
-};
-constexpr DropIndex dropIndex = [] {
-    DropIndex index;
-    size_t at = 0;
+/* The first characters of the list, as a table: most variables begin
+ * with none of them. */
+constexpr std::array<bool, 256> dropFirst = [] {
+    std::array<bool, 256> first{};
     for (std::string_view pre : dropPrefix)
-        if (pre.size() < 2) throw "each entry has two characters at least";
-    for (int c = 0; c < 256; c++) {
-        index.begin[c] = (unsigned char)at;
-        for (std::string_view pre : dropPrefix)
-            if ((unsigned char)pre[0] == c) index.byFirst[at++] = pre;
-        index.end[c] = (unsigned char)at;
-    }
-    return index;
+        first[(unsigned char)pre[0]] = true;
+    return first;
 }();
-static_assert(kDropCount < 256, "the index counts in bytes");
 
 /* Every variable of the environment is checked against the whole list for
  * every job of a pack: the first character rules most of them out, and the
- * second most of the rest; the texts are compared up to the first
- * difference, so the variable's length is never needed. */
-__attribute__((always_inline)) inline bool dropped(const char *env) {
-    const unsigned char first = (unsigned char)env[0];
-    for (size_t i = dropIndex.begin[first]; i < dropIndex.end[first]; i++) {
-        std::string_view pre = dropIndex.byFirst[i];
-        if (pre[1] != env[1]) continue;
-        size_t at = 2;
-        while (at < pre.size() && env[at] == pre[at])
-            at++;
-        if (at == pre.size()) return true;
-    }
+ * last character of each entry (mostly the '=' after a whole name) most of
+ * the rest, before the texts are compared. */
+bool dropped(std::string_view env) {
+    if (env.empty() || !dropFirst[(unsigned char)env[0]]) return false;
+    for (std::string_view pre : dropPrefix)
+        if (pre.size() <= env.size() && env[pre.size() - 1] == pre.back() && env[0] == pre[0] &&
+            memcmp(env.data(), pre.data(), pre.size()) == 0)
+            return true;
     return false;
 }
 
@@ -230,7 +212,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
         for (char **e = environ; e != nullptr && *e != nullptr; e++) {
             envLines.from.append(*e).push_back('\0');
             std::string_view v = *e;
-            if (!dropped(*e) && setsExtKey(v.substr(0, v.find('=')))) envLines.keyed.emplace_back(v);
+            if (!dropped(v) && setsExtKey(v.substr(0, v.find('=')))) envLines.keyed.emplace_back(v);
         }
         envLines.text.assign(jf->data + start, (size_t)(*length - start));
         envLines.interactive = interactive;
@@ -248,14 +230,13 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;
-    /* the first two characters first: few variables begin so */
-    if ((req->options & SUB_INTERACTIVE) == 0 && env[0] == 'T' && env[1] == 'E' &&
+    if ((req->options & SUB_INTERACTIVE) == 0 &&
         (strncmp(env, "TERMCAP=", 8) == 0 || strncmp(env, "TERM=", 5) == 0))
         return 0;
     try {
         std::string display;
         std::string_view whole = env;
-        if (env[0] == 'D' && whole.compare(0, 8, "DISPLAY=") == 0) {
+        if (whole.compare(0, 8, "DISPLAY=") == 0) {
             std::string copy(env);
             display = chDisplay_(copy.data());
             whole = display;
