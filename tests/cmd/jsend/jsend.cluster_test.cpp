@@ -262,6 +262,36 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
     }
 }
 
+/* With JSEND_STDERR the job ID lines go to the standard error: a closed
+ * one loses them, and the run fails as with a closed standard output.
+ * Without it a closed standard error costs only its messages. */
+TEST(JsendCluster, ClosedStandardErrorCarryingTheJobLineIsAnError) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string pack = lc.c.dir.write("pack", "sleep 1\nsleep 2\n");
+    struct {
+        bool toStderr;
+        std::vector<const char *> args;
+        int status;
+        std::string out;
+        size_t jobs;
+    } cases[] = {
+        {true, {"sleep", "1"}, 255, "", 1},
+        {true, {"-pack", pack.c_str()}, 255, "", 3},
+        {false, {"-q", "normal", "sleep", "1"}, 0, "Job <4> is submitted to queue <normal>.\n", 4},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.toStderr ? "JSEND_STDERR " : "") + k.args[0]);
+        tqtest::CmdRun r = tqtest::runBuilt(
+            "jsend", k.args,
+            {.envDir = lc.c.dir.path, .env = {k.toStderr ? "JSEND_STDERR=y" : "JSEND_STDERR"}, .errClosed = true});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
+    }
+}
+
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     using namespace std::string_literals;
     Cluster c;
