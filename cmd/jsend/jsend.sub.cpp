@@ -269,6 +269,10 @@ struct BatchReader {
                          "65536");
                 err = strdup(msg);
             } else {
+                /* A job before this line may have failed in the base
+                 * library, its reason still in tqerrno: the probe for an
+                 * unmatched quote leaves it as it was. */
+                int keptTqerrno = tqerrno;
                 tqerrno = 0;
                 int argc = 0;
                 char **argv = nullptr;
@@ -301,6 +305,7 @@ struct BatchReader {
                     }
                 }
                 freeWords(argc, argv);
+                tqerrno = keptTqerrno;
             }
             packErrBuf[0] = '\0';
             optind = 1;

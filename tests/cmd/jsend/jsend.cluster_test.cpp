@@ -292,6 +292,32 @@ TEST(JsendCluster, ClosedStandardErrorCarryingTheJobLineIsAnError) {
     }
 }
 
+/* A pack line whose job fails in the base library is reported with the
+ * base library's reason, as a single job is, also when the line after it
+ * is read before the report. */
+TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    std::string pack = c.dir.write("pack", "-J p1 sleep 1\n-J p2 sleep 1\n");
+    const std::string reason = "Failed in an TAV library call: VUK is down; try later. Job not submitted.\n";
+    struct {
+        std::vector<const char *> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"-pack", pack.c_str()}, 254, "1 lines parsed, 0 jobs submitted, 1 errors found.\n", "Line#1 " + reason},
+        {{"sleep", "1"}, 255, "", reason},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.args[0]);
+        CmdRun r = tqtest::runCmd(c, "jsend", k.args, false,
+                                  {"TAV_VUK_PORT=1", "TAV_API_RECVTIMEOUT=1", "TVQ_MAX_PACK_JOBS=10", "TVQ_PACK_SKIP_ERROR"});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     using namespace std::string_literals;
     Cluster c;
