@@ -30,6 +30,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.submit/tvq.suberrmsg.h"
+#include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 
 int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
@@ -59,12 +60,16 @@ FILE *jobLineStream() {
 /* Whether everything printed on that stream reached it.  A job that was
  * submitted stays submitted, but a script that reads the job ID from the
  * output must not take a lost line for success: the loss is reported on
- * the standard error with what was submitted, and the run fails. */
-bool jobLinesWritten(const char *submitted) {
+ * the standard error with what was submitted, and the run fails.  The
+ * stream keeps only that a write failed, so the reason is the one its
+ * last writer saw: the flush here, else the caller's own write (its errno
+ * in writeErr), else the library's job ID line. */
+bool jobLinesWritten(const char *submitted, int writeErr) {
     FILE *out = jobLineStream();
     errno = 0;
     int e = fflush(out) == 0 ? 0 : errno;
     if (e == 0 && !ferror(out)) return true;
+    if (e == 0) e = writeErr != 0 ? writeErr : subJobLineErrno;
     const char *name = out == stdout ? "the standard output" : "the standard error";
     if (e != 0)
         fprintf(stderr, "Cannot write to %s: %s. %s\n", name, strerror(e), submitted);
@@ -444,13 +449,14 @@ int packRoad(struct submit *first) {
     if (!ok) return JS_SUB_FAILED;
 
     FILE *out = jobLineStream();
-    fprintf(out,
-            checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
-                        : "%d lines parsed, %d jobs submitted, %d errors found.\n",
-            run.submitted + run.errors, run.submitted, run.errors);
+    int wrote = fprintf(out,
+                        checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
+                                    : "%d lines parsed, %d jobs submitted, %d errors found.\n",
+                        run.submitted + run.errors, run.submitted, run.errors);
+    int writeErr = wrote < 0 ? errno : 0;
     char submitted[64];
     snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);
-    if (!jobLinesWritten(submitted)) return JS_SUB_FAILED;
+    if (!jobLinesWritten(submitted, writeErr)) return JS_SUB_FAILED;
     if (run.errors == 0) return JS_SUB_OK;
     return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
 }
@@ -513,7 +519,7 @@ int do_sub(int argc, char **argv, int) {
         freeSubmitExt(&req.submitExt);
         char submitted[96];
         snprintf(submitted, sizeof submitted, "Job <%s> is submitted all the same.", tvq_jobid2str(jobId));
-        return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
+        return jobLinesWritten(submitted, 0) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
     if (tvqerrno == TVQE_XSEND_ABORTED && quietAbort()) {

@@ -238,8 +238,8 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         std::string tail;
         size_t jobs;
     } cases[] = {
-        {tqtest::CmdOut::Closed, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
-        {tqtest::CmdOut::Full, {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
+        {tqtest::CmdOut::Closed, {"sleep", "1"}, ": Bad file descriptor. Job <1> is submitted all the same.\n", 1},
+        {tqtest::CmdOut::Full, {"sleep", "1"}, ": No space left on device. Job <2> is submitted all the same.\n", 2},
         {tqtest::CmdOut::Full,
          {"-pack", pack.c_str()},
          "No space left on device. 2 jobs are submitted all the same.\n",
