@@ -412,7 +412,7 @@ int packRoad(struct submit *first) {
         errBuf.resize(JS_PACK_ERRBUF_LEN);
     } catch (...) {
         packMode = 0;
-        tqerrno = 55;
+        tqerrno = TQE_NO_MEM;
         return JS_SUB_FAILED;
     }
     packErrBuf = errBuf.data();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.error.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "tests/standins/testutil.h"
@@ -487,4 +489,22 @@ TEST(JsendPack, OptionsBesideThePackAreAUsageError) {
             f.run({"jsend", "-q", "normal", "-pack", p.c_str()});
         },
         testing::ExitedWithCode(255), "");
+}
+
+/* Buffers too large for the address space fail the run with the base
+ * library's no-memory error, before any line is read. */
+TEST(JsendPack, PackBuffersThatCannotBeHadAreOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing the allocation";
+#endif
+    auto run = [] {
+        PackFixture f("TVQ_MAX_PACK_JOBS=2147483647\n");
+        std::string p = f.pack("sleep 1\n");
+        /* the line table alone asks for 8 GiB */
+        struct rlimit rl = {4ul << 30, 4ul << 30};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+        int rc = f.run({"jsend", "-pack", p.c_str()});
+        _exit(rc == JS_SUB_FAILED && tqerrno == TQE_NO_MEM && PackStub::batches.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
