@@ -221,19 +221,26 @@ bool keepRecordTexts(struct submit *rec) {
 }
 
 /* Reads the next line into buf; *tooLong when it did not fit (its rest is
- * read and dropped).  False at the end of the file. */
-bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong) {
+ * read and dropped).  False at the end of the file, and when reading
+ * failed, which sets *readErr to the reason (an errno value): the line
+ * being read then is not taken, whole or in part. */
+bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong, int *readErr) {
     *tooLong = false;
-    if (!fgets(buf.data(), (int)buf.size(), fp)) return false;
+    auto failed = [&] {
+        if (ferror(fp)) *readErr = errno != 0 ? errno : EIO;
+        return false;
+    };
+    errno = 0;
+    if (!fgets(buf.data(), (int)buf.size(), fp)) return failed();
     size_t len = strlen(buf.data());
     if (len == JS_PACK_LINE_MAX + 1 && buf[len - 1] != '\n') {
         *tooLong = true;
         std::vector<char> rest(4096);
         while (fgets(rest.data(), (int)rest.size(), fp)) {
             size_t n = strlen(rest.data());
-            if (n > 0 && rest[n - 1] == '\n') break;
+            if (n > 0 && rest[n - 1] == '\n') return true;
         }
-        return true;
+        return ferror(fp) ? failed() : true;
     }
     if (len > 0 && buf[len - 1] == '\n') buf[len - 1] = '\0';
     return true;
@@ -242,6 +249,8 @@ bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong) {
 struct PackRun {
     int submitted = 0;
     int errors = 0;
+    int stopLine = 0; /* the line a read error stopped in, 0 when none */
+    int readErr = 0;  /* its reason */
 };
 
 /* The lines of one batch, read as the library asks for the next record:
@@ -254,6 +263,7 @@ struct BatchReader {
     int size;     /* entries a batch holds */
     int &lineNo;  /* lines read so far */
     bool &more;   /* false once the file, or the run, has no more lines */
+    PackRun &run; /* where a read error is noted */
     int entries = 0;
 
     /* The next line's record, or null at the end of the batch (the line
@@ -261,7 +271,12 @@ struct BatchReader {
     struct submit *next() {
         while (more && entries < size) {
             bool tooLong = false;
-            if (!readPackLine(fp, line, &tooLong)) {
+            int readErr = 0;
+            if (!readPackLine(fp, line, &tooLong, &readErr)) {
+                if (readErr != 0) {
+                    run.stopLine = lineNo + 1;
+                    run.readErr = readErr;
+                }
                 more = false;
                 break;
             }
@@ -429,7 +444,7 @@ int packRoad(struct submit *first) {
     bool more = true;
     bool ok = true;
     while (more) {
-        BatchReader reader{fp, line, n, lineNo, more};
+        BatchReader reader{fp, line, n, lineNo, more, run};
         bool lines = false;
         int batchSubmitted = 0, batchFailed = 0;
         if (!submitBatch(reader, &lines, &batchSubmitted, &batchFailed)) {
@@ -446,6 +461,11 @@ int packRoad(struct submit *first) {
     req2line = nullptr;
     err4Reqs = nullptr;
     packMode = 0;
+    /* The lines before a read error went their way; those from it on were
+     * never read, which must not pass for the end of the file. */
+    if (run.stopLine > 0)
+        fprintf(stderr, "%s <%s>: %s. Line %d and the lines after it are not %s.\n", "Cannot read file", path,
+                strerror(run.readErr), run.stopLine, checkOnly() ? "checked" : "submitted");
     if (!ok) return JS_SUB_FAILED;
 
     FILE *out = jobLineStream();
@@ -456,7 +476,7 @@ int packRoad(struct submit *first) {
     int writeErr = wrote < 0 ? errno : 0;
     char submitted[64];
     snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);
-    if (!jobLinesWritten(submitted, writeErr)) return JS_SUB_FAILED;
+    if (!jobLinesWritten(submitted, writeErr) || run.stopLine > 0) return JS_SUB_FAILED;
     if (run.errors == 0) return JS_SUB_OK;
     return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
 }

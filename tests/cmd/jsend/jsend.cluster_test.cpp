@@ -318,6 +318,18 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
     }
 }
 
+/* A pack file whose read fails is not taken for an empty one. */
+TEST(JsendCluster, PackFileThatCannotBeReadFailsTheRun) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    /* a regular file whose first bytes, the process's page 0, never read */
+    CmdRun r = jsend(c, {"-pack", "/proc/self/mem"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "0 lines parsed, 0 jobs submitted, 0 errors found.\n");
+    EXPECT_EQ(r.err, std::string("Cannot read file </proc/self/mem>: ") + strerror(EIO) +
+                         ". Line 1 and the lines after it are not submitted.\n");
+}
+
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {
     using namespace std::string_literals;
     Cluster c;
