@@ -41,6 +41,7 @@ namespace {
 
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
+const char kCannotRead[] = "Cannot read file";
 
 bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
@@ -399,7 +400,7 @@ int packRoad(struct submit *first) {
     packFileName = nullptr;
     FILE *fp = openAsUser(path);
     if (!fp) {
-        fprintf(stderr, "%s <%s>. %s.\n", "Cannot read file", path, kNotSubmitted);
+        fprintf(stderr, "%s <%s>. %s.\n", kCannotRead, path, kNotSubmitted);
         return JS_SUB_FAILED;
     }
     std::unique_ptr<FILE, int (*)(FILE *)> holder(fp, fclose);
@@ -464,7 +465,7 @@ int packRoad(struct submit *first) {
     /* The lines before a read error went their way; those from it on were
      * never read, which must not pass for the end of the file. */
     if (run.stopLine > 0)
-        fprintf(stderr, "%s <%s>: %s. Line %d and the lines after it are not %s.\n", "Cannot read file", path,
+        fprintf(stderr, "%s <%s>: %s. Line %d and the lines after it are not %s.\n", kCannotRead, path,
                 strerror(run.readErr), run.stopLine, checkOnly() ? "checked" : "submitted");
     if (!ok) return JS_SUB_FAILED;
 
