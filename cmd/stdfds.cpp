@@ -24,8 +24,8 @@ void holdDescriptor(int fd, int flags) {
 
 } // namespace
 
-void cmdHoldStandardDescriptors(void) {
-    const int flags[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+void cmdHoldStandardDescriptors(bool errorCarriesOutput) {
+    const int flags[3] = {O_RDONLY, O_RDONLY, errorCarriesOutput ? O_RDONLY : O_WRONLY};
     /* One poll, which waits for nothing, tells of all three at once: a
      * closed descriptor comes back marked invalid.  Where the poll itself
      * fails, each is asked on its own. */

@@ -91,6 +91,10 @@ int createSocketWithNewPort(uint16_t *port);
 [[noreturn]] void startIowell(struct submit *req, int sock, int64_t jobId);
 /* "Job <id> is submitted to ..." and the notes that follow it. */
 void postSubMsg(struct submit *req, int64_t jobId, struct submitReply *reply);
+/* Why postSubMsg could not write a job ID line (an errno value), 0 while
+ * none failed.  The stream keeps only that a write failed; a command that
+ * reports the lost line names the reason from here. */
+extern int subJobLineErrno;
 void prtBETime_(struct submit *req);
 
 #endif

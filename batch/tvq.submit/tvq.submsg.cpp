@@ -1,6 +1,7 @@
 /* What the submission road does around the request: decide whether
  * xsendall runs, prepare its post-submission run, open the socket of an
  * interactive job, hand the process to iowell, and print the result. */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -202,14 +203,19 @@ void prtBETime_(struct submit *req) {
         fprintf(stderr, "Job will be terminated by %s\n", i18n_ctime(0, 1, &req->termTime));
 }
 
+int subJobLineErrno = 0;
+
 void postSubMsg(struct submit *req, int64_t jobId, struct submitReply *reply) {
     const char *queue = reply != nullptr && reply->queue != nullptr ? reply->queue : "";
     FILE *out = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
+    int wrote;
     if (req->options & (SUB_QUEUE | SUB_RESTART))
-        fprintf(out, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(jobId), queue);
+        wrote = fprintf(out, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(jobId), queue);
     else
-        fprintf(out, "Job <%s> is submitted to default queue <%s>.\n", tvq_jobid2str(jobId), queue);
-    fflush(out);
+        wrote = fprintf(out, "Job <%s> is submitted to default queue <%s>.\n", tvq_jobid2str(jobId), queue);
+    int failure = wrote < 0 ? errno : 0;
+    if (fflush(out) != 0 && failure == 0) failure = errno;
+    if (failure != 0) subJobLineErrno = failure;
     prtBETime_(req);
     if (req->options3 & (SUB3_XFJOB | SUB3_XFJOB_EXCLUSIVE)) fprintf(stderr, "<<ssh X11 forwarding job>>\n");
     if (req->options2 & SUB2_BLOCK) fprintf(stderr, "<<Waiting for dispatch ...>>\n");

@@ -211,6 +211,7 @@ struct PackJob {
     ShownRecord shown;
     char *spool[2] = {nullptr, nullptr}; /* spooled file names, null when none */
     int buildErr = 0;
+    int buildTqerrno = 0; /* the base library's reason of a build error */
     int badIdx = 0;
     bool accepted = false;
 };
@@ -515,6 +516,7 @@ void addToRequest(PackRequest &r, JobBuild &job, PackJob &built, size_t i, std::
         job.keptExtsched = job.req->extsched;
         if (sealSubmitReq(job.req, &packAuth) < 0) {
             built.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            built.buildTqerrno = tqerrno;
             tvqerrno = TVQE_BAD_ARG;
             r.sealFailed = true;
             if (!skipErrorLine) r.stop = true;
@@ -757,6 +759,7 @@ int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *
             addToRequest(request, b, job, i, sent);
         } else {
             job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+            job.buildTqerrno = tqerrno;
             tvqerrno = TVQE_BAD_ARG;
             clearXsendEnvs(&envNames);
             if (!skipErrorLine) stopped = true;
@@ -857,7 +860,10 @@ int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *
             int line = lineOf(k);
             k++;
             if (job.buildErr != 0) {
+                /* what ran since the build may have changed the base
+                 * library's error that this one's text carries */
                 tvqerrno = job.buildErr;
+                tqerrno = job.buildTqerrno;
                 struct submitHubReply local = {};
                 local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
                 if (collector == nullptr) {

@@ -49,7 +49,7 @@ void checkAtExit() {
 
 void jlistGuardOutput(const char *name) {
     if (name && *name) commandName = name;
-    cmdHoldStandardDescriptors();
+    cmdHoldStandardDescriptors(false);
     atexit(checkAtExit);
 }
 

@@ -108,8 +108,9 @@ int descriptionOptions(int *argc, char ***argv) {
 
 int jsendMain(int argc, char **argv) {
     /* before anything opens a descriptor: the job ID line must never go
-     * into a socket that took the number of a closed standard output */
-    cmdHoldStandardDescriptors();
+     * into a socket that took the number of a closed standard output, nor
+     * unseen into /dev/null in place of a closed standard error */
+    cmdHoldStandardDescriptors(getenv("JSEND_STDERR") != nullptr);
     jsendArgc = argc;
     jsendArgv = argv;
 

@@ -31,6 +31,7 @@
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.jsend/tvq.subopt.h"
 #include "batch/tvq.submit/tvq.suberrmsg.h"
+#include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 
 int64_t (*jsendSubmit)(struct submit *req, struct submitReply *reply) = tvq_submit;
@@ -41,6 +42,7 @@ namespace {
 
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
+const char kCannotRead[] = "Cannot read file";
 
 bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
@@ -60,12 +62,16 @@ FILE *jobLineStream() {
 /* Whether everything printed on that stream reached it.  A job that was
  * submitted stays submitted, but a script that reads the job ID from the
  * output must not take a lost line for success: the loss is reported on
- * the standard error with what was submitted, and the run fails. */
-bool jobLinesWritten(const char *submitted) {
+ * the standard error with what was submitted, and the run fails.  The
+ * stream keeps only that a write failed, so the reason is the one its
+ * last writer saw: the flush here, else the caller's own write (its errno
+ * in writeErr), else the library's job ID line. */
+bool jobLinesWritten(const char *submitted, int writeErr) {
     FILE *out = jobLineStream();
     errno = 0;
     int e = fflush(out) == 0 ? 0 : errno;
     if (e == 0 && !ferror(out)) return true;
+    if (e == 0) e = writeErr != 0 ? writeErr : subJobLineErrno;
     const char *name = out == stdout ? "the standard output" : "the standard error";
     if (e != 0)
         fprintf(stderr, "Cannot write to %s: %s. %s\n", name, strerror(e), submitted);
@@ -189,19 +195,26 @@ bool keepRecordTexts(struct submit *rec) {
 }
 
 /* Reads the next line into buf; *tooLong when it did not fit (its rest is
- * read and dropped).  False at the end of the file. */
-bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong) {
+ * read and dropped).  False at the end of the file, and when reading
+ * failed, which sets *readErr to the reason (an errno value): the line
+ * being read then is not taken, whole or in part. */
+bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong, int *readErr) {
     *tooLong = false;
-    if (!fgets(buf.data(), (int)buf.size(), fp)) return false;
+    auto failed = [&] {
+        if (ferror(fp)) *readErr = errno != 0 ? errno : EIO;
+        return false;
+    };
+    errno = 0;
+    if (!fgets(buf.data(), (int)buf.size(), fp)) return failed();
     size_t len = strlen(buf.data());
     if (len == JS_PACK_LINE_MAX + 1 && buf[len - 1] != '\n') {
         *tooLong = true;
         std::vector<char> rest(4096);
         while (fgets(rest.data(), (int)rest.size(), fp)) {
             size_t n = strlen(rest.data());
-            if (n > 0 && rest[n - 1] == '\n') break;
+            if (n > 0 && rest[n - 1] == '\n') return true;
         }
-        return true;
+        return ferror(fp) ? failed() : true;
     }
     if (len > 0 && buf[len - 1] == '\n') buf[len - 1] = '\0';
     return true;
@@ -210,6 +223,8 @@ bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong) {
 struct PackRun {
     int submitted = 0;
     int errors = 0;
+    int stopLine = 0; /* the line a read error stopped in, 0 when none */
+    int readErr = 0;  /* its reason */
 };
 
 /* The lines of one batch, read as the library asks for the next record:
@@ -222,6 +237,7 @@ struct BatchReader {
     int size;     /* entries a batch holds */
     int &lineNo;  /* lines read so far */
     bool &more;   /* false once the file, or the run, has no more lines */
+    PackRun &run; /* where a read error is noted */
     int entries = 0;
 
     /* The next line's record, or null at the end of the batch (the line
@@ -229,7 +245,12 @@ struct BatchReader {
     struct submit *next() {
         while (more && entries < size) {
             bool tooLong = false;
-            if (!readPackLine(fp, line, &tooLong)) {
+            int readErr = 0;
+            if (!readPackLine(fp, line, &tooLong, &readErr)) {
+                if (readErr != 0) {
+                    run.stopLine = lineNo + 1;
+                    run.readErr = readErr;
+                }
                 more = false;
                 break;
             }
@@ -242,6 +263,10 @@ struct BatchReader {
                          "65536");
                 err = strdup(msg);
             } else {
+                /* A job before this line may have failed in the base
+                 * library, its reason still in tqerrno: the probe for an
+                 * unmatched quote leaves it as it was. */
+                int keptTqerrno = tqerrno;
                 tqerrno = 0;
                 int argc = 0;
                 char **argv = nullptr;
@@ -274,6 +299,7 @@ struct BatchReader {
                     }
                 }
                 freeWords(argc, argv);
+                tqerrno = keptTqerrno;
             }
             packErrBuf[0] = '\0';
             optind = 1;
@@ -354,7 +380,7 @@ int packRoad(struct submit *first) {
         return JS_SUB_FAILED;
     }
     if (!fp) {
-        fprintf(stderr, "%s <%s>. %s.\n", "Cannot read file", path, kNotSubmitted);
+        fprintf(stderr, "%s <%s>. %s.\n", kCannotRead, path, kNotSubmitted);
         return JS_SUB_FAILED;
     }
     std::unique_ptr<FILE, int (*)(FILE *)> holder(fp, fclose);
@@ -377,7 +403,7 @@ int packRoad(struct submit *first) {
         errBuf.resize(JS_PACK_ERRBUF_LEN);
     } catch (...) {
         packMode = 0;
-        tqerrno = 55;
+        tqerrno = TQE_NO_MEM;
         return JS_SUB_FAILED;
     }
     packErrBuf = errBuf.data();
@@ -394,7 +420,7 @@ int packRoad(struct submit *first) {
     bool more = true;
     bool ok = true;
     while (more) {
-        BatchReader reader{fp, line, n, lineNo, more};
+        BatchReader reader{fp, line, n, lineNo, more, run};
         bool lines = false;
         int batchSubmitted = 0, batchFailed = 0;
         if (!submitBatch(reader, &lines, &batchSubmitted, &batchFailed)) {
@@ -411,16 +437,22 @@ int packRoad(struct submit *first) {
     req2line = nullptr;
     err4Reqs = nullptr;
     packMode = 0;
+    /* The lines before a read error went their way; those from it on were
+     * never read, which must not pass for the end of the file. */
+    if (run.stopLine > 0)
+        fprintf(stderr, "%s <%s>: %s. Line %d and the lines after it are not %s.\n", kCannotRead, path,
+                strerror(run.readErr), run.stopLine, checkOnly() ? "checked" : "submitted");
     if (!ok) return JS_SUB_FAILED;
 
     FILE *out = jobLineStream();
-    fprintf(out,
-            checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
-                        : "%d lines parsed, %d jobs submitted, %d errors found.\n",
-            run.submitted + run.errors, run.submitted, run.errors);
+    int wrote = fprintf(out,
+                        checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
+                                    : "%d lines parsed, %d jobs submitted, %d errors found.\n",
+                        run.submitted + run.errors, run.submitted, run.errors);
+    int writeErr = wrote < 0 ? errno : 0;
     char submitted[64];
     snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);
-    if (!jobLinesWritten(submitted)) return JS_SUB_FAILED;
+    if (!jobLinesWritten(submitted, writeErr) || run.stopLine > 0) return JS_SUB_FAILED;
     if (run.errors == 0) return JS_SUB_OK;
     return skipErrorLine ? JS_SUB_PACK_ERRORS_SKIPPED : JS_SUB_PACK_ERRORS;
 }
@@ -483,7 +515,7 @@ int do_sub(int argc, char **argv, int) {
         freeSubmitExt(&req.submitExt);
         char submitted[96];
         snprintf(submitted, sizeof submitted, "Job <%s> is submitted all the same.", tvq_jobid2str(jobId));
-        return jobLinesWritten(submitted) ? JS_SUB_OK : JS_SUB_FAILED;
+        return jobLinesWritten(submitted, 0) ? JS_SUB_OK : JS_SUB_FAILED;
     }
     int rc = JS_SUB_FAILED;
     if (tvqerrno == TVQE_XSEND_ABORTED && quietAbort()) {

@@ -90,11 +90,12 @@ struct CmdSetup {
     int limitSec = 60;               /* then it is killed: a hang is a result, not a stuck test */
     const char *stdinPath = nullptr; /* standard input; null: /dev/null */
     CmdOut out = CmdOut::Captured;
+    bool errClosed = false; /* the standard error closed instead of captured */
 };
 
 /* Runs the built command name (a path under the build directory) with
- * args; the standard error is captured, and the command has no other
- * descriptor open than its three. */
+ * args; the standard error is captured (unless closed), and the command
+ * has no other descriptor open than its three. */
 inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, const CmdSetup &s) {
     tqtest::TempDir scratch;
     std::string outPath = scratch.file("out"), errPath = scratch.file("err");
@@ -114,6 +115,7 @@ inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, 
             onto("/dev/full", O_WRONLY, 1);
         else
             close(1);
+        if (s.errClosed) close(2);
         if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(127);
         if (!s.envDir.empty()) setenv("TAV_ENVDIR", s.envDir.c_str(), 1);
         if (s.utc) setenv("TZ", "UTC", 1);

@@ -1,6 +1,7 @@
 /* A command started with some of its standard descriptors closed holds each
  * closed one with /dev/null (the input and output read-only, the error for
- * writing) and leaves the open ones and every other number as they were. */
+ * writing unless it carries the command's output) and leaves the open ones
+ * and every other number as they were. */
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,8 +28,9 @@ enum Fault {
 
 /* In a child: the three standard descriptors made pipe ends, those in the
  * closed mask (bit n: descriptor n) closed, the descriptor limit lowered to
- * limit when it is not 0, and the holding run; the faults found. */
-int faultsAfterHolding(unsigned closed, rlim_t limit) {
+ * limit when it is not 0, and the holding run (the standard error carrying
+ * output when errorOut); the faults found. */
+int faultsAfterHolding(unsigned closed, rlim_t limit, bool errorOut) {
     struct stat null;
     int in[2], out[2];
     if (stat("/dev/null", &null) != 0 || pipe(in) != 0 || pipe(out) != 0) return kSetupFailed;
@@ -48,9 +50,9 @@ int faultsAfterHolding(unsigned closed, rlim_t limit) {
         return open;
     };
     unsigned long long before = above();
-    cmdHoldStandardDescriptors();
+    cmdHoldStandardDescriptors(errorOut);
     int faults = above() != before ? kLeaked : 0;
-    const int modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+    const int modes[3] = {O_RDONLY, O_RDONLY, errorOut ? O_RDONLY : O_WRONLY};
     for (int fd = 0; fd < 3; fd++) {
         struct stat st;
         if (fstat(fd, &st) != 0) {
@@ -68,20 +70,22 @@ int faultsAfterHolding(unsigned closed, rlim_t limit) {
     return faults;
 }
 
-int inChild(unsigned closed, rlim_t limit) {
+int inChild(unsigned closed, rlim_t limit, bool errorOut = false) {
     pid_t pid = fork();
-    if (pid == 0) _exit(faultsAfterHolding(closed, limit));
+    if (pid == 0) _exit(faultsAfterHolding(closed, limit, errorOut));
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 TEST(StandardDescriptors, EachClosedOneIsHeldAndTheOthersAreLeftAlone) {
-    /* Every mix of the three closed and open. */
-    for (unsigned closed = 0; closed < 8; closed++) {
-        SCOPED_TRACE("closed mask " + std::to_string(closed));
-        EXPECT_EQ(inChild(closed, 0), 0);
-    }
+    /* Every mix of the three closed and open, with the standard error a
+     * place for messages only or carrying output. */
+    for (bool errorOut : {false, true})
+        for (unsigned closed = 0; closed < 8; closed++) {
+            SCOPED_TRACE("closed mask " + std::to_string(closed) + (errorOut ? ", error carries output" : ""));
+            EXPECT_EQ(inChild(closed, 0, errorOut), 0);
+        }
 }
 
 TEST(StandardDescriptors, HeldWhereTheLimitLeavesNoRoomToAskAllThreeAtOnce) {

@@ -238,8 +238,8 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         std::string tail;
         size_t jobs;
     } cases[] = {
-        {tqtest::CmdOut::Closed, {"sleep", "1"}, "Job <1> is submitted all the same.\n", 1},
-        {tqtest::CmdOut::Full, {"sleep", "1"}, "Job <2> is submitted all the same.\n", 2},
+        {tqtest::CmdOut::Closed, {"sleep", "1"}, ": Bad file descriptor. Job <1> is submitted all the same.\n", 1},
+        {tqtest::CmdOut::Full, {"sleep", "1"}, ": No space left on device. Job <2> is submitted all the same.\n", 2},
         {tqtest::CmdOut::Full,
          {"-pack", pack.c_str()},
          "No space left on device. 2 jobs are submitted all the same.\n",
@@ -260,6 +260,74 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         EXPECT_EQ(err.substr(err.size() - k.tail.size()), k.tail);
         EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
     }
+}
+
+/* With JSEND_STDERR the job ID lines go to the standard error: a closed
+ * one loses them, and the run fails as with a closed standard output.
+ * Without it a closed standard error costs only its messages. */
+TEST(JsendCluster, ClosedStandardErrorCarryingTheJobLineIsAnError) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string pack = lc.c.dir.write("pack", "sleep 1\nsleep 2\n");
+    struct {
+        bool toStderr;
+        std::vector<const char *> args;
+        int status;
+        std::string out;
+        size_t jobs;
+    } cases[] = {
+        {true, {"sleep", "1"}, 255, "", 1},
+        {true, {"-pack", pack.c_str()}, 255, "", 3},
+        {false, {"-q", "normal", "sleep", "1"}, 0, "Job <4> is submitted to queue <normal>.\n", 4},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.toStderr ? "JSEND_STDERR " : "") + k.args[0]);
+        tqtest::CmdRun r = tqtest::runBuilt(
+            "jsend", k.args,
+            {.envDir = lc.c.dir.path, .env = {k.toStderr ? "JSEND_STDERR=y" : "JSEND_STDERR"}, .errClosed = true});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(lc.jobs().size(), k.jobs) << "the jobs were submitted";
+    }
+}
+
+/* A pack line whose job fails in the base library is reported with the
+ * base library's reason, as a single job is, also when the line after it
+ * is read before the report. */
+TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    std::string pack = c.dir.write("pack", "-J p1 sleep 1\n-J p2 sleep 1\n");
+    const std::string reason = "Failed in an TAV library call: VUK is down; try later. Job not submitted.\n";
+    struct {
+        std::vector<const char *> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"-pack", pack.c_str()}, 254, "1 lines parsed, 0 jobs submitted, 1 errors found.\n", "Line#1 " + reason},
+        {{"sleep", "1"}, 255, "", reason},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.args[0]);
+        CmdRun r = tqtest::runCmd(c, "jsend", k.args, false,
+                                  {"TAV_VUK_PORT=1", "TAV_API_RECVTIMEOUT=1", "TVQ_MAX_PACK_JOBS=10", "TVQ_PACK_SKIP_ERROR"});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
+/* A pack file whose read fails is not taken for an empty one. */
+TEST(JsendCluster, PackFileThatCannotBeReadFailsTheRun) {
+    Cluster c;
+    ASSERT_TRUE(c.ready);
+    /* a regular file whose first bytes, the process's page 0, never read */
+    CmdRun r = jsend(c, {"-pack", "/proc/self/mem"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "0 lines parsed, 0 jobs submitted, 0 errors found.\n");
+    EXPECT_EQ(r.err, std::string("Cannot read file </proc/self/mem>: ") + strerror(EIO) +
+                         ". Line 1 and the lines after it are not submitted.\n");
 }
 
 TEST(JsendCluster, AScriptWithANulByteIsRefusedAndNothingIsSent) {

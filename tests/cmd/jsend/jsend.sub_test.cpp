@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/lib/lib.error.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "tests/standins/testutil.h"
@@ -75,6 +79,7 @@ struct PackStub {
     };
     static inline std::vector<Batch> batches;
     static inline bool failWhole = false;
+    static inline void (*afterBatch)() = nullptr; /* run once a batch is recorded */
     static int submitPack(struct packSubmit *pack, struct packSubmitReply *, int *submitted, int *failed) {
         if (failWhole) {
             tvqerrno = 65;
@@ -100,6 +105,7 @@ struct PackStub {
             }
         }
         batches.push_back(b);
+        if (afterBatch) afterBatch();
         return *failed ? -1 : 1;
     }
 };
@@ -487,4 +493,79 @@ TEST(JsendPack, OptionsBesideThePackAreAUsageError) {
             f.run({"jsend", "-q", "normal", "-pack", p.c_str()});
         },
         testing::ExitedWithCode(255), "");
+}
+
+namespace {
+
+/* The pack file that the run holds open, and where its reads are to fail. */
+std::string brokenPack, brokenWith;
+
+/* Makes every later read of the open pack file fail: its descriptor is
+ * made one of a directory, which a read answers with EISDIR. */
+void breakPackFile() {
+    char want[PATH_MAX];
+    if (!realpath(brokenPack.c_str(), want)) return;
+    for (int fd = 3; fd < 1024; fd++) {
+        char link[64], target[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n < 0) continue;
+        target[n] = '\0';
+        if (strcmp(target, want) != 0) continue;
+        int dir = open(brokenWith.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(dir, 0);
+        ASSERT_EQ(dup2(dir, fd), fd);
+        close(dir);
+        return;
+    }
+    ADD_FAILURE() << "the pack file is not open";
+}
+
+} // namespace
+
+/* A read that fails inside the file is no end of it: what was read went
+ * out, and the run says where it stopped and why, and fails. */
+TEST(JsendPack, ReadErrorInsideTheFileIsReported) {
+    PackFixture f("TVQ_MAX_PACK_JOBS=1\n");
+    /* The first line fills 64 KiB exactly, which the stream reads in whole
+     * buffers of any size up to that; the read of line 2 is the first
+     * after the first batch went out, when the descriptor is broken. */
+    std::string first = "a " + std::string(JS_PACK_LINE_MAX - 3, 'x');
+    std::string p = f.pack(first + "\na 2\na 3\n");
+    struct stat st;
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    if (st.st_blksize > 65536 || (st.st_blksize & (st.st_blksize - 1)) != 0)
+        GTEST_SKIP() << "the stream's buffer of " << st.st_blksize << " bytes does not end with line 1";
+    brokenPack = p;
+    brokenWith = f.files.path;
+    PackStub::afterBatch = breakPackFile;
+    tqtest::FdCapture out(1);
+    tqtest::FdCapture err(2);
+    int rc = f.run({"jsend", "-pack", p.c_str()});
+    std::string errText = err.stop();
+    EXPECT_EQ(out.stop(), "1 lines parsed, 1 jobs submitted, 0 errors found.\n");
+    EXPECT_EQ(errText, "Cannot read file <" + p + ">: " + strerror(EISDIR) +
+                           ". Line 2 and the lines after it are not submitted.\n");
+    EXPECT_EQ(rc, JS_SUB_FAILED);
+    ASSERT_EQ(PackStub::batches.size(), 1u);
+    EXPECT_EQ(PackStub::batches[0].commands, (std::vector<std::string>{first}));
+    EXPECT_EQ(PackStub::batches[0].lines, (std::vector<int>{1}));
+}
+
+/* Buffers too large for the address space fail the run with the base
+ * library's no-memory error, before any line is read. */
+TEST(JsendPack, PackBuffersThatCannotBeHadAreOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing the allocation";
+#endif
+    auto run = [] {
+        PackFixture f("TVQ_MAX_PACK_JOBS=2147483647\n");
+        std::string p = f.pack("sleep 1\n");
+        /* the line table alone asks for 8 GiB */
+        struct rlimit rl = {4ul << 30, 4ul << 30};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+        int rc = f.run({"jsend", "-pack", p.c_str()});
+        _exit(rc == JS_SUB_FAILED && tqerrno == TQE_NO_MEM && PackStub::batches.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
