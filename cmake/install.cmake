@@ -15,10 +15,13 @@ install(TARGETS tq tvq EXPORT tavqTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A header named *.int.h is shared only by the files of its own library
-# and is not installed.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/base ${CMAKE_SOURCE_DIR}/kernel ${CMAKE_SOURCE_DIR}/batch
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h" PATTERN "*.int.h" EXCLUDE)
+# The headers: batch/tvq.h and base/lib/keplib.h and what they include,
+# found from the #include lines at install time (public_headers.cmake); the
+# rest are the libraries' own.
+install(CODE "set(TQ_HEADER_ROOT \"${CMAKE_SOURCE_DIR}\")
+set(TQ_HEADER_UMBRELLAS \"batch/tvq.h;base/lib/keplib.h\")
+set(TQ_HEADER_DEST \"${CMAKE_INSTALL_INCLUDEDIR}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake\")")
 
 # tq_pc_deps(TARGET REQUIRES LIBS): the pkg-config modules and the plain
 # linker words of TARGET's link interface.

@@ -3,12 +3,12 @@
 # into a scratch prefix, builds a small program against the installed
 # headers and libraries once through pkg-config and once through
 # find_package(tavq), runs both (library start-up from a scratch tav.conf,
-# one batch error text), runs the installed jlist -V, checks that every
-# installed header finds the neighbours it includes and that no internal
-# header (*.int.h) is installed, and makes the Debian
-# package and lists what it holds.  With --shared it first builds the
-# libraries as shared ones (BUILD_SHARED_LIBS=ON) into build-shared/ and
-# checks their SONAME too.
+# one batch error text), runs the installed jlist -V, checks that the
+# installed headers are batch/tvq.h, base/lib/keplib.h and what they include
+# (no internal *.int.h among them), that each compiles on its own against the
+# installed tree, and makes the Debian package and lists what it holds.  With
+# --shared it first builds the libraries as shared ones (BUILD_SHARED_LIBS=ON)
+# into build-shared/ and checks their SONAME too.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 
@@ -52,6 +52,60 @@ missing=$(cd "$prefix/include" && grep -rhoE '#include "(base|kernel|batch)/[^"]
 # Only the public headers: the *.int.h ones stay inside the libraries.
 internal=$(cd "$prefix/include" && find . -name '*.int.h' | sort)
 [ -z "$internal" ] || fail "internal headers are installed: $internal"
+
+# reached: the two umbrella headers and every file they include, directly or
+# through one another, as paths under the current directory.  A quoted name
+# is looked for beside the including file, then from the top.
+reached() {
+  local todo=(batch/tvq.h base/lib/keplib.h) seen=" " h name
+  while [ ${#todo[@]} -gt 0 ]; do
+    h=${todo[0]}
+    todo=("${todo[@]:1}")
+    case $seen in *" $h "*) continue ;; esac
+    seen+="$h "
+    echo "$h"
+    while read -r name; do
+      if [ -f "$(dirname "$h")/$name" ]; then
+        todo+=("$(realpath -m --relative-to=. "$(dirname "$h")/$name")")
+      elif [ -f "$name" ]; then
+        todo+=("$name")
+      fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$h")
+  done
+}
+# Nothing else is installed: a header no umbrella reaches is a library's own,
+# free to be renamed.  Besides headers, only lists of rows (*.def) that a
+# header includes with its own macro defined.
+installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort)
+extra=$(comm -23 <(echo "$installed") <(cd "$prefix/include" && reached | sort))
+[ -z "$extra" ] || fail "installed files that neither umbrella header reaches: $(tr '\n' ' ' <<<"$extra")"
+odd=$(grep -vE '\.(h|def)$' <<<"$installed" || true)
+[ -z "$odd" ] || fail "installed under include/ but neither a header nor a .def list: $(tr '\n' ' ' <<<"$odd")"
+
+# Each installed header compiles on its own, included twice (its guard),
+# with only the installed tree and the flags pkg-config gives.
+alone=$work/alone
+mkdir -p "$alone"
+n=0
+while read -r h; do
+  printf '#include "%s"\n#include "%s"\n' "$h" "$h" >"$alone/$n.cpp"
+  echo "$h" >"$alone/$n.name"
+  n=$((n + 1))
+done < <(grep '\.h$' <<<"$installed")
+[ "$n" -gt 0 ] || fail "no headers are installed"
+TQ_CFLAGS=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags libtvq) || fail "pkg-config knows no libtvq"
+export TQ_CFLAGS
+# shellcheck disable=SC2016
+find "$alone" -name '*.cpp' -print0 | xargs -0 -P 8 -n 1 sh -c \
+  'g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror $TQ_CFLAGS "$1" 2>"${1%.cpp}.err" ||
+   touch "${1%.cpp}.failed"' sh
+broken=
+for f in "$alone"/*.failed; do
+  [ -e "$f" ] || continue
+  broken+=" $(cat "${f%.failed}.name")"
+  head -5 "${f%.failed}.err" >&2
+done
+[ -z "$broken" ] || fail "installed headers that do not compile on their own:$broken"
 
 mkdir -p "$work/src" "$work/env/share" "$work/env/tmp"
 cat >"$work/src/check.cpp" <<'PROG'
@@ -105,6 +159,9 @@ for f in ./usr/bin/jsend ./usr/bin/jlist ./usr/include/batch/tvq.h ./usr/include
 done
 grep -qE " \./usr/lib[^ ]*/libtvq\.(a|so)" <<<"$contents" || fail "the package lacks libtvq"
 if grep -qE "\.int\.h\$" <<<"$contents"; then fail "the package holds internal headers"; fi
+packaged=$(sed -n 's#.* \./usr/include/\(.*[^/]\)$#\1#p' <<<"$contents" | sort)
+[ "$packaged" = "$installed" ] || fail "the package's headers differ from the installed ones:" \
+  "$(diff <(echo "$installed") <(echo "$packaged") | grep '^[<>]' | tr '\n' ' ')"
 depends=$(dpkg-deb --field "$deb" Depends)
 for dep in libkrb5-3 libcurl4 libxml2 libcjson1 libyaml-0-2; do
   grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"

@@ -1,5 +1,5 @@
 /* Message texts and catalogue ids of the batch error numbers, one row per
- * number, made from the list in tvq.errlist.h. */
+ * number, made from the list in tvq.errlist.def. */
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace {
@@ -7,7 +7,7 @@ namespace {
  * in order. */
 constexpr int kListed[] = {
 #define TVQ_ERROR(name, number, text) number,
-#include "batch/tvq.proto/tvq.errlist.h"
+#include "batch/tvq.proto/tvq.errlist.def"
 #undef TVQ_ERROR
 };
 static_assert(sizeof kListed / sizeof *kListed == TVQE_NERR);
@@ -17,12 +17,12 @@ constexpr bool listedInOrder() {
         if (kListed[i] != i) return false;
     return true;
 }
-static_assert(listedInOrder(), "tvq.errlist.h skips, repeats or reorders a number");
+static_assert(listedInOrder(), "tvq.errlist.def skips, repeats or reorders a number");
 } // namespace
 
 const char *const tvq_errmsg[TVQE_NERR + 1] = {
 #define TVQ_ERROR(name, number, text) text,
-#include "batch/tvq.proto/tvq.errlist.h"
+#include "batch/tvq.proto/tvq.errlist.def"
 #undef TVQ_ERROR
     nullptr,
 };
@@ -30,6 +30,6 @@ const char *const tvq_errmsg[TVQE_NERR + 1] = {
 /* Catalogue id of each number: 100 above the number. */
 const int tvq_errmsg_ID[TVQE_NERR] = {
 #define TVQ_ERROR(name, number, text) 100 + (number),
-#include "batch/tvq.proto/tvq.errlist.h"
+#include "batch/tvq.proto/tvq.errlist.def"
 #undef TVQ_ERROR
 };

@@ -4,10 +4,10 @@
 
 /* Error numbers that the batch library sets itself; the replies of the
  * master batch daemon carry the same numbers.  Every number from 0 to
- * TVQE_NERR - 1 has a name in tvq.errlist.h and a row in tvq_errmsg. */
+ * TVQE_NERR - 1 has a name in tvq.errlist.def and a row in tvq_errmsg. */
 enum tvqErrorNumber {
 #define TVQ_ERROR(name, number, text) name = number,
-#include "batch/tvq.proto/tvq.errlist.h"
+#include "batch/tvq.proto/tvq.errlist.def"
 #undef TVQ_ERROR
     TVQE_NERR /* one above the last number: the count of rows */
 };
