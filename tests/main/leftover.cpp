@@ -1,7 +1,7 @@
 /* A test program for the shared main: tests that pass one at a time but
  * not in one process (the first leaves a value behind that the second
  * needs unset), a death test and a test that forks, which work the same in
- * a test's own process, a test that prints, and a disabled test. */
+ * a test's own process, tests that print, and a disabled test. */
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +36,11 @@ TEST(Leftover, ForkedChild) {
 
 TEST(Leftover, PrintsALine) {
     printf("a line the test printed\n");
+}
+
+TEST(Leftover, PrintsWithoutALineEnd) {
+    printf("no line end");
+    fflush(stdout);
 }
 
 TEST(Leftover, DISABLED_RunsWhenAsked) {

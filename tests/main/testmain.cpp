@@ -83,12 +83,12 @@ size_t findLine(const std::string &text, const std::string &head, size_t from) {
     return std::string::npos;
 }
 
-/* The line of a test's verdict: the tag, the name, then a blank, a comma
- * (", where GetParam() = ...") or the line end. */
+/* A test's verdict: the tag, the name, then a blank, a comma (", where
+ * GetParam() = ...") or the line end.  Not always at the start of a line:
+ * a test's last output may lack its line end. */
 size_t findVerdict(const std::string &text, const char *tag, const std::string &name, size_t from) {
     std::string head = std::string(tag) + name;
-    for (size_t at = findLine(text, head, from); at != std::string::npos;
-         at = findLine(text, head, at + head.size())) {
+    for (size_t at = text.find(head, from); at != std::string::npos; at = text.find(head, at + head.size())) {
         char next = at + head.size() < text.size() ? text[at + head.size()] : '\n';
         if (next == ' ' || next == ',' || next == '\n') return at;
     }
