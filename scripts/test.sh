@@ -18,6 +18,10 @@ for variant in normal asan; do
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$TQ_TOP/$dir" && ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
+  if [ $variant = normal ]; then
+    echo "=== normal test programs run directly ==="
+    "$TQ_TOP/scripts/run_tests_direct.sh" "$dir" || status=1
+  fi
 done
 echo "=== install layout ==="
 "$TQ_TOP/scripts/install_test.sh" build || status=1

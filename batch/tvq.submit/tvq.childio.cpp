@@ -2,7 +2,9 @@
 #include "batch/tvq.submit/tvq.childio.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,4 +83,19 @@ bool subWaitChild(pid_t pid, const char *fn) {
         return false;
     }
     return true;
+}
+
+SubChildSignalDefault::SubChildSignalDefault() {
+    if (sigaction(SIGCHLD, nullptr, &old_) == 0 && old_.sa_handler == SIG_IGN && !(old_.sa_flags & SA_SIGINFO)) {
+        struct sigaction dfl;
+        memset(&dfl, 0, sizeof dfl);
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGCHLD, &dfl, nullptr);
+        restore_ = true;
+    }
+}
+
+SubChildSignalDefault::~SubChildSignalDefault() {
+    if (restore_) sigaction(SIGCHLD, &old_, nullptr);
 }

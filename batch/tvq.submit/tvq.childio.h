@@ -5,6 +5,7 @@
 #ifndef TVQ_CHILDIO_H
 #define TVQ_CHILDIO_H
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
@@ -31,5 +32,21 @@ bool subChildReadStatus(int fd, struct SubChildStatus *st);
 pid_t subStartChild(int *fd, const char *fn);
 /* Waits for the child; false (logged as fn's) when the wait fails. */
 bool subWaitChild(pid_t pid, const char *fn);
+
+/* A submission waits for the children it starts, which it cannot do while
+ * SIGCHLD is ignored (the system reaps them itself).  While one of these
+ * lives, an ignored SIGCHLD takes the default action; the caller's setting
+ * comes back when it goes. */
+class SubChildSignalDefault {
+  public:
+    SubChildSignalDefault();
+    ~SubChildSignalDefault();
+    SubChildSignalDefault(const SubChildSignalDefault &) = delete;
+    SubChildSignalDefault &operator=(const SubChildSignalDefault &) = delete;
+
+  private:
+    struct sigaction old_;
+    bool restore_ = false;
+};
 
 #endif

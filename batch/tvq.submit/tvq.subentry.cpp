@@ -20,6 +20,7 @@
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
+#include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.mcache.h"
 #include "base/lib/lib.i18n.h"
 #include "batch/tvq.submit/tvq.subenv.h"
@@ -354,18 +355,11 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
         }
         req->options4 |= SUB4_UGROUP_TRANSFER;
     }
-    struct sigaction old;
-    bool restoreChld = false;
-    if (sigaction(SIGCHLD, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) {
-        struct sigaction dfl;
-        memset(&dfl, 0, sizeof dfl);
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGCHLD, &dfl, nullptr);
-        restoreChld = true;
+    int64_t rc;
+    {
+        SubChildSignalDefault childSignal;
+        rc = tvq_submit_withretry(req, reply, copyMode);
     }
-    int64_t rc = tvq_submit_withretry(req, reply, copyMode);
-    if (restoreChld) sigaction(SIGCHLD, &old, nullptr);
     dropSnapshot();
     restore();
     return rc;

@@ -22,6 +22,7 @@
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.require/tvq.arm.h"
+#include "batch/tvq.submit/tvq.childio.h"
 #include "batch/tvq.submit/tvq.digest.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
@@ -959,18 +960,11 @@ template <typename Pack> int aroundPack(Pack pack) {
     }
     bool setMode = packMode == 0;
     if (setMode) packMode = 1;
-    struct sigaction old;
-    bool restoreChld = false;
-    if (sigaction(SIGCHLD, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) {
-        struct sigaction dfl;
-        memset(&dfl, 0, sizeof dfl);
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGCHLD, &dfl, nullptr);
-        restoreChld = true;
+    int rc;
+    {
+        SubChildSignalDefault childSignal;
+        rc = pack();
     }
-    int rc = pack();
-    if (restoreChld) sigaction(SIGCHLD, &old, nullptr);
     if (setMode) packMode = 0;
     if (subEnvForPack.slotPtr) h_delTab_(&subEnvForPack);
     dropSubEnvSnapshot();

@@ -506,7 +506,7 @@ int jlistMain(int argc, char **argv) {
     if (run->kind == JL_KIND_LONG) {
         if (run->hostFile) run->options |= JL_OPT_HOSTFILE;
     } else if (!(run->options & (JL_OPT_PEND | JL_OPT_LONGPEND))) {
-        run->options |= JL_OPT_0x200;
+        run->options |= JL_OPT_NO_PEND_REASONS;
     }
     checkLengths(run);
     if (readOwnKeys(run) < 0) {

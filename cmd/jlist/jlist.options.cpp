@@ -227,8 +227,8 @@ constexpr unsigned int kWideFormsOrSs = kWideForms | JL_OPT_SS; /* 0x3c000000 */
 constexpr unsigned int kWideFormsApsOrSs = kWideFormsOrAps | JL_OPT_SS; /* 0x3d000000 */
 /* -A goes with neither the -W forms, -ss nor -fwd. */
 constexpr unsigned int kWideFormsSsOrFwd = kWideFormsOrSs | JL_OPT_FWD; /* 0x3c040000 */
-/* -k8s asks for the unfinished jobs and the bit carried for the master. */
-constexpr unsigned int kK8sSelection = JL_OPT_UNFINISHED | JL_OPT_0x200; /* 0x210 */
+/* -k8s asks for the unfinished jobs, without pending reasons. */
+constexpr unsigned int kK8sSelection = JL_OPT_UNFINISHED | JL_OPT_NO_PEND_REASONS; /* 0x210 */
 
 /* First-word bits that already select jobs, so the default selection (the
  * unfinished jobs) is not added.  The bits of kUnnamedSelection have no
@@ -236,7 +236,8 @@ constexpr unsigned int kK8sSelection = JL_OPT_UNFINISHED | JL_OPT_0x200; /* 0x21
 constexpr unsigned int kUnnamedSelection = 0x20u | 0x80u | 0x2000u | 0x4000u | 0x100000u | 0x80000000u;
 constexpr unsigned int kSelectingBits =
     JL_OPT_ALL | JL_OPT_DONE | JL_OPT_PEND | JL_OPT_SUSP | JL_OPT_UNFINISHED | JL_OPT_RUN | JL_OPT_LONGPEND |
-    JL_OPT_0x200 | JL_OPT_HOSTFILE | JL_OPT_RECALLED | kWideForms | JL_OPT_NONINTERACT | kUnnamedSelection;
+    JL_OPT_NO_PEND_REASONS | JL_OPT_HOSTFILE | JL_OPT_RECALLED | kWideForms | JL_OPT_NONINTERACT |
+    kUnnamedSelection;
 static_assert(kSelectingBits == 0xdc1a63ffu, "the selecting bits of the first word");
 /* Second-word bits (JL_OPT2_...) that only change the form of the output,
  * not which jobs are shown: every other second-word bit is a selection. */

@@ -264,7 +264,7 @@ int jlistClassicRoad(struct jlistRun *run) {
         Signal_(SIGALRM, sigAlarm);
         alarm((unsigned)run->readTimeout);
     }
-    run->options &= ~0x200u;
+    run->options &= ~JL_OPT_NO_PEND_REASONS;
 
     struct jlistPei pei = {0, 0, 0, peiNotice};
     peiRun = run;

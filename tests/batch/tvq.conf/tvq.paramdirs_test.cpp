@@ -22,7 +22,7 @@ const int kWarn = TVQE_CONF_WARNING;
 /* A section, then a second one whose End line is line 6. */
 const std::string kNextSection = "\nEnd Parameters\nBegin Parameters\n";
 
-TEST(ParamKeys, AttachmentDirectoryMustExist) {
+TEST(DirectoryKeys, AttachmentDirectoryMustExist) {
     tqtest::TempDir d;
     runCase({"JOB_ATTA_DIR = " + d.path + "/", {STR_IS(jobAttaDir, d.path.c_str())}, {}, 0});
     std::string file = d.write("plain", "x");
@@ -32,7 +32,7 @@ TEST(ParamKeys, AttachmentDirectoryMustExist) {
              TVQE_CONF_WARNING});
 }
 
-TEST(ParamKeysTo236, VelmotAccountingDirectory) {
+TEST(DirectoryKeys, VelmotAccountingDirectory) {
     tqtest::TempDir d;
     runCase({"VELMOT_ACCT_DIR = " + d.path + "/", {STR_IS(velmotAcctDir, d.path.c_str())}, {}, 0});
     /* A directory that velmot is still to make is kept, with a reminder. */

@@ -32,7 +32,7 @@ const std::string kNextSection = "\nEnd Parameters\nBegin Parameters\n";
 /* An archive time that is no time of day abandons its section: the keys
  * after it are not applied (those before it are), and the error number of
  * the bad time stays. */
-TEST(ParamKeys, ArchiveTimeAbandonsTheSection) {
+TEST(EventKeys, ArchiveTimeAbandonsTheSection) {
     for (const char *bad : {"24:00", ":30", "7:60", "x", "-1"}) {
         std::string value = bad;
         runCase({"HUB_SLEEP_TIME = 1\nEnd Parameters\nBegin Parameters\nACCT_ARCHIVE_TIME = " + value +
@@ -47,7 +47,7 @@ TEST(ParamKeys, ArchiveTimeAbandonsTheSection) {
     }
 }
 
-TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
+TEST(EventKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
     tqtest::TempDir d;
     std::string inDir = d.path + "/stream";
     /* Nobody is known as administrator: the path is taken as written. */
@@ -87,7 +87,7 @@ TEST(ParamKeys, EventStreamFileIsCheckedForTheFirstAdministrator) {
 
 /* The keys of pending-reason reporting count only with the event stream on,
  * which an earlier index of the same section can turn on. */
-TEST(ParamKeysTo236, EventStreamKeys) {
+TEST(EventKeys, EventStreamKeys) {
     const RuleRow keys[] = {
         RULE_ROW("ALLOW_EVENT_TYPE", PK_STR, allowEventType, 0),
         RULE_ROW("RUNTIME_LOG_INTERVAL", PK_INT, runtimeLogInterval, -1),
@@ -176,7 +176,7 @@ TEST(ParamKeysTo236, EventStreamKeys) {
         runCase(c);
 }
 
-TEST(ParamKeys2, CacheSizeIsCountedInBytes) {
+TEST(EventKeys, CacheSizeIsCountedInBytes) {
     const KeyCase cases[] = {
         {"HUB_SLEEP_TIME = 1", {I64_IS(jobInfoMemoryCacheSize, 1073741824)}, {}, 0},
         {"JOB_INFO_MEMORY_CACHE_SIZE = 0", {I64_IS(jobInfoMemoryCacheSize, 0)}, {}, 0},

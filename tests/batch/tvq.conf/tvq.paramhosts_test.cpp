@@ -25,7 +25,7 @@ const std::string kNextSection = "\nEnd Parameters\nBegin Parameters\n";
 
 const char *const kTwoSections = "\nEnd Parameters\nBegin Parameters\n";
 
-TEST(ParamKeysTo236, ComputeUnitTypes) {
+TEST(HostKeys, ComputeUnitTypes) {
     runCase({"COMPUTE_UNIT_TYPES = enclosure rack!", {STR_IS(computeUnitTypes, "enclosure rack!")}, {}, 0});
     EXPECT_EQ(getCUNumTypes(), 2);
     const std::string name60(60, 't'), name59(59, 't');
@@ -61,7 +61,7 @@ TEST(ParamKeysTo236, ComputeUnitTypes) {
              kWarn});
 }
 
-TEST(ParamKeys2, AvailableStatusWords) {
+TEST(HostKeys, AvailableStatusWords) {
     const std::string key = "AR_AVAILABLE_STATUS = ";
     const std::string longest(511, 's');
     const KeyCase cases[] = {
@@ -78,7 +78,7 @@ TEST(ParamKeys2, AvailableStatusWords) {
         runCase(c);
 }
 
-TEST(ParamKeys2, ImageAffinityNeedsARefreshInterval) {
+TEST(HostKeys, ImageAffinityNeedsARefreshInterval) {
     const std::string key = "DOCKER_IMAGE_AFFINITY = ";
     tq_setDockerImgUpdInterval(0);
     runCase({key + "y",
@@ -99,7 +99,7 @@ TEST(ParamKeys2, ImageAffinityNeedsARefreshInterval) {
     tq_setDockerImgUpdInterval(0);
 }
 
-TEST(ParamKeys2, AttributeTimeToLive) {
+TEST(HostKeys, AttributeTimeToLive) {
     const std::string key = "ATTR_TTL = ";
     const KeyCase cases[] = {
         {key + "2", {INT_IS(attrTtl, 120)}, {}, 0},
@@ -126,7 +126,7 @@ TEST(ParamKeys2, AttributeTimeToLive) {
         runCase(c);
 }
 
-TEST(ParamKeys2, AttributeCreateUsers) {
+TEST(HostKeys, AttributeCreateUsers) {
     const std::string key = "ATTR_CREATE_USERS = ";
     const std::string invalid =
         "> of <ATTR_CREATE_USERS> is invalid. Valid syntax is \"none |(users user_groups "

@@ -30,7 +30,7 @@ const std::string kNextSection = "\nEnd Parameters\nBegin Parameters\n";
 
 /* ---- Keys 0 to 129 ---- */
 
-TEST(ParamKeys, KeysZeroToFortyFour) {
+TEST(ParamKeys, ManagerProjectAcceptHistoryAndPreemptKeys) {
     const std::string project511(511, 'p'), project512(512, 'p');
     const KeyCase cases[] = {
         {"TVQ_MANAGER = root",
@@ -127,7 +127,7 @@ TEST(ParamKeys, KeysZeroToFortyFour) {
         runCase(c);
 }
 
-TEST(ParamKeys, KeysFortyFiveToEightyNine) {
+TEST(ParamKeys, LoadSpoolRefreshReserveAndSchedulingKeys) {
     const KeyCase cases[] = {
         {"DB_LOAD_INTVAL = 10",
          {INT_IS(dbLoadIntval, 15)},
@@ -363,7 +363,7 @@ TEST(ParamKeys, KeysFortyFiveToEightyNine) {
         runCase(c);
 }
 
-TEST(ParamKeys, KeysNinetyToOneHundredTwentyNine) {
+TEST(ParamKeys, QueryReasonSlaAndExitRateKeys) {
     const std::string longList = std::string(1023, '1') + ",2";
     const KeyCase cases[] = {
         {"NQS_UPDATE_INTERVAL = 5",
@@ -571,8 +571,8 @@ TEST(ParamKeys, LibraryWideValues) {
     EXPECT_EQ(isDefMinHubRefreshTime(), 0);
 }
 
-/* Every key of the range has a row, at its index, and a fresh record holds
- * each row's default. */
+/* Every key of the first two ranges has a row, at its index, and a fresh
+ * record holds each row's default. */
 TEST(ParamKeys, RowsSitAtTheirIndexes) {
     const struct {
         int index;
@@ -588,8 +588,17 @@ TEST(ParamKeys, RowsSitAtTheirIndexes) {
                  {90, "NQS_UPDATE_INTERVAL"},
                  {107, "HUB_QUERY_CPUS"},
                  {113, "ENABLE_DEFAULT_KEP_SLA"},
-                 {128, "NEWJOB_REFRESH"}};
-    ASSERT_GT(numParamKeys, 129);
+                 {128, "NEWJOB_REFRESH"},
+                 {130, "DEFAULT_JOBGROUP"},
+                 {151, "VELMOT_MAX_RUNLIMIT"},
+                 {165, "ADVRSV_USER_LIMIT"},
+                 {166, "NO_PREEMPT_INTERVAL"},
+                 {188, "FWD_PEND_JOB_FACTOR"},
+                 {199, "ZQ_PERMIT_ALTERNATIVE_RESREQ"},
+                 {200, "ZQ_JOB_DISPATCH_RETRY_NUM"},
+                 {213, "DEFAULT_RESREQ_ORDER"},
+                 {236, "ADAPTIVE_CHUNKING"}};
+    ASSERT_GT(numParamKeys, 236);
     for (auto &m : marks)
         EXPECT_STREQ(paramKeys[m.index].key, m.key) << m.index;
     for (int i = 0; i < numParamKeys; i++)
@@ -607,11 +616,34 @@ TEST(ParamKeys, RowsSitAtTheirIndexes) {
           FLT_IS(autoadjustAtPercent, -1.0), I64_IS(exceptReplayPeriod, kNotSet),
           INT_IS(dbHjobCountIntval, kNotSet), FLT_IS(histHours, kNotSetF)})
         expectField(p, w);
+    for (const Field &w : {INT_IS(velmotMaxRuntime, kNotSet),
+                           INT_IS(expiredTime, -1),
+                           INT_IS(useSuspSlots, 1),
+                           INT_IS(maxEventStreamFileNumber, 10),
+                           INT_IS(logRuntimeEstExceeded, 1),
+                           FLT_IS(fairshareAdjustmentFactor, kNotSetF),
+                           INT_IS(advrsvUserLimit, 100),
+                           INT_IS(noPreemptInterval, -1),
+                           INT_IS(includeDetailReasons, -1),
+                           INT_IS(xmembersUpdateInterval, -1),
+                           INT_IS(zqJobDispatchRetryNum, 5),
+                           INT_IS(zqVmMemsizeStep, 512),
+                           I64_IS(zqVmjobMemReq, 1024),
+                           INT_IS(kepSlotbasedVelocitySla, 1),
+                           INT_IS(zqTimeoutWaitingSpokeStart, 1800),
+                           INT_IS(powerSuspendTimeout, 600),
+                           INT_IS(powerStatusLogMax, 10000),
+                           INT_IS(maxJobPreemptReset, 1),
+                           INT_IS(zqHostDefragMaxConcurrentNumJobs, -1),
+                           INT_IS(zqHostDefragAcctDisable, -1),
+                           INT_IS(cuInteractionWithHostPref, 1),
+                           INT_IS(adaptiveChunking, -1)})
+        expectField(p, w);
 }
 
 /* ---- Keys 130 to 236 ---- */
 
-TEST(ParamKeysTo236, KeysOneHundredThirtyToOneHundredSixtyFive) {
+TEST(ParamKeys, JobGroupVelmotPreemptTypeAndPluginKeys) {
     const std::string group511 = "/" + std::string(510, 'g'), group512 = "/" + std::string(511, 'g');
     const KeyCase cases[] = {
         {"DEFAULT_JOBGROUP = /proj/a", {STR_IS(defaultJobgroup, "/proj/a")}, {}, 0},
@@ -755,7 +787,7 @@ TEST(ParamKeysTo236, KeysOneHundredThirtyToOneHundredSixtyFive) {
         runCase(c);
 }
 
-TEST(ParamKeysTo236, KeysOneHundredSixtySixToOneHundredNinetyNine) {
+TEST(ParamKeys, PreemptIntervalResRatioDiagnoseAndCwdKeys) {
     const KeyCase cases[] = {
         {"NO_PREEMPT_INTERVAL = 0", {INT_IS(noPreemptInterval, 0)}, {}, 0},
         {"NO_PREEMPT_INTERVAL = -4",
@@ -921,7 +953,7 @@ TEST(ParamKeysTo236, KeysOneHundredSixtySixToOneHundredNinetyNine) {
         runCase(c);
 }
 
-TEST(ParamKeysTo236, KeysTwoHundredToTwoHundredThirtySix) {
+TEST(ParamKeys, OutputResizeSecurityAndReserveKeys) {
     tqtest::TempDir d;
     std::string file = d.write("thresholds", "x");
     const KeyCase cases[] = {
@@ -1057,7 +1089,7 @@ TEST(ParamKeysTo236, KeysTwoHundredToTwoHundredThirtySix) {
 
 /* In the large-scale mode the keys of the clusters' own scheduling are
  * refused; the job group is refused only where jobs come from elsewhere. */
-TEST(ParamKeysTo236, LargeScaleMode) {
+TEST(ParamKeys, LargeScaleMode) {
     setGridBrokerFlag4Lib(1);
     const KeyCase submission[] = {
         {"ENABLE_HOST_INTERSECTION = y",
@@ -1095,53 +1127,10 @@ TEST(ParamKeysTo236, LargeScaleMode) {
     setGridBrokerExecutionFlag4Lib(0);
 }
 
-/* The rows of the range sit at their indexes, and a fresh record holds the
- * defaults that differ from the usual "not set". */
-TEST(ParamKeysTo236, RowsSitAtTheirIndexes) {
-    const struct {
-        int index;
-        const char *key;
-    } marks[] = {{130, "DEFAULT_JOBGROUP"},          {151, "VELMOT_MAX_RUNLIMIT"},
-                 {165, "ADVRSV_USER_LIMIT"},         {166, "NO_PREEMPT_INTERVAL"},
-                 {188, "FWD_PEND_JOB_FACTOR"},       {199, "ZQ_PERMIT_ALTERNATIVE_RESREQ"},
-                 {200, "ZQ_JOB_DISPATCH_RETRY_NUM"}, {213, "DEFAULT_RESREQ_ORDER"},
-                 {236, "ADAPTIVE_CHUNKING"}};
-    ASSERT_GT(numParamKeys, 236);
-    for (auto &m : marks)
-        EXPECT_STREQ(paramKeys[m.index].key, m.key) << m.index;
-
-    ParamFile f("Begin Parameters\nNO_SUCH = 1\nEnd Parameters\n");
-    parameterInfo *p = f.read();
-    ASSERT_NE(p, nullptr);
-    for (const Field &w : {INT_IS(velmotMaxRuntime, kNotSet),
-                           INT_IS(expiredTime, -1),
-                           INT_IS(useSuspSlots, 1),
-                           INT_IS(maxEventStreamFileNumber, 10),
-                           INT_IS(logRuntimeEstExceeded, 1),
-                           FLT_IS(fairshareAdjustmentFactor, kNotSetF),
-                           INT_IS(advrsvUserLimit, 100),
-                           INT_IS(noPreemptInterval, -1),
-                           INT_IS(includeDetailReasons, -1),
-                           INT_IS(xmembersUpdateInterval, -1),
-                           INT_IS(zqJobDispatchRetryNum, 5),
-                           INT_IS(zqVmMemsizeStep, 512),
-                           I64_IS(zqVmjobMemReq, 1024),
-                           INT_IS(kepSlotbasedVelocitySla, 1),
-                           INT_IS(zqTimeoutWaitingSpokeStart, 1800),
-                           INT_IS(powerSuspendTimeout, 600),
-                           INT_IS(powerStatusLogMax, 10000),
-                           INT_IS(maxJobPreemptReset, 1),
-                           INT_IS(zqHostDefragMaxConcurrentNumJobs, -1),
-                           INT_IS(zqHostDefragAcctDisable, -1),
-                           INT_IS(cuInteractionWithHostPref, 1),
-                           INT_IS(adaptiveChunking, -1)})
-        expectField(p, w);
-}
-
 /* ---- Keys 237 on ---- */
 
 /* A fresh record holds the defaults of the fields that no row names. */
-TEST(ParamKeys2, DefaultsOfTheSecondaryFields) {
+TEST(ParamKeys, DefaultsOfTheFieldsNoRowNames) {
     runCase({"HUB_SLEEP_TIME = 1",
              {INT_IS(maxAllocReuseTime, -1), INT_IS(allocPlannerMaxTime, -1), INT_IS(planMaxJobs, -1),
               INT_IS(planRschedTime, 2147483647), INT_IS(vakValidSmtCount, 0),

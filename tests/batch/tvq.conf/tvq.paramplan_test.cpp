@@ -46,7 +46,7 @@ struct HostsResult {
     ~HostsResult() { hConf = saved; }
 };
 
-TEST(ParamKeys2, EstimatorStartIntervalBoundsTheRuntimePrediction) {
+TEST(PlannerKeys, EstimatorStartIntervalBoundsTheRuntimePrediction) {
     const std::string start = "ESTIMATOR_SIM_START_INTERVAL = ";
     const std::string runtime = "ESTIMATOR_MAX_RUNTIME_PREDICTION = ";
     const std::string larger = "Value of ESTIMATOR_MAX_RUNTIME_PREDICTION <";
@@ -100,7 +100,7 @@ TEST(ParamKeys2, EstimatorStartIntervalBoundsTheRuntimePrediction) {
         runCase(c);
 }
 
-TEST(ParamKeys2, SnapshotIntervalNeedsTracking) {
+TEST(PlannerKeys, SnapshotIntervalNeedsTracking) {
     const std::string snapshot = "ELIGIBLE_PENDINFO_SNAPSHOT_INTERVAL = ";
     const KeyCase cases[] = {
         {snapshot + "10",
@@ -124,7 +124,7 @@ TEST(ParamKeys2, SnapshotIntervalNeedsTracking) {
         runCase(c);
 }
 
-TEST(ParamKeys2, EstimatorCpuList) {
+TEST(PlannerKeys, EstimatorCpuList) {
     const KeyCase cases[] = {
         {"ESTIMATOR_CPUS = 1,2;3 4",
          {STR_IS(estimatorCpus, "1,2;3 4"), STR_IS(hubQueryCpus, nullptr)},
@@ -150,7 +150,7 @@ TEST(ParamKeys2, EstimatorCpuList) {
         runCase(c);
 }
 
-TEST(ParamKeys2, AllocationPlannerThenPlan) {
+TEST(PlannerKeys, AllocationPlannerThenPlan) {
     const std::string planner = "ALLOCATION_PLANNER = ";
     const std::string plan = "PLAN = ";
     auto planned = [](int flag, int window, int maxTime) {
@@ -217,7 +217,7 @@ TEST(ParamKeys2, AllocationPlannerThenPlan) {
         runCase(c);
 }
 
-TEST(ParamKeys2, EstimatedRuntime) {
+TEST(PlannerKeys, EstimatedRuntime) {
     const std::string key = "ESTIMATED_RUNTIME = ";
     auto runtime = [](int seconds, const char *spec) {
         return std::vector<Field>{INT_IS(estimatedRuntime, seconds), STR_IS(estimatedRuntimeHostSpec, spec)};
@@ -285,7 +285,7 @@ TEST(ParamKeys2, EstimatedRuntime) {
     EXPECT_EQ(needMaxHostSpec, 0);
 }
 
-TEST(ParamKeys2, MissingHostSpecIsTheFastestHost) {
+TEST(PlannerKeys, MissingHostSpecIsTheFastestHost) {
     ParamFile f("Begin Parameters\nESTIMATED_RUNTIME = 90\nEnd Parameters\n");
     parameterInfo *p = f.read();
     ASSERT_NE(p, nullptr);

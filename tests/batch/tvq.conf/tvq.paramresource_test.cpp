@@ -29,7 +29,7 @@ const char *const kTwoSections = "\nEnd Parameters\nBegin Parameters\n";
 
 /* Keys whose value only a hosting program can judge: without its hooks
  * they are passed over, with them the reader reports the hook's verdict. */
-TEST(ParamKeysTo236, VirtualMachineMemoryHooks) {
+TEST(ResourceKeys, VirtualMachineMemoryHooks) {
     runCase({"ZQ_VM_MEMSIZE_STEP = 100\nZQ_VMJOB_MEM_REQ = 100",
              {INT_IS(zqVmMemsizeStep, 512), I64_IS(zqVmjobMemReq, 1024)},
              {},
@@ -98,7 +98,7 @@ TEST(ParamKeysTo236, VirtualMachineMemoryHooks) {
 
 /* A resource requirement order of blanks configures none, and the keys
  * after it in the table still count. */
-TEST(ParamKeysTo236, DefaultResreqOrder) {
+TEST(ResourceKeys, DefaultResreqOrder) {
     runCase({"DEFAULT_RESREQ_ORDER =  r15s:pg  ", {}, {}, 0});
     ASSERT_NE(config_resreq_order, nullptr);
     EXPECT_STREQ(config_resreq_order, "r15s:pg");
@@ -111,7 +111,7 @@ TEST(ParamKeysTo236, DefaultResreqOrder) {
     EXPECT_EQ(config_resreq_order, nullptr);
 }
 
-TEST(ParamKeys2, ValidSmtList) {
+TEST(ResourceKeys, ValidSmtList) {
     struct Case {
         std::string value;
         std::vector<int> want;
@@ -150,7 +150,7 @@ TEST(ParamKeys2, ValidSmtList) {
     }
 }
 
-TEST(ParamKeys2, RoundupDigitsIsNormalised) {
+TEST(ResourceKeys, RoundupDigitsIsNormalised) {
     const std::string key = "ROUNDUP_DIGITS = ";
     const std::string bad =
         " for the keyword ROUNDUP_DIGITS. Valid values are Y|N, <attribute>[n] where n is a "
@@ -174,7 +174,7 @@ TEST(ParamKeys2, RoundupDigitsIsNormalised) {
                  kWarn});
 }
 
-TEST(ParamKeys2, RequeueCodesAreNormalised) {
+TEST(ResourceKeys, RequeueCodesAreNormalised) {
     const std::string key = "RESCHED_UPON_VAK_SETUP_ERROR = ";
     const std::string disabled = " for the keyword REQUEUE_SETUP_VAK_API_ERROR; ";
     const KeyCase cases[] = {
@@ -221,7 +221,7 @@ TEST(ParamKeys2, RequeueCodesAreNormalised) {
              kWarn});
 }
 
-TEST(ParamKeys2, RequeueCodeTraces) {
+TEST(ResourceKeys, RequeueCodeTraces) {
     logclass = LC_EXEC;
     runCase({"RESCHED_UPON_VAK_SETUP_ERROR = 5 5 2-3 ~1-9",
              {},

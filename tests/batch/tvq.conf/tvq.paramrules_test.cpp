@@ -27,7 +27,7 @@ const int kWarn = TVQE_CONF_WARNING;
 
 namespace keys0to129 {
 
-TEST(ParamKeys, PositiveIntegerKeys) {
+TEST(ValueRules, PositiveIntegerKeys) {
     const RuleRow rows[] = {
         RULE_ROW("HUB_SLEEP_TIME", PK_INT, hubSleepTime, kNotSet),
         RULE_ROW("CLEAN_PERIOD", PK_INT, cleanPeriod, kNotSet),
@@ -77,7 +77,7 @@ TEST(ParamKeys, PositiveIntegerKeys) {
     }
 }
 
-TEST(ParamKeys, IntegerFromZeroKeys) {
+TEST(ValueRules, IntegerFromZeroKeys) {
     struct {
         RuleRow row;
         const char *text; /* the rule's message after the value and key */
@@ -108,7 +108,7 @@ TEST(ParamKeys, IntegerFromZeroKeys) {
     }
 }
 
-TEST(ParamKeys, BoundedPositiveKeys) {
+TEST(ValueRules, BoundedPositiveKeys) {
     struct {
         RuleRow row;
         int bound;
@@ -145,7 +145,7 @@ TEST(ParamKeys, BoundedPositiveKeys) {
              TVQE_CONF_WARNING});
 }
 
-TEST(ParamKeys, NumberKeys) {
+TEST(ValueRules, NumberKeys) {
     const RuleRow rows[] = {
         RULE_ROW("RUN_TIME_FACTOR", PK_FLOAT, runTimeFactor, kNotSetF),
         RULE_ROW("WAIT_TIME_FACTOR", PK_FLOAT, waitTimeFactor, kNotSetF),
@@ -163,7 +163,7 @@ TEST(ParamKeys, NumberKeys) {
     }
 }
 
-TEST(ParamKeys, FlagKeys) {
+TEST(ValueRules, FlagKeys) {
     struct {
         RuleRow row;
         const char *message; /* for the value "maybe" */
@@ -219,7 +219,7 @@ TEST(ParamKeys, FlagKeys) {
     }
 }
 
-TEST(ParamKeys, TextAndYesKeys) {
+TEST(ValueRules, TextAndYesKeys) {
     const RuleRow texts[] = {
         RULE_ROW("DEFAULT_QUEUE", PK_STR, defaultQueue, 0),
         RULE_ROW("DEFAULT_HOST_SPEC", PK_STR, defaultHostSpec, 0),
@@ -293,7 +293,7 @@ struct FlagRow {
     bool longForms; /* yes and no are taken too */
 };
 
-TEST(ParamKeysTo236, IntegerKeys) {
+TEST(ValueRules, IntegerKeysWithTheirOwnRefusals) {
     const int keep = PARAM_KEEP;
     const IntRow rows[] = {
         {RULE_ROW("VELMOT_UPDATE_SUMMARY_INTERVAL", PK_INT, velmotUpdateSummaryInterval, kNotSet), "0", 0,
@@ -417,7 +417,7 @@ TEST(ParamKeysTo236, IntegerKeys) {
     }
 }
 
-TEST(ParamKeysTo236, FlagKeys) {
+TEST(ValueRules, FlagKeysWithTheirLevelsAndLongForms) {
     const int keep = PARAM_KEEP;
     const FlagRow rows[] = {
         {RULE_ROW("JOB_INCLUDE_POSTPROC", PK_INT, jobIncludePostproc, 0),
@@ -496,7 +496,7 @@ TEST(ParamKeysTo236, FlagKeys) {
              kWarn});
 }
 
-TEST(ParamKeysTo236, TextKeys) {
+TEST(ValueRules, TextKeysKeepInnerBlanks) {
     const RuleRow texts[] = {
         RULE_ROW("DEFAULT_USER_GROUP", PK_STR, defaultUserGroup, 0),
         RULE_ROW("NOQ_RESOURCE_MATCHING_CRITERIA", PK_STR, noqResourceMatchingCriteria, 0),
@@ -533,7 +533,7 @@ Field intField(const IntRow &r, double v) {
     return Field{PK_INT, r.offset, v, nullptr, r.key};
 }
 
-TEST(ParamKeys2, IntegerKeys) {
+TEST(ValueRules, IntegerKeysAtTheEndsOfTheirRanges) {
     const int keep = PARAM_KEEP;
     const IntRow rows[] = {
         INT_ROW("ESTIMATOR_MAX_TIME_PREDICTION", estimatorMaxTimePrediction, 1, 2147483646, -1,
@@ -623,7 +623,7 @@ TEST(ParamKeys2, IntegerKeys) {
     EXPECT_TRUE(("\n" + log.text()).find(line) != std::string::npos) << log.text();
 }
 
-TEST(ParamKeys2, FlagKeys) {
+TEST(ValueRules, FlagKeysWithTheirDefaultsAndWordForms) {
     struct {
         const char *key;
         size_t offset;
@@ -718,7 +718,7 @@ TEST(ParamKeys2, FlagKeys) {
     }
 }
 
-TEST(ParamKeys2, ObsoleteAndNumberKeys) {
+TEST(ValueRules, ObsoleteAndNumberKeys) {
     runCase({"RESIZABLE_JOBS_CMPND_RESREQ = Y",
              {},
              {{head() + "RESIZABLE_JOBS_CMPND_RESREQ is obsolete. This parameter will be ignored.", LOG_ERR}},

@@ -21,7 +21,7 @@ const int kWarn = TVQE_CONF_WARNING;
 
 const char *const kTwoSections = "\nEnd Parameters\nBegin Parameters\n";
 
-TEST(ParamKeysTo236, PreExecutionExitValues) {
+TEST(RunningJobKeys, PreExecutionExitValues) {
     runCase({"PREEXEC_EXCLUDE_EXIT_VALUES = 1 2", {STR_IS(preexecExcludeHostExitValues, "1 2")}, {}, 0});
     /* Both keys fill one field; the later index decides. */
     runCase({"PREEXEC_EXCLUDE_HOST_EXIT_VALUES = 7\nPREEXEC_EXCLUDE_EXIT_VALUES = 1 2",
@@ -35,7 +35,7 @@ TEST(ParamKeysTo236, PreExecutionExitValues) {
              kWarn});
 }
 
-TEST(ParamKeys2, KillJobsOverRunlimit) {
+TEST(RunningJobKeys, KillJobsOverRunlimit) {
     const std::string key = "KILL_JOBS_OVER_RUNLIMIT = ";
     auto kill = [](int interval, int wait) {
         return std::vector<Field>{INT_IS(killJobsOverRunlimitInterval, interval),

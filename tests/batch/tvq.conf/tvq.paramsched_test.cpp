@@ -26,7 +26,7 @@ const int kWarn = TVQE_CONF_WARNING;
 
 const char *const kTwoSections = "\nEnd Parameters\nBegin Parameters\n";
 
-TEST(ParamKeys, ExecutionClusterIgnoresMaxJobid) {
+TEST(SchedulingKeys, ExecutionClusterIgnoresMaxJobid) {
     setGridBrokerExecutionFlag4Lib(1);
     runCase({"MAX_JOBID = 5000",
              {INT_IS(maxJobid, kNotSet)},
@@ -41,7 +41,7 @@ TEST(ParamKeys, ExecutionClusterIgnoresMaxJobid) {
     setGridBrokerExecutionFlag4Lib(0);
 }
 
-TEST(ParamKeys2, RelaxDispatchOrderModes) {
+TEST(SchedulingKeys, RelaxDispatchOrderModes) {
     const std::string key = "RELAX_JOB_DISPATCH_ORDER = ";
     const std::string parameter = " in section Parameter ending at line 3: ";
     auto mode = [](int m, int lo, int hi, int share) {
@@ -97,7 +97,7 @@ TEST(ParamKeys2, RelaxDispatchOrderModes) {
         runCase(c);
 }
 
-TEST(ParamKeys2, RelaxDispatchOrderIsOffForTheEstimator) {
+TEST(SchedulingKeys, RelaxDispatchOrderIsOffForTheEstimator) {
     setBatchEstimatorMode(1);
     runCase({"RELAX_JOB_DISPATCH_ORDER = ALLOC_REUSE_DURATION[5]",
              {INT_IS(relaxJobDispatchOrder, 0), INT_IS(maxAllocReuseTime, -1)},
@@ -107,7 +107,7 @@ TEST(ParamKeys2, RelaxDispatchOrderIsOffForTheEstimator) {
     setBatchEstimatorMode(0);
 }
 
-TEST(ParamKeys2, EvaluationTimeoutsInMilliseconds) {
+TEST(SchedulingKeys, EvaluationTimeoutsInMilliseconds) {
     for (const char *key : {"EVALUATE_JOB_DEPENDENCY_TIMEOUT", "EVALUATE_WAIT_CONDITION_TIMEOUT"}) {
         std::string k = key;
         size_t off = k == "EVALUATE_JOB_DEPENDENCY_TIMEOUT"

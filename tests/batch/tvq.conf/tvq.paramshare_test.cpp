@@ -22,7 +22,7 @@ const int kWarn = TVQE_CONF_WARNING;
 /* FAIRSHARE_ADJUSTMENT_FACTOR reads the raw forward job factor of its
  * section, and passes its value on to the pending-job forward factor,
  * which its own key overrides later in the table. */
-TEST(ParamKeysTo236, FairshareAdjustmentAndForwardFactors) {
+TEST(FairshareKeys, FairshareAdjustmentAndForwardFactors) {
     ParamadjustFactor = 0;
     runCase({"FAIRSHARE_ADJUSTMENT_FACTOR = 0.5",
              {FLT_IS(fairshareAdjustmentFactor, 0.5), FLT_IS(fwdPendJobFactor, 0.5)},
@@ -48,7 +48,7 @@ TEST(ParamKeysTo236, FairshareAdjustmentAndForwardFactors) {
     EXPECT_EQ(ParamadjustFactor, 0.25f); /* a new read keeps it */
 }
 
-TEST(ParamKeysTo236, ForwardJobFactorDisplacesTheAdjustmentFactor) {
+TEST(FairshareKeys, ForwardJobFactorDisplacesTheAdjustmentFactor) {
     bool haveForwardKey = false;
     for (int i = 0; i < numParamKeys; i++)
         haveForwardKey = haveForwardKey || strcmp(paramKeys[i].key, "FWD_JOB_FACTOR") == 0;
@@ -69,7 +69,7 @@ TEST(ParamKeysTo236, ForwardJobFactorDisplacesTheAdjustmentFactor) {
     EXPECT_EQ(ParamadjustFactor, 0.5f);
 }
 
-TEST(ParamKeys2, ForwardJobFactorReplacesTheFairshareFactor) {
+TEST(FairshareKeys, ForwardJobFactorReplacesTheFairshareFactor) {
     EXPECT_EQ(ParamfwdJobFactor, 0.0f); /* not set */
     runCase(
         {"FWD_JOB_FACTOR = 2", {FLT_IS(fwdJobFactor, 2.0), FLT_IS(fairshareAdjustmentFactor, 2.0)}, {}, 0});
