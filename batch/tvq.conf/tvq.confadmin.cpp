@@ -1,6 +1,7 @@
 /* Group administrators. */
 #include "batch/tvq.conf/tvq.confadmin.h"
 
+#include <errno.h>
 #include <grp.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -55,13 +56,21 @@ struct Admin {
     }
 };
 
-/* The rights check.  -1 refuses the entry; otherwise *stored is what goes
- * into the list and *name the administrator's name. */
-int checkRights(Admin &a, const std::string &entry, std::string *name, std::string *stored) {
+/* Logs an allocation that failed at the named step of the function. */
+void logNoMem(const char *func, const char *step, size_t size) {
+    errno = ENOMEM;
+    tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", func, step, (int)size);
+    tvqerrno = TVQE_NO_MEM;
+}
+
+/* The rights check.  -1 refuses the entry; otherwise *name is the
+ * administrator's name and *keepRights whether the entry goes into the
+ * list as written (else its name alone does). */
+int checkRights(Admin &a, const std::string &entry, std::string *name, bool *keepRights) {
     static const char func[] = "checkAdminString";
     size_t open = entry.find('[');
     *name = entry.substr(0, open);
-    *stored = entry;
+    *keepRights = true;
     if (open == std::string::npos) return 0;
     size_t close = entry.find(']', open);
     if (open == 0 || close == std::string::npos || close + 1 != entry.size()) {
@@ -83,7 +92,7 @@ int checkRights(Admin &a, const std::string &entry, std::string *name, std::stri
             "GROUP_ADMIN rights ignored.",
             func, a.fname, a.line, entry.c_str() + open, entry.c_str(), a.group());
         tvqerrno = TVQE_CONF_WARNING;
-        *stored = *name;
+        *keepRights = false;
         return 0;
     }
     size_t at = 0;
@@ -96,7 +105,7 @@ int checkRights(Admin &a, const std::string &entry, std::string *name, std::stri
                       "GROUP_ADMIN rights ignored.",
                       func, a.fname, a.line, right.c_str(), entry.c_str(), a.group());
             tvqerrno = TVQE_CONF_WARNING;
-            *stored = *name;
+            *keepRights = false;
         }
         if (comma == std::string::npos) break;
         at = comma + 1;
@@ -105,8 +114,10 @@ int checkRights(Admin &a, const std::string &entry, std::string *name, std::stri
 }
 
 int addAdmin(Admin &a, const std::string &entry) {
-    std::string name, stored;
-    if (checkRights(a, entry, &name, &stored) < 0) return 0;
+    std::string name;
+    bool keepRights;
+    if (checkRights(a, entry, &name, &keepRights) < 0) return 0;
+    const std::string &stored = keepRights ? entry : name;
     const std::string grpName = a.group();
     std::string allFile =
         "Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group <" + grpName +
@@ -180,16 +191,21 @@ int addAdmin(Admin &a, const std::string &entry) {
         return 0;
     }
 
+    /* The first administrator becomes the whole value; a later one grows
+     * it by a blank and the stored form. */
     const bool first = !a.grp->groupAdmin || !*a.grp->groupAdmin;
-    std::string list = first ? stored : std::string(a.grp->groupAdmin) + " " + stored;
-    char *copy = strdup(list.c_str());
+    const size_t size = (first ? 0 : strlen(a.grp->groupAdmin) + 1) + stored.size() + 1;
+    char *copy = nullptr;
+    try {
+        std::string list;
+        list.reserve(size - 1);
+        if (!first) list.append(a.grp->groupAdmin).append(" ");
+        list.append(stored);
+        copy = strdup(list.c_str());
+    } catch (const std::bad_alloc &) {
+    }
     if (!copy) {
-        if (first)
-            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "checkAdminString", "putstr_", (int)list.size() + 1);
-        else
-            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", "tvq_addAdminMember", "myrealloc",
-                      (int)list.size() + 1);
-        tvqerrno = TVQE_NO_MEM;
+        logNoMem("tvq_addAdminMember", first ? "malloc" : "myrealloc", size);
         return 0;
     }
     free(a.grp->groupAdmin);
@@ -203,5 +219,15 @@ int tvq_addAdminMember(struct groupInfoEnt *grp, const char *entry, const char *
                        char *msg) {
     if (!grp || !entry) return 0;
     Admin a{grp, fname ? fname : "", lineNum, live != 0, msg};
-    return tvqconf::noThrow(0, [&] { return addAdmin(a, entry); });
+    return tvqconf::noThrow(0, [&] {
+        /* The rights check works on its own copy of the entry. */
+        std::string text;
+        try {
+            text = entry;
+        } catch (const std::bad_alloc &) {
+            logNoMem("checkAdminString", "putstr_", strlen(entry) + 1);
+            return 0;
+        }
+        return addAdmin(a, text);
+    });
 }

@@ -160,9 +160,10 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *resch
         size_t open = s.find('[');
         if (open == std::string_view::npos) return done(-1);
         std::string_view key = trim(s.substr(0, open));
+        /* Every value is closed by its bracket, the last one too. */
         size_t close = s.find(']', open + 1);
-        std::string_view val = trim(
-            s.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+        if (close == std::string_view::npos) return done(-1);
+        std::string_view val = trim(s.substr(open + 1, close - open - 1));
         if (key.empty() || val.empty()) return done(-1);
         int n = 0;
         if (equalsNoCase(key, "delay") && intIn(val, 0, 525600, &n))
@@ -173,7 +174,6 @@ int validatePlanSettings(const char *value, int *delay, int *maxJobs, int *resch
             r = n;
         else
             return done(-1);
-        if (close == std::string_view::npos) break;
         s.remove_prefix(close + 1);
     }
     return done(1);

@@ -213,7 +213,10 @@ bool_t xdr_tagInfoCleanReply(XDR *xdrs, struct tagInfoCleanReply *r, TAVHeader *
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (dec) memset(r, 0, sizeof *r);
+    if (dec) {
+        memset(r, 0, sizeof *r);
+        tqerrno = 0; /* so that only this decode's refused storage counts */
+    }
     bool ok = xdr_int(xdrs, &r->numNames1) && xdr_int(xdrs, &r->numNames2) && r->numNames1 >= 0 &&
               r->numNames2 >= 0 && strList(xdrs, r->numNames1, &r->names1);
     if (ok && dec) ok = alloc(xdrs, r->numNames2, &r->names2, 8) && alloc(xdrs, r->numNames2, &r->values2, 0);
@@ -222,6 +225,10 @@ bool_t xdr_tagInfoCleanReply(XDR *xdrs, struct tagInfoCleanReply *r, TAVHeader *
     if (!ok && dec) {
         if (!r->names1) r->numNames1 = 0;
         if (!r->names2) r->numNames2 = 0;
+        /* A name or the first-name array that could not be had, whether
+         * the allocation failed or the checked allocation refused its
+         * size, is a shortage of memory, as with the arrays above. */
+        if (tqerrno == TQE_MALLOC || tqerrno == TQE_BAD_XDR) tvqerrno = TVQE_NO_MEM;
         xdr_tavfree((xdrFunc_t)xdr_tagInfoCleanReply, r, hdr);
     }
     return ok;

@@ -104,6 +104,15 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
 
     std::vector<int64_t> found;
     std::vector<char *> names;
+    /* What found holds, each ID with its cluster when names are wanted, so
+     * that a plain job number given again is found without a walk over
+     * the list. */
+    std::unordered_set<std::string> held;
+    auto heldKey = [&](int64_t id, const std::string &cluster) {
+        std::string key = std::to_string(id);
+        if (clusterNames) key.append(" ").append(cluster);
+        return key;
+    };
     hTab seen;
     h_initTab_(&seen, 100);
     int rc = 0;
@@ -146,6 +155,7 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
                 }
                 if (options) *options = 16;
                 found.clear();
+                held.clear();
                 freeNames(names);
                 break;
             }
@@ -176,6 +186,7 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
                 if (!h_addEnt_(&seen, key, &isNew)) throw std::bad_alloc();
                 if (!isNew) continue;
                 found.push_back(id);
+                held.insert(heldKey(id, cluster));
                 if (clusterNames) {
                     char *copy = strdup(cluster.c_str());
                     if (!copy) throw std::bad_alloc();
@@ -183,10 +194,7 @@ int getSpecJobIds(int argc, char **argv, int64_t **ids, int *options, char ***cl
                 }
             }
             if (!list) {
-                bool dup = false;
-                for (size_t k = 0; k < found.size() && !dup; k++)
-                    dup = found[k] == number && (!clusterNames || cluster == names[k]);
-                if (!dup) {
+                if (held.insert(heldKey(number, cluster)).second) {
                     found.push_back(number);
                     if (clusterNames) {
                         char *copy = strdup(cluster.c_str());

@@ -92,6 +92,9 @@ void RsvTimeTbl_free(RsvTimeTbl *table);
 RsvEnt *RsvTimeTbl_getEntry(RsvTimeTbl *table, const char *rsvId);
 RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *table, const struct addRsvRequest *req, const char *creator, int uid);
 int RsvTimeTbl_removeEntry(RsvTimeTbl *table, const char *rsvId);
+/* Reserves the cells of a reservation read back and files it; one the table
+ * cannot take holds no cells and stays the caller's, tvqerrno
+ * TVQE_NO_MEM. */
 void RsvTimeTbl_restoreEntry(RsvTimeTbl *table, RsvEnt *rsv);
 int RsvTimeTbl_replaceEntry(RsvTimeTbl *table, const char *rsvId, RsvEnt *rsv);
 void RsvTimeTbl_addNameEntry(hTab *names, const char *rsvId);

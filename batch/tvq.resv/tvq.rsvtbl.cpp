@@ -27,10 +27,12 @@ RsvEnt *rsvOf(hEnt *e) {
     return e ? (RsvEnt *)e->hData : nullptr;
 }
 
+/* A counter that cannot be kept only costs the next ID search a longer
+ * walk: the search skips every ID the table holds. */
 void setCounter(const char *prefix, long long n) {
     if (!rsvIdTbl.slotPtr) h_initTab_(&rsvIdTbl, 37);
     hEnt *e = h_addEnt_(&rsvIdTbl, prefix, nullptr);
-    e->hData = (int *)(intptr_t)n;
+    if (e) e->hData = (int *)(intptr_t)n;
 }
 
 void destroyRsv(RsvEnt *r) {
@@ -254,9 +256,13 @@ RsvEnt *RsvTimeTbl_addEntry(RsvTimeTbl *t, const struct addRsvRequest *q, const 
             }
         }
     }
-    if (counterKey) setCounter(counterKey, num);
     hEnt *e = h_addEnt_(&t->idTab, r->rsvId, nullptr);
+    if (!e) {
+        if (withHosts) applyAll(t, r, true, false);
+        return failAdd(r, TVQE_NO_MEM);
+    }
     e->hData = (int *)r;
+    if (counterKey) setCounter(counterKey, num);
     RsvTimeTbl_logStat(t);
     return r;
 }
@@ -303,6 +309,13 @@ void RsvTimeTbl_restoreEntry(RsvTimeTbl *t, RsvEnt *r) {
     if (r->rsvId && (r->numAlloc > 0 || (r->options & RSV_OPT_NO_HOSTS))) {
         if (!t->idTab.slotPtr) h_initTab_(&t->idTab, 37);
         hEnt *e = h_addEnt_(&t->idTab, r->rsvId, nullptr);
+        if (!e) {
+            /* Not filed: the cells go back and the reservation stays the
+             * caller's, as one without allocations does. */
+            applyAll(t, r, true, false);
+            tvqerrno = TVQE_NO_MEM;
+            return;
+        }
         e->hData = (int *)r;
     }
     if (const char *hash = r->rsvId ? strchr(r->rsvId, '#') : nullptr) {
@@ -327,7 +340,7 @@ void RsvTimeTbl_addNameEntry(hTab *names, const char *id) {
     if (!names->slotPtr) h_initTab_(names, 37);
     int isNew = 0;
     hEnt *e = h_addEnt_(names, id, &isNew);
-    if (!isNew && e->hData) return;
+    if (!e || (!isNew && e->hData)) return;
     RsvEnt *p = RsvEnt_new(RSV_OPT_NAMED, id, "");
     if (!p) return;
     free(p->rsvId);
@@ -516,6 +529,10 @@ int Rsv_dupTimeTbl4CurrRsv(RsvTimeTbl *t, const RsvEnt *r, RsvTimeTbl *x) {
     if (!copy) return -1;
     *copy = *r;
     hEnt *e = h_addEnt_(&x->idTab, r->rsvId, nullptr);
+    if (!e) {
+        free(copy);
+        return -1;
+    }
     e->hData = (int *)copy;
     for (int i = 0; r->alloc && i < r->numAlloc; i++) {
         const char *host = r->alloc[i].resName;
@@ -529,7 +546,13 @@ int Rsv_dupTimeTbl4CurrRsv(RsvTimeTbl *t, const RsvEnt *r, RsvTimeTbl *x) {
             tq_syslog(LOG_DEBUG, "%s: cannot duplicate the planner list of  <%s>", fn, host);
             return -1;
         }
-        h_addEnt_(&x->hostTab, host, nullptr)->hData = (int *)dup;
+        hEnt *he = h_addEnt_(&x->hostTab, host, nullptr);
+        if (!he) {
+            tq_syslog(LOG_DEBUG, "%s: cannot duplicate the planner list of  <%s>", fn, host);
+            freePlanner(dup);
+            return -1;
+        }
+        he->hData = (int *)dup;
     }
     return 0;
 }

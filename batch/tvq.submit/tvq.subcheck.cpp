@@ -21,6 +21,7 @@
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.conf/tvq.confwords.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/tvq.submit.h"
@@ -68,27 +69,23 @@ int checkSuccessEValues(const char *text) {
     if (text == nullptr) return -1;
     std::set<int> seen;
     bool any = false;
+    /* Read as the configuration's word lists are: any white space parts
+     * the words, and parentheses stand as words of their own. */
     std::string all(text);
-    size_t pos = 0;
-    while (true) {
-        pos = all.find_first_not_of(" \t\n", pos);
-        if (pos == std::string::npos) break;
-        size_t end = all.find_first_of(" \t\n", pos);
-        std::string word = all.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end;
+    char *cursor = all.data();
+    while (const char *word = a_getNextWord_(&cursor)) {
         any = true;
-        int v = isint_(word.c_str()) ? my_atoi(word.c_str(), 256, -1) : TQ_ATOI_FAIL;
+        int v = isint_(word) ? my_atoi(word, 256, -1) : TQ_ATOI_FAIL;
         if (v == TQ_ATOI_FAIL) {
-            fprintf(stderr, "%s: ", word.c_str());
+            fprintf(stderr, "%s: ", word);
             tvqerrno = TVQE_SUCCESS_EXIT_RANGE;
             return -1;
         }
         if (!seen.insert(v).second) {
-            fprintf(stderr, "%s: ", word.c_str());
+            fprintf(stderr, "%s: ", word);
             tvqerrno = TVQE_SUCCESS_EXIT_REPEATED;
             return -1;
         }
-        if (end == std::string::npos) break;
     }
     if (!any) {
         fprintf(stderr, "%s: ", text);

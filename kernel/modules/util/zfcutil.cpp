@@ -45,8 +45,10 @@ struct MaskWalk {
     }
 };
 
+/* Whether the first bits bits of a and b (nbytes long) are equal.  A
+ * length beyond the address compares all of it. */
 bool prefixEqual(const unsigned char *a, const unsigned char *b, int nbytes, int bits) {
-    if (bits <= 0 || bits > nbytes * 8) bits = nbytes * 8;
+    if (bits < 0 || bits > nbytes * 8) bits = nbytes * 8;
     int full = bits / 8;
     if (memcmp(a, b, (size_t)full) != 0) return false;
     int rest = bits % 8;
@@ -58,9 +60,12 @@ bool prefixEqual(const unsigned char *a, const unsigned char *b, int nbytes, int
 /* Whether the address lies in the mask (same family only). */
 bool inMask(const struct sockaddr *sa, const struct sockaddr_storage *mask, int bits) {
     if (sa == nullptr || sa->sa_family != mask->ss_family) return false;
+    /* An IPv4 mask of length 0 stands for its whole address (a site names
+     * one host that way); an IPv6 one is a true zero-length prefix. */
     if (sa->sa_family == AF_INET)
         return prefixEqual((const unsigned char *)&((const struct sockaddr_in *)sa)->sin_addr,
-                           (const unsigned char *)&((const struct sockaddr_in *)mask)->sin_addr, 4, bits);
+                           (const unsigned char *)&((const struct sockaddr_in *)mask)->sin_addr, 4,
+                           bits == 0 ? 32 : bits);
     if (sa->sa_family == AF_INET6)
         return prefixEqual((const unsigned char *)&((const struct sockaddr_in6 *)sa)->sin6_addr,
                            (const unsigned char *)&((const struct sockaddr_in6 *)mask)->sin6_addr, 16, bits);
@@ -129,7 +134,7 @@ int hostentCount(const struct hostent *h) {
 }
 
 bool ipv4InMask(const char *addr4, const struct in_addr &mask, int bits) {
-    return prefixEqual((const unsigned char *)addr4, (const unsigned char *)&mask, 4, bits);
+    return prefixEqual((const unsigned char *)addr4, (const unsigned char *)&mask, 4, bits == 0 ? 32 : bits);
 }
 
 int reorderHostent(struct hostent *h, const std::vector<std::pair<struct in_addr, int>> &masks) {

@@ -2,6 +2,12 @@
  * and the live form of the complaints. */
 #include "batch/tvq.conf/tvq.confadmin.h"
 
+#include <stdint.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +17,60 @@
 #include "tests/batch/tvq.conf/confworld.h"
 #include "tests/batch/tvq.conf/fakegroups.h"
 #include "tests/standins/testutil.h"
+
+/* Memory that runs out on demand: once armed, the skip-th next allocation
+ * (counting from 0) of at least failFrom bytes fails, once.  Every form of
+ * the allocation goes through malloc and free, so that the pairs match. */
+namespace {
+size_t failFrom = SIZE_MAX;
+int failSkip = 0;
+
+void *allocate(size_t n) noexcept {
+    if (n >= failFrom && failSkip-- == 0) {
+        failFrom = SIZE_MAX;
+        return nullptr;
+    }
+    return malloc(n ? n : 1);
+}
+
+/* Out of line, so that the compiler does not pair a free with the new it
+ * sees inlined in a caller. */
+__attribute__((noinline)) void release(void *p) noexcept {
+    free(p);
+}
+} // namespace
+
+void *operator new(size_t n) {
+    if (void *p = allocate(n)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](size_t n) {
+    return operator new(n);
+}
+void *operator new(size_t n, const std::nothrow_t &) noexcept {
+    return allocate(n);
+}
+void *operator new[](size_t n, const std::nothrow_t &) noexcept {
+    return allocate(n);
+}
+void operator delete(void *p) noexcept {
+    release(p);
+}
+void operator delete[](void *p) noexcept {
+    release(p);
+}
+void operator delete(void *p, size_t) noexcept {
+    release(p);
+}
+void operator delete[](void *p, size_t) noexcept {
+    release(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept {
+    release(p);
+}
+void operator delete[](void *p, const std::nothrow_t &) noexcept {
+    release(p);
+}
 
 namespace {
 
@@ -98,6 +158,56 @@ TEST(GroupAdmins, DuplicatesAndTheGroupOfEveryone) {
         log.has("Reserved word <all> is not permitted directly or recursively in GROUP_ADMIN of group "
                 "<everyone>"));
     EXPECT_EQ(all->groupAdmin, nullptr);
+}
+
+/* Memory that runs out while an entry is taken is logged with the step
+ * that failed: the copy of the entry for its rights check, the first
+ * value of the list, or the list grown by one more administrator.  The
+ * entry is long so that only these allocations reach the failing size. */
+TEST(GroupAdmins, MemoryThatRunsOutIsLoggedWithTheStepThatFailed) {
+    struct {
+        const char *before; /* groupAdmin beforehand */
+        int skip;           /* which large allocation fails */
+        const char *step;   /* what the line names */
+        size_t more;        /* the size asked beyond the entry's length */
+    } const cases[] = {
+        {nullptr, 0, "checkAdminString: putstr_", 1},
+        {"daemon", 0, "checkAdminString: putstr_", 1},
+        {nullptr, 1, "tvq_addAdminMember: malloc", 1},
+        {"daemon", 1, "tvq_addAdminMember: myrealloc", 8},
+    };
+    std::string entry = "root[full";
+    while (entry.size() < 3000)
+        entry += ",full";
+    for (const auto &c : cases) {
+        /* A line equal to the one before it is held back: each case asks
+         * for a size of its own. */
+        entry += ",full";
+        const std::string text = entry + "]";
+        std::string logged = std::string(c.step) + "(" + std::to_string(text.size() + c.more) + ") failed, " +
+                             strerror(ENOMEM) + ".\n";
+        SCOPED_TRACE(logged);
+        ConfWorld w({}, {});
+        groupInfoEnt *g = w.userGroup("ug", "root daemon");
+        if (c.before) {
+            ASSERT_EQ(tvq_addAdminMember(g, c.before, "tvq.users", 9, 0, nullptr), 1);
+        }
+        LogCapture log;
+        tvqerrno = 0;
+        failSkip = c.skip;
+        failFrom = text.size() + 1;
+        int rc = tvq_addAdminMember(g, text.c_str(), "tvq.users", 9, 0, nullptr);
+        bool fired = failFrom == SIZE_MAX;
+        failFrom = SIZE_MAX;
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(tvqerrno, TVQE_NO_MEM);
+        EXPECT_EQ(log.text(), logged);
+        if (c.before)
+            EXPECT_STREQ(g->groupAdmin, c.before);
+        else
+            EXPECT_EQ(g->groupAdmin, nullptr);
+    }
 }
 
 TEST(GroupAdmins, LiveModeRepliesInsteadOfLogging) {

@@ -531,6 +531,50 @@ TEST(JobCleanAndTags, ACutTagRequestDoesNotClaimMemoryRanOut) {
     EXPECT_EQ(r.numNames, 0);
 }
 
+/* A tag clean reply whose names or name arrays cannot be had fails as a
+ * shortage of memory; one that merely ends early does not, whatever an
+ * earlier call left in the library's error. */
+TEST(JobCleanAndTags, TagCleanReplyStorageThatCannotBeHadIsNoMemory) {
+    using Bytes = std::vector<unsigned char>;
+    const Bytes huge = {0x7F, 0xFF, 0xFF, 0xFF}, zero = {0, 0, 0, 0};
+    const Bytes one = {0, 0, 0, 1}, three = {0, 0, 0, 3};
+    const Bytes a = {0, 0, 0, 1, 'a', 0, 0, 0};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes b;
+        for (const Bytes &p : parts)
+            b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    struct {
+        const char *what;
+        Bytes in;
+        int err;
+    } const cases[] = {
+        {"first names beyond the cap", cat({huge, zero}), TVQE_NO_MEM},
+        {"more first names than bytes", cat({three, zero, a}), TVQE_NO_MEM},
+        {"a first name beyond the cap", cat({one, zero, huge, a}), TVQE_NO_MEM},
+        {"a second name beyond the cap", cat({one, one, a, huge, a}), TVQE_NO_MEM},
+        {"second entries beyond the cap", cat({one, huge, a}), TVQE_NO_MEM},
+        {"ends inside the counts", cat({one, {0, 0}}), 0},
+        {"ends inside a value", cat({one, one, a, a, {0, 0}}), 0},
+    };
+    TAVHeader h = hdrV(34);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DecBuf d(c.in);
+        struct tagInfoCleanReply r = {};
+        tqerrno = TQE_MALLOC;
+        tvqerrno = 0;
+        EXPECT_FALSE(xdr_tagInfoCleanReply(&d.x, &r, &h));
+        EXPECT_EQ(tvqerrno, c.err);
+        EXPECT_EQ(r.names1, nullptr);
+        EXPECT_EQ(r.names2, nullptr);
+        EXPECT_EQ(r.values2, nullptr);
+        EXPECT_EQ(r.numNames1, 0);
+        EXPECT_EQ(r.numNames2, 0);
+    }
+}
+
 /* Each failed step is logged at the error level with the codec's name and
  * the step that failed. */
 TEST(LimitCodecs, AFailedStepIsLoggedByName) {

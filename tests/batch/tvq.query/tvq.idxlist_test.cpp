@@ -227,6 +227,48 @@ TEST(SpecJobIds, WordsBecomeDistinctIds) {
     EXPECT_EQ(c.n, 0);
 }
 
+/* Every ID once, where it was first given, its cluster part of what makes
+ * it the same (a number alone and an element of its array differ). */
+TEST(SpecJobIds, FirstMentionOrderAndEachIdOnce) {
+    struct {
+        std::vector<std::string> words;
+        bool names;
+        std::vector<int64_t> ids;
+        std::vector<std::string> clusters;
+    } const cases[] = {
+        {{"3", "1", "2", "1", "3"}, false, {3, 1, 2}, {}},
+        {{"7[1-3]", "7[2]", "7", "7", "7[3]"}, false, {id(7, 1), id(7, 2), id(7, 3), 7}, {}},
+        {{"7", "7[1]", "7", "8[2]", "7[1]"}, false, {7, id(7, 1), id(8, 2)}, {}},
+        {{"4@a", "4@b", "4@a", "4", "4@", "4@home"}, true, {4, 4, 4}, {"a", "b", "home"}},
+        {{"4[1]@a", "4[1]@b", "4[1]@a", "4[1]", "4[1]@home"},
+         true,
+         {id(4, 1), id(4, 1), id(4, 1)},
+         {"a", "b", "home"}},
+        {{"5@a", "5[1]@a", "5", "5@a", "5[1]"}, true, {5, id(5, 1), 5, id(5, 1)}, {"a", "a", "home", "home"}},
+    };
+    for (const auto &c : cases) {
+        std::string what;
+        for (const std::string &w : c.words)
+            what += w + " ";
+        SCOPED_TRACE(what);
+        Collected got = collect(c.words, c.names);
+        EXPECT_EQ(got.ids, c.ids);
+        EXPECT_EQ(got.clusters, c.clusters);
+        EXPECT_EQ(got.err, "");
+    }
+
+    /* Many numbers, each given twice, the second time in the other order. */
+    std::vector<std::string> words;
+    std::vector<int64_t> want;
+    for (int i = 1; i <= 3000; i++) {
+        words.push_back(std::to_string(i * 7 % 3001));
+        want.push_back(i * 7 % 3001);
+    }
+    for (int i = 3000; i >= 1; i--)
+        words.push_back(std::to_string(i * 7 % 3001));
+    EXPECT_EQ(collect(words).ids, want);
+}
+
 TEST(SpecJobIds, JobZeroMeansAllJobs) {
     idSpecified = 0;
     Collected c = collect({"5", "0", "6"});

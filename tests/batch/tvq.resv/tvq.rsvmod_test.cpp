@@ -336,6 +336,28 @@ TEST_F(RsvMod, TrialCopiesLeaveTheTableAlone) {
     EXPECT_EQ(avail("B"), 3);
 }
 
+void *noMemory(size_t) {
+    return nullptr;
+}
+
+/* A trial table that cannot take the copy of the reservation, or the copy
+ * of a host's planners, refuses the trial and leaves the table alone. */
+TEST_F(RsvMod, ATrialCopyTheTrialTableCannotHoldIsRefused) {
+    RsvEnt *r = filed("s#1", {{"A", 2, 0, 0}});
+    for (bool idsFull : {true, false}) {
+        SCOPED_TRACE(idsFull ? "reservations" : "hosts");
+        RsvTimeTbl *x = RsvTimeTbl_new(nullptr);
+        hTab &full = idsFull ? x->idTab : x->hostTab;
+        malloc_t tableMalloc = full.malloc;
+        full.malloc = noMemory;
+        EXPECT_EQ(Rsv_dupTimeTbl4CurrRsv(t, r, x), -1);
+        full.malloc = tableMalloc;
+        EXPECT_EQ(x->hostTab.numEnts, 0);
+        RsvTimeTbl_freeTmpTable(x);
+        EXPECT_EQ(avail("A"), 2);
+    }
+}
+
 TEST_F(RsvMod, InactiveReservationMarksTheJob) {
     fakemisc::jobs[7] = {};
     rsvJobView *j = setJobRsvInActive(7, 0);

@@ -286,6 +286,47 @@ TEST_F(RsvTbl, NamePlaceholders) {
     h_freeTab_(&names, HTAB_KEEP_DATA);
 }
 
+void *noMemory(size_t) {
+    return nullptr;
+}
+
+/* A reservation that the ID table cannot take is neither kept nor left
+ * holding cells, whether it is added or restored; a name table that cannot
+ * take a placeholder stays as it was. */
+TEST_F(RsvTbl, AReservationTheIdTableCannotHoldHoldsNoCells) {
+    malloc_t tableMalloc = t->idTab.malloc;
+    t->idTab.malloc = noMemory;
+
+    addRsvRequest q = request(0x1 | RSV_OPT_RECURRING, 5, 5);
+    tvqerrno = 0;
+    EXPECT_EQ(RsvTimeTbl_addEntry(t, &q, "alice", 1001), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MEM);
+    EXPECT_EQ(Rsv_idCounter("alice"), -1);
+    EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "8:00-9:00", 1, nullptr), 4);
+    EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h2", "8:00-9:00", 1, nullptr), 2);
+
+    RsvEnt *r = fakemisc::make("bob#3", "u", "8:00-9:00");
+    r->options = RSV_OPT_RECURRING;
+    fakemisc::setAlloc(r, {{"h1", 3, 0, 0}});
+    tvqerrno = 0;
+    RsvTimeTbl_restoreEntry(t, r);
+    EXPECT_EQ(tvqerrno, TVQE_NO_MEM);
+    EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "8:00-9:00", 1, nullptr), 4);
+
+    t->idTab.malloc = tableMalloc;
+    EXPECT_EQ(RsvTimeTbl_getEntry(t, "bob#3"), nullptr);
+    RsvTimeTbl_restoreEntry(t, r); /* the caller kept it and may try again */
+    EXPECT_EQ(RsvTimeTbl_getEntry(t, "bob#3"), r);
+    EXPECT_EQ(Rsv_getMaxAvailonHost(t, "h1", "8:00-9:00", 1, nullptr), 1);
+
+    hTab names{};
+    h_initTab_(&names, 37);
+    names.malloc = noMemory;
+    RsvTimeTbl_addNameEntry(&names, "a#1");
+    EXPECT_EQ(names.numEnts, 0);
+    h_freeTab_(&names, HTAB_KEEP_DATA);
+}
+
 TEST_F(RsvTbl, OverReservationWarnsOncePerCheck) {
     for (auto [id, window] : {std::pair{"a#1", "8:00-9:00"}, std::pair{"a#2", "1:8:30-1:10:00"}}) {
         RsvEnt *r = fakemisc::make(id, "u", window);

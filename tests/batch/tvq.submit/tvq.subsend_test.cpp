@@ -224,7 +224,10 @@ TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {
                  {"256", 296, "256: "},
                  {"0 -1", 296, "-1: "},
                  {"3 4 3", 297, "3: "},
-                 {"   ", 298, "   : "}};
+                 {"   ", 298, "   : "},
+                 {"0\r", 0, ""},
+                 {"7\v9\f", 0, ""},
+                 {"0 1)", 296, "): "}};
     size_t stored = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

@@ -132,6 +132,77 @@ TEST(MaskReorder, ParsedListForm) {
     zfc_free_ip_mask_list(masks);
 }
 
+/* Prefix lengths at and between byte boundaries, both families.  Each
+ * candidate follows an address of the other family, so it comes first
+ * exactly when it lies in the mask.  Lengths up to 32 are also given as
+ * mask text. */
+TEST(MaskReorder, PrefixLengthsOfBothFamilies) {
+    struct {
+        const char *mask;
+        int bits;
+        const char *addr;
+        bool match;
+    } cases[] = {
+        {"2001:db8::", 0, "fe80::1", true},
+        {"2001:db8::", 0, "2001:db8::", true},
+        {"8000::", 1, "ffff::1", true},
+        {"8000::", 1, "7fff::", false},
+        {"fe00::", 7, "ff00::", true},
+        {"fe00::", 7, "fc00::", false},
+        {"fe00::", 8, "fe80::", true},
+        {"fe00::", 8, "ff00::", false},
+        {"fe80::", 9, "fec0::", true},
+        {"fe80::", 9, "fe00::", false},
+        {"2001:db8:0:1::", 64, "2001:db8:0:1:ffff::", true},
+        {"2001:db8:0:1::", 64, "2001:db8:0:2::", false},
+        {"2001:db8::2", 127, "2001:db8::3", true},
+        {"2001:db8::2", 127, "2001:db8::4", false},
+        {"2001:db8::2", 128, "2001:db8::2", true},
+        {"2001:db8::2", 128, "2001:db8::3", false},
+        {"10.1.0.2", 0, "10.1.0.2", true},
+        {"10.1.0.2", 0, "10.1.0.3", false},
+        {"128.0.0.0", 1, "200.1.1.1", true},
+        {"128.0.0.0", 1, "127.0.0.1", false},
+        {"254.0.0.0", 7, "255.0.0.1", true},
+        {"254.0.0.0", 7, "252.0.0.1", false},
+        {"10.0.0.0", 8, "10.255.0.1", true},
+        {"10.0.0.0", 8, "11.0.0.1", false},
+        {"10.128.0.0", 9, "10.192.0.1", true},
+        {"10.128.0.0", 9, "10.64.0.1", false},
+        {"10.1.0.2", 32, "10.1.0.2", true},
+        {"10.1.0.2", 32, "10.1.0.3", false},
+    };
+    for (const auto &c : cases) {
+        bool v6 = strchr(c.mask, ':') != nullptr;
+        const char *decoy = v6 ? "192.0.2.1" : "2001:db8:ffff::1";
+        std::vector<std::string> before{decoy, c.addr}, after = before;
+        if (c.match) after = {c.addr, decoy};
+        std::string what = std::string(c.mask) + "/" + std::to_string(c.bits) + " " + c.addr;
+
+        zfcIPMask_t m;
+        memset(&m, 0, sizeof m);
+        if (v6) {
+            m.addr.ss_family = AF_INET6;
+            ASSERT_EQ(inet_pton(AF_INET6, c.mask, &((struct sockaddr_in6 *)&m.addr)->sin6_addr), 1);
+        } else {
+            m.addr.ss_family = AF_INET;
+            ASSERT_EQ(inet_pton(AF_INET, c.mask, &((struct sockaddr_in *)&m.addr)->sin_addr), 1);
+        }
+        m.bits = (uint8_t)c.bits;
+        zfcIPMaskList_t masks = {1, &m};
+        List l(before);
+        EXPECT_EQ(zfc_reorderaddrinfobymask2(&l.head, &masks), c.match ? 1 : 0) << what;
+        EXPECT_EQ(addrsOf(l.head), after) << what;
+
+        if (c.bits <= 32) {
+            std::string text = std::string(c.mask) + "/" + std::to_string(c.bits);
+            List t(before);
+            EXPECT_EQ(zfc_reorderaddrinfobymask(&t.head, text.c_str()), c.match ? 1 : 0) << what;
+            EXPECT_EQ(addrsOf(t.head), after) << what;
+        }
+    }
+}
+
 TEST(MaskReorder, HostEntryForms) {
     struct in_addr a[3];
     inet_pton(AF_INET, "10.2.0.1", &a[0]);
