@@ -209,7 +209,7 @@ int openLogFile(char *log, int logtype, const char *host) {
     return 0;
 }
 
-void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask, int logtype) {
+TQ_START void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask, int logtype) {
     const char *name = ident_src ? ident_src : "";
     const char *slash = zfc_strrchr(name, '/');
     if (slash) name = slash + 1;
@@ -320,7 +320,7 @@ void lineWrite(int level, FILE *fp, int savedErrno, const char *fmt, va_list ap)
     lastMsgTime = now;
 }
 
-void vlog(int logtype, int level, const char *fmt, va_list ap) {
+TQ_START void vlog(int logtype, int level, const char *fmt, va_list ap) {
     int savedErrno = errno;
     if (log_dest == LOG_DEST_STDERR && logtype == MAIN_LOG) {
         if (levelPasses(level)) lineWrite(level, stderr, savedErrno, fmt, ap);
@@ -367,7 +367,7 @@ void vlog(int logtype, int level, const char *fmt, va_list ap) {
 
 } // namespace
 
-void tq_syslog(int level, const char *fmt, ...) {
+TQ_START void tq_syslog(int level, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     vlog(MAIN_LOG, level, fmt, ap);
@@ -404,7 +404,7 @@ void verrlog_(int level, FILE *fp, const char *fmt, va_list ap) {
     errno = savedErrno;
 }
 
-void _tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
+TQ_START void _tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
     RealUser ru;
     openAny(ident_src, path, use_stderr, logMask, MAIN_LOG);
 }
@@ -419,7 +419,7 @@ void _tq_openperflog(const char *ident_src, const char *path, int use_stderr, co
     openAny(ident_src, path, use_stderr, logMask, PERF_LOG);
 }
 
-void tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
+TQ_START void tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
     logVersion = "10.1";
     _tq_openlog(ident_src, path, use_stderr, logMask);
 }

@@ -1,6 +1,7 @@
 /* The submission driver of jsend: single jobs, pack files and the message
  * of a refused submission. */
 #include "cmd/jsend/jsend.sub.h"
+#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -60,7 +61,7 @@ FILE *jobLineStream() {
  * submitted stays submitted, but a script that reads the job ID from the
  * output must not take a lost line for success: the loss is reported on
  * the standard error with what was submitted, and the run fails. */
-bool jobLinesWritten(const char *submitted) {
+TQ_START bool jobLinesWritten(const char *submitted) {
     FILE *out = jobLineStream();
     errno = 0;
     int e = fflush(out) == 0 ? 0 : errno;
@@ -452,7 +453,7 @@ int packRoad(struct submit *first) {
 
 } // namespace
 
-int do_sub(int argc, char **argv, int) {
+TQ_START int do_sub(int argc, char **argv, int) {
     const char *name = argv && argv[0] ? strrchr(argv[0], '/') : nullptr;
     name = name ? name + 1 : (argv && argv[0] ? argv[0] : "jsend");
     if (tvq_init(name) < 0) {
