@@ -46,8 +46,6 @@ function(tq_pc_deps target out_public out_requires out_libs)
       # Its headers are ours too: every consumer of libtvq uses libtq.
       list(APPEND public libtq)
       continue()
-    elseif(TIRPC_STATIC AND dep STREQUAL TIRPC_STATIC)
-      set(module libtirpc)
     elseif(dep STREQUAL "Threads::Threads")
       list(APPEND libs "-pthread")
       continue()
