@@ -4,7 +4,9 @@
 #   - a listing beside a `cat` of the same output bytes (the least a
 #     program that prints those bytes spends), per record;
 #   - a single submission beside a bare process start (`true`), measured
-#     the same way (exec included), and as the difference of the two;
+#     the same way (exec included), and as the difference of the two; a
+#     program that only loads the shared crypto and XDR libraries beside
+#     `true` (what they cost every start);
 #   - a pack beside a pack of one job (its peak memory per job above that);
 #   - a command's start with a cluster hosts file of many hosts beside the
 #     same start with an empty one;
@@ -137,6 +139,16 @@ read -r pjcpu ptcpu pjflt ptflt <<<"$pr"
 row "jsend (one job, one launcher, median)" "$pruns" "$(echo "$pjcpu * 1000000" | bc -l)" "$rss" "true" \
   "$(echo "$ptcpu * 1000000" | bc -l)" "$trss"
 printf '%-44s %9s %10.2f us\n' "jsend (one job, one launcher) above true" "$pruns" "$(echo "($pjcpu - $ptcpu) * 1000000" | bc -l)"
+# What the start of any command pays for loading the crypto and XDR
+# libraries from the distribution's shared objects (and the libraries they
+# bring in): a program that only loads them beside `true`, from the same
+# launcher (it is part of every row of a command above).
+if [ -x "$build/bench/libs_probe" ]; then
+  lr=$(python3 "$top/bench/pair.py" "$pruns" "$work/libs.out" "$build/bench/libs_probe") || exit 1
+  read -r plcpu pltcpu plflt pltflt <<<"$lr"
+  printf '%-44s %9s %10.2f us %9s      (%.2f page faults, true %.2f)\n' "shared libcrypto + libtirpc, load above true" \
+    "$pruns" "$(echo "($plcpu - $pltcpu) * 1000000" | bc -l)" "" "$plflt" "$pltflt"
+fi
 # Minor page faults, means of the same runs (pages made real by a prefault
 # count as well): each costs a couple of microseconds of system time.
 printf '%-44s %9s %10.2f    (true %.2f)\n' "jsend (one job) page faults" "$pruns" "$pjflt" "$ptflt"

@@ -10,7 +10,7 @@ TQ_PACKAGES=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   dpkg-dev file krb5-kdc krb5-admin-server krb5-user
-  valgrind # bench/start_order.py and bench/record_order.py profile under it
+  valgrind # bench/start_pages.py traces a submission under it
 )
 
 tq_install_packages() {

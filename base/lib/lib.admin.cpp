@@ -22,6 +22,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.hostpattern.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
@@ -132,7 +133,7 @@ void chuserAndGroup(uid_t uid) {
     chuser_(uid, 0, nullptr);
 }
 
-const char *getCmdPathName_(const char *cmd, int *len) {
+TQ_START const char *getCmdPathName_(const char *cmd, int *len) {
     if (cmd == nullptr) {
         if (len) *len = 0;
         return nullptr;
@@ -214,7 +215,7 @@ bool refStarted = false;
 int packCounter = 1;
 } // namespace
 
-uint16_t getRefNum_(void) {
+TQ_START uint16_t getRefNum_(void) {
     if (!refStarted) {
         refStarted = true;
         refCounter = (int)(getpid() % 1638) * 20;

@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool_t xdr_afsToken(XDR *xdrs, struct afsToken *tok, TAVHeader *) {
     return FALSE;
 }
 
-bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
+TQ_START bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
     if (xdrs == nullptr || tokens == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAFSTokens_(tokens);

@@ -1,5 +1,6 @@
 #include "base/lib/lib.asuser.h"
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 
 namespace {
@@ -13,13 +14,13 @@ void realAndEffective(uid_t *real, uid_t *effective) {
 }
 } // namespace
 
-tqRealUserScope::tqRealUserScope() : saved(0), switched(false) {
+TQ_START tqRealUserScope::tqRealUserScope() : saved(0), switched(false) {
     uid_t real;
     realAndEffective(&real, &saved);
     switched = saved != real && seteuid(real) == 0;
 }
 
-tqRealUserScope::~tqRealUserScope() {
+TQ_START tqRealUserScope::~tqRealUserScope() {
     if (switched && seteuid(saved) != 0)
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "tqRealUserScope", "seteuid");
 }

@@ -17,6 +17,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.sock.h"
 #include "base/lib/lib.kephdr.h"
@@ -127,7 +128,7 @@ int bindClient(int s, int family, bool udp, bool reserved, bool legacy, int *cou
     return -1;
 }
 
-int clientSocket(int family, int type, int protocol, int options, bool legacy) {
+TQ_START int clientSocket(int family, int type, int protocol, int options, bool legacy) {
     static const char fn[] = "chanClientSocketExt_";
     if (legacy ? family != AF_INET : (family != AF_INET && family != AF_INET6)) {
         tqerrno = TQE_INTERNAL;
@@ -213,7 +214,7 @@ long long monoMs() {
 /* One read of at most len bytes from the socket, within the deadline of
  * the exchange when there is one: the bytes read, 0 at the end of the
  * stream (errno ECONNRESET), -1 on a failure or the deadline. */
-ssize_t rpcReadOnce(int fd, char *buf, int len) {
+TQ_START ssize_t rpcReadOnce(int fd, char *buf, int len) {
     for (;;) {
         if (rpcDeadline >= 0 && !rpcReadable) {
             long long left = rpcDeadline - monoMs();
@@ -247,7 +248,7 @@ ssize_t rpcReadOnce(int fd, char *buf, int len) {
  * holds, up to the read-ahead's size, and later packets are cut from it
  * without a system call; a remainder at least that large goes straight
  * into the caller's storage. */
-int rpcRead(int chfd, char *buf, int len) {
+TQ_START int rpcRead(int chfd, char *buf, int len) {
     struct chanReadAhead *ra = chanReadAhead_(chfd);
     if (!ra && rpcDeadline < 0) return chanRead_(chfd, buf, len);
     int fd = channels[chfd].handle;
@@ -295,7 +296,7 @@ int receiveDgram(chanData *c, char *buf, int len, struct sockaddr_storage *from,
 }
 } // namespace
 
-int chanClientSocketExt_(int family, int type, int protocol, int options) {
+TQ_START int chanClientSocketExt_(int family, int type, int protocol, int options) {
     return clientSocket(family, type, protocol, options, false);
 }
 
@@ -304,7 +305,7 @@ int chanClientSocket_(int family, int type, int options) {
 }
 
 namespace {
-int connectChan(int chfd, const struct sockaddr_storage *peer, int timeoutMs) {
+TQ_START int connectChan(int chfd, const struct sockaddr_storage *peer, int timeoutMs) {
     chanData *c = &channels[chfd];
     if (c->type == CH_TYPE_TCP) {
         if (timeoutMs < 0) {
@@ -336,7 +337,7 @@ bool connectable(int chfd, const void *peer) {
 }
 } // namespace
 
-int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
+TQ_START int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
     if (!connectable(chfd, peer)) return -1;
     if (logclass & LC_COMM) {
         char text[64];
@@ -529,7 +530,7 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
 
 } // namespace
 
-int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
+TQ_START int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
     return rpcExchange(chfd, request, reply, hdr, timeoutMs, BodyMode::Copy, nullptr);
 }
 
@@ -572,7 +573,7 @@ int chanBodyEnd_(int chfd) {
 
 namespace {
 
-int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
+TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
                 int *lent) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
@@ -709,7 +710,7 @@ int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec) {
 }
 
 namespace {
-int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
+TQ_START int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;
@@ -735,7 +736,7 @@ int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage 
 
 /* who names the caller in the sender line; logFrom says whether to log it.
  * The bytes received, or -1. */
-int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
+TQ_START int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
              bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
@@ -765,7 +766,7 @@ int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int ti
 }
 } // namespace
 
-int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
+TQ_START int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
     if (logclass & (LC_TRACE | LC_COMM)) {
         char text[64];
         tq_syslog(LOG_DEBUG3, "chanSendDgramExt_: Sending message size=%d peer=%s chan=%d", len,
@@ -784,7 +785,7 @@ int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in 
     return sendDgram(chfd, buf, len, peer ? &ss : NULL);
 }
 
-int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
+TQ_START int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
     if (logclass & (LC_TRACE | LC_COMM))
         tq_syslog(LOG_DEBUG2, "chanRcvDgramExt_: Receive on chan %d timeout=%d", chfd, timeoutMs);
     return rcvDgram(chfd, buf, len, from, timeoutMs, "chanRcvDgramExt_", true);

@@ -1,12 +1,13 @@
 /* The program-wide clock; see lib.clock.h for why it is hidden. */
 #include "base/lib/lib.clock.h"
+#include "base/lib/lib.hot.h"
 
 #include <sys/time.h>
 
 static int batchEstimatorMode = 0;
 static batchNow_t batchNow = nullptr;
 
-time_t getCurrentTime(time_t *t) {
+TQ_START time_t getCurrentTime(time_t *t) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     time_t now = tv.tv_sec;
@@ -27,6 +28,6 @@ void setBatchEstimatorMode(int mode) {
     batchEstimatorMode = mode;
 }
 
-int getBatchEstimatorMode(void) {
+TQ_START int getBatchEstimatorMode(void) {
     return batchEstimatorMode;
 }

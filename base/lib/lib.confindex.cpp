@@ -6,13 +6,14 @@
 #include <string.h>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 
 extern char **environ;
 
 namespace tqconf {
 
-RowIndex::RowIndex(struct config_param *table) : table_(table) {
+TQ_START RowIndex::RowIndex(struct config_param *table) : table_(table) {
     if (!table) return;
     for (struct config_param *r = table; r->paramName; r++)
         rows_++;
@@ -34,7 +35,7 @@ RowIndex::RowIndex(struct config_param *table) : table_(table) {
     }
 }
 
-int RowIndex::set(const char *name, const char *value) {
+TQ_START int RowIndex::set(const char *name, const char *value) {
     if (!name || !table_) return 1;
     for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
         struct config_param &row = table_[i];
@@ -50,7 +51,7 @@ int RowIndex::set(const char *name, const char *value) {
     return 1;
 }
 
-EnvIndex::EnvIndex() {
+TQ_START EnvIndex::EnvIndex() {
     size_t n = 0;
     for (char **e = environ; e && *e; e++)
         n++;
@@ -78,7 +79,7 @@ EnvIndex::EnvIndex() {
     }
 }
 
-const char *EnvIndex::get(const char *name) const {
+TQ_START const char *EnvIndex::get(const char *name) const {
     const uint64_t key = nameKey(name);
     for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
         const Var &v = vars_[i];

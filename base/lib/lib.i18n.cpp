@@ -1,4 +1,5 @@
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.hot.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -70,7 +71,7 @@ char *zfc_strchr(const char *s, int c) {
     }
 }
 
-char *zfc_strrchr(const char *s, int c) {
+TQ_START char *zfc_strrchr(const char *s, int c) {
     if (!s || *s == '\0') return nullptr;
     if (!use_SHIFT_JIS) return const_cast<char *>(strrchr(s, c));
     const char ch = (char)c;
@@ -330,7 +331,7 @@ char *i18n_ctime(int catalogue, int format, const time_t *t) {
     return ctimeBuf;
 }
 
-void tq_convertInput(int argc, char **argv) {
+TQ_START void tq_convertInput(int argc, char **argv) {
     const char *sw = getenv("TAV_CONVERT_8BIT_INPUT");
     if (!sw || (strcmp(sw, "y") != 0 && strcmp(sw, "Y") != 0) || !argv) return;
     for (int i = 0; i < argc; i++) {
@@ -389,7 +390,7 @@ void convertToUTF8(char *s) {
     *out = '\0';
 }
 
-int _i18n_init(int) {
+TQ_START int _i18n_init(int) {
     I18nInitFlag = 1;
     return 0;
 }

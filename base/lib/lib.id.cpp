@@ -48,7 +48,7 @@ void refuse() {
     idLib.getOSUid_ = nullptr;
 }
 
-void initIdLib() {
+TQ_START void initIdLib() {
     static const char fname[] = "initIdLib";
     idLib.initialized = 1;
     const char *serverDir = genParams_[TAV_SERVERDIR].paramValue;
@@ -148,7 +148,7 @@ int copyName(const char *name, char *buf, unsigned int size) {
 
 } // namespace
 
-int getTAVUser_(char *tavUserName, unsigned int size) {
+TQ_START int getTAVUser_(char *tavUserName, unsigned int size) {
     if (ready() < 0) return -1;
     return result(idLib.getTAVUser_(tavUserName, size));
 }
@@ -163,7 +163,7 @@ int getTAVUserByUid_(uid_t uid, char *tavUserName, unsigned int size) {
     return result(idLib.getTAVUserByUid_(uid, tavUserName, size));
 }
 
-int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size) {
+TQ_START int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size) {
     if (ready() < 0) return -1;
     return result(idLib.getOSUserName_(tavUserName, osUserName, size));
 }
@@ -173,7 +173,7 @@ int getOSUid_(const char *tavUserName, uid_t *uid) {
     return result(idLib.getOSUid_(tavUserName, uid));
 }
 
-int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
+TQ_START int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     if (!tavUserName || size == 0) return TQE_BAD_ARGS;
     tavUserName[0] = '\0';
     /* Asked every time: a caller that lives long sees an account that
@@ -195,7 +195,7 @@ int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     return 0;
 }
 
-int defGetTAVUser(char *tavUserName, unsigned int size) {
+TQ_START int defGetTAVUser(char *tavUserName, unsigned int size) {
     return defGetTAVUserByUid(getuid(), tavUserName, size);
 }
 
@@ -203,7 +203,7 @@ int defGetTAVUserByName(const char *osUserName, char *tavUserName, unsigned int 
     return copyName(osUserName, tavUserName, size);
 }
 
-int defGetOSUserName(const char *tavUserName, char *osUserName, unsigned int size) {
+TQ_START int defGetOSUserName(const char *tavUserName, char *osUserName, unsigned int size) {
     if (!osUserName || size == 0 || !tavUserName) return TQE_BAD_ARGS;
     osUserName[0] = '\0';
     const char *name = tavUserName;
@@ -299,7 +299,7 @@ struct passwd *getpwtavuser_(const char *name) {
     return pw;
 }
 
-struct passwd *getpwdirtavuser_(const char *name) {
+TQ_START struct passwd *getpwdirtavuser_(const char *name) {
     char osName[kNameBuf];
     if (getOSUserName_(name, osName, sizeof osName) < 0) {
         tqerrno = TQE_INTERNAL;

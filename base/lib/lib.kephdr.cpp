@@ -1,5 +1,6 @@
 /* Message header codecs, checking modes and checksums. */
 #include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.hot.h"
 
 #include <string.h>
 #include <strings.h>
@@ -24,7 +25,7 @@ const char *const kScannerMsg =
 
 /* The strict test: "y" in TAV_STRICT_CHECKING, or, only while that key is
  * not set at all, "y" in TAV_SECURE_COMM.  "enhanced" is not strict. */
-bool strictTest() {
+TQ_START bool strictTest() {
     const char *sc = genParams_[TAV_STRICT_CHECKING].paramValue;
     if (sc != nullptr) return strcasecmp(sc, "y") == 0;
     const char *sec = genParams_[TAV_SECURE_COMM].paramValue;
@@ -37,7 +38,7 @@ void logMode(const char *fn, const char *line) {
 
 int onceStrict = -1; /* -1: not decided yet */
 
-bool onceStrictFlag() {
+TQ_START bool onceStrictFlag() {
     if (onceStrict < 0) {
         onceStrict = strictTest() ? 1 : 0;
         logMode("base_isTavSecureDaemon", onceStrict ? kStrictLine : kNormalLine);
@@ -68,13 +69,13 @@ void splitWords(TAVHeader *h, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     h->reserved1 = (int32_t)d;
 }
 
-bool putWords(XDR *xdrs, const TAVHeader *h) {
+TQ_START bool putWords(XDR *xdrs, const TAVHeader *h) {
     uint32_t a, b, c, d;
     base_encodeHdr(&a, &b, &c, &d, h);
     return xdr_u_int(xdrs, &a) && xdr_u_int(xdrs, &b) && xdr_u_int(xdrs, &c) && xdr_u_int(xdrs, &d);
 }
 
-bool getWords(XDR *xdrs, TAVHeader *h) {
+TQ_START bool getWords(XDR *xdrs, TAVHeader *h) {
     uint32_t a, b, c, d;
     if (!xdr_u_int(xdrs, &a) || !xdr_u_int(xdrs, &b) || !xdr_u_int(xdrs, &c) || !xdr_u_int(xdrs, &d))
         return false;
@@ -97,7 +98,7 @@ void clearFlag(TAVHeader *h, uint32_t f) {
 }
 
 /* Shared body of xdr_TAVHeader (kep false) and xdr_KEPHeader (kep true). */
-bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
+TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
     const char *fn = kep ? "xdr_KEPHeader" : "xdr_TAVHeader";
     if (xdrs == nullptr || hdr == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
@@ -244,12 +245,12 @@ bool_t packWith(char *buf, TAVHeader *hdr, bool_t (*codec)(XDR *, TAVHeader *)) 
 
 } // namespace
 
-int tav_isEnhanced_(void) {
+TQ_START int tav_isEnhanced_(void) {
     const char *sc = genParams_[TAV_STRICT_CHECKING].paramValue;
     return sc != nullptr && strcasecmp(sc, "enhanced") == 0;
 }
 
-int tav_codecStrict_(void) {
+TQ_START int tav_codecStrict_(void) {
     if (!codecStrictDecided || codecStrictClass != logclass) {
         codecStrict = strictTest();
         codecStrictDecided = true;
@@ -259,13 +260,13 @@ int tav_codecStrict_(void) {
     return codecStrict ? 1 : 0;
 }
 
-void initTAVHeader_(TAVHeader *hdr) {
+TQ_START void initTAVHeader_(TAVHeader *hdr) {
     initKEPHeader_(hdr);
     hdr->opCode = 0;
     if (tav_isEnhanced_()) hdr->reserved2 = (uint32_t)getpid();
 }
 
-void initKEPHeader_(TAVHeader *hdr) {
+TQ_START void initKEPHeader_(TAVHeader *hdr) {
     hdr->refCode = 0;
     hdr->pktNum = 0;
     hdr->reserved0 = 0;
@@ -279,7 +280,7 @@ void initKEPHeader_(TAVHeader *hdr) {
     memset(hdr->bodyCheckSum, 0, sizeof hdr->bodyCheckSum);
 }
 
-void initHeaderSecurity_(TAVHeader *hdr) {
+TQ_START void initHeaderSecurity_(TAVHeader *hdr) {
     clearFlag(hdr, TAV_HDRFLAG_ENHANCED | TAV_HDRFLAG_BODYSUM);
     if (tav_isEnhanced_()) {
         hdr->reserved2 = 0;
@@ -288,7 +289,7 @@ void initHeaderSecurity_(TAVHeader *hdr) {
     }
 }
 
-int getTavHeaderLen(void) {
+TQ_START int getTavHeaderLen(void) {
     if (keptHeaderLen == TAV_HDR_ENHANCED_LEN) return keptHeaderLen;
     if (keptHeaderLen == 0) {
         if (tav_isEnhanced_()) {
@@ -308,14 +309,14 @@ int getTavHeaderLen_oldWay(void) {
     return onceStrictFlag() ? TAV_HDR_STRICT_LEN : TAV_HDR_NORMAL_LEN;
 }
 
-int base_isTavSecureDaemon(void) {
+TQ_START int base_isTavSecureDaemon(void) {
     return onceStrictFlag() ? 1 : 0;
 }
 
-bool_t xdr_TAVHeader(XDR *xdrs, TAVHeader *hdr) {
+TQ_START bool_t xdr_TAVHeader(XDR *xdrs, TAVHeader *hdr) {
     return headerCodec(xdrs, hdr, false);
 }
-bool_t xdr_KEPHeader(XDR *xdrs, TAVHeader *hdr) {
+TQ_START bool_t xdr_KEPHeader(XDR *xdrs, TAVHeader *hdr) {
     return headerCodec(xdrs, hdr, true);
 }
 bool_t xdr_TAVHeader_oldWay(XDR *xdrs, TAVHeader *hdr) {
@@ -325,7 +326,7 @@ bool_t xdr_KEPHeader_oldWay(XDR *xdrs, TAVHeader *hdr) {
     return oldWayCodec(xdrs, hdr, true);
 }
 
-void base_encodeHdr(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d, const TAVHeader *hdr) {
+TQ_START void base_encodeHdr(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d, const TAVHeader *hdr) {
     *a = wordA(hdr);
     *b = wordB(hdr);
     *c = hdr->length;
@@ -342,7 +343,7 @@ int validateTavHeaderCheckSum(const TAVHeader *hdr) {
     return hdr->checkSum == base_crtCheckSum(hdr) ? 1 : 0;
 }
 
-int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
+TQ_START int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
     if (xdrs == nullptr || hdr == nullptr) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "calculateCheckSum()");
         return -1;

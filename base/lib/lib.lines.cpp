@@ -1,4 +1,5 @@
 #include "base/lib/lib.lines.h"
+#include "base/lib/lib.hot.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -71,7 +72,7 @@ bool hasNonBlank(const char *s) {
 
 } // namespace
 
-char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int keepRaw) {
+TQ_START char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int keepRaw) {
     static LineBuf line, line2;
     if (!fp) return nullptr;
     FileSrc src{fp};
@@ -82,11 +83,11 @@ char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int
     return l;
 }
 
-char *getNextLineD_(FILE *fp, int *lineNum, int confFormat) {
+TQ_START char *getNextLineD_(FILE *fp, int *lineNum, int confFormat) {
     return getNextLineD2_(fp, lineNum, confFormat, nullptr, 0);
 }
 
-char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
+TQ_START char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
     char *l;
     while ((l = getNextLineD_(fp, lineNum, confFormat)) && !hasNonBlank(l)) {
     }

@@ -1,4 +1,5 @@
 #include "base/lib/lib.nsscache.h"
+#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -43,7 +44,7 @@ bool readConf(const char *path, std::string *text) {
 
 } // namespace
 
-int nssServiceLine_(const char *text, size_t size, const char *db, char *line, size_t lineSize) {
+TQ_START int nssServiceLine_(const char *text, size_t size, const char *db, char *line, size_t lineSize) {
     if (!text || !db || !line || lineSize == 0) return 0;
     size_t dbLen = strlen(db);
     int found = 0;
@@ -81,7 +82,7 @@ int nssServiceLine_(const char *text, size_t size, const char *db, char *line, s
     return found == 1 ? 1 : 0;
 }
 
-int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath) {
+TQ_START int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath) {
     if (!socketPath || !confPath) return -1;
     struct stat st;
     /* Only a socket known to be absent: anything else may be a daemon. */
@@ -98,7 +99,7 @@ int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath) {
     return set;
 }
 
-void skipAbsentNameCache_(void) {
+TQ_START void skipAbsentNameCache_(void) {
     static bool done = false;
     if (done) return;
     done = true;

@@ -1,4 +1,5 @@
 #include "base/lib/lib.number.h"
+#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -21,7 +22,7 @@ void clearStaleRange() {
 char tokenBuf[512];
 } // namespace
 
-int isint_(const char *s) {
+TQ_START int isint_(const char *s) {
     if (!s || *s == '\0') return 0;
     clearStaleRange();
     char *end = nullptr;

@@ -1,4 +1,5 @@
 #include "base/lib/lib.osal.h"
+#include "base/lib/lib.hot.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -116,7 +117,7 @@ void millisleep_(int ms) {
     select(0, nullptr, nullptr, nullptr, &tv);
 }
 
-char *mygetwd_(char *buf) {
+TQ_START char *mygetwd_(char *buf) {
     if (!buf) return nullptr;
     const char *env = getenv("PWD");
     if (!env) env = getenv("CWD");
@@ -129,7 +130,7 @@ char *mygetwd_(char *buf) {
     return getcwd(buf, 4096);
 }
 
-long getTicksPerSec(void) {
+TQ_START long getTicksPerSec(void) {
     /* The C library's answer is the number the kernel hands every process
      * at start; asked for directly, the program need not map in the code
      * of sysconf for it. */
@@ -138,7 +139,7 @@ long getTicksPerSec(void) {
     return ticksPerSec;
 }
 
-int osInit_(void) {
+TQ_START int osInit_(void) {
     if (osInitDone) return 0;
     getTicksPerSec();
     if (chanInit_() < 0) {
@@ -153,7 +154,7 @@ char *osPathName_(char *path) {
     return path;
 }
 
-char *osHomeEnvVar_(void) {
+TQ_START char *osHomeEnvVar_(void) {
     return getenv("HOME");
 }
 
@@ -193,7 +194,7 @@ const char *soError_(void) {
     return dlerror();
 }
 
-int soCheckTrusted_(const char *fname, const char *path) {
+TQ_START int soCheckTrusted_(const char *fname, const char *path) {
     struct stat st;
     if (path == nullptr || lstat(path, &st) < 0) return 1;
     const char *why = nullptr;

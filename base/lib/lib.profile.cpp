@@ -1,4 +1,5 @@
 #include "base/lib/lib.profile.h"
+#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -43,7 +44,7 @@ struct Profiler {
     double overR = 0, overU = 0, overS = 0; /* milliseconds */
 };
 
-Profiler &prof() {
+TQ_START Profiler &prof() {
     static Profiler *p = new Profiler;
     return *p;
 }
@@ -127,7 +128,7 @@ void freeFuncProfileData(void *val) {
     free(d);
 }
 
-int funcProfile_enabled(void) {
+TQ_START int funcProfile_enabled(void) {
     Profiler &p = prof();
     if (!p.enabled) return 0;
     if (getpid() != p.pid) {
@@ -235,7 +236,7 @@ int funcProfile_init(funcProfileParams *pParam) {
     return 0;
 }
 
-int funcProfile_trackTime(int level) {
+TQ_START int funcProfile_trackTime(int level) {
     return funcProfile_enabled() && prof().timeLevel > level;
 }
 
@@ -370,7 +371,7 @@ int funcProfile_clear(void) {
     return 0;
 }
 
-void tq_timerStart(tqCallTimer *t, int *site, int level) {
+TQ_START void tq_timerStart(tqCallTimer *t, int *site, int level) {
     if (t == nullptr) return;
     memset(t, 0, sizeof *t);
     t->level = level;
@@ -385,7 +386,7 @@ void tq_timerStart(tqCallTimer *t, int *site, int level) {
     t->wallUs = wallMicros();
 }
 
-void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
+TQ_START void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     if (t == nullptr || !t->armed) return;
     int64_t wall = wallMicros() - t->wallUs;
     struct tms tm;
@@ -402,7 +403,7 @@ void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     t->armed = 0;
 }
 
-int *tq_timerSite(const char *name) {
+TQ_START int *tq_timerSite(const char *name) {
     static std::map<std::string, int> *sites = new std::map<std::string, int>;
     return &(*sites)[name ? name : ""];
 }

@@ -1,4 +1,5 @@
 #include "base/lib/lib.progwait.h"
+#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -40,7 +41,7 @@ int waitReady(int fd, short events, int64_t deadline) {
 
 } // namespace
 
-int setSiteProgTimeout_(int seconds) {
+TQ_START int setSiteProgTimeout_(int seconds) {
     int old = siteProgTimeout;
     siteProgTimeout = seconds > 0 ? seconds : TQ_SITEPROG_TIMEOUT;
     return old;

@@ -228,7 +228,7 @@ int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *l
     return readTaskStream(fp, minusLocal, minusRemote, local, remote, keepMinus);
 }
 
-int inittasklists_(const char *cluster) {
+TQ_START int inittasklists_(const char *cluster) {
     if (first)
         first = false;
     else {
@@ -269,7 +269,7 @@ int inittasklists_(const char *cluster) {
     return -1;
 }
 
-int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode) {
+TQ_START int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode) {
     if (resReq != nullptr && *resReq != nullptr) (*resReq)[0] = '\0';
     if (!load(cluster)) return 0;
     tqerrno = TQE_NO_ERR;

@@ -1,4 +1,5 @@
 #include "base/lib/lib.xcred.h"
+#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -276,7 +277,7 @@ int runEClient_(struct lenData *out, char **argv, xcredparams *params) {
     return getEData(out, argv, user, 0, params);
 }
 
-int getAuth_(struct tavAuth *auth, char *host, xcredparams *params) {
+TQ_START int getAuth_(struct tavAuth *auth, char *host, xcredparams *params) {
     if (!auth) {
         tqerrno = TQE_BAD_ARGS;
         return -1;

@@ -8,6 +8,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -166,7 +167,7 @@ struct HostReplyStore {
     std::vector<char> windows;
     std::vector<float> thresholds;
     vukcodec::ShortTqBlocks table;
-    void release() {
+    TQ_START void release() {
         XDR f;
         xdrmem_create(&f, nullptr, 0, XDR_FREE);
         int n = 0;
@@ -180,7 +181,7 @@ struct HostReplyStore {
         thresholds.shrink_to_fit();
         table.release();
     }
-    ~HostReplyStore() { release(); }
+    TQ_START ~HostReplyStore() { release(); }
 } hostReplyStore;
 
 bool_t hostAddrField(XDR *xdrs, struct shortHInfo *hi) {

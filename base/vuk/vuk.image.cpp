@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "base/base.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.xdrcomplex.h"
@@ -28,7 +29,7 @@ template <typename T> void freeOne(T **rec, void (*fields)(T *)) {
 
 } // namespace
 
-void tq_setDockerImgXDRFlag(int val) {
+TQ_START void tq_setDockerImgXDRFlag(int val) {
     dockerImgXDRFlag = val & 1;
 }
 

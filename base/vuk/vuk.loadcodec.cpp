@@ -6,6 +6,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -53,7 +54,7 @@ struct LoadStore {
             free(p);
         names.clear();
     }
-    ~LoadStore() {
+    TQ_START ~LoadStore() {
         releaseMatrix();
         releaseNames();
     }

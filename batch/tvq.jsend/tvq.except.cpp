@@ -1,4 +1,5 @@
 #include "batch/tvq.jsend/tvq.except.h"
+#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 
@@ -12,13 +13,13 @@ namespace {
 std::unordered_map<std::string, tvqExceptHandler> *exceptTab = nullptr;
 }
 
-int bExceptionTabInit(void) {
+TQ_START int bExceptionTabInit(void) {
     if (exceptTab) return 0;
     exceptTab = new (std::nothrow) std::unordered_map<std::string, tvqExceptHandler>;
     return exceptTab ? 0 : -1;
 }
 
-int tvq_catch(const char *name, tvqExceptHandler handler) {
+TQ_START int tvq_catch(const char *name, tvqExceptHandler handler) {
     if (!name || !*name) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

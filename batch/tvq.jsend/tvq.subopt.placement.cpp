@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
@@ -155,7 +156,7 @@ static int sortBySections(Ctx &c, const char *text) {
 }
 
 /* After the last -R of a pass: merge it and rebuild the requirement. */
-int mergeSections(Ctx &c) {
+TQ_START int mergeSections(Ctx &c) {
     if (!c.severalR) return 0;
     if (sortBySections(c, c.req->resReq) != 0) return batchErr(c, tvqerrno, c.req->resReq);
     std::string out;

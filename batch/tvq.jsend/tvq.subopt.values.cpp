@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -47,7 +48,7 @@ static int tooLongCheck(Ctx &c, const OptRow &r) {
 }
 
 /* A text field: gate, length check, store, bit. */
-int hText(Ctx &c, const OptRow &r) {
+TQ_START int hText(Ctx &c, const OptRow &r) {
     if (r.gated && !gateOpen(c, r.word, r.bit)) return 0;
     if (tooLongCheck(c, r)) return -1;
     textField(c.req, r.field) = c.value;

@@ -1,5 +1,6 @@
 /* Calling the master batch daemon. */
 #include "batch/tvq.proto/tvq.callmaster.h"
+#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -52,7 +53,7 @@ uint16_t servicePort(const char *name) {
 }
 
 /* A port key of 1 or more, read on first need and kept. */
-uint16_t keptPositivePort(int row, uint16_t *kept) {
+TQ_START uint16_t keptPositivePort(int row, uint16_t *kept) {
     if (*kept == 0) {
         long v;
         if (intParam(row, &v) && v >= 1) *kept = htons((uint16_t)v);
@@ -70,7 +71,7 @@ uint16_t proxyPort() {
     return keptPositivePort(TVQP_TAV_PROXY_PORT, &port);
 }
 
-bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
+TQ_START bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
     if (!req || len <= 0) return false;
     XDR x;
     xdrmem_create(&x, req, (u_int)len, XDR_DECODE);
@@ -186,7 +187,7 @@ void dropReply(char **reply) {
 
 } // namespace
 
-int hubTries(void) {
+TQ_START int hubTries(void) {
     static int tries = -1;
     if (tries < 0) {
         tries = INT_MAX;
@@ -201,7 +202,7 @@ int hubTries(void) {
     return tries;
 }
 
-int isQueryReq(int op) {
+TQ_START int isQueryReq(int op) {
     static const int codes[] = {2,   3,   5,   6,   7,   17,  18,  20,  24,  30,  36,  39,  47,
                                 48,  60,  61,  91,  97,  119, 121, 122, 124, 132, 135, 142, 161,
                                 163, 164, 200, 201, 202, 203, 220, 222, 226, 230, 234};
@@ -210,7 +211,7 @@ int isQueryReq(int op) {
     return 0;
 }
 
-uint16_t get_hub_port(void) {
+TQ_START uint16_t get_hub_port(void) {
     static uint16_t port = 0;
     if (port) return port;
     long v;
@@ -293,7 +294,7 @@ int callJb(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
     return rc;
 }
 
-int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
             int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
     int attempts = 0;
@@ -496,7 +497,7 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
     }
 }
 
-int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+TQ_START int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
                int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callmaster";
     const int entryOp = hdr ? hdr->opCode : 0;

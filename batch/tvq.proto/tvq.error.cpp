@@ -1,4 +1,5 @@
 #include "batch/tvq.proto/tvq.error.h"
+#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -12,7 +13,7 @@
 
 int __tvqerrno__ = 0;
 
-int *tvq_errno(void) {
+TQ_START int *tvq_errno(void) {
     return &__tvqerrno__;
 }
 

@@ -1,6 +1,7 @@
 /* Extension lists, key-value arrays and parameter set copies. */
 #include "base/lib/lib.clock.h"
 #include "batch/tvq.proto/tvq.ext.h"
+#include "base/lib/lib.hot.h"
 
 #include <climits>
 #include <cstdlib>
@@ -16,7 +17,7 @@ static void noMemory(const char *fn, const char *call) {
     tvqerrno = TVQE_NO_MEM;
 }
 
-int add_pair2submit_ext(submit_ext **ext, int key, const char *value) {
+TQ_START int add_pair2submit_ext(submit_ext **ext, int key, const char *value) {
     if (!ext) return 0;
     if (logclass & LC_TRACE)
         tq_syslog(LOG_DEBUG3, "adding value pair with id:%d, value:<%s>", key, value ? value : "");
@@ -108,14 +109,14 @@ void remove_pairFromSubmit_ext(submit_ext **ext, int key) {
     }
 }
 
-char *get_pairFromSubmit_ext(const submit_ext *ext, int key) {
+TQ_START char *get_pairFromSubmit_ext(const submit_ext *ext, int key) {
     if (!ext) return nullptr;
     for (int i = 0; i < ext->num; i++)
         if (ext->keys[i] == key) return ext->values[i];
     return nullptr;
 }
 
-void freeSubmitExt(submit_ext **ext) {
+TQ_START void freeSubmitExt(submit_ext **ext) {
     if (!ext || !*ext) return;
     submit_ext *list = *ext;
     for (int i = 0; i < list->num; i++)
@@ -126,7 +127,7 @@ void freeSubmitExt(submit_ext **ext) {
     *ext = nullptr;
 }
 
-submit_ext *copySubmitExt(const submit_ext *ext) {
+TQ_START submit_ext *copySubmitExt(const submit_ext *ext) {
     if (!ext) return nullptr;
     submit_ext *copy = (submit_ext *)calloc(1, sizeof *copy);
     if (!copy) {

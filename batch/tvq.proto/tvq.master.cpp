@@ -1,5 +1,6 @@
 /* Master host discovery. */
 #include "batch/tvq.proto/tvq.master.h"
+#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -96,12 +97,12 @@ bool verboseApi() {
 
 } // namespace
 
-int masterCacheFileInUse(void) {
+TQ_START int masterCacheFileInUse(void) {
     const char *v = tvqParams[TVQP_TAV_CACHE_MASTER_NAME].paramValue;
     return !(v && strcasecmp(v, "N") == 0);
 }
 
-char *getMasterName(void) {
+TQ_START char *getMasterName(void) {
     if (isUsedBySubmission && subCachedMasterName) return subCachedMasterName;
     if (cachedMasterName) {
         giveSubmission(cachedMasterName);

@@ -1,5 +1,6 @@
 /* Codecs of the element records shared by job-side records. */
 #include "batch/tvq.proto/tvq.xdrshared.h"
+#include "base/lib/lib.hot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@ void setHubClientHdrVersion(int version) {
     hubClientHdrVersion = version;
 }
 
-bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
+TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
     if (!xdrs || !list) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAllocHostInfo(list);
@@ -59,7 +60,7 @@ bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
     return TRUE;
 }
 
-int xdrsize_allocHostInfo(const allocHostInfo *list) {
+TQ_START int xdrsize_allocHostInfo(const allocHostInfo *list) {
     int size = 8;
     for (int i = 0; list && list->hosts && i < list->num; i++)
         size += 12 + getXdrStrlen(list->hosts[i]);

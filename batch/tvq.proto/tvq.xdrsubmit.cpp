@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/base.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.proto/tvq.xdrsubmit.int.h"
@@ -22,21 +23,21 @@ void logFail(const char *what) {
     tq_syslog(LOG_ERR, "%s: %s() failed.", FN, what);
 }
 
-bool ver(const TAVHeader *hdr, int v) {
+TQ_START bool ver(const TAVHeader *hdr, int v) {
     return hdr != nullptr && hdr->version >= v;
 }
 
-bool isEnc(XDR *xdrs) {
+TQ_START bool isEnc(XDR *xdrs) {
     return xdrs->x_op == XDR_ENCODE;
 }
 
-bool isDec(XDR *xdrs) {
+TQ_START bool isDec(XDR *xdrs) {
     return xdrs->x_op == XDR_DECODE;
 }
 
 /* Rounded down as the size estimates count strings: length + 1, down to a
  * multiple of 4; 0 for NULL. */
-int r4(const char *s) {
+TQ_START int r4(const char *s) {
     return s == nullptr ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
 }
 
@@ -49,7 +50,7 @@ bool setEmpty(char **p) {
 
 /* A field with a wire bound and no place in the id/string set.  On decode
  * the receiver's buffer holds limit + 1 bytes. */
-bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
+TQ_START bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
     if (s == nullptr) return FALSE;
     if (isDec(xdrs)) s[0] = '\0';
     return xdr_string(xdrs, &s, limit);
@@ -57,7 +58,7 @@ bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
 
 /* A heap string of at most limit characters in place; a longer one travels
  * in the set (encode).  A decoder allocates limit + 1 bytes for it. */
-bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
+TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
     if (isEnc(xdrs)) return *s != nullptr && xdr_longer_stringNew(xdrs, *s, set, id, limit);
     char *buf = (char *)calloc((size_t)limit + 1, 1);
     if (buf == nullptr) return FALSE;
@@ -72,7 +73,7 @@ bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit)
 
 /* A string array behind its count; on decode checked against the bytes
  * left before anything is allocated.  limit 0: heap strings of any length. */
-bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
+TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
     if (!xdr_int(xdrs, count)) return FALSE;
     if (isEnc(xdrs)) {
         if (*count < 0 || (*count > 0 && *array == nullptr)) return FALSE;
@@ -239,7 +240,7 @@ bool_t stinElement(XDR *xdrs, void *s, TAVHeader *hdr) {
     return xdr_stinfile_(xdrs, (struct stinfile *)s, hdr);
 }
 
-bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
+TQ_START bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
     return xdr_allocHostInfo(xdrs, (allocHostInfo **)p, hdr);
 }
 
@@ -350,7 +351,7 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
 }
 
 /* The set's entries that this request adds after its long fields. */
-bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
+TQ_START bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     if (req->jobDescription == nullptr ||
         add_VarStringSet(set, SUBREQ_ID_JOBDESCRIPTION, req->jobDescription) != 1) {
         logFail("add_VarStringSet");
@@ -373,7 +374,7 @@ bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     return true;
 }
 
-bool limits(XDR *xdrs, struct submitReq *req) {
+TQ_START bool limits(XDR *xdrs, struct submitReq *req) {
     int n = SUBREQ_NLIMITS;
     if (isEnc(xdrs)) {
         if (caller_is_daemon)
@@ -397,7 +398,7 @@ bool limits(XDR *xdrs, struct submitReq *req) {
     return true;
 }
 
-bool counted(XDR *xdrs, int *len, char **data) {
+TQ_START bool counted(XDR *xdrs, int *len, char **data) {
     if (!xdr_int(xdrs, len)) return false;
     if (*len < 0) return false;
     if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && xdr_opaque(xdrs, *data, (u_int)*len));
@@ -413,7 +414,7 @@ bool counted(XDR *xdrs, int *len, char **data) {
     return true;
 }
 
-bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (!xdr_int(xdrs, &req->nStinFile)) return false;
     if (isDec(xdrs)) {
         int n = req->nStinFile;
@@ -436,7 +437,7 @@ bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     return true;
 }
 
-bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     if (!xdr_int(xdrs, &req->nxf)) return false;
     if (isDec(xdrs)) {
         int n = req->nxf;
@@ -458,19 +459,19 @@ bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet
 }
 
 /* Heap string, or on decode the empty default for an older sender. */
-bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
+TQ_START bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
     if (isEnc(xdrs) || ver(hdr, v)) return xdr_var_string(xdrs, s) != 0;
     return setEmpty(s);
 }
 
-bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
+TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
     if (isEnc(xdrs) || ver(hdr, v)) return xdr_int(xdrs, i) != 0;
     *i = dflt;
     return true;
 }
 
 /* Every item in wire order; false on any failure. */
-bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     const char *const sEnc = "XDR_ENCODE:xdr_string";
     const char *const vEnc = "XDR_ENCODE:xdr_var_string";
@@ -637,7 +638,7 @@ bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet 
 
 using namespace tvqsub;
 
-bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+TQ_START bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         releaseDecoded(req);
@@ -681,7 +682,7 @@ bool_t xdr_VAR_stringA(XDR *xdrs, char **s) {
     return TRUE;
 }
 
-bool_t xdr_var_string2(XDR *xdrs, char **s) {
+TQ_START bool_t xdr_var_string2(XDR *xdrs, char **s) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
         char *empty = (char *)"";
@@ -704,7 +705,7 @@ bool_t xdr_stinfile_(XDR *xdrs, struct stinfile *s, TAVHeader *) {
            xdr_time_t(xdrs, &s->modifyTime);
 }
 
-bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
+TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(r->reqValues);
@@ -741,7 +742,7 @@ bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     return TRUE;
 }
 
-bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
+TQ_START bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
     if (xdrs == nullptr || n == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(n->protocols);
@@ -754,12 +755,12 @@ bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
     return TRUE;
 }
 
-int xdrsize_networkReq(const struct networkReq *n) {
+TQ_START int xdrsize_networkReq(const struct networkReq *n) {
     if (n == nullptr) return 20;
     return 20 + (n->protocols != nullptr ? r4(n->protocols) : 0);
 }
 
-int xdrIdVarStrSubSize(const struct submitReq *req) {
+TQ_START int xdrIdVarStrSubSize(const struct submitReq *req) {
     if (req == nullptr) return 1288;
     auto longer = [](const char *s) { return s != nullptr && strlen(s) > 254; };
     int size = 1288;
@@ -769,7 +770,7 @@ int xdrIdVarStrSubSize(const struct submitReq *req) {
     return size;
 }
 
-int xdrsize_submit_ext(const submit_ext *ext) {
+TQ_START int xdrsize_submit_ext(const submit_ext *ext) {
     if (ext == nullptr) return 0;
     int size = 4;
     for (int i = 0; i < ext->num; i++)

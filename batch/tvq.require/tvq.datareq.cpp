@@ -1,4 +1,5 @@
 #include "batch/tvq.require/tvq.datareq.h"
+#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -279,7 +280,7 @@ dataSpecInfo::dataSpecInfo(dataSpecInfo &&o) noexcept
     o.stinfiles.clear();
 }
 
-int preProcessDataOption(struct submit *sub, struct submitReq *req) {
+TQ_START int preProcessDataOption(struct submit *sub, struct submitReq *req) {
     if (sub == nullptr || req == nullptr) return tvqerrno = TVQE_BAD_ARG;
     bool data = sub->options4 & SUB4_DATA_REQ;
     bool dataReset = sub->delOptions4 & SUB4_DATA_REQ;

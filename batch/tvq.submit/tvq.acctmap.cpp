@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.textfile.h"
 #include "base/lib/lib.lines.h"
@@ -91,7 +92,7 @@ int tvq_parseAcctMappingLine(const char *line, char **name, char **accounts, cha
     }
 }
 
-char *acctMapGet(int *fail, const char *user) {
+TQ_START char *acctMapGet(int *fail, const char *user) {
     static const char fname[] = "acctMapGet()";
     struct passwd *pw = user != nullptr ? acctMapGetPw(user) : nullptr;
     if (pw == nullptr || pw->pw_dir == nullptr) {
@@ -179,7 +180,7 @@ char *acctMapGet(int *fail, const char *user) {
     return text;
 }
 
-void acctMapReplace(char *text) {
+TQ_START void acctMapReplace(char *text) {
     free(useracctmap);
     useracctmap = text;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/lib/lib.admin.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -92,7 +93,7 @@ void appendShellQuoted(std::string &out, std::string_view value) {
 }
 
 /* Makes room for need more bytes after the first *length of jf->data. */
-int reserve(struct lenData *jf, int *length, int *size, size_t need) {
+TQ_START int reserve(struct lenData *jf, int *length, int *size, size_t need) {
     if ((size_t)*length + need < (size_t)*size) return 0;
     size_t grow = need > 4096 ? need : 4096;
     if ((size_t)*size + grow > (size_t)0x7fffffff) {
@@ -122,7 +123,7 @@ void setExtKey(struct submit *req, int key, const char *value) {
 }
 
 /* The variables whose value also goes into the request's extension list. */
-bool setsExtKey(std::string_view name) {
+TQ_START bool setsExtKey(std::string_view name) {
     return name == "TVQ_CONTAINER_IMAGE" || name == "TVQ_DOCKER_IMAGE_AFFINITY" || name == "TVQ_JOBAFF_REQ" ||
            name == "JOB_GPU_VENDOR";
 }
@@ -226,7 +227,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
 
 } // namespace
 
-int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
+TQ_START int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;
@@ -286,7 +287,7 @@ int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env,
     }
 }
 
-void appendEData(struct lenData *jf, const struct lenData *edata) {
+TQ_START void appendEData(struct lenData *jf, const struct lenData *edata) {
     int elen = edata != nullptr && edata->len > 0 && edata->data != nullptr ? edata->len : 0;
     /* room for the longest such text; only what it takes is written */
     int n = snprintf(jf->data + jf->len, 32, "# TQBATCH: edata\n%d\n", elen);
@@ -295,7 +296,7 @@ void appendEData(struct lenData *jf, const struct lenData *edata) {
     jf->len += elen;
 }
 
-int createJobInfoFile(struct submit *req, struct lenData *jf) {
+TQ_START int createJobInfoFile(struct submit *req, struct lenData *jf) {
     static const char fname[] = "createJobInfoFile";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     jf->len = 0;

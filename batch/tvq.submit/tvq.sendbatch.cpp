@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/tvq.digest.h"
@@ -28,7 +29,7 @@ void dropNewlines(char *s) {
 
 } // namespace
 
-int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
+TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
     static const char fname[] = "send_batch";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (req == nullptr || reply == nullptr || auth == nullptr) {

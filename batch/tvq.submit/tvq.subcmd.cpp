@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 
@@ -13,7 +14,7 @@ const size_t SUB_COMMAND_MAX = 4095;
 
 } // namespace
 
-std::string subJobText(const char *command) {
+TQ_START std::string subJobText(const char *command) {
     std::string text(command, boundedLength(command, SUB_COMMAND_MAX));
     static const char marker[] = "SCRIPT_\n";
     size_t first = text.find(marker);
@@ -26,7 +27,7 @@ std::string subJobText(const char *command) {
     return text.substr(start, end - start);
 }
 
-std::string subJoinLines(const std::string &text) {
+TQ_START std::string subJoinLines(const std::string &text) {
     std::string out;
     out.reserve(text.size());
     auto lastSignificant = [&out]() -> char {
@@ -50,7 +51,7 @@ std::string subJoinLines(const std::string &text) {
     return out;
 }
 
-int subCommandFirstWordOk(const char *command) {
+TQ_START int subCommandFirstWordOk(const char *command) {
     if (command == nullptr || command[0] == '\0') return 0;
     size_t n = strcspn(command, " ;&><|\t\n");
     return n > 0 || command[0] == ' ';

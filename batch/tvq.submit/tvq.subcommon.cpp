@@ -1,5 +1,6 @@
 /* The common part of a submission request. */
 #include "batch/tvq.submit/tvq.subcommon.h"
+#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -131,7 +132,7 @@ int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_N
     return 0;
 }
 
-int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
+TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
     static const char fname[] = "getCommonParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (sub == nullptr || req == nullptr || reply == nullptr) return -1;

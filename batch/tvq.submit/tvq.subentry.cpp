@@ -15,6 +15,7 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -99,7 +100,7 @@ void forgetCachedMaster() {
 
 /* The last step of a submission with retries: the cache file is rewritten
  * when the master found now differs from the one it holds. */
-void upkeepCacheFile() {
+TQ_START void upkeepCacheFile() {
     bool subKnown = subCachedMasterName && subCachedClusterName;
     bool orgKnown = orgMasterName && orgClusterName;
     if ((flagFloatClient && subKnown) || (subKnown && orgKnown &&
@@ -231,7 +232,7 @@ void keepCacheFileKeepingErrno() {
 
 } // namespace
 
-int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode) {
+TQ_START int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode) {
     static const char fn[] = "tvq_submit_withretry()";
     isUsedBySubmission = 1;
     if (!cacheOff()) {
@@ -294,7 +295,7 @@ int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int 
     return (int64_t)(int32_t)(uint32_t)((uint64_t)rc & 0xFFFFFFFFu);
 }
 
-int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
+TQ_START int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
     if (req == nullptr || reply == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

@@ -90,7 +90,7 @@ int spoolInto(const char *file, int option, char *buf) {
 }
 
 /* Copies text into a 4096-byte request buffer; refused rather than cut. */
-int intoCommandBuffer(char *buf, const char *text) {
+TQ_START int intoCommandBuffer(char *buf, const char *text) {
     if (buf == nullptr) return fail(TVQE_BAD_ARG);
     if (strlen(text) > SPOOLED_MAX_LEN) return tooLong(TVQE_SYS_CALL);
     strcpy(buf, text);
@@ -350,7 +350,7 @@ PackLookups &packKept() {
 
 } // namespace
 
-int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
+TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
                    char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     static const char fname[] = "getOtherParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);

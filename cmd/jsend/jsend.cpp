@@ -1,7 +1,8 @@
 #include <stdlib.h>
 
+#include "base/lib/lib.hot.h"
 #include "cmd/jsend/jsend.entry.h"
 
-int main(int argc, char **argv) {
+TQ_START int main(int argc, char **argv) {
     exit(jsendMain(argc, argv));
 }

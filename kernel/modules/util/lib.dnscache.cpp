@@ -1,5 +1,6 @@
 /* Host name service: official names, address lists, the name and address
  * caches and the local host name. */
+#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
@@ -36,7 +37,7 @@ bool yes(const char *text) {
     return text && (text[0] == 'y' || text[0] == 'Y');
 }
 
-void setOptText(std::optional<std::string> &slot, const char *text) {
+TQ_START void setOptText(std::optional<std::string> &slot, const char *text) {
     if (text)
         slot = text;
     else
@@ -71,7 +72,7 @@ void compact(NsCacheArray &arr) {
 /* The resolver step: the probe first when one is configured, then the
  * resolver; the result is a list of the service, ordered, with the unified
  * official name on its head. */
-struct addrinfo *resolveByName(const char *name) {
+TQ_START struct addrinfo *resolveByName(const char *name) {
     NsState &s = nsState();
     if (name == nullptr || *name == '\0') {
         s.eai = 0;
@@ -116,7 +117,7 @@ struct addrinfo *fromRegHosts(const std::string &key, const std::string &uname) 
 }
 
 /* Stores a list (or a failure) under the unified name. */
-void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+TQ_START void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     NsState &s = nsState();
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
@@ -195,13 +196,13 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
 
 } // namespace
 
-NsState::NsState() : resolver(kSystemResolver) {}
+TQ_START NsState::NsState() : resolver(kSystemResolver) {}
 
 void nsPutAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     putAiInNameCache(uname, ai, from);
 }
 
-NsState &nsState() {
+TQ_START NsState &nsState() {
     /* Lives to the end of the process, after every static destructor. */
     static NsState *state = new NsState;
     return *state;
@@ -218,11 +219,11 @@ void nsLog(int level, const char *fmt, ...) {
     if (buf[0] != '\0') s.syslogFn(level, "%s", buf);
 }
 
-time_t nsNow() {
+TQ_START time_t nsNow() {
     return time(nullptr);
 }
 
-void nsCreateCaches() {
+TQ_START void nsCreateCaches() {
     NsState &s = nsState();
     if (s.initFlag) return;
     /* The caches grow with the names looked up: a command that looks up
@@ -230,7 +231,7 @@ void nsCreateCaches() {
     s.initFlag = 1;
 }
 
-std::string nsUnify(const char *name) {
+TQ_START std::string nsUnify(const char *name) {
     std::string out(name);
     for (const std::string &d : nsState().stripDomains) {
         if (d.size() >= out.size()) continue;
@@ -245,14 +246,14 @@ std::string nsUnify(const char *name) {
     return out;
 }
 
-std::string nsShortKey(const std::string &name) {
+TQ_START std::string nsShortKey(const std::string &name) {
     size_t dot = name.find('.');
     std::string key = name.substr(0, dot);
     if (key.size() > NS_MAXHOSTNAMELEN) key.resize(NS_MAXHOSTNAMELEN);
     return key;
 }
 
-struct sockaddr *nsNewAddr() {
+TQ_START struct sockaddr *nsNewAddr() {
     return (struct sockaddr *)calloc(1, sizeof(struct sockaddr_storage));
 }
 
@@ -282,13 +283,13 @@ struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *cano
     return n;
 }
 
-void nsOrderList(struct addrinfo **list) {
+TQ_START void nsOrderList(struct addrinfo **list) {
     NsState &s = nsState();
     if (s.preferIPMask) zfc_reorderaddrinfobymask(list, s.preferIPMask->c_str());
     zfc_reorderByOptions(list, s.aiOptions);
 }
 
-void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
+TQ_START void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
     NsState &s = nsState();
     int a = s.hostAttribFn ? s.hostAttribFn(name, s.pttl) : -1;
     if (a == -1) {
@@ -308,7 +309,7 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 }
 
 /* Address cache key: the 32-bit words of the address in host order. */
-bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
+TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     uint32_t w[4];
     int words;
     if (addr->ss_family == AF_INET) {
@@ -335,7 +336,7 @@ bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
-void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
+TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
     if (addr == nullptr || !nsAddrKey(addr, key)) return;
@@ -347,7 +348,7 @@ void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
     rec->entryUpdateTime = nsNow();
 }
 
-addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
+TQ_START addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
     NsState &s = nsState();
     auto it = s.addrCache.find(key);
     if (it == s.addrCache.end()) {
@@ -370,7 +371,7 @@ void ns_setResolver_(const ns_resolver_t *resolver) {
     nsState().resolver = resolver ? *resolver : kSystemResolver;
 }
 
-void ns_init_(ns_initarg_t *arg) {
+TQ_START void ns_init_(ns_initarg_t *arg) {
     if (arg == nullptr) return;
     NsState &s = nsState();
     nsCreateCaches();
@@ -424,7 +425,7 @@ void ns_init_(ns_initarg_t *arg) {
     ns_initThreadInfo();
 }
 
-void ns_initThreadInfo(void) {
+TQ_START void ns_initThreadInfo(void) {
     nsState().threadInfo = 1;
 }
 
@@ -447,7 +448,7 @@ int ns_getVirtualCluster_(void) {
 void ns_setSyslogFuncPointer(void (*fn)(int level, const char *fmt, ...)) {
     nsState().syslogFn = fn;
 }
-void ns_setLogClass(int logclass) {
+TQ_START void ns_setLogClass(int logclass) {
     nsState().logclass = logclass;
 }
 void ns_setGetHostAttribFuncPointer_(int (*fn)(const char *name, int ttl)) {
@@ -463,7 +464,7 @@ void ns_logIPv6Options(void) {
           "ns_logIPv6Options", s.aiOptions & ZFC_PREFER_IPV6, s.hostCacheDisable, s.dhcpEnv, s.pttl, s.nttl);
 }
 
-char *ns_getDupOfStripDomain_(void) {
+TQ_START char *ns_getDupOfStripDomain_(void) {
     NsState &s = nsState();
     if (s.stripDomains.empty()) return nullptr;
     size_t n = 1;
@@ -495,7 +496,7 @@ int ns_getLastEAI_(void) {
     return nsState().eai;
 }
 
-void ns_freeaddrinfo(struct addrinfo *ai) {
+TQ_START void ns_freeaddrinfo(struct addrinfo *ai) {
     while (ai) {
         struct addrinfo *next = ai->ai_next;
         free(ai->ai_addr);
@@ -505,7 +506,7 @@ void ns_freeaddrinfo(struct addrinfo *ai) {
     }
 }
 
-struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
+TQ_START struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
     if (err) *err = 0;
     struct addrinfo *head = nullptr, **tail = &head;
     for (; ai; ai = ai->ai_next) {
@@ -562,7 +563,7 @@ void dumpAddrinfo(const struct addrinfo *ai, const char *caller, int level, cons
     }
 }
 
-struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     NsState &s = nsState();
     s.eai = 0;
     if (name == nullptr || *name == '\0') return nullptr;
@@ -671,7 +672,7 @@ struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     return ai;
 }
 
-struct addrinfo *ns_getAddrinfoByName_(const char *name) {
+TQ_START struct addrinfo *ns_getAddrinfoByName_(const char *name) {
     return ns_getAddrinfoByNameEx_(name, 0);
 }
 
@@ -685,7 +686,7 @@ static char *copyBounded(char *buf, int size, const char *text) {
     return buf;
 }
 
-char *ns_getHostNameByName_(const char *name, char *buf, int size) {
+TQ_START char *ns_getHostNameByName_(const char *name, char *buf, int size) {
     nsState().eai = 0;
     if (name == nullptr || *name == '\0' || buf == nullptr || size < 1) return nullptr;
     if (nsState().ignoreHostNameCheck) return copyBounded(buf, size, name);
@@ -727,7 +728,7 @@ int ns_isValidHost_(const char *name) {
     return 1;
 }
 
-int equalHost_(const char *a, const char *b) {
+TQ_START int equalHost_(const char *a, const char *b) {
     if (a == nullptr || b == nullptr) return 0;
     size_t la = strlen(a), lb = strlen(b);
     size_t n = la < lb ? la : lb;
@@ -745,7 +746,7 @@ int sameHost_(const char *a, const char *b) {
     return strcmp(oa, ob) == 0;
 }
 
-char *tq_getmyhostname2(void) {
+TQ_START char *tq_getmyhostname2(void) {
     NsState &s = nsState();
     if (s.virtualCluster && s.virtHostname) return s.virtHostname->data();
     /* An identity chosen through the environment is not taken over by a

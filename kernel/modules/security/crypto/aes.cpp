@@ -12,22 +12,7 @@
 static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
               "round-key words do not fit the context");
 
-/* libcrypto's probe of the processor's features, which picks its fastest
- * code.  The commands are linked without its start-up call (its cpuid
- * instructions trap in virtual machines and every start paid for them,
- * though few runs use a cipher), so it runs here before the first cipher
- * call; once it has run, further calls return at once.  Only the static
- * libcrypto has the probe as a symbol of its own: the reference is weak,
- * and with the shared library (whose start runs the probe itself) it is
- * null. */
-extern "C" void OPENSSL_cpuid_setup(void) __attribute__((weak));
-
 namespace {
-
-void cipherReady() {
-    static const bool probed = OPENSSL_cpuid_setup != nullptr && (OPENSSL_cpuid_setup(), true);
-    (void)probed;
-}
 
 void toKey(const uint32_t *words, int nr, AES_KEY *k) {
     memcpy(k->rd_key, words, sizeof k->rd_key);
@@ -37,7 +22,6 @@ void toKey(const uint32_t *words, int nr, AES_KEY *k) {
 } // namespace
 
 int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits) {
-    cipherReady();
     if (ctx == nullptr || key == nullptr || (int)bits != 128) return -1;
     AES_KEY k;
     memset(ctx, 0, sizeof *ctx);
@@ -51,7 +35,6 @@ int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits)
 }
 
 void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
-    cipherReady();
     AES_KEY k;
     toKey(ctx->erk, ctx->nr, &k);
     AES_encrypt(in, out, &k);
@@ -59,7 +42,6 @@ void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out
 }
 
 void aes_decrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
-    cipherReady();
     AES_KEY k;
     toKey(ctx->drk, ctx->nr, &k);
     AES_decrypt(in, out, &k);
