@@ -514,52 +514,37 @@ int createPipes(char **argv, int *in, int *out, xcredparams *params) {
     return 0;
 }
 
-int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparams *params) {
-    static const char fname[] = "verifyXCred/lib.xcred";
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s ...", fname);
-    const char *method = genParams_[TAV_AUTH].paramValue;
-    if (method && strcmp(method, "none") == 0) return 0;
-    if (!method || strcmp(method, "xcred") != 0 || !auth) return -1;
-    xcredparams none = {};
-    if (!params) params = &none;
-
-    const char *startmode = params->startmode;
-    bool noData = startmode && strcmp(startmode, XCRED_NO_DATA) == 0;
-    std::string line;
-    if (!noData) {
-        char user[TAV_USERNAME_LEN + 1];
-        snprintf(user, sizeof user, "%s", stripDomainFromUsrName(auth->tavUserName));
-        ChangeSpace2Escape(user);
-        char addr[128] = "";
-        if (!from || !sockaddr_ntop_address(from, addr, sizeof addr, 0)) addr[0] = '\0';
-        int port = from ? sockaddr_getport(from) : -1;
-        auto orNull = [](const char *s) { return s ? s : "NULL"; };
-        char head[128];
-        snprintf(head, sizeof head, "%d %d ", auth->uid, auth->gid);
-        line = head;
-        line += user;
-        line += " ";
-        line += addr;
-        snprintf(head, sizeof head, " %d %d ", port < 0 ? -1 : (int)ntohs((uint16_t)port), auth->k.xcred.len);
-        line += head;
-        line += std::string(orNull(params->client)) + " " + orNull(params->server) + " " +
-                orNull(params->auxdata) + " " + orNull(params->auxstatus) + "\n";
-        if (line.size() >= kMaxRequestLine) {
-            tq_syslog(LOG_ERR, "%s: request line of %zu bytes is too long", fname, line.size());
-            return -1;
-        }
-        if (auth->k.xcred.len < 0 || (auth->k.xcred.len > 0 && !auth->k.xcred.data)) return -1;
+/* The request line of one check: ids, user, peer address and port, token
+ * length and the four texts of the parameters. */
+static bool xcredRequestLine(const char *fname, struct tavAuth *auth, struct sockaddr_storage *from,
+                             const xcredparams *params, std::string &line) {
+    char user[TAV_USERNAME_LEN + 1];
+    snprintf(user, sizeof user, "%s", stripDomainFromUsrName(auth->tavUserName));
+    ChangeSpace2Escape(user);
+    char addr[128] = "";
+    if (!from || !sockaddr_ntop_address(from, addr, sizeof addr, 0)) addr[0] = '\0';
+    int port = from ? sockaddr_getport(from) : -1;
+    auto orNull = [](const char *s) { return s ? s : "NULL"; };
+    char head[128];
+    snprintf(head, sizeof head, "%d %d ", auth->uid, auth->gid);
+    line = head;
+    line += user;
+    line += " ";
+    line += addr;
+    snprintf(head, sizeof head, " %d %d ", port < 0 ? -1 : (int)ntohs((uint16_t)port), auth->k.xcred.len);
+    line += head;
+    line += std::string(orNull(params->client)) + " " + orNull(params->server) + " " +
+            orNull(params->auxdata) + " " + orNull(params->auxstatus) + "\n";
+    if (line.size() >= kMaxRequestLine) {
+        tq_syslog(LOG_ERR, "%s: request line of %zu bytes is too long", fname, line.size());
+        return false;
     }
+    if (auth->k.xcred.len < 0 || (auth->k.xcred.len > 0 && !auth->k.xcred.data)) return false;
+    return true;
+}
 
-    char path[MAXPATHLEN_TQ];
-    xcredPath(path, sizeof path);
-    if (logclass & LC_AUTH)
-        tq_syslog(LOG_DEBUG, "%s: <%s> path <%s> connected=%d", fname, line.c_str(), path, xcredConnected);
-
-    const char *imp = genParams_[TVQ_KRB_IMPERSONATE].paramValue;
-    bool impersonation = imp && strcasecmp(imp, "y") == 0;
-    if (impersonation) params->impersonate = (char *)"Y";
-
+/* A server whose pipes still work, started when there is none. */
+static int xcredServerUp(const char *fname, char *path, xcredparams *params, const std::string &line) {
     if (xcredConnected && areValidPipes(xcredIn, xcredOut) < 0) {
         tq_syslog(LOG_INFO, "%s: %s(%s) failed.", fname, "areValidPipes", line.c_str());
         closeServer();
@@ -574,23 +559,22 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         xcredConnected = 1;
         if (logclass & LC_AUTH) tq_syslog(LOG_DEBUG, "%s: xcred server created with FD <%d>", fname, xcredIn);
     }
-    if (noData) {
-        auth->uid = xcredIn;
-        auth->gid = xcredOut;
-        return 0;
-    }
+    return 0;
+}
 
-    const int64_t deadline = progDeadline_(getSiteProgTimeout_());
+/* The request line, then the token; false once the server is dropped. */
+static bool xcredSend(const char *fname, const std::string &line, const struct tavAuth *auth,
+                      int64_t deadline) {
     int cc = writeServer(line.data(), (unsigned int)line.size(), deadline);
     if (cc == -2) {
         dropHungServer(fname);
-        return -1;
+        return false;
     }
     if (cc != (int)line.size()) {
         tq_syslog(LOG_ERR, "%s: b_write_fix <%s> failed, cc=%d, i=%d: %m", fname, line.c_str(), cc,
                   (int)line.size());
         closeServer();
-        return -1;
+        return false;
     }
     if (logclass & (LC_AUTH | LC_COMM))
         tq_syslog(LOG_DEBUG, "%s: b_write_fix <%s> ok, cc=%d, i=%d", fname, line.c_str(), cc,
@@ -599,96 +583,54 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         cc = writeServer(auth->k.xcred.data, (unsigned int)auth->k.xcred.len, deadline);
         if (cc == -2) {
             dropHungServer(fname);
-            return -1;
+            return false;
         }
         if (cc != auth->k.xcred.len) {
             tq_syslog(LOG_ERR, "%s: b_write_fix <%s> failed, xcred.len=%d, cc=%d", fname, line.c_str(),
                       auth->k.xcred.len, cc);
             closeServer();
-            return -1;
+            return false;
         }
     }
+    return true;
+}
 
-    char rc;
-    if ((cc = readServer(&rc, 1, deadline)) == -2) {
+/* n bytes of the answer; false once the server is dropped. */
+static bool xcredRead(const char *fname, const std::string &line, char *buf, int n, int64_t deadline) {
+    int cc = readServer(buf, (unsigned int)n, deadline);
+    if (cc == -2) {
         dropHungServer(fname);
-        return -1;
+        return false;
     }
-    if (cc != 1) {
+    if (cc != n) {
         tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
         closeServer();
-        return -1;
+        return false;
     }
-    if (!impersonation) {
-        if (rc == '1') return 0;
-        if (rc == '0') {
-            tq_syslog(LOG_ERR, "%s: xcred <%s> len=%d failed, rc=%c", fname, line.c_str(), auth->k.xcred.len,
-                      rc);
-            return -1;
-        }
-        if (rc == '2')
-            tq_syslog(
-                LOG_ERR,
-                "%s: failed xcred -s, the configuration of xcred is out of date. xcred need to be restart "
-                "to synchronize configuration.",
-                fname);
-        else
-            tq_syslog(LOG_ERR, "%s: unexpect return code <%c>, xcred is unrecognized by server.", fname, rc);
-        closeServer();
-        return -1;
-    }
+    return true;
+}
 
+/* The one-byte verdict of a server that checks without impersonating. */
+static int xcredVerdict(const char *fname, const std::string &line, const struct tavAuth *auth, char rc) {
+    if (rc == '1') return 0;
     if (rc == '0') {
-        tq_syslog(LOG_ERR, "%s: failed xcred -s", fname);
+        tq_syslog(LOG_ERR, "%s: xcred <%s> len=%d failed, rc=%c", fname, line.c_str(), auth->k.xcred.len, rc);
         return -1;
     }
-    if (rc != '2') {
-        if (rc == '1')
-            tq_syslog(LOG_ERR,
-                      "%s: maybe xcred is old and need to upgrade to the latest one or the configuration of "
-                      "xcred is out of date and need be restart to synchronize configuration.",
-                      fname);
-        else
-            tq_syslog(LOG_ERR, "%s: unexpect return code <%c>, xcred is unrecognized by server.", fname, rc);
-        closeServer();
-        return -1;
-    }
-    char lenText[4] = "";
-    if ((cc = readServer(lenText, 3, deadline)) == -2) {
-        dropHungServer(fname);
-        return -1;
-    }
-    if (cc != 3) {
-        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
-        closeServer();
-        return -1;
-    }
-    int nameLen = 0;
-    for (int i = 0; i < 3; i++) {
-        /* The length is three decimal digits; anything else is a server out
-         * of step with us, whose next bytes cannot be trusted. */
-        if (lenText[i] < '0' || lenText[i] > '9') {
-            tq_syslog(LOG_ERR, "%s: can not get the length of username from <%s>.", fname, lenText);
-            closeServer();
-            return -1;
-        }
-        nameLen = nameLen * 10 + (lenText[i] - '0');
-    }
-    if (nameLen == 0) {
-        tq_syslog(LOG_ERR, "%s: can not get the length of username from <%s>.", fname, lenText);
-        return -1;
-    }
-    char name[1000];
-    if ((cc = readServer(name, (unsigned int)nameLen, deadline)) == -2) {
-        dropHungServer(fname);
-        return -1;
-    }
-    if (cc != nameLen) {
-        tq_syslog(LOG_ERR, "%s: b_read_fix <%s> failed, cc=%d: %m", fname, line.c_str(), cc);
-        closeServer();
-        return -1;
-    }
-    name[nameLen] = '\0';
+    if (rc == '2')
+        tq_syslog(LOG_ERR,
+                  "%s: failed xcred -s, the configuration of xcred is out of date. xcred need to be restart "
+                  "to synchronize configuration.",
+                  fname);
+    else
+        tq_syslog(LOG_ERR, "%s: unexpect return code <%c>, xcred is unrecognized by server.", fname, rc);
+    closeServer();
+    return -1;
+}
+
+/* The user name the token carries becomes the connection's user. */
+static int xcredTakeUser(const char *fname, struct tavAuth *auth, xcredparams *params, char *name,
+                         int nameLen) {
     if (logclass & LC_AUTH) tq_syslog(LOG_DEBUG, "%s: get user <%s> from KRB token", fname, name);
     char *user = name;
     if (nameLen > 3) {
@@ -727,4 +669,84 @@ int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparam
         tq_syslog(LOG_DEBUG, "%s: impersonated as user <%s> with uid <%d> and gid <%d> from KRB token", fname,
                   auth->tavUserName, auth->uid, auth->gid);
     return 0;
+}
+
+/* An impersonating server answers '2', then the name's length in three
+ * digits and the name. */
+static int xcredImpersonated(const char *fname, const std::string &line, struct tavAuth *auth,
+                             xcredparams *params, char rc, int64_t deadline) {
+    if (rc == '0') {
+        tq_syslog(LOG_ERR, "%s: failed xcred -s", fname);
+        return -1;
+    }
+    if (rc != '2') {
+        if (rc == '1')
+            tq_syslog(LOG_ERR,
+                      "%s: maybe xcred is old and need to upgrade to the latest one or the configuration of "
+                      "xcred is out of date and need be restart to synchronize configuration.",
+                      fname);
+        else
+            tq_syslog(LOG_ERR, "%s: unexpect return code <%c>, xcred is unrecognized by server.", fname, rc);
+        closeServer();
+        return -1;
+    }
+    char lenText[4] = "";
+    if (!xcredRead(fname, line, lenText, 3, deadline)) return -1;
+    int nameLen = 0;
+    for (int i = 0; i < 3; i++) {
+        /* The length is three decimal digits; anything else is a server out
+         * of step with us, whose next bytes cannot be trusted. */
+        if (lenText[i] < '0' || lenText[i] > '9') {
+            tq_syslog(LOG_ERR, "%s: can not get the length of username from <%s>.", fname, lenText);
+            closeServer();
+            return -1;
+        }
+        nameLen = nameLen * 10 + (lenText[i] - '0');
+    }
+    if (nameLen == 0) {
+        tq_syslog(LOG_ERR, "%s: can not get the length of username from <%s>.", fname, lenText);
+        return -1;
+    }
+    char name[1000];
+    if (!xcredRead(fname, line, name, nameLen, deadline)) return -1;
+    name[nameLen] = '\0';
+    return xcredTakeUser(fname, auth, params, name, nameLen);
+}
+
+int verifyXCred_(struct tavAuth *auth, struct sockaddr_storage *from, xcredparams *params) {
+    static const char fname[] = "verifyXCred/lib.xcred";
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s ...", fname);
+    const char *method = genParams_[TAV_AUTH].paramValue;
+    if (method && strcmp(method, "none") == 0) return 0;
+    if (!method || strcmp(method, "xcred") != 0 || !auth) return -1;
+    xcredparams none = {};
+    if (!params) params = &none;
+
+    const char *startmode = params->startmode;
+    bool noData = startmode && strcmp(startmode, XCRED_NO_DATA) == 0;
+    std::string line;
+    if (!noData && !xcredRequestLine(fname, auth, from, params, line)) return -1;
+
+    char path[MAXPATHLEN_TQ];
+    xcredPath(path, sizeof path);
+    if (logclass & LC_AUTH)
+        tq_syslog(LOG_DEBUG, "%s: <%s> path <%s> connected=%d", fname, line.c_str(), path, xcredConnected);
+
+    const char *imp = genParams_[TVQ_KRB_IMPERSONATE].paramValue;
+    bool impersonation = imp && strcasecmp(imp, "y") == 0;
+    if (impersonation) params->impersonate = (char *)"Y";
+
+    if (xcredServerUp(fname, path, params, line) < 0) return -1;
+    if (noData) {
+        auth->uid = xcredIn;
+        auth->gid = xcredOut;
+        return 0;
+    }
+
+    const int64_t deadline = progDeadline_(getSiteProgTimeout_());
+    if (!xcredSend(fname, line, auth, deadline)) return -1;
+    char rc;
+    if (!xcredRead(fname, line, &rc, 1, deadline)) return -1;
+    if (!impersonation) return xcredVerdict(fname, line, auth, rc);
+    return xcredImpersonated(fname, line, auth, params, rc, deadline);
 }

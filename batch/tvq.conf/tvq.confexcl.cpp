@@ -67,6 +67,125 @@ void noMemory() {
     tvqerrno = TVQE_NO_MEM;
 }
 
+/* The hosts a word of the list adds, with the word's preference: all of
+ * them, a host, or a group's members.  -1 when memory ran out, -2 for a bad
+ * preference. */
+int addCandidates(const std::string &word, int prefFlag, const std::vector<std::string> &all,
+                  std::vector<std::string> &members, std::vector<Candidate> &cands) {
+    std::string name = word, pref;
+    bool hasPref = false;
+    if (prefFlag) {
+        size_t plus = name.find('+');
+        if (plus != std::string::npos) {
+            pref = name.substr(plus + 1);
+            if (!pref.empty() && !isdigit((unsigned char)pref[0])) return -2;
+            hasPref = true;
+            name.resize(plus);
+        }
+    }
+    auto add = [&](const std::string &n) { cands.push_back({n, pref, hasPref}); };
+    if (name == "all" || name == "*") {
+        for (const std::string &h : all)
+            add(h);
+    } else if (isBatchHost(name.c_str())) {
+        add(name);
+    } else {
+        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
+        Got g = expandHosts(name, members);
+        if (g == Got::NoMem) {
+            noMemory();
+            return -1;
+        }
+        if (g == Got::Empty) {
+            tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
+        } else if (members[0] == "all") {
+            for (const std::string &h : all)
+                add(h);
+        } else {
+            for (const std::string &m : members)
+                add(m);
+        }
+    }
+    return 0;
+}
+
+/* What an exclusion word (after its '~') takes out: a pattern, kept for
+ * later, a host, or a group's members by their official names.  -1 when
+ * memory ran out, -2 for an empty word, -3 when every host would go. */
+int addExclusion(const char *fn, const std::string &word, std::string &patterns,
+                 std::vector<std::string> &excluded, std::vector<std::string> &members, char **removal) {
+    std::string name = word.substr(1);
+    if (name.empty()) return -2;
+    if (isRegExp(name.c_str())) {
+        size_t open = name.find('['), close = name.find(']');
+        bool commaList = open != std::string::npos && close != std::string::npos && close > open &&
+                         name.substr(open, close - open).find(',') != std::string::npos;
+        char *exp = commaList ? expandMultiplePattern(name.c_str(), 0) : nullptr;
+        if (commaList && !exp) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "realloc", (int)name.size());
+            tvqerrno = TVQE_CONF_FATAL;
+            return -1;
+        }
+        patterns += exp ? std::string(exp) : " " + name;
+        free(exp);
+        return 0;
+    }
+    if (isBatchHost(name.c_str())) {
+        excluded.push_back(name);
+        return 0;
+    }
+    tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
+    bool isGroup = findGroupInfo(name.c_str(), HOST_GRP) || findHostPart(name.c_str());
+    Got g = expandHosts(name, members);
+    if (g == Got::NoMem) {
+        noMemory();
+        return -1;
+    }
+    if (g == Got::Empty) {
+        tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
+        return 0;
+    }
+    if (!isGroup && name != "all" && name != "others" && name != "none" && name != "allremote") {
+        if (removal) removeTokenFromString(removal, word.c_str(), 0);
+        tq_syslog(LOG_ERR, "%s: host/group name \"%s\" is ignored.", "resolveBatchNegHosts()", word.c_str());
+        tvqerrno = TVQE_CONF_WARNING;
+        return 0;
+    }
+    for (const std::string &m : members) {
+        if (m == "all") return -3;
+        char official[1025];
+        if (ns_getHostNameByName_(m.c_str(), official, sizeof official)) {
+            excluded.push_back(official);
+        } else {
+            tq_syslog(LOG_WARNING, "%s:Failed to official name for %s. Bad host", fn, m.c_str());
+            excluded.push_back(m);
+        }
+    }
+    return 0;
+}
+
+/* Marks the candidates an exclusion names (a name with a trailing '!'
+ * also by its name without it); the number marked. */
+int markExcluded(const std::vector<Candidate> &cands, const std::vector<std::string> &excluded,
+                 std::vector<bool> &gone) {
+    int removed = 0;
+    for (const std::string &x : excluded) {
+        for (size_t i = 0; i < cands.size(); i++) {
+            if (gone[i]) continue;
+            const Candidate &c = cands[i];
+            bool hit = equalHost_(x.c_str(), c.name.c_str());
+            if (!hit && !c.hasPref && c.name.size() > 1 && c.name.back() == '!' &&
+                !isBatchHost(c.name.c_str()))
+                hit = equalHost_(x.c_str(), c.name.substr(0, c.name.size() - 1).c_str());
+            if (hit) {
+                gone[i] = true;
+                removed++;
+            }
+        }
+    }
+    return removed;
+}
+
 int resolveImpl(const char *hostList, char **result, int prefFlag, char **removal) {
     static const char fn[] = "resolveBatchNegHosts";
     std::vector<Candidate> cands;
@@ -76,92 +195,9 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
     std::vector<std::string> members;
 
     for (const std::string &word : tvqconf::blankWords(hostList)) {
-        if (word[0] != '~') {
-            std::string name = word, pref;
-            bool hasPref = false;
-            if (prefFlag) {
-                size_t plus = name.find('+');
-                if (plus != std::string::npos) {
-                    pref = name.substr(plus + 1);
-                    if (!pref.empty() && !isdigit((unsigned char)pref[0])) return -2;
-                    hasPref = true;
-                    name.resize(plus);
-                }
-            }
-            auto add = [&](const std::string &n) { cands.push_back({n, pref, hasPref}); };
-            if (name == "all" || name == "*") {
-                for (const std::string &h : all)
-                    add(h);
-            } else if (isBatchHost(name.c_str())) {
-                add(name);
-            } else {
-                tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
-                Got g = expandHosts(name, members);
-                if (g == Got::NoMem) {
-                    noMemory();
-                    return -1;
-                }
-                if (g == Got::Empty) {
-                    tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it",
-                              name.c_str());
-                } else if (members[0] == "all") {
-                    for (const std::string &h : all)
-                        add(h);
-                } else {
-                    for (const std::string &m : members)
-                        add(m);
-                }
-            }
-            continue;
-        }
-        std::string name = word.substr(1);
-        if (name.empty()) return -2;
-        if (isRegExp(name.c_str())) {
-            size_t open = name.find('['), close = name.find(']');
-            bool commaList = open != std::string::npos && close != std::string::npos && close > open &&
-                             name.substr(open, close - open).find(',') != std::string::npos;
-            char *exp = commaList ? expandMultiplePattern(name.c_str(), 0) : nullptr;
-            if (commaList && !exp) {
-                tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fn, "realloc", (int)name.size());
-                tvqerrno = TVQE_CONF_FATAL;
-                return -1;
-            }
-            patterns += exp ? std::string(exp) : " " + name;
-            free(exp);
-            continue;
-        }
-        if (isBatchHost(name.c_str())) {
-            excluded.push_back(name);
-            continue;
-        }
-        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
-        bool isGroup = findGroupInfo(name.c_str(), HOST_GRP) || findHostPart(name.c_str());
-        Got g = expandHosts(name, members);
-        if (g == Got::NoMem) {
-            noMemory();
-            return -1;
-        }
-        if (g == Got::Empty) {
-            tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
-            continue;
-        }
-        if (!isGroup && name != "all" && name != "others" && name != "none" && name != "allremote") {
-            if (removal) removeTokenFromString(removal, word.c_str(), 0);
-            tq_syslog(LOG_ERR, "%s: host/group name \"%s\" is ignored.", "resolveBatchNegHosts()",
-                      word.c_str());
-            tvqerrno = TVQE_CONF_WARNING;
-            continue;
-        }
-        for (const std::string &m : members) {
-            if (m == "all") return -3;
-            char official[1025];
-            if (ns_getHostNameByName_(m.c_str(), official, sizeof official)) {
-                excluded.push_back(official);
-            } else {
-                tq_syslog(LOG_WARNING, "%s:Failed to official name for %s. Bad host", fn, m.c_str());
-                excluded.push_back(m);
-            }
-        }
+        int rc = word[0] != '~' ? addCandidates(word, prefFlag, all, members, cands)
+                                : addExclusion(fn, word, patterns, excluded, members, removal);
+        if (rc < 0) return rc;
     }
 
     if (!patterns.empty() && pt2RegCompFunc && pt2RegExecFunc) {
@@ -177,22 +213,8 @@ int resolveImpl(const char *hostList, char **result, int prefFlag, char **remova
         releaseRegExp(re);
     }
 
-    int removed = 0;
     std::vector<bool> gone(cands.size(), false);
-    for (const std::string &x : excluded) {
-        for (size_t i = 0; i < cands.size(); i++) {
-            if (gone[i]) continue;
-            const Candidate &c = cands[i];
-            bool hit = equalHost_(x.c_str(), c.name.c_str());
-            if (!hit && !c.hasPref && c.name.size() > 1 && c.name.back() == '!' &&
-                !isBatchHost(c.name.c_str()))
-                hit = equalHost_(x.c_str(), c.name.substr(0, c.name.size() - 1).c_str());
-            if (hit) {
-                gone[i] = true;
-                removed++;
-            }
-        }
-    }
+    int removed = markExcluded(cands, excluded, gone);
     std::string text;
     size_t left = 0;
     for (size_t i = 0; i < cands.size(); i++) {

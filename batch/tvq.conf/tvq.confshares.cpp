@@ -111,6 +111,81 @@ struct Result {
     }
 };
 
+/* Whether a name of the list is a group: a user group of the
+ * configuration, or a Unix group (whose users are added when the list is
+ * expanded).  -1 ends the parse, 0 drops the entry, 1 goes on with *group
+ * set. */
+int lookUpName(Parse &p, const std::string &name, const std::string &bare, std::set<std::string> &written,
+               bool *group) {
+    *group = false;
+    groupInfoEnt *g = findGroupInfo(bare.c_str(), USER_GRP);
+    if (g && !(g->options & GRP_OPT_NOT_DEFINED)) *group = true;
+    bool user = !*group && getpwtavuserEnh(bare.c_str()) != nullptr;
+    if (!*group && !user) {
+        struct group *gr = nullptr;
+        bool slash = !bare.empty() && bare.back() == '/';
+        if (slash)
+            gr = mygetgrnam(bare.substr(0, bare.size() - 1).c_str());
+        else if (bare != "default" && bare != "others")
+            gr = mygetgrnam(bare.c_str());
+        if (!gr && bare != "default" && bare != "others") {
+            if (!(p.options & SHARES_QUIET_UNKNOWN)) {
+                std::string live = "Unknown name <" + bare +
+                                   "> in [user, share]; May be a Windows user or of another domain.";
+                p.complain(LOG_WARNING, false, live.c_str(), "%s", live.c_str());
+                if (p.refused) return -1;
+            }
+        } else if (gr && (p.options & SHARES_EXPAND)) {
+            if (!addUnixGrp(gr, slash ? bare.c_str() : nullptr, p.fname, p.line, p.section, 0)) {
+                if (tvqerrno == TVQE_NO_MEM) return -1;
+                p.complain(LOG_WARNING, false, nullptr, "No valid users defined in Unix group <%s>; ignoring",
+                           bare.c_str());
+                written.erase(name);
+                return p.refused ? -1 : 0;
+            }
+            *group = true;
+        } else if (gr) {
+            *group = true;
+        }
+    }
+    return 1;
+}
+
+/* A group@ entry: the group itself when the list is not expanded, else
+ * each of its members with the group's share; -1 ends the parse. */
+int addGroupEntry(Parse &p, Result &out, const std::string &name, const std::string &bare, int value) {
+    if (!(p.options & SHARES_EXPAND)) {
+        if (out.find(name) < 0) {
+            out.names.push_back(name);
+            out.shares.push_back(value);
+        }
+        return 0;
+    }
+    int n = 0;
+    char **members = expandGrp(bare.c_str(), &n, USER_GRP);
+    if (!members && tvqerrno == TVQE_NO_MEM) return -1;
+    bool empty = !members || n <= 0 || (n == 1 && strcmp(members[0], "all") == 0);
+    std::vector<std::string> ms;
+    for (int i = 0; members && i < n; i++) {
+        if (!empty) ms.emplace_back(members[i]);
+        free(members[i]);
+    }
+    free(members);
+    if (empty) {
+        std::string live = "User group <" + bare + "> with no members is ignored.";
+        p.complain(LOG_ERR, false, live.c_str(), "user group <%s> with no members is ignored", bare.c_str());
+        return p.refused ? -1 : 0;
+    }
+    /* One account per user: a member already in the list (given on
+     * its own, or by an earlier group) keeps its first share. */
+    for (const std::string &m : ms)
+        if (out.find(m) < 0) {
+            out.names.push_back(m);
+            out.shares.push_back(value);
+        }
+    return 0;
+}
+
 int parseList(Parse &p, const std::string &text, Result &out) {
     std::string s = text;
     std::set<std::string> written; /* every name as written */
@@ -210,70 +285,12 @@ int parseList(Parse &p, const std::string &text, Result &out) {
         }
 
         bool group = false;
-        groupInfoEnt *g = findGroupInfo(bare.c_str(), USER_GRP);
-        if (g && !(g->options & GRP_OPT_NOT_DEFINED)) group = true;
-        bool user = !group && getpwtavuserEnh(bare.c_str()) != nullptr;
-        if (!group && !user) {
-            struct group *gr = nullptr;
-            bool slash = !bare.empty() && bare.back() == '/';
-            if (slash)
-                gr = mygetgrnam(bare.substr(0, bare.size() - 1).c_str());
-            else if (bare != "default" && bare != "others")
-                gr = mygetgrnam(bare.c_str());
-            if (!gr && bare != "default" && bare != "others") {
-                if (!(p.options & SHARES_QUIET_UNKNOWN)) {
-                    std::string live = "Unknown name <" + bare +
-                                       "> in [user, share]; May be a Windows user or of another domain.";
-                    p.complain(LOG_WARNING, false, live.c_str(), "%s", live.c_str());
-                    if (p.refused) return -1;
-                }
-            } else if (gr && (p.options & SHARES_EXPAND)) {
-                if (!addUnixGrp(gr, slash ? bare.c_str() : nullptr, p.fname, p.line, p.section, 0)) {
-                    if (tvqerrno == TVQE_NO_MEM) return -1;
-                    p.complain(LOG_WARNING, false, nullptr,
-                               "No valid users defined in Unix group <%s>; ignoring", bare.c_str());
-                    written.erase(name);
-                    if (p.refused) return -1;
-                    continue;
-                }
-                group = true;
-            } else if (gr) {
-                group = true;
-            }
-        }
+        int looked = lookUpName(p, name, bare, written, &group);
+        if (looked < 0) return -1;
+        if (looked == 0) continue;
 
         if (at_ && group) {
-            if (!(p.options & SHARES_EXPAND)) {
-                if (out.find(name) < 0) {
-                    out.names.push_back(name);
-                    out.shares.push_back(value);
-                }
-                continue;
-            }
-            int n = 0;
-            char **members = expandGrp(bare.c_str(), &n, USER_GRP);
-            if (!members && tvqerrno == TVQE_NO_MEM) return -1;
-            bool empty = !members || n <= 0 || (n == 1 && strcmp(members[0], "all") == 0);
-            std::vector<std::string> ms;
-            for (int i = 0; members && i < n; i++) {
-                if (!empty) ms.emplace_back(members[i]);
-                free(members[i]);
-            }
-            free(members);
-            if (empty) {
-                std::string live = "User group <" + bare + "> with no members is ignored.";
-                p.complain(LOG_ERR, false, live.c_str(), "user group <%s> with no members is ignored",
-                           bare.c_str());
-                if (p.refused) return -1;
-                continue;
-            }
-            /* One account per user: a member already in the list (given on
-             * its own, or by an earlier group) keeps its first share. */
-            for (const std::string &m : ms)
-                if (out.find(m) < 0) {
-                    out.names.push_back(m);
-                    out.shares.push_back(value);
-                }
+            if (addGroupEntry(p, out, name, bare, value) < 0) return -1;
             continue;
         }
         if (at_) {

@@ -187,6 +187,142 @@ int expandCU_aMemberWithoutNegExp(struct groupInfoEnt *cu, const char *name, cha
     return expandCU_aGroupWithoutNegExp(cu, g, out, cap, len, bad);
 }
 
+/* A warning over the unit's list for a pattern it refuses; the code. */
+static int refuseCuPattern(const char *f, int lineNum, struct groupInfoEnt *cu, const std::string &written,
+                           int code, const char *badName) {
+    displayCU_warningOverMember(f, lineNum, "checkCU_memberRegExp", cu, written.c_str(), code,
+                                CU_WARN_PATTERN, badName);
+    return code;
+}
+
+/* A pattern list compiled, or null; memory running out is told apart from
+ * a list that does not compile. */
+static void *compileCuList(const std::vector<std::string> &list, bool *noMemory) {
+    const int before = tvqerrno; /* a warning noted earlier stays */
+    tvqerrno = 0;
+    void *re = getCU_regExp(join(list).c_str());
+    if (re) tvqerrno = before;
+    if (!re && tvqerrno == TVQE_NO_MEM) {
+        tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseCU_memberRegExp", "getCU_regExp");
+        *noMemory = true;
+    }
+    return re;
+}
+
+/* The unit's exclusion and inclusion patterns; 0, -1 when memory ran out,
+ * or the code of a refused pattern. */
+static int compileCuPatterns(struct groupInfoEnt *cu, const char *f, int lineNum, const std::string &written,
+                             const std::vector<std::string> &incl, std::vector<std::string> &excl,
+                             struct groupInfoEnt **hgList, int numHgroups) {
+    bool noMemory = false;
+    if (hasPatternWord(excl)) {
+        if (hasStar(excl)) return refuseCuPattern(f, lineNum, cu, written, CU_ERR_NEG_STAR, nullptr);
+        void *probe = compileCuList(excl, &noMemory);
+        if (!probe)
+            return noMemory ? -1 : refuseCuPattern(f, lineNum, cu, written, CU_ERR_BAD_PATTERN, nullptr);
+        /* Host groups the exclusions name take all their hosts along. */
+        std::vector<std::string> more;
+        for (int i = 0; i < numHgroups && hgList; i++) {
+            groupInfoEnt *g = hgList[i];
+            if (!g || !g->groupName || (g->options & GRP_OPT_CU)) continue;
+            if (checkCU_regExp(probe, g->groupName) <= 0) continue;
+            char *all = nullptr;
+            if (expandHostgroup(&all, g->groupName) != 0) {
+                releaseRegExp(probe);
+                tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "constructExpanded", "realloc");
+                return -1;
+            }
+            for (const std::string &h : tvqconf::blankWords(all))
+                more.push_back(h);
+            free(all);
+        }
+        if (more.empty()) {
+            cu->negRegExp = probe;
+        } else {
+            releaseRegExp(probe);
+            excl.insert(excl.end(), more.begin(), more.end());
+            cu->negRegExp = compileCuList(excl, &noMemory);
+            if (!cu->negRegExp)
+                return noMemory ? -1 : refuseCuPattern(f, lineNum, cu, written, CU_ERR_BAD_PATTERN, nullptr);
+        }
+        cu->options |= GRP_OPT_REGEXP;
+    }
+    if (!incl.empty()) {
+        if (hasStar(incl)) return refuseCuPattern(f, lineNum, cu, written, CU_ERR_STAR, nullptr);
+        cu->regExp = compileCuList(incl, &noMemory);
+        if (!cu->regExp)
+            return noMemory ? -1 : refuseCuPattern(f, lineNum, cu, written, CU_ERR_BAD_PATTERN, nullptr);
+        cu->options |= GRP_OPT_REGEXP;
+    }
+    return 0;
+}
+
+/* The names the inclusion pattern matches: host groups and hosts for a
+ * unit of the lowest type, else the units of the type below.  0, or the
+ * code the first refused name gave. */
+static int addCuMatches(struct groupInfoEnt *cu, const char *f, int lineNum, const std::string &written,
+                        struct hostInfoEnt **hostList, int numHosts, struct groupInfoEnt **hgList,
+                        int numHgroups, char **out, int *cap, int *len) {
+    const int t = cu->cuType;
+    char *bad = nullptr;
+    auto candidateRc = [&](int code) {
+        if (code < -1) refuseCuPattern(f, lineNum, cu, written, code, bad);
+        free(bad);
+        bad = nullptr;
+        return code;
+    };
+    if (cu->regExp && t == 1) {
+        std::vector<const char *> names;
+        for (int i = 0; i < numHgroups && hgList; i++)
+            if (hgList[i] && hgList[i]->groupName) names.push_back(hgList[i]->groupName);
+        for (int i = 0; i < numHosts && hostList; i++)
+            if (hostList[i] && hostList[i]->hostName) names.push_back(hostList[i]->hostName);
+        for (const char *n : names) {
+            if (cu->groupName && strcmp(n, cu->groupName) == 0) continue;
+            if (checkCU_regExp(cu->regExp, n) <= 0) continue;
+            int r = hasCU_aMemberWithNegExp(cu, n) != 0
+                        ? expandCU_aMemberWithoutNegExp(cu, n, out, cap, len, &bad)
+                        : checkAndAdd(cu, n, out, cap, len, &bad);
+            if (r != 0) return candidateRc(r);
+        }
+    } else if (cu->regExp) {
+        hTab *units = getCUsTab();
+        if (!units || units->numEnts == 0) return CU_ERR_HOST_IN_UPPER;
+        sTab cur;
+        for (hEnt *e = h_firstEnt_(units, &cur); e; e = h_nextEnt_(&cur)) {
+            if (!e->hData || *e->hData != t - 1) continue;
+            const char *n = e->keyname;
+            if (checkCU_regExp(cu->regExp, n) <= 0 || isExcluded(cu, n)) continue;
+            int r = checkAndAdd(cu, n, out, cap, len, &bad);
+            if (r != 0) return candidateRc(r);
+        }
+    }
+    free(bad);
+    return 0;
+}
+
+/* The plain names of the list, each with a warning when refused; -1 when
+ * memory ran out. */
+static int addCuPlain(struct groupInfoEnt *cu, const char *f, int lineNum,
+                      const std::vector<std::string> &plain, char **out, int *cap, int *len) {
+    const int t = cu->cuType;
+    char *bad = nullptr;
+    for (const std::string &n : plain) {
+        int r;
+        if (hasCU_aMemberWithNegExp(cu, n.c_str()) != 0) {
+            if (t > 1) continue;
+            r = expandCU_aMemberWithoutNegExp(cu, n.c_str(), out, cap, len, &bad);
+        } else {
+            r = checkAndAdd(cu, n.c_str(), out, cap, len, &bad);
+        }
+        if (r == -1 && tvqerrno == TVQE_NO_MEM) return -1;
+        if (r < 0) displayCU_warningOverMember(f, lineNum, "checkCU_memberRegExp", cu, n.c_str(), r, 0, bad);
+        free(bad);
+        bad = nullptr;
+    }
+    return 0;
+}
+
 int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char *fname, int lineNum,
                          struct hostInfoEnt **hostList, int numHosts, struct groupInfoEnt **hgList,
                          int numHgroups) {
@@ -194,7 +330,6 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
     if (!strpbrk(*memberList, "*[]~")) return 0;
     const std::string written = *memberList;
     const char *f = fname ? fname : "";
-    const int t = cu->cuType;
     char *out = nullptr;
     int cap = 0, len = 0;
     int rc = tvqconf::noThrow<int>(-1, [&]() -> int {
@@ -225,61 +360,8 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
             tvqerrno = TVQE_NO_MEM;
             return -1;
         }
-        /* A pattern list compiled, or null; memory running out is told
-         * apart from a list that does not compile. */
-        bool noMemory = false;
-        auto compile = [&](const std::vector<std::string> &list) -> void * {
-            const int before = tvqerrno; /* a warning noted earlier stays */
-            tvqerrno = 0;
-            void *re = getCU_regExp(join(list).c_str());
-            if (re) tvqerrno = before;
-            if (!re && tvqerrno == TVQE_NO_MEM) {
-                tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "parseCU_memberRegExp", "getCU_regExp");
-                noMemory = true;
-            }
-            return re;
-        };
-        auto refusePattern = [&](int code, const char *badName) {
-            displayCU_warningOverMember(f, lineNum, "checkCU_memberRegExp", cu, written.c_str(), code,
-                                        CU_WARN_PATTERN, badName);
-            return code;
-        };
-        if (hasPatternWord(excl)) {
-            if (hasStar(excl)) return refusePattern(CU_ERR_NEG_STAR, nullptr);
-            void *probe = compile(excl);
-            if (!probe) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
-            /* Host groups the exclusions name take all their hosts along. */
-            std::vector<std::string> more;
-            for (int i = 0; i < numHgroups && hgList; i++) {
-                groupInfoEnt *g = hgList[i];
-                if (!g || !g->groupName || (g->options & GRP_OPT_CU)) continue;
-                if (checkCU_regExp(probe, g->groupName) <= 0) continue;
-                char *all = nullptr;
-                if (expandHostgroup(&all, g->groupName) != 0) {
-                    releaseRegExp(probe);
-                    tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "constructExpanded", "realloc");
-                    return -1;
-                }
-                for (const std::string &h : tvqconf::blankWords(all))
-                    more.push_back(h);
-                free(all);
-            }
-            if (more.empty()) {
-                cu->negRegExp = probe;
-            } else {
-                releaseRegExp(probe);
-                excl.insert(excl.end(), more.begin(), more.end());
-                cu->negRegExp = compile(excl);
-                if (!cu->negRegExp) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
-            }
-            cu->options |= GRP_OPT_REGEXP;
-        }
-        if (!incl.empty()) {
-            if (hasStar(incl)) return refusePattern(CU_ERR_STAR, nullptr);
-            cu->regExp = compile(incl);
-            if (!cu->regExp) return noMemory ? -1 : refusePattern(CU_ERR_BAD_PATTERN, nullptr);
-            cu->options |= GRP_OPT_REGEXP;
-        }
+        int step = compileCuPatterns(cu, f, lineNum, written, incl, excl, hgList, numHgroups);
+        if (step != 0) return step;
         std::string plainText = join(plain);
         char *p = strdup(plainText.c_str());
         if (!p) {
@@ -290,53 +372,10 @@ int checkCU_memberRegExp(char **memberList, struct groupInfoEnt *cu, const char 
         *memberList = p;
         if (!cu->regExp && !cu->negRegExp && !hadTilde) return 0;
 
-        char *bad = nullptr;
-        auto candidateRc = [&](int code) {
-            if (code < -1) refusePattern(code, bad);
-            free(bad);
-            bad = nullptr;
-            return code;
-        };
-        if (cu->regExp && t == 1) {
-            std::vector<const char *> names;
-            for (int i = 0; i < numHgroups && hgList; i++)
-                if (hgList[i] && hgList[i]->groupName) names.push_back(hgList[i]->groupName);
-            for (int i = 0; i < numHosts && hostList; i++)
-                if (hostList[i] && hostList[i]->hostName) names.push_back(hostList[i]->hostName);
-            for (const char *n : names) {
-                if (cu->groupName && strcmp(n, cu->groupName) == 0) continue;
-                if (checkCU_regExp(cu->regExp, n) <= 0) continue;
-                int r = hasCU_aMemberWithNegExp(cu, n) != 0
-                            ? expandCU_aMemberWithoutNegExp(cu, n, &out, &cap, &len, &bad)
-                            : checkAndAdd(cu, n, &out, &cap, &len, &bad);
-                if (r != 0) return candidateRc(r);
-            }
-        } else if (cu->regExp) {
-            hTab *units = getCUsTab();
-            if (!units || units->numEnts == 0) return CU_ERR_HOST_IN_UPPER;
-            sTab cur;
-            for (hEnt *e = h_firstEnt_(units, &cur); e; e = h_nextEnt_(&cur)) {
-                if (!e->hData || *e->hData != t - 1) continue;
-                const char *n = e->keyname;
-                if (checkCU_regExp(cu->regExp, n) <= 0 || isExcluded(cu, n)) continue;
-                int r = checkAndAdd(cu, n, &out, &cap, &len, &bad);
-                if (r != 0) return candidateRc(r);
-            }
-        }
-        for (const std::string &n : plain) {
-            int r;
-            if (hasCU_aMemberWithNegExp(cu, n.c_str()) != 0) {
-                if (t > 1) continue;
-                r = expandCU_aMemberWithoutNegExp(cu, n.c_str(), &out, &cap, &len, &bad);
-            } else {
-                r = checkAndAdd(cu, n.c_str(), &out, &cap, &len, &bad);
-            }
-            if (r == -1 && tvqerrno == TVQE_NO_MEM) return -1;
-            if (r < 0)
-                displayCU_warningOverMember(f, lineNum, "checkCU_memberRegExp", cu, n.c_str(), r, 0, bad);
-            free(bad);
-            bad = nullptr;
-        }
+        step =
+            addCuMatches(cu, f, lineNum, written, hostList, numHosts, hgList, numHgroups, &out, &cap, &len);
+        if (step != 0) return step;
+        if (addCuPlain(cu, f, lineNum, plain, &out, &cap, &len) < 0) return -1;
         char *final = strdup(out ? out : "");
         if (!final) {
             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "checkCU_memberRegExp", "strdup");

@@ -112,162 +112,190 @@ bool userGroupsFull() {
     return numofugroups > MAX_GROUPS - 1;
 }
 
+/* A word of a user list: a user, a user group or a Unix group (added when
+ * groups are expanded); an unknown name is taken with a warning. */
+int userWord(Parse &P, const std::string &name, const std::string &member) {
+    if (P.options == 0 || getpwtavuserEnh(name.c_str())) return P.record(member, member) ? 1 : -1;
+    std::string bare = name;
+    if (!bare.empty() && bare.back() == '/') bare.pop_back();
+    if (findGroupInfo(name.c_str(), USER_GRP)) return P.record(member, member) ? 1 : -1;
+    if (struct group *gr = mygetgrnam(bare.c_str())) {
+        if ((P.options & CONF_EXPAND_UGRP) && !addUnixGrp(gr, name.c_str(), P.file, P.line, P.sect, 0)) {
+            if (tvqerrno == TVQE_NO_MEM) return -1;
+            tq_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignoring", kFn,
+                      P.file, P.line, name.c_str());
+            tvqerrno = TVQE_CONF_WARNING;
+            return 0;
+        }
+        return P.record(member, member) ? 1 : -1;
+    }
+    if (name != "all")
+        P.warn(LOG_WARNING,
+               "%s: File %s%s at line %d: Unknown user or user group <%s>; Maybe a windows user or of "
+               "another domain",
+               name.c_str());
+    return P.record(member, member) ? 1 : -1;
+}
+
+/* What a host word enters the member table as: its name, or, while
+ * exclusions are kept as written, the excluded name with its '~' (an
+ * exclusion must not turn into a member). */
+std::string asMember(const Parse &P, const std::string &written, const std::string &h) {
+    return (P.options & CONF_NO_EXPAND) && written[0] == '~' ? "~" + h : h;
+}
+
+/* Whether a word of a partition's hosts is already in an earlier
+ * partition (after the warning). */
+bool inOtherPartition(Parse &P, const std::string &name) {
+    groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
+    std::vector<std::string> gm = g ? tvqconf::blankWords(g->groupMember) : std::vector<std::string>();
+    if (g && gm.size() == 1 && gm[0] == "all") {
+        P.warn(LOG_ERR,
+               "%s: File %s%s at line %d: Some hosts of host group <%s> is defined in more than one host "
+               "partition; ignoring second definition",
+               name.c_str());
+        return true;
+    }
+    if (name != "allremote") {
+        Expansion e;
+        e.names = expandGrp(name.c_str(), &e.count, HOST_GRP);
+        if (e.isAll() || P.coveredByPartition(name)) {
+            P.warn(LOG_ERR,
+                   "%s: File %s%s at line %d: Host /Host group <%s> is defined in more than one host "
+                   "partition; ignoring second definition",
+                   name.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Why host cannot be a queue's first execution host; null when it can. */
+const char *badFirstHost(const std::string &host) {
+    Expansion e;
+    if (host == "others")
+        return "%s: File %s%s at line %d : \"others\" specified as first execution host; ignored.";
+    if (host == "all")
+        return "%s: File %s%s at line %d : \"all\" specified as first execution host; ignored.";
+    if (findHostPart(host.c_str()))
+        return "%s: File %s%s at line %d : host partition <%s> specified as first execution host; "
+               "ignored.";
+    if (!findGroupInfo(host.c_str(), HOST_GRP) || !(e.names = expandGrp(host.c_str(), &e.count, HOST_GRP)) ||
+        e.count <= 0)
+        /* No host, or a host group with no host to start a job on. */
+        return "%s: File %s%s at line %d : Invalid first execution host <%s>, not a valid host "
+               "name; ignored.";
+    if (e.count == 1 && (!strcmp(e.names[0], "all") || !strcmp(e.names[0], "allremote")))
+        return "%s: File %s%s at line %d : host group <%s> with only \"all\" or \"allremote\" "
+               "specified as first execution host; ignored.";
+    return nullptr;
+}
+
+/* A word of a queue's hosts: its length, its preference, the first
+ * execution host mark, none and others.  True when the word is decided,
+ * with *result as oneWord returns it; else host is the name to look up. */
+bool queueHostWord(Parse &P, const std::string &written, const std::string &name, std::string &host,
+                   int *result) {
+    *result = 0;
+    if (written.size() > MEMBERS_MAX_HOST_WORD) {
+        tvqerrno = TVQE_BAD_HOST;
+        tvq_perror(written.c_str());
+        *result = -2;
+        return true;
+    }
+    bool hadPref = false;
+    if (!cutHostPreference(name, &host, &hadPref)) {
+        P.warn(LOG_ERR,
+               "%s: File %s%s at line %d: Host <%s> is specified with bad host preference expression; "
+               "ignored",
+               written.c_str());
+        return true;
+    }
+    int flag = 1;
+    std::vector<char> buf(host.begin(), host.end());
+    buf.push_back('\0');
+    if (!hadPref && chkFirstHost(buf.data(), &flag)) {
+        host = buf.data();
+        if (flag != 0) {
+            if (const char *why = badFirstHost(host)) {
+                P.warn(LOG_ERR, why, host.c_str());
+                return true;
+            }
+        }
+        P.firstHost = true;
+    }
+    if (host == "none") {
+        P.none = true;
+        *result = 1;
+        return true;
+    }
+    if (host == "others") {
+        if (P.others || P.allGroup) {
+            P.warn(LOG_ERR,
+                   "%s: File %s%s at line %d: More than one <others> or host group with <all> as its "
+                   "member specified; <%s> is ignored",
+                   written.c_str());
+            P.dropFromRemoval(written);
+            return true;
+        }
+        P.others = true;
+        P.dropFromRemoval(written);
+        *result = P.record(asMember(P, written, host), written) ? 1 : -1;
+        return true;
+    }
+    return false;
+}
+
+/* A host name of the batch system: taken when it is one of the cluster's
+ * static servers. */
+int batchHostWord(Parse &P, const std::string &written, const std::string &host, const char *own) {
+    char official[TQ_MAXHOSTNAMELEN + 1];
+    if (!ns_getHostNameByName_(host.c_str(), official, sizeof official)) {
+        P.warn(LOG_ERR, "%s: File %s%s at line %d: Host name <%s> cannot be found; ignored", host.c_str());
+        P.dropFromRemoval(written);
+        return 0;
+    }
+    if (!batchHostName(official)) {
+        P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not used by the batch system; ignored",
+               host.c_str());
+        P.dropFromRemoval(written);
+        return 0;
+    }
+    /* Only the cluster's static servers are taken.  A cluster file
+     * that lists no host has none, which a checking read must not
+     * take for "no check"; a plain read is checked only against a
+     * cluster file it was given. */
+    if (P.options != 0 || (cConf.hosts && cConf.numHosts > 0)) {
+        int server = -1;
+        for (int i = 0; cConf.hosts && i < cConf.numHosts && server < 0; i++)
+            if (equalHost_(cConf.hosts[i].hostName, own)) server = cConf.hosts[i].isServer;
+        if (server == 2)
+            P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored",
+                   host.c_str());
+        if (server != 1) {
+            P.dropFromRemoval(written);
+            return 0;
+        }
+    }
+    return P.record(asMember(P, written, host), written) ? 1 : -1;
+}
+
 /* 1 taken, 0 dropped, -1 no memory, -2 the whole parse ends. */
 int oneWord(Parse &P, const std::string &written) {
     std::string name = written;
     if (!name.empty() && name[0] == '~') name.erase(0, 1);
     const std::string member = (P.options & CONF_NO_EXPAND) ? written : name;
 
-    if (P.kind == MEMBERS_QUEUE_USERS) {
-        if (P.options == 0 || getpwtavuserEnh(name.c_str())) return P.record(member, member) ? 1 : -1;
-        std::string bare = name;
-        if (!bare.empty() && bare.back() == '/') bare.pop_back();
-        if (findGroupInfo(name.c_str(), USER_GRP)) return P.record(member, member) ? 1 : -1;
-        if (struct group *gr = mygetgrnam(bare.c_str())) {
-            if ((P.options & CONF_EXPAND_UGRP) && !addUnixGrp(gr, name.c_str(), P.file, P.line, P.sect, 0)) {
-                if (tvqerrno == TVQE_NO_MEM) return -1;
-                tq_syslog(LOG_WARNING,
-                          "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignoring", kFn,
-                          P.file, P.line, name.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
-                return 0;
-            }
-            return P.record(member, member) ? 1 : -1;
-        }
-        if (name != "all")
-            P.warn(LOG_WARNING,
-                   "%s: File %s%s at line %d: Unknown user or user group <%s>; Maybe a windows user or of "
-                   "another domain",
-                   name.c_str());
-        return P.record(member, member) ? 1 : -1;
-    }
+    if (P.kind == MEMBERS_QUEUE_USERS) return userWord(P, name, member);
 
     std::string host = name;
-    /* What a host word enters the member table as: its name, or, while
-     * exclusions are kept as written, the excluded name with its '~' (an
-     * exclusion must not turn into a member). */
-    auto asMember = [&](const std::string &h) {
-        return (P.options & CONF_NO_EXPAND) && written[0] == '~' ? "~" + h : h;
-    };
-    if (P.kind == MEMBERS_PART_HOSTS && numofhparts > 0) {
-        groupInfoEnt *g = findGroupInfo(name.c_str(), HOST_GRP);
-        std::vector<std::string> gm = g ? tvqconf::blankWords(g->groupMember) : std::vector<std::string>();
-        if (g && gm.size() == 1 && gm[0] == "all") {
-            P.warn(LOG_ERR,
-                   "%s: File %s%s at line %d: Some hosts of host group <%s> is defined in more than one host "
-                   "partition; ignoring second definition",
-                   name.c_str());
-            return 0;
-        }
-        if (name != "allremote") {
-            Expansion e;
-            e.names = expandGrp(name.c_str(), &e.count, HOST_GRP);
-            if (e.isAll() || P.coveredByPartition(name)) {
-                P.warn(LOG_ERR,
-                       "%s: File %s%s at line %d: Host /Host group <%s> is defined in more than one host "
-                       "partition; ignoring second definition",
-                       name.c_str());
-                return 0;
-            }
-        }
-    }
-    if (P.kind == MEMBERS_QUEUE_HOSTS) {
-        if (written.size() > MEMBERS_MAX_HOST_WORD) {
-            tvqerrno = TVQE_BAD_HOST;
-            tvq_perror(written.c_str());
-            return -2;
-        }
-        bool hadPref = false;
-        if (!cutHostPreference(name, &host, &hadPref)) {
-            P.warn(LOG_ERR,
-                   "%s: File %s%s at line %d: Host <%s> is specified with bad host preference expression; "
-                   "ignored",
-                   written.c_str());
-            return 0;
-        }
-        int flag = 1;
-        std::vector<char> buf(host.begin(), host.end());
-        buf.push_back('\0');
-        if (!hadPref && chkFirstHost(buf.data(), &flag)) {
-            host = buf.data();
-            if (flag != 0) {
-                const char *why = nullptr;
-                Expansion e;
-                if (host == "others")
-                    why = "%s: File %s%s at line %d : \"others\" specified as first execution host; ignored.";
-                else if (host == "all")
-                    why = "%s: File %s%s at line %d : \"all\" specified as first execution host; ignored.";
-                else if (findHostPart(host.c_str()))
-                    why = "%s: File %s%s at line %d : host partition <%s> specified as first execution host; "
-                          "ignored.";
-                else if (!findGroupInfo(host.c_str(), HOST_GRP) ||
-                         !(e.names = expandGrp(host.c_str(), &e.count, HOST_GRP)) || e.count <= 0)
-                    /* No host, or a host group with no host to start a job on. */
-                    why = "%s: File %s%s at line %d : Invalid first execution host <%s>, not a valid host "
-                          "name; ignored.";
-                else if (e.count == 1 && (!strcmp(e.names[0], "all") || !strcmp(e.names[0], "allremote")))
-                    why = "%s: File %s%s at line %d : host group <%s> with only \"all\" or \"allremote\" "
-                          "specified as first execution host; ignored.";
-                if (why) {
-                    P.warn(LOG_ERR, why, host.c_str());
-                    return 0;
-                }
-            }
-            P.firstHost = true;
-        }
-        if (host == "none") {
-            P.none = true;
-            return 1;
-        }
-        if (host == "others") {
-            if (P.others || P.allGroup) {
-                P.warn(LOG_ERR,
-                       "%s: File %s%s at line %d: More than one <others> or host group with <all> as its "
-                       "member specified; <%s> is ignored",
-                       written.c_str());
-                P.dropFromRemoval(written);
-                return 0;
-            }
-            P.others = true;
-            P.dropFromRemoval(written);
-            return P.record(asMember(host), written) ? 1 : -1;
-        }
-    }
+    if (P.kind == MEMBERS_PART_HOSTS && numofhparts > 0 && inOtherPartition(P, name)) return 0;
+    int decided = 0;
+    if (P.kind == MEMBERS_QUEUE_HOSTS && queueHostWord(P, written, name, host, &decided)) return decided;
 
     if (host.find('@') == std::string::npos) {
-        if (const char *own = batchHostName(host.c_str())) {
-            char official[TQ_MAXHOSTNAMELEN + 1];
-            if (!ns_getHostNameByName_(host.c_str(), official, sizeof official)) {
-                P.warn(LOG_ERR, "%s: File %s%s at line %d: Host name <%s> cannot be found; ignored",
-                       host.c_str());
-                P.dropFromRemoval(written);
-                return 0;
-            }
-            if (!batchHostName(official)) {
-                P.warn(LOG_ERR,
-                       "%s: File %s%s at line %d: Host <%s> is not used by the batch system; ignored",
-                       host.c_str());
-                P.dropFromRemoval(written);
-                return 0;
-            }
-            /* Only the cluster's static servers are taken.  A cluster file
-             * that lists no host has none, which a checking read must not
-             * take for "no check"; a plain read is checked only against a
-             * cluster file it was given. */
-            if (P.options != 0 || (cConf.hosts && cConf.numHosts > 0)) {
-                int server = -1;
-                for (int i = 0; cConf.hosts && i < cConf.numHosts && server < 0; i++)
-                    if (equalHost_(cConf.hosts[i].hostName, own)) server = cConf.hosts[i].isServer;
-                if (server == 2)
-                    P.warn(LOG_ERR, "%s: File %s%s at line %d: Host <%s> is not a static server; ignored",
-                           host.c_str());
-                if (server != 1) {
-                    P.dropFromRemoval(written);
-                    return 0;
-                }
-            }
-            return P.record(asMember(host), written) ? 1 : -1;
-        }
+        if (const char *own = batchHostName(host.c_str())) return batchHostWord(P, written, host, own);
         tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", host.c_str());
     }
     if (findGroupInfo(host.c_str(), HOST_GRP) || findHostPart(host.c_str()) || host == "all") {
@@ -287,10 +315,10 @@ int oneWord(Parse &P, const std::string &written) {
                 P.allGroup = true;
             }
         }
-        return P.record(asMember(host), written) ? 1 : -1;
+        return P.record(asMember(P, written, host), written) ? 1 : -1;
     }
     if (checkClusterName(host.c_str()) && !(P.options & kNoClusterNames))
-        return P.record(asMember(host), written) ? 1 : -1;
+        return P.record(asMember(P, written, host), written) ? 1 : -1;
     P.warn(LOG_ERR, "%s: File %s%s at line %d: Unknown host, host group or host partition <%s>; ignored",
            host.c_str());
     P.dropFromRemoval(written);

@@ -379,6 +379,115 @@ bool addJobvmHosts(tqInfo *info, const std::set<std::string> &used) {
     return true;
 }
 
+/* What a row names: the official names of its hosts and, for a type or
+ * model row, its kind and the servers of that kind.  1 when the row goes
+ * on, 0 when it is ignored, -1 when the section fails. */
+int rowNames(const std::string &rowName, bool isDefault, tqInfo *info, const char *file, int *lineNum,
+             int options, std::set<std::string> &used, int *kind, std::vector<std::string> &names,
+             std::vector<hostInfo *> &kindTargets) {
+    if (isDefault) {
+        if (!used.insert("default").second) {
+            warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line", kHosts,
+                 file, *lineNum, rowName.c_str());
+            return 0;
+        }
+        names.push_back(rowName);
+        return 1;
+    }
+    std::vector<std::string> written;
+    if (rowName.find('[') != std::string::npos) {
+        if (!expandRange(rowName, file, *lineNum, &written)) return -1;
+    } else {
+        written.push_back(rowName);
+    }
+    for (const std::string &w : written) {
+        std::string official = w;
+        int wkind = 0;
+        if (isModel(info, w))
+            wkind = HOST_ROW_MODEL;
+        else if (isType(info, w))
+            wkind = HOST_ROW_TYPE;
+        if (!wkind || !ns_getIgnoreHostNameCheck()) {
+            char buf[TQ_MAXHOSTNAMELEN + 1];
+            const char *res = ns_getHostNameByName_(w.c_str(), buf, (int)sizeof buf);
+            if (res) {
+                official = res;
+                wkind = 0;
+            } else if (options && !wkind) {
+                warn(LOG_ERR, "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line",
+                     kHosts, file, *lineNum, w.c_str());
+                continue;
+            }
+        }
+        if (!used.insert(lower(official)).second) {
+            warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line", kHosts,
+                 file, *lineNum, official.c_str());
+            continue;
+        }
+        if (wkind && options) {
+            *kind = wkind;
+            for (hostInfo *h : serversOf(w, wkind))
+                kindTargets.push_back(h);
+        }
+        names.push_back(official);
+    }
+    return names.empty() ? 0 : 1;
+}
+
+/* The hosts a row's values go to: every server for the default row and
+ * for the first row when the cluster has a virtual node, the servers of a
+ * type or model not named on a row of their own, or the named servers. */
+std::vector<Target> rowTargets(bool isDefault, int kind, int options, const char *file, int *lineNum,
+                               const std::vector<std::string> &names,
+                               const std::vector<hostInfo *> &kindTargets,
+                               std::set<std::string> &explicitHosts) {
+    std::vector<Target> targets;
+    if (!options) {
+        targets.push_back({nullptr, true});
+    } else if (isDefault || needToAddVNode) {
+        for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
+            if (cConf.hosts[i].isServer == 1 && !isJobvmHost(cConf.hosts[i].hostName))
+                targets.push_back({&cConf.hosts[i], false});
+        needToAddVNode = false;
+    } else if (kind) {
+        for (hostInfo *h : kindTargets)
+            if (!explicitHosts.count(lower(h->hostName))) targets.push_back({h, true});
+    } else {
+        for (const std::string &n : names) {
+            hostInfo *h = clusterHost(n.c_str());
+            if (!h) {
+                warn(LOG_ERR, "%s: File %s at line %d: Can't find the information of host <%s>", kHosts, file,
+                     *lineNum, n.c_str());
+            } else if (h->isServer != 1) {
+                warn(LOG_ERR, "%s: File %s at line %d: Host <%s> is not a server;ignoring", kHosts, file,
+                     *lineNum, n.c_str());
+            } else {
+                targets.push_back({h, true});
+                explicitHosts.insert(lower(h->hostName));
+            }
+        }
+    }
+    return targets;
+}
+
+/* The row's record once for each target, under the target's name and with
+ * its model's factor; false when one failed. */
+bool addRowHosts(hostInfoEnt *rec, const std::vector<Target> &targets, const std::vector<std::string> &names,
+                 tqInfo *info) {
+    for (const Target &t : targets) {
+        char *own = rec->hostName;
+        std::string name = t.cluster ? t.cluster->hostName : names[0];
+        rec->hostName = name.data();
+        float factor = rec->cpuFactor;
+        if (t.cluster) rec->cpuFactor = modelFactor(info, t.cluster->hostModel);
+        int ok = addHost(rec, t.cluster, t.redefine ? 1 : 0);
+        rec->hostName = own;
+        rec->cpuFactor = factor;
+        if (!ok) return false;
+    }
+    return true;
+}
+
 int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int options) {
     const char *file = fname ? fname : curConfFile(conf);
     HostKeys k(info);
@@ -413,57 +522,13 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
         int kind = 0;
         std::vector<std::string> names;      /* official names of the row */
         std::vector<hostInfo *> kindTargets; /* servers of a type or model row */
-        if (isDefault) {
-            if (!used.insert("default").second) {
-                warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line",
-                     kHosts, file, *lineNum, rowName.c_str());
-                continue;
-            }
-            names.push_back(rowName);
-        } else {
-            std::vector<std::string> written;
-            if (rowName.find('[') != std::string::npos) {
-                if (!expandRange(rowName, file, *lineNum, &written)) {
-                    result = 0;
-                    break;
-                }
-            } else {
-                written.push_back(rowName);
-            }
-            for (const std::string &w : written) {
-                std::string official = w;
-                int wkind = 0;
-                if (isModel(info, w))
-                    wkind = HOST_ROW_MODEL;
-                else if (isType(info, w))
-                    wkind = HOST_ROW_TYPE;
-                if (!wkind || !ns_getIgnoreHostNameCheck()) {
-                    char buf[TQ_MAXHOSTNAMELEN + 1];
-                    const char *res = ns_getHostNameByName_(w.c_str(), buf, (int)sizeof buf);
-                    if (res) {
-                        official = res;
-                        wkind = 0;
-                    } else if (options && !wkind) {
-                        warn(LOG_ERR,
-                             "%s: File %s at line %d: Invalid host/type/model name <%s>; ignoring line",
-                             kHosts, file, *lineNum, w.c_str());
-                        continue;
-                    }
-                }
-                if (!used.insert(lower(official)).second) {
-                    warn(LOG_ERR, "%s: File %s at line %d: Host name <%s> multiply specified; ignoring line",
-                         kHosts, file, *lineNum, official.c_str());
-                    continue;
-                }
-                if (wkind && options) {
-                    kind = wkind;
-                    for (hostInfo *h : serversOf(w, wkind))
-                        kindTargets.push_back(h);
-                }
-                names.push_back(official);
-            }
-            if (names.empty()) continue;
+        int named =
+            rowNames(rowName, isDefault, info, file, lineNum, options, used, &kind, names, kindTargets);
+        if (named < 0) {
+            result = 0;
+            break;
         }
+        if (named == 0) continue;
 
         hostInfoEnt rec;
         memset(&rec, 0, sizeof rec);
@@ -477,32 +542,8 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
             break;
         }
 
-        std::vector<Target> targets;
-        if (!options) {
-            targets.push_back({nullptr, true});
-        } else if (isDefault || needToAddVNode) {
-            for (int i = 0; cConf.hosts && i < cConf.numHosts; i++)
-                if (cConf.hosts[i].isServer == 1 && !isJobvmHost(cConf.hosts[i].hostName))
-                    targets.push_back({&cConf.hosts[i], false});
-            needToAddVNode = false;
-        } else if (kind) {
-            for (hostInfo *h : kindTargets)
-                if (!explicitHosts.count(lower(h->hostName))) targets.push_back({h, true});
-        } else {
-            for (const std::string &n : names) {
-                hostInfo *h = clusterHost(n.c_str());
-                if (!h) {
-                    warn(LOG_ERR, "%s: File %s at line %d: Can't find the information of host <%s>", kHosts,
-                         file, *lineNum, n.c_str());
-                } else if (h->isServer != 1) {
-                    warn(LOG_ERR, "%s: File %s at line %d: Host <%s> is not a server;ignoring", kHosts, file,
-                         *lineNum, n.c_str());
-                } else {
-                    targets.push_back({h, true});
-                    explicitHosts.insert(lower(h->hostName));
-                }
-            }
-        }
+        std::vector<Target> targets =
+            rowTargets(isDefault, kind, options, file, lineNum, names, kindTargets, explicitHosts);
 
         if (isDefault) {
             if ((options & CONF_NEXT_HOST_SECTION) && defaultHost) {
@@ -516,22 +557,7 @@ int doHosts(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, int opt
             }
         }
 
-        bool failed = false;
-        for (const Target &t : targets) {
-            char *own = rec.hostName;
-            std::string name = t.cluster ? t.cluster->hostName : names[0];
-            rec.hostName = name.data();
-            float factor = rec.cpuFactor;
-            if (t.cluster) rec.cpuFactor = modelFactor(info, t.cluster->hostModel);
-            int ok = addHost(&rec, t.cluster, t.redefine ? 1 : 0);
-            rec.hostName = own;
-            rec.cpuFactor = factor;
-            if (!ok) {
-                failed = true;
-                break;
-            }
-        }
-        if (failed) {
+        if (!addRowHosts(&rec, targets, names, info)) {
             result = 0;
             break;
         }
@@ -581,6 +607,142 @@ bool addHpart(const char *name, char *partHosts, const std::string &configured, 
     return true;
 }
 
+/* The checks of a partition's name; false, after the warning, when the
+ * section is ignored. */
+bool partNameOk(const char *name, const char *file, int at) {
+    if (!name) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name is not given; "
+             "ignoring "
+             "section",
+             kPart, file, at);
+        return false;
+    }
+    if (strpbrk(name, " \t")) {
+        warn(LOG_ERR,
+             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> has a "
+             "space; "
+             "ignoring section",
+             kPart, file, at, name);
+        return false;
+    }
+    if (!strcmp(name, "all") || !strcmp(name, "default") || !strcmp(name, "others")) {
+        warn(LOG_ERR,
+             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> "
+             "conflicts "
+             "whith reserved word <all/default/others>; ignoring section",
+             kPart, file, at, name);
+        return false;
+    }
+    if (const char *bad = strpbrk(name, "[]")) {
+        warn(LOG_ERR,
+             "%s: File %s at line %d:  Invalid character <%c> is used in partation name <%s>. Ignoring line.",
+             kPart, file, at, *bad, name);
+        return false;
+    }
+    if (isBatchHost(name) || findGroupInfo(name, HOST_GRP)) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> conflicts "
+             "with host "
+             "name or other group name; ignoring section",
+             kPart, file, at, name);
+        return false;
+    }
+    if (strlen(name) > HPART_MAX_NAME) {
+        warn(LOG_ERR,
+             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> too long; "
+             "ignoring "
+             "section",
+             kPart, file, at, name);
+        return false;
+    }
+    for (int i = 0; i < numofhparts; i++)
+        if (strcmp(hostparts[i]->hostPart, name) == 0) {
+            warn(LOG_ERR,
+                 "%s: File %s at line %d: Host partition name <%s> multiply specified; ignoring line", kPart,
+                 file, at, name);
+            return false;
+        }
+    if (numofhgroups + numofhparts >= MAX_GROUPS) {
+        warn(LOG_ERR,
+             "%s: File %s at line %d: Number of host group and host partition  <%d> is equal to or greater "
+             "than "
+             "MAX_GROUPS <%d>; ignoring host partition <%s>",
+             kPart, file, at, numofhgroups + numofhparts, MAX_GROUPS, name);
+        return false;
+    }
+    return true;
+}
+
+/* The host list with its exclusions resolved; false when the section is
+ * ignored. */
+bool resolvePartHosts(std::string &hostsText, const char *name, const char *file, int at) {
+    char *resolved = nullptr;
+    tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is '%s'", name,
+              hostsText.c_str());
+    int rc = resolveBatchNegHosts(hostsText.c_str(), &resolved, 0, nullptr);
+    if (rc == -1) {
+        tvqerrno = TVQE_NO_MEM;
+        return false;
+    }
+    if (rc < 0) {
+        if (rc == -3)
+            tq_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.",
+                      kPart, name, hostsText.c_str());
+        warn(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", kPart, file,
+             at, name);
+        return false;
+    }
+    std::string r = resolved ? resolved : "";
+    free(resolved);
+    tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is replaced with '%s'", name,
+              r.c_str());
+    if (rc == 0)
+        warn(LOG_WARNING, "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'",
+             kPart, file, at, r.c_str());
+    hostsText = r;
+    return true;
+}
+
+/* The partition's hosts into *out: the word all as it is, or the parsed
+ * groups (null when none is valid); false when the section is ignored. */
+bool partHostsOf(const std::string &hostsText, std::string &configured, const char *name, const char *file,
+                 int at, int options, char **out) {
+    char *partHosts = nullptr;
+    bool allWord = false;
+    for (const std::string &w : tvqconf::blankWords(hostsText))
+        allWord = allWord || w == "all";
+    if (allWord && hostsText.find('~') == std::string::npos) {
+        if (numofhparts > 0) {
+            warn(
+                LOG_ERR,
+                "%s: File %s in section HostPartition ending at line %d: Hosts are repeatedly used; ignoring "
+                "section",
+                kPart, file, at);
+            return false;
+        }
+        partHosts = strdup(hostsText.c_str());
+        if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
+        configured = "all";
+    } else {
+        partHosts = parseGroups(hostsText.c_str(), file, &at, " in section Hostpartition ending",
+                                MEMBERS_PART_HOSTS, options, nullptr);
+        if (!partHosts && tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kPart, "parseGroups");
+            return false;
+        }
+        if (!partHosts && numofhgroups + numofhparts >= MAX_GROUPS) {
+            warn(LOG_ERR,
+                 "do_hPartition: Number of host group and host partition <%d> is equal to or greater than "
+                 "MAX_GROUPS <%d>; ignoring host partition <%s>",
+                 numofhgroups + numofhparts, MAX_GROUPS, name);
+            return false;
+        }
+    }
+    *out = partHosts;
+    return true;
+}
+
 int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
     const char *file = fname ? fname : curConfFile(conf);
     char *line = getNextLineC_conf(conf, lineNum, 1);
@@ -614,129 +776,16 @@ int doHPartition(tqConf *conf, const char *fname, int *lineNum, int options) {
     }
     const int at = *lineNum;
     const char *name = keys[0].val && *keys[0].val ? keys[0].val : nullptr;
-    if (!name) {
-        warn(LOG_ERR,
-             "%s: File %s in section HostPartition ending at line %d: Host partition name is not given; "
-             "ignoring "
-             "section",
-             kPart, file, at);
-        return 0;
-    }
-    if (strpbrk(name, " \t")) {
-        warn(LOG_ERR,
-             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> has a "
-             "space; "
-             "ignoring section",
-             kPart, file, at, name);
-        return 0;
-    }
-    if (!strcmp(name, "all") || !strcmp(name, "default") || !strcmp(name, "others")) {
-        warn(LOG_ERR,
-             "%s: File <%s> in section <HostPartition> ending at line <%d>: Host partition name <%s> "
-             "conflicts "
-             "whith reserved word <all/default/others>; ignoring section",
-             kPart, file, at, name);
-        return 0;
-    }
-    if (const char *bad = strpbrk(name, "[]")) {
-        warn(LOG_ERR,
-             "%s: File %s at line %d:  Invalid character <%c> is used in partation name <%s>. Ignoring line.",
-             kPart, file, at, *bad, name);
-        return 0;
-    }
-    if (isBatchHost(name) || findGroupInfo(name, HOST_GRP)) {
-        warn(LOG_ERR,
-             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> conflicts "
-             "with host "
-             "name or other group name; ignoring section",
-             kPart, file, at, name);
-        return 0;
-    }
-    if (strlen(name) > HPART_MAX_NAME) {
-        warn(LOG_ERR,
-             "%s: File %s in section HostPartition ending at line %d: Host partition name <%s> too long; "
-             "ignoring "
-             "section",
-             kPart, file, at, name);
-        return 0;
-    }
-    for (int i = 0; i < numofhparts; i++)
-        if (strcmp(hostparts[i]->hostPart, name) == 0) {
-            warn(LOG_ERR,
-                 "%s: File %s at line %d: Host partition name <%s> multiply specified; ignoring line", kPart,
-                 file, at, name);
-            return 0;
-        }
-    if (numofhgroups + numofhparts >= MAX_GROUPS) {
-        warn(LOG_ERR,
-             "%s: File %s at line %d: Number of host group and host partition  <%d> is equal to or greater "
-             "than "
-             "MAX_GROUPS <%d>; ignoring host partition <%s>",
-             kPart, file, at, numofhgroups + numofhparts, MAX_GROUPS, name);
-        return 0;
-    }
+    if (!partNameOk(name, file, at)) return 0;
 
     std::string hostsText = keys[1].val && *keys[1].val ? keys[1].val : "all";
     std::string configured = hostsText;
-    if (hostsText.find('~') != std::string::npos && !(options & CONF_NO_EXPAND)) {
-        char *resolved = nullptr;
-        tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is '%s'", name,
-                  hostsText.c_str());
-        int rc = resolveBatchNegHosts(hostsText.c_str(), &resolved, 0, nullptr);
-        if (rc == -1) {
-            tvqerrno = TVQE_NO_MEM;
-            return 0;
-        }
-        if (rc < 0) {
-            if (rc == -3)
-                tq_syslog(LOG_WARNING, "%s: '%s': '%s' The result is that all the hosts are to be excluded.",
-                          kPart, name, hostsText.c_str());
-            warn(LOG_WARNING, "%s: File %s at line %d: No valid member in group <%s>; ignoring line", kPart,
-                 file, at, name);
-            return 0;
-        }
-        std::string r = resolved ? resolved : "";
-        free(resolved);
-        tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_hPartition: '%s':the string is replaced with '%s'",
-                  name, r.c_str());
-        if (rc == 0)
-            warn(LOG_WARNING,
-                 "%s: File %s at line %d: there are no hosts found to exclude, replaced with '%s'", kPart,
-                 file, at, r.c_str());
-        hostsText = r;
-    }
+    if (hostsText.find('~') != std::string::npos && !(options & CONF_NO_EXPAND) &&
+        !resolvePartHosts(hostsText, name, file, at))
+        return 0;
 
     char *partHosts = nullptr;
-    bool allWord = false;
-    for (const std::string &w : tvqconf::blankWords(hostsText))
-        allWord = allWord || w == "all";
-    if (allWord && hostsText.find('~') == std::string::npos) {
-        if (numofhparts > 0) {
-            warn(
-                LOG_ERR,
-                "%s: File %s in section HostPartition ending at line %d: Hosts are repeatedly used; ignoring "
-                "section",
-                kPart, file, at);
-            return 0;
-        }
-        partHosts = strdup(hostsText.c_str());
-        if (!partHosts) return noMem(kPart, "malloc", hostsText.size() + 1);
-        configured = "all";
-    } else {
-        partHosts = parseGroups(hostsText.c_str(), file, &at, " in section Hostpartition ending",
-                                MEMBERS_PART_HOSTS, options, nullptr);
-        if (!partHosts && tvqerrno == TVQE_NO_MEM) {
-            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", kPart, "parseGroups");
-            return 0;
-        }
-        if (!partHosts && numofhgroups + numofhparts >= MAX_GROUPS) {
-            warn(LOG_ERR,
-                 "do_hPartition: Number of host group and host partition <%d> is equal to or greater than "
-                 "MAX_GROUPS <%d>; ignoring host partition <%s>",
-                 numofhgroups + numofhparts, MAX_GROUPS, name);
-            return 0;
-        }
-    }
+    if (!partHostsOf(hostsText, configured, name, file, at, options, &partHosts)) return 0;
 
     const char *sharesText = keys[2].val;
     if (sharesText) {

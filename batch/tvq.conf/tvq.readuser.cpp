@@ -131,6 +131,82 @@ bool sectionStart(tqConf *conf, const char *func, int *lineNum, const char *name
     return true;
 }
 
+/* Whether a user row names a group: a user group of the configuration, or
+ * a Unix group (checked or added as the options ask).  -1 when memory ran
+ * out, 0 when the row is ignored, 1 to go on with *group set. */
+int userRowGroup(const std::string &bare, const char *func, const char *file, int line, int options,
+                 bool *group) {
+    *group = findGroupInfo(bare.c_str(), USER_GRP) != nullptr;
+    if (!options || *group) return 1;
+    struct group *gr = nullptr;
+    bool slash = bare.back() == '/';
+    bool user = false;
+    if (slash)
+        gr = mygetgrnam(bare.substr(0, bare.size() - 1).c_str());
+    else if (bare == "default" || getpwtavuserEnh(bare.c_str()))
+        user = true;
+    else
+        gr = mygetgrnam(bare.c_str());
+    if (!user && !gr) {
+        tq_syslog(LOG_WARNING,
+                  "%s: File %s at line %d: Unknown user <%s>; Maybe a windows user or of another domain.",
+                  func, file, line, bare.c_str());
+        tvqerrno = TVQE_CONF_WARNING;
+    } else if (gr && (options & (CONF_CHECK_UNIXGRP | CONF_EXPAND_UGRP | CONF_NO_EXPAND))) {
+        if (!addUnixGrp(gr, slash ? bare.c_str() : nullptr, file, line, "", 0)) {
+            if (tvqerrno == TVQE_NO_MEM) return -1;
+            tq_syslog(LOG_WARNING,
+                      "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignored", func,
+                      file, line, bare.c_str());
+            tvqerrno = TVQE_CONF_WARNING;
+            return 0;
+        }
+        *group = true;
+    }
+    return 1;
+}
+
+/* A group row, or one for each member: the row itself when groups stay as
+ * written, else each member not on a row of its own.  -1 when memory ran
+ * out. */
+int addGroupRow(const std::string &name, const std::string &bare, bool group, const Limits &l,
+                const char *func, const char *file, int line, int options,
+                const std::set<std::string> &explicitUsers) {
+    int n = 0;
+    char **members = expandGrp(bare.c_str(), &n, USER_GRP);
+    if (!members) {
+        if (tvqerrno == TVQE_NO_MEM) {
+            tq_syslog(LOG_ERR, "%s: %s() failed.", func, "expandGrp");
+            return -1;
+        }
+        /* A group without members expands to nothing. */
+        n = 0;
+    }
+    std::vector<std::string> ms;
+    for (int i = 0; members && i < n; i++) {
+        ms.emplace_back(members[i]);
+        free(members[i]);
+    }
+    free(members);
+    if ((ms.size() == 1 && ms[0] == "all") || (group && ms.empty())) {
+        tq_syslog(LOG_ERR, "%s: File %s at line %d: user group <%s> with no members is ignored", func, file,
+                  line, bare.c_str());
+        tvqerrno = TVQE_CONF_WARNING;
+        return 0;
+    }
+    if (options & CONF_NO_EXPAND) return !add(name, l, file) && tvqerrno == TVQE_NO_MEM ? -1 : 0;
+    for (const std::string &m : ms) {
+        if (explicitUsers.count(m)) continue;
+        if (!add(m, l, file)) {
+            if (tvqerrno == TVQE_NO_MEM) return -1;
+            continue;
+        }
+        if (group)
+            addGroupInfo(bare.c_str(), l.maxJobs, l.maxPendJobs, l.maxPendSlots, l.priority, l.pJobLimit);
+    }
+    return 0;
+}
+
 /* 0 to go on with the file; -1 when memory ran out. */
 int doUsers(tqConf *conf, int *lineNum, int options) {
     static const char func[] = "do_Users";
@@ -198,38 +274,13 @@ int doUsers(tqConf *conf, int *lineNum, int options) {
             tvqerrno = TVQE_CONF_WARNING;
             continue;
         }
-        bool group = findGroupInfo(bare.c_str(), USER_GRP) != nullptr;
-        if (options && !group) {
-            struct group *gr = nullptr;
-            bool slash = bare.back() == '/';
-            bool user = false;
-            if (slash)
-                gr = mygetgrnam(bare.substr(0, bare.size() - 1).c_str());
-            else if (bare == "default" || getpwtavuserEnh(bare.c_str()))
-                user = true;
-            else
-                gr = mygetgrnam(bare.c_str());
-            if (!user && !gr) {
-                tq_syslog(
-                    LOG_WARNING,
-                    "%s: File %s at line %d: Unknown user <%s>; Maybe a windows user or of another domain.",
-                    func, file, *lineNum, bare.c_str());
-                tvqerrno = TVQE_CONF_WARNING;
-            } else if (gr && (options & (CONF_CHECK_UNIXGRP | CONF_EXPAND_UGRP | CONF_NO_EXPAND))) {
-                if (!addUnixGrp(gr, slash ? bare.c_str() : nullptr, file, *lineNum, "", 0)) {
-                    if (tvqerrno == TVQE_NO_MEM) {
-                        result = -1;
-                        break;
-                    }
-                    tq_syslog(LOG_WARNING,
-                              "%s: File %s at line %d: No valid users defined in Unix group <%s>; ignored",
-                              func, file, *lineNum, bare.c_str());
-                    tvqerrno = TVQE_CONF_WARNING;
-                    continue;
-                }
-                group = true;
-            }
+        bool group = false;
+        int looked = userRowGroup(bare, func, file, *lineNum, options, &group);
+        if (looked < 0) {
+            result = -1;
+            break;
         }
+        if (looked == 0) continue;
         Limits l = readLimits(keys, file, *lineNum);
 
         if (!perMember && !expandRows) {
@@ -243,48 +294,7 @@ int doUsers(tqConf *conf, int *lineNum, int options) {
             explicitUsers.insert(name);
             continue;
         }
-        int n = 0;
-        char **members = expandGrp(bare.c_str(), &n, USER_GRP);
-        if (!members) {
-            if (tvqerrno == TVQE_NO_MEM) {
-                tq_syslog(LOG_ERR, "%s: %s() failed.", func, "expandGrp");
-                result = -1;
-                break;
-            }
-            /* A group without members expands to nothing. */
-            n = 0;
-        }
-        std::vector<std::string> ms;
-        for (int i = 0; members && i < n; i++) {
-            ms.emplace_back(members[i]);
-            free(members[i]);
-        }
-        free(members);
-        if ((ms.size() == 1 && ms[0] == "all") || (group && ms.empty())) {
-            tq_syslog(LOG_ERR, "%s: File %s at line %d: user group <%s> with no members is ignored", func,
-                      file, *lineNum, bare.c_str());
-            tvqerrno = TVQE_CONF_WARNING;
-            continue;
-        }
-        if (options & CONF_NO_EXPAND) {
-            if (!add(name, l, file) && tvqerrno == TVQE_NO_MEM) {
-                result = -1;
-                break;
-            }
-            continue;
-        }
-        bool failed = false;
-        for (const std::string &m : ms) {
-            if (explicitUsers.count(m)) continue;
-            if (!add(m, l, file)) {
-                if (tvqerrno == TVQE_NO_MEM) failed = true;
-                if (failed) break;
-                continue;
-            }
-            if (group)
-                addGroupInfo(bare.c_str(), l.maxJobs, l.maxPendJobs, l.maxPendSlots, l.priority, l.pJobLimit);
-        }
-        if (failed) {
+        if (addGroupRow(name, bare, group, l, func, file, *lineNum, options, explicitUsers) < 0) {
             result = -1;
             break;
         }

@@ -408,13 +408,9 @@ bool wideLimits(XDR *x, int64_t *lim) {
     return true;
 }
 
-bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
+/* The fields every version sends, from the name to the signal map. */
+bool entryHead(XDR *x, Q *q, int nIdx) {
     const bool enc = isEnc(x), dec = isDec(x);
-    if (enc)
-        for (int i = 0; i < QUEUE_NLIMITS; i++) {
-            q->limits[i] = narrow(q->limits64[i]);
-            q->defLimits[i] = narrow(q->defLimits64[i]);
-        }
     if (!tvqobj::fixedString(x, q->queueName, QUEUE_NAMELEN)) return fail("xdr_string");
     if (!strs(x, q, {&Q::description, &Q::users, &Q::hosts, &Q::runWindow})) return fail("xdr_var_string");
     if (!tvqobj::fixedString(x, q->hostSpec, QUEUE_NAMELEN)) return fail("xdr_string");
@@ -452,7 +448,12 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
                &Q::suspendActCmd, &Q::resumeActCmd, &Q::terminateActCmd, &Q::preemption}))
         return fail("xdr_var_string");
     if (!ints(x, q->sigMap, QUEUE_SIGMAP_WIRE)) return fail("xdr_int");
+    return true;
+}
 
+/* Versions 5 to 15: share accounts up to the lending and trove fields. */
+bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
+    const bool dec = isDec(x);
     if (readFrom(x, h, 5)) {
         if (!shareAccts(x, q, h)) return fail("xdr_arrayElement");
     } else {
@@ -532,6 +533,13 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         q->jobSchedulingInterval = q->hrmTaskStopGracePeriod = q->minTrov = q->maxTrov = -1;
         q->serviceInstanceFlags = q->interruptibleBackfill = 0;
     }
+    return true;
+}
+
+/* Versions 18 to 23: the factors, the retry limits and the version-23
+ * key list. */
+bool entryFrom18(XDR *x, Q *q, TAVHeader *h) {
+    const bool dec = isDec(x);
     if (readFrom(x, h, 18)) {
         if (!apsFactors(x, q)) return fail("xdr_var_string");
     } else {
@@ -575,6 +583,13 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
     bool v23 = (h != nullptr && h->version == 23 && h->reserved0 > 1) ||
                (clientReqHdr.version == 23 && clientReqHdr.reserved0 >= 2);
     if (v23 && !v23Keys(x, q, h)) return fail("xdr_keyVal");
+    return true;
+}
+
+/* Versions 24 to 34: the fair-share factors and key table, the attribute
+ * text, defragmentation and relaxed allocation. */
+bool entryFrom24(XDR *x, Q *q, TAVHeader *h) {
+    const bool enc = isEnc(x), dec = isDec(x);
     if (readFrom(x, h, 24)) {
         if (!xdr_float(x, &q->runTimeFactor) || !xdr_float(x, &q->cpuTimeFactor) ||
             !xdr_float(x, &q->runJobFactor) || !xdr_float(x, &q->histHours) ||
@@ -621,6 +636,11 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
         q->relaxAllocTimeMin = q->relaxAllocTimeMax = -1;
         q->jobAcceptIntervalUnit = 0;
     }
+    return true;
+}
+
+/* From version 34: the key list, then what the extension bits announce. */
+bool entryExtensions(XDR *x, Q *q, TAVHeader *h) {
     if (!tvqXdrFrom(h, 34)) return true;
     if (!xdr_queueKVP(x, &q->queueKvps, h)) return fail("xdr_queueKVP");
     if ((q->qAttribExt & QUEUE_ATTR2_LIMITS64) &&
@@ -633,6 +653,16 @@ bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
     }
     if ((q->qAttribExt & QUEUE_ATTR2_FWDDELAY) && !xdr_int(x, &q->noqForwardDelay)) return fail("xdr_int");
     return true;
+}
+
+bool entryBody(XDR *x, Q *q, TAVHeader *h, int nIdx) {
+    if (isEnc(x))
+        for (int i = 0; i < QUEUE_NLIMITS; i++) {
+            q->limits[i] = narrow(q->limits64[i]);
+            q->defLimits[i] = narrow(q->defLimits64[i]);
+        }
+    return entryHead(x, q, nIdx) && entryFrom5(x, q, h) && entryFrom18(x, q, h) && entryFrom24(x, q, h) &&
+           entryExtensions(x, q, h);
 }
 
 /* ---- Reply decode storage ---- */

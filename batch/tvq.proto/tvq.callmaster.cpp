@@ -294,6 +294,78 @@ int callJb(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
     return rc;
 }
 
+/* The host of one pass: the master of the named cluster (remote when it
+ * is not ours) or of the local one; false, after the log line, when there
+ * is none. */
+TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host, bool &remote) {
+    if (cluster) {
+        char name[256];
+        int status = 0;
+        if (tvqClusterMaster_(cluster, name, sizeof name, &status) < 0) {
+            tq_syslog(LOG_ERR, "%s: tq_clusterinfo() failed", fn);
+            tvqerrno = TVQE_BAD_CLUSTER;
+            return false;
+        }
+        if (!(status & 1)) {
+            tq_syslog(LOG_ERR, "%s: Remote cluster not OK", fn);
+            tvqerrno = TVQE_BAD_CLUSTER;
+            return false;
+        }
+        host = name;
+        /* The request's own code: the header is decoded only
+         * further on in the pass. */
+        TAVHeader peek;
+        if (decodeRequestHeader(req, len, &peek) && peek.opCode == 1 && getenv("TAV_SUBMIT_TO_CLUSTER") &&
+            isCmdFromNOQForwardJob())
+            (void)tvqPingVuk_(host.c_str());
+        char *local = tvqGetClusterName_();
+        if (!local) {
+            tq_syslog(LOG_ERR, "%s: tq_getclustername() failed", fn);
+            tvqerrno = TVQE_TQ_CALL;
+            return false;
+        }
+        if (strcmp(local, cluster) != 0) remote = true;
+    } else {
+        char *m = getMasterName();
+        if (!m) {
+            tq_syslog(LOG_ERR, "%s: getMasterName() failed", fn);
+            return false;
+        }
+        host = m;
+    }
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: masterHost=%s", fn, host.c_str());
+    return true;
+}
+
+/* Whether a call that failed to reach the hub is worth another pass, with
+ * what the user is told; a busy submission keeps its socket for the next
+ * pass, which then does not send again (carry). */
+TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool &retriedNonTav, int &carry) {
+    bool retry = true;
+    switch (tvqerrno) {
+    case TVQE_NON_TAV_HOST:
+        retry = !retriedNonTav;
+        retriedNonTav = true;
+        break;
+    case TVQE_TQ_CALL:
+        if (tqerrno == TQE_TIME_OUT) {
+            printHubBusyMsg();
+            if (opCode == 1 && chfd >= 0 && chanSock_(chfd) >= 0)
+                carry = CALL_SERVER_NO_SEND | CALL_SERVER_USE_SOCKET;
+        } else {
+            printHubConnectFailMsg();
+        }
+        break;
+    case TVQE_CONNECT_TIMEOUT: printHubConnectFailMsg(); break;
+    case TVQE_CONNECT_REFUSED:
+        printHubDownMsg();
+        pause(_tvq_conntimeout);
+        break;
+    default: tq_syslog(LOG_ERR, "%s: call_server() failed: %s", fn, tvq_sysmsg()); retry = false;
+    }
+    return retry;
+}
+
 TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
             int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
@@ -358,42 +430,7 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
         attempts++;
         if (!(carry & CALL_SERVER_NO_SEND)) {
             proxyMode = false;
-            if (cluster) {
-                char name[256];
-                int status = 0;
-                if (tvqClusterMaster_(cluster, name, sizeof name, &status) < 0) {
-                    tq_syslog(LOG_ERR, "%s: tq_clusterinfo() failed", fn);
-                    tvqerrno = TVQE_BAD_CLUSTER;
-                    return fail();
-                }
-                if (!(status & 1)) {
-                    tq_syslog(LOG_ERR, "%s: Remote cluster not OK", fn);
-                    tvqerrno = TVQE_BAD_CLUSTER;
-                    return fail();
-                }
-                host = name;
-                /* The request's own code: the header is decoded only
-                 * further on in the pass. */
-                TAVHeader peek;
-                if (decodeRequestHeader(req, len, &peek) && peek.opCode == 1 && getenv("TAV_SUBMIT_TO_CLUSTER") &&
-                    isCmdFromNOQForwardJob())
-                    (void)tvqPingVuk_(host.c_str());
-                char *local = tvqGetClusterName_();
-                if (!local) {
-                    tq_syslog(LOG_ERR, "%s: tq_getclustername() failed", fn);
-                    tvqerrno = TVQE_TQ_CALL;
-                    return fail();
-                }
-                if (strcmp(local, cluster) != 0) remote = true;
-            } else {
-                char *m = getMasterName();
-                if (!m) {
-                    tq_syslog(LOG_ERR, "%s: getMasterName() failed", fn);
-                    return fail();
-                }
-                host = m;
-            }
-            if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: masterHost=%s", fn, host.c_str());
+            if (!hubHost(fn, cluster, req, len, host, remote)) return fail();
             if (!decodeRequestHeader(req, len, &reqHdr)) {
                 tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_TAVHeader");
                 return fail();
@@ -463,35 +500,11 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
         }
 
         carry = 0;
-        if (rc == -2 && attempts < hubTries()) {
-            bool retry = true;
-            switch (tvqerrno) {
-            case TVQE_NON_TAV_HOST:
-                retry = !retriedNonTav;
-                retriedNonTav = true;
-                break;
-            case TVQE_TQ_CALL:
-                if (tqerrno == TQE_TIME_OUT) {
-                    printHubBusyMsg();
-                    if (reqHdr.opCode == 1 && chfd >= 0 && chanSock_(chfd) >= 0)
-                        carry = CALL_SERVER_NO_SEND | CALL_SERVER_USE_SOCKET;
-                } else {
-                    printHubConnectFailMsg();
-                }
-                break;
-            case TVQE_CONNECT_TIMEOUT: printHubConnectFailMsg(); break;
-            case TVQE_CONNECT_REFUSED:
-                printHubDownMsg();
-                pause(_tvq_conntimeout);
-                break;
-            default: tq_syslog(LOG_ERR, "%s: call_server() failed: %s", fn, tvq_sysmsg()); retry = false;
-            }
-            if (retry) {
-                if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, kFailedTq, fn);
-                clearCachedMasterName();
-                if (isUsedBySubmission) clearSubCachedMasterName();
-                continue;
-            }
+        if (rc == -2 && attempts < hubTries() && retryHub(fn, reqHdr.opCode, chfd, retriedNonTav, carry)) {
+            if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, kFailedTq, fn);
+            clearCachedMasterName();
+            if (isUsedBySubmission) clearSubCachedMasterName();
+            continue;
         }
         return fail();
     }

@@ -660,15 +660,14 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
 
 namespace {
 
-/* Decoding, after the record type: every field the peer's version carries,
- * and the defaults of those it does not. */
-bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
+/* The fields every version sends: the job, its state, the load
+ * thresholds, the reasons, the execution hosts and the submission. */
+bool decodeHead(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int *low) {
     if (r->userName == nullptr || r->jobBill == nullptr)
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     r->userName[0] = '\0';
-    int low = 0, idx = 0;
     char *user = r->userName;
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
+    if (!xdr_int(xdrs, low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
         !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
         !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
         !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &r->numReasons) ||
@@ -701,8 +700,13 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         if (!xdr_int(xdrs, &r->reasonTb[i])) return fail("xdr_int");
     if (!jobinfoNames(xdrs, &r->numToHosts, &r->toHosts, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
-    if (!codeJobBill(xdrs, r, hdr)) return false;
+    return codeJobBill(xdrs, r, hdr);
+}
 
+/* Versions 3 to 15: where the job runs, its times and usage, the job ID's
+ * index, the messages and the texts of those versions. */
+bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
+    int idx = 0;
     if (tvqXdrFrom(hdr, 3)) {
         if (!xdr_int(xdrs, &r->exitStatus) || !xdr_int(xdrs, &r->execUid) ||
             !xdr_var_string(xdrs, &r->execHome) || !xdr_var_string(xdrs, &r->execCwd) ||
@@ -765,6 +769,12 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         if (!xdr_int(xdrs, &r->numV15Texts) || !jobinfoNames(xdrs, &r->numV15Texts, &r->ver15Texts, 0, 0))
             return fail("xdr_var_string");
     }
+    return true;
+}
+
+/* Versions 18 to 24: priority values, counters, reservations, charge group,
+ * exit information and host usage. */
+bool decodeFrom18(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     if (tvqXdrFrom(hdr, 18))
         for (float &v : r->apsValues)
             if (!my_xdr_float(xdrs, &v)) return fail("xdr_float");
@@ -800,6 +810,12 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->numHostRusage = 0;
     r->hostRusage = nullptr;
     if (tvqXdrFrom(hdr, 24) && !codeHostRusage(xdrs, r, hdr)) return false;
+    return true;
+}
+
+/* Versions 25 to 34: memory, forwarding, queue group, allocations, pending
+ * reasons and the usage keys. */
+bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->srcJobId = r->dstJobId = 0;
     if (tvqXdrFrom(hdr, 26)) {
         int avg = 0, max = 0;
@@ -864,7 +880,15 @@ bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     } else {
         r->pendState = r->pendIneligibleTime = r->totalPendingTime = 0;
     }
-    return codeTail(xdrs, r, hdr);
+    return true;
+}
+
+/* Decoding, after the record type: every field the peer's version carries,
+ * and the defaults of those it does not. */
+bool decodeBody(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
+    int low = 0;
+    return decodeHead(xdrs, r, hdr, &low) && decodeFrom3(xdrs, r, hdr, low) && decodeFrom18(xdrs, r, hdr) &&
+           decodeFrom25(xdrs, r, hdr) && codeTail(xdrs, r, hdr);
 }
 
 } // namespace

@@ -470,8 +470,9 @@ TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) 
     return true;
 }
 
-/* Every item in wire order; false on any failure. */
-TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+/* The items every version sends: options, queue, resources, names,
+ * files, hosts, limits, times, directories, transferred files and tokens. */
+TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     const char *const sEnc = "XDR_ENCODE:xdr_string";
     const char *const vEnc = "XDR_ENCODE:xdr_var_string";
@@ -514,7 +515,12 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
     if (!xdr_longer_string(xdrs, req->cwd, set, SUBREQ_ID_CWD)) return false;
     if (!xferFiles(xdrs, req, hdr, set)) return false;
     if (!xdr_afsTokens(xdrs, &req->afsTokens, hdr)) return false;
+    return true;
+}
 
+/* Versions 3 to 17: mail user and project up to the application. */
+TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+    const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->mailUser, hdr, 3) || !strFrom(xdrs, &req->projectName, hdr, 3)) return false;
     if (enc || ver(hdr, 4)) {
         if (!xdr_int(xdrs, &req->iowellPort) || !xdr_int(xdrs, &req->maxNumProcessors) ||
@@ -548,7 +554,13 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
     if (!strFrom(xdrs, &req->licenseProject, hdr, 14)) return false;
     if (ver(hdr, 17) && !counted(xdrs, &req->jobFileDataLen, &req->jobFileData)) return false;
     if (!intFrom(xdrs, &req->options3, hdr, 17, 0) || !strFrom(xdrs, &req->app, hdr, 17)) return false;
+    return true;
+}
 
+/* The keyed set of version 17 (its long texts and, from 23, the wide
+ * limits), with the limit defaults of a decode. */
+TQ_START static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+    const bool enc = isEnc(xdrs);
     if (enc && ver(hdr, 23) && !prepareSet(req, set)) return false;
     if (!enc) {
         for (int i = 0; i < SUBREQ_NLIMITS; i++)
@@ -570,7 +582,12 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
     if (!enc && caller_is_daemon)
         for (int i = 0; i < SUBREQ_NLIMITS; i++)
             if (req->rLimits64[i] <= INT_MAX) req->rLimits64[i] = req->rLimits[i];
+    return true;
+}
 
+/* Versions 18 to 30: priority string up to the data group. */
+TQ_START static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+    const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->apsString, hdr, 18)) return false;
     if (!strFrom(xdrs, &req->postExecCmd, hdr, 19) || !intFrom(xdrs, &req->runtimeEstimation, hdr, 19, -1))
         return false;
@@ -621,7 +638,13 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
     } else if (!setEmpty(&req->dataGrp)) {
         return false;
     }
+    return true;
+}
 
+/* The excluded user groups: flagged in the header of version 34, always
+ * sent from 35. */
+TQ_START static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+    const bool enc = isEnc(xdrs);
     bool groups = false;
     if (hdr != nullptr && hdr->version == 34) {
         if (enc) hdr->reserved0 |= SUBREQ_HDR_EXCLGROUPS;
@@ -632,6 +655,13 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
     if (groups && !stringArray(xdrs, &req->numExcludeUsrGroups, &req->excludeUsrGroups, SUBREQ_EXCLGROUPLEN))
         return logFail("xdr_int"), false;
     return true;
+}
+
+/* Every item in wire order; false on any failure. */
+TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+    return codeHead(xdrs, req, hdr, set) && codeFrom3(xdrs, req, hdr, set) &&
+           codeKeyedSet(xdrs, req, hdr, set) && codeFrom18(xdrs, req, hdr) &&
+           codeExcludedGroups(xdrs, req, hdr);
 }
 
 } // namespace tvqsub

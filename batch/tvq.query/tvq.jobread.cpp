@@ -459,23 +459,8 @@ bool includeClusterName() {
     return v != nullptr && strcasecmp(v, "y") == 0;
 }
 
-/* The job record from the decoded reply; false when a copy failed.  The
- * record is the previous read's: every member is written, each one the
- * reply does not carry with its zero, which costs less than clearing the
- * whole record first.  The usage copy keeps its own lists from record to
- * record. */
-template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
-    struct jobInfoReply &r = cur->reply;
-    struct submitReq &b = cur->bill;
-    struct jobInfoEnt *e = &cur->ent;
-    const int version = cur->hdr.version;
-    auto atLeast = [version](int v) { return version >= v; };
-    const bool columns = Columns; /* each road has a fill of its own */
-    e->spareInt1 = e->spareInt2 = 0;
-    e->spareText1 = nullptr;
-    e->auxNames = nullptr;
-    e->numAuxNames = 0;
-
+/* Identity, times, places and the submission. */
+template <bool Columns> bool fillJobPart(struct jobInfoEnt *e, struct jobInfoReply &r, struct submitReq &b) {
     e->jobId = r.jobId;
     e->user = r.userName;
     e->status = r.status;
@@ -508,7 +493,11 @@ template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
     e->execCwd = r.execCwd;
     e->execUsername = r.execUsername;
     e->usageUpdateTime = r.runRusageTime;
+    return true;
+}
 
+/* The usage so far, into the record's own copy. */
+void fillRunUsage(struct jobInfoEnt *e, struct jobInfoReply &r) {
     freeKVPairs(&e->runUsage.KVP);
     copyJUsage(&e->runUsage, &r.runRusage);
     e->runUsage.cpuUT = r.runRusage.cpuUT;
@@ -520,7 +509,12 @@ template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
     e->runUsage.deltaDiskIO = r.runRusage.deltaDiskIO;
     if (e->runUsage.utime < 0) e->runUsage.utime = 0;
     if (e->runUsage.stime < 0) e->runUsage.stime = 0;
+}
 
+/* The group, its counters, the messages and what versions 11 to 15 added. */
+template <bool Columns> bool fillGroupPart(struct jobInfoEnt *e, struct jobInfoReply &r, int version) {
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns;
     e->recordKind = r.jType;
     e->parentGroup = r.ver5Text1;
     e->groupName = r.ver5Text2;
@@ -556,6 +550,13 @@ template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
             e->numAuxNames = r.numV15Texts;
         }
     }
+    return true;
+}
+
+/* The priority values, the run time and the reserved and allocated hosts. */
+template <bool Columns> void fillApsPart(struct jobInfoEnt *e, struct jobInfoReply &r, int version) {
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns;
     if (columns) {
         bool aps = atLeast(29), v21 = atLeast(21);
         e->auxFloat1 = aps ? r.apsValues[0] : 0;
@@ -586,6 +587,14 @@ template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
         e->numAllocHosts = r.numV30Names;
         e->allocHosts = r.ver30Names;
     }
+}
+
+/* What versions 24 and later added: host usage, memory, forwarding,
+ * resource texts, allocations, staged files and the pending times. */
+template <bool Columns>
+void fillLaterPart(struct jobInfoEnt *e, struct jobInfoReply &r, struct submitReq &b, int version) {
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns;
     e->numHostRusage = atLeast(24) ? r.numHostRusage : 0;
     e->hostRusage = atLeast(24) ? r.hostRusage : nullptr;
     e->qgInfo = atLeast(25) ? r.qgInfo : nullptr;
@@ -637,26 +646,52 @@ template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
     e->containerImage = columns ? r.ctnerimage : nullptr;
     e->ctxUser = columns ? r.ctxuser : nullptr;
     e->containerName = columns ? r.ctnername : nullptr;
-    if (r.jType == JOBINFO_KIND_JGRP) {
-        /* A group record carries only these parts of the submission; the
-         * rest of the request still holds an earlier job's. */
-        struct submit &sb = e->submit;
-        char *jobName = sb.jobName, *dependCond = sb.dependCond, *timeEvent = sb.timeEvent;
-        memset(&sb, 0, sizeof sb);
-        sb.jobName = jobName;
-        sb.dependCond = dependCond;
-        sb.timeEvent = timeEvent;
-        for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
-            sb.rLimits[i] = -1;
-            sb.rLimits64[i] = -1;
-        }
-        sb.userPriority = sb.warningTimePeriod = sb.jsdlFlag = -1;
-        e->umask = 0;
-        e->cwd = e->subHomeDir = e->fromHost = e->subcwd = e->hostFile = e->dataGroup = nullptr;
-        e->allocHostFile = nullptr;
-        e->numStinFiles = 0;
-        e->stinFiles = nullptr;
+}
+
+/* A group record carries only these parts of the submission; the rest of
+ * the request still holds an earlier job's. */
+void keepGroupSubmit(struct jobInfoEnt *e) {
+    struct submit &sb = e->submit;
+    char *jobName = sb.jobName, *dependCond = sb.dependCond, *timeEvent = sb.timeEvent;
+    memset(&sb, 0, sizeof sb);
+    sb.jobName = jobName;
+    sb.dependCond = dependCond;
+    sb.timeEvent = timeEvent;
+    for (int i = 0; i < TVQ_SUB_NLIMITS; i++) {
+        sb.rLimits[i] = -1;
+        sb.rLimits64[i] = -1;
     }
+    sb.userPriority = sb.warningTimePeriod = sb.jsdlFlag = -1;
+    e->umask = 0;
+    e->cwd = e->subHomeDir = e->fromHost = e->subcwd = e->hostFile = e->dataGroup = nullptr;
+    e->allocHostFile = nullptr;
+    e->numStinFiles = 0;
+    e->stinFiles = nullptr;
+}
+
+/* The job record from the decoded reply; false when a copy failed.  The
+ * record is the previous read's: every member is written, each one the
+ * reply does not carry with its zero, which costs less than clearing the
+ * whole record first.  The usage copy keeps its own lists from record to
+ * record. */
+template <bool Columns> bool fillEnt(struct jobInfoHeadExt *he) {
+    struct jobInfoReply &r = cur->reply;
+    struct submitReq &b = cur->bill;
+    struct jobInfoEnt *e = &cur->ent;
+    const int version = cur->hdr.version;
+    auto atLeast = [version](int v) { return version >= v; };
+    const bool columns = Columns; /* each road has a fill of its own */
+    e->spareInt1 = e->spareInt2 = 0;
+    e->spareText1 = nullptr;
+    e->auxNames = nullptr;
+    e->numAuxNames = 0;
+
+    if (!fillJobPart<Columns>(e, r, b)) return false;
+    fillRunUsage(e, r);
+    if (!fillGroupPart<Columns>(e, r, version)) return false;
+    fillApsPart<Columns>(e, r, version);
+    fillLaterPart<Columns>(e, r, b, version);
+    if (r.jType == JOBINFO_KIND_JGRP) keepGroupSubmit(e);
     e->ext = r.ext;
     bool gpu = atLeast(35) || (cur->hdr.version == 34 && (cur->hdr.reserved0 & 0x4));
     if (!gpu && !columns) e->ext.gpuAlloc = nullptr;

@@ -352,13 +352,9 @@ void intoRecord(char **field, std::string &kept, const std::string &value, int c
     }
 }
 
-/* Fills the request from the recorded submission; false (tvqerrno
- * TVQE_SYS_CALL) when a recorded value is beyond what the request takes. */
-bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string &jobName, const char *chkDir,
-          std::vector<struct xFile> &xf, allocHostInfo &hosts, std::vector<char *> &hostPtrs,
-          std::string &resCopy, int copyMode) {
+/* Whether every recorded text fits the request's field for it. */
+bool recordFits(const restartRecord &r) {
     auto fits = [](const std::string &s, size_t max) { return s.size() <= max; };
-    jobName = restartName(r, sub->command);
     if (!fits(r.jobName, 4095) || !fits(r.queue, 58) || !fits(r.licenseProject, 58) || !fits(r.app, 58) ||
         r.numProcessors < 0 || r.maxNumProcessors < 0 || !fits(r.inFile, 4094) || !fits(r.outFile, 4094) ||
         !fits(r.errFile, 4094) || !fits(r.command, 4094) || !fits(r.inFileSpool, 4095) ||
@@ -366,9 +362,13 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
         !fits(r.subHomeDir, 254) || !fits(r.cwd, 4094) || !fits(r.subcwd, 4094) ||
         !fits(r.postExecCmd, 4094) || !fits(r.outdir, 4094) || !fits(r.allocHostfilePath, 4094))
         return false;
-    int sig = (r.options & SUB_WINDOW_SIG) ? sig_encode(r.sigValue) : 0;
-    if (sig > 31) return false;
+    return true;
+}
 
+/* The name, queue, project, application, resources, processors, files
+ * and command of the recorded job. */
+void fillJob(struct submit *sub, struct submitReq &q, restartRecord &r, std::string &jobName,
+             std::string &resCopy, int copyMode) {
     q.jobName = jobName.data();
     if (r.options & SUB_JOB_NAME) {
         q.options |= SUB_JOB_NAME;
@@ -405,6 +405,11 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
         copyBit(&q.options2, r.options2, bit);
     q.inFileSpool = r.inFileSpool.data();
     q.commandSpool = r.commandSpool.data();
+}
+
+/* Priority, checkpoint, directories, signal, mail, project and job group. */
+void fillRun(struct submit *sub, struct submitReq &q, restartRecord &r, const char *chkDir, int sig,
+             int copyMode) {
     if (r.userPriority > 0) q.userPriority = r.userPriority;
     q.chkpntPeriod = r.chkpntPeriod;
     copyBit(&q.options, r.options, SUB_CHKPNT_PERIOD);
@@ -433,6 +438,10 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
         q.jobGroup = r.jobGroup.data();
         copyBit(&q.options2, r.options2, SUB2_JOB_GROUP);
     }
+}
+
+/* The requeue exit values, when the recorded ones still parse. */
+void fillRequeue(struct submitReq &q, restartRecord &r) {
     q.requeueEValues = const_cast<char *>("");
     q.requeue.numReqValues = 0;
     q.requeue.reqValues = nullptr;
@@ -452,6 +461,12 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
         }
         free(clean);
     }
+}
+
+/* Notification, post-execution, shell, transferred files, run time,
+ * description, output directory and the hosts the job held. */
+void fillFiles(struct submit *sub, struct submitReq &q, restartRecord &r, std::vector<struct xFile> &xf,
+               allocHostInfo &hosts, std::vector<char *> &hostPtrs) {
     q.notifyCmd = r.notifyCmd.data();
     copyBit(&q.options3, r.options3, SUB3_NOTIFY_CMD);
     if (r.options3 & SUB3_POST_EXEC) q.postExecCmd = r.postExecCmd.data();
@@ -497,6 +512,10 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
     }
     q.restartPid = r.jobPGid;
     q.fromHost = r.execHost.data();
+}
+
+/* Scheduler options, warning and the flags a restart keeps or drops. */
+void fillFlags(struct submitReq &q, restartRecord &r) {
     if (r.haveExtMsg) {
         if (!r.extMsg.empty()) {
             q.extsched = r.extMsg.data();
@@ -526,6 +545,23 @@ bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string
         q.options |= SUB_INTERACTIVE;
         q.options3 |= SUB3_XFJOB_EXCLUSIVE;
     }
+}
+
+/* Fills the request from the recorded submission; false (tvqerrno
+ * TVQE_SYS_CALL) when a recorded value is beyond what the request takes. */
+bool fill(struct submit *sub, struct submitReq &q, restartRecord &r, std::string &jobName, const char *chkDir,
+          std::vector<struct xFile> &xf, allocHostInfo &hosts, std::vector<char *> &hostPtrs,
+          std::string &resCopy, int copyMode) {
+    jobName = restartName(r, sub->command);
+    if (!recordFits(r)) return false;
+    int sig = (r.options & SUB_WINDOW_SIG) ? sig_encode(r.sigValue) : 0;
+    if (sig > 31) return false;
+
+    fillJob(sub, q, r, jobName, resCopy, copyMode);
+    fillRun(sub, q, r, chkDir, sig, copyMode);
+    fillRequeue(q, r);
+    fillFiles(sub, q, r, xf, hosts, hostPtrs);
+    fillFlags(q, r);
     return true;
 }
 

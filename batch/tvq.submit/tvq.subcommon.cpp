@@ -132,19 +132,9 @@ int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_N
     return 0;
 }
 
-TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
-    static const char fname[] = "getCommonParams";
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
-    if (sub == nullptr || req == nullptr || reply == nullptr) return -1;
-
-    req->options = sub->options;
-    req->options2 = sub->options2;
-    req->options3 = sub->options3;
-    req->options4 = sub->options4;
-
-    req->dependCond = orEmpty(sub->dependCond, sub->options & SUB_DEPEND_COND);
-    req->timeEvent = orEmpty(sub->timeEvent, sub->options & SUB_TIME_EVENT);
-
+/* The pre-execution command and where the job may run: queue, hosts,
+ * clusters and host model. */
+TQ_START static int commonPlaces(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
     if (sub->options & SUB_PRE_EXEC) {
         if (!boundedValue(sub->preExecCmd, TVQ_SUB_EXEC_CMD_MAX)) return fail(0);
         req->preExecCmd = sub->preExecCmd;
@@ -189,7 +179,12 @@ TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct s
     } else {
         req->hostSpec = emptyString;
     }
+    return 0;
+}
 
+/* The begin and end times and the limits, with those of the shell when
+ * asked. */
+TQ_START static int commonLimits(struct submit *sub, struct submitReq *req) {
     req->beginTime = sub->beginTime;
     req->termTime = sub->termTime;
 
@@ -207,7 +202,11 @@ TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct s
 
     if (sub->beginTime >= 1 && sub->termTime >= 1 && sub->beginTime > sub->termTime)
         return fail(TVQE_START_AFTER_TERM);
+    return 0;
+}
 
+/* The user group, the excluded groups and the job group. */
+TQ_START static int commonGroups(struct submit *sub, struct submitReq *req) {
     if (sub->options & SUB_USER_GROUP) {
         if (sub->userGroup == nullptr) return fail(TVQE_BAD_ARG);
         if (strlen(sub->userGroup) > TVQ_SUB_GROUP_MAX) {
@@ -234,7 +233,13 @@ TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct s
     } else {
         req->jobGroup = emptyString;
     }
+    return 0;
+}
 
+/* The texts of the request: service class, application, project,
+ * exceptions, warning, reservation, scheduler options, commands and the
+ * description. */
+TQ_START static int commonTexts(struct submit *sub, struct submitReq *req) {
     req->sla = orEmpty(sub->sla, sub->options2 & SUB2_SLA);
     req->app = orEmpty(sub->app, sub->options3 & SUB3_APP);
     req->licenseProject = orEmpty(sub->licenseProject, sub->options2 & SUB2_LICENSE_PROJECT);
@@ -289,7 +294,11 @@ TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct s
     } else {
         req->jobDescription = emptyString;
     }
+    return 0;
+}
 
+/* The extension texts, the network request and the data group. */
+TQ_START static int commonTail(struct submit *sub, struct submitReq *req) {
     req->submitExt = sub->submitExt;
     req->flow_id = sub->flow_id != nullptr ? sub->flow_id : emptyString;
     req->outdir = sub->outdir != nullptr ? sub->outdir : emptyString;
@@ -321,6 +330,25 @@ TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct s
         if (sub->options4 & SUB4_NETWORK) freeNetworkReq(&req->network);
         return fail(TVQE_ORPHAN_NO_DEPEND);
     }
+    return 0;
+}
+
+TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
+    static const char fname[] = "getCommonParams";
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
+    if (sub == nullptr || req == nullptr || reply == nullptr) return -1;
+
+    req->options = sub->options;
+    req->options2 = sub->options2;
+    req->options3 = sub->options3;
+    req->options4 = sub->options4;
+
+    req->dependCond = orEmpty(sub->dependCond, sub->options & SUB_DEPEND_COND);
+    req->timeEvent = orEmpty(sub->timeEvent, sub->options & SUB_TIME_EVENT);
+
+    if (commonPlaces(sub, req, reply) < 0 || commonLimits(sub, req) < 0 || commonGroups(sub, req) < 0 ||
+        commonTexts(sub, req) < 0 || commonTail(sub, req) < 0)
+        return -1;
 
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Okay", fname);
     return 0;

@@ -350,13 +350,9 @@ PackLookups &packKept() {
 
 } // namespace
 
-TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
-                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
-    static const char fname[] = "getOtherParams";
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
-    if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr || spoolNames == nullptr)
-        return fail(TVQE_BAD_ARG);
-
+/* The job name and the files: input (spooled when asked), mail user,
+ * project, output and error. */
+TQ_START static int otherFiles(struct submit *sub, struct submitReq *req, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     if (sub->options & SUB_JOB_NAME) {
         if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(TVQE_BAD_JOB_NAME);
         req->jobName = sub->jobName;
@@ -385,7 +381,11 @@ TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct su
         boundedField(&req->errFile, sub->errFile, sub->options & SUB_ERR_FILE, PATH_MAX_LEN, TVQE_SYS_CALL) !=
             0)
         return -1;
+    return 0;
+}
 
+/* Checkpointing, migration and the notification command. */
+TQ_START static int otherCheckpoint(struct submit *sub, struct submitReq *req) {
     bool chkpntDir = sub->options & SUB_CHKPNT_DIR;
     req->chkpntPeriod = 0;
     if (sub->options & SUB_CHKPNT_PERIOD) {
@@ -411,7 +411,61 @@ TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct su
     if (boundedField(&req->notifyCmd, sub->notifyCmd, sub->options3 & SUB3_NOTIFY_CMD, PATH_MAX_LEN,
                      TVQE_SYS_CALL) != 0)
         return -1;
+    return 0;
+}
 
+/* The resource requirement: the one given, or the one the task files give
+ * the program (kept across a pack for the same program and setting). */
+TQ_START static int otherResReq(struct submit *sub, struct submitReq *req, const std::string &program) {
+    if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
+        if (req->resReq != nullptr)
+            strcpy(req->resReq, sub->resReq); /* the caller sized it for this text */
+        else if ((req->resReq = putstr_(sub->resReq)) == nullptr)
+            return fail(TVQE_NO_MEM);
+    } else if (req->resReq == nullptr) {
+        /* The user's task file is found through HOME, and a line's -env may
+         * change it: the kept answer is for one program and one setting. */
+        std::string taskKey;
+        try {
+            const char *h = getenv("HOME"), *trs = getenv("TAV_TRS");
+            taskKey = program + '\n' + (h ? h : "") + '\n' + (trs ? trs : "");
+        } catch (...) {
+            return fail(TVQE_NO_MEM);
+        }
+        if (packMode && packKept().haveEligible && packKept().program == taskKey) {
+            if ((req->resReq = putstr_(packKept().eligible.c_str())) == nullptr) return fail(TVQE_NO_MEM);
+        } else {
+            tq_eligible_wrap(program.c_str(), &req->resReq, nullptr, 2);
+            if (req->resReq == nullptr && (req->resReq = putstr_("")) == nullptr) return fail(TVQE_NO_MEM);
+            if (packMode) packKept().keepEligible(taskKey, req->resReq);
+        }
+    }
+    return 0;
+}
+
+/* The user's home directory into home (kept across a pack for the same
+ * user). */
+TQ_START static int otherHome(struct tavAuth *auth, char *home) {
+    if (packMode && packKept().haveHome && packKept().user == auth->tavUserName) {
+        strcpy(home, packKept().home.c_str());
+    } else {
+        struct passwd *pw = getpwdirtavuser_(auth->tavUserName);
+        if (pw == nullptr || pw->pw_dir == nullptr) return fail(TVQE_SYS_CALL);
+        if (strlen(pw->pw_dir) > HOME_MAX_LEN) return tooLong(TVQE_SYS_CALL);
+        strcpy(home, pw->pw_dir);
+        if (packMode) packKept().keepHome(auth->tavUserName, home);
+    }
+    return 0;
+}
+
+TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
+                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+    static const char fname[] = "getOtherParams";
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
+    if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr || spoolNames == nullptr)
+        return fail(TVQE_BAD_ARG);
+
+    if (otherFiles(sub, req, spoolNames) != 0 || otherCheckpoint(sub, req) != 0) return -1;
     if (taskCounts(sub, req) != 0) return -1;
 
     if (sub->options & SUB_LOGIN_SHELL) {
@@ -449,29 +503,7 @@ TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct su
     req->fromHost = tq_getmyhostname2();
     if (req->fromHost == nullptr) return fail(TVQE_TQ_CALL);
 
-    if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
-        if (req->resReq != nullptr)
-            strcpy(req->resReq, sub->resReq); /* the caller sized it for this text */
-        else if ((req->resReq = putstr_(sub->resReq)) == nullptr)
-            return fail(TVQE_NO_MEM);
-    } else if (req->resReq == nullptr) {
-        /* The user's task file is found through HOME, and a line's -env may
-         * change it: the kept answer is for one program and one setting. */
-        std::string taskKey;
-        try {
-            const char *h = getenv("HOME"), *trs = getenv("TAV_TRS");
-            taskKey = program + '\n' + (h ? h : "") + '\n' + (trs ? trs : "");
-        } catch (...) {
-            return fail(TVQE_NO_MEM);
-        }
-        if (packMode && packKept().haveEligible && packKept().program == taskKey) {
-            if ((req->resReq = putstr_(packKept().eligible.c_str())) == nullptr) return fail(TVQE_NO_MEM);
-        } else {
-            tq_eligible_wrap(program.c_str(), &req->resReq, nullptr, 2);
-            if (req->resReq == nullptr && (req->resReq = putstr_("")) == nullptr) return fail(TVQE_NO_MEM);
-            if (packMode) packKept().keepEligible(taskKey, req->resReq);
-        }
-    }
+    if (otherResReq(sub, req, program) != 0) return -1;
 
     mode_t mask = umask(022);
     umask(mask);
@@ -487,15 +519,7 @@ TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct su
 
     /* The entry's storage is overwritten by the next look-up. */
     TQ_HOT static char home[HOME_MAX_LEN + 2];
-    if (packMode && packKept().haveHome && packKept().user == auth->tavUserName) {
-        strcpy(home, packKept().home.c_str());
-    } else {
-        struct passwd *pw = getpwdirtavuser_(auth->tavUserName);
-        if (pw == nullptr || pw->pw_dir == nullptr) return fail(TVQE_SYS_CALL);
-        if (strlen(pw->pw_dir) > HOME_MAX_LEN) return tooLong(TVQE_SYS_CALL);
-        strcpy(home, pw->pw_dir);
-        if (packMode) packKept().keepHome(auth->tavUserName, home);
-    }
+    if (otherHome(auth, home) != 0) return -1;
 
     try {
         if (workingDirectory(sub, req, home) != 0) return -1;
