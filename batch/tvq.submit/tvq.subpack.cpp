@@ -702,253 +702,370 @@ struct ArrayFeed {
     }
 };
 
-/* The pack itself, taking each record from the feed as the one before it
- * is encoded.  argsOk is false when the caller's arguments were refused. */
-int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *collector, int *submitted,
-              int *failed) {
-    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kPackFn);
+/* The end of a line whose job was not submitted. */
+void endRefusedLine() {
+    endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
+}
+
+/* An accepted job's line (and its begin and end times' notes, which go to
+ * stderr). */
+void printAccepted(struct submit *sub, const struct submitHubReply &rep, int line, FILE *out) {
+    linePrefix(line, out);
+    if (sub->options & (SUB_QUEUE | SUB_RESTART))
+        fprintf(out, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
+                rep.queue ? rep.queue : "");
+    else
+        fprintf(out, "Job <%s> is submitted to default queue <%s>.\n", tvq_jobid2str(rep.jobId),
+                rep.queue ? rep.queue : "");
+    bool notes = sub->beginTime > 0 || sub->termTime > 0;
+    if (notes) fflush(out);
+    prtBETime_(sub);
+    if (notes) fflush(stderr);
+}
+
+/* Resets the pack's authentication when the site asks for it per call and
+ * checks what every pack needs.  False (tvqerrno set) when the pack cannot
+ * start. */
+bool openPack(bool argsOk) {
     subPackRun++;
     const char *each = tvqParams[TVQP_TVQ_XCRED_EACH_SUBPACK].paramValue;
     if (each != nullptr && strcasecmp(each, "y") == 0) packAuthed = false;
     tvqerrno = TVQE_BAD_ARG;
-    if (!argsOk) return -1;
+    if (!argsOk) return false;
     if (!packAuthed) {
         memset(&packAuth, 0, sizeof packAuth);
-        if (subCheckSuccessExitValues() < 0) return -1;
+        if (subCheckSuccessExitValues() < 0) return false;
     }
+    return true;
+}
 
-    /* A deque grows without moving the jobs kept so far. */
-    std::deque<PackJob> jobs;
-    LIST_T *envNames = nullptr;
-    PackRequest request;
-    std::vector<int> sent;
-    bool stopped = false;
-    int postWanted = -1;
-    for (size_t i = 0;; i++) {
-        struct submit *sub = feed.next(feed.arg);
-        if (sub == nullptr) break;
-        /* After a job that ends the pack, the rest of the feed is taken
-         * and handed back untouched. */
-        if (stopped) {
-            if (feed.done) feed.done(feed.arg, sub);
-            continue;
-        }
-        PackJob *kept = nullptr;
-        try {
-            kept = &jobs.emplace_back();
-        } catch (...) {
-        }
-        if (kept == nullptr) {
-            request.failed = TVQE_NO_MEM;
-            stopped = true;
-            if (feed.done) feed.done(feed.arg, sub);
-            continue;
-        }
-        PackJob &job = *kept;
-        JobBuild b;
-        b.sub = sub;
-        b.kept.take(*sub);
-        isSetModifyFile = 0;
-        isSetModifyEnvFile = 0;
-        scratch.spool[0][0] = scratch.spool[1][0] = scratch.cwd[0] = '\0';
-        int buildRc = buildJob(b, &job.badIdx, &envNames);
-        if (!keepBuiltTexts(b, job) && buildRc == 0) {
-            tvqerrno = TVQE_NO_MEM;
-            buildRc = -1;
-        }
-        if (buildRc == 0) {
-            addToRequest(request, b, job, i, sent);
-        } else {
-            job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
-            job.buildTqerrno = tqerrno;
-            tvqerrno = TVQE_BAD_ARG;
-            clearXsendEnvs(&envNames);
-            if (!skipErrorLine) stopped = true;
-        }
-        /* A job not encoded (the pack stopped at a seal) is never sent. */
-        releaseRequest(b);
-        bool whole = postRunReadsRecord(sub, postWanted);
-        if (whole) {
-            try {
-                job.kept = std::make_unique<KeptRecord>(b.kept);
-                job.sub = sub;
-            } catch (...) {
-                whole = false;
-            }
-        }
-        if (!whole) {
-            if (!job.shown.take(*sub)) request.failed = TVQE_NO_MEM;
-            giveRecordBack(sub, b.kept);
-            if (feed.done) feed.done(feed.arg, sub);
-        }
-    }
-    if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
+/* One pack from the first record of the feed to the last clean-up: the
+ * jobs built, the request they go into, the daemon's answer and the
+ * tallies of the lines. */
+class PackRun {
+  public:
+    PackRun(const struct packFeed &feed, struct packSubmitReply *collector, int *submitted, int *failed)
+        : feed(feed), collector(collector), submitted(submitted), failed(failed) {}
 
-    struct packSubmitHubReply hub = {};
-    int rc = 1;
-    int sendRc = send_pack_batch(request, sent, &hub);
+    void buildAll();
+    bool send();
+    int answerAll();
+    void runPosts();
+    void finish();
+
+  private:
+    /* What the post-submission program is given of a job, once answered. */
     struct PostEntry {
         size_t job;
         int err;
         int64_t jobId;
         std::string queue;
     };
+
+    void handBack(struct submit *sub) {
+        if (feed.done) feed.done(feed.arg, sub);
+    }
+    bool takeJob(struct submit *sub, size_t i);
+    bool buildAndEncode(JobBuild &b, PackJob &job, size_t i);
+    void keepForAnswer(JobBuild &b, PackJob &job);
+    struct submit *recordOf(PackJob &job);
+    void collect(int err, struct submitReply *rep);
+    int takeLine();
+    void passLineErrors();
+    void answerUnanswered(size_t j, int line);
+    void answerBuildError(size_t j, int line);
+    void answerReply(size_t j, int line);
+
+    const struct packFeed &feed;
+    struct packSubmitReply *collector;
+    int *submitted;
+    int *failed;
+    /* A deque grows without moving the jobs kept so far. */
+    std::deque<PackJob> jobs;
+    LIST_T *envNames = nullptr;
+    PackRequest request;
+    std::vector<int> sent;
+    int postWanted = -1;
+    struct packSubmitHubReply hub = {};
     std::vector<PostEntry> post;
     /* A job whose record went back is shown from what was kept of it. */
     struct submit shownRec;
     std::vector<char *> shownHosts;
-    auto recordOf = [&](PackJob & job) -> struct submit * {
-        if (job.sub != nullptr) return job.sub;
-        job.shown.fill(shownRec, shownHosts);
-        return &shownRec;
-    };
-    /* With nothing left to send there is no daemon answer to fail: every
-     * line still gets its own message. */
-    if (sendRc < 0 || (!sent.empty() && tvqerrno != 0)) {
-        *submitted = *failed = -1;
-        rc = -1;
-    } else {
-        int keptErrno = tvqerrno;
-        *submitted = *failed = 0;
-        int nReplies = hub.num;
-        bool shortReply = nReplies < (int)sent.size();
-        size_t k = 0; /* line */
-        size_t r = 0; /* reply */
-        int collected = 0;
-        auto collect = [&](int err, struct submitReply *rep) {
-            if (collector == nullptr) {
-                free(rep);
-                return;
-            }
-            collector->errNos[collected] = err;
-            collector->replies[collected] = rep;
-            collector->num = ++collected;
-        };
-        auto lineOf = [&](size_t line) { return req2line ? req2line[line] : 0; };
-        auto nextLineError = [&]() {
-            while (err4Reqs && req2line && req2line[k] != 0 && err4Reqs[k] != nullptr) {
-                if (collector == nullptr) printLineError((int)k);
-                (*failed)++;
-                k++;
-            }
-        };
-        /* A master that stops at a refused job answers up to it; one whose
-         * every answer was an acceptance has dropped the answers of the
-         * jobs after them, which are failures, not quietly left out. */
-        bool unanswered = false;
-        const bool quiet = getenv("JSEND_QUIET") != nullptr;
-        FILE *acceptOut = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
-        for (size_t j = 0; j < jobs.size(); j++) {
-            if (!skipErrorLine && shortReply && r >= (size_t)nReplies && jobs[j].buildErr == 0) {
-                if (*failed > 0 && !unanswered) break;
-                unanswered = true;
-                nextLineError();
-                int line = lineOf(k);
-                k++;
-                tvqerrno = TVQE_PROTOCOL;
-                if (collector == nullptr) {
-                    linePrefix(line, stderr);
-                    fputs(tvq_sysmsg(), stderr);
-                    endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
-                }
-                collect(TVQE_PROTOCOL, nullptr);
-                (*failed)++;
-                post.push_back({j, TVQE_PROTOCOL, -1, ""});
-                continue;
-            }
-            nextLineError();
-            PackJob &job = jobs[j];
-            int line = lineOf(k);
-            k++;
-            if (job.buildErr != 0) {
-                /* what ran since the build may have changed the base
-                 * library's error that this one's text carries */
-                tvqerrno = job.buildErr;
-                tqerrno = job.buildTqerrno;
-                struct submitHubReply local = {};
-                local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
-                if (collector == nullptr) {
-                    linePrefix(line, stderr);
-                    prtPackErrMsg(recordOf(job), &local);
-                    endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
-                    collect(job.buildErr, nullptr);
-                } else {
-                    struct submitReply *rep = job.buildErr == TVQE_BAD_HOST ? newReply(&local) : nullptr;
-                    collect(job.buildErr, rep);
-                }
-                (*failed)++;
-                post.push_back({j, job.buildErr, -1, ""});
-                continue;
-            }
-            if (r >= (size_t)nReplies) break;
-            struct submitHubReply &rep = hub.replies[r];
-            int code = hub.results[r];
-            r++;
-            bool accepted = false;
-            if (code == 0) {
-                accepted = true;
-                if (collector == nullptr && !quiet) {
-                    struct submit *sub = recordOf(job);
-                    linePrefix(line, acceptOut);
-                    if (sub->options & (SUB_QUEUE | SUB_RESTART))
-                        fprintf(acceptOut, "Job <%s> is submitted to queue <%s>.\n", tvq_jobid2str(rep.jobId),
-                                rep.queue ? rep.queue : "");
-                    else
-                        fprintf(acceptOut, "Job <%s> is submitted to default queue <%s>.\n",
-                                tvq_jobid2str(rep.jobId), rep.queue ? rep.queue : "");
-                    bool notes = sub->beginTime > 0 || sub->termTime > 0;
-                    if (notes) fflush(acceptOut);
-                    prtBETime_(sub);
-                    if (notes) fflush(stderr);
-                }
-            } else {
-                tvqerrno = code;
-                bool valid = checkOnly() && code == TVQE_RESREQ_VALID;
-                if (collector == nullptr) {
-                    linePrefix(line, stderr);
-                    prtPackErrMsg(recordOf(job), &rep);
-                    if (valid)
-                        fputs(".\n", stderr);
-                    else
-                        endLine(checkOnly() ? kCannotSubmit : kNotSubmitted);
-                }
-                accepted = valid;
-            }
-            collect(code, collector ? newReply(&rep) : nullptr);
-            if (accepted) {
-                job.accepted = code == 0;
-                (*submitted)++;
-            } else {
-                (*failed)++;
-            }
-            post.push_back({j, code, code == 0 ? rep.jobId : -1, code == 0 && rep.queue ? rep.queue : ""});
-        }
-        if (skipErrorLine || *failed == 0)
-            for (; err4Reqs && req2line && req2line[k] != 0; k++)
-                if (err4Reqs[k] != nullptr) {
-                    if (collector == nullptr) printLineError((int)k);
-                    (*failed)++;
-                }
-        rc = *failed == 0 ? 1 : -1;
-        tvqerrno = keptErrno;
-        /* before the post runs, which point stdout elsewhere */
-        fflush(stdout);
-    }
+    size_t reqLine = 0;   /* the next entry of req2line and err4Reqs */
+    size_t nextReply = 0; /* the next answer of the hub's reply */
+    int collected = 0;
+    bool quiet = false;
+    FILE *acceptOut = stdout;
+};
 
-    if (enableXsendall) {
-        for (auto &p : post)
-            subPostRun(recordOf(jobs[p.job]), p.err == 0 ? p.jobId : -1, p.queue.c_str(), kPackFn);
+/* Takes each record from the feed as the one before it is encoded.  After
+ * a job that ends the pack, the rest of the feed is taken and handed back
+ * untouched. */
+void PackRun::buildAll() {
+    bool stopped = false;
+    for (size_t i = 0;; i++) {
+        struct submit *sub = feed.next(feed.arg);
+        if (sub == nullptr) break;
+        if (stopped)
+            handBack(sub);
+        else
+            stopped = !takeJob(sub, i);
     }
-    {
-        XDR fx;
-        xdrmem_create(&fx, nullptr, 0, XDR_FREE);
-        xdr_packSubmitHubReply(&fx, &hub, nullptr);
+    if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
+}
+
+/* One record of the feed, built, encoded and kept for its answer.  False
+ * when the pack stops after it. */
+bool PackRun::takeJob(struct submit *sub, size_t i) {
+    PackJob *kept = nullptr;
+    try {
+        kept = &jobs.emplace_back();
+    } catch (...) {
     }
+    if (kept == nullptr) {
+        request.failed = TVQE_NO_MEM;
+        handBack(sub);
+        return false;
+    }
+    PackJob &job = *kept;
+    JobBuild b;
+    b.sub = sub;
+    b.kept.take(*sub);
+    bool goOn = buildAndEncode(b, job, i);
+    /* A job not encoded (the pack stopped at a seal) is never sent. */
+    releaseRequest(b);
+    keepForAnswer(b, job);
+    return goOn;
+}
+
+/* Builds the job in the shared buffers, moves its texts into its own and
+ * encodes it, or keeps the reason it failed.  False when a failed job
+ * ends the pack. */
+bool PackRun::buildAndEncode(JobBuild &b, PackJob &job, size_t i) {
+    isSetModifyFile = 0;
+    isSetModifyEnvFile = 0;
+    scratch.spool[0][0] = scratch.spool[1][0] = scratch.cwd[0] = '\0';
+    int buildRc = buildJob(b, &job.badIdx, &envNames);
+    if (!keepBuiltTexts(b, job) && buildRc == 0) {
+        tvqerrno = TVQE_NO_MEM;
+        buildRc = -1;
+    }
+    if (buildRc == 0) {
+        addToRequest(request, b, job, i, sent);
+        return true;
+    }
+    job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
+    job.buildTqerrno = tqerrno;
+    tvqerrno = TVQE_BAD_ARG;
+    clearXsendEnvs(&envNames);
+    return skipErrorLine != 0;
+}
+
+/* Keeps the record as built when the post-submission program reads it
+ * after the reply; otherwise keeps what the job's lines show and gives
+ * the record back to the caller at once. */
+void PackRun::keepForAnswer(JobBuild &b, PackJob &job) {
+    struct submit *sub = b.sub;
+    bool whole = postRunReadsRecord(sub, postWanted);
+    if (whole) {
+        try {
+            job.kept = std::make_unique<KeptRecord>(b.kept);
+            job.sub = sub;
+        } catch (...) {
+            whole = false;
+        }
+    }
+    if (!whole) {
+        if (!job.shown.take(*sub)) request.failed = TVQE_NO_MEM;
+        giveRecordBack(sub, b.kept);
+        handBack(sub);
+    }
+}
+
+/* Sends the jobs encoded.  False when the request or the daemon failed;
+ * with nothing left to send there is no daemon answer to fail, and every
+ * line still gets its own message. */
+bool PackRun::send() {
+    return send_pack_batch(request, sent, &hub) >= 0 && (sent.empty() || tvqerrno == 0);
+}
+
+struct submit *PackRun::recordOf(PackJob &job) {
+    if (job.sub != nullptr) return job.sub;
+    job.shown.fill(shownRec, shownHosts);
+    return &shownRec;
+}
+
+void PackRun::collect(int err, struct submitReply *rep) {
+    if (collector == nullptr) {
+        free(rep);
+        return;
+    }
+    collector->errNos[collected] = err;
+    collector->replies[collected] = rep;
+    collector->num = ++collected;
+}
+
+/* The pack-file line number of the next entry, which it then passes. */
+int PackRun::takeLine() {
+    int line = req2line ? req2line[reqLine] : 0;
+    reqLine++;
+    return line;
+}
+
+/* The lines the command refused that come before the next job. */
+void PackRun::passLineErrors() {
+    while (err4Reqs && req2line && req2line[reqLine] != 0 && err4Reqs[reqLine] != nullptr) {
+        if (collector == nullptr) printLineError((int)reqLine);
+        (*failed)++;
+        reqLine++;
+    }
+}
+
+/* A job sent that the daemon's reply left out. */
+void PackRun::answerUnanswered(size_t j, int line) {
+    tvqerrno = TVQE_PROTOCOL;
+    if (collector == nullptr) {
+        linePrefix(line, stderr);
+        fputs(tvq_sysmsg(), stderr);
+        endRefusedLine();
+    }
+    collect(TVQE_PROTOCOL, nullptr);
+    (*failed)++;
+    post.push_back({j, TVQE_PROTOCOL, -1, ""});
+}
+
+/* A job that could not be built, never sent. */
+void PackRun::answerBuildError(size_t j, int line) {
+    PackJob &job = jobs[j];
+    /* what ran since the build may have changed the base library's error
+     * that this one's text carries */
+    tvqerrno = job.buildErr;
+    tqerrno = job.buildTqerrno;
+    struct submitHubReply local = {};
+    local.badReqIndx = job.buildErr == TVQE_BAD_HOST ? job.badIdx : 0;
+    if (collector == nullptr) {
+        linePrefix(line, stderr);
+        prtPackErrMsg(recordOf(job), &local);
+        endRefusedLine();
+        collect(job.buildErr, nullptr);
+    } else {
+        struct submitReply *rep = job.buildErr == TVQE_BAD_HOST ? newReply(&local) : nullptr;
+        collect(job.buildErr, rep);
+    }
+    (*failed)++;
+    post.push_back({j, job.buildErr, -1, ""});
+}
+
+/* A job sent, with the daemon's next answer. */
+void PackRun::answerReply(size_t j, int line) {
+    PackJob &job = jobs[j];
+    struct submitHubReply &rep = hub.replies[nextReply];
+    int code = hub.results[nextReply];
+    nextReply++;
+    bool accepted = false;
+    if (code == 0) {
+        accepted = true;
+        if (collector == nullptr && !quiet) printAccepted(recordOf(job), rep, line, acceptOut);
+    } else {
+        tvqerrno = code;
+        bool valid = checkOnly() && code == TVQE_RESREQ_VALID;
+        if (collector == nullptr) {
+            linePrefix(line, stderr);
+            prtPackErrMsg(recordOf(job), &rep);
+            if (valid)
+                fputs(".\n", stderr);
+            else
+                endRefusedLine();
+        }
+        accepted = valid;
+    }
+    collect(code, collector ? newReply(&rep) : nullptr);
+    if (accepted) {
+        job.accepted = code == 0;
+        (*submitted)++;
+    } else {
+        (*failed)++;
+    }
+    post.push_back({j, code, code == 0 ? rep.jobId : -1, code == 0 && rep.queue ? rep.queue : ""});
+}
+
+/* Gives every line of the pack its verdict from the daemon's reply, in
+ * the order of the pack file.  1 when every line was submitted, else -1. */
+int PackRun::answerAll() {
+    int keptErrno = tvqerrno;
+    *submitted = *failed = 0;
+    const int nReplies = hub.num;
+    const bool shortReply = nReplies < (int)sent.size();
+    quiet = getenv("JSEND_QUIET") != nullptr;
+    acceptOut = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
+    /* A master that stops at a refused job answers up to it; one whose
+     * every answer was an acceptance has dropped the answers of the jobs
+     * after them, which are failures, not quietly left out. */
+    bool unanswered = false;
+    for (size_t j = 0; j < jobs.size(); j++) {
+        bool leftOut = !skipErrorLine && shortReply && nextReply >= (size_t)nReplies && jobs[j].buildErr == 0;
+        if (leftOut) {
+            if (*failed > 0 && !unanswered) break;
+            unanswered = true;
+        }
+        passLineErrors();
+        int line = takeLine();
+        if (leftOut)
+            answerUnanswered(j, line);
+        else if (jobs[j].buildErr != 0)
+            answerBuildError(j, line);
+        else if (nextReply >= (size_t)nReplies)
+            break;
+        else
+            answerReply(j, line);
+    }
+    if (skipErrorLine || *failed == 0)
+        for (; err4Reqs && req2line && req2line[reqLine] != 0; reqLine++)
+            if (err4Reqs[reqLine] != nullptr) {
+                if (collector == nullptr) printLineError((int)reqLine);
+                (*failed)++;
+            }
+    tvqerrno = keptErrno;
+    /* before the post runs, which point stdout elsewhere */
+    fflush(stdout);
+    return *failed == 0 ? 1 : -1;
+}
+
+void PackRun::runPosts() {
+    if (!enableXsendall) return;
+    for (auto &p : post)
+        subPostRun(recordOf(jobs[p.job]), p.err == 0 ? p.jobId : -1, p.queue.c_str(), kPackFn);
+}
+
+/* Frees the reply and hands every record still kept back to the caller. */
+void PackRun::finish() {
+    XDR fx;
+    xdrmem_create(&fx, nullptr, 0, XDR_FREE);
+    xdr_packSubmitHubReply(&fx, &hub, nullptr);
     for (size_t i = jobs.size(); i-- > 0;)
         freeJob(jobs[i], feed);
     clearXsendEnvs(&envNames);
     if (processEnvVarTable.slotPtr) h_delTab_(&processEnvVarTable);
     resetModifyVars();
+}
+
+/* The pack itself, taking each record from the feed as the one before it
+ * is encoded.  argsOk is false when the caller's arguments were refused. */
+int submitFed(const struct packFeed &feed, bool argsOk, struct packSubmitReply *collector, int *submitted,
+              int *failed) {
+    if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kPackFn);
+    if (!openPack(argsOk)) return -1;
+    PackRun run(feed, collector, submitted, failed);
+    run.buildAll();
+    int rc;
+    if (run.send()) {
+        rc = run.answerAll();
+    } else {
+        *submitted = *failed = -1;
+        rc = -1;
+    }
+    run.runPosts();
+    run.finish();
     return rc;
 }
 
