@@ -27,12 +27,12 @@
 #endif
 extern const char *tqEtcDir_;
 
-#define FREEUP(p)       \
-    do {                \
-        if (p) {        \
-            free(p);    \
-            (p) = NULL; \
-        }               \
+#define FREEUP(p)                                                                                            \
+    do {                                                                                                     \
+        if (p) {                                                                                             \
+            free(p);                                                                                         \
+            (p) = NULL;                                                                                      \
+        }                                                                                                    \
     } while (0)
 
 #endif

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i < names.size(); i++)
         list[i] = strdup(names[i].c_str());
     char errText[ATTR_ERRTEXT_LEN];
-    validateAndRefineList(&list, &count, errText, (mode & 1) ? checkAttrName : checkHostName, (mode & 2) != 0);
+    validateAndRefineList(&list, &count, errText, (mode & 1) ? checkAttrName : checkHostName,
+                          (mode & 2) != 0);
     struct _attrInfoReq req = {0, 0, nullptr, count, list, nullptr, nullptr};
     freeAttrInfoReqFields(&req);
     return 0;

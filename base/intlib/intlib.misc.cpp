@@ -91,8 +91,7 @@ static int getoptStep(int argc, char **argv, const char *optstring) {
 int linux_getopt(int argc, char **argv, const char *optstring) {
     int c = getoptStep(argc, argv, optstring);
     /* Hold no pointer into an argument that is used up. */
-    if (!*place)
-        place = emptyPlace;
+    if (!*place) place = emptyPlace;
     publishOptState();
     return c;
 }

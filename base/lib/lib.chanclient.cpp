@@ -573,8 +573,8 @@ int chanBodyEnd_(int chfd) {
 
 namespace {
 
-TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
-                int *lent) {
+TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs,
+                         BodyMode mode, int *lent) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
         tqerrno = TQE_INTERNAL;
@@ -736,8 +736,8 @@ TQ_START int sendDgram(int chfd, const char *buf, int len, const struct sockaddr
 
 /* who names the caller in the sender line; logFrom says whether to log it.
  * The bytes received, or -1. */
-TQ_START int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
-             bool logFrom) {
+TQ_START int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs,
+                      const char *who, bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;

@@ -119,28 +119,38 @@ constexpr ErrRow errRows[] = {
     {TQE_MLS_CLEARANCE, "Requested label is above your allowed range"},
     {TQE_MLS_RHOST, "Request label rejected by /etc/rhost.conf"},
     {TQE_MLS_DOMINATE, "Request label doesn't dominate current label"},
-    {TQE_NO_CAL, "The TAV file server cannot accept any new connections because there are no more CALs. We suggest that you license Windows NT Server on a \"per seat\" basis, instead of \"per server\""},
-    {TQE_NO_NETWORK, "The network location cannot be reached. For information about network troubleshooting, see Windows Help"},
-    {TQE_GETCONF_FAILED, "Failed to get configuration information from hosts specified by the TAV_SERVER_HOSTS parameter in tav.conf"},
+    {TQE_NO_CAL,
+     "The TAV file server cannot accept any new connections because there are no more CALs. We suggest that "
+     "you license Windows NT Server on a \"per seat\" basis, instead of \"per server\""},
+    {TQE_NO_NETWORK, "The network location cannot be reached. For information about network troubleshooting, "
+                     "see Windows Help"},
+    {TQE_GETCONF_FAILED, "Failed to get configuration information from hosts specified by the "
+                         "TAV_SERVER_HOSTS parameter in tav.conf"},
     {TQE_TSSINIT, "Failed to initialize terminal service session."},
     {TQE_DYNM_DENIED, "Dynamic addHost denied."},
     {TQE_KEP_CONF, "Unable to open file kep.conf"},
-    {TQE_BAD_KEP_ENV, "There is either a configuration error in kep.conf or some mandatory parameters are missing in kep.conf or in one or more environment variables."},
+    {TQE_BAD_KEP_ENV, "There is either a configuration error in kep.conf or some mandatory parameters are "
+                      "missing in kep.conf or in one or more environment variables."},
     {TQE_KEP_CONF_SYNTAX, "Bad syntax in kep.conf"},
-    {TQE_KEP_GETCONF_FAILED, "Failed to get configuration information from hosts specified by the KEP_MASTER_LIST parameter in kep.conf"},
+    {TQE_KEP_GETCONF_FAILED, "Failed to get configuration information from hosts specified by the "
+                             "KEP_MASTER_LIST parameter in kep.conf"},
     {TQE_NS_LOOKUP, "Failed to lookup hostname from Name server"},
     {TQE_BAD_PASSWD, "User password incorrect."},
     {TQE_UNKNOWN_USER, "User name is not in password database."},
     {TQE_NOT_WINHOST, "The host is not a Windows host."},
     {TQE_NOT_MASTERCAND, "The host is not a master candidate host."},
-    {TQE_HOST_UNAUTH, "Permission denied. This command must be issued from a master, master candidate or local host."},
-    {TQE_UNRESOLVALBE_HOST, "KEP_DISABLE_UNRESOLVABLE_HOST is configured, master will ingore unresolvable host."},
+    {TQE_HOST_UNAUTH,
+     "Permission denied. This command must be issued from a master, master candidate or local host."},
+    {TQE_UNRESOLVALBE_HOST,
+     "KEP_DISABLE_UNRESOLVABLE_HOST is configured, master will ingore unresolvable host."},
     {TQE_RESOURCE_NOT_CONSUMABLE, "Resource is not consumable."},
     {TQE_HOST_EXITING, "Host is in exiting loop for rejected by clusters."},
     {TQE_BAD_STRING, "Bad string syntax."},
     {TQE_LIVE_PERSIST, "Fail to persist live reconfig in master VUK."},
     {TQE_LIVE_FAIL, "Live reconfig operation is failed in VUK."},
-    {TQE_UNKNOWN_HOSTTYPE, "The host type can not be recognized. Please check TAV_WINDOWS_HOST_TYPES, and assure the host types defined by TAV_WINDOWS_HOST_TYPES also be defined in tav.shared."},
+    {TQE_UNKNOWN_HOSTTYPE,
+     "The host type can not be recognized. Please check TAV_WINDOWS_HOST_TYPES, and assure the host types "
+     "defined by TAV_WINDOWS_HOST_TYPES also be defined in tav.shared."},
     {TQE_SLOTS_IN_RUSAGE, "Miss error message for TQE_SLOTS_IN_RUSAGE"},
     {TQE_INVALID_EXCLAMATION_MARK, "Miss error message for TQE_INVALID_EXCLAMATION_MARK"},
     {TQE_INVALID_MASTERHOSTS_NUMBER, "Miss error message for TQE_INVALID_MASTERHOSTS_NUMBER"},
@@ -155,9 +165,11 @@ constexpr ErrRow errRows[] = {
     {TQE_CND_START_GT_END, "The start index cannot be greater than the end index"},
     {TQE_CND_TOO_MANY_DIGITS, "The index must be fewer than 10 digits"},
     {TQE_CND_END_FEWER_DIGITS, "You specified an end index that has fewer digits than the start index"},
-    {TQE_CND_END_MORE_ZEROES, "The end index you specified has more prefix numbers (zeroes) than that of the start index"},
+    {TQE_CND_END_MORE_ZEROES,
+     "The end index you specified has more prefix numbers (zeroes) than that of the start index"},
     {TQE_CND_INDEX, "Index must be an integer or a range"},
-    {TQE_ASKED_HOSTS, "You cannot specify a number of hosts with -m option that exceeds the value of TVQ_MAX_ASKED_HOSTS_NUMBER in tav.conf"},
+    {TQE_ASKED_HOSTS, "You cannot specify a number of hosts with -m option that exceeds the value of "
+                      "TVQ_MAX_ASKED_HOSTS_NUMBER in tav.conf"},
     {TQE_NO_SPACE, "No space left on device."},
     {TQE_NO_GPU_TOPOLOGY, "No nvidia gpu topology on host"},
     {TQE_CPUBIND_INIT, "Vuk failed to initialize cpu binding information"},
@@ -166,8 +178,10 @@ constexpr ErrRow errRows[] = {
 struct ErrTable {
     const char *rows[TQE_NERR];
     constexpr ErrTable() : rows() {
-        for (auto &r : rows) r = "";
-        for (const auto &e : errRows) rows[e.num] = e.text;
+        for (auto &r : rows)
+            r = "";
+        for (const auto &e : errRows)
+            rows[e.num] = e.text;
     }
 };
 constexpr ErrTable errTable;
@@ -180,13 +194,21 @@ const int tq_nerr = TQE_NERR;
 
 int tq_isSysErrno(int n) {
     switch (n) {
-    case TQE_MSG_SYS: case TQE_SOCK_SYS: case TQE_ACCEPT_SYS: case TQE_SIG_SYS:
-    case TQE_WAIT_SYS: case TQE_EXECV_SYS: case TQE_LIMIT_SYS: case TQE_FILE_SYS:
-    case TQE_CONN_SYS: case TQE_SELECT_SYS: case TQE_PIPE: case TQE_XSEND:
-    case TQE_MISC_SYS: case TQE_REGISTRY_SYS:
-        return 1;
-    default:
-        return 0;
+    case TQE_MSG_SYS:
+    case TQE_SOCK_SYS:
+    case TQE_ACCEPT_SYS:
+    case TQE_SIG_SYS:
+    case TQE_WAIT_SYS:
+    case TQE_EXECV_SYS:
+    case TQE_LIMIT_SYS:
+    case TQE_FILE_SYS:
+    case TQE_CONN_SYS:
+    case TQE_SELECT_SYS:
+    case TQE_PIPE:
+    case TQE_XSEND:
+    case TQE_MISC_SYS:
+    case TQE_REGISTRY_SYS: return 1;
+    default: return 0;
     }
 }
 
@@ -200,7 +222,8 @@ const char *tq_sysmsg(void) {
         if (saved >= 1)
             snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s: %s", errTable.rows[tqerrno], strerror(saved));
         else
-            snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s: unknown system error %d", errTable.rows[tqerrno], saved);
+            snprintf(sysmsgBuf, sizeof sysmsgBuf, "%s: unknown system error %d", errTable.rows[tqerrno],
+                     saved);
         return sysmsgBuf;
     }
     if (tqerrno == TQE_VUK_DOWN && masterVukDown == 1) return errTable.rows[TQE_MASTER_VUK_DOWN];

@@ -156,7 +156,7 @@ enum tqErrorNumber {
 };
 
 extern int tqerrno;
-extern int masterVukDown; /* set by the VUK request path */
+extern int masterVukDown;                  /* set by the VUK request path */
 extern const char *const *const tq_errmsg; /* tq_nerr rows, "" where unused */
 extern const int tq_nerr;
 

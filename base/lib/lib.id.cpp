@@ -89,7 +89,7 @@ TQ_START void initIdLib() {
         handle = soOpen_(path.c_str());
     else
         errno = absentErrno;
-    /* %k is the system's text of errno, which the compiler's format check does not know. */
+        /* %k is the system's text of errno, which the compiler's format check does not know. */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
     if (!handle) {
@@ -112,7 +112,8 @@ TQ_START void initIdLib() {
     for (auto &s : syms) {
         *s.slot = soSym_(handle, s.name);
         if (!*s.slot) {
-            tq_syslog(LOG_ERR, "%s: Error loading symbol %s from library %s: %k", fname, s.name, path.c_str());
+            tq_syslog(LOG_ERR, "%s: Error loading symbol %s from library %s: %k", fname, s.name,
+                      path.c_str());
             refuse();
             return;
         }

@@ -64,7 +64,7 @@ int isUsrInUsrDomain_(const char *name);        /* 1 when the name's domain is l
 char *stripDomainFromUsrName(const char *name); /* account part, or the name itself */
 
 /* Password-database look-ups by cluster user name. */
-struct passwd *getpwtavuser_(const char *name); /* C library storage */
+struct passwd *getpwtavuser_(const char *name);    /* C library storage */
 struct passwd *getpwdirtavuser_(const char *name); /* one getpwnam, no repeat */
 /* A heap copy holding pw_name, pw_uid and pw_gid; released with freepw.
  * NULL with tqerrno unchanged when the account does not exist. */

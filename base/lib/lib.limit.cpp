@@ -38,13 +38,14 @@ bool openFiles(int limit) {
 template <typename T> void trace(const char *fn, int limit, T cur, T max, const tavLimit *l, bool wide) {
     if (!(logclass & LC_TRACE)) return;
     if (wide)
-        tq_syslog(LOG_DEBUG3,
-                  "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d "
-                  "%x rlim_inf %d %x\r",
-                  fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
-                  l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
-                  (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
-                  (unsigned)RLIM_INFINITY);
+        tq_syslog(
+            LOG_DEBUG3,
+            "%s: limit %d rlim_cur %lld %llx rlim_max %lld %llx curl %d %x curh %d %x maxl %d %x maxh %d "
+            "%x rlim_inf %d %x\r",
+            fn, limit, (long long)cur, (unsigned long long)cur, (long long)max, (unsigned long long)max,
+            l->rlim_curl, (unsigned)l->rlim_curl, l->rlim_curh, (unsigned)l->rlim_curh, l->rlim_maxl,
+            (unsigned)l->rlim_maxl, l->rlim_maxh, (unsigned)l->rlim_maxh, (int)RLIM_INFINITY,
+            (unsigned)RLIM_INFINITY);
     else
         tq_syslog(LOG_DEBUG3,
                   "%s: limit %d rlim_cur %ld %x rlim_max %ld %x curl %d %x curh %d %x maxl %d %x maxh %d %x "

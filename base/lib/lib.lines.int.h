@@ -77,7 +77,8 @@ inline void count(int *lineNum) {
 template <typename Src> char *lineTooLong(Src &src, int *lineNum) {
     char name[4096];
     tqAdminMsg("Line %d of file <%s> is longer than %lu bytes; the file is read no further.",
-               lineNum ? *lineNum + 1 : 1, src.name(name, sizeof name), (unsigned long)(TQ_TEXT_LINE_MAX - 1));
+               lineNum ? *lineNum + 1 : 1, src.name(name, sizeof name),
+               (unsigned long)(TQ_TEXT_LINE_MAX - 1));
     src.toEnd();
     tqerrno = TQE_FILE_SYS;
     errno = EFBIG;

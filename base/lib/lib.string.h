@@ -50,7 +50,7 @@ inline size_t boundedLength(const char *text, size_t max) {
     return nul ? static_cast<size_t>(static_cast<const char *>(nul) - text) : max;
 }
 int snprintfcat(char *buf, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-int tq_strcat(char *buf, int size, const char *s);    /* -1 when cut */
+int tq_strcat(char *buf, int size, const char *s); /* -1 when cut */
 /* The texts one after the other into buf, cut to size - 1 bytes and ended
  * as snprintf cuts and ends "%s%s..."; the length of the whole.  Paths are
  * made often enough that formatting them shows. */

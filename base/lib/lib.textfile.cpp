@@ -140,8 +140,8 @@ const char *tqTextNameOf(FILE *fp, char *buf, size_t size) {
         struct stat st;
         int fd = fileno(fp);
         const Named &n = it->second;
-        bool same = fd < 0 ? !n.file
-                           : n.file && fstat(fd, &st) == 0 && st.st_dev == n.dev && st.st_ino == n.ino;
+        bool same =
+            fd < 0 ? !n.file : n.file && fstat(fd, &st) == 0 && st.st_dev == n.dev && st.st_ino == n.ino;
         if (same) {
             snprintf(buf, size, "%s", n.path.c_str());
             return buf;

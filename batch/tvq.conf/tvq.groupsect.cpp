@@ -136,7 +136,8 @@ class EarlierGroups {
         }
         size_t same = 0;
         while (same < seen_.size() && (int)same < count && table[same] && seen_[same].group == table[same] &&
-               seen_[same].members == table[same]->groupMember && seen_[same].admins == table[same]->groupAdmin)
+               seen_[same].members == table[same]->groupMember &&
+               seen_[same].admins == table[same]->groupAdmin)
             same++;
         while (seen_.size() > same) {
             words(seen_.back(), -1);

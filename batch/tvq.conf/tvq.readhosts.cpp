@@ -203,8 +203,8 @@ bool rowValues(HostKeys &k, hostInfoEnt *h, tqInfo *info, const char *file, int 
             h->hostMaxJobs = -1;
         else
             h->hostMaxJobs = intColumn(v, CONF_INFINIT_INT - 1,
-                                   "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
-                                   line, k.col(H_MXJ).key);
+                                       "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.",
+                                       file, line, k.col(H_MXJ).key);
     }
     h->userJobLimit = intColumn(k.val(H_JLU), CONF_INFINIT_INT - 1,
                                 "%s: File %s at line %d: Invalid value <%s> for key <%s>; ignored.", file,
@@ -1032,8 +1032,8 @@ void initHostInfo(struct hostInfoEnt *h) {
     h->nIdx = 0;
     h->load = h->loadSched = h->loadStop = nullptr;
     h->windows = nullptr;
-    h->userJobLimit = h->hostMaxJobs = h->numJobs = h->numRUN = h->numSSUSP = h->numUSUSP = h->mig = h->hostAttr =
-        h->chkpntSig = CONF_INFINIT_INT;
+    h->userJobLimit = h->hostMaxJobs = h->numJobs = h->numRUN = h->numSSUSP = h->numUSUSP = h->mig =
+        h->hostAttr = h->chkpntSig = CONF_INFINIT_INT;
     h->exitRate = CONF_INFINIT_FLOAT;
     h->numNetwork = 0;
     h->networkInfoArray = nullptr;

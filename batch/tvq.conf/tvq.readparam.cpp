@@ -251,8 +251,8 @@ void mergeEntriesInTbl(hTab *tab) {
                 bool within = ra->first >= rb->first && ra->last <= rb->last;
                 /* In 64 bits, so that a range ending at the largest code
                  * still touches nothing above it. */
-                bool overlapsLow = ra->first <= rb->first && (long long)ra->last + 1 >= rb->first &&
-                                   ra->last <= rb->last;
+                bool overlapsLow =
+                    ra->first <= rb->first && (long long)ra->last + 1 >= rb->first && ra->last <= rb->last;
                 if (!within && !overlapsLow) continue;
                 rb->first = ra->first < rb->first ? ra->first : rb->first;
                 rb->last = ra->last > rb->last ? ra->last : rb->last;

@@ -146,14 +146,70 @@ constexpr char intWhy[] = "the value should be a positive integer";
 /* The handlers by number: a row names its handler by the number, which
  * keeps the rows free of pointers (no relocation at start).  The numbers
  * come from the same list as the table, so the two cannot disagree. */
+// clang-format off
 #define SUBOPT_HANDLERS(X) \
-    X(hStage) X(hExtOnce) X(hHostFile) X(hHelp) X(hFlag) X(hText) X(hCountLimit) X(hReset) X(hZqTmpl) \
-    X(hZqMtype) X(hExt) X(hZqLiveMig) X(hNotify) X(hJobAff) X(hXsend) X(hDataGrp) X(hData) X(hWarnAction) \
-    X(hWarnTime) X(hTi) X(hFreq) X(hFileTransfer) X(hCheckpoint) X(hResReq) X(hMig) X(hHosts) X(hInFile) \
-    X(hOutFile) X(hPendLimit) X(hExtsched) X(hSmt) X(hNetwork) X(hExtChoice) X(hCnMem) X(hSpoolCmd) X(hNewCmd) \
-    X(hTasks) X(hRequeue) X(hTime) X(hPriority) X(hSignal) X(hClusters) X(hGpu) X(hTimeLimit) X(hMemLimit) \
-    X(hPack) X(hRunEstimate) X(hProject) X(hInteractive) X(hNoRerun) X(hRerun) X(hXForward) X(hNotifyNe) \
-    X(hNotifyN) X(hVersion) X(hUserGroup) X(hBlock) X(hJobGroup) X(hJsdl) X(hOptFile) X(hExcept)
+    X(hStage)              \
+    X(hExtOnce)            \
+    X(hHostFile)           \
+    X(hHelp)               \
+    X(hFlag)               \
+    X(hText)               \
+    X(hCountLimit)         \
+    X(hReset)              \
+    X(hZqTmpl)             \
+    X(hZqMtype)            \
+    X(hExt)                \
+    X(hZqLiveMig)          \
+    X(hNotify)             \
+    X(hJobAff)             \
+    X(hXsend)              \
+    X(hDataGrp)            \
+    X(hData)               \
+    X(hWarnAction)         \
+    X(hWarnTime)           \
+    X(hTi)                 \
+    X(hFreq)               \
+    X(hFileTransfer)       \
+    X(hCheckpoint)         \
+    X(hResReq)             \
+    X(hMig)                \
+    X(hHosts)              \
+    X(hInFile)             \
+    X(hOutFile)            \
+    X(hPendLimit)          \
+    X(hExtsched)           \
+    X(hSmt)                \
+    X(hNetwork)            \
+    X(hExtChoice)          \
+    X(hCnMem)              \
+    X(hSpoolCmd)           \
+    X(hNewCmd)             \
+    X(hTasks)              \
+    X(hRequeue)            \
+    X(hTime)               \
+    X(hPriority)           \
+    X(hSignal)             \
+    X(hClusters)           \
+    X(hGpu)                \
+    X(hTimeLimit)          \
+    X(hMemLimit)           \
+    X(hPack)               \
+    X(hRunEstimate)        \
+    X(hProject)            \
+    X(hInteractive)        \
+    X(hNoRerun)            \
+    X(hRerun)              \
+    X(hXForward)           \
+    X(hNotifyNe)           \
+    X(hNotifyN)            \
+    X(hVersion)            \
+    X(hUserGroup)          \
+    X(hBlock)              \
+    X(hJobGroup)           \
+    X(hJsdl)               \
+    X(hOptFile)            \
+    X(hExcept)
+// clang-format on
 
 #define SUBOPT_HANDLER_ID(h) h,
 enum class HandlerId : unsigned char { SUBOPT_HANDLERS(SUBOPT_HANDLER_ID) };
@@ -378,8 +434,8 @@ static int closingChecks(Ctx &c) {
 
 } // namespace subopt
 
-TQ_START int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2, int mask3,
-               int mask4, int mask5, int mask6, char *errMsg) {
+TQ_START int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2,
+                        int mask3, int mask4, int mask5, int mask6, char *errMsg) {
     if (!req || !argv || !tmpl) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

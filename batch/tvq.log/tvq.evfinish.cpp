@@ -120,7 +120,8 @@ bool hostUsage(Body &b, struct jobFinishLog *l) {
                   b.i64(&h->stime, names, 4);
         b.endScan();
         int pairs;
-        if (!ok || !b.count(&pairs, tvqlog::bare("number of hostExtendInfo"), 2 * tvqlog::kMinString)) return false;
+        if (!ok || !b.count(&pairs, tvqlog::bare("number of hostExtendInfo"), 2 * tvqlog::kMinString))
+            return false;
         for (int k = 0; k < pairs; k++) {
             std::string key, value;
             if (!b.str(&key, "hostExtendInfoPKVPs.key") || !b.str(&value, "hostExtendInfoPKVPs.value"))
@@ -141,7 +142,8 @@ bool ranges(Body &b, struct jobFinishLog *l) {
     l->indexRangeStart = block;
     l->indexRangeEnd = block + n;
     l->indexRangeStep = block + 2 * n;
-    const tvqlog::Label names = tvqlog::bare("index.indexRangeStart index.indexRangeEnd index.indexRangeStep");
+    const tvqlog::Label names =
+        tvqlog::bare("index.indexRangeStart index.indexRangeEnd index.indexRangeStep");
     for (int i = 0; i < n; i++)
         if (!b.ints({&l->indexRangeStart[i], &l->indexRangeEnd[i], &l->indexRangeStep[i]}, names))
             return false;
@@ -173,7 +175,8 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
     if (!gatedStr(b, v706, &l->jobDescription, "jobDescription")) return b.err();
     if (v706 && !tvqlog::extPairs(b, &l->submitExt)) return b.err();
     if (versionAtLeast(8.0) && !hostUsage(b, l)) return b.err();
-    if (versionAtLeast(8.3) && (!b.i32(&l->runLimit, bare("runLimit")) || !b.i32(&l->options3, bare("options3"))))
+    if (versionAtLeast(8.3) &&
+        (!b.i32(&l->runLimit, bare("runLimit")) || !b.i32(&l->options3, bare("options3"))))
         return b.err();
     bool v91 = versionAtLeast(9.1);
     if (v91 && !b.i64(&l->avgMem, bare("avgMem"))) return b.err();
@@ -182,8 +185,8 @@ int readFinishRest(Body &b, struct jobFinishLog *l) {
         return b.err();
     if (v91 && !b.i64(&l->srcJobId, bare("number of srcJobId"))) return b.err();
     if (!gatedStr(b, v91, &l->dstCluster, "dstCluster")) return b.err();
-    if (v91 &&
-        (!b.i64(&l->dstJobId, bare("number of dstJobId")) || !b.time32(&l->forwardTime, bare("number of forwardTime"))))
+    if (v91 && (!b.i64(&l->dstJobId, bare("number of dstJobId")) ||
+                !b.time32(&l->forwardTime, bare("number of forwardTime"))))
         return b.err();
     if (!gatedStr(b, v91, &l->flow_id, "flow_id")) return b.err();
     if (v91 && !b.ints({&l->qgJobWaitTime, &l->totalProvisionTime}, "qgJobWaitTime totalProvisionTime"))

@@ -1,6 +1,7 @@
 /* The plain records, a short fixed list of fields each: JOB_CLEAN,
  * JOB_EXCEPTION, GRP_CTRL, GRP_STATUS, LOG_SWITCH, JOB_ATTR_SET,
- * MIG_TIMEOUT, SPOKE_ASYNC_JOB_STATUS_REPLY and JOB_FANOUT_INFO, and the job array index ranges some of them carry.
+ * MIG_TIMEOUT, SPOKE_ASYNC_JOB_STATUS_REPLY and JOB_FANOUT_INFO, and the job array index ranges some of them
+ * carry.
  *
  * Readers take the body text (after the header) and a zeroed member and
  * return 0, TVQE_EVENT_FORMAT (detail appended to tvqEventErrMsg) or

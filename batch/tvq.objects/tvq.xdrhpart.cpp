@@ -72,8 +72,8 @@ bool_t xdr_hostPartInfoEnt(XDR *xdrs, struct hostPartInfoEnt *p, TAVHeader *hdr)
     if (!xdrs || !p) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(p->partHosts);
-        recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 0, (xdrFunc_t)xdr_hostPartUserInfo,
-                hdr);
+        recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 0,
+                (xdrFunc_t)xdr_hostPartUserInfo, hdr);
         p->numUsers = 0;
         return TRUE;
     }
@@ -82,8 +82,8 @@ bool_t xdr_hostPartInfoEnt(XDR *xdrs, struct hostPartInfoEnt *p, TAVHeader *hdr)
     if (dec) FREEUP(p->partHosts);
     if (!xdr_var_string(xdrs, &p->partHosts)) return FALSE;
     if (!xdr_int(xdrs, &p->numUsers)) return FALSE;
-    if (!recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 28, (xdrFunc_t)xdr_hostPartUserInfo,
-                 hdr)) {
+    if (!recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 28,
+                 (xdrFunc_t)xdr_hostPartUserInfo, hdr)) {
         if (dec) p->numUsers = 0;
         return FALSE;
     }

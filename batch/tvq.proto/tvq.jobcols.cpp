@@ -846,7 +846,8 @@ thread_local struct {
 const ColumnRows &lookUpRows(int n, const int64_t *cols);
 
 inline const ColumnRows &rowsOf(int n, const int64_t *cols) {
-    if (cols != nullptr && cols == vouched.cols && n == vouched.n && vouched.stamp == rowsStamp) return lastRows;
+    if (cols != nullptr && cols == vouched.cols && n == vouched.n && vouched.stamp == rowsStamp)
+        return lastRows;
     return lookUpRows(n, cols);
 }
 

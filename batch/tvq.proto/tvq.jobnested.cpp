@@ -163,7 +163,11 @@ bool codeExt(XDR *xdrs, struct gpuExtData *e) {
     const struct {
         int *v;
         const char *name;
-    } ints[] = {{&e->jexcl, "jexcl"}, {&e->mode, "mode"}, {&e->temp, "temp"}, {&e->ecc, "ecc"}, {&e->pstate, "pstate"}};
+    } ints[] = {{&e->jexcl, "jexcl"},
+                {&e->mode, "mode"},
+                {&e->temp, "temp"},
+                {&e->ecc, "ecc"},
+                {&e->pstate, "pstate"}};
     for (const auto &f : ints)
         if (!xdr_int(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
     if (!xdr_float(xdrs, &e->ut)) return logFail(fn, "xdr_float", "ut"), false;
@@ -192,8 +196,9 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr) {
     int hasB = gd->bdata != nullptr, hasE = gd->edata != nullptr;
     bool ok = xdr_int(xdrs, &gd->id) && xdr_int(xdrs, &hasB) && xdr_int(xdrs, &hasE);
     if (!ok) logFail("xdr_gpuData", "xdr_int", "id");
-    if (ok && dec && ((hasB == 1 && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == nullptr) ||
-                      (hasE == 1 && (gd->edata = (struct gpuExtData *)calloc(1, sizeof *gd->edata)) == nullptr))) {
+    if (ok && dec &&
+        ((hasB == 1 && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == nullptr) ||
+         (hasE == 1 && (gd->edata = (struct gpuExtData *)calloc(1, sizeof *gd->edata)) == nullptr))) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_gpuData", "calloc");
         ok = false;
     }

@@ -584,7 +584,8 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, TAVHeader *hdr) {
     int swap = mx->swap > INT_MAX ? 0 : (int)mx->swap;
     ok = xdr_jRusage2(xdrs, b->jrusage, hdr) && xdr_int(xdrs, &mem) && xdr_int(xdrs, &swap) &&
          xdr_rusage_time_low_half(xdrs, &mx->utime, hdr) && xdr_rusage_time_low_half(xdrs, &mx->stime, hdr) &&
-         xdr_int(xdrs, &mx->i1) && xdr_int(xdrs, &mx->i2) && xdr_int(xdrs, &mx->i3) && xdr_int(xdrs, &b->last);
+         xdr_int(xdrs, &mx->i1) && xdr_int(xdrs, &mx->i2) && xdr_int(xdrs, &mx->i3) &&
+         xdr_int(xdrs, &b->last);
     if (ok && dec) {
         mx->mem = mem;
         mx->swap = swap;
@@ -592,11 +593,13 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, TAVHeader *hdr) {
     if (ok && tvqXdrFrom(hdr, 24)) ok = packHosts(xdrs, b, hdr);
     if (ok && tvqXdrFrom(hdr, 30)) {
         ok = xdr_arrayElement(xdrs, b->jrusage, hdr, (xdrFunc_t)usageExtension, nullptr);
-        if (!ok) tq_syslog(LOG_ERR, "%s: %s(%s) failed.", PACK_FN, "xdr_arrayElement", "xdr_jRusageExtension");
+        if (!ok)
+            tq_syslog(LOG_ERR, "%s: %s(%s) failed.", PACK_FN, "xdr_arrayElement", "xdr_jRusageExtension");
     }
     if (ok && tvqXdrFrom(hdr, 34)) ok = packPairs(xdrs, b, hdr);
     if (ok)
-        ok = xdr_rusage_time_high_half(xdrs, &mx->utime, hdr) && xdr_rusage_time_high_half(xdrs, &mx->stime, hdr);
+        ok = xdr_rusage_time_high_half(xdrs, &mx->utime, hdr) &&
+             xdr_rusage_time_high_half(xdrs, &mx->stime, hdr);
     if (!ok && dec) freePackBody(pack, hdr);
     return ok ? TRUE : FALSE;
 }

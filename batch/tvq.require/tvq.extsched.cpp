@@ -8,7 +8,6 @@
 #include <string.h>
 #include <strings.h>
 
-
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.extcheck.h"

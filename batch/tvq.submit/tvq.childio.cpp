@@ -86,7 +86,8 @@ bool subWaitChild(pid_t pid, const char *fn) {
 }
 
 SubChildSignalDefault::SubChildSignalDefault() {
-    if (sigaction(SIGCHLD, nullptr, &old_) == 0 && old_.sa_handler == SIG_IGN && !(old_.sa_flags & SA_SIGINFO)) {
+    if (sigaction(SIGCHLD, nullptr, &old_) == 0 && old_.sa_handler == SIG_IGN &&
+        !(old_.sa_flags & SA_SIGINFO)) {
         struct sigaction dfl;
         memset(&dfl, 0, sizeof dfl);
         dfl.sa_handler = SIG_DFL;

@@ -227,7 +227,8 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
 
 } // namespace
 
-TQ_START int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
+TQ_START int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length,
+                                 int *size) {
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;

@@ -741,7 +741,8 @@ int getResReqMaxima_r(const char *resReq, struct resReqMax *max, int startFlags)
         debugLine("%s, Empty resource requirement string", "getResReqMaxima_r");
         return -1;
     }
-    if (logclass & (LC_TRACE | LC_RESREQ)) tq_syslog(LOG_DEBUG3, "%s: resReq=%s", "getResReqMaxima_r", resReq);
+    if (logclass & (LC_TRACE | LC_RESREQ))
+        tq_syslog(LOG_DEBUG3, "%s: resReq=%s", "getResReqMaxima_r", resReq);
     struct resReqMax local = max ? *max : resReqMax{0, 0};
     int rc;
     /* The reading only adds usage lines: running out of storage leaves

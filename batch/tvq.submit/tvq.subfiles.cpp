@@ -352,7 +352,8 @@ PackLookups &packKept() {
 
 /* The job name and the files: input (spooled when asked), mail user,
  * project, output and error. */
-TQ_START static int otherFiles(struct submit *sub, struct submitReq *req, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+TQ_START static int otherFiles(struct submit *sub, struct submitReq *req,
+                               char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     if (sub->options & SUB_JOB_NAME) {
         if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(TVQE_BAD_JOB_NAME);
         req->jobName = sub->jobName;
@@ -458,8 +459,8 @@ TQ_START static int otherHome(struct tavAuth *auth, char *home) {
     return 0;
 }
 
-TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
-                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply,
+                            struct tavAuth *auth, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     static const char fname[] = "getOtherParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr || spoolNames == nullptr)

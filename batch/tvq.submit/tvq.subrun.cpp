@@ -91,7 +91,8 @@ bool hasGpuShared(const char *r) {
 } // namespace
 
 /* The post-submission run with the job ID in text form ("-1" below). */
-TQ_START void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn, const char *request) {
+TQ_START void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn,
+                         const char *request) {
     /* The post run is only logged when it fails: what the submission's own
      * failure says (its error numbers and the system error behind them)
      * must come through it unchanged. */
@@ -110,7 +111,8 @@ TQ_START void subPostRun(struct submit *sub, int64_t jobId, const char *queue, c
         if (request != nullptr)
             tq_syslog(LOG_WARNING, "%s: %s() failed, %s.", fn, "runXpostsend", request);
         else
-            tq_syslog(LOG_WARNING, "%s: runXpostsend() failed, tvqerrno=%d tqerrno=%d", fn, tvqerrno, tqerrno);
+            tq_syslog(LOG_WARNING, "%s: runXpostsend() failed, tvqerrno=%d tqerrno=%d", fn, tvqerrno,
+                      tqerrno);
     }
 }
 

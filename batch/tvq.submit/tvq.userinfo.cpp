@@ -260,7 +260,8 @@ TQ_START int getUserInfo(struct submitReq *req, struct submit *sub) {
     if (xsend) xsendModifyFilesMayExist();
     /* A child started for a different effective user decides on its own
      * whether a site program runs: the stale files go before it starts. */
-    else if (!sameUser) xsendRemoveStaleModifyFiles();
+    else if (!sameUser)
+        xsendRemoveStaleModifyFiles();
     if (sameUser) {
         char dir[TVQ_SUB_CWD_LEN];
         const char *cwd = dir;

@@ -21,8 +21,9 @@
 #define JL_OPT_UNFINISHED 0x10
 #define JL_OPT_RUN 0x40
 #define JL_OPT_LONGPEND 0x100
-#define JL_OPT_NO_PEND_REASONS 0x200 /* no -p and not the long form: the listing prints no pending reasons;
-                                       carried for the master and dropped before the classic reads */
+#define JL_OPT_NO_PEND_REASONS                                                                               \
+    0x200 /* no -p and not the long form: the listing prints no pending reasons;                             \
+            carried for the master and dropped before the classic reads */
 #define JL_OPT_R 0x800
 #define JL_OPT_ARRAY 0x1000
 #define JL_OPT_S 0x8000

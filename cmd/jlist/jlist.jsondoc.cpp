@@ -25,7 +25,8 @@ const size_t kStreamAt = 64 * 1024;
 constexpr struct PlainBytes {
     unsigned char of[256] = {};
     constexpr PlainBytes() {
-        for (int c = 0x20; c < 0x7f; c++) of[c] = c != '"' && c != '\\' && c != '/';
+        for (int c = 0x20; c < 0x7f; c++)
+            of[c] = c != '"' && c != '\\' && c != '/';
     }
     constexpr unsigned char operator[](unsigned char c) const { return of[c]; }
 } kPlainByte;
@@ -296,7 +297,8 @@ void makeLayoutOf(std::vector<std::string> keys) {
         layout.pieces = std::move(pieces);
         layout.last.resize(layout.keys.size());
         layout.piecesSize = 0;
-        for (const std::string &piece : layout.pieces) layout.piecesSize += piece.size();
+        for (const std::string &piece : layout.pieces)
+            layout.piecesSize += piece.size();
     }
 }
 
@@ -358,8 +360,8 @@ bool addByLayout(const json_object *record) {
     if (doc.records > 0) doc.pending += doc.between;
     for (size_t i = 0; i < vals.size(); i++) {
         doc.pending += layout.pieces[i];
-        const std::string *text =
-            printedText(i, json_object_get_string(vals[i]), (size_t)json_object_get_string_len(vals[i]), vals[i]);
+        const std::string *text = printedText(i, json_object_get_string(vals[i]),
+                                              (size_t)json_object_get_string_len(vals[i]), vals[i]);
         if (!text) {
             doc.pending.resize(was);
             return false;
@@ -422,7 +424,8 @@ bool jlistJsonAddTextRecord(long layoutHandle, const char *const *texts, const s
      * are: such a record is copied in one pass, without the per-text cache
      * and its copies, which only pay for the texts json-c escapes. */
     size_t need = (doc.records > 0 ? doc.between.size() : 0) + layout.piecesSize + 2 * count;
-    for (size_t i = 0; i < count; i++) need += lens[i];
+    for (size_t i = 0; i < count; i++)
+        need += lens[i];
     doc.pending.resize(was + need);
     char *w = doc.pending.data() + was;
     if (doc.records > 0) {

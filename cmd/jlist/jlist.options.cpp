@@ -234,10 +234,10 @@ constexpr unsigned int kK8sSelection = JL_OPT_UNFINISHED | JL_OPT_NO_PEND_REASON
  * unfinished jobs) is not added.  The bits of kUnnamedSelection have no
  * name and no option of this reader sets them; they count all the same. */
 constexpr unsigned int kUnnamedSelection = 0x20u | 0x80u | 0x2000u | 0x4000u | 0x100000u | 0x80000000u;
-constexpr unsigned int kSelectingBits =
-    JL_OPT_ALL | JL_OPT_DONE | JL_OPT_PEND | JL_OPT_SUSP | JL_OPT_UNFINISHED | JL_OPT_RUN | JL_OPT_LONGPEND |
-    JL_OPT_NO_PEND_REASONS | JL_OPT_HOSTFILE | JL_OPT_RECALLED | kWideForms | JL_OPT_NONINTERACT |
-    kUnnamedSelection;
+constexpr unsigned int kSelectingBits = JL_OPT_ALL | JL_OPT_DONE | JL_OPT_PEND | JL_OPT_SUSP |
+                                        JL_OPT_UNFINISHED | JL_OPT_RUN | JL_OPT_LONGPEND |
+                                        JL_OPT_NO_PEND_REASONS | JL_OPT_HOSTFILE | JL_OPT_RECALLED |
+                                        kWideForms | JL_OPT_NONINTERACT | kUnnamedSelection;
 static_assert(kSelectingBits == 0xdc1a63ffu, "the selecting bits of the first word");
 /* Second-word bits (JL_OPT2_...) that only change the form of the output,
  * not which jobs are shown: every other second-word bit is a selection. */

@@ -446,10 +446,11 @@ int packRoad(struct submit *first) {
     if (!ok) return JS_SUB_FAILED;
 
     FILE *out = jobLineStream();
-    int wrote = fprintf(out,
-                        checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
-                                    : "%d lines parsed, %d jobs submitted, %d errors found.\n",
-                        run.submitted + run.errors, run.submitted, run.errors);
+    int wrote =
+        fprintf(out,
+                checkOnly() ? "%d lines parsed, %d valid resource requirement jobs, %d errors found.\n"
+                            : "%d lines parsed, %d jobs submitted, %d errors found.\n",
+                run.submitted + run.errors, run.submitted, run.errors);
     int writeErr = wrote < 0 ? errno : 0;
     char submitted[64];
     snprintf(submitted, sizeof submitted, "%d jobs are submitted all the same.", run.submitted);

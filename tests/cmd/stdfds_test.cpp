@@ -18,11 +18,11 @@ namespace {
 
 /* What a child found wrong, one bit a fault; 0 when all is well. */
 enum Fault {
-    kNotHeld = 1,        /* a closed descriptor is still closed */
-    kNotNull = 2,        /* a held one is not /dev/null */
-    kWrongMode = 4,      /* a held one has the wrong access mode */
-    kTouched = 8,        /* an open one was replaced */
-    kLeaked = 16,        /* the descriptors above the three changed */
+    kNotHeld = 1,   /* a closed descriptor is still closed */
+    kNotNull = 2,   /* a held one is not /dev/null */
+    kWrongMode = 4, /* a held one has the wrong access mode */
+    kTouched = 8,   /* an open one was replaced */
+    kLeaked = 16,   /* the descriptors above the three changed */
     kSetupFailed = 64,
 };
 
@@ -83,7 +83,8 @@ TEST(StandardDescriptors, EachClosedOneIsHeldAndTheOthersAreLeftAlone) {
      * place for messages only or carrying output. */
     for (bool errorOut : {false, true})
         for (unsigned closed = 0; closed < 8; closed++) {
-            SCOPED_TRACE("closed mask " + std::to_string(closed) + (errorOut ? ", error carries output" : ""));
+            SCOPED_TRACE("closed mask " + std::to_string(closed) +
+                         (errorOut ? ", error carries output" : ""));
             EXPECT_EQ(inChild(closed, 0, errorOut), 0);
         }
 }

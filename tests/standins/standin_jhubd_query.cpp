@@ -79,8 +79,9 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
         bill.nStinFile = asked.nStinFile;
         bill.stinFile = asked.stinFile;
         /* and the texts and limits a listing selects and reports by */
-        for (auto f : {&submitReq::projectName, &submitReq::jobGroup, &submitReq::sla, &submitReq::licenseProject,
-                       &submitReq::app, &submitReq::jobDescription, &submitReq::userGroup})
+        for (auto f :
+             {&submitReq::projectName, &submitReq::jobGroup, &submitReq::sla, &submitReq::licenseProject,
+              &submitReq::app, &submitReq::jobDescription, &submitReq::userGroup})
             if (asked.*f) bill.*f = asked.*f;
         /* a master keeps both widths of a limit (the record's reader
          * takes the 32-bit one from the 64-bit one) */

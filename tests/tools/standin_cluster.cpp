@@ -129,7 +129,9 @@ std::string logSubmission(const tqtest::HubJob &j) {
     std::string out = "job " + std::to_string((long long)j.jobId) + "\nqueue " + j.queue + "\noptions " +
                       words + "\nproject " + text(r.projectName) + "\n";
     /* the other fields, by their record names */
-    auto field = [&](const char *name, const std::string &v) { out += std::string("field ") + name + " " + v + "\n"; };
+    auto field = [&](const char *name, const std::string &v) {
+        out += std::string("field ") + name + " " + v + "\n";
+    };
     auto num = [](long long v) { return std::to_string(v); };
     field("jobName", text(r.jobName));
     field("resReq", text(r.resReq));

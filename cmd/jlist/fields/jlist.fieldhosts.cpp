@@ -252,7 +252,8 @@ void addStatistic(json_object *usage, const std::string &stat) {
         if (k == 0) {
             /* seconds followed by a blank */
             std::string secs = value.substr(0, value.find(' '));
-            value = jlfield::clockForm() ? convertTimeFormat_float(strtod(secs.c_str(), nullptr)) : secs + " s";
+            value =
+                jlfield::clockForm() ? convertTimeFormat_float(strtod(secs.c_str(), nullptr)) : secs + " s";
         } else if (k >= 3) {
             std::string out;
             for (const std::string &part : split(value, ','))

@@ -71,7 +71,8 @@ inline int firstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, 
 const char *afterFirstAttempt(const struct jobInfoEnt *job, const struct colFmt *fmt, int r, char *first,
                               std::vector<char> &buf, const char *who, size_t *length) {
     if (r < 0) {
-        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row), first);
+        fprintf(stderr, "\n%s: Failed to get the value of %s: %s.\n", who, flexCanonicalName(fmt->row),
+                first);
         return nullptr;
     }
     try {
@@ -97,8 +98,8 @@ const char *afterFirstAttempt(const struct jobInfoEnt *job, const struct colFmt 
 
 } // namespace
 
-const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int firstSize,
-                            std::vector<char> &buf, const char *who, size_t *length) {
+const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first,
+                            int firstSize, std::vector<char> &buf, const char *who, size_t *length) {
     int r = firstAttempt(job, fmt, first, firstSize);
     if (r >= 0 && r < firstSize) {
         /* the text as it stands in the buffer, whatever length the
@@ -723,12 +724,14 @@ void makeTextRecord(const struct colFmt *recs, int count) {
     t.keyOf.assign((size_t)count, 0);
     t.layout = 0;
     bool texts = true;
-    for (int i = 0; i < count; i++) t.headers.emplace_back(recs[i].header);
+    for (int i = 0; i < count; i++)
+        t.headers.emplace_back(recs[i].header);
     for (int i = 0; i < count; i++) {
         /* a host usage column holds an array, not a text */
         if (t.headers[(size_t)i] == "HRUSAGE") texts = false;
         size_t k = 0;
-        while (k < t.keys.size() && strcmp(t.keys[k], t.headers[(size_t)i].c_str()) != 0) k++;
+        while (k < t.keys.size() && strcmp(t.keys[k], t.headers[(size_t)i].c_str()) != 0)
+            k++;
         if (k == t.keys.size()) t.keys.push_back(t.headers[(size_t)i].c_str());
         t.keyOf[(size_t)i] = k;
     }

@@ -29,8 +29,8 @@ int flexFetchValue(const struct jobInfoEnt *job, const struct colFmt *fmt, std::
 /* The same with a first buffer of the caller's (firstSize bytes): the text
  * is in first, or in buf when the renderer asked for more; null after the
  * message of who. */
-const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first, int firstSize,
-                            std::vector<char> &buf, const char *who, size_t *length);
+const char *flexRenderValue(const struct jobInfoEnt *job, const struct colFmt *fmt, char *first,
+                            int firstSize, std::vector<char> &buf, const char *who, size_t *length);
 /* The value buffer of one record's columns, at its usual size. */
 std::vector<char> &flexValueBuffer(const char *who);
 

@@ -336,7 +336,8 @@ TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
-TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
+TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
+                                   CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
     if (addr == nullptr || !nsAddrKey(addr, key)) return;

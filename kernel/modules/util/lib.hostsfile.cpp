@@ -533,7 +533,6 @@ TQ_START int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
     return 0;
 }
 
-
 TQ_START void makeNameCacheFromTAVHostFile(void) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG, "%s: Entering...", "makeNameCacheFromTAVHostFile");

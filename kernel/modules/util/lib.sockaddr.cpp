@@ -249,7 +249,8 @@ TQ_START int ipv6enabled(void) {
     return -1;
 }
 
-TQ_START int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype, struct addrinfo **out) {
+TQ_START int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype,
+                             struct addrinfo **out) {
     struct addrinfo hints;
     memset(&hints, 0, sizeof hints);
     hints.ai_flags = flags;

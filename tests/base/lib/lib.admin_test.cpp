@@ -70,8 +70,8 @@ TEST(Admins, AUserDomainIsStrippedOnBothSides) {
         const char *domain, *user;
         int admin;
     } cases[] = {
-        {"DOM", "alice", 1}, {"DOM", "DOM\\bob", 1}, {"DOM", "DOM\\alice", 1}, {"DOM", "OTHER\\alice", 0},
-        {"DOM", "carol", 0}, {nullptr, "alice", 0},    {nullptr, "DOM\\alice", 1},
+        {"DOM", "alice", 1}, {"DOM", "DOM\\bob", 1}, {"DOM", "DOM\\alice", 1},   {"DOM", "OTHER\\alice", 0},
+        {"DOM", "carol", 0}, {nullptr, "alice", 0},  {nullptr, "DOM\\alice", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.domain ? c.domain : "(no domain)") + " " + c.user);

@@ -394,13 +394,18 @@ TEST_F(ConfTest, EnvironmentOverridesOfTwoTables) {
         const char *what;
         bool first, second;
     };
-    const Case cases[] = {{"both", true, true}, {"first only", true, false}, {"second only", false, true},
+    const Case cases[] = {{"both", true, true},
+                          {"first only", true, false},
+                          {"second only", false, true},
                           {"neither", false, false}};
     for (const Case &c : cases) {
-        struct config_param one[] = {{"TAV_A", nullptr}, {"TVQ_B", nullptr}, {"TAV_C", nullptr}, {nullptr, nullptr}};
-        struct config_param two[] = {{"TVQ_B", nullptr}, {"TAV_UNIT_FOR_LIMITS", nullptr}, {nullptr, nullptr}};
+        struct config_param one[] = {
+            {"TAV_A", nullptr}, {"TVQ_B", nullptr}, {"TAV_C", nullptr}, {nullptr, nullptr}};
+        struct config_param two[] = {
+            {"TVQ_B", nullptr}, {"TAV_UNIT_FOR_LIMITS", nullptr}, {nullptr, nullptr}};
         int secondErr = -1;
-        EXPECT_EQ(doEnvParamsPair_(c.first ? one : nullptr, c.second ? two : nullptr, &secondErr), 0) << c.what;
+        EXPECT_EQ(doEnvParamsPair_(c.first ? one : nullptr, c.second ? two : nullptr, &secondErr), 0)
+            << c.what;
         EXPECT_EQ(secondErr, 0) << c.what;
         EXPECT_STREQ(one[0].paramValue, c.first ? "a" : nullptr) << c.what;
         EXPECT_STREQ(one[1].paramValue, c.first ? "b" : nullptr) << c.what;
@@ -468,7 +473,9 @@ TEST_F(ConfTest, EnvironmentOverridesOfLongNamesAndManyEntries) {
      * last rows are found as well as its first. */
     Case manyRows{"many rows", {"PATH=/bin", "TAV_ROW_599=last", "TAV_ROW_0=first", "TAV_ROW_600=none"}, {}};
     for (int i = 0; i < 600; i++)
-        manyRows.rows.push_back({"TAV_ROW_" + std::to_string(i), i == 0 ? "first" : i == 599 ? "last" : nullptr});
+        manyRows.rows.push_back({"TAV_ROW_" + std::to_string(i), i == 0     ? "first"
+                                                                 : i == 599 ? "last"
+                                                                            : nullptr});
     cases.push_back(manyRows);
     for (auto &c : cases) {
         std::vector<std::string> texts = c.env;

@@ -43,8 +43,9 @@ TEST(TqSysmsg, TableRowsKeepTheirExactTexts) {
         {24, "Unable to open file tav.conf"},
         {68, "Bad syntax in tav.conf"},
         {94, "tav.sudoers must only be readable by root"},
-        {107, "The TAV file server cannot accept any new connections because there are no more CALs. We "
-              "suggest that you license Windows NT Server on a \"per seat\" basis, instead of \"per server\""},
+        {107,
+         "The TAV file server cannot accept any new connections because there are no more CALs. We "
+         "suggest that you license Windows NT Server on a \"per seat\" basis, instead of \"per server\""},
         {136, ""},
         {151, "Vuk failed to initialize cpu binding information"},
     };
@@ -67,7 +68,8 @@ TEST(ErrStr, ExpandsOnlyTheFirstConversion) {
     char buf[512];
     tqerrno = TQE_MALLOC;
     EXPECT_STREQ(err_str_(ENOENT, "f: %M and %m", buf), "f: Memory allocation failed and %m");
-    EXPECT_EQ(std::string(err_str_(ENOENT, "a %m b %m", buf)), std::string("a ") + strerror(ENOENT) + " b %m");
+    EXPECT_EQ(std::string(err_str_(ENOENT, "a %m b %m", buf)),
+              std::string("a ") + strerror(ENOENT) + " b %m");
     EXPECT_EQ(std::string(err_str_(EACCES, "x %k", buf)), std::string("x ") + strerror(EACCES));
     const char *plain = "nothing to expand %s";
     EXPECT_EQ(err_str_(0, plain, buf), plain);

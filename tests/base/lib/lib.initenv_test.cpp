@@ -428,10 +428,11 @@ TEST(StartUpHelpers, BadHostNetFilterComponentsAreLogged) {
     logBadTavHostNetFIlters(nullptr, "some filters were dropped");
     tavHostNetFilter.badFiltersCnt = 0;
     tavHostNetFilter.badFilters = nullptr;
-    EXPECT_EQ(cap.text(), "logBadTavHostNetFIlters: some filters were dropped\n"
-                          "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
-                          "<10.0.0.x>\n"
-                          "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
-                          "<NULL>\n");
+    EXPECT_EQ(cap.text(),
+              "logBadTavHostNetFIlters: some filters were dropped\n"
+              "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
+              "<10.0.0.x>\n"
+              "logBadTavHostNetFIlters: a component of TAV_HOST_NET_FILTER has an incorrect format, "
+              "<NULL>\n");
     EXPECT_EQ(cap.level("some filters"), LOG_WARNING);
 }

@@ -265,8 +265,8 @@ TEST(LogicalLines, ALineIsBoundedAndEndsTheReadWithItsFileNamed) {
         EXPECT_EQ(over.lines, (Lines{"a"}));
         EXPECT_EQ(over.err, TQE_FILE_SYS);
         std::string name = how == Reader::Buffer ? "(text in memory)" : over.path;
-        EXPECT_EQ(over.said,
-                  "Line 2 of file <" + name + "> is longer than 1048575 bytes; the file is read no further.\n");
+        EXPECT_EQ(over.said, "Line 2 of file <" + name +
+                                 "> is longer than 1048575 bytes; the file is read no further.\n");
     }
 }
 
@@ -279,8 +279,7 @@ TEST(TextFiles, OnlyRegularFilesOpenAndNoneWaits) {
     struct Case {
         std::string path;
         int err, notRegular;
-    } cases[] = {
-        {fifo, EINVAL, 1}, {zero, EINVAL, 1}, {sub, EISDIR, 1}, {dir.file("none"), ENOENT, 0}};
+    } cases[] = {{fifo, EINVAL, 1}, {zero, EINVAL, 1}, {sub, EISDIR, 1}, {dir.file("none"), ENOENT, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         int notRegular = -1;

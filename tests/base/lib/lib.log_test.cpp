@@ -280,9 +280,9 @@ TEST_F(LogTest, LibraryMessageOfASystemCallErrorCarriesTheCallersErrno) {
         tq_syslog(LOG_ERR, "%s: %s: %M", "fn", c.what);
 #pragma GCC diagnostic pop
         EXPECT_EQ(errno, ECONNREFUSED);
-        EXPECT_EQ(readFile(logPath()), line(LOG_ERR, std::string("fn: ") + c.what + ": " +
-                                                         tq_errmsg[TQE_CONN_SYS] + ": " +
-                                                         strerror(ECONNREFUSED)));
+        EXPECT_EQ(readFile(logPath()),
+                  line(LOG_ERR, std::string("fn: ") + c.what + ": " + tq_errmsg[TQE_CONN_SYS] + ": " +
+                                    strerror(ECONNREFUSED)));
         unlink(logPath().c_str());
     }
 }

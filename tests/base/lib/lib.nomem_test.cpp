@@ -64,12 +64,13 @@ TEST(NoMemory, ADomainListThatCannotBeCopiedListsNoDomain) {
         std::function<std::string()> call;
         std::string listed, unlisted;
     } cases[] = {
-        {"domainInUsrDomain_", [] { return std::to_string(domainInUsrDomain_("second.domain.example")); }, "1",
-         "0"},
+        {"domainInUsrDomain_", [] { return std::to_string(domainInUsrDomain_("second.domain.example")); },
+         "1", "0"},
         {"isUsrInUsrDomain_", [] { return std::to_string(isUsrInUsrDomain_("second.domain.example\\bob")); },
          "1", "0"},
-        {"stripDomainFromUsrName", [] { return std::string(stripDomainFromUsrName("second.domain.example\\bob")); },
-         "bob", "second.domain.example\\bob"},
+        {"stripDomainFromUsrName",
+         [] { return std::string(stripDomainFromUsrName("second.domain.example\\bob")); }, "bob",
+         "second.domain.example\\bob"},
         {"getOSUserName_",
          [&] {
              return getOSUserName_("second.domain.example\\bob", buf, sizeof buf) == 0 ? std::string(buf)
@@ -125,8 +126,8 @@ TEST(NoMemory, TheErrorTextOfAFormatNeedsNoStorage) {
         }
     }
     EXPECT_FALSE(thrown);
-    EXPECT_EQ(std::string(buf.data()), "cannot open %s: " + std::string(strerror(ENOENT)) +
-                                           ", the job goes on without it");
+    EXPECT_EQ(std::string(buf.data()),
+              "cannot open %s: " + std::string(strerror(ENOENT)) + ", the job goes on without it");
 }
 
 } // namespace

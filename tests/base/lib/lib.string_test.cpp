@@ -241,7 +241,10 @@ TEST(Comparison, PutEnvLeavesTheEnvironmentAsSetenvDoes) {
         std::vector<std::string> left;
     };
     std::vector<Case> cases = {
-        {"new names at the end, in order", {"A=1", "B=2"}, {{"C", "3"}, {"D", nullptr}}, {"A=1", "B=2", "C=3", "D="}},
+        {"new names at the end, in order",
+         {"A=1", "B=2"},
+         {{"C", "3"}, {"D", nullptr}},
+         {"A=1", "B=2", "C=3", "D="}},
         {"a name replaced where it stands", {"A=1", "B=2", "C=3"}, {{"B", "x"}}, {"A=1", "B=x", "C=3"}},
         {"of two entries of a name the first", {"A=1", "A=2"}, {{"A", "3"}}, {"A=3", "A=2"}},
         {"names alike in their beginning",
@@ -249,7 +252,10 @@ TEST(Comparison, PutEnvLeavesTheEnvironmentAsSetenvDoes) {
          {{"A", "x"}, {"AB", "y"}, {"ABCD", "z"}, {"ABC", ""}},
          {"AB=y", "A=x", "ABC=", "ABCD=z"}},
         {"an entry without a value sign names nothing", {"NOEQ"}, {{"NOEQ", "1"}}, {"NOEQ", "NOEQ=1"}},
-        {"the same name set again and again", {}, {{"A", "1"}, {"B", "2"}, {"A", "3"}, {"B", "4"}}, {"A=3", "B=4"}},
+        {"the same name set again and again",
+         {},
+         {{"A", "1"}, {"B", "2"}, {"A", "3"}, {"B", "4"}},
+         {"A=3", "B=4"}},
         {"an empty environment", {}, {{"A", "1"}}, {"A=1"}},
     };
     Case many{"many new names", {"FIRST=0"}, {}, {"FIRST=0"}};

@@ -12,7 +12,6 @@ using tqtest::hdrV;
 
 namespace {
 
-
 TEST(TavAuth, GoldenKinds) {
     TAVHeader h = hdrV(34);
     struct tavAuth a;

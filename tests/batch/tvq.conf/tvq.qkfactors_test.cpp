@@ -80,12 +80,10 @@ TEST(QueueFactors, ForwardJobFactorAgainstAdjustmentFactor) {
         const char *message; /* nullptr: no warning */
     } cases[] = {
         {"the cluster's factor is the queue's", 1.5f, 0, "", 1.5f, -1.0f, nullptr},
-        {"an unset cluster factor (0) lets the adjustment in", 0.0f, 0,
-         "FAIRSHARE_ADJUSTMENT_FACTOR = 0.3\n", 0.0f, 0.3f, nullptr},
-        {"the queue's factor also adjusts", 0.0f, 0, "FWD_JOB_FACTOR = 2\n", 2.0f, 2.0f,
-         nullptr},
-        {"a tiny factor does not adjust", 0.0f, 0, "FWD_JOB_FACTOR = 0.0005\n", 0.0005f, -1.0f,
-         nullptr},
+        {"an unset cluster factor (0) lets the adjustment in", 0.0f, 0, "FAIRSHARE_ADJUSTMENT_FACTOR = 0.3\n",
+         0.0f, 0.3f, nullptr},
+        {"the queue's factor also adjusts", 0.0f, 0, "FWD_JOB_FACTOR = 2\n", 2.0f, 2.0f, nullptr},
+        {"a tiny factor does not adjust", 0.0f, 0, "FWD_JOB_FACTOR = 0.0005\n", 0.0005f, -1.0f, nullptr},
         {"a cluster factor refuses the adjustment", 2.0f, 0, "FAIRSHARE_ADJUSTMENT_FACTOR = 0.3\n", 2.0f,
          -1.0f,
          "FAIRSHARE_ADJUSTMENT_FACTOR <0.3> is not compatiable with FWD_JOB_FACTOR; Parameter ignored."},
@@ -97,8 +95,7 @@ TEST(QueueFactors, ForwardJobFactorAgainstAdjustmentFactor) {
          "FWD_JOB_FACTOR <x> is not a positive number; Parameter ignored."},
         {"a bad adjustment", 0.0f, 0, "FAIRSHARE_ADJUSTMENT_FACTOR = -2\n", 0.0f, -1.0f,
          "FAIRSHARE_ADJUSTMENT_FACTOR <-2> is not a positive number; Parameter ignored."},
-        {"a cluster adjustment beside the queue's factor", 0.0f, 0.5f, "FWD_JOB_FACTOR = 3\n",
-         3.0f, 3.0f,
+        {"a cluster adjustment beside the queue's factor", 0.0f, 0.5f, "FWD_JOB_FACTOR = 3\n", 3.0f, 3.0f,
          "FAIRSHARE_ADJUSTMENT_FACTOR  is not compatiable with FWD_JOB_FACTOR; Parameter ignored."},
     };
     for (const Case &c : cases) {

@@ -258,9 +258,8 @@ TEST(HostSection, RowsOfAClusterOfManyHosts) {
         cluster.push_back({names[i].c_str(), "linux", "x86", (char)(names[i] == "client7" ? 2 : 1), 0});
     Reader r(cluster);
     LogCapture log;
-    hostConf *hc = r.read(kHeader +
-                          "NODE5.dom 3 () ()\nnode150 7 () ()\nclient7 1 () ()\nnosuch 2 () ()\n"
-                          "Node299 4 () ()\nnode299 5 () ()\nEnd Host\n");
+    hostConf *hc = r.read(kHeader + "NODE5.dom 3 () ()\nnode150 7 () ()\nclient7 1 () ()\nnosuch 2 () ()\n"
+                                    "Node299 4 () ()\nnode299 5 () ()\nEnd Host\n");
     ASSERT_NE(hc, nullptr);
     EXPECT_EQ(slots(hc), (std::map<std::string, int>{{"node5", 3}, {"node150", 7}, {"node299", 4}}));
     EXPECT_TRUE(log.has("Can't find the information of host <nosuch>"));
@@ -360,7 +359,8 @@ TEST(HostsConfFile, RereadGroupsAreCheckedAgainstTheirOwnReadOnly) {
                               "g3 (hostB)\ng4 (hostA)\ng5 (g3)\nEnd HostGroup\n");
     ASSERT_NE(second, nullptr);
     std::vector<std::string> names;
-    for (int i = 0; i < second->nHgroups; i++) names.push_back(second->hgroupList[i].groupName);
+    for (int i = 0; i < second->nHgroups; i++)
+        names.push_back(second->hgroupList[i].groupName);
     EXPECT_EQ(names, (std::vector<std::string>{"g3", "g4", "g5"}));
 }
 

@@ -159,7 +159,8 @@ TEST(EventFileSet, TheSetReaderChecksAndTracesLikeThePlainFileReader) {
     logclass = 0;
     ASSERT_NE(r, nullptr) << tvqEventErrMsg;
     EXPECT_EQ(r->eventLog.jobAttrSetLog.jobId, 8);
-    EXPECT_TRUE(log.has("tvq_geteventrec_decrypt: line=" + attr(8).substr(0, attr(8).size() - 1))) << log.text();
+    EXPECT_TRUE(log.has("tvq_geteventrec_decrypt: line=" + attr(8).substr(0, attr(8).size() - 1)))
+        << log.text();
     EXPECT_TRUE(log.has("tvq_geteventrec_decrypt: log.type=2e\n")) << log.text();
     tvq_closeelog(h);
     free(h);

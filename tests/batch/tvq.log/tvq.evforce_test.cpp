@@ -184,7 +184,8 @@ TEST(ForceChunkStageForwardRecords, ACompressedSlotListReadsBackAsWritten) {
         SCOPED_TRACE(cs.written);
         struct logRec rec = record(EVENT_JOB_CHUNK);
         int64_t ids[] = {12};
-        rec.eventLog.jobChunkLog = {1, ids, 2, xp, 3, (int)cs.slots.size(), const_cast<char **>(cs.slots.data())};
+        rec.eventLog.jobChunkLog = {
+            1, ids, 2, xp, 3, (int)cs.slots.size(), const_cast<char **>(cs.slots.data())};
         int rc;
         std::string first = put(&rec, &rc);
         ASSERT_EQ(rc, 0);

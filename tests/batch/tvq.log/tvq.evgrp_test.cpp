@@ -122,8 +122,10 @@ TEST(RemoteJobControl, NewFormRecordsInARowEachEndAfterTheirLastNumber) {
 TEST(RemoteJobControl, NewFormEntryHeadIsOneGroupInTheDetail) {
     /* baseID and the range count are scanned together: a count that is
      * missing is the group's second value, at the column of baseID. */
-    const std::string succ = "outRecord->succJobIdArray[0].baseID outRecord->succJobIdArray[0].arrayIndex.indexRangeCnt";
-    const std::string fail = "outRecord->failJobIdArray[0].baseID outRecord->failJobIdArray[0].arrayIndex.indexRangeCnt";
+    const std::string succ =
+        "outRecord->succJobIdArray[0].baseID outRecord->succJobIdArray[0].arrayIndex.indexRangeCnt";
+    const std::string fail =
+        "outRecord->failJobIdArray[0].baseID outRecord->failJobIdArray[0].arrayIndex.indexRangeCnt";
     struct Case {
         const char *text;
         std::string detail;
@@ -131,9 +133,10 @@ TEST(RemoteJobControl, NewFormEntryHeadIsOneGroupInTheDetail) {
         {" \"c\" \"i\" 1 1001", " offset[12:2]: " + succ},
         {" \"c\" \"i\" 1 x 0", " offset[12:1]: " + succ},
         {" \"c\" \"i\" 0 1 77 x 0", " offset[14:2]: " + fail},
-        {" \"c\" \"i\" 1 1001 1 1 5 x", " offset[19:3]: outRecord->succJobIdArray[0].arrayIndex.indexRangeStart[0] "
-                                    "outRecord->succJobIdArray[0].arrayIndex.indexRangeEnd[0] "
-                                    "outRecord->succJobIdArray[0].arrayIndex.indexRangeStep[0]"},
+        {" \"c\" \"i\" 1 1001 1 1 5 x",
+         " offset[19:3]: outRecord->succJobIdArray[0].arrayIndex.indexRangeStart[0] "
+         "outRecord->succJobIdArray[0].arrayIndex.indexRangeEnd[0] "
+         "outRecord->succJobIdArray[0].arrayIndex.indexRangeStep[0]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

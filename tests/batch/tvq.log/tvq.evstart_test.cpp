@@ -252,8 +252,8 @@ TEST(JobStart, ShortRecordsOfTheNewestVersions) {
          "] numkvs"},
         {"10.108 without the excluded groups", withVersion(head, "10.108") + " 0 0 0 0 0 0 0 1 \"k\" \"v\"",
          -1, "] numExcludeUsrGroups"},
-        {"source job ID that is no number", head.substr(0, head.find(" 5 0 \"\" \"\" 0")) + " 5 0 \"\" \"\" x",
-         -1, "] srcJobId"},
+        {"source job ID that is no number",
+         head.substr(0, head.find(" 5 0 \"\" \"\" 0")) + " 5 0 \"\" \"\" x", -1, "] srcJobId"},
         {"status number that is no number", head.substr(0, head.size() - 7) + " x", -1, "] nextStatusNo"},
         {"slot count that is no number", head.substr(0, head.size() - 2) + " x", -1, "numAllocSlots"},
     };

@@ -88,11 +88,11 @@ TEST(CalendarsAndEvents, NqsStatusReplyOrderAndShortReply) {
     EncBuf e;
     ASSERT_TRUE(xdr_nqsStatusReply(&e.x, &out, &v34));
     const std::vector<unsigned char> want = {
-        0, 0, 0, 77, 0, 0, 0, 3,                     /* time, int */
-        0, 0, 0, 1, 'a', 0, 0, 0, 0, 0, 0, 1, 'b', 0, 0, 0, /* 64, 60 */
-        0, 0, 0, 1, 'c', 0, 0, 0, 0, 0, 0, 1, 'd', 0, 0, 0, /* 512, 512 */
-        0, 0, 0, 1, 'g', 0, 0, 0, 0, 0, 0, 1, 'f', 0, 0, 0, /* 512 of v9, then of v8 */
-        0, 0, 0, 1, 'e', 0, 0, 0,                           /* 60 */
+        0, 0, 0, 77, 0,   0, 0, 3,                           /* time, int */
+        0, 0, 0, 1,  'a', 0, 0, 0, 0, 0, 0, 1, 'b', 0, 0, 0, /* 64, 60 */
+        0, 0, 0, 1,  'c', 0, 0, 0, 0, 0, 0, 1, 'd', 0, 0, 0, /* 512, 512 */
+        0, 0, 0, 1,  'g', 0, 0, 0, 0, 0, 0, 1, 'f', 0, 0, 0, /* 512 of v9, then of v8 */
+        0, 0, 0, 1,  'e', 0, 0, 0,                           /* 60 */
     };
     EXPECT_EQ(e.bytes(), want);
 
@@ -103,7 +103,8 @@ TEST(CalendarsAndEvents, NqsStatusReplyOrderAndShortReply) {
     EXPECT_FALSE(xdr_nqsStatusReply(&d.x, &in, &v34));
     EXPECT_STREQ(c1, "a");
     EXPECT_STREQ(c2, "b");
-    for (const char *t : {(const char *)c4, (const char *)c5, (const char *)c6, (const char *)c8, (const char *)c9})
+    for (const char *t :
+         {(const char *)c4, (const char *)c5, (const char *)c6, (const char *)c8, (const char *)c9})
         EXPECT_STREQ(t, "");
 }
 

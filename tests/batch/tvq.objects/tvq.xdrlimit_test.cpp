@@ -278,8 +278,8 @@ TEST(LimitValues, SizeOfAMissingEntryIsLogged) {
     tqtest::LogCapture cap;
     EXPECT_EQ(xdrsize_Limit_RsrcInfo(nullptr), 0);
     EXPECT_EQ(xdrsize_Limit_RL_ResourceSet(nullptr), 0);
-    for (const char *line :
-         {"xdrsize_Core_RsrcInfo: Input entry is NULL.", "xdrsize_Limit_RL_ResourceSet: Input entry is NULL."}) {
+    for (const char *line : {"xdrsize_Core_RsrcInfo: Input entry is NULL.",
+                             "xdrsize_Limit_RL_ResourceSet: Input entry is NULL."}) {
         EXPECT_TRUE(cap.has(line)) << cap.text();
         EXPECT_EQ(cap.level(line), LOG_DEBUG);
     }

@@ -363,8 +363,8 @@ TEST(JobInfoColumns, ArenaReleaseFreesOnlyWhatLivesOutsideTheArena) {
  * one, whichever record came before it: a record full of values, and one
  * where texts are empty, lists and records absent and numbers zero. */
 TEST(JobInfoColumns, ARecordDecodedOverThePreviousReadsAsAFreshOne) {
-    const std::vector<int64_t> cols = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 16, 39, 13, 15, 14, 99,
-                                       17, 22, 43, 52, 55, 98, 66, 84, 85, 87, 70, 101, 62, 25};
+    const std::vector<int64_t> cols = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 16, 39,  13, 15, 14,
+                                       99, 17, 22, 43, 52, 55, 98, 66, 84, 85, 87, 70, 101, 62, 25};
     ASSERT_EQ(1, jobInfoReplyColsRefill((int)cols.size(), cols.data()));
     auto full = [](Packet &p) {
         jobInfoReply &r = p.r;
@@ -922,7 +922,8 @@ TEST(JobInfoColumns, AVouchedListDecodesByItsOwnColumnsWhateverWasLookedUpSince)
     } cases[] = {
         {"nothing", [] {}},
         {"another list", [&] { (void)jobInfoReplyColsRefill((int)other.size(), other.data()); }},
-        {"another list, then the same one elsewhere", [&] {
+        {"another list, then the same one elsewhere",
+         [&] {
              (void)jobInfoReplyColsRefill((int)other.size(), other.data());
              std::vector<int64_t> copy = mine;
              (void)jobInfoReplyColsRefill((int)copy.size(), copy.data());

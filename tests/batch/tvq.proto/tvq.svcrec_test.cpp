@@ -71,8 +71,9 @@ TEST(WaitConditions, RoundTripAndSizes) {
     EncBuf e;
     ASSERT_TRUE(xdr_condWaitReq(&e.x, &r, &h));
     /* the condition, the text, then the two ints */
-    EXPECT_EQ(e.bytes(), std::vector<unsigned char>({0, 0, 0, 8, 'd', 'o', 'n', 'e', '(', '1', '2', ')', 0, 0, 0,
-                                                     3, 'a', 'b', 'c', 0, 0, 0, 0, 1, 0, 0, 0, 2}));
+    EXPECT_EQ(e.bytes(),
+              std::vector<unsigned char>({0, 0, 0,   8,   'd', 'o', 'n', 'e', '(', '1', '2', ')', 0, 0,
+                                          0, 3, 'a', 'b', 'c', 0,   0,   0,   0,   1,   0,   0,   0, 2}));
     EXPECT_EQ(xdrsize_condWaitReq(&r), 12 + 8 + 8 + 4 + 4);
     EXPECT_GE(xdrsize_condWaitReq(&r), (int)e.bytes().size());
     DecBuf d(e.bytes());

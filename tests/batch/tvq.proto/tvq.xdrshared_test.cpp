@@ -17,7 +17,6 @@ namespace {
 
 const char *kVectors = "jobelements.hex";
 
-
 std::vector<unsigned char> vec(const char *name) {
     return golden(kVectors, name);
 }

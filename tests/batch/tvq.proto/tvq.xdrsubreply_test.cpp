@@ -19,7 +19,6 @@ using tqtest::hdrV;
 
 namespace {
 
-
 std::vector<unsigned char> concat(std::vector<unsigned char> a, const std::vector<unsigned char> &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

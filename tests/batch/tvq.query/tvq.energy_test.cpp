@@ -155,7 +155,10 @@ TEST(HardwareCounters, TypeSelectsEntries) {
     struct {
         int type;
         double want[5];
-    } cases[] = {{1, {1, 2, 0, 0, 5}}, {2, {0, 0, 3, 4, 0}}, {3, {1, 2, 3, 4, 5}}, {0, {0, 0, 0, 0, 0}},
+    } cases[] = {{1, {1, 2, 0, 0, 5}},
+                 {2, {0, 0, 3, 4, 0}},
+                 {3, {1, 2, 3, 4, 5}},
+                 {0, {0, 0, 0, 0, 0}},
                  {7, {1, 2, 3, 4, 5}}};
     for (const auto &c : cases) {
         double dst[5] = {0};

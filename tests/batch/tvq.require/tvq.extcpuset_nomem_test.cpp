@@ -52,7 +52,8 @@ TEST(CpusetCheckWithoutStorage, TheCopyThatFailedIsNamed) {
         EXPECT_EQ(checkFailingAt(c.text, 0), -1);
         EXPECT_EQ(nomem::failed, 1);
         nomem::failed = 0;
-        EXPECT_EQ(std::string(cpusetStrError()), std::string(c.fn) + ": calloc() failed, " + noMemoryText + ".");
+        EXPECT_EQ(std::string(cpusetStrError()),
+                  std::string(c.fn) + ": calloc() failed, " + noMemoryText + ".");
     }
 }
 

@@ -173,7 +173,8 @@ TEST(ResReqSections, AnUnclosedSectionFailsUnderBothParsers) {
     /* closed sections read under either parser */
     for (int parser : {RESREQ_SECTION_PARSER, 0}) {
         struct resReqMax max = {0, 0};
-        EXPECT_EQ(parseResReq_r("type==any rusage[mem=100] order[r15s]", &max, RESREQ_READ_USAGE | parser), 0);
+        EXPECT_EQ(parseResReq_r("type==any rusage[mem=100] order[r15s]", &max, RESREQ_READ_USAGE | parser),
+                  0);
         EXPECT_FLOAT_EQ(max.mem, 100);
     }
 }

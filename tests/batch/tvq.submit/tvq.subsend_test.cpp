@@ -220,14 +220,8 @@ TEST(Submit, SuccessExitValuesAreCheckedBeforeSending) {
         const char *value;
         int err; /* 0: accepted */
         const char *printed;
-    } cases[] = {{"0 255", 0, ""},
-                 {"256", 296, "256: "},
-                 {"0 -1", 296, "-1: "},
-                 {"3 4 3", 297, "3: "},
-                 {"   ", 298, "   : "},
-                 {"0\r", 0, ""},
-                 {"7\v9\f", 0, ""},
-                 {"0 1)", 296, "): "}};
+    } cases[] = {{"0 255", 0, ""},      {"256", 296, "256: "}, {"0 -1", 296, "-1: "}, {"3 4 3", 297, "3: "},
+                 {"   ", 298, "   : "}, {"0\r", 0, ""},        {"7\v9\f", 0, ""},     {"0 1)", 296, "): "}};
     size_t stored = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -1373,8 +1367,8 @@ TEST(RestartChild, ParentTakesOnlyWhatFitsItsLimits) {
         {"an execution host longer than a host name",
          [](Transfer &t) { t.start = i32(1) + text0(std::string(64, 'h')); }, -1},
         /* the limits count the zero byte: 63 bytes hold a name of 62 */
-        {"an execution host of 63 characters", [](Transfer &t) { t.start = i32(1) + text0(std::string(63, 'h')); },
-         -1},
+        {"an execution host of 63 characters",
+         [](Transfer &t) { t.start = i32(1) + text0(std::string(63, 'h')); }, -1},
 
         {"the stream ends early", [](Transfer &t) { t.start = i32(77) + i32(20) + "exe"; }, -1},
     };

@@ -99,11 +99,12 @@ TEST(XsendList, RefusesBadSyntaxAndLeavesTheAddressAlone) {
     struct {
         std::string text;
         int rc;
-    } cases[] = {{"a(x) (y)", XSEND_PARSE_NONAME}, {"(x)", XSEND_PARSE_NONAME},    {"a)", XSEND_PARSE_PAREN},
-                 {"a(x", XSEND_PARSE_PAREN},       {"a(x(y))", XSEND_PARSE_PAREN}, {") a", XSEND_PARSE_PAREN},
-                 {longArg, XSEND_PARSE_ARGLEN},    {maxArg, XSEND_PARSE_OK},       {many128, XSEND_PARSE_OK},
-                 {many129, XSEND_PARSE_NARGS},     {"a(", XSEND_PARSE_PAREN},      {"a(x,", XSEND_PARSE_PAREN},
-                 {"a(\\", XSEND_PARSE_PAREN},       {"a((x))", XSEND_PARSE_PAREN},  {"a b(x)(y)", XSEND_PARSE_NONAME}};
+    } cases[] = {
+        {"a(x) (y)", XSEND_PARSE_NONAME}, {"(x)", XSEND_PARSE_NONAME},    {"a)", XSEND_PARSE_PAREN},
+        {"a(x", XSEND_PARSE_PAREN},       {"a(x(y))", XSEND_PARSE_PAREN}, {") a", XSEND_PARSE_PAREN},
+        {longArg, XSEND_PARSE_ARGLEN},    {maxArg, XSEND_PARSE_OK},       {many128, XSEND_PARSE_OK},
+        {many129, XSEND_PARSE_NARGS},     {"a(", XSEND_PARSE_PAREN},      {"a(x,", XSEND_PARSE_PAREN},
+        {"a(\\", XSEND_PARSE_PAREN},      {"a((x))", XSEND_PARSE_PAREN},  {"a b(x)(y)", XSEND_PARSE_NONAME}};
     for (const auto &c : cases) {
         LIST_T *sentinel = reinterpret_cast<LIST_T *>(0x1);
         LIST_T *list = sentinel;
@@ -291,8 +292,12 @@ TEST(MakeClean, ExportsThePathsTheReaderBuildsForAnyTemporaryDirectory) {
     EnvGuard host{"VIRTUAL_HOSTNAME", "hostx"};
     EnvGuard g1{"TVQ_SUB_MODIFY_FILE", nullptr}, g2{"TVQ_SUB_MODIFY_ENVFILE", nullptr};
     const std::string dirs[] = {
-        "/t", "/t/", "/a/.tvqsubdeltaparm.1.2/b", "/t/.tvqsubdeltaparm.",
-        "/" + std::string(TVQ_XSEND_PATH_LEN - 40, 'd'), "/" + std::string(TVQ_XSEND_PATH_LEN - 25, 'd'),
+        "/t",
+        "/t/",
+        "/a/.tvqsubdeltaparm.1.2/b",
+        "/t/.tvqsubdeltaparm.",
+        "/" + std::string(TVQ_XSEND_PATH_LEN - 40, 'd'),
+        "/" + std::string(TVQ_XSEND_PATH_LEN - 25, 'd'),
         "/" + std::string(TVQ_XSEND_PATH_LEN + 10, 'd'),
     };
     char *kept = tqTmpDir_;

@@ -97,8 +97,8 @@ TEST_F(Analytics, EnergyAnswers) {
     } cases[] = {
         {"not JSON", "<html>", false, "", 0},
         {"two elements, the second kept",
-         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"1","total_energy":9.5}]}})", true,
-         "1", 9.5},
+         R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"1","total_energy":9.5}]}})",
+         true, "1", 9.5},
         {"the last element is kept whatever job it names",
          R"({"respEnergy":{"jobs":[{"job_id":"1","total_energy":5},{"job_id":"2","total_energy":9}]}})", true,
          "2", 9},

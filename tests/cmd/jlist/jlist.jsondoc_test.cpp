@@ -23,7 +23,8 @@ namespace {
 json_object *record(int i) {
     json_object *o = json_object_new_object();
     json_object_object_add(o, "JOBID", json_object_new_string(std::to_string(i).c_str()));
-    json_object_object_add(o, "JOB_NAME", json_object_new_string(i % 3 == 2 ? "plain name" : "a \"quoted\"\nname\t/x"));
+    json_object_object_add(o, "JOB_NAME",
+                           json_object_new_string(i % 3 == 2 ? "plain name" : "a \"quoted\"\nname\t/x"));
     /* texts that print as null would, and keys json-c escapes or that
      * print null themselves */
     if (i % 5 == 2) json_object_object_add(o, "NOTE", json_object_new_string(i % 2 ? "null" : ""));

@@ -310,9 +310,8 @@ TEST_F(JlistMain, JobFileRoadAsksForTheOneJob) {
         EXPECT_STREQ(askedQi.userName, "all");
         EXPECT_EQ(roadLog.calls, 0);
     });
-    EXPECT_RUN(std::vector<std::string>({"-env", "42"}), 0, Eq(""), {
-        EXPECT_EQ(askedQi.options2 & (JOBKVQ_OPT2_SCRIPT | JOBKVQ_OPT2_ENV), JOBKVQ_OPT2_ENV);
-    });
+    EXPECT_RUN(std::vector<std::string>({"-env", "42"}), 0, Eq(""),
+               { EXPECT_EQ(askedQi.options2 & (JOBKVQ_OPT2_SCRIPT | JOBKVQ_OPT2_ENV), JOBKVQ_OPT2_ENV); });
 }
 
 TEST_F(JlistMain, JobFileRoadStandardOutput) {

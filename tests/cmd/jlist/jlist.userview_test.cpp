@@ -98,7 +98,8 @@ TEST(JlistUserView, SelectionReachesTheMasterAsTheOptionsAsk) {
         /* the counter query's pairs */
         {{"-sum", "-u", "all", "1", "2"},
          {},
-         {"query 161", "pair jobList 1,2", "pair options 6291969", "pair sourceClusterName cluster1,cluster1"}},
+         {"query 161", "pair jobList 1,2", "pair options 6291969",
+          "pair sourceClusterName cluster1,cluster1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(joined(c.args, c.env));
@@ -150,11 +151,14 @@ TEST(JlistUserView, RefusedCommandLinesSayWhyAndFail) {
         {{"-psum", "-UF"}, {}, cmd + ": You cannot use the -psum option together with the -UF option."},
         {{"-o", "jobid", "-l"}, {}, cmd + ": You cannot use the -o option together with the -l option."},
         {{"-o", "jobid", "-p"}, {}, ""},
-        {{"-json", "-noheader"}, {}, cmd + ": You cannot use the -noheader option together with the -json option. "},
+        {{"-json", "-noheader"},
+         {},
+         cmd + ": You cannot use the -noheader option together with the -json option. "},
         {{"-json"},
          {},
-         cmd + ": You cannot use the -json option when the -o option is not specified or the TVQ_JLIST_FORMAT "
-               "parameter is not defined."},
+         cmd +
+             ": You cannot use the -json option when the -o option is not specified or the TVQ_JLIST_FORMAT "
+             "parameter is not defined."},
         {{"-json", "-p"}, {}, ""},
         {{"-json"}, {"TVQ_JLIST_FORMAT=jobid"}, ""},
         {{"-rusage", "a", "-rusage", "b"}, {}, cmd + ": multiple -rusage options cannot be used together."},
@@ -185,7 +189,8 @@ TEST(JlistUserView, RefusedCommandLinesSayWhyAndFail) {
          "integer between 1 and 4096."},
         {{"-o", "delimiter=','"},
          {},
-         "You cannot specify just the delimiter in the format string. Specify at least one field to display."},
+         "You cannot specify just the delimiter in the format string. Specify at least one field to "
+         "display."},
         {{"-o", "jobid delimiter='x'y"}, {}, "The delimiter in the format string is invalid."},
         {{"-o", "jobid delimiter='x' delimiter='y'"},
          {},
@@ -226,7 +231,9 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
          "     JOBID JOB_N PROJ_NAM PROJ_NAME PROJ QUEUE         USER\n"
          "         1 job1     -         -      -   normal         bob\n"
          "         2 job2     -         -      -   normal         bob\n"},
-        {{"-u", "all", "-noheader", "-o", "jobid: delimiter=\"|\" stat:"}, {}, "1      |PEND \n2      |PEND \n"},
+        {{"-u", "all", "-noheader", "-o", "jobid: delimiter=\"|\" stat:"},
+         {},
+         "1      |PEND \n2      |PEND \n"},
         {{"-u", "all", "-o", "JobId id JOBID"}, {}, "JOBID JOBID JOBID\n1 1 1\n2 2 2\n"},
         {{"-u", "all"}, {"TVQ_JLIST_FORMAT=jobid user"}, "JOBID USER\n1 bob\n2 bob\n"},
         {{"-u", "all", "-o", "jobid proj", "-json", "2", "7"},
@@ -247,7 +254,9 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
          "RUN        SSUSP      USUSP      UNKNOWN    PEND       FWD_PEND   PROV      \n"
          "-          -          -          0          2          0          0         \n"},
         /* the job ID column's width from the parameter */
-        {{"-u", "all", "-o", "jobid: user"}, {"TVQ_JOBID_DISP_LENGTH=12"}, "JOBID        USER\n1            bob\n2            bob\n"},
+        {{"-u", "all", "-o", "jobid: user"},
+         {"TVQ_JOBID_DISP_LENGTH=12"},
+         "JOBID        USER\n1            bob\n2            bob\n"},
         {{"-u", "all", "-o", "jobid: user"}, {"TVQ_JOBID_DISP_LENGTH=3"}, "JOB USER\n1   bob\n2   bob\n"},
     };
     for (const Case &c : cases) {
@@ -266,7 +275,8 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
     } widths[] = {{"6", "JOBID   "}, {"10", "JOBID      "}, {"11", "JOBID   "}};
     for (const auto &w : widths) {
         SCOPED_TRACE(std::string("TVQ_JOBID_DISP_LENGTH=") + w.width);
-        CmdRun r = runCmd(cluster, "jlist", {"-u", "all"}, true, {std::string("TVQ_JOBID_DISP_LENGTH=") + w.width});
+        CmdRun r =
+            runCmd(cluster, "jlist", {"-u", "all"}, true, {std::string("TVQ_JOBID_DISP_LENGTH=") + w.width});
         EXPECT_EQ(w.header + rest, r.out.substr(0, r.out.find('\n') + 1));
         EXPECT_EQ("1", r.out.substr(r.out.find('\n') + 1, 1));
         EXPECT_EQ(std::string(w.header.size() - 1, ' ') + "bob",
@@ -291,10 +301,12 @@ TEST(JlistUserView, PrintedFormsHoldTheirCells) {
                 "  Not enough job slot(s)                                           1 occurrence\n"},
         {{"-u", "all", "-psum", "-p2"},
          {},
-         head + " Candidate host pending reasons:\n  Candidate host has no slots\n" + pad + " 1 occurrence\n"},
+         head + " Candidate host pending reasons:\n  Candidate host has no slots\n" + pad +
+             " 1 occurrence\n"},
         {{"-u", "all", "-psum"},
          {"TVQ_JLIST_PENDREASON_LEVEL=3"},
-         head + " Candidate host pending reasons:\n  Candidate host has no slots\n" + pad + " 1 occurrence\n" +
+         head + " Candidate host pending reasons:\n  Candidate host has no slots\n" + pad +
+             " 1 occurrence\n" +
              "\n Non-candidate host pending reasons:\n"
              "  Host is not in the queue                                         4 occurrences\n"},
     };
@@ -320,10 +332,11 @@ TEST(JlistUserView, LongReportShowsTheSubmissionsTextsAndLimits) {
     Cluster cluster;
     ASSERT_TRUE(cluster.ready);
     for (std::vector<const char *> sub :
-         {std::vector<const char *>{"-P", "proj1", "-g", "/grp/a", "-G", "ugrp", "-Jd", "my desc", "-sla", "svc",
-                                    "-Lp", "lic", "-app", "app1", "sleep", "10"},
-          std::vector<const char *>{"-c", "10", "-W", "30", "-M", "2048", "-F", "1000", "-D", "3000", "-S",
-                                    "4000", "-C", "0", "-p", "5", "-T", "7", "-v", "100", "sleep", "10"},
+         {std::vector<const char *>{"-P", "proj1", "-g", "/grp/a", "-G", "ugrp", "-Jd", "my desc", "-sla",
+                                    "svc", "-Lp", "lic", "-app", "app1", "sleep", "10"},
+          std::vector<const char *>{"-c", "10",   "-W", "30",   "-M",    "2048", "-F", "1000",
+                                    "-D", "3000", "-S", "4000", "-C",    "0",    "-p", "5",
+                                    "-T", "7",    "-v", "100",  "sleep", "10"},
           std::vector<const char *>{"-M", "3000", "-W", "1:30", "sleep", "1"}}) {
         CmdRun sent = runCmd(cluster, "jsend", sub);
         ASSERT_EQ(0, sent.status) << sent.err;
@@ -334,10 +347,11 @@ TEST(JlistUserView, LongReportShowsTheSubmissionsTextsAndLimits) {
     size_t after = texts.out.find(">, ", user);
     ASSERT_NE(std::string::npos, after) << texts.out;
     EXPECT_EQ("\nJob <1>", texts.out.substr(0, user));
-    EXPECT_EQ(">, Project <proj1>, License Project <lic>, Application <app1>, Job Group </grp/a>, Service Class "
-              "<svc>, User Group <ugrp>, Status <PEND>, Queue <normal>, Command <sleep 10>, Job Description <my "
-              "desc>\n",
-              texts.out.substr(after, texts.out.find('\n', after) + 1 - after));
+    EXPECT_EQ(
+        ">, Project <proj1>, License Project <lic>, Application <app1>, Job Group </grp/a>, Service Class "
+        "<svc>, User Group <ugrp>, Status <PEND>, Queue <normal>, Command <sleep 10>, Job Description <my "
+        "desc>\n",
+        texts.out.substr(after, texts.out.find('\n', after) + 1 - after));
 
     const struct {
         const char *job;
@@ -392,21 +406,25 @@ TEST(JlistUserView, EligibilitySectionsOfThePendingTable) {
         CmdRun sent = runCmd(cluster, "jsend", sub);
         ASSERT_EQ(0, sent.status) << sent.err;
     }
-    const std::string header = "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
+    const std::string header =
+        "JOBID   USER    STAT  QUEUE      FROM_HOST   EXEC_HOST   JOB_NAME   SUBMIT_TIME\n";
     const struct {
         std::vector<const char *> args;
         std::string out, err;
     } cases[] = {
         {{"-pei"},
-         "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n" + header +
-             "2       \n",
+         "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n" +
+             header + "2       \n",
          ""},
         {{"-pei", "-p1"},
-         "Jobs eligible for scheduling:\n" + header + "1       \n New job is waiting for scheduling;\n\n"
-             "Jobs ineligible for scheduling:\n" + header + "2       \n Job was suspended by the user while pending;\n",
+         "Jobs eligible for scheduling:\n" + header +
+             "1       \n New job is waiting for scheduling;\n\n"
+             "Jobs ineligible for scheduling:\n" +
+             header + "2       \n Job was suspended by the user while pending;\n",
          ""},
         /* the ineligible section stays empty */
-        {{"-pei", "1"}, "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n",
+        {{"-pei", "1"},
+         "Jobs eligible for scheduling:\n" + header + "1       \n\nJobs ineligible for scheduling:\n",
          "No job found\n"},
         /* -pe and -pi print no reasons without an explicit level */
         {{"-pe"}, header + "1       \n2       \n", ""},
@@ -478,15 +496,27 @@ TEST(JlistUserView, AnOlderMasterIsAskedAgainInTheOlderNumbering) {
         std::string out, err;
         std::vector<std::string> cols; /* of each query, in order */
     } cases[] = {
-        {"0", "jobid", 255, "",
+        {"0",
+         "jobid",
+         255,
+         "",
          "The master host is using an old version of TAV that does not support customized jlist output.\n",
          {"cols 0 7 8"}},
         {"100", "jobid", 0, "JOBID\n1\n", "", {"cols 0 7 8"}},
         {"100", "max_mem", 0, "MAX_MEM\n-\n", "", {"cols 0 1 7 8 17 100", "cols 0 1 7 8 17 40"}},
         /* without 64-bit limits the limit is read from its 32-bit form */
-        {"98", "memlimit swaplimit", 0, "MEMLIMIT SWAPLIMIT\n- -\n", "", {"cols 0 7 8 55 98", "cols 0 7 8 55"}},
-        {"100", "ctxuser jobid ctxuser", 255, "",
-         "The master host is using an old version of TAV that does not support the requested fields: ctxuser.\n",
+        {"98",
+         "memlimit swaplimit",
+         0,
+         "MEMLIMIT SWAPLIMIT\n- -\n",
+         "",
+         {"cols 0 7 8 55 98", "cols 0 7 8 55"}},
+        {"100",
+         "ctxuser jobid ctxuser",
+         255,
+         "",
+         "The master host is using an old version of TAV that does not support the requested fields: "
+         "ctxuser.\n",
          {"cols 0 7 8 106", "cols 0 7 8 106"}},
     };
     for (const auto &c : cases) {

@@ -35,13 +35,13 @@ CmdRun jsend(const Cluster &c, std::vector<const char *> args) {
 /* A job as the stand-in master decoded it (standin_cluster -l). */
 struct Logged {
     std::string queue, project;
-    unsigned options[4] = {0, 0, 0, 0};  /* the four option words */
+    unsigned options[4] = {0, 0, 0, 0};       /* the four option words */
     std::map<std::string, std::string> field; /* the other fields, by name */
     std::map<int, std::string> ext;
     std::vector<std::string> clusters, hosts;
     std::map<int, std::string> limits;           /* set limits: "32-bit 64-bit" */
     std::vector<std::string> transfers, exclude; /* "FLAGS FROM > TO", group names */
-    std::string wire; /* the request body as it came */
+    std::string wire;                            /* the request body as it came */
 };
 
 std::vector<Logged> readLog(const std::string &path) {
@@ -51,7 +51,8 @@ std::vector<Logged> readLog(const std::string &path) {
         for (const auto &[key, value] : entry) {
             if (key == "queue") j.queue = value;
             if (key == "options")
-                sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2], &j.options[3]);
+                sscanf(value.c_str(), "%x %x %x %x", &j.options[0], &j.options[1], &j.options[2],
+                       &j.options[3]);
             if (key == "field") {
                 size_t b = value.find(' ');
                 j.field[value.substr(0, b)] = b == std::string::npos ? "" : value.substr(b + 1);
@@ -238,8 +239,14 @@ TEST(JsendCluster, LostJobIdLineIsAnError) {
         std::string tail;
         size_t jobs;
     } cases[] = {
-        {tqtest::CmdOut::Closed, {"sleep", "1"}, ": Bad file descriptor. Job <1> is submitted all the same.\n", 1},
-        {tqtest::CmdOut::Full, {"sleep", "1"}, ": No space left on device. Job <2> is submitted all the same.\n", 2},
+        {tqtest::CmdOut::Closed,
+         {"sleep", "1"},
+         ": Bad file descriptor. Job <1> is submitted all the same.\n",
+         1},
+        {tqtest::CmdOut::Full,
+         {"sleep", "1"},
+         ": No space left on device. Job <2> is submitted all the same.\n",
+         2},
         {tqtest::CmdOut::Full,
          {"-pack", pack.c_str()},
          "No space left on device. 2 jobs are submitted all the same.\n",
@@ -282,9 +289,10 @@ TEST(JsendCluster, ClosedStandardErrorCarryingTheJobLineIsAnError) {
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.toStderr ? "JSEND_STDERR " : "") + k.args[0]);
-        tqtest::CmdRun r = tqtest::runBuilt(
-            "jsend", k.args,
-            {.envDir = lc.c.dir.path, .env = {k.toStderr ? "JSEND_STDERR=y" : "JSEND_STDERR"}, .errClosed = true});
+        tqtest::CmdRun r = tqtest::runBuilt("jsend", k.args,
+                                            {.envDir = lc.c.dir.path,
+                                             .env = {k.toStderr ? "JSEND_STDERR=y" : "JSEND_STDERR"},
+                                             .errClosed = true});
         EXPECT_EQ(r.status, k.status);
         EXPECT_EQ(r.out, k.out);
         EXPECT_EQ(r.err, "");
@@ -305,13 +313,17 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
         int status;
         std::string out, err;
     } cases[] = {
-        {{"-pack", pack.c_str()}, 254, "1 lines parsed, 0 jobs submitted, 1 errors found.\n", "Line#1 " + reason},
+        {{"-pack", pack.c_str()},
+         254,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         "Line#1 " + reason},
         {{"sleep", "1"}, 255, "", reason},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.args[0]);
-        CmdRun r = tqtest::runCmd(c, "jsend", k.args, false,
-                                  {"TAV_VUK_PORT=1", "TAV_API_RECVTIMEOUT=1", "TVQ_MAX_PACK_JOBS=10", "TVQ_PACK_SKIP_ERROR"});
+        CmdRun r = tqtest::runCmd(
+            c, "jsend", k.args, false,
+            {"TAV_VUK_PORT=1", "TAV_API_RECVTIMEOUT=1", "TVQ_MAX_PACK_JOBS=10", "TVQ_PACK_SKIP_ERROR"});
         EXPECT_EQ(r.status, k.status);
         EXPECT_EQ(r.out, k.out);
         EXPECT_EQ(r.err, k.err);
@@ -378,7 +390,8 @@ TEST(JsendCluster, TimeRefusalsEndTheirLineOnce) {
         {{"-b", "2040:1:1:0:0"},
          "2040:1:1:0:0: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
         {{"-t", "2038:01:19:03:15"},
-         "2038:01:19:03:15: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not submitted.\n"},
+         "2038:01:19:03:15: Time specified must be earlier than Tue Jan 19 03:14:07 2038. Job not "
+         "submitted.\n"},
         {{"-b", "25:00"}, "25:00: Bad time specification. Job not submitted.\n"},
         /* the one refusal whose text carries its own line end */
         {{"-T", "0"}, "0: THREADLIMIT value should be a positive integer\n. Job not submitted.\n"},
@@ -415,7 +428,8 @@ TEST(JsendCluster, LiveMigrationIsOneAnswer) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
         const auto &k = cases[i];
         SCOPED_TRACE(i);
-        CmdRun r = tqtest::runCmd(lc.c, "jsend", k.args, true, {}, 60, k.fromScript ? script.c_str() : nullptr);
+        CmdRun r =
+            tqtest::runCmd(lc.c, "jsend", k.args, true, {}, 60, k.fromScript ? script.c_str() : nullptr);
         ASSERT_EQ(r.status, 0) << r.err;
         auto jobs = lc.jobs();
         ASSERT_EQ(jobs.size(), i + 1);
@@ -448,7 +462,8 @@ std::set<std::string> decoded(const Logged &j) {
     for (int w = 0; w < 4; w++)
         for (int b = 0; b < 32; b++) {
             char text[32];
-            snprintf(text, sizeof text, "%s %d 0x%x", (j.options[w] >> b) & 1 ? "bit" : "nobit", w + 1, 1u << b);
+            snprintf(text, sizeof text, "%s %d 0x%x", (j.options[w] >> b) & 1 ? "bit" : "nobit", w + 1,
+                     1u << b);
             items.insert(text);
         }
     return items;
@@ -482,13 +497,16 @@ TEST(JsendCluster, OptionsReachTheMasterAsDecoded) {
          {"field jobGroup /x", "bit 2 0x40000", "bit 2 0x1", "ext 1089 exit start", "nobit 2 0x1000",
           "nobit 2 0x800"}},
         /* an exclusion list drops each word's first character */
-        {{"-G", "~a ~b", "sleep", "1"}, false, {}, {"exclude a", "exclude b", "bit 4 0x1000", "nobit 1 0x200"}},
+        {{"-G", "~a ~b", "sleep", "1"},
+         false,
+         {},
+         {"exclude a", "exclude b", "bit 4 0x1000", "nobit 1 0x200"}},
         /* times in seconds, and the host that normalises them */
         {{"-c", "1:30/hA", "-W", "30/hA", "-We", "10", "-p", "5", "sleep", "1"},
          false,
          {},
-         {"limit 0 5400 -1", "limit 9 1800 -1", "limit 10 5 -1", "field hostSpec hA", "field runtimeEstimation 600",
-          "bit 1 0x10000", "bit 3 0x80", "bit 2 0x800"}},
+         {"limit 0 5400 -1", "limit 9 1800 -1", "limit 10 5 -1", "field hostSpec hA",
+          "field runtimeEstimation 600", "bit 1 0x10000", "bit 3 0x80", "bit 2 0x800"}},
         /* two requirements merged section by section */
         {{"-R", "select[a] order[x]", "-R", "select[b] order[!y]", "sleep", "1"},
          false,
@@ -512,8 +530,9 @@ TEST(JsendCluster, OptionsReachTheMasterAsDecoded) {
         {{"-k", "/ck init=5 10", "-mig", "0", "-rn", "sleep", "1"},
          false,
          {},
-         {"field chkpntDir /ck", "field chkpntPeriod 600", "field initChkpntPeriod 300", "field migThreshold 0",
-          "bit 1 0x800", "bit 1 0x400", "bit 3 0x400", "bit 3 0x800", "bit 3 0x100", "nobit 1 0x4000"}},
+         {"field chkpntDir /ck", "field chkpntPeriod 600", "field initChkpntPeriod 300",
+          "field migThreshold 0", "bit 1 0x800", "bit 1 0x400", "bit 3 0x400", "bit 3 0x800", "bit 3 0x100",
+          "nobit 1 0x4000"}},
         /* output and error to one file: the error file is dropped */
         {{"-e", "/tmp/o", "-o", "/tmp/o", "sleep", "1"},
          false,

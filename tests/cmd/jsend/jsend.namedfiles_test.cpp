@@ -93,12 +93,13 @@ TEST(NamedFiles, AHostFileLineLongerThanAnyHostIsNamedAndNothingIsSent) {
     LoggingCluster lc;
     ASSERT_TRUE(lc.c.ready);
     std::string path = lc.c.dir.write("hostfile", "hostA 2\n" + kLongLine + "\nhostB\n");
-    CmdRun r = tqtest::runCmd(lc.c, "jsend", {"-q", "normal", "-hostfile", path.c_str(), "sleep", "1"}, true, {},
-                              kLimit);
+    CmdRun r = tqtest::runCmd(lc.c, "jsend", {"-q", "normal", "-hostfile", path.c_str(), "sleep", "1"}, true,
+                              {}, kLimit);
     ASSERT_TRUE(r.ended);
     EXPECT_NE(r.status, 0);
     /* the reader's line on the log the command keeps on standard error */
-    std::string said = "Line 2 of file <" + path + "> is longer than 1048575 bytes; the file is read no further.\n";
+    std::string said =
+        "Line 2 of file <" + path + "> is longer than 1048575 bytes; the file is read no further.\n";
     ASSERT_GE(r.err.size(), said.size());
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     std::string last = "User-specified host file is improperly formatted at line 2. Job not submitted.\n";

@@ -322,14 +322,12 @@ TEST_F(Engine, CellsOfARowAreLaidOutAsTheCellPrinterLaysThemOut) {
         int width, align;
         std::string text;
     } cases[] = {
-        {0, FLEX_ALIGN_LEFT, "abc"},         {0, FLEX_ALIGN_RIGHT, ""},
-        {5, FLEX_ALIGN_LEFT, "ab"},          {5, FLEX_ALIGN_RIGHT, "ab"},
-        {6, FLEX_ALIGN_CENTER, "ab"},        {7, FLEX_ALIGN_CENTER, "ab"},
-        {3, FLEX_ALIGN_LEFT, "abcdef"},      {3, FLEX_ALIGN_RIGHT, "abcdef"},
-        {3, FLEX_ALIGN_CENTER, "abcdef"},    {4, FLEX_ALIGN_RIGHT, ""},
-        {1, FLEX_ALIGN_RIGHT, "x"},          {4096, FLEX_ALIGN_RIGHT, wide},
-        {4096, FLEX_ALIGN_CENTER, wide},     {4096, FLEX_ALIGN_LEFT, "z"},
-        {2, FLEX_ALIGN_RIGHT, wide},         {0, FLEX_ALIGN_LEFT, wide},
+        {0, FLEX_ALIGN_LEFT, "abc"},     {0, FLEX_ALIGN_RIGHT, ""},       {5, FLEX_ALIGN_LEFT, "ab"},
+        {5, FLEX_ALIGN_RIGHT, "ab"},     {6, FLEX_ALIGN_CENTER, "ab"},    {7, FLEX_ALIGN_CENTER, "ab"},
+        {3, FLEX_ALIGN_LEFT, "abcdef"},  {3, FLEX_ALIGN_RIGHT, "abcdef"}, {3, FLEX_ALIGN_CENTER, "abcdef"},
+        {4, FLEX_ALIGN_RIGHT, ""},       {1, FLEX_ALIGN_RIGHT, "x"},      {4096, FLEX_ALIGN_RIGHT, wide},
+        {4096, FLEX_ALIGN_CENTER, wide}, {4096, FLEX_ALIGN_LEFT, "z"},    {2, FLEX_ALIGN_RIGHT, wide},
+        {0, FLEX_ALIGN_LEFT, wide},
     };
     for (const Case &c : cases) {
         colFmt f = cellFormat(c.width, c.align);
@@ -494,9 +492,12 @@ TEST_F(ReusedJson, TextRecordsGoInAsTheDocumentOfTheirObjects) {
     /* texts growing past the usual buffer, emptied, escaped; a failing
      * record in between; keys that repeat */
     std::vector<FakeRec> records = {
-        {"1", "alice", "normal", ""},   {std::string(300, '9'), "", "q", "h1"},
-        {"7", "bob \"x\"\n\t/\x01\xc3\xa9", "short", ""}, {"8", "carol", "", "h2"},
-        {"9", "", "long queue name here", "h3"}, {"", "d", "x", ""},
+        {"1", "alice", "normal", ""},
+        {std::string(300, '9'), "", "q", "h1"},
+        {"7", "bob \"x\"\n\t/\x01\xc3\xa9", "short", ""},
+        {"8", "carol", "", "h2"},
+        {"9", "", "long queue name here", "h3"},
+        {"", "d", "x", ""},
     };
     const struct {
         const char *format;

@@ -550,7 +550,8 @@ TEST_F(LongReport, SubmissionDetails) {
          ", Dependency Condition <done(12)> - immediate orphan termination for job <Y>;\n"},
         {"begin and end notification", [](LongJob &b) { b.e.submit.options |= 0x80 | 0x100; },
          ", Notify when job begins/ends;\n"},
-        {"begin notification", [](LongJob &b) { b.e.submit.options |= 0x100; }, ", Notify when job begins;\n"},
+        {"begin notification", [](LongJob &b) { b.e.submit.options |= 0x100; },
+         ", Notify when job begins;\n"},
         {"exit notification by the extension flag alone", [](LongJob &b) { b.ext(1088, "1"); },
          ", Notify when job exits;\n"},
         {"end notification", [](LongJob &b) { b.e.submit.options |= 0x80; }, ", Notify when job ends;\n"},
@@ -559,7 +560,8 @@ TEST_F(LongReport, SubmissionDetails) {
         {"exclusive, re-runnable, forced restart",
          [](LongJob &b) { b.e.submit.options |= 0x40 | 0x4000 | 0x2000 | 0x1000; },
          ", Exclusive Execution, Re-runnable, Restart force;\n"},
-        {"not re-runnable and restart", [](LongJob &b) {
+        {"not re-runnable and restart",
+         [](LongJob &b) {
              b.e.submit.options |= 0x2000;
              b.e.submit.options3 |= 0x100;
          },
@@ -719,8 +721,9 @@ TEST_F(LongReport, PredispatchAndProvisioningLines) {
     EXPECT_EQ("", capture([&] { prtJobPredispatched(&b.e, 1, 42); }));
 
     b.vm(0x8, {"vm1", "vm2", "vm1"});
-    EXPECT_EQ("Mon Dec 21 10:10:30: Job virtual machine image saved, <vm1> <vm2>, waiting for re-scheduled;\n",
-              capture([&] { prtJobQGVMSaved(&b.e); }));
+    EXPECT_EQ(
+        "Mon Dec 21 10:10:30: Job virtual machine image saved, <vm1> <vm2>, waiting for re-scheduled;\n",
+        capture([&] { prtJobQGVMSaved(&b.e); }));
 }
 
 /* What the start line says of machines that are still being provided,
@@ -732,19 +735,43 @@ TEST_F(LongReport, StartLineWhileMachinesAreProvided) {
         std::initializer_list<const char *> vms;
         const char *request, *lines;
     } cases[] = {
-        {"virtual machines starting up on hidden hypervisors", "y", 0x1 | 0x2, {"vm1"}, "req7",
+        {"virtual machines starting up on hidden hypervisors",
+         "y",
+         0x1 | 0x2,
+         {"vm1"},
+         "req7",
          "Mon Dec 21 10:06:35: Will start on <vm1>, waiting for virtual machine(s) <vm1> starting up;\n"},
-        {"machines starting up", "n", 0x1 | 0x20, {}, "req8",
+        {"machines starting up",
+         "n",
+         0x1 | 0x20,
+         {},
+         "req8",
          "Mon Dec 21 10:06:35: Will start on <hv1>, waiting for machine(s) starting up;\n"},
-        {"provisioning", "n", 0x1, {}, "req8",
+        {"provisioning",
+         "n",
+         0x1,
+         {},
+         "req8",
          "Mon Dec 21 10:06:35: Will start on <hv1>, waiting for machine provisioning, provision request "
          "<req8>;\n"},
-        {"a provision request is needed to wait", "n", 0x1, {}, "",
+        {"a provision request is needed to wait",
+         "n",
+         0x1,
+         {},
+         "",
          "Mon Dec 21 10:06:35: Started on <hv1>;\n"},
-        {"running on virtual machines", "n", 0, {"vm1", "vm2"}, "",
+        {"running on virtual machines",
+         "n",
+         0,
+         {"vm1", "vm2"},
+         "",
          "Mon Dec 21 10:06:35: Started on <hv1>;\n"
          "Mon Dec 21 10:06:35: Running on virtual machines 1 Hosts/Processors <vm1> <vm2>;\n"},
-        {"saving the image", "n", 0x4, {}, "req9",
+        {"saving the image",
+         "n",
+         0x4,
+         {},
+         "req9",
          "Mon Dec 21 10:06:35: Started on <hv1>;\n"
          "Mon Dec 21 10:10:30: Saving job virtual machine image, waiting for Provision request <req9> "
          "complete;\n"},

@@ -168,7 +168,8 @@ TEST(AddrKey, WordsOfTheAddressInDecimal) {
         {AF_INET, "255.255.255.255", "_ADDR_=4294967295"},
         {AF_INET6, "::ffff:10.0.0.1", "_ADDR_=16777226"}, /* the same key as its IPv4 form */
         {AF_INET6, "::1", "_ADDR_=0 0 0 16777216"},
-        {AF_INET6, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "_ADDR_=4294967295 4294967295 4294967295 4294967295"},
+        {AF_INET6, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
+         "_ADDR_=4294967295 4294967295 4294967295 4294967295"},
         {AF_UNIX, nullptr, nullptr},
     };
     for (const Case &c : cases) {

@@ -433,11 +433,11 @@ TEST_F(HostsFile, NamesLookedUpOneByOneAreThoseOfTheWholeFile) {
                 "\n";
     dir.write("hosts", text);
     std::vector<std::string> names = {
-        "rack1",      "rack25", "rack50",     "rack51",    "rack75",  "rack76", "rack0", "r1alias", "swa",
-        "swb",        "swf",    "swx",        "swg",       "swalias", "c1n0",   "c1n9",  "c1n10",   "c1n12",
-        "c1n13",      "x",      "x.y1",       "x.y3",      "x.y4",    "zz3",    "zz13",  "zzalias", "mixed",
-        "MIXED.dom1", "other",  "other.dom1", "n3", "plainn3", "plain", "web3", "web",        "node",    "lost",   "node1", "node7",   "node8",
-        "longname",   "rack30", "nul",        "nulhidden", "junk"};
+        "rack1",      "rack25", "rack50",     "rack51", "rack75",   "rack76", "rack0", "r1alias",   "swa",
+        "swb",        "swf",    "swx",        "swg",    "swalias",  "c1n0",   "c1n9",  "c1n10",     "c1n12",
+        "c1n13",      "x",      "x.y1",       "x.y3",   "x.y4",     "zz3",    "zz13",  "zzalias",   "mixed",
+        "MIXED.dom1", "other",  "other.dom1", "n3",     "plainn3",  "plain",  "web3",  "web",       "node",
+        "lost",       "node1",  "node7",      "node8",  "longname", "rack30", "nul",   "nulhidden", "junk"};
     for (int i = 0; i < 3000; i += 37)
         names.push_back("node" + std::to_string(i) + (i % 2 ? ".dom1" : ""));
     for (int i = 0; i < 100; i += 9)
