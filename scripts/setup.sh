@@ -5,7 +5,7 @@
 set -euo pipefail
 
 TQ_PACKAGES=(
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libtirpc-dev libcjson-dev libjson-c-dev libyaml-dev libxml2-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3

@@ -7,6 +7,8 @@ tq_install_packages
 
 jobs=$(nproc)
 status=0
+echo "=== format ==="
+"$TQ_TOP/scripts/format_check.sh" || status=1
 for variant in normal asan; do
   case $variant in
     normal) dir=build; opts=(-DTQ_SANITIZE=OFF) ;;
