@@ -295,15 +295,13 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
         keptConf.valid = false;
     }
     /* Read from the file itself, from its start. */
-    FILE *fp = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
-    if (!fp) {
+    if (lseek(fd, 0, SEEK_SET) != 0) {
         int e = errno;
         close(fd);
         errno = e;
         return nullptr;
     }
-    tqTextName(fp, path);
-    return fp;
+    return tqTextStream(fd, path);
 }
 
 } // namespace

@@ -77,18 +77,22 @@ int tqOpenTextFd(const char *path, int how, int *notRegular) {
     return fd;
 }
 
-FILE *tqOpenText(const char *path, int how, int *notRegular) {
-    int fd = tqOpenTextFd(path, how, notRegular);
-    if (fd < 0) return nullptr;
-    FILE *fp = fdopen(fd, "r");
+FILE *tqTextStream(int fd, const char *path) {
+    FILE *fp = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (!fp) {
         int e = errno;
-        close(fd);
+        if (fd >= 0) close(fd);
         errno = e;
         return nullptr;
     }
     tqTextName(fp, path);
     return fp;
+}
+
+FILE *tqOpenText(const char *path, int how, int *notRegular) {
+    int fd = tqOpenTextFd(path, how, notRegular);
+    if (fd < 0) return nullptr;
+    return tqTextStream(fd, path);
 }
 
 void tqPrintNotRegular(const char *path, const char *tail) {

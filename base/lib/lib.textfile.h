@@ -26,6 +26,9 @@ int tqOpenTextFd(const char *path, int how, int *notRegular);
 /* The same as a stream, whose name the line readers then give in their
  * messages. */
 FILE *tqOpenText(const char *path, int how, int *notRegular);
+/* A stream over a descriptor already checked, named for the line readers;
+ * null with errno, the descriptor closed, when none can be had. */
+FILE *tqTextStream(int fd, const char *path);
 
 /* Checks a descriptor opened elsewhere: 0 for a regular file (made
  * blocking), else -1 with errno and *notRegular as above (the descriptor

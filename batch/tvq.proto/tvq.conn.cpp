@@ -317,26 +317,12 @@ int getServerMsg(int s, TAVHeader *hdr, char **reply) {
     xdr_destroy(&xdrs);
     if (rc < 0) {
         close(s);
-        switch (tqerrno) {
-        case TQE_MSG_SYS:
-        case TQE_SOCK_SYS:
-        case TQE_ACCEPT_SYS:
-        case TQE_SIG_SYS:
-        case TQE_WAIT_SYS:
-        case TQE_EXECV_SYS:
-        case TQE_LIMIT_SYS:
-        case TQE_FILE_SYS:
-        case TQE_CONN_SYS:
-        case TQE_SELECT_SYS:
-        case TQE_PIPE:
-        case TQE_XSEND:
-        case TQE_MISC_SYS:
-        case TQE_REGISTRY_SYS:
+        if (tq_isSysErrno(tqerrno)) {
             tvqerrno = TVQE_SYS_CALL;
             if (logclass & LC_COMM)
                 tq_syslog(LOG_DEBUG, "%s: readDecodeHdr_() failed for read reply header from jhubd: %m", fn);
-            break;
-        default: tvqerrno = TVQE_XDR;
+        } else {
+            tvqerrno = TVQE_XDR;
         }
         return -1;
     }
