@@ -67,6 +67,18 @@ void noMemory() {
     tvqerrno = TVQE_NO_MEM;
 }
 
+/* A group's members, for a name that is no batch host; Got::NoMem after
+ * the failure is logged, and an empty group is said at debug level. */
+Got groupMembers(const std::string &name, std::vector<std::string> &members) {
+    tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
+    Got g = expandHosts(name, members);
+    if (g == Got::NoMem)
+        noMemory();
+    else if (g == Got::Empty)
+        tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
+    return g;
+}
+
 /* The hosts a word of the list adds, with the word's preference: all of
  * them, a host, or a group's members.  -1 when memory ran out, -2 for a bad
  * preference. */
@@ -90,18 +102,12 @@ int addCandidates(const std::string &word, int prefFlag, const std::vector<std::
     } else if (isBatchHost(name.c_str())) {
         add(name);
     } else {
-        tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
-        Got g = expandHosts(name, members);
-        if (g == Got::NoMem) {
-            noMemory();
-            return -1;
-        }
-        if (g == Got::Empty) {
-            tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
-        } else if (members[0] == "all") {
+        Got g = groupMembers(name, members);
+        if (g == Got::NoMem) return -1;
+        if (g == Got::Members && members[0] == "all") {
             for (const std::string &h : all)
                 add(h);
-        } else {
+        } else if (g == Got::Members) {
             for (const std::string &m : members)
                 add(m);
         }
@@ -134,17 +140,10 @@ int addExclusion(const char *fn, const std::string &word, std::string &patterns,
         excluded.push_back(name);
         return 0;
     }
-    tq_syslog(LOG_DEBUG3, "isHostName: <%s> is not a tqbatch server host name", name.c_str());
     bool isGroup = findGroupInfo(name.c_str(), HOST_GRP) || findHostPart(name.c_str());
-    Got g = expandHosts(name, members);
-    if (g == Got::NoMem) {
-        noMemory();
-        return -1;
-    }
-    if (g == Got::Empty) {
-        tq_syslog(LOG_DEBUG, "The member list of group '%s' is empty and just ignore it", name.c_str());
-        return 0;
-    }
+    Got g = groupMembers(name, members);
+    if (g == Got::NoMem) return -1;
+    if (g == Got::Empty) return 0;
     if (!isGroup && name != "all" && name != "others" && name != "none" && name != "allremote") {
         if (removal) removeTokenFromString(removal, word.c_str(), 0);
         tq_syslog(LOG_ERR, "%s: host/group name \"%s\" is ignored.", "resolveBatchNegHosts()", word.c_str());
