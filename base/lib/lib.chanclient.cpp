@@ -622,7 +622,7 @@ TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hd
     if (tracing()) tq_syslog(LOG_DEBUG2, "%s: reading reply header", fn);
     char hbuf[kHeaderBufLen];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     rc = readDecodeHdr_(chfd, hbuf, rpcRead, &xdrs, hdr);
     xdr_destroy(&xdrs);
     if (rc < 0) return rpcFail(tqerrno);
@@ -675,7 +675,7 @@ TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hd
 
     if (bodySum) {
         XDR body;
-        xdrmem_create(&body, reply->data, len, XDR_DECODE);
+        tq_xdrMemCreate(&body, reply->data, len, XDR_DECODE);
         int v = validateCheckSum(&body, hdr, 0);
         xdr_destroy(&body);
         if (v < 0) {

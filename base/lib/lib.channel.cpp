@@ -646,7 +646,7 @@ void dump_buffer(const Buffer *buf, int level) {
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     XDR xdrs;
-    xdrmem_create(&xdrs, buf->data, buf->len, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, buf->data, buf->len, XDR_DECODE);
     bool_t ok = xdr_KEPHeader(&xdrs, &hdr);
     xdr_destroy(&xdrs);
     if (!ok) {

@@ -72,19 +72,19 @@ void splitWords(TAVHeader *h, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 TQ_START bool putWords(XDR *xdrs, const TAVHeader *h) {
     uint32_t a, b, c, d;
     base_encodeHdr(&a, &b, &c, &d, h);
-    return xdr_u_int(xdrs, &a) && xdr_u_int(xdrs, &b) && xdr_u_int(xdrs, &c) && xdr_u_int(xdrs, &d);
+    return tq_xdrUInt(xdrs, &a) && tq_xdrUInt(xdrs, &b) && tq_xdrUInt(xdrs, &c) && tq_xdrUInt(xdrs, &d);
 }
 
 TQ_START bool getWords(XDR *xdrs, TAVHeader *h) {
     uint32_t a, b, c, d;
-    if (!xdr_u_int(xdrs, &a) || !xdr_u_int(xdrs, &b) || !xdr_u_int(xdrs, &c) || !xdr_u_int(xdrs, &d))
+    if (!tq_xdrUInt(xdrs, &a) || !tq_xdrUInt(xdrs, &b) || !tq_xdrUInt(xdrs, &c) || !tq_xdrUInt(xdrs, &d))
         return false;
     splitWords(h, a, b, c, d);
     return true;
 }
 
 bool sumWords(XDR *xdrs, TAVHeader *h) {
-    return xdr_u_int(xdrs, &h->reserved2) && xdr_u_int(xdrs, &h->checkSum);
+    return tq_xdrUInt(xdrs, &h->reserved2) && tq_xdrUInt(xdrs, &h->checkSum);
 }
 
 bool hasFlag(const TAVHeader *h, uint32_t f) {
@@ -121,7 +121,7 @@ TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
         if (enhanced) {
             hdr->checkSum = base_crtCheckSum(hdr);
             return sumWords(xdrs, hdr) &&
-                   xdr_opaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN);
+                   tq_xdrOpaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN);
         }
         if (strict) {
             hdr->checkSum = base_crtCheckSum(hdr);
@@ -145,7 +145,7 @@ TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
         return FALSE;
     }
     if (hasFlag(hdr, TAV_HDRFLAG_ENHANCED)) {
-        if (!sumWords(xdrs, hdr) || !xdr_opaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN))
+        if (!sumWords(xdrs, hdr) || !tq_xdrOpaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN))
             return FALSE;
         if (!validateTavHeaderCheckSum(hdr)) {
             if (kep)
@@ -231,7 +231,7 @@ bool_t packWith(char *buf, TAVHeader *hdr, bool_t (*codec)(XDR *, TAVHeader *)) 
     char tmp[TAV_HDR_ENHANCED_LEN];
     int len = getTavHeaderLen();
     XDR x;
-    xdrmem_create(&x, tmp, (u_int)len, XDR_ENCODE);
+    tq_xdrMemCreate(&x, tmp, (u_int)len, XDR_ENCODE);
     bool_t ok = codec(&x, hdr);
     u_int n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -420,7 +420,7 @@ bool_t xdr_packTAVHeader_oldWay(char *buf, TAVHeader *hdr) {
 }
 
 bool_t xdr_headerExt_real(XDR *xdrs, struct headerExt *ext, TAVHeader *) {
-    return xdr_int(xdrs, &ext->ext0) && xdr_int(xdrs, &ext->ext1) && xdr_int(xdrs, &ext->ext2);
+    return tq_xdrInt(xdrs, &ext->ext0) && tq_xdrInt(xdrs, &ext->ext1) && tq_xdrInt(xdrs, &ext->ext2);
 }
 
 bool_t xdr_headerExt(XDR *xdrs, struct headerExt *ext, TAVHeader *hdr) {

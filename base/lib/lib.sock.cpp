@@ -488,7 +488,7 @@ char *getMsgBuffer_(int fd, int *size) {
     *size = -1;
     char hbuf[72];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     int rc = readDecodeHdr_(fd, hbuf, readFix, &xdrs, &hdr);

@@ -12,13 +12,13 @@
 #define TQ_LIB_XDR_H
 
 #include <arpa/inet.h>
-#include <rpc/xdr.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.xdrmem.h"
 #include "base/lib/lib.string.h"
 
 /* Body and element codecs: (stream, record, header). */
@@ -35,9 +35,6 @@ typedef int (*tqIoFunc_t)(int, char *, int);
 #define TQ_XDR_MAX_BYTES (16u << 20)  /* longest counted byte block */
 #define TQ_XDR_MAX_COUNT (1u << 20)   /* most elements of one array */
 
-/* Bytes left to read in a memory or pull stream; -1 for streams of other
- * kinds. */
-long tq_xdrRemaining(XDR *xdrs);
 /* For a memory stream: sets *p to the byte at offset from the start of its
  * buffer and returns 1 when len bytes from there lie inside the buffer. */
 int tq_xdrMemSpan(XDR *xdrs, u_int offset, u_int len, const char **p);
@@ -124,23 +121,7 @@ extern int clientXdrVersion;
 bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata);
 bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize);
 bool_t xdr_time_t(XDR *xdrs, time_t *t);
-/* xdr_int, with the decode of a memory stream that holds the word done in
- * place: a record decode reads many words, and each call through the
- * stream's operation table costs more than the read itself. */
-extern const XDR::xdr_ops *tq_xdrMemOps_[2];
-inline bool_t tq_xdrInt(XDR *xdrs, int *v) {
-    if (xdrs->x_op == XDR_DECODE && (xdrs->x_ops == tq_xdrMemOps_[0] || xdrs->x_ops == tq_xdrMemOps_[1]) &&
-        xdrs->x_handy >= 4) {
-        uint32_t w;
-        memcpy(&w, xdrs->x_private, 4);
-        xdrs->x_private = static_cast<char *>(xdrs->x_private) + 4;
-        xdrs->x_handy -= 4;
-        *v = (int)ntohl(w);
-        return TRUE;
-    }
-    return xdr_int(xdrs, v);
-}
-/* n ints one after the other, as n calls of xdr_int code them; a decode
+/* n ints one after the other, as n calls of tq_xdrInt code them; a decode
  * takes them straight from the stream's buffer where it holds them all. */
 bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n);
 bool_t xdr_TAVlong(XDR *xdrs, int64_t *v);

@@ -50,7 +50,7 @@ int writeHeaderWith(int s, TAVHeader *hdr, tqIoFunc_t writeFunc, bool_t (*codec)
     char buf[TAV_HDR_ENHANCED_LEN];
     hdr->length = 0;
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
     bool_t ok = codec(&x, hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -78,7 +78,7 @@ int readEnhancedRest(int s, const char *first, tqIoFunc_t readFunc, TAVHeader *h
         return -2;
     }
     XDR x;
-    xdrmem_create(&x, whole, sizeof whole, XDR_DECODE);
+    tq_xdrMemCreate(&x, whole, sizeof whole, XDR_DECODE);
     bool_t ok = xdr_KEPHeader(&x, hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -105,7 +105,7 @@ TQ_START int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader
         /* Only the 24 bytes read: a header announcing the 72-byte form
          * fails here, as strict mode does not take it. */
         XDR x;
-        xdrmem_create(&x, buf, TAV_HDR_STRICT_LEN, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf, TAV_HDR_STRICT_LEN, XDR_DECODE);
         bool_t ok = xdr_KEPHeader(&x, hdr);
         xdr_destroy(&x);
         if (!ok) {
@@ -147,7 +147,7 @@ int writeEncodeMsg_(int s, char *buf, int len, TAVHeader *hdr, void *data, tqIoF
         return -1;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)len, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, (u_int)len, XDR_ENCODE);
     if (!xdr_encodeMsg_KEP(&x, data, hdr, xdrFunc, options, nullptr)) {
         xdr_destroy(&x);
         tqerrno = TQE_BAD_XDR;
@@ -271,7 +271,7 @@ int tqSendMsg_(int s, int opCode, int len, void *data, char *buf, int bufLen, xd
         options = XDR_MSG_KEEP_LENGTH;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)bufLen, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, (u_int)bufLen, XDR_ENCODE);
     if (!xdr_encodeMsg(&x, data, &hdr, xdrFunc, options, auth)) {
         xdr_destroy(&x);
         tqerrno = TQE_BAD_XDR;
@@ -293,7 +293,7 @@ int tqRecvMsg_(int s, char *buf, int bufLen, TAVHeader *hdr, void *data, xdrFunc
         return -1;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)bufLen, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, (u_int)bufLen, XDR_DECODE);
     int rc = readDecodeHdr_(s, buf, readFunc, &x, hdr);
     if (rc < 0 || hdr->length == 0 || data == nullptr) {
         xdr_destroy(&x);

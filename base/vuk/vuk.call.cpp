@@ -296,7 +296,7 @@ TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool report
         }
         if (receiveInto(c, slot, &from, (int)leftMs) < 0) return RV_FAIL;
         XDR x;
-        xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+        tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
         bool ok = xdr_KEPHeader(&x, rhdr);
         xdr_destroy(&x);
         if (!ok) {
@@ -328,7 +328,7 @@ TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool report
 /* Handles a VUKE_WRONG_MASTER reply in c.rbuf: 0 to resend on MASTER, -1. */
 int redirect(UdpCall &c) {
     XDR x;
-    xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+    tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
     TAVHeader h;
     struct masterInfo mi;
     memset(&mi, 0, sizeof mi);
@@ -572,7 +572,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
             if (receiveInto(c, UNBOUND, &from, recvtimeout_ * 1000) < 0) return -1;
             TAVHeader h2;
             XDR x;
-            xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+            tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
             bool ok = xdr_KEPHeader(&x, &h2);
             xdr_destroy(&x);
             if (!ok) {
@@ -634,7 +634,7 @@ bool askMasterOverTcp() {
     h.opCode = VUK_GET_MASTINFO;
     h.refCode = getRefNum_();
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&x, nullptr, &h, nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -655,7 +655,7 @@ bool askMasterOverTcp() {
     }
     struct masterInfo mi;
     memset(&mi, 0, sizeof mi);
-    xdrmem_create(&x, rep.data ? rep.data : buf, rep.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, rep.data ? rep.data : buf, rep.len, XDR_DECODE);
     ok = xdr_masterInfo(&x, &mi, &rh);
     xdr_destroy(&x);
     if (!ok) {
@@ -799,7 +799,7 @@ int callVukTcpAttempt(const char *req, int len, const char *host, int options, B
             memset(&mi, 0, sizeof mi);
             XDR x;
             char empty[4] = {0};
-            xdrmem_create(&x, rep->data ? rep->data : empty, rep->len, XDR_DECODE);
+            tq_xdrMemCreate(&x, rep->data ? rep->data : empty, rep->len, XDR_DECODE);
             bool ok = xdr_masterInfo(&x, &mi, rhdr);
             xdr_destroy(&x);
             FREEUP(rep->data);
@@ -1091,7 +1091,7 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
     reqHdr.version = TAV_HDR_VERSION;
     if (requestnogpu) reqHdr.reserved0 |= 1;
     XDR xs;
-    xdrmem_create(&xs, bufs.send, (u_int)slen, XDR_ENCODE);
+    tq_xdrMemCreate(&xs, bufs.send, (u_int)slen, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&xs, dsend, &reqHdr, dsend ? xdr_sfunc : nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&xs);
     xdr_destroy(&xs);
@@ -1140,11 +1140,11 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
         /* A reply without a body is read from the zeroed receive storage,
          * so a body codec finds zeros there as in a reply that held them. */
         if (rep.data && rep.len > 0)
-            xdrmem_create(&xr, rep.data, rep.len, XDR_DECODE);
+            tq_xdrMemCreate(&xr, rep.data, rep.len, XDR_DECODE);
         else
-            xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
+            tq_xdrMemCreate(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
     } else {
-        xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
+        tq_xdrMemCreate(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
         if (!xdr_KEPHeader(&xr, &rhdr)) {
             xdr_destroy(&xr);
             tqerrno = TQE_BAD_XDR;

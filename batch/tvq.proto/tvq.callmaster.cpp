@@ -74,7 +74,7 @@ uint16_t proxyPort() {
 TQ_START bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
     if (!req || len <= 0) return false;
     XDR x;
-    xdrmem_create(&x, req, (u_int)len, XDR_DECODE);
+    tq_xdrMemCreate(&x, req, (u_int)len, XDR_DECODE);
     bool ok = xdr_TAVHeader(&x, out);
     xdr_destroy(&x);
     return ok;
@@ -94,7 +94,7 @@ void pause(int seconds) {
 /* Daemon debug request (29): the query port when its own operation is 18. */
 bool debugReqForQueryPort(char *req, int len) {
     XDR x;
-    xdrmem_create(&x, req, (u_int)len, XDR_DECODE);
+    tq_xdrMemCreate(&x, req, (u_int)len, XDR_DECODE);
     TAVHeader h;
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);

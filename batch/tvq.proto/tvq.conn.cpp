@@ -123,7 +123,7 @@ int handShake_(int chfd, int doIt, int timeout) {
     hdr.opCode = TVQ_HANDSHAKE_OP;
     char buf[TAV_HDR_ENHANCED_LEN];
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, buf, sizeof buf, XDR_ENCODE);
     bool ok = xdr_TAVHeader(&xdrs, &hdr);
     xdr_destroy(&xdrs);
     if (!ok) {
@@ -312,7 +312,7 @@ int getServerMsg(int s, TAVHeader *hdr, char **reply) {
     static const char fn[] = "getServerMsg";
     char hbuf[TAV_HDR_ENHANCED_LEN];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     int rc = readDecodeHdr_(s, hbuf, readFix, &xdrs, hdr);
     xdr_destroy(&xdrs);
     if (rc < 0) {

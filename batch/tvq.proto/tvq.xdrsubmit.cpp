@@ -53,7 +53,7 @@ bool setEmpty(char **p) {
 TQ_START bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
     if (s == nullptr) return FALSE;
     if (isDec(xdrs)) s[0] = '\0';
-    return xdr_string(xdrs, &s, limit);
+    return tq_xdrString(xdrs, &s, limit);
 }
 
 /* A heap string of at most limit characters in place; a longer one travels
@@ -62,7 +62,7 @@ TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, i
     if (isEnc(xdrs)) return *s != nullptr && xdr_longer_stringNew(xdrs, *s, set, id, limit);
     char *buf = (char *)calloc((size_t)limit + 1, 1);
     if (buf == nullptr) return FALSE;
-    if (!xdr_string(xdrs, &buf, (u_int)limit)) {
+    if (!tq_xdrString(xdrs, &buf, (u_int)limit)) {
         free(buf);
         return FALSE;
     }
@@ -74,12 +74,12 @@ TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, i
 /* A string array behind its count; on decode checked against the bytes
  * left before anything is allocated.  limit 0: heap strings of any length. */
 TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
-    if (!xdr_int(xdrs, count)) return FALSE;
+    if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (isEnc(xdrs)) {
         if (*count < 0 || (*count > 0 && *array == nullptr)) return FALSE;
         for (int i = 0; i < *count; i++) {
             if ((*array)[i] == nullptr) return FALSE;
-            if (limit > 0 ? !xdr_string(xdrs, &(*array)[i], limit) : !xdr_var_string(xdrs, &(*array)[i]))
+            if (limit > 0 ? !tq_xdrString(xdrs, &(*array)[i], limit) : !xdr_var_string(xdrs, &(*array)[i]))
                 return FALSE;
         }
         return TRUE;
@@ -97,7 +97,7 @@ TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
         bool ok;
         if (limit > 0) {
             a[i] = (char *)calloc(limit + 1, 1);
-            ok = a[i] != nullptr && xdr_string(xdrs, &a[i], limit);
+            ok = a[i] != nullptr && tq_xdrString(xdrs, &a[i], limit);
         } else {
             ok = xdr_var_string(xdrs, &a[i]);
         }
@@ -246,7 +246,7 @@ TQ_START bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
 
 bool_t requeueValueElement(XDR *xdrs, void *p, TAVHeader *) {
     struct requeueExitValue *v = (struct requeueExitValue *)p;
-    if (!xdr_int(xdrs, &v->kind) || !xdr_int(xdrs, &v->value) || !xdr_int(xdrs, &v->valid)) {
+    if (!tq_xdrInt(xdrs, &v->kind) || !tq_xdrInt(xdrs, &v->value) || !tq_xdrInt(xdrs, &v->valid)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_requeueExitValue", "xdr_int");
         return FALSE;
     }
@@ -380,32 +380,32 @@ TQ_START bool limits(XDR *xdrs, struct submitReq *req) {
         if (caller_is_daemon)
             for (int i = 0; i < SUBREQ_NLIMITS; i++)
                 if (req->rLimits64[i] <= INT_MAX) req->rLimits[i] = (int)req->rLimits64[i];
-        if (!xdr_int(xdrs, &n)) return false;
+        if (!tq_xdrInt(xdrs, &n)) return false;
         for (int i = 0; i < SUBREQ_NLIMITS; i++)
-            if (!xdr_int(xdrs, &req->rLimits[i])) return false;
+            if (!tq_xdrInt(xdrs, &req->rLimits[i])) return false;
         return true;
     }
-    if (!xdr_int(xdrs, &n) || n < 0) return false;
+    if (!tq_xdrInt(xdrs, &n) || n < 0) return false;
     long left = tq_xdrRemaining(xdrs);
     if (left >= 0 && (unsigned long)n * 4 > (unsigned long)left) return false;
     for (int i = 0; i < SUBREQ_NLIMITS; i++)
         req->rLimits[i] = -1;
     for (int i = 0; i < n; i++) {
         int v = 0;
-        if (!xdr_int(xdrs, &v)) return false;
+        if (!tq_xdrInt(xdrs, &v)) return false;
         if (i < SUBREQ_NLIMITS) req->rLimits[i] = v;
     }
     return true;
 }
 
 TQ_START bool counted(XDR *xdrs, int *len, char **data) {
-    if (!xdr_int(xdrs, len)) return false;
+    if (!tq_xdrInt(xdrs, len)) return false;
     if (*len < 0) return false;
-    if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && xdr_opaque(xdrs, *data, (u_int)*len));
+    if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && tq_xdrOpaque(xdrs, *data, (u_int)*len));
     *data = nullptr;
     if (*len == 0) return true;
     char *buf = (char *)tq_xdrAlloc(xdrs, *len, 1, TQ_XDR_MAX_BYTES, 1, 1);
-    if (buf == nullptr || !xdr_opaque(xdrs, buf, (u_int)*len)) {
+    if (buf == nullptr || !tq_xdrOpaque(xdrs, buf, (u_int)*len)) {
         free(buf);
         *len = 0;
         return false;
@@ -415,7 +415,7 @@ TQ_START bool counted(XDR *xdrs, int *len, char **data) {
 }
 
 TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
-    if (!xdr_int(xdrs, &req->nStinFile)) return false;
+    if (!tq_xdrInt(xdrs, &req->nStinFile)) return false;
     if (isDec(xdrs)) {
         int n = req->nStinFile;
         req->nStinFile = 0;
@@ -438,7 +438,7 @@ TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
 }
 
 TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
-    if (!xdr_int(xdrs, &req->nxf)) return false;
+    if (!tq_xdrInt(xdrs, &req->nxf)) return false;
     if (isDec(xdrs)) {
         int n = req->nxf;
         req->nxf = 0;
@@ -465,7 +465,7 @@ TQ_START bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
 }
 
 TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
-    if (isEnc(xdrs) || ver(hdr, v)) return xdr_int(xdrs, i) != 0;
+    if (isEnc(xdrs) || ver(hdr, v)) return tq_xdrInt(xdrs, i) != 0;
     *i = dflt;
     return true;
 }
@@ -480,10 +480,10 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
     const char *const sDec = "XDR_DECODE:xdr_string";
     const char *const vDec = "XDR_DECODE:xdr_var_string";
 
-    if (!xdr_u_int(xdrs, (u_int *)&req->options)) return logFail("xdr_u_int"), false;
+    if (!tq_xdrUInt(xdrs, (u_int *)&req->options)) return logFail("xdr_u_int"), false;
     if (!xdr_var_string(xdrs, &req->queue) || !xdr_var_string(xdrs, &req->resReq))
         return logFail("xdr_var_string"), false;
-    if (!xdr_int(xdrs, &req->numProcessors)) return logFail("xdr_int"), false;
+    if (!tq_xdrInt(xdrs, &req->numProcessors)) return logFail("xdr_int"), false;
     if (!boundedStr(xdrs, req->fromHost, SUBREQ_HOSTLEN)) return logFail(enc ? sEnc : sDec), false;
     if (!xdr_var_string(xdrs, &req->dependCond)) return logFail(enc ? vEnc : vDec), false;
     if (enc) {
@@ -505,7 +505,8 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
     if (!xdr_time_t(xdrs, &req->submitTime) || !xdr_time_t(xdrs, &req->beginTime) ||
         !xdr_time_t(xdrs, &req->termTime))
         return false;
-    if (!xdr_int(xdrs, &req->umask) || !xdr_int(xdrs, &req->sigValue) || !xdr_int(xdrs, &req->restartPid))
+    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) ||
+        !tq_xdrInt(xdrs, &req->restartPid))
         return false;
     if (!xdr_time_t(xdrs, &req->chkpntPeriod)) return false;
     bool chkpntFirst = enc ? (hubClientHdrVersion >= 1 && hubClientHdrVersion <= 20) : !ver(hdr, 21);
@@ -523,7 +524,7 @@ TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
     const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->mailUser, hdr, 3) || !strFrom(xdrs, &req->projectName, hdr, 3)) return false;
     if (enc || ver(hdr, 4)) {
-        if (!xdr_int(xdrs, &req->iowellPort) || !xdr_int(xdrs, &req->maxNumProcessors) ||
+        if (!tq_xdrInt(xdrs, &req->iowellPort) || !tq_xdrInt(xdrs, &req->maxNumProcessors) ||
             !xdr_var_string(xdrs, &req->loginShell) || !xdr_var_string(xdrs, &req->schedHostType))
             return false;
     } else {
@@ -535,7 +536,7 @@ TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
     if (enc || ver(hdr, 5)) {
         if (!xdr_var_string(xdrs, &req->timeEvent) ||
             !longHeapStr(xdrs, &req->userGroup, set, SUBREQ_ID_USERGROUP, SUBREQ_UGROUPLEN) ||
-            !xdr_var_string(xdrs, &req->exceptList) || !xdr_int(xdrs, &req->options2))
+            !xdr_var_string(xdrs, &req->exceptList) || !tq_xdrInt(xdrs, &req->options2))
             return false;
     } else {
         if (!setEmpty(&req->timeEvent) || !setEmpty(&req->userGroup) || !setEmpty(&req->exceptList))
@@ -730,9 +731,9 @@ bool_t xdr_stinfile_(XDR *xdrs, struct stinfile *s, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) s->host = s->name = s->hash = nullptr;
-    return xdr_int(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) && xdr_var_string2(xdrs, &s->name) &&
-           xdr_var_string2(xdrs, &s->hash) && xdr_ulonglong(xdrs, &s->size) &&
-           xdr_time_t(xdrs, &s->modifyTime);
+    return tq_xdrInt(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) &&
+           xdr_var_string2(xdrs, &s->name) && xdr_var_string2(xdrs, &s->hash) &&
+           xdr_ulonglong(xdrs, &s->size) && xdr_time_t(xdrs, &s->modifyTime);
 }
 
 TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
@@ -742,7 +743,7 @@ TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
         r->numReqValues = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->numReqValues)) {
+    if (!tq_xdrInt(xdrs, &r->numReqValues)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_requeue", "xdr_int");
         return FALSE;
     }
@@ -779,7 +780,7 @@ TQ_START bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) n->protocols = nullptr;
-    if (!xdr_int(xdrs, &n->options) || !xdr_int(xdrs, &n->nInstance) || !xdr_int(xdrs, &n->nProtocol))
+    if (!tq_xdrInt(xdrs, &n->options) || !tq_xdrInt(xdrs, &n->nInstance) || !tq_xdrInt(xdrs, &n->nProtocol))
         return FALSE;
     if (n->nProtocol > 0) return xdr_var_string(xdrs, &n->protocols);
     return TRUE;

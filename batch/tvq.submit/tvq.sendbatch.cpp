@@ -64,7 +64,7 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
         return -1;
     }
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, buf, (u_int)size, XDR_ENCODE);
     TAVHeader hdr;
     initTAVHeader_(&hdr);
     hdr.opCode = 1;
@@ -99,7 +99,7 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
     struct submitHubReply hub;
     memset(&hub, 0, sizeof hub);
     XDR rx;
-    xdrmem_create(&rx, body, (u_int)cc, XDR_DECODE);
+    tq_xdrMemCreate(&rx, body, (u_int)cc, XDR_DECODE);
     bool ok = xdr_submitHubReply(&rx, &hub, &hdr);
     xdr_destroy(&rx);
     free(body);

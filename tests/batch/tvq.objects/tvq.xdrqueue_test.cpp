@@ -233,7 +233,11 @@ TEST(QueueInfo, OlderEntryIntoAUsedRecordGetsNullDefaults) {
     EXPECT_EQ(q.adminActionCmd, nullptr);
     EXPECT_EQ(q.queueGrp, nullptr);
     EXPECT_STREQ(q.description, f.q.description);
-    xdr_tavfree((xdrFunc_t)(void *)xdr_queueInfoEnt, &q, &v12);
+    /* The entry codec takes the index count too: freed through a stream of
+     * its own, not through the three-argument free helper. */
+    XDR fx;
+    tq_xdrMemCreate(&fx, nullptr, 0, XDR_FREE);
+    ASSERT_TRUE(xdr_queueInfoEnt(&fx, &q, &v12, &nIdx));
     for (char *Q::*m : queueInfoTexts)
         if (m != &Q::queueName && m != &Q::hostSpec) {
             free(q.*m);
