@@ -16,6 +16,10 @@ for variant in normal asan; do
   esac
   echo "=== $variant build ==="
   tq_build "$dir" "${opts[@]}"
+  if [ $variant = normal ]; then
+    echo "=== libraries the commands need at start ==="
+    "$TQ_TOP/scripts/needed_check.sh" "$dir" || status=1
+  fi
   echo "=== $variant tests ==="
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
