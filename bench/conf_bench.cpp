@@ -4,11 +4,16 @@
  * of each row is the same reader at a tenth of the size. */
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "base/lib/lib.clusterconf.h"
+#include "base/lib/lib.conf.h"
 #include "base/lib/lib.sharedconf.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confhandle.h"
@@ -16,6 +21,7 @@
 #include "batch/tvq.conf/tvq.readqueue.h"
 #include "batch/tvq.conf/tvq.readuser.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "kernel/modules/util/lib.hostlegacy.h"
 
 namespace {
 
@@ -163,6 +169,35 @@ void BM_ReadClusterHosts(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReadClusterHosts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/* The table of the older hosts-file resolver, built at its first look-up
+ * from n lines that give each name twice (the second line adds an
+ * address), in a fresh process each time, since a process builds it
+ * once.  The fork and wait are in the time; the 10,000 row bounds them. */
+void BM_LegacyHostTable(benchmark::State &state) {
+    int n = (int)state.range(0);
+    std::string dir = scratch() + "/legacy." + std::to_string(n);
+    mkdir(dir.c_str(), 0700);
+    std::string text;
+    for (int i = 0; i < n; i++) {
+        int host = i / 2;
+        text += "10." + std::to_string((i >> 16) & 255) + "." + std::to_string((i >> 8) & 255) + "." +
+                std::to_string(i & 255) + " h" + std::to_string(host) + " a" + std::to_string(host) + "\n";
+    }
+    std::ofstream(dir + "/hosts", std::ios::trunc) << text;
+    free(genParams_[TAV_CONFDIR].paramValue);
+    genParams_[TAV_CONFDIR].paramValue = strdup(dir.c_str());
+    std::string last = "h" + std::to_string((n - 1) / 2);
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) _exit(Gethostbyname_(last.c_str()) != nullptr ? 0 : 1);
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the look-up failed");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LegacyHostTable)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct NamesAsWritten {
     NamesAsWritten() { ns_setIgnoreHostNameCheck(); }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.textfile.h"
 #include "batch/tvq.jsend/tvq.realuser.h"
 #include "batch/tvq.jsend/tvq.vistrel.h"
 
@@ -33,6 +34,12 @@ const char EXITCODE_SEPARATE_CHAR = '~';
 const size_t WORD_MAX = 511;
 const size_t CACHE_HOST_MAX = 127;
 const size_t TEXT_HOST_MAX = 64;
+/* The certificate authorities the portal is checked against, looked up
+ * in the current directory; read up to this many bytes. */
+const char CA_FILE[] = "cacert.pem";
+const size_t CA_MAX = 4 * 1024 * 1024;
+/* A logon token file is a line; one larger than this is not a token. */
+const size_t TOKEN_FILE_MAX = 64 * 1024;
 /* Words quoted on the command text: the portal runs it through a shell. */
 const char SPECIALS[] = " \\;()";
 
@@ -72,9 +79,9 @@ std::string firstWord(const std::string &text) {
 }
 
 /* The head of the file at path (enough for a logon word); false when it
- * cannot be opened. */
+ * cannot be opened or is not a regular file. */
 bool readHead(const std::string &path, std::string &out) {
-    FILE *fp = openAsRealUser(path.c_str());
+    FILE *fp = tqOpenText(path.c_str(), TQ_TEXT_AS_REAL_USER, nullptr);
     if (fp == nullptr) return false;
     char buf[4 * WORD_MAX];
     size_t n = fread(buf, 1, sizeof buf, fp);
@@ -83,18 +90,66 @@ bool readHead(const std::string &path, std::string &out) {
     return true;
 }
 
+enum class Whole { READ, CANNOT_OPEN, TOO_LARGE };
+
+/* The rest of fp, up to max bytes; fp is closed. */
+Whole readAll(FILE *fp, size_t max, std::string &out) {
+    out.clear();
+    if (fp == nullptr) return Whole::CANNOT_OPEN;
+    char buf[8192];
+    Whole w = Whole::READ;
+    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;) {
+        if (n > max - out.size()) {
+            w = Whole::TOO_LARGE;
+            break;
+        }
+        out.append(buf, n);
+    }
+    fclose(fp);
+    return w;
+}
+
+/* The whole file at path, read as the real user, up to max bytes. */
+Whole readWhole(const std::string &path, size_t max, std::string &out) {
+    return readAll(tqOpenText(path.c_str(), TQ_TEXT_AS_REAL_USER, nullptr), max, out);
+}
+
 /* The whole certificate-authority file at path, read as the real user;
  * empty when there is none. */
 std::string readAuthorities(const std::string &path) {
-    const size_t CA_MAX = 4 * 1024 * 1024;
     std::string pem;
-    FILE *fp = openAsRealUser(path.c_str());
-    if (fp == nullptr) return pem;
-    char buf[8192];
-    for (size_t n; pem.size() < CA_MAX && (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-        pem.append(buf, n);
-    fclose(fp);
+    if (readWhole(path, CA_MAX, pem) == Whole::CANNOT_OPEN) pem.clear();
     return pem;
+}
+
+/* The certificate authorities of the portal: cacert.pem in the current
+ * directory, taken only when it is the user's own (or the system's) and
+ * no one else may write it, since it decides who gets the token.  False
+ * after a message when it must not be used; true with the authorities, or
+ * with none (the system's store) when there is no such file. */
+bool currentAuthorities(std::string &pem) {
+    pem.clear();
+    int notRegular = 0;
+    int fd = tqOpenTextFd(CA_FILE, TQ_TEXT_AS_REAL_USER, &notRegular);
+    if (fd < 0) {
+        if (notRegular) {
+            tqPrintNotRegular(CA_FILE, nullptr);
+            return false;
+        }
+        return true;
+    }
+    struct stat st;
+    bool trusted = fstat(fd, &st) == 0 && (st.st_uid == getuid() || st.st_uid == 0) &&
+                   (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!trusted) {
+        close(fd);
+        fprintf(stderr, "%s: the file is not the user's own, or others may write it; it is not trusted.\n",
+                CA_FILE);
+        return false;
+    }
+    /* read from what was checked, not from the name again */
+    if (readAll(tqTextStream(fd, CA_FILE), CA_MAX, pem) == Whole::CANNOT_OPEN) pem.clear();
+    return true;
 }
 
 /* The access token: the file's first word; a token of the "Bearer"
@@ -125,9 +180,7 @@ bool readLogon(Portal &p) {
     }
     p.server = firstWord(text);
     p.secure = strncasecmp(p.server.c_str(), "https://", 8) == 0;
-    if (p.secure) {
-        p.caPem = readAuthorities(homeFile("TAVClient/cacert.pem"));
-    }
+    if (p.secure && !currentAuthorities(p.caPem)) return false;
     if (!readHead(homeFile("TAVClient/user"), text)) {
         fputs(NOT_LOGGED_ON, stderr);
         return false;
@@ -138,11 +191,21 @@ bool readLogon(Portal &p) {
         fputs(NOT_LOGGED_ON, stderr);
         return false;
     }
-    if (!readHead(homeFile(".qofpass"), text)) {
+    /* Read whole: blank lines may stand before the token. */
+    std::string pass = homeFile(".qofpass");
+    Whole w = readWhole(pass, TOKEN_FILE_MAX, text);
+    if (w == Whole::TOO_LARGE) {
+        fprintf(stderr,
+                "The logon token file '%s' is larger than %zu bytes. Use the qoflogon command to log on\n",
+                pass.c_str(), TOKEN_FILE_MAX);
+        return false;
+    }
+    p.token = w == Whole::READ ? tokenOf(text) : std::string();
+    /* Without a token no request could be authorised. */
+    if (p.token.empty()) {
         fputs(NOT_LOGGED_ON, stderr);
         return false;
     }
-    p.token = tokenOf(text);
     return true;
 }
 

@@ -11,9 +11,12 @@
  * portal's logon command writes into $HOME/TAVClient/server,
  * $HOME/TAVClient/user and $HOME/.qofpass.  The token is a secret of the
  * user: it goes only over HTTPS to a server whose certificate and name
- * are verified (against the authorities of $HOME/TAVClient/cacert.pem
- * when that file can be read, else the system's certificate store), and it
- * is never printed.
+ * are verified (against the authorities of cacert.pem in the current
+ * directory when there is such a file, else the system's certificate
+ * store), and it is never printed.  A cacert.pem that is not a regular
+ * file, not the user's own (or the system's) or that others may write is
+ * refused with a message, and nothing is sent.  A token file without a
+ * token, or larger than any token file, is refused likewise.
  * Every file the user's environment names is opened as the real user. */
 #ifndef CMD_WEBPORTAL_H
 #define CMD_WEBPORTAL_H

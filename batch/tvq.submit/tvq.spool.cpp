@@ -24,6 +24,7 @@
 #include "batch/tvq.proto/tvq.params.h"
 #include "base/lib/lib.iowell.h"
 #include "base/lib/lib.rfile.h"
+#include "base/lib/lib.textfile.h"
 #include "base/lib/lib.xfer.h"
 #include "batch/tvq.submit/tvq.subcheck.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -69,18 +70,41 @@ const char *baseName(const char *path) {
     return sep != nullptr ? sep + 1 : path;
 }
 
+/* The directory part of a path ("" when it has none). */
+std::string dirOf(const std::string &path) {
+    size_t at = path.rfind('/');
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+/* What a failed local copy made goes again: the target and the copy's own
+ * directory, which the spool layout gives every copy (the kind directory
+ * above it is shared and stays).  A directory that is not empty is not the
+ * copy's alone, and the removal leaves it. */
+void dropFailedCopy(const char *target, bool created) {
+    int saved = errno;
+    if (created) unlink(target);
+    std::string dir = dirOf(target);
+    if (!dir.empty()) rmdir(dir.c_str());
+    errno = saved;
+}
+
 /* Local copy: the target is created exclusively, so an existing file is
- * never overwritten (1). */
-int copyLocal(const char *src, const char *target) {
+ * never overwritten (1).  The source is opened as the other files a user
+ * names are, so a FIFO, a device or a directory met here (put in place
+ * after the check of copySpoolFile) is refused, not waited on or read
+ * without end. */
+int copyLocal(const char *src, const char *target, const char *given) {
     static const char fn[] = "cpLocalFiles";
-    int in = open(src, O_RDONLY);
+    int notRegular = 0;
+    int in = tqOpenTextFd(src, TQ_TEXT_AS_PROCESS, &notRegular);
     if (in < 0) {
+        if (notRegular) tqPrintNotRegular(given, nullptr);
         if (tracing())
             tq_syslog(LOG_ERR, "%s: %s, spoolCopyStatus = SPOOL_COPY_FAILURE\n", fn,
                       "Unable to open source file ");
         return -1;
     }
-    int out = open(target, O_RDWR | O_CREAT | O_EXCL, 0700);
+    int out = open(target, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
     if (out < 0 && errno == EEXIST) {
         close(in);
         if (tracing()) tq_syslog(LOG_ERR, "%s: spoolCopyStatus = SPOOL_COPY_EXISTS\n", fn);
@@ -91,11 +115,12 @@ int copyLocal(const char *src, const char *target) {
             close(in);
             return -1;
         }
-        out = open(target, O_RDWR | O_CREAT | O_EXCL, 0700);
+        out = open(target, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
         if (out < 0) {
             int exists = errno == EEXIST;
             close(in);
             if (exists) return 1;
+            dropFailedCopy(target, false);
             if (tracing())
                 tq_syslog(LOG_ERR, "%s: %s '%s', spoolCopyStatus = SPOOL_COPY_FAILURE\n", fn,
                           "Unable to create outputfile ", target);
@@ -103,6 +128,15 @@ int copyLocal(const char *src, const char *target) {
             return -1;
         }
     }
+    /* A regular file is copied whole, however large: it ends, and a spool
+     * that fills up, or a file size limit, makes the copy fail, which then
+     * takes back what it wrote.  The limit's signal would end the process
+     * before that, so it is held off meanwhile. */
+    struct sigaction ignore, savedXfsz;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &savedXfsz);
     int rc = 0;
     char buf[512];
     for (;;) {
@@ -119,6 +153,8 @@ int copyLocal(const char *src, const char *target) {
     }
     close(in);
     if (close(out) != 0) rc = -1;
+    sigaction(SIGXFSZ, &savedXfsz, nullptr);
+    if (rc != 0) dropFailedCopy(target, true);
     return rc;
 }
 
@@ -377,7 +413,9 @@ char *findSpoolDir(const char *host) {
     return leave(fn, lastSpoolDir, true);
 }
 
-int copyFileToHost(const char *srcFile, const char *host, const char *dir, const char *file) {
+namespace {
+
+int copyToHost(const char *srcFile, const char *host, const char *dir, const char *file, const char *given) {
     static const char fn[] = "copyFileToHost";
     enter(fn);
     if (srcFile == nullptr || host == nullptr || dir == nullptr || file == nullptr) {
@@ -395,9 +433,16 @@ int copyFileToHost(const char *srcFile, const char *host, const char *dir, const
         return leave(fn, -1, false);
     }
     std::string path = std::string(dir) + "/" + file;
-    int rc = target == local ? copyLocal(srcFile, path.c_str()) : copyRemote(srcFile, host, path.c_str());
+    int rc =
+        target == local ? copyLocal(srcFile, path.c_str(), given) : copyRemote(srcFile, host, path.c_str());
     if (rc < 0) tvqerrno = TVQE_SPOOL_COPY;
     return leave(fn, rc, rc >= 0);
+}
+
+} // namespace
+
+int copyFileToHost(const char *srcFile, const char *host, const char *dir, const char *file) {
+    return copyToHost(srcFile, host, dir, file, srcFile);
 }
 
 struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
@@ -447,6 +492,13 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
     }
     if (S_ISDIR(st.st_mode)) {
         tq_syslog(LOG_ERR, "%s: source file '%s' is directory, it should be a file", fn, source.c_str());
+        tqPrintNotRegular(srcFile, nullptr);
+        tvqerrno = TVQE_SPOOL_COPY;
+        return done(nullptr);
+    }
+    /* A FIFO would wait for a writer, a device might never end. */
+    if (!S_ISREG(st.st_mode)) {
+        tqPrintNotRegular(srcFile, nullptr);
         tvqerrno = TVQE_SPOOL_COPY;
         return done(nullptr);
     }
@@ -484,7 +536,7 @@ struct spoolFileInfo *copySpoolFile(const char *srcFile, int option) {
             snprintf(leaf, sizeof leaf, "%s.%s.%lld.%d", local, hostName.c_str(), (long long)time(nullptr),
                      (int)pid);
             std::string dir = std::string(spoolDir) + "/" + KIND_DIR[option] + "/" + leaf;
-            int rc = copyFileToHost(source.c_str(), hostName.c_str(), dir.c_str(), base);
+            int rc = copyToHost(source.c_str(), hostName.c_str(), dir.c_str(), base, srcFile);
             if (rc == 1) {
                 /* Never overwrite: a new second gives a new name. */
                 tvqSleep_(1);

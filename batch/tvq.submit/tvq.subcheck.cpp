@@ -36,6 +36,8 @@ namespace {
 
 /* The result block of the spool child: exactly what crosses the pipe. */
 struct spoolFileInfo spoolResult;
+/* The source of the last copy that failed on its own account. */
+std::string spoolFailedFile;
 
 void setDefaultSpoolDir() {
     if (defaultSpoolDir != nullptr) return;
@@ -145,19 +147,29 @@ int getChkDir(const char *path, char *out) {
 struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
     setDefaultSpoolDir();
     memset(&spoolResult, 0, sizeof spoolResult);
+    spoolFailedFile.clear();
+    auto failed = [file](int err) -> struct spoolFileInfo * {
+        tvqerrno = err;
+        try {
+            /* The copy's own failures are told with the file's name. */
+            if ((err == TVQE_SPOOL_NO_SOURCE || err == TVQE_SPOOL_COPY) && file != nullptr)
+                spoolFailedFile = file;
+        } catch (...) {
+            /* told without the name */
+        }
+        return nullptr;
+    };
     int fds[2];
     if (pipe(fds) < 0) {
         perror("chUserCopySpoolFile:pipe");
-        tvqerrno = TVQE_SYS_CALL;
-        return nullptr;
+        return failed(TVQE_SYS_CALL);
     }
     pid_t pid = fork();
     if (pid < 0) {
         perror("chUserCopySpoolFile:fork");
         close(fds[0]);
         close(fds[1]);
-        tvqerrno = TVQE_SYS_CALL;
-        return nullptr;
+        return failed(TVQE_SYS_CALL);
     }
     if (pid == 0) {
         close(fds[0]);
@@ -165,24 +177,35 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
         struct spoolFileInfo *r = copySpoolFile(file, option);
         if (r != nullptr) memcpy(&spoolResult, r, sizeof spoolResult);
         int err = errno;
+        int copyErr = r != nullptr ? 0 : tvqerrno;
         bool ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&spoolResult), sizeof spoolResult) ==
                   (int)sizeof spoolResult;
         ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&err), sizeof err) == (int)sizeof err && ok;
+        /* Then the copy's own error number, so that the parent tells a
+         * missing or refused source from a failed system call. */
+        ok = b_write_fix(fds[1], reinterpret_cast<const char *>(&copyErr), sizeof copyErr) ==
+                 (int)sizeof copyErr &&
+             ok;
         _exit(r != nullptr && ok ? 0 : 255);
     }
     close(fds[1]);
-    int err = 0;
+    int err = 0, copyErr = 0;
     bool got = b_read_fix(fds[0], reinterpret_cast<char *>(&spoolResult), sizeof spoolResult) ==
                (int)sizeof spoolResult;
     if (!got || b_read_fix(fds[0], reinterpret_cast<char *>(&err), sizeof err) != (int)sizeof err) {
         perror("chUserCopySpoolFile:read");
         got = false;
     }
+    if (got && b_read_fix(fds[0], reinterpret_cast<char *>(&copyErr), sizeof copyErr) != (int)sizeof copyErr)
+        copyErr = 0;
     close(fds[0]);
     if (got && err > 0) errno = err;
     int status = waitChild(pid, "chUserCopySpoolFile:waitpid");
     if (!got || status < 0 || status == 255) {
-        tvqerrno = TVQE_SYS_CALL;
+        int saved = errno;
+        bool known = got && status == 255 && (copyErr == TVQE_SPOOL_NO_SOURCE || copyErr == TVQE_SPOOL_COPY);
+        failed(known ? copyErr : TVQE_SYS_CALL);
+        errno = saved;
         return nullptr;
     }
     /* Both paths travel as text; a child that did not end them is not
@@ -190,6 +213,10 @@ struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option) {
     spoolResult.srcFile[sizeof spoolResult.srcFile - 1] = '\0';
     spoolResult.spoolFile[sizeof spoolResult.spoolFile - 1] = '\0';
     return &spoolResult;
+}
+
+const char *chUserSpoolFailedFile(void) {
+    return spoolFailedFile.empty() ? nullptr : spoolFailedFile.c_str();
 }
 
 int chUserRemoveSpoolFile(const char *host, const char *spoolFile) {

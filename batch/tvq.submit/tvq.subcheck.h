@@ -43,8 +43,15 @@ int getChkDir(const char *path, char *out);
 
 /* Copies the file into the spool directory (option 0 input file, 1 command
  * file) in a child running as the real user.  A library buffer that the
- * next call replaces; null with tvqerrno TVQE_SYS_CALL on any failure. */
+ * next call replaces; null with tvqerrno TVQE_SPOOL_NO_SOURCE (no such
+ * source) or TVQE_SPOOL_COPY (not a regular file, after the refusal
+ * naming it on the standard error; the copy failed) as the child's copy
+ * gave them, else TVQE_SYS_CALL (errno the child's). */
 struct spoolFileInfo *chUserCopySpoolFile(const char *file, int option);
+/* The file whose copy failed with TVQE_SPOOL_NO_SOURCE or TVQE_SPOOL_COPY
+ * at the last call of chUserCopySpoolFile, as it was named; null when that
+ * call failed otherwise or did not fail. */
+const char *chUserSpoolFailedFile(void);
 /* Removes the directory holding a spooled file (or the path itself when it
  * has no directory part) on host, in a child running as the real user.
  * 0; -1 with tvqerrno TVQE_SYS_CALL. */

@@ -9,6 +9,7 @@
 #include "base/lib/lib.admin.h"
 #include "base/lib/lib.hostpattern.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "batch/tvq.submit/tvq.subcheck.h"
 
 namespace {
 
@@ -27,15 +28,16 @@ enum class Item : unsigned char {
     HostSpec,
     RsvId,
     App,
-    AskedHost,          /* the asked host at the reply's index, as given */
-    AskedCluster,       /* the asked cluster at the reply's index */
-    DataGroup,          /* the data user group */
-    ReplyTextGiven,     /* the bad name replaces the text when it is not empty */
-    ReplyText,          /* the bad name replaces the text */
-    AtLine,             /* " at line N" after the text, N the reply's index when above 0 */
-    ResReqTooLong,      /* a text of its own for a requirement over kResReqMax characters */
-    LimitTooLarge,      /* a text of its own naming the limit options given */
-    OldExecutionCluster /* a text of its own */
+    AskedHost,           /* the asked host at the reply's index, as given */
+    AskedCluster,        /* the asked cluster at the reply's index */
+    DataGroup,           /* the data user group */
+    ReplyTextGiven,      /* the bad name replaces the text when it is not empty */
+    ReplyText,           /* the bad name replaces the text */
+    AtLine,              /* " at line N" after the text, N the reply's index when above 0 */
+    ResReqTooLong,       /* a text of its own for a requirement over kResReqMax characters */
+    LimitTooLarge,       /* a text of its own naming the limit options given */
+    OldExecutionCluster, /* a text of its own */
+    SpoolSource          /* the file whose spooling copy failed */
 };
 
 constexpr int S = SUBERR_SINGLE, P = SUBERR_PACK, B = SUBERR_SINGLE | SUBERR_PACK;
@@ -103,6 +105,8 @@ const Row kRows[] = {
     {TVQE_HOSTFILE_FORMAT, Item::AtLine, B},
     {TVQE_NO_DATA_GROUP, Item::DataGroup, S},
     {TVQE_RESREQ_LONG_OLD_CLUSTER, Item::OldExecutionCluster, S},
+    {TVQE_SPOOL_NO_SOURCE, Item::SpoolSource, B},
+    {TVQE_SPOOL_COPY, Item::SpoolSource, B},
 };
 
 /* Longest resource requirement the pack's message lets through. */
@@ -243,6 +247,7 @@ void subPrintErrMsg(int printer, const struct submit *req, const struct submitHu
               "because it is not running TAV version 10.1, or later",
               stderr);
         return;
+    case Item::SpoolSource: item = chUserSpoolFailedFile(); break;
     }
     if (printer != SUBERR_PACK && item && !*item) item = nullptr;
     sub_perror(item);

@@ -85,6 +85,9 @@ class WebPortal : public ::testing::Test {
     void SetUp() override {
         mkdir(home.file("TAVClient").c_str(), 0700);
         logon(srv.url(), "tok123");
+        /* the authorities are looked up in the directory the command runs
+         * in (the one in the logon directory is not read) */
+        cwd.write("cacert.pem", cert.certPem);
         home.write("TAVClient/cacert.pem", cert.certPem);
         char *here = getcwd(nullptr, 0);
         oldCwd = here;
@@ -435,7 +438,7 @@ TEST_F(WebPortal, TheServerCertificateAndNameAreVerified) {
             return tqtest::HttpAnswer{200, "0~"};
         });
         logon(other.url(), "tok123");
-        home.write("TAVClient/cacert.pem", c.trusted);
+        cwd.write("cacert.pem", c.trusted);
         /* the environment goes first */
         unlink(envCache().c_str());
         Result r = run({"jlist"});
@@ -493,9 +496,100 @@ TEST_F(WebPortal, ATokenFileOpeningWithABlankLineStillLogsOn) {
     }
 }
 
+/* The token may stand anywhere in its file; a file without one, or one
+ * larger than any token file, is refused before anything is sent. */
+TEST_F(WebPortal, TheWholeTokenFileIsRead) {
+    const std::string blanks(3000, '\n');
+    struct Case {
+        const char *what;
+        std::string file;
+        std::string cookie, authorization; /* empty with err: refused */
+        std::string err;
+    } cases[] = {
+        {"a token after 3000 line ends", blanks + "tok123\n", "orvane_token=tok123", "", ""},
+        {"a bearer line after blanks", std::string(2040, ' ') + "\nBearer abc def\n", "", "Bearer abc def",
+         ""},
+        {"only blanks", blanks, "", "", NOT_LOGGED_ON},
+        {"empty", "", "", "", NOT_LOGGED_ON},
+        {"larger than a token file", std::string(65537, ' ') + "tok123\n", "", "",
+         "The logon token file '" + home.file(".qofpass") +
+             "' is larger than 65536 bytes. Use the qoflogon command to log on\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write(".qofpass", c.file, 0600);
+        size_t from = srv.requests().size();
+        Result r = runBuilt("jsend", home.path, cwd.path, {"-q", "normal", "sleep", "1"});
+        EXPECT_EQ(r.err, c.err);
+        auto reqs = srv.requests();
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.rc, 255);
+            EXPECT_EQ(reqs.size(), from);
+            continue;
+        }
+        EXPECT_EQ(r.rc, 0);
+        ASSERT_GT(reqs.size(), from);
+        EXPECT_EQ(reqs.back().target, "/ws/scripts/execute");
+        EXPECT_EQ(reqs.back().header("Cookie"), c.cookie);
+        EXPECT_EQ(reqs.back().header("Authorization"), c.authorization);
+    }
+}
+
+/* The authorities come from cacert.pem where the command runs, not from
+ * the logon directory; one that others could have put there is not
+ * trusted. */
+TEST_F(WebPortal, TheAuthoritiesAreReadFromTheCurrentDirectory) {
+    tqtest::TestCert stranger = tqtest::makeTestCert({"127.0.0.1"}, {});
+    enum Seen { SENT, REFUSED_IN_HANDSHAKE, NOTHING };
+    const std::string notUploaded = "Failed to upload the '" + envCache() + "' file.\n";
+    struct Case {
+        const char *what;
+        std::string inCwd, inLogonDir; /* empty: no such file */
+        int mode;
+        int rc;
+        std::string err;
+        Seen seen;
+    } cases[] = {
+        {"the right one here", cert.certPem, stranger.certPem, 0644, 0, "", SENT},
+        /* the system's store does not know the test's authority */
+        {"the right one in the logon directory only", "", cert.certPem, 0644, 301 & 0xff, notUploaded,
+         REFUSED_IN_HANDSHAKE},
+        {"another here", stranger.certPem, cert.certPem, 0644, 301 & 0xff, notUploaded, REFUSED_IN_HANDSHAKE},
+        {"the right one, writable by others", cert.certPem, "", 0666, 255,
+         "cacert.pem: the file is not the user's own, or others may write it; it is not trusted.\n", NOTHING},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(cwd.file("cacert.pem").c_str());
+        unlink(home.file("TAVClient/cacert.pem").c_str());
+        if (!c.inCwd.empty()) {
+            cwd.write("cacert.pem", c.inCwd, c.mode);
+            chmod(cwd.file("cacert.pem").c_str(), (mode_t)c.mode);
+        }
+        if (!c.inLogonDir.empty()) home.write("TAVClient/cacert.pem", c.inLogonDir);
+        /* the environment goes first */
+        unlink(envCache().c_str());
+        size_t from = srv.requests().size();
+        int refused = srv.refusedHandshakes();
+        Result r = runBuilt("jlist", home.path, cwd.path, {});
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(srv.requests().size() > from, c.seen == SENT);
+        EXPECT_EQ(srv.refusedHandshakes() > refused, c.seen == REFUSED_IN_HANDSHAKE);
+    }
+    /* a FIFO no one writes is refused, not waited on */
+    unlink(cwd.file("cacert.pem").c_str());
+    ASSERT_EQ(mkfifo(cwd.file("cacert.pem").c_str(), 0600), 0);
+    size_t from = srv.requests().size();
+    Result r = runBuilt("jlist", home.path, cwd.path, {});
+    EXPECT_EQ(r.rc, 255);
+    EXPECT_EQ(r.err, "<cacert.pem> is not a regular file.\n");
+    EXPECT_EQ(srv.requests().size(), from);
+}
+
 TEST_F(WebPortal, UploadHelperGivesTheReplysFirstWord) {
     cwd.write("f.txt", "data");
-    std::string ca = home.file("TAVClient/cacert.pem");
+    std::string ca = cwd.file("cacert.pem");
     uploadAnswer = {200, "  stored-as-f.txt and more"};
     char *w = curl_file_upload("f.txt", "w1", srv.url().c_str(), "tok", "alice", ca.c_str(), 1);
     ASSERT_NE(w, nullptr);

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/lib/lib.conf.h"
@@ -215,19 +217,25 @@ void mkHashCache() {
     if (stat(hostsPath().c_str(), &sb) != 0) return;
     h_initTab_(&l.hostTab, (int)(sb.st_size / 40));
     std::vector<Rec> recs;
+    /* The record of each name (case ignored) and the addresses each record
+     * holds, so that a line costs the same however many came before it. */
+    std::unordered_map<std::string, size_t> byName;
+    std::vector<std::unordered_set<in_addr_t>> recAddrs;
     eachHostsLine([&](const struct in_addr &addr, Rec &r, bool cut) {
         if (cut)
             tq_syslog(LOG_WARNING, "%s: some aliases have been ignore from reading $%s/hosts", "mkHashCache",
                       "TAV_CONFDIR");
-        for (Rec &x : recs)
-            if (strcasecmp(x.name.c_str(), r.name.c_str()) == 0) {
-                if (!hasAddr(x, addr)) x.addrs.push_back(addr);
-                for (std::string &a : r.aliases)
-                    x.aliases.push_back(a);
-                return true;
-            }
+        auto [at, isNew] = byName.try_emplace(lower(r.name.c_str()), recs.size());
+        if (!isNew) {
+            Rec &x = recs[at->second];
+            if (recAddrs[at->second].insert(addr.s_addr).second) x.addrs.push_back(addr);
+            for (std::string &a : r.aliases)
+                x.aliases.push_back(std::move(a));
+            return true;
+        }
         r.addrs.push_back(addr);
         recs.push_back(std::move(r));
+        recAddrs.push_back({addr.s_addr});
         return true;
     });
     for (const Rec &r : recs) {

@@ -312,10 +312,16 @@ TEST_F(Spool, CopyAndRemovalAsTheRealUser) {
     EXPECT_EQ(chUserRemoveSpoolFile(kHost, spooled.c_str()), 0);
     EXPECT_FALSE(exists(dir)) << "the spooled file's own directory goes";
 
-    /* a copy that fails in the child */
+    /* a copy that fails in the child gives the child's reason, and the
+     * file it failed on */
     tvqerrno = 0;
-    EXPECT_EQ(chUserCopySpoolFile(home.file("missing").c_str(), 0), nullptr);
-    EXPECT_EQ(tvqerrno, TVQE_SYS_CALL);
+    std::string missing = home.file("missing");
+    EXPECT_EQ(chUserCopySpoolFile(missing.c_str(), 0), nullptr);
+    EXPECT_EQ(tvqerrno, TVQE_SPOOL_NO_SOURCE);
+    ASSERT_NE(chUserSpoolFailedFile(), nullptr);
+    EXPECT_EQ(std::string(chUserSpoolFailedFile()), missing);
+    ASSERT_NE(chUserCopySpoolFile(src.c_str(), 1), nullptr);
+    EXPECT_EQ(chUserSpoolFailedFile(), nullptr);
 }
 
 } // namespace

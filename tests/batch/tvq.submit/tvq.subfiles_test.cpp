@@ -429,13 +429,14 @@ TEST(OtherParams, SpoolingNeedsASpoolDirectoryAndACopy) {
         f.s.options2 |= SUB2_IN_FILE_SPOOL;
         f.s.inFile = (char *)"in.txt";
         EXPECT_EQ(f.run(), -1);
-        /* disabled: no directory to use; otherwise the copy as the user fails */
-        EXPECT_EQ(tvqerrno, disabled[0] == 'Y' ? 265 : TVQE_SYS_CALL) << disabled;
+        /* disabled: no directory to use; otherwise the copy as the user
+         * finds no such file */
+        EXPECT_EQ(tvqerrno, disabled[0] == 'Y' ? 265 : TVQE_SPOOL_NO_SOURCE) << disabled;
         EXPECT_EQ(f.spool[0][0], '\0');
 
         f.s.options2 = SUB2_JOB_CMD_SPOOL;
         EXPECT_EQ(f.run(), -1);
-        EXPECT_EQ(tvqerrno, disabled[0] == 'Y' ? 265 : TVQE_SYS_CALL) << disabled;
+        EXPECT_EQ(tvqerrno, disabled[0] == 'Y' ? 265 : TVQE_SPOOL_NO_SOURCE) << disabled;
         EXPECT_STREQ(f.s.command, "sleep 10"); /* the record keeps its own program */
         tvqParams[TVQP_TVQ_DISABLE_DEFAULT_SPOOL_DIR].paramValue = saved;
     }

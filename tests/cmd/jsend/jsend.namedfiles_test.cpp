@@ -3,11 +3,13 @@
  * that no one writes, a device without end, a directory, a link loop, a
  * line longer than any real one.  Each command must end, refuse the file
  * by its name and send nothing. */
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,4 +215,100 @@ TEST(NamedFiles, AnEndlessJobScriptIsStoppedWithOneMessage) {
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.err, "The job script is larger than 67108864 bytes. Job not submitted.\n");
     EXPECT_EQ(lc.jobs(), 0u);
+}
+
+namespace {
+
+/* Every entry below dir (paths relative to it), in no particular order. */
+void entriesBelow(const std::string &dir, const std::string &rel, std::vector<std::string> &out) {
+    DIR *d = opendir((dir + rel).c_str());
+    if (!d) return;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.push_back(rel + "/" + name);
+        entriesBelow(dir, rel + "/" + name, out);
+    }
+    closedir(d);
+}
+
+/* What the copies of a run left in the cluster's spool: the entries below
+ * its kind directories, which hold a directory per copy. */
+std::vector<std::string> spooled(const Cluster &c) {
+    std::vector<std::string> out;
+    for (const char *kind : {"/tav_indir", "/tav_cmddir"})
+        entriesBelow(c.dir.file("share/cluster1") + kind, "", out);
+    return out;
+}
+
+} // namespace
+
+/* -is copies the input file, -Zs the command's program, into the spool
+ * directory before the job is sent. */
+TEST(NamedFiles, FilesToSpoolThatCannotBeCopiedAreNamedAndLeaveNothing) {
+    enum class Src { Kind, Missing, LargerThanTheLimit };
+    struct Case {
+        const char *option;
+        Src src;
+        Kind kind; /* for Src::Kind */
+    } cases[] = {
+        {"-is", Src::Kind, Kind::Fifo},      {"-is", Src::Kind, Kind::ZeroLink},
+        {"-is", Src::Kind, Kind::Directory}, {"-Zs", Src::Kind, Kind::Fifo},
+        {"-Zs", Src::Kind, Kind::ZeroLink},  {"-is", Src::Missing, Kind::Fifo},
+        {"-Zs", Src::Missing, Kind::Fifo},   {"-is", Src::LargerThanTheLimit, Kind::Fifo},
+    };
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    /* the spool directory the cluster's shared directory gives */
+    ASSERT_EQ(mkdir(lc.c.dir.file("share/cluster1").c_str(), 0755), 0);
+    /* A file size limit the sparse file lies far beyond: the copy meets it
+     * (the stand-ins started before it). */
+    const rlim_t kFileLimit = (rlim_t)1 << 20;
+    std::string big = lc.c.dir.file("sparse");
+    {
+        int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, (off_t)64 << 20), 0);
+        close(fd);
+    }
+    struct rlimit limit = {kFileLimit, kFileLimit};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int n = 0;
+    for (const Case &k : cases) {
+        std::string path = lc.c.dir.file("spool" + std::to_string(n));
+        SCOPED_TRACE(std::string(k.option) + " case " + std::to_string(n++));
+        if (k.src == Src::Kind) {
+            ASSERT_TRUE(make(k.kind, path));
+        }
+        if (k.src == Src::LargerThanTheLimit) path = big;
+        std::vector<const char *> args = {"-q", "normal", k.option};
+        if (std::string(k.option) == "-is") args.insert(args.end(), {path.c_str(), "sleep", "1"});
+        if (std::string(k.option) == "-Zs") args.push_back(path.c_str());
+        CmdRun r = tqtest::runCmd(lc.c, "jsend", args, true, {}, kLimit);
+        ASSERT_TRUE(r.ended) << "jsend waits on " << path;
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        std::string said;
+        if (k.src == Src::Kind) said = "<" + path + "> is not a regular file.\n";
+        said += path + ": " +
+                (k.src == Src::Missing ? "Source file for spooling does not exist"
+                                       : "Spool copy failed for this host") +
+                ". Job not submitted.\n";
+        /* the lines the command logs on standard error come first */
+        ASSERT_GE(r.err.size(), said.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said) << r.err;
+        EXPECT_EQ(r.err.find("System call failed"), std::string::npos) << r.err;
+        EXPECT_EQ(spooled(lc.c), std::vector<std::string>{});
+    }
+    EXPECT_EQ(lc.jobs(), 0u);
+
+    /* a file that can be copied is, where the checks above look */
+    std::string in = lc.c.dir.write("in.txt", "input\n");
+    CmdRun r =
+        tqtest::runCmd(lc.c, "jsend", {"-q", "normal", "-is", in.c_str(), "sleep", "1"}, true, {}, kLimit);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left = spooled(lc.c);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(tqtest::readFile(lc.c.dir.file("share/cluster1/tav_indir") + left[1]), "input\n");
+    EXPECT_EQ(lc.jobs(), 1u);
 }

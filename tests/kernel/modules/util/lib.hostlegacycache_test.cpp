@@ -149,6 +149,52 @@ TEST_F(LegacyResolver, NamesComeFromTheHostsFileTable) {
     EXPECT_EQ(isValidHost_("hostb"), 1);
 }
 
+/* Lines that repeat a name (in any case), an address or an alias: which
+ * record a name finds and what that record holds depend on the order of
+ * the lines, and nothing of a repeated line is lost but a repeated
+ * address. */
+TEST_F(LegacyResolver, RepeatedNamesAddressesAndAliasesKeepTheirOrder) {
+    dir.write("hosts", "10.1.0.1  Alpha  al1 shared r[1-2]\n"
+                       "10.1.0.2  beta   shared b1\n"
+                       "10.1.0.3  ALPHA  al1 al2\n"
+                       "10.1.0.1  alpha  al3\n"
+                       "10.1.0.4  gamma\n"
+                       "10.1.0.5  Beta   r2\n"
+                       "10.1.0.6  eps    zeta gamma\n"
+                       "10.1.0.7  zeta\n"
+                       "10.1.0.8  delta  delta\n"
+                       "10.1.0.9  beta   shared\n");
+    struct {
+        const char *name;
+        const char *official;
+        std::vector<std::string> addrs, aliases;
+    } cases[] = {
+        /* the lines of one name are one record: the addresses in the
+         * order first seen, each once; every alias of every line */
+        {"alpha", "alpha", {"10.1.0.1", "10.1.0.3"}, {"al1", "shared", "r[1-2]", "al1", "al2", "al3"}},
+        {"AlPhA", "alpha", {"10.1.0.1", "10.1.0.3"}, {"al1", "shared", "r[1-2]", "al1", "al2", "al3"}},
+        {"al3", "alpha", {"10.1.0.1", "10.1.0.3"}, {"al1", "shared", "r[1-2]", "al1", "al2", "al3"}},
+        /* an alias or a name taken already stays with the first record */
+        {"shared", "alpha", {"10.1.0.1", "10.1.0.3"}, {"al1", "shared", "r[1-2]", "al1", "al2", "al3"}},
+        {"r2", "alpha", {"10.1.0.1", "10.1.0.3"}, {"al1", "shared", "r[1-2]", "al1", "al2", "al3"}},
+        {"beta", "beta", {"10.1.0.2", "10.1.0.5", "10.1.0.9"}, {"shared", "b1", "r2", "shared"}},
+        {"b1", "beta", {"10.1.0.2", "10.1.0.5", "10.1.0.9"}, {"shared", "b1", "r2", "shared"}},
+        {"gamma", "gamma", {"10.1.0.4"}, {}},
+        {"eps", "eps", {"10.1.0.6"}, {"zeta", "gamma"}},
+        {"zeta", "eps", {"10.1.0.6"}, {"zeta", "gamma"}},
+        {"delta", "delta", {"10.1.0.8"}, {"delta"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct hostent *hp = Gethostbyname_(c.name);
+        ASSERT_NE(hp, nullptr);
+        EXPECT_STREQ(hp->h_name, c.official);
+        EXPECT_EQ(addrsOf(hp), c.addrs);
+        EXPECT_EQ(aliasesOf(hp), c.aliases);
+    }
+    EXPECT_EQ(byNameCalls, 0);
+}
+
 TEST_F(LegacyResolver, TheSystemResolverKeepsOneAddressAndBoundedAliases) {
     FakeHost big;
     for (int i = 0; i < 40; i++)
