@@ -163,8 +163,10 @@ packaged=$(sed -n 's#.* \./usr/include/\(.*[^/]\)$#\1#p' <<<"$contents" | sort)
 [ "$packaged" = "$installed" ] || fail "the package's headers differ from the installed ones:" \
   "$(diff <(echo "$installed") <(echo "$packaged") | grep '^[<>]' | tr '\n' ' ')"
 depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libkrb5-3 libcurl4 libxml2 libcjson1 libyaml-0-2; do
+for dep in libnettle8 libkrb5-3 libcurl4 libxml2 libcjson1 libyaml-0-2; do
   grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
 done
+# The ciphers and digest are nettle's; OpenSSL comes only with the HTTP client.
+if grep -q "libssl" <<<"$depends"; then fail "the package depends on OpenSSL itself: $depends"; fi
 echo "install test ($build): installed, built and ran through pkg-config and find_package" \
   "(\"$want\"); package $(basename "$deb"), depends: $depends"
