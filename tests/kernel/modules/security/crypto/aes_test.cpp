@@ -318,21 +318,21 @@ TEST(Md5Reference, RandomMessagesMatch) {
     }
 }
 
-/* Pieces of every size, against the digest of the message in one piece:
- * the buffered tail and the block boundaries meet at every offset.  A
- * piece of 0 bytes is an empty update among the others. */
-TEST(Md5, PiecesOfEverySizeGiveTheOneShotDigest) {
+/* Chunks of every size, against the digest of the message in one go: the
+ * buffered tail and the block boundaries meet at every offset.  A chunk of
+ * 0 bytes is an empty update among the others. */
+TEST(Md5, ChunksOfEverySizeGiveTheOneShotDigest) {
     std::mt19937 gen(64);
     Bytes all = randomBytes(gen, 300);
     for (size_t len = 0; len <= all.size(); len++) {
         std::string oneShot = referenceMd5(all.data(), len);
         ASSERT_EQ(md5hex(std::string(all.begin(), all.begin() + len), len > 0 ? len : 1), oneShot) << len;
-        for (size_t piece = 0; piece <= 130; piece++) {
+        for (size_t chunk = 0; chunk <= 130; chunk++) {
             MD5_CTX c;
             MD5Init(&c);
             size_t off = 0;
             while (off < len) {
-                size_t n = piece > 0 ? std::min(piece, len - off) : len - off;
+                size_t n = chunk > 0 ? std::min(chunk, len - off) : len - off;
                 MD5Update(&c, all.data() + off, 0);
                 MD5Update(&c, all.data() + off, (unsigned)n);
                 off += n;
@@ -340,7 +340,7 @@ TEST(Md5, PiecesOfEverySizeGiveTheOneShotDigest) {
             MD5Update(&c, all.data(), 0);
             unsigned char d[16];
             MD5Final(d, &c);
-            ASSERT_EQ(tohex(d, 16), oneShot) << len << " bytes in pieces of " << piece;
+            ASSERT_EQ(tohex(d, 16), oneShot) << len << " bytes in chunks of " << chunk;
         }
     }
 }
