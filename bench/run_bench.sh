@@ -5,7 +5,7 @@
 #     program that prints those bytes spends), per record;
 #   - a single submission beside a bare process start (`true`), measured
 #     the same way (exec included), and as the difference of the two; a
-#     program that only loads the shared crypto and XDR libraries beside
+#     program that only loads the shared libraries jsend loads beside
 #     `true` (what they cost every start);
 #   - a pack beside a pack of one job (its peak memory per job above that);
 #   - a command's start with a cluster hosts file of many hosts beside the
@@ -139,14 +139,16 @@ read -r pjcpu ptcpu pjflt ptflt <<<"$pr"
 row "jsend (one job, one launcher, median)" "$pruns" "$(echo "$pjcpu * 1000000" | bc -l)" "$rss" "true" \
   "$(echo "$ptcpu * 1000000" | bc -l)" "$trss"
 printf '%-44s %9s %10.2f us\n' "jsend (one job, one launcher) above true" "$pruns" "$(echo "($pjcpu - $ptcpu) * 1000000" | bc -l)"
-# What the start of any command pays for loading the crypto and XDR
-# libraries from the distribution's shared objects (and the libraries they
-# bring in): a program that only loads them beside `true`, from the same
-# launcher (it is part of every row of a command above).
+# What the start of any command pays for loading the shared libraries jsend
+# takes from the distribution (and the libraries they bring in): a program
+# that only loads them beside `true`, from the same launcher (it is part of
+# every row of a command above).  The row names them.
 if [ -x "$build/bench/libs_probe" ]; then
   lr=$(python3 "$top/bench/pair.py" "$pruns" "$work/libs.out" "$build/bench/libs_probe") || exit 1
   read -r plcpu pltcpu plflt pltflt <<<"$lr"
-  printf '%-44s %9s %10.2f us %9s      (%.2f page faults, true %.2f)\n' "shared libcrypto + libtirpc, load above true" \
+  shared=$(readelf -d "$build/bench/libs_probe" | sed -n 's/.*(NEEDED).*\[\(lib[^].]*\).*\].*/\1/p' |
+    grep -v '^libc$' | paste -sd+ -)
+  printf '%-44s %9s %10.2f us %9s      (%.2f page faults, true %.2f)\n' "shared ${shared:-nothing}, load above true" \
     "$pruns" "$(echo "($plcpu - $pltcpu) * 1000000" | bc -l)" "" "$plflt" "$pltflt"
 fi
 # Minor page faults, means of the same runs (pages made real by a prefault

@@ -16,10 +16,12 @@ install(TARGETS tq tvq EXPORT tavqTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The headers: batch/tvq.h and base/lib/keplib.h and what they include,
-# found from the #include lines at install time (public_headers.cmake); the
-# rest are the libraries' own.
+# found from the #include lines at install time and checked against the
+# committed list, public_headers.txt (public_headers.cmake); the rest are
+# the libraries' own.
 install(CODE "set(TQ_HEADER_ROOT \"${CMAKE_SOURCE_DIR}\")
 set(TQ_HEADER_UMBRELLAS \"batch/tvq.h;base/lib/keplib.h\")
+set(TQ_HEADER_LIST \"${CMAKE_CURRENT_LIST_DIR}/public_headers.txt\")
 set(TQ_HEADER_DEST \"${CMAKE_INSTALL_INCLUDEDIR}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake\")")
 
@@ -39,10 +41,6 @@ function(tq_pc_deps target out_public out_requires out_libs)
           set(module ${CMAKE_MATCH_1})
         endif()
       endforeach()
-    elseif(dep STREQUAL "OpenSSL::Crypto")
-      set(module libcrypto)
-    elseif(dep STREQUAL "OpenSSL::SSL")
-      set(module libssl)
     elseif(dep STREQUAL "ZLIB::ZLIB")
       set(module zlib)
     elseif(dep STREQUAL "tq")

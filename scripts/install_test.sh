@@ -4,8 +4,8 @@
 # headers and libraries once through pkg-config and once through
 # find_package(tavq), runs both (library start-up from a scratch tav.conf,
 # one batch error text), runs the installed jlist -V, checks that the
-# installed headers are batch/tvq.h, base/lib/keplib.h and what they include
-# (no internal *.int.h among them), that each compiles on its own against the
+# installed headers are those cmake/public_headers.txt lists (no internal
+# *.int.h among them), that each compiles on its own against the
 # installed tree, and makes the Debian package and lists what it holds.  With
 # --shared it first builds the libraries as shared ones (BUILD_SHARED_LIBS=ON)
 # into build-shared/ and checks their SONAME too.
@@ -31,7 +31,7 @@ fail() {
 }
 
 prefix=$work/prefix
-cmake --install "$TQ_TOP/$build" --prefix "$prefix" >/dev/null
+cmake --install "$TQ_TOP/$build" --prefix "$prefix" >/dev/null || fail "the install stops (the message above says why)"
 libdir=$(ls -d "$prefix"/lib* | head -1)
 for f in bin/jsend bin/jlist include/batch/tvq.h include/base/lib/keplib.h; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
@@ -53,32 +53,16 @@ missing=$(cd "$prefix/include" && grep -rhoE '#include "(base|kernel|batch)/[^"]
 internal=$(cd "$prefix/include" && find . -name '*.int.h' | sort)
 [ -z "$internal" ] || fail "internal headers are installed: $internal"
 
-# reached: the two umbrella headers and every file they include, directly or
-# through one another, as paths under the current directory.  A quoted name
-# is looked for beside the including file, then from the top.
-reached() {
-  local todo=(batch/tvq.h base/lib/keplib.h) seen=" " h name
-  while [ ${#todo[@]} -gt 0 ]; do
-    h=${todo[0]}
-    todo=("${todo[@]:1}")
-    case $seen in *" $h "*) continue ;; esac
-    seen+="$h "
-    echo "$h"
-    while read -r name; do
-      if [ -f "$(dirname "$h")/$name" ]; then
-        todo+=("$(realpath -m --relative-to=. "$(dirname "$h")/$name")")
-      elif [ -f "$name" ]; then
-        todo+=("$name")
-      fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$h")
-  done
-}
-# Nothing else is installed: a header no umbrella reaches is a library's own,
-# free to be renamed.  Besides headers, only lists of rows (*.def) that a
-# header includes with its own macro defined.
+# Exactly the committed list: the install itself stops when the umbrella
+# headers reach a file the list lacks, and this catches an install rule that
+# puts anything else under include/.  Besides headers, only lists of rows
+# (*.def) that a header includes with its own macro defined.
 installed=$(cd "$prefix/include" && find . -type f | sed 's#^\./##' | sort)
-extra=$(comm -23 <(echo "$installed") <(cd "$prefix/include" && reached | sort))
-[ -z "$extra" ] || fail "installed files that neither umbrella header reaches: $(tr '\n' ' ' <<<"$extra")"
+listed=$(grep -v '^[[:space:]]*$' "$TQ_TOP/cmake/public_headers.txt" | sort)
+extra=$(comm -23 <(echo "$installed") <(echo "$listed"))
+[ -z "$extra" ] || fail "installed files that cmake/public_headers.txt does not list: $(tr '\n' ' ' <<<"$extra")"
+absent=$(comm -13 <(echo "$installed") <(echo "$listed"))
+[ -z "$absent" ] || fail "listed in cmake/public_headers.txt but not installed: $(tr '\n' ' ' <<<"$absent")"
 odd=$(grep -vE '\.(h|def)$' <<<"$installed" || true)
 [ -z "$odd" ] || fail "installed under include/ but neither a header nor a .def list: $(tr '\n' ' ' <<<"$odd")"
 
@@ -163,8 +147,10 @@ packaged=$(sed -n 's#.* \./usr/include/\(.*[^/]\)$#\1#p' <<<"$contents" | sort)
 [ "$packaged" = "$installed" ] || fail "the package's headers differ from the installed ones:" \
   "$(diff <(echo "$installed") <(echo "$packaged") | grep '^[<>]' | tr '\n' ' ')"
 depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libkrb5-3 libcurl4 libxml2 libcjson1 libjson-c5 libyaml-0-2; do
+for dep in libnettle8 libkrb5-3 libcurl4 libxml2 libcjson1 libjson-c5 libyaml-0-2; do
   grep -q "$dep" <<<"$depends" || fail "the package does not depend on $dep: $depends"
 done
+# The ciphers and digest are nettle's; OpenSSL comes only with the HTTP client.
+if grep -q "libssl" <<<"$depends"; then fail "the package depends on OpenSSL itself: $depends"; fi
 echo "install test ($build): installed, built and ran through pkg-config and find_package" \
   "(\"$want\"); package $(basename "$deb"), depends: $depends"

@@ -6,8 +6,9 @@ set -euo pipefail
 
 TQ_PACKAGES=(
   g++ cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  libtirpc-dev libcjson-dev libjson-c-dev libyaml-dev libxml2-dev
-  libcurl4-openssl-dev libssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
+  libtirpc-dev nettle-dev libcjson-dev libjson-c-dev libyaml-dev libxml2-dev
+  libcurl4-openssl-dev zlib1g-dev libkrb5-3 libkrb5-dev
+  libssl-dev # the tests' HTTPS stand-in, and the reference of the cipher tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   dpkg-dev file krb5-kdc krb5-admin-server krb5-user
   valgrind # bench/start_pages.py traces a submission under it

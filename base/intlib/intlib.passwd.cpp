@@ -1,11 +1,8 @@
-/* Stored-password ciphers.  The DES block cipher is the crypto library's:
- * its old key-schedule interface is what the one-schedule-at-a-time
- * contract of my_deskey needs. */
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/crypto.h>
-#include <openssl/des.h>
-
+/* Stored-password ciphers.  The DES block cipher is nettle's: one key
+ * schedule, set once and used block by block, is what the
+ * one-schedule-at-a-time contract of my_deskey needs. */
 #include <ctype.h>
+#include <nettle/des.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -35,7 +32,7 @@ struct CipherState {
     unsigned char iv[PASSWD_AES_KEY_LEN];
     unsigned char desKey[PASSWD_DES_KEY_LEN];
     int enableAes = 0;
-    DES_key_schedule schedule;
+    des_ctx schedule;
     int desEncrypt = 1;
     CipherState() {
         memcpy(aesKey, kDefaultAesKey, sizeof aesKey);
@@ -176,11 +173,11 @@ int readAesConf(char *confpath) {
         bool hasIv = fromHex(table[4].paramValue, iv, sizeof iv);
         bool hasDes = fromHex(table[5].paramValue, des, sizeof des);
         setPasswordCipherKeys_(hasKey ? key : nullptr, hasIv ? iv : nullptr, hasDes ? des : nullptr);
-        OPENSSL_cleanse(key, sizeof key);
-        OPENSSL_cleanse(des, sizeof des);
+        explicit_bzero(key, sizeof key);
+        explicit_bzero(des, sizeof des);
     }
     for (struct config_param *p = table; p->paramName; p++) {
-        if (p->paramValue) OPENSSL_cleanse(p->paramValue, strlen(p->paramValue));
+        if (p->paramValue) explicit_bzero(p->paramValue, strlen(p->paramValue));
         free(p->paramValue);
     }
     return rc == 0 ? 0 : -1;
@@ -262,16 +259,22 @@ char *decryptPassTAV(char *cipher) {
 }
 
 void my_deskey(unsigned char *key, int edf) {
-    DES_cblock k;
+    unsigned char k[DES_KEY_SIZE];
     memcpy(k, key, sizeof k);
-    DES_set_key_unchecked(&k, &cs().schedule);
-    OPENSSL_cleanse(k, sizeof k);
+    /* A weak or semi-weak key is refused by the return value only: the
+     * schedule is made all the same, and a site's configured key, whatever
+     * it is, must keep reading the passwords stored under it. */
+    (void)des_set_key(&cs().schedule, k);
+    explicit_bzero(k, sizeof k);
     cs().desEncrypt = edf == 1;
 }
 
 void my_descrypt(unsigned char *in, unsigned char *out) {
-    DES_cblock i, o;
+    unsigned char i[DES_BLOCK_SIZE], o[DES_BLOCK_SIZE];
     memcpy(i, in, sizeof i);
-    DES_ecb_encrypt(&i, &o, &cs().schedule, cs().desEncrypt ? DES_ENCRYPT : DES_DECRYPT);
+    if (cs().desEncrypt)
+        des_encrypt(&cs().schedule, sizeof i, o, i);
+    else
+        des_decrypt(&cs().schedule, sizeof i, o, i);
     memcpy(out, o, sizeof o);
 }

@@ -6,8 +6,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <openssl/crypto.h>
-
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
@@ -369,7 +367,7 @@ TQ_START int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
     unsigned char *out = nullptr;
     unsigned outLen = 0;
     int rc = aes_cbc_encrypt(d, sizeof d, &out, &outLen, key);
-    OPENSSL_cleanse(key, sizeof key);
+    explicit_bzero(key, sizeof key);
     if (rc != 0 || outLen != TAV_HDR_BODYCHECKSUM_LEN) {
         free(out);
         tq_syslog(LOG_ERR, "%s: %s() failed.", "calculateCheckSum()", "aes_cbc_encrypt");
@@ -399,7 +397,7 @@ int validateCheckSum(XDR *xdrs, TAVHeader *hdr, int hasHdrOffset) {
     unsigned char *out = nullptr;
     unsigned outLen = 0;
     int rc = aes_cbc_decrypt(hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN, &out, &outLen, key);
-    OPENSSL_cleanse(key, sizeof key);
+    explicit_bzero(key, sizeof key);
     if (rc != 0) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "validateCheckSum()", "aes_cbc_decrypt");
         return -2;

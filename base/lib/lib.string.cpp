@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include <openssl/evp.h>
+#include <nettle/base64.h>
 
 #include "base/lib/lib.log.h"
 
@@ -407,10 +407,11 @@ int parseString2Tokens(const char *s, int extra, char ***vector, int *count) {
 
 int encodeBase64(const unsigned char *in, int len, char *out, int size) {
     if (!out || len < 0 || (len > 0 && !in) || size < 1) return -1;
-    int groups = (len + 2) / 3;
+    long long groups = ((long long)len + 2) / 3;
     /* Each group of four characters at offset k needs k + 6 bytes. */
     if (groups > 0 && 4 * (groups - 1) + 6 > size) return -1;
-    int n = len > 0 ? EVP_EncodeBlock((unsigned char *)out, in, len) : 0;
+    int n = (int)(4 * groups);
+    if (len > 0) base64_encode_raw(out, (size_t)len, in);
     out[n] = '\0';
     return n + 1;
 }

@@ -1,5 +1,5 @@
 /* MD5 message digest (RFC 1321) with the classic three-call interface.  The
- * compression function is libcrypto's; the context is our own plain record. */
+ * compression function is nettle's; the context is our own plain record. */
 #ifndef TQ_MD5_H
 #define TQ_MD5_H
 

@@ -1,9 +1,9 @@
 /* The commands start without the libraries only some of their runs use:
- * the HTTP client, the XML parser, the JSON library and the YAML scanner
- * are opened when first called (each costs every start its loading and
- * relocation, the first two milliseconds and megabytes).  A
- * caller of a function of theirs that has no forwarding entry links the
- * library back in, which this catches. */
+ * the HTTP client (and OpenSSL, which only it needs), the XML parser, the
+ * JSON library and the YAML scanner are opened when first called (each
+ * costs every start its loading and relocation, the first two milliseconds
+ * and megabytes).  A caller of a function of theirs that has no forwarding
+ * entry links the library back in, which this catches. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,14 +40,13 @@ TEST(LeanStart, CommandsLoadTheOccasionalLibrariesOnlyWhenUsed) {
         if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;
         std::string libs = loadedBy(prog);
         ASSERT_NE(libs.find("libc.so"), std::string::npos) << name << ":\n" << libs;
-        for (const char *lazy : {"libcurl", "libxml2", "libcjson", "libyaml"})
+        for (const char *lazy : {"libcurl", "libxml2", "libcjson", "libyaml", "libcrypto", "libssl"})
             EXPECT_EQ(libs.find(lazy), std::string::npos) << name << " loads " << lazy << ":\n" << libs;
     }
 }
 
-/* The commands leave libcrypto's processor probe out of their start and
- * run it at the first cipher call: a submission whose message headers
- * carry an encrypted body digest still goes through. */
+/* A submission whose message headers carry an encrypted body digest goes
+ * through as one whose headers carry none. */
 TEST(LeanStart, EnhancedHeadersCipherWithoutTheStartUpProbe) {
     std::string prog = tqtest::binary("jsend");
     if (access(prog.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << prog;

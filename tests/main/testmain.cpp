@@ -18,9 +18,15 @@
  * one that takes longer is killed with everything it started and fails.
  * The other flags go to every child as given; --gtest_repeat=N runs the
  * whole set N times; --gtest_output, which every child would write to the
- * same file, is refused with more than one test. */
+ * same file, is refused with more than one test.
+ *
+ * The program started again is the one the developer named, not the image
+ * the kernel runs: under valgrind or through the dynamic loader that image
+ * is the tool, which would take the test's flags for its own.  (valgrind
+ * runs the children under itself with --trace-children=yes.) */
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -95,9 +101,24 @@ size_t findVerdict(const std::string &text, const char *tag, const std::string &
     return std::string::npos;
 }
 
+/* The program this process was started as, resolved before any test can
+ * change the directory: argv[0] when it names a file by its path, else
+ * what the kernel reports (valgrind reports the program it runs, not
+ * itself). */
+std::string selfProgram(const char *argv0) {
+    char path[PATH_MAX];
+    if (argv0 != nullptr && strchr(argv0, '/') != nullptr && realpath(argv0, path) != nullptr &&
+        access(path, X_OK) == 0)
+        return path;
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) return std::string(path, (size_t)n);
+    return "/proc/self/exe";
+}
+
 class Isolator : public testing::EmptyTestEventListener {
   public:
-    explicit Isolator(std::vector<std::string> args) : args_(std::move(args)) {}
+    Isolator(std::string program, std::vector<std::string> args)
+        : program_(std::move(program)), args_(std::move(args)) {}
 
     /* Called once the filter has chosen the tests, before any runs. */
     void OnTestProgramStart(const testing::UnitTest &unit) override {
@@ -145,6 +166,7 @@ class Isolator : public testing::EmptyTestEventListener {
     }
 
   private:
+    std::string program_;
     std::vector<std::string> args_;
     int timeout_ = kDefaultTimeout;
 
@@ -236,8 +258,8 @@ class Isolator : public testing::EmptyTestEventListener {
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
             signal(SIGHUP, SIG_DFL);
-            execv("/proc/self/exe", argv.data());
-            dprintf(2, "cannot run /proc/self/exe: %s\n", strerror(errno));
+            execv(program_.c_str(), argv.data());
+            dprintf(2, "cannot run %s: %s\n", program_.c_str(), strerror(errno));
             _exit(127);
         }
         setpgid(pid, pid);
@@ -319,9 +341,11 @@ class Isolator : public testing::EmptyTestEventListener {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv, argv + argc);
+    std::string program = selfProgram(argc > 0 ? argv[0] : nullptr);
     testing::InitGoogleTest(&argc, argv);
     const char *in = getenv(kInProcess);
     if (!(in && *in && strcmp(in, "0") != 0) && !GTEST_FLAG_GET(list_tests))
-        testing::UnitTest::GetInstance()->listeners().Append(new Isolator(std::move(args)));
+        testing::UnitTest::GetInstance()->listeners().Append(
+            new Isolator(std::move(program), std::move(args)));
     return RUN_ALL_TESTS();
 }

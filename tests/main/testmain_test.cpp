@@ -3,7 +3,9 @@
  * a process of its own, the run's exit status and summary say which tests
  * failed, and a run of one test, the test list and the child processes a
  * test makes are as GoogleTest alone has them. */
+#include <elf.h>
 #include <errno.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -222,6 +224,67 @@ TEST(TestMain, RunByHandGivesEachTestsOwnVerdict) {
         for (const std::string &h : c.hasNot)
             EXPECT_EQ(r.out.find(h), std::string::npos) << h << "\n" << r.out;
     }
+}
+
+/* The dynamic loader this program was linked for. */
+std::string programInterpreter() {
+    std::string interp;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info *info, size_t, void *out) {
+            for (int i = 0; i < info->dlpi_phnum; i++)
+                if (info->dlpi_phdr[i].p_type == PT_INTERP)
+                    *(std::string *)out = (const char *)(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            return 1; /* the program itself comes first */
+        },
+        &interp);
+    return interp;
+}
+
+std::string onPath(const char *name) {
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return "";
+}
+
+/* Started through another program (the dynamic loader, valgrind), the
+ * image the kernel runs is that program: each test still runs in a fresh
+ * process of the test program named, with the flags given. */
+TEST(TestMain, UnderALauncherEachTestRunsInTheProgramNamed) {
+    const char *leftover = TQ_TESTMAIN_LEFTOVER;
+    const std::vector<std::string> tests = {"--gtest_filter=Leftover.First*:Leftover.Second*"};
+    struct Launcher {
+        std::string program;
+        std::vector<std::string> args;
+    };
+    std::vector<Launcher> launchers;
+    std::string loader = programInterpreter();
+    ASSERT_FALSE(loader.empty());
+    launchers.push_back({loader, {}});
+    std::string valgrind = onPath("valgrind");
+    if (!valgrind.empty()) {
+        launchers.push_back({valgrind, {"-q"}});
+        launchers.push_back({valgrind, {"-q", "--trace-children=yes", "--error-exitcode=9"}});
+    }
+    for (const Launcher &l : launchers) {
+        std::vector<std::string> args = l.args;
+        args.push_back(leftover);
+        args.insert(args.end(), tests.begin(), tests.end());
+        SCOPED_TRACE(l.program + (l.args.empty() ? "" : " " + l.args.back()));
+        Ran r = runProgram(l.program.c_str(), args, {});
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const char *h : {"Running 2 tests from 1 test suite, each in a process of its own",
+                              "[       OK ] Leftover.FirstLeavesAValue",
+                              "[       OK ] Leftover.SecondNeedsAFreshProcess", "[  PASSED  ] 2 tests.\n"})
+            EXPECT_NE(r.out.find(h), std::string::npos) << h << "\n" << r.out;
+    }
+    if (valgrind.empty()) GTEST_SKIP() << "no valgrind on the PATH: only the loader was tried";
 }
 
 } // namespace

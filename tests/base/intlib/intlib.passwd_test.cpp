@@ -1,10 +1,14 @@
 #include "base/intlib/intlibout.h"
 
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -193,4 +197,93 @@ TEST(PasswordCiphers, ConfigurationChoosesTheCipherAndKeys) {
     setPasswordCipherKeys_(key, nullptr, nullptr);
     Text z = call(encryptPassAES128, pw);
     EXPECT_STREQ(z.get(), x.get()); /* the configured key is the one in force */
+}
+
+namespace {
+
+/* libcrypto's DES in ECB mode with its key schedule taken as it is, the
+ * block cipher the stored passwords were made with. */
+std::string referenceDesHex(const unsigned char key[8], const unsigned char *in, size_t n, bool encrypt) {
+    DES_cblock k;
+    DES_key_schedule ks;
+    memcpy(k, key, 8);
+    DES_set_key_unchecked(&k, &ks);
+    std::string hex;
+    for (size_t off = 0; off < n; off += 8) {
+        DES_cblock i, o;
+        memcpy(i, in + off, 8);
+        DES_ecb_encrypt(&i, &o, &ks, encrypt ? DES_ENCRYPT : DES_DECRYPT);
+        char two[3];
+        for (int j = 0; j < 8; j++) {
+            snprintf(two, sizeof two, "%02x", o[j]);
+            hex += two;
+        }
+    }
+    return hex;
+}
+
+std::string hexOf(const unsigned char *p, size_t n) {
+    std::string hex;
+    char two[3];
+    for (size_t i = 0; i < n; i++) {
+        snprintf(two, sizeof two, "%02x", p[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+} // namespace
+
+/* Whatever key a site configured, weak and semi-weak ones included (and
+ * with any parity bits), the blocks and the stored texts are what they
+ * were under the former cipher library. */
+TEST(PasswordCiphers, DesMatchesTheReferenceUnderAnyKey) {
+    std::vector<std::string> keys = {
+        /* weak, with and without parity */
+        "0101010101010101", "fefefefefefefefe", "e0e0e0e0f1f1f1f1", "1f1f1f1f0e0e0e0e", "0000000000000000",
+        "ffffffffffffffff", "e1e1e1e1f0f0f0f0", "1e1e1e1e0f0f0f0f",
+        /* semi-weak pairs */
+        "01fe01fe01fe01fe", "fe01fe01fe01fe01", "1fe01fe00ef10ef1", "e01fe01ff10ef10e", "01e001e001f101f1",
+        "e001e001f101f101", "1ffe1ffe0efe0efe", "fe1ffe1ffe0efe0e", "011f011f010e010e", "1f011f010e010e01",
+        "e0fee0fef1fef1fe", "fee0fee0fef1fef1",
+        /* the built-in key, and the standard one */
+        "6445732e6b457921", "133457799bbcdff1"};
+    std::mt19937 gen(8);
+    for (int i = 0; i < 100; i++) {
+        unsigned char k[8];
+        for (auto &b : k)
+            b = (unsigned char)gen();
+        keys.push_back(hexOf(k, 8));
+    }
+    for (const std::string &hex : keys) {
+        SCOPED_TRACE("key " + hex);
+        unsigned char key[8];
+        bytes(hex.c_str(), key);
+        unsigned char blocks[64];
+        for (auto &b : blocks)
+            b = (unsigned char)gen();
+        for (bool encrypt : {true, false}) {
+            my_deskey(key, encrypt ? 1 : 0);
+            unsigned char out[64];
+            for (size_t off = 0; off < sizeof blocks; off += 8)
+                my_descrypt(blocks + off, out + off);
+            EXPECT_EQ(hexOf(out, sizeof out), referenceDesHex(key, blocks, sizeof blocks, encrypt))
+                << (encrypt ? "encrypting" : "decrypting");
+        }
+
+        /* The stored text: the password and its pad bytes (28) enciphered,
+         * in the text form; and back. */
+        setPasswordCipherKeys_(nullptr, nullptr, key);
+        std::string plain = "pass word " + hex.substr(0, 3 + gen() % 13);
+        std::string padded = plain + std::string(8 - plain.size() % 8, '\x1c');
+        Text enc = call(encryptPassTAV, plain);
+        ASSERT_TRUE(enc);
+        EXPECT_EQ(
+            std::string(enc.get()),
+            textForm(referenceDesHex(key, (const unsigned char *)padded.data(), padded.size(), true).c_str(),
+                     '!'));
+        Text dec = call(decryptPassTAV, enc.get());
+        ASSERT_TRUE(dec);
+        EXPECT_EQ(std::string(dec.get()), plain);
+    }
 }

@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <limits.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -554,4 +557,38 @@ TEST(Base64, RoundTripOfEveryByte) {
     ASSERT_EQ(n, 345);
     ASSERT_EQ(decodeBase64(text, back, sizeof back), 256);
     EXPECT_EQ(memcmp(in, back, 256), 0);
+}
+
+/* Against libcrypto's encoder, which the library used to call, for every
+ * length up to 300: the same text, its end marked, and nothing written
+ * past the room the call is given. */
+TEST(Base64, EncodeMatchesTheReferenceAtEveryLength) {
+    std::mt19937 gen(300);
+    for (int len = 0; len <= 300; len++) {
+        SCOPED_TRACE(len);
+        std::vector<unsigned char> in(len);
+        for (auto &b : in)
+            b = (unsigned char)gen();
+        std::vector<unsigned char> want(4 * ((len + 2) / 3) + 1);
+        int wantLen = EVP_EncodeBlock(want.data(), in.data(), len);
+        int room = len == 0 ? 1 : 4 * ((len + 2) / 3 - 1) + 6;
+        std::vector<char> out(room + 16, '#');
+        ASSERT_EQ(encodeBase64(in.data(), len, out.data(), room), wantLen + 1);
+        EXPECT_EQ(std::string(out.data()), std::string((const char *)want.data()));
+        EXPECT_EQ(std::string(out.data() + room, 16), std::string(16, '#'));
+        std::vector<unsigned char> back(len + 1);
+        EXPECT_EQ(decodeBase64(out.data(), back.data(), len + 1), len);
+        EXPECT_EQ(memcmp(back.data(), in.data(), len), 0);
+    }
+}
+
+/* A length whose text cannot fit an int is refused before anything is
+ * read or written. */
+TEST(Base64, EncodeRefusesALengthBeyondAnyRoom) {
+    unsigned char in[3] = {1, 2, 3};
+    char out[64];
+    memset(out, '#', sizeof out);
+    for (int len : {INT_MAX, INT_MAX - 1, INT_MAX / 4 * 3})
+        EXPECT_EQ(encodeBase64(in, len, out, sizeof out), -1) << len;
+    EXPECT_EQ(out[0], '#');
 }

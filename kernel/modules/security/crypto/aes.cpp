@@ -1,51 +1,53 @@
-/* AES block and mode layer over libcrypto's block cipher. */
-#define OPENSSL_SUPPRESS_DEPRECATED 1
+/* AES block and mode layer over nettle's AES-128 block cipher. */
 #include "kernel/modules/security/crypto/aes.h"
 
-#include <openssl/aes.h>
-#include <openssl/crypto.h>
 #include <errno.h>
+#include <nettle/aes.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/random.h>
 
-static_assert(sizeof(((AES_KEY *)nullptr)->rd_key) <= sizeof(((aes_context *)nullptr)->erk),
+/* nettle's header maps the generic names onto its own functions; the ones
+ * below are this library's, over the 128-bit calls. */
+#undef aes_encrypt
+#undef aes_decrypt
+
+static_assert(sizeof(((aes128_ctx *)nullptr)->keys) <= sizeof(((aes_context *)nullptr)->erk),
               "round-key words do not fit the context");
 
 namespace {
 
-void toKey(const uint32_t *words, int nr, AES_KEY *k) {
-    memcpy(k->rd_key, words, sizeof k->rd_key);
-    k->rounds = nr;
+void toKey(const uint32_t *words, aes128_ctx *k) {
+    memcpy(k->keys, words, sizeof k->keys);
 }
 
 } // namespace
 
 int aes_set_key(aes_context *ctx, const unsigned char *key, aes_key_bits_t bits) {
     if (ctx == nullptr || key == nullptr || (int)bits != 128) return -1;
-    AES_KEY k;
+    aes128_ctx k;
     memset(ctx, 0, sizeof *ctx);
     ctx->nr = (int)bits / 32 + 6;
-    if (AES_set_encrypt_key(key, 128, &k) != 0) return -1;
-    memcpy(ctx->erk, k.rd_key, sizeof k.rd_key);
-    if (AES_set_decrypt_key(key, 128, &k) != 0) return -1;
-    memcpy(ctx->drk, k.rd_key, sizeof k.rd_key);
-    OPENSSL_cleanse(&k, sizeof k);
+    aes128_set_encrypt_key(&k, key);
+    memcpy(ctx->erk, k.keys, sizeof k.keys);
+    aes128_set_decrypt_key(&k, key);
+    memcpy(ctx->drk, k.keys, sizeof k.keys);
+    explicit_bzero(&k, sizeof k);
     return 0;
 }
 
 void aes_encrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
-    AES_KEY k;
-    toKey(ctx->erk, ctx->nr, &k);
-    AES_encrypt(in, out, &k);
-    OPENSSL_cleanse(&k, sizeof k);
+    aes128_ctx k;
+    toKey(ctx->erk, &k);
+    aes128_encrypt(&k, 16, out, in);
+    explicit_bzero(&k, sizeof k);
 }
 
 void aes_decrypt(aes_context *ctx, const unsigned char in[16], unsigned char out[16]) {
-    AES_KEY k;
-    toKey(ctx->drk, ctx->nr, &k);
-    AES_decrypt(in, out, &k);
-    OPENSSL_cleanse(&k, sizeof k);
+    aes128_ctx k;
+    toKey(ctx->drk, &k);
+    aes128_decrypt(&k, 16, out, in);
+    explicit_bzero(&k, sizeof k);
 }
 
 int aes_mode_set_key(aes_mode_context *ctx, const unsigned char *key, aes_key_bits_t bits, block_mode_t mode,
@@ -117,8 +119,8 @@ int aes_cbc_encrypt(const unsigned char *in, unsigned inlen, unsigned char **out
     if (r > 0) memcpy(last, in + whole, r);
     memset(last + r, (int)(16 - r), 16 - r);
     aes_mode_encrypt(&ctx, last, buf + 16 + whole);
-    OPENSSL_cleanse(&ctx, sizeof ctx);
-    OPENSSL_cleanse(last, sizeof last);
+    explicit_bzero(&ctx, sizeof ctx);
+    explicit_bzero(last, sizeof last);
     *out = buf;
     *outlen = total;
     return 0;
@@ -138,7 +140,7 @@ int aes_cbc_decrypt(const unsigned char *in, unsigned inlen, unsigned char **out
     }
     for (unsigned off = 0; off < n; off += 16)
         aes_mode_decrypt(&ctx, in + 16 + off, buf + off);
-    OPENSSL_cleanse(&ctx, sizeof ctx);
+    explicit_bzero(&ctx, sizeof ctx);
     if (n > 0) {
         unsigned pad = buf[n - 1];
         if (pad == 0 || pad > 16) {
@@ -155,10 +157,9 @@ int aes_cbc_decrypt(const unsigned char *in, unsigned inlen, unsigned char **out
 unsigned randbytes(unsigned char *buf, unsigned len) {
     if (len == 0) return 0;
     if (buf == nullptr || len > 0x7FFFFFFFu) return 0;
-    /* The kernel's generator directly: libcrypto's own generator seeds from
-     * it anyway, and reaching it would link libcrypto's whole provider
-     * machinery into every command and relocate it at every start.  A
-     * large request or a signal can cut a call short. */
+    /* The kernel's generator directly: a library's generator seeds from it
+     * anyway, and would bring its own machinery into every command's start.
+     * A large request or a signal can cut a call short. */
     for (unsigned done = 0; done < len;) {
         ssize_t n = getrandom(buf + done, len - done, 0);
         if (n < 0) {

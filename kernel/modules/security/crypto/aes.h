@@ -1,6 +1,6 @@
 /* AES-128 block cipher with ECB, CBC and OFB block modes, whole-buffer
  * AES-128-CBC helpers behind a random initialisation vector, and a random
- * byte filler.  The cipher itself comes from libcrypto; these functions keep
+ * byte filler.  The cipher itself comes from nettle; these functions keep
  * the library's own plain-struct interface on top of it. */
 #ifndef TQ_AES_H
 #define TQ_AES_H

@@ -1,9 +1,11 @@
 #include "kernel/modules/security/crypto/aes.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,151 @@ TEST(Md5, Rfc1321SuiteInAnyChunking) {
             SCOPED_TRACE(c.in.substr(0, 20) + " chunk " + std::to_string(chunk));
             EXPECT_EQ(md5hex(c.in, chunk), c.digest);
         }
+}
+
+/* ---- Against libcrypto, the cipher and digest the library used to call:
+ * every output must stay what it was. ---- */
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes randomBytes(std::mt19937 &gen, size_t n) {
+    Bytes b(n);
+    for (auto &x : b)
+        x = (unsigned char)gen();
+    return b;
+}
+
+/* libcrypto's AES-128 in the given mode; with pad, PKCS#7 padding. */
+Bytes reference(const EVP_CIPHER *cipher, bool encrypt, const unsigned char *key, const unsigned char *iv,
+                const Bytes &in, bool pad = false) {
+    Bytes out(in.size() + 32);
+    int n = 0, m = 0;
+    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
+    bool ok = c != nullptr && EVP_CipherInit_ex(c, cipher, nullptr, key, iv, encrypt ? 1 : 0) == 1 &&
+              EVP_CIPHER_CTX_set_padding(c, pad ? 1 : 0) == 1 &&
+              EVP_CipherUpdate(c, out.data(), &n, in.data(), (int)in.size()) == 1 &&
+              EVP_CipherFinal_ex(c, out.data() + n, &m) == 1;
+    EVP_CIPHER_CTX_free(c);
+    EXPECT_TRUE(ok) << "libcrypto refused the reference operation";
+    out.resize(ok ? (size_t)(n + m) : 0);
+    return out;
+}
+
+std::string referenceMd5(const unsigned char *p, size_t n) {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EXPECT_EQ(EVP_Digest(p, n, d, &len, EVP_md5(), nullptr), 1);
+    return tohex(d, len);
+}
+
+TEST(AesReference, BlocksMatchOverRandomKeys) {
+    std::mt19937 gen(130);
+    for (int trial = 0; trial < 500; trial++) {
+        Bytes key = randomBytes(gen, 16), block = randomBytes(gen, 16);
+        SCOPED_TRACE("key " + tohex(key.data(), 16) + " block " + tohex(block.data(), 16));
+        aes_context ctx;
+        ASSERT_EQ(aes_set_key(&ctx, key.data(), AES_128), 0);
+        unsigned char out[16], back[16];
+        aes_encrypt(&ctx, block.data(), out);
+        EXPECT_EQ(Bytes(out, out + 16), reference(EVP_aes_128_ecb(), true, key.data(), nullptr, block));
+        aes_decrypt(&ctx, out, back);
+        EXPECT_EQ(Bytes(back, back + 16), block);
+        aes_decrypt(&ctx, block.data(), out);
+        EXPECT_EQ(Bytes(out, out + 16), reference(EVP_aes_128_ecb(), false, key.data(), nullptr, block));
+    }
+}
+
+TEST(AesReference, ModesMatchOverRandomMessages) {
+    struct {
+        block_mode_t mode;
+        const EVP_CIPHER *(*cipher)();
+    } modes[] = {{MODE_ECB, EVP_aes_128_ecb}, {MODE_CBC, EVP_aes_128_cbc}, {MODE_OFB, EVP_aes_128_ofb}};
+    std::mt19937 gen(1321);
+    for (auto &m : modes)
+        for (int trial = 0; trial < 100; trial++) {
+            Bytes key = randomBytes(gen, 16), iv = randomBytes(gen, 16);
+            Bytes msg = randomBytes(gen, 16 * (1 + gen() % 33));
+            SCOPED_TRACE("mode " + std::to_string(m.mode) + ", " + std::to_string(msg.size()) + " bytes");
+            const unsigned char *ivp = m.mode == MODE_ECB ? nullptr : iv.data();
+            aes_mode_context enc, dec;
+            ASSERT_EQ(aes_mode_set_key(&enc, key.data(), AES_128, m.mode, iv.data()), 0);
+            ASSERT_EQ(aes_mode_set_key(&dec, key.data(), AES_128, m.mode, iv.data()), 0);
+            Bytes out(msg.size()), back(msg.size());
+            for (size_t off = 0; off < msg.size(); off += 16)
+                aes_mode_encrypt(&enc, msg.data() + off, out.data() + off);
+            EXPECT_EQ(out, reference(m.cipher(), true, key.data(), ivp, msg));
+            /* A random text decrypts as libcrypto decrypts it. */
+            for (size_t off = 0; off < msg.size(); off += 16)
+                aes_mode_decrypt(&dec, msg.data() + off, back.data() + off);
+            EXPECT_EQ(back, reference(m.cipher(), false, key.data(), ivp, msg));
+        }
+}
+
+/* The whole-buffer form is the IV, then standard CBC of the input under
+ * PKCS#7 padding, both ways. */
+TEST(AesReference, WholeBufferCbcIsTheIvThenPaddedCbc) {
+    std::mt19937 gen(4506);
+    for (unsigned len = 0; len <= 300; len++) {
+        SCOPED_TRACE(len);
+        Bytes key = randomBytes(gen, 16), msg = randomBytes(gen, len);
+        unsigned char *enc = nullptr, *dec = nullptr;
+        unsigned elen = 0, dlen = 0;
+        ASSERT_EQ(aes_cbc_encrypt(msg.data(), len, &enc, &elen, key.data()), 0);
+        ASSERT_GE(elen, 16u);
+        EXPECT_EQ(Bytes(enc + 16, enc + elen),
+                  reference(EVP_aes_128_cbc(), true, key.data(), enc, msg, true));
+        free(enc);
+
+        Bytes iv = randomBytes(gen, 16);
+        Bytes theirs = iv;
+        Bytes body = reference(EVP_aes_128_cbc(), true, key.data(), iv.data(), msg, true);
+        theirs.insert(theirs.end(), body.begin(), body.end());
+        ASSERT_EQ(aes_cbc_decrypt(theirs.data(), (unsigned)theirs.size(), &dec, &dlen, key.data()), 0);
+        EXPECT_EQ(Bytes(dec, dec + dlen), msg);
+        free(dec);
+    }
+}
+
+TEST(Md5Reference, RandomMessagesMatch) {
+    std::mt19937 gen(1992);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 1100; n++)
+        lengths.push_back(n);
+    for (int i = 0; i < 20; i++)
+        lengths.push_back(1 + gen() % 300000);
+    for (size_t n : lengths) {
+        Bytes msg = randomBytes(gen, n);
+        std::string s(msg.begin(), msg.end());
+        SCOPED_TRACE(n);
+        EXPECT_EQ(md5hex(s, n > 0 ? n : 1), referenceMd5(msg.data(), n));
+    }
+}
+
+/* Chunks of every size, against the digest of the message in one go: the
+ * buffered tail and the block boundaries meet at every offset.  A chunk of
+ * 0 bytes is an empty update among the others. */
+TEST(Md5, ChunksOfEverySizeGiveTheOneShotDigest) {
+    std::mt19937 gen(64);
+    Bytes all = randomBytes(gen, 300);
+    for (size_t len = 0; len <= all.size(); len++) {
+        std::string oneShot = referenceMd5(all.data(), len);
+        ASSERT_EQ(md5hex(std::string(all.begin(), all.begin() + len), len > 0 ? len : 1), oneShot) << len;
+        for (size_t chunk = 0; chunk <= 130; chunk++) {
+            MD5_CTX c;
+            MD5Init(&c);
+            size_t off = 0;
+            while (off < len) {
+                size_t n = chunk > 0 ? std::min(chunk, len - off) : len - off;
+                MD5Update(&c, all.data() + off, 0);
+                MD5Update(&c, all.data() + off, (unsigned)n);
+                off += n;
+            }
+            MD5Update(&c, all.data(), 0);
+            unsigned char d[16];
+            MD5Final(d, &c);
+            ASSERT_EQ(tohex(d, 16), oneShot) << len << " bytes in chunks of " << chunk;
+        }
+    }
 }
 
 } // namespace
