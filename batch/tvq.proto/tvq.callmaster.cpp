@@ -3,7 +3,6 @@
 #include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
-#include <errno.h>
 #include <limits.h>
 #include <netdb.h>
 #include <stdio.h>

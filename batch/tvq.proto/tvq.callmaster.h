@@ -10,9 +10,10 @@
 #include "base/lib/lib.xdr.h"
 
 /* Attempts allowed: TVQ_NTRIES from the environment, read once as a
- * decimal number (an optional sign and the digits that follow; 0 when
- * there are none, the nearest int beyond the int range), else 2147483647,
- * which means no limit.  A value below 2 allows one attempt. */
+ * decimal number (leading blanks, an optional sign and the digits that
+ * follow; 0 when there are none, the nearest int beyond the int range),
+ * else 2147483647, which means no limit.  A value below 2 allows one
+ * attempt. */
 int hubTries(void);
 /* 1 after a callmaster call that failed once its whole request had gone
  * out to the daemon: no reply came, or one that could not be read.  The

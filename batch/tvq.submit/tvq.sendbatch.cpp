@@ -110,7 +110,7 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
     if (!ok) {
         /* An acceptance that cannot be read: the job may be there.  A
          * refusal's code says enough. */
-        if (tvqerrno == 0) tvqReplyLost_ = 1;
+        if (hdr.opCode == 0) tvqReplyLost_ = 1;
         tvqerrno = TVQE_XDR;
         return -1;
     }

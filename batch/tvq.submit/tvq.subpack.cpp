@@ -595,7 +595,7 @@ int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSub
         if (!decoded) {
             free(body);
             /* an acceptance that cannot be read: the jobs may be there */
-            if (tvqerrno == 0) tvqReplyLost_ = 1;
+            if (hdr.opCode == 0) tvqReplyLost_ = 1;
             tvqerrno = TVQE_XDR;
             return -1;
         }

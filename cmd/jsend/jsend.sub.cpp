@@ -48,9 +48,8 @@ const char kCannotRead[] = "Cannot read file";
 /* A job whose request reached the master but whose reply did not reach us
  * is neither submitted nor refused as far as we know: the user is told to
  * look before sending it again. */
-const char kJobMayBeThere[] =
-    "The job was sent, but its reply was lost: it may have been submitted. Check with jlist before "
-    "submitting it again";
+const char kJobMayBeThere[] = "The job was sent, but its reply was lost or unreadable: it may have been "
+                              "submitted. Check with jlist before submitting it again";
 
 bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
@@ -366,13 +365,14 @@ bool submitBatch(BatchReader &reader, bool *lines, int *batchSubmitted, int *bat
         if (tvqReplyLost_ && !checkOnly() && firstSent > 0) {
             if (firstSent == lastSent)
                 fprintf(stderr,
-                        ". The job of line %d was sent, but its reply was lost: it may have been "
-                        "submitted. Check with jlist before submitting it again.\n",
+                        ". The job of line %d was sent, but its reply was lost or unreadable: it may "
+                        "have been submitted. Check with jlist before submitting it again.\n",
                         firstSent);
             else
                 fprintf(stderr,
-                        ". The jobs of lines %d to %d were sent, but their reply was lost: they may "
-                        "have been submitted. Check with jlist before submitting them again.\n",
+                        ". The jobs of lines %d to %d were sent, but their reply was lost or "
+                        "unreadable: they may have been submitted. Check with jlist before "
+                        "submitting them again.\n",
                         firstSent, lastSent);
         } else {
             fprintf(stderr, ". %s.\n", checkOnly() ? kCannotSubmit : kNotSubmitted);

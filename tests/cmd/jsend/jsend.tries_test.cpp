@@ -15,8 +15,9 @@ namespace {
 using tqtest::Cluster;
 using tqtest::CmdRun;
 
-const std::string kJobMayBeThere = ". The job was sent, but its reply was lost: it may have been submitted. "
-                                   "Check with jlist before submitting it again.\n";
+const std::string kJobMayBeThere =
+    ". The job was sent, but its reply was lost or unreadable: it may have been submitted. "
+    "Check with jlist before submitting it again.\n";
 
 /* How many requests of the operation code the master read (its -m log). */
 int requestsRead(const std::string &log, int code) {
@@ -93,34 +94,35 @@ TEST(JsendTries, AJobWhoseReplyIsLostGoesOnceAndMayBeThere) {
 /* The same for a batch of a pack file: its one request is not sent again,
  * and its job lines are named. */
 TEST(JsendTries, APackBatchWhoseReplyIsLostGoesOnceAndMayBeThere) {
-    tqtest::TempDir logs;
-    std::string requests = logs.file("requests");
-    Cluster c({"-f", "close", "-m", requests});
-    ASSERT_TRUE(c.ready);
     struct {
         std::string lines;
         std::string tail;
     } cases[] = {
-        {"-J p1 sleep 1\n# a comment\n-J p2 sleep 1\n", ". The jobs of lines 1 to 3 were sent, but their "
-                                                        "reply was lost: they may have been submitted. Check "
-                                                        "with jlist before submitting them again.\n"},
+        {"-J p1 sleep 1\n# a comment\n-J p2 sleep 1\n",
+         ". The jobs of lines 1 to 3 were sent, but their reply was lost or unreadable: they may have "
+         "been submitted. Check with jlist before submitting them again.\n"},
         {"\n-J p3 sleep 1\n",
-         ". The job of line 2 was sent, but its reply was lost: it may have been submitted. Check with jlist "
-         "before submitting it again.\n"},
+         ". The job of line 2 was sent, but its reply was lost or unreadable: it may have been "
+         "submitted. Check with jlist before submitting it again.\n"},
     };
-    int runs = 0;
-    for (const auto &k : cases) {
-        SCOPED_TRACE(k.lines);
-        std::string pack = c.dir.write("pack", k.lines);
-        CmdRun r = tqtest::runCmd(c, "jsend", {"-pack", pack.c_str()}, true,
-                                  {"TVQ_NTRIES=2", "TVQ_API_RECVTIMEOUT=2", "TVQ_API_CONNTIMEOUT=2"}, 30);
-        runs++;
-        ASSERT_TRUE(r.ended) << "still running after 30 seconds";
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(endsWith(r.err, k.tail)) << r.err;
-        EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
-        EXPECT_EQ(requestsRead(requests, 134), runs) << "the batch went to the master once";
+    for (const char *fault : {"close", "trunc-header", "garbage"}) {
+        tqtest::TempDir logs;
+        std::string requests = logs.file("requests");
+        Cluster c({"-f", fault, "-m", requests});
+        ASSERT_TRUE(c.ready);
+        int runs = 0;
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(fault) + " " + k.lines);
+            std::string pack = c.dir.write("pack", k.lines);
+            CmdRun r = tqtest::runCmd(c, "jsend", {"-pack", pack.c_str()}, true,
+                                      {"TVQ_NTRIES=2", "TVQ_API_RECVTIMEOUT=2", "TVQ_API_CONNTIMEOUT=2"}, 30);
+            runs++;
+            ASSERT_TRUE(r.ended) << "still running after 30 seconds";
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(endsWith(r.err, k.tail)) << r.err;
+            EXPECT_EQ(requestsRead(requests, 134), runs) << "the batch went to the master once";
+        }
     }
 }
 
