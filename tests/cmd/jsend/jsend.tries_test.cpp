@@ -67,8 +67,9 @@ const std::vector<std::string> kTrySettings[] = {
  * user is told to look rather than that it was not submitted. */
 TEST(JsendTries, AJobWhoseReplyIsLostGoesOnceAndMayBeThere) {
     /* the connection closed where the reply would be, half a reply
-     * header, an acceptance whose body does not decode */
-    for (const char *fault : {"close", "trunc-header", "garbage"}) {
+     * header, an acceptance whose body does not decode, one without a
+     * body */
+    for (const char *fault : {"close", "trunc-header", "garbage", "end"}) {
         tqtest::TempDir logs;
         std::string requests = logs.file("requests"), jobs = logs.file("jobs");
         Cluster c({"-f", fault, "-m", requests, "-l", jobs});
