@@ -168,7 +168,8 @@ float *getCpuFactor(const char *name, int isHost) {
             return nullptr;
         }
         fputs("TAV daemon (VUK) not responding ... still trying\n", stderr);
-        tvqSleep_((unsigned)(_tvq_conntimeout > 0 ? _tvq_conntimeout : 0));
+        /* at least a second: a time-out of 0 must not make a busy loop */
+        tvqSleep_((unsigned)(_tvq_conntimeout > 1 ? _tvq_conntimeout : 1));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
-#include <errno.h>
 #include <limits.h>
 #include <netdb.h>
 #include <stdio.h>
@@ -87,8 +86,10 @@ bool noHandshake(int opCode) {
     return opCode == 96;
 }
 
+/* A wait between two tries: never less than a second, so that a
+ * configured wait of 0 cannot turn the retries into a busy loop. */
 void pause(int seconds) {
-    tvqSleep_((unsigned)(seconds > 0 ? seconds : 0));
+    tvqSleep_((unsigned)(seconds > 1 ? seconds : 1));
 }
 
 /* Daemon debug request (29): the query port when its own operation is 18. */
@@ -187,16 +188,19 @@ void dropReply(char **reply) {
 
 } // namespace
 
+int tvqReplyLost_ = 0;
+
 TQ_START int hubTries(void) {
-    static int tries = -1;
-    if (tries < 0) {
-        tries = INT_MAX;
-        const char *v = getenv("TVQ_NTRIES");
-        if (v && *v) {
-            char *end = nullptr;
-            errno = 0;
-            long n = strtol(v, &end, 10);
-            if (!*end && !errno && n >= 0 && n <= INT_MAX) tries = (int)n;
+    static bool read = false;
+    static int tries = INT_MAX;
+    if (!read) {
+        read = true;
+        /* Every road reads the value the same way; one that is negative
+         * or no number at all allows a single attempt, never an endless
+         * series of them. */
+        if (const char *v = getenv("TVQ_NTRIES")) {
+            long n = strtol(v, nullptr, 10);
+            tries = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : (int)n;
         }
     }
     return tries;
@@ -340,8 +344,14 @@ TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, 
 
 /* Whether a call that failed to reach the hub is worth another pass, with
  * what the user is told; a busy submission keeps its socket for the next
- * pass, which then does not send again (carry). */
-TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool &retriedNonTav, int &carry) {
+ * pass, which then does not send again (carry).  resend is false once the
+ * request has gone out whole and must not go again: only that wait on the
+ * same connection is left then. */
+TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool resend, bool &retriedNonTav,
+                              int &carry) {
+    const bool waitAgain = tvqerrno == TVQE_TQ_CALL && tqerrno == TQE_TIME_OUT && opCode == 1 && chfd >= 0 &&
+                           chanSock_(chfd) >= 0;
+    if (!resend && !waitAgain) return false;
     bool retry = true;
     switch (tvqerrno) {
     case TVQE_NON_TAV_HOST:
@@ -351,8 +361,7 @@ TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool &retrie
     case TVQE_TQ_CALL:
         if (tqerrno == TQE_TIME_OUT) {
             printHubBusyMsg();
-            if (opCode == 1 && chfd >= 0 && chanSock_(chfd) >= 0)
-                carry = CALL_SERVER_NO_SEND | CALL_SERVER_USE_SOCKET;
+            if (waitAgain) carry = CALL_SERVER_NO_SEND | CALL_SERVER_USE_SOCKET;
         } else {
             printHubConnectFailMsg();
         }
@@ -383,9 +392,14 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
     initTAVHeader_(&reqHdr);
     bool proxyMode = false;
     int rc = -1;
+    /* Whether a pass wrote the whole request: a request that changes
+     * something (anything but a query) is then never sent again. */
+    bool sentWhole = false;
+    tvqReplyLost_ = 0;
 
     auto fail = [&]() {
         closeChan(&chfd);
+        if (sentWhole && !isQueryReq(reqHdr.opCode)) tvqReplyLost_ = 1;
         return -1;
     };
     /* The port of the master for this request (step after the proxies). */
@@ -456,6 +470,7 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
             if (!(carry & CALL_SERVER_USE_SOCKET)) closeChan(&chfd);
             rc = call_server(host.c_str(), port, req, len, reply, hdr, _tvq_conntimeout, _tvq_recvtimeout,
                              &chfd, extraFlag, extra, options | carry);
+            if (callServerSentWhole_) sentWhole = true;
             tq_syslog(LOG_DEBUG3, "call_server: cc=%d tvqerrno=%d tqerrno=%d", rc, tvqerrno, tqerrno);
             if (!proxyMode) break;
             if (rc < 0) {
@@ -501,7 +516,9 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
         }
 
         carry = 0;
-        if (rc == -2 && attempts < hubTries() && retryHub(fn, reqHdr.opCode, chfd, retriedNonTav, carry)) {
+        const bool resend = !sentWhole || isQueryReq(reqHdr.opCode);
+        if (rc == -2 && attempts < hubTries() &&
+            retryHub(fn, reqHdr.opCode, chfd, resend, retriedNonTav, carry)) {
             if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, kFailedTq, fn);
             clearCachedMasterName();
             if (isUsedBySubmission) clearSubCachedMasterName();
@@ -515,6 +532,7 @@ TQ_START int callmaster(char *cluster, char *req, int len, char **reply, TAVHead
                         int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callmaster";
     const int entryOp = hdr ? hdr->opCode : 0;
+    tvqReplyLost_ = 0;
     if (!cluster) cluster = isCmdFromGBJob();
     if (!cluster && entryOp == 1 && getenv("TAV_SUBMIT_TO_CLUSTER") && isCmdFromNOQForwardJob() == 1)
         cluster = getenv("TAV_SUBMIT_TO_CLUSTER");
@@ -530,7 +548,14 @@ TQ_START int callmaster(char *cluster, char *req, int len, char **reply, TAVHead
             for (long i = 1; i <= n; i++) {
                 bool more = i < n;
                 if (i > 1) clearCachedMasterName();
+                callServerSentWhole_ = 0;
                 int rc = callJb(req, len, reply, hdr, connectedSock, extraFlag, extra);
+                /* The broker may have passed on a request it took whole:
+                 * one that changes something is not sent again. */
+                if (rc < 0 && callServerSentWhole_ && !isQueryReq(entryOp)) {
+                    tvqReplyLost_ = 1;
+                    return -1;
+                }
                 if (rc == 0 && hdr->opCode == TVQE_JDEALER_HUB_ACCESS) {
                     if (more) {
                         fputs("jdealer could not reach the jhubd ... still trying\n", stderr);

@@ -9,9 +9,19 @@
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.xdr.h"
 
-/* Attempts allowed: TVQ_NTRIES from the environment (read once), else
- * 2147483647. */
+/* Attempts allowed: TVQ_NTRIES from the environment, read once as a
+ * decimal number (leading blanks, an optional sign and the digits that
+ * follow; 0 when there are none, the nearest int beyond the int range),
+ * else 2147483647, which means no limit.  A value below 2 allows one
+ * attempt. */
 int hubTries(void);
+/* 1 after a callmaster call that failed once its whole request had gone
+ * out to the daemon: no reply came, or one that could not be read.  The
+ * daemon may have acted on such a request, so a request that changes
+ * something is never sent again then; the caller is to say that it may
+ * have taken effect.  Cleared by every callmaster call; a caller that
+ * cannot decode the body of a reply sets it too. */
+extern int tvqReplyLost_;
 /* 1 for the operation codes of queries, else 0. */
 int isQueryReq(int opCode);
 

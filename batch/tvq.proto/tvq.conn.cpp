@@ -151,6 +151,7 @@ int handShake_(int chfd, int doIt, int timeout) {
 }
 
 int callServerKeepBody_ = 0;
+int callServerSentWhole_ = 0;
 
 TQ_START int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
                          int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag,
@@ -158,6 +159,7 @@ TQ_START int call_server(const char *host, uint16_t port, char *req, int reqLen,
     static const char fn[] = "call_server";
     if (reply) *reply = nullptr;
     tvqerrno = TVQE_NO_ERROR;
+    callServerSentWhole_ = 0;
     const bool async = (options & (CALL_SERVER_ASYNC_CONNECT | CALL_SERVER_ASYNC_PREPARE)) != 0;
     const bool withExtra = extraFlag && extra;
 
@@ -231,9 +233,16 @@ TQ_START int call_server(const char *host, uint16_t port, char *req, int reqLen,
         }
     } else {
         bool keepBody = callServerKeepBody_ && connectedSock && !(options & CALL_SERVER_NO_HANDSHAKE);
-        int cc = (keepBody ? chanRpcKeepBody_ : chanRpc_)(
-            chfd, (options & CALL_SERVER_NO_SEND) ? nullptr : &sendBuf,
-            (options & CALL_SERVER_NO_WAIT_REPLY) ? nullptr : &replyBuf, hdr, recvTimeout * 1000);
+        /* The request and the reply in two steps, so that the caller can
+         * tell a request that never went out whole (safe to send again)
+         * from one whose reply was lost. */
+        int cc = 0;
+        if (!(options & CALL_SERVER_NO_SEND)) {
+            cc = chanRpc_(chfd, &sendBuf, nullptr, hdr, recvTimeout * 1000);
+            if (cc == 0) callServerSentWhole_ = 1;
+        }
+        if (cc == 0 && !(options & CALL_SERVER_NO_WAIT_REPLY))
+            cc = (keepBody ? chanRpcKeepBody_ : chanRpc_)(chfd, nullptr, &replyBuf, hdr, recvTimeout * 1000);
         if (cc < 0) {
             tvqerrno = TVQE_TQ_CALL;
             if ((options & CALL_SERVER_KEEP_SOCK_ON_ERROR) && connectedSock)

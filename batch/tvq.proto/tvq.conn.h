@@ -42,6 +42,10 @@ int handShake_(int chfd, int doIt, int timeout);
 int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
                 int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag, struct lenData *extra,
                 int options);
+/* 1 once the last call_server has written the whole of its request (with
+ * the extra data) to the connection, 0 before: from then on the daemon may
+ * act on the request whatever becomes of the reply. */
+extern int callServerSentWhole_;
 /* While non-zero, a call_server that hands its connection back
  * (connectedSock) after a handshake leaves the body of a successful reply
  * in the channel (see chanRpcKeepBody_): *reply stays NULL and the body

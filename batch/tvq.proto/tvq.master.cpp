@@ -133,7 +133,8 @@ TQ_START char *getMasterName(void) {
             (tqerrno != TQE_MASTR_UNKNW && tqerrno != TQE_VUK_DOWN && tqerrno != TQE_TIME_OUT))
             break;
         if (verboseApi()) fputs("TAV daemon (VUK) not responding ... still trying\n", stderr);
-        tvqSleep_((unsigned)(_tvq_conntimeout > 0 ? _tvq_conntimeout : 0));
+        /* at least a second: a time-out of 0 must not make a busy loop */
+        tvqSleep_((unsigned)(_tvq_conntimeout > 1 ? _tvq_conntimeout : 1));
     }
 
     if (isUsedBySubmission) {

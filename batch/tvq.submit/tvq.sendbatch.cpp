@@ -88,7 +88,11 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
     if (cc == 0) {
         /* No job and no refusal named: never leave "no error" behind a
          * failed submission. */
-        if (tvqerrno == 0) tvqerrno = TVQE_PROTOCOL;
+        if (tvqerrno == 0) {
+            tvqerrno = TVQE_PROTOCOL;
+            /* an acceptance without its job: the job may be there */
+            tvqReplyLost_ = 1;
+        }
         free(body);
         reply->badJobId = 0;
         reply->badReqIndx = 0;
@@ -104,6 +108,9 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
     xdr_destroy(&rx);
     free(body);
     if (!ok) {
+        /* An acceptance that cannot be read: the job may be there.  A
+         * refusal's code says enough. */
+        if (hdr.opCode == 0) tvqReplyLost_ = 1;
         tvqerrno = TVQE_XDR;
         return -1;
     }

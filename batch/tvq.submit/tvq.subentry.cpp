@@ -1,7 +1,8 @@
 /* The public entry of one job submission and its retries: the caller's
  * record is protected by a private copy, the process state around the call
  * is kept and put back, the master-name cache file is kept up to date and
- * transport errors are retried under the site's TVQ_JSEND_ERR_RETRY. */
+ * transport errors are retried under the site's TVQ_JSEND_ERR_RETRY, as
+ * long as the job's request has not gone out whole. */
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -18,6 +19,7 @@
 #include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/vuk/vukout.h"
+#include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.master.h"
@@ -241,7 +243,9 @@ TQ_START int64_t tvq_submit_withretry(struct submit *req, struct submitReply *re
     }
     int64_t rc = tvq_submit2(req, reply, copyMode);
     if (!cacheOff()) forgetCachedMaster();
-    if (rc < 0) {
+    /* A job whose request went out whole may be in the master already,
+     * whatever became of the reply: it is never sent a second time. */
+    if (rc < 0 && !tvqReplyLost_) {
         int retries = 0;
         char *types = nullptr;
         if (getRetryTimesAndTypes(param(TVQP_TVQ_JSEND_ERR_RETRY), &retries, &types) < 0) {
@@ -267,7 +271,7 @@ TQ_START int64_t tvq_submit_withretry(struct submit *req, struct submitReply *re
                           fn, retries);
             }
             int total = retries, done = 0;
-            while (rc < 0 && done < total &&
+            while (rc < 0 && !tvqReplyLost_ && done < total &&
                    ((xdrRetry != nullptr && tqerrno == TQE_BAD_XDR) || isRetryErrorType(types, tqerrno))) {
                 tq_syslog(LOG_DEBUG,
                           "%s: Encountered the error <%s>. Your request will be submitted again in 3 seconds "

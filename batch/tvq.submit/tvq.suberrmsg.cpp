@@ -32,7 +32,6 @@ enum class Item : unsigned char {
     AskedCluster,        /* the asked cluster at the reply's index */
     DataGroup,           /* the data user group */
     ReplyTextGiven,      /* the bad name replaces the text when it is not empty */
-    ReplyText,           /* the bad name replaces the text */
     AtLine,              /* " at line N" after the text, N the reply's index when above 0 */
     ResReqTooLong,       /* a text of its own for a requirement over kResReqMax characters */
     LimitTooLarge,       /* a text of its own naming the limit options given */
@@ -98,7 +97,7 @@ const Row kRows[] = {
     {TVQE_CONDENSED_END_DIGITS, Item::AskedHost, B},
     {TVQE_CONDENSED_END_ZEROES, Item::AskedHost, B},
     {TVQE_CONDENSED_INDEX, Item::AskedHost, B},
-    {TVQE_BAD_PROJECT_NAME, Item::ReplyText, B},
+    {TVQE_BAD_PROJECT_NAME, Item::ReplyTextGiven, B},
     {TVQE_CLUSTERS_DUPLICATE, Item::AskedCluster, S},
     {TVQE_CLUSTERS_BAD_NAME, Item::AskedCluster, S},
     {TVQE_CLUSTERS_NOT_IN_QUEUE, Item::AskedCluster, S},
@@ -223,7 +222,6 @@ void subPrintErrMsg(int printer, const struct submit *req, const struct submitHu
             return;
         }
         break;
-    case Item::ReplyText: fputs(reply->badJobName ? reply->badJobName : "", stderr); return;
     case Item::AtLine:
         if (idx > 0) {
             fprintf(stderr, "%s at line %d", tvq_sysmsg(), idx);

@@ -594,6 +594,8 @@ int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSub
         xdr_destroy(&rx);
         if (!decoded) {
             free(body);
+            /* an acceptance that cannot be read: the jobs may be there */
+            if (hdr.opCode == 0) tvqReplyLost_ = 1;
             tvqerrno = TVQE_XDR;
             return -1;
         }

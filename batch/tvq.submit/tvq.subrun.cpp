@@ -23,6 +23,7 @@
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.auth.h"
+#include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.krb.h"
@@ -412,7 +413,7 @@ void prepareAttempts(Submission &s) {
     s.req.tgtLen = tgt.len;
     s.req.tgtData = tgt.data;
 
-    if (const char *t = getenv("TVQ_NTRIES")) s.tries = atoi(t);
+    s.tries = hubTries();
     if (sub->armCorrelator != nullptr) {
         char b64[TVQ_SUB_ARM_CORRELATOR_LEN * 2];
         if (encodeBase64(reinterpret_cast<const unsigned char *>(sub->armCorrelator),
@@ -568,18 +569,20 @@ void freeAttemptStrings(Submission &s) {
 }
 
 /* Whether a failed attempt is tried again: the master asked to wait for a
- * threshold (after the wait it gave), or the cached master name was stale
- * (then it is forgotten, a limited number of times). */
+ * threshold (after the wait it gave, at least a second, so that a wait of
+ * 0 does not turn the tries into a busy loop), or the cached master name
+ * was stale (then it is forgotten, a limited number of times). */
 bool retryAsked(Submission &s) {
     if (s.jobId >= 0 || s.tries < 1 || s.masterRetries <= 0) return false;
     struct submitReply *reply = s.reply;
     int e = tvqerrno;
     if (e == TVQE_PEND_JOB_THRESHOLD || e == TVQE_ACTIVE_JOB_THRESHOLD || e == TVQE_PEND_SLOTS_THRESHOLD) {
+        const int wait = reply->badReqIndx > 1 ? reply->badReqIndx : 1;
         if (getenv("JSEND_QUIET_INFO") == nullptr) {
             sub_perror(reply->badJobName);
-            fprintf(stderr, ". Retrying in %d seconds...\n", reply->badReqIndx);
+            fprintf(stderr, ". Retrying in %d seconds...\n", wait);
         }
-        tvqSleep_((unsigned)(reply->badReqIndx > 0 ? reply->badReqIndx : 0));
+        tvqSleep_((unsigned)wait);
         free(reply->badJobName);
         reply->badJobName = nullptr;
         return true;

@@ -25,6 +25,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.textfile.h"
+#include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.jsend/tvq.except.h"
 #include "batch/tvq.proto/tvq.init.h"
@@ -44,6 +45,11 @@ namespace {
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
 const char kCannotRead[] = "Cannot read file";
+/* A job whose request reached the master but whose reply did not reach us
+ * is neither submitted nor refused as far as we know: the user is told to
+ * look before sending it again. */
+const char kJobMayBeThere[] = "The job was sent, but its reply was lost or unreadable: it may have been "
+                              "submitted. Check with jlist before submitting it again";
 
 bool checkOnly() {
     return getenv("JSEND_CHK_RESREQ") != nullptr;
@@ -345,11 +351,32 @@ bool submitBatch(BatchReader &reader, bool *lines, int *batchSubmitted, int *bat
             if (r) BatchReader::done(nullptr, r);
     }
     *lines = reader.entries > 0;
+    /* The first and last line of the batch whose job went out. */
+    int firstSent = 0, lastSent = 0;
+    for (int i = 0; i < reader.entries; i++)
+        if (err4Reqs[i] == nullptr) {
+            if (firstSent == 0) firstSent = req2line[i];
+            lastSent = req2line[i];
+        }
     reader.freeErrors();
     if (!*lines) return true;
     if (submitted < 0 && failed < 0) {
         prtErrMsg(nullptr, nullptr);
-        fprintf(stderr, ". %s.\n", checkOnly() ? kCannotSubmit : kNotSubmitted);
+        if (tvqReplyLost_ && !checkOnly() && firstSent > 0) {
+            if (firstSent == lastSent)
+                fprintf(stderr,
+                        ". The job of line %d was sent, but its reply was lost or unreadable: it may "
+                        "have been submitted. Check with jlist before submitting it again.\n",
+                        firstSent);
+            else
+                fprintf(stderr,
+                        ". The jobs of lines %d to %d were sent, but their reply was lost or "
+                        "unreadable: they may have been submitted. Check with jlist before "
+                        "submitting them again.\n",
+                        firstSent, lastSent);
+        } else {
+            fprintf(stderr, ". %s.\n", checkOnly() ? kCannotSubmit : kNotSubmitted);
+        }
         return false;
     }
     *batchSubmitted = submitted;
@@ -532,7 +559,7 @@ TQ_START int do_sub(int argc, char **argv, int) {
         }
     } else {
         prtErrMsg(&req, &reply);
-        fprintf(stderr, ". %s.\n", kNotSubmitted);
+        fprintf(stderr, ". %s.\n", tvqReplyLost_ ? kJobMayBeThere : kNotSubmitted);
     }
     freeSubmitExt(&req.submitExt);
     return rc;

@@ -110,9 +110,10 @@ TEST_P(FailingMaster, EndsByItselfWithAnError) {
     std::vector<const char *> args;
     for (const char *a : row.args)
         args.push_back(std::string(a) == "@PACK" ? pack.c_str() : a);
-    /* small time-outs; a failing submission is tried twice, a busy one
-     * as often as the master asks.  A listing has no second wait, so a
-     * busy one waits long enough for a loaded machine's answer. */
+    /* small time-outs; two tries (a job the master has read is not sent
+     * again), a busy one as often as the master asks.  A listing has no
+     * second wait, so a busy one waits long enough for a loaded machine's
+     * answer. */
     const bool slow = row.fault == "slow";
     std::vector<std::string> env = {row.waiting && !slow ? "TVQ_API_RECVTIMEOUT=5" : "TVQ_API_RECVTIMEOUT=1",
                                     "TVQ_API_CONNTIMEOUT=2"};

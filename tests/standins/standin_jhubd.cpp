@@ -309,7 +309,7 @@ bool HubContext::readRequest(HubRequest *out) {
         std::string frame;
         if (!readFrame(fd, &frame, hub.stopping_)) return false;
         if (isHandshake(frame)) {
-            if (!writeFull(fd, hubReplyBytes(1023))) return false;
+            if (hub.takeHandshakeDrop() || !writeFull(fd, hubReplyBytes(1023))) return false;
             continue;
         }
         std::vector<HubRequest> reqs = parseHubRequests(frame);
@@ -456,6 +456,24 @@ bool StandinJhubd::takeOnce() {
     if (onceTaken_) return false;
     onceTaken_ = true;
     return true;
+}
+
+void StandinJhubd::dropHandshakes(int n) {
+    std::lock_guard<std::mutex> g(mu_);
+    handshakeDrops_ = n;
+}
+
+bool StandinJhubd::takeHandshakeDrop() {
+    std::lock_guard<std::mutex> g(mu_);
+    handshakes_++;
+    if (handshakeDrops_ <= 0) return false;
+    handshakeDrops_--;
+    return true;
+}
+
+int StandinJhubd::handshakes() const {
+    std::lock_guard<std::mutex> g(mu_);
+    return handshakes_;
 }
 
 void StandinJhubd::start() {

@@ -222,6 +222,13 @@ class StandinJhubd {
     HubFault fault() const;
     /* True once: for the request that Busy or Slow strikes. */
     bool takeOnce();
+    /* The next n handshakes are answered by closing their connection, so
+     * that the request behind them never goes out. */
+    void dropHandshakes(int n);
+    /* True when the handshake being read is one of those. */
+    bool takeHandshakeDrop();
+    /* Handshakes read (dropped ones included). */
+    int handshakes() const;
     void start();
     void stop();
 
@@ -271,6 +278,8 @@ class StandinJhubd {
     std::set<int> conns_;
     HubFault fault_;
     bool onceTaken_ = false;
+    int handshakeDrops_ = 0;
+    int handshakes_ = 0;
     struct Worker {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

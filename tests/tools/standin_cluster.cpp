@@ -4,8 +4,8 @@
  * directory that points the commands at them.
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
- *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
- *                         [-t REASONS[:SUB]] [-w WORD[,WORD]...]
+ *                         [-f FAULT] [-x CODE]... [-s CODE] [-l LOG] [-j LOG] [-m LOG] [-e]
+ *                         [-k COUNT] [-t REASONS[:SUB]] [-w WORD[,WORD]...]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -20,10 +20,15 @@
  *               in standin_jhubd.h), e.g. close@2 or busy
  *   -x CODE     the master answers request CODE as one that does not know
  *               it: batch error 60 (repeatable)
+ *   -s CODE     the master refuses every single submission with batch error
+ *               CODE and a reply that names nothing (no job, index 0 - for a
+ *               threshold error a wait of 0 seconds - and an empty name)
  *   -l LOG      append to LOG, for each job submitted, what the master
  *               decoded of it (see logSubmission) and the request's bytes
  *   -j LOG      append to LOG, for each job query, what the master decoded
  *               of it (see logQuery)
+ *   -m LOG      append to LOG the operation code of every request the master
+ *               reads (handshakes left out), a line each
  *   -e          the master tracks the eligibility of pending jobs
  *   -k COUNT    the master's column query serves COUNT record fields (an
  *               older master); by default every field
@@ -78,7 +83,8 @@ namespace {
 int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
-            "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] [-w WORD,...]\n",
+            "[-x CODE]... [-s CODE] [-l LOG] [-j LOG] [-m LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] "
+            "[-w WORD,...]\n",
             prog);
     return 2;
 }
@@ -377,7 +383,8 @@ bool writeText(const std::string &path, const std::string &text) {
 int main(int argc, char **argv) {
     if (argc < 2 || argv[1][0] == '-') return usage(argv[0]);
     std::string dir = argv[1];
-    std::string queue = "normal", cluster = "cluster1", user, logPath, queryLogPath;
+    std::string queue = "normal", cluster = "cluster1", user, logPath, queryLogPath, requestLogPath;
+    int refuseCode = -1;
     std::vector<std::string> queues;
     long preload = 0;
     bool running = false, trackEligible = false, suspended = false;
@@ -387,7 +394,7 @@ int main(int argc, char **argv) {
     tqtest::HubFault fault;
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:w:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:s:l:j:m:ek:t:w:")) != -1) {
         switch (c) {
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -401,6 +408,7 @@ int main(int argc, char **argv) {
         case 'u': user = optarg; break;
         case 'l': logPath = optarg; break;
         case 'j': queryLogPath = optarg; break;
+        case 'm': requestLogPath = optarg; break;
         case 'e': trackEligible = true; break;
         case 'w': {
             char *end = optarg;
@@ -431,6 +439,13 @@ int main(int argc, char **argv) {
             long code = strtol(optarg, &end, 10);
             if (!end || *end || code < 0 || code > 32767) return usage(argv[0]);
             unknownCodes.push_back((int)code);
+            break;
+        }
+        case 's': {
+            char *end = nullptr;
+            long code = strtol(optarg, &end, 10);
+            if (!end || *end || code < 1 || code > 32767) return usage(argv[0]);
+            refuseCode = (int)code;
             break;
         }
         case 'f':
@@ -504,6 +519,11 @@ int main(int argc, char **argv) {
             ctx.closeAfter = true;
             ctx.reply(60);
         });
+    if (refuseCode > 0)
+        hub->on(1, [refuseCode](tqtest::HubContext &ctx, const tqtest::HubRequest &) {
+            ctx.closeAfter = true;
+            ctx.reply((int16_t)refuseCode, tqtest::encodeSubmitHubReply(0, "", 0, ""));
+        });
     hub->setFault(fault);
     std::mutex logMu;
     if (!logPath.empty())
@@ -513,12 +533,16 @@ int main(int argc, char **argv) {
             std::ofstream f(logPath, std::ios::app);
             f << text;
         });
-    if (!queryLogPath.empty())
+    if (!queryLogPath.empty() || !requestLogPath.empty())
         hub->onRequest([&](const tqtest::HubRequest &req) {
             const int code = req.hdr.opCode;
-            if (code != 2 && code != 91 && code != 161 && code != 226) return;
-            std::string text = logQuery(req);
             std::lock_guard<std::mutex> g(logMu);
+            if (!requestLogPath.empty()) {
+                std::ofstream f(requestLogPath, std::ios::app);
+                f << code << "\n";
+            }
+            if (queryLogPath.empty() || (code != 2 && code != 91 && code != 161 && code != 226)) return;
+            std::string text = logQuery(req);
             std::ofstream f(queryLogPath, std::ios::app);
             f << text;
         });

@@ -502,3 +502,144 @@ TEST(Callmaster, ForwardedSubmissionWakesTheOtherClustersLoadDaemon) {
     unsetenv("TAV_SUBMIT_TO_CLUSTER");
     tvqPingVuk_ = savedPing;
 }
+
+namespace {
+
+/* Each value of TVQ_NTRIES in a process of its own, as the value is read
+ * once per process. */
+struct TriesCase {
+    const char *value;
+    int waits; /* down messages and pauses: the attempts after the first */
+};
+
+void PrintTo(const TriesCase &c, std::ostream *os) {
+    *os << "TVQ_NTRIES=\"" << c.value << "\"";
+}
+
+struct RefusedMasterTries : ::testing::TestWithParam<TriesCase> {};
+
+} // namespace
+
+/* Every value ends the calls to a master that refuses them; a value that
+ * is negative or no number at all allows one attempt, digits followed by
+ * anything are their number. */
+TEST_P(RefusedMasterTries, EveryValueEnds) {
+    CallEnv env(GetParam().value);
+    setParam(TVQP_TVQ_HUB_PORT, portText(closedPort()));
+    for (int16_t op : {1, 2}) {
+        SCOPED_TRACE(op);
+        sleeps.clear();
+        Result r = callWith(op);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(tvqerrno, 65);
+        std::string downs;
+        for (int i = 0; i < GetParam().waits; i++)
+            downs += downText();
+        EXPECT_EQ(r.err, downs);
+        EXPECT_EQ(sleeps, std::vector<unsigned>((size_t)GetParam().waits, 3u));
+        EXPECT_EQ(tvqReplyLost_, 0) << "nothing went out";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RefusedMasterTries,
+                         ::testing::Values(TriesCase{"-1", 0}, TriesCase{"-5", 0}, TriesCase{"abc", 0},
+                                           TriesCase{"", 0}, TriesCase{"0", 0}, TriesCase{"1", 0},
+                                           TriesCase{"3x", 2}, TriesCase{" 2", 1},
+                                           TriesCase{"-99999999999", 0}));
+
+/* A wait of 0 seconds between two tries would make them a busy loop. */
+TEST(Callmaster, RefusedMasterWaitsASecondAtLeast) {
+    CallEnv env("3");
+    _tvq_conntimeout = 0;
+    setParam(TVQP_TVQ_HUB_PORT, portText(closedPort()));
+    Result r = callWith(2);
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(r.err, downText() + downText());
+    EXPECT_EQ(sleeps, (std::vector<unsigned>{1, 1}));
+}
+
+namespace {
+
+/* A daemon that reads a request and loses its reply, each case in a
+ * process of its own (the port is kept for the process). */
+struct LostCase {
+    const char *what;
+    int16_t op;
+    Script lost; /* the daemon's side of each connection */
+    int lostFlag;
+};
+
+void PrintTo(const LostCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+struct LostReply : ::testing::TestWithParam<LostCase> {};
+
+} // namespace
+
+/* Once a request that changes something has gone out whole, a lost reply
+ * does not send it again, and the caller learns that the daemon may have
+ * acted on it; a query changes nothing, so its lost reply is only an
+ * error. */
+TEST_P(LostReply, TheRequestIsNotSentAgain) {
+    const LostCase &c = GetParam();
+    CallEnv env("3");
+    _tvq_recvtimeout = 1;
+    StandinHub hub;
+    setParam(TVQP_TVQ_HUB_PORT, portText(hub.port()));
+    for (int i = 0; i < 3; i++)
+        hub.serve(c.lost);
+    hub.start();
+    tvqReplyLost_ = 1 - c.lostFlag;
+    Result r = callWith(c.op, "job1");
+    hub.stop();
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(tvqReplyLost_, c.lostFlag);
+    EXPECT_EQ(opsOf(hub), std::vector<int>{c.op}) << "one request, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostReply,
+    ::testing::Values(
+        LostCase{"submission_closed_before_the_reply", 1, {hubRead(), closeNow()}, 1},
+        LostCase{"submission_half_a_reply_header", 1, {hubRead(), send(std::string(6, '\0')), closeNow()}, 1},
+        LostCase{"submission_no_reply_in_time", 1, {hubRead(), stall(2500), closeNow()}, 1},
+        LostCase{"job_control_closed_before_the_reply", 4, hubShake({hubRead(), closeNow()}), 1},
+        LostCase{"query_closed_before_the_reply", 2, hubShake({hubRead(), closeNow()}), 0}),
+    [](const ::testing::TestParamInfo<LostCase> &info) { return std::string(info.param.what); });
+
+/* A request that never went out whole is tried again: here the daemon
+ * closes during the handshake of a submission. */
+TEST(Callmaster, ASubmissionThatNeverWentOutIsTriedAgain) {
+    CallEnv env("3");
+    setParam(TVQP_TVQ_ENABLE_SUB_HANDSHAKE, "y");
+    StandinHub hub;
+    setParam(TVQP_TVQ_HUB_PORT, portText(hub.port()));
+    hub.serve({hubHandshake(), closeNow()});
+    hub.serve(hubShake({hubRead(), hubAnswer(0, "jid1")}));
+    hub.start();
+    Result r = callWith(1, "job1");
+    hub.stop();
+    EXPECT_EQ(r.rc, 4);
+    EXPECT_EQ(r.body, "jid1");
+    EXPECT_EQ(tvqReplyLost_, 0);
+    EXPECT_EQ(opsOf(hub), (std::vector<int>{1}));
+}
+
+/* Through the job broker the same holds: a submission the broker read
+ * whole is not sent to it again. */
+TEST(Callmaster, BrokerThatLostTheReplyIsNotSentTheJobAgain) {
+    CallEnv env("2", "3");
+    StandinHub broker;
+    setParam(TVQP_TVQ_JDEALER_PORT, portText(broker.port()));
+    setParam(TVQP_TVQ_JDEALER_HOST, "TVQ_MASTER");
+    broker.serve({hubRead(), closeNow()});
+    broker.serve(answerOnce(1, 0, "jid7"));
+    broker.start();
+    Result r = callWith(1, "job1");
+    broker.stop();
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(tvqReplyLost_, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(broker.connections(), 1u);
+}

@@ -91,6 +91,8 @@ TEST(SubErrMsg, BothPrintersNameTheSameItemOfASharedNumber) {
         {TVQE_CONDENSED_COMMA, 0, 0, 1, nullptr, "node[1-2]: " + text(TVQE_CONDENSED_COMMA)},
         {TVQE_CONDENSED_INDEX, 0, 0, 2, nullptr, text(TVQE_CONDENSED_INDEX)},
         {TVQE_BAD_PROJECT_NAME, 0, 0, 0, "only this", "only this"},
+        {TVQE_BAD_PROJECT_NAME, 0, 0, 0, "", text(TVQE_BAD_PROJECT_NAME)},
+        {TVQE_BAD_PROJECT_NAME, 0, 0, 0, nullptr, text(TVQE_BAD_PROJECT_NAME)},
         {TVQE_HOSTFILE_FORMAT, 0, 0, 3, nullptr, text(TVQE_HOSTFILE_FORMAT) + " at line 3"},
         {TVQE_HOSTFILE_FORMAT, 0, 0, 0, nullptr, text(TVQE_HOSTFILE_FORMAT)},
         {TVQE_INTERNAL, 0, 0, 0, "x", text(TVQE_INTERNAL)},

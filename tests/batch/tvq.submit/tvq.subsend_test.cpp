@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "batch/tvq.proto/tvq.krb.h"
@@ -623,6 +625,61 @@ TEST(Submit, ThresholdRetriesStopWhenTheTriesRunOut) {
     EXPECT_EQ(o.errText.find("Retrying"), std::string::npos) << o.errText;
 }
 
+/* A master asking for a wait of 0 (or less) still gets a second between
+ * two tries: no busy loop against it. */
+TEST(Submit, ThresholdRetriesWaitASecondAtLeast) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "3");
+    int wait = 0;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(229, encodeSubmitHubReply(0, "", wait, "myjob"));
+        wait = -4;
+    });
+    sleeps.clear();
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(e.hub.count(1), 3);
+    EXPECT_EQ(sleeps, (std::vector<unsigned>{1, 1}));
+    std::string retry = std::string("myjob: ") + tvq_errmsg[229] + ". Retrying in 1 seconds...\n";
+    EXPECT_EQ(o.errText, retry + retry);
+}
+
+namespace {
+
+/* TVQ_NTRIES on the threshold road, each value in a process of its own:
+ * read as the master calls read it. */
+struct TriesCase {
+    const char *value;
+    int sent; /* submissions the master sees */
+};
+
+void PrintTo(const TriesCase &c, std::ostream *os) {
+    *os << "TVQ_NTRIES=\"" << c.value << "\"";
+}
+
+struct ThresholdTries : ::testing::TestWithParam<TriesCase> {};
+
+} // namespace
+
+TEST_P(ThresholdTries, ValueReadAsOnEveryRoad) {
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", GetParam().value);
+    e.setEnv("JSEND_QUIET_INFO", "1");
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) {
+        ctx.reply(229, encodeSubmitHubReply(0, "", 1, "myjob"));
+    });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(o.err, 229);
+    EXPECT_EQ(e.hub.count(1), GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ThresholdTries,
+                         ::testing::Values(TriesCase{"-1", 1}, TriesCase{"abc", 1}, TriesCase{"3x", 3},
+                                           TriesCase{"2", 2}));
+
 TEST(Submit, MasterErrorsDropTheCachedMasterAtMostThreeTimes) {
     SubmitEnv e;
     int code = 0;
@@ -934,20 +991,16 @@ namespace {
 
 /* ---- transport errors under TVQ_JSEND_ERR_RETRY ---- */
 
-/* The daemon drops the first `drops` connections without an answer. */
+/* The daemon closes the first `drops` connections at their handshake,
+ * before the job has gone out: the failures a retry is for.  The
+ * submission asks for the handshake. */
 struct DroppingEnv : SubmitEnv {
-    int calls = 0;
     DroppingEnv(const std::string &policy, int drops)
-        : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\n") {
+        : SubmitEnv("TVQ_JSEND_ERR_RETRY=\"" + policy + "\"\nTVQ_ENABLE_SUB_HANDSHAKE=y\n") {
         setEnv("TVQ_NTRIES", "1");
         setEnv("JSEND_QUIET", "1");
         sleeps.clear();
-        hub.on(1, [this, drops](HubContext &ctx, const HubRequest &req) {
-            if (++calls <= drops)
-                ctx.closeAfter = true;
-            else
-                hubSubmitHandler(ctx, req);
-        });
+        hub.dropHandshakes(drops);
     }
     long pauses() const { return std::count(sleeps.begin(), sleeps.end(), (unsigned)TVQ_RETRY_PAUSE); }
 };
@@ -957,7 +1010,8 @@ TEST(TransportRetry, RetriedErrorsSubmitAgainThreeSecondsApart) {
     Job job;
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, 1) << tvq_errno2str(o.err) << " tq " << tqerrno;
-    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.hub.handshakes(), 3);
+    EXPECT_EQ(e.hub.count(1), 1);
     EXPECT_EQ(e.pauses(), 2);
 }
 
@@ -966,7 +1020,8 @@ TEST(TransportRetry, RetriesStopAtTheCount) {
     Job job;
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, -1);
-    EXPECT_EQ(e.calls, 3);
+    EXPECT_EQ(e.hub.handshakes(), 3);
+    EXPECT_EQ(e.hub.count(1), 0);
     EXPECT_EQ(e.pauses(), 2);
 }
 
@@ -976,8 +1031,59 @@ TEST(TransportRetry, OtherErrorTypesAreNotRetried) {
     Outcome o = submitJob(job);
     EXPECT_EQ(o.id, -1);
     EXPECT_NE(tqerrno, 83);
-    EXPECT_EQ(e.calls, 1);
+    EXPECT_EQ(e.hub.handshakes(), 1);
     EXPECT_EQ(e.pauses(), 0);
+}
+
+/* Once the daemon has read the whole job, no policy sends it again: the
+ * reply that did not come (or could not be read) leaves the job possibly
+ * submitted, and the caller is told so. */
+TEST(TransportRetry, AJobTheDaemonReadIsNeverSentAgain) {
+    struct {
+        const char *what;
+        std::function<void(HubContext &)> lose;
+    } replies[] = {
+        {"closed before the reply", [](HubContext &ctx) { ctx.closeAfter = true; }},
+        {"half a header",
+         [](HubContext &ctx) {
+             ctx.sendRaw(std::string(7, '\0'));
+             ctx.closeAfter = true;
+         }},
+        {"an acceptance that does not decode", [](HubContext &ctx) { ctx.reply(0, std::string(8, '\xff')); }},
+    };
+    const char *policies[] = {"RETRY_CNT[3] ERR_TYPE[ALL]", "RETRY_CNT[3] ERR_TYPE[MSG_SYS BAD_XDR]"};
+    SubmitEnv e;
+    e.setEnv("TVQ_NTRIES", "4");
+    e.setEnv("TVQ_JSEND_XDR_RETRY", "3");
+    e.setEnv("JSEND_QUIET", "1");
+    const std::function<void(HubContext &)> *lose = nullptr;
+    e.hub.on(1, [&](HubContext &ctx, const HubRequest &) { (*lose)(ctx); });
+    int sent = 0;
+    for (const auto &lost : replies)
+        for (const char *policy : policies) {
+            SCOPED_TRACE(std::string(lost.what) + ", " + policy);
+            setParam(TVQP_TVQ_JSEND_ERR_RETRY, policy);
+            lose = &lost.lose;
+            sleeps.clear();
+            Job job;
+            Outcome o = submitJob(job);
+            EXPECT_EQ(o.id, -1);
+            EXPECT_EQ(tvqReplyLost_, 1);
+            EXPECT_EQ(e.hub.count(1), ++sent) << "the job went once";
+            EXPECT_TRUE(sleeps.empty());
+            EXPECT_EQ(o.errText, "") << "no waiting message";
+        }
+}
+
+/* A refusal is a reply: it says the job is not there. */
+TEST(TransportRetry, ARefusalIsNoLostReply) {
+    SubmitEnv e;
+    e.setEnv("JSEND_QUIET", "1");
+    e.hub.on(1, [](HubContext &ctx, const HubRequest &) { ctx.reply(17, std::string(8, '\xff')); });
+    Job job;
+    Outcome o = submitJob(job);
+    EXPECT_EQ(o.id, -1);
+    EXPECT_EQ(tvqReplyLost_, 0);
 }
 
 } // namespace

@@ -111,6 +111,27 @@ TEST(JsendCluster, UnknownQueueIsNamed) {
     EXPECT_EQ(r.err, "nosuch: No such queue. Job not submitted.\n");
 }
 
+/* A refusal whose own text stands in for the error text, but comes
+ * empty, prints the error's text, not an empty reason. */
+TEST(JsendCluster, RefusalWithAnEmptyReplyTextPrintsTheErrorsText) {
+    struct {
+        const char *code;
+        std::string err;
+    } cases[] = {
+        {"384", "You requested feature with an error in the project name. Job not submitted.\n"},
+        {"329", "Resource requirement string is invalid. Job not submitted.\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        Cluster c({"-s", k.code});
+        ASSERT_TRUE(c.ready);
+        CmdRun r = jsend(c, {"-P", "proj", "sleep", "1"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+}
+
 TEST(JsendCluster, PackFileLargerThanOneSubPackSubmitsEveryLine) {
     Cluster c;
     ASSERT_TRUE(c.ready);
