@@ -129,8 +129,11 @@ static bool accFake(const Ctx &c, int i) {
     return accJoined(c, i) ? joinedBlank(c) : isFakeResString(c.acc[i]);
 }
 
+/* The length the text will have once trimmed. */
 static size_t accLength(const Ctx &c, int i) {
-    return accJoined(c, i) ? joinedLength(c) : c.acc[i].size();
+    if (accJoined(c, i)) return joinedLength(c);
+    size_t lead = leadBlanks(c.acc[i]);
+    return lead == c.acc[i].size() ? 0 : c.acc[i].size() - lead - trailBlanks(c.acc[i]);
 }
 
 static void setAcc(Ctx &c, int i, std::string_view t) {
@@ -226,13 +229,22 @@ static bool checkRSibling(std::string_view text, std::vector<std::string> &list,
 const char *const sectionNames[RESREQ_NSECTIONS] = {"select", "order", "rusage", "filter",
                                                     "span",   "same",  "cu",     "affinity"};
 
-/* The length of the requirement rebuilt from the accumulated sections. */
-static size_t rebuiltLength(const Ctx &c) {
+/* The length of the requirement rebuilt from the accumulated sections,
+ * leaving out section skip. */
+static size_t rebuiltLength(const Ctx &c, int skip = -1) {
     size_t n = 0;
     for (int i = 0; i < RESREQ_NSECTIONS; i++)
-        if (c.accHas[i] || c.accCount[i] != 0)
+        if (i != skip && (c.accHas[i] || c.accCount[i] != 0))
             n += strlen(sectionNames[i]) + 3 + (c.accHas[i] ? accLength(c, i) : 0);
     return n;
+}
+
+/* How long the rusage alternatives joined may be beside the other
+ * sections as they stand; these only grow in a merge, so a join longer
+ * than this makes the whole too long. */
+static size_t rusageRoom(const Ctx &c) {
+    size_t others = rebuiltLength(c, RESREQ_RUSAGE) + strlen(sectionNames[RESREQ_RUSAGE]) + 3;
+    return others < kMaxSentReq ? kMaxSentReq - others : 0;
 }
 
 enum { MERGED = 0, MERGE_FAILED = -1, MERGE_TOO_LONG = -2 };
@@ -283,7 +295,7 @@ static int mergeOne(Ctx &c, const char *text) {
                 acc += ')';
             }
             if (i == RESREQ_RUSAGE &&
-                !checkRSibling(accText(c, i), c.rusageAlts, c.rusageJoinLen, kMaxSentReq))
+                !checkRSibling(accText(c, i), c.rusageAlts, c.rusageJoinLen, rusageRoom(c)))
                 return MERGE_TOO_LONG;
             c.accFlag[i] = 0;
         }
@@ -297,7 +309,7 @@ static int mergeOne(Ctx &c, const char *text) {
             acc.append(":").append(nt);
             break;
         case RESREQ_RUSAGE:
-            if (!checkRSibling(nt, c.rusageAlts, c.rusageJoinLen, kMaxSentReq)) return MERGE_TOO_LONG;
+            if (!checkRSibling(nt, c.rusageAlts, c.rusageJoinLen, rusageRoom(c))) return MERGE_TOO_LONG;
             c.rusageJoined = true;
             acc.clear();
             break;
