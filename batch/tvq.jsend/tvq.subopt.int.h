@@ -50,8 +50,14 @@ struct Ctx {
     bool compound, multiPhase, severalR;
     /* The alternatives of the merged rusage section, joined by "||".  They
      * belong to this call like the sections: kept from an earlier record
-     * they would be joined into this one's requirement. */
+     * they would be joined into this one's requirement.  While rusageJoined
+     * is set, the section's accumulated text is these alternatives joined
+     * (and trimmed), left unbuilt in acc: joining them again at every -R
+     * would copy all that was merged before.  rusageJoinLen is the length
+     * of that join before its trim. */
     std::vector<std::string> rusageAlts;
+    size_t rusageJoinLen;
+    bool rusageJoined;
 };
 
 /* ---- messages: to the caller's buffer when there is one, else to the

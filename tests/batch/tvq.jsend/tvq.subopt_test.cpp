@@ -899,6 +899,79 @@ TEST_F(SubOpt, EachRecordMergesItsOwnRusageAlternatives) {
     EXPECT_STREQ(second.req.resReq, " rusage[x,y]");
 }
 
+/* The forms a merge gives to blank sections, blanks and tabs inside
+ * sections, empty alternatives and alternatives multiplied after a single
+ * one was appended. */
+TEST_F(SubOpt, MergedSectionsKeepTheirBlanksAndEmptyAlternatives) {
+    struct {
+        std::vector<std::string> values; /* one -R each */
+        const char *want;
+    } cases[] = {
+        {{"a", "select[a]", "select[] rusage[c]", "rusage[]", "order[]", "rusage[ y ]"},
+         " select[(a)&&(a)] order[] rusage[c, y]"},
+        {{"rusage[ ||  ]", "same[ ]", "rusage[x]", "rusage[a|| b,c]", "rusage[a||b]"},
+         " rusage[,x,a,a||,x,a,a||,x,b,c,a||,x,b,c,a||,x,a,b||,x,a,b||,x,b,c,b||,x,b,c,b] same[]"},
+        {{"rusage[||]", "rusage[]", "rusage[\t]", "rusage[a] same[z]", "rusage[a] same[z]", "rusage[\t]",
+          "rusage[\t||x]"},
+         " rusage[,a,a,||,a,a,||,a,a,x||,a,a,x] same[z:z]"},
+        {{"rusage[\t||x]", "order[]", "rusage[a] same[z]", "same[ ]", "select[x y ] order[ ]",
+          "rusage[p] rusage[q]", "rusage[\t||x]"},
+         " select[x y] order[] rusage[,a,p,||x,a,p,||,a,p,x||x,a,p,x] same[z]"},
+        {{"order[!a:b]", "rusage[u||v||w]", "order[]", "rusage[\t]", "rusage[\t||x]", "mem>1 rusage[r=1]"},
+         " select[mem>1] order[!a:b] rusage[u,,r=1||v,,r=1||w,,r=1||u,x,r=1||v,x,r=1||w,x,r=1]"},
+        {{"select[ ]", "rusage[ ||  ]", "select[ ]", "select[a] select[b]",
+          "same[q] order[p] select[s] rusage[t||u]"},
+         " select[(a)&&(s)] order[p] rusage[,t||,t||,u||,u] same[q]"},
+        {{"b && c", "rusage[u||v||w]", "order[x]", "order[]", "cu[x]", "order[!y]"},
+         " select[b && c] order[!x:y] rusage[u||v||w] cu[x]"},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> words;
+        for (const std::string &v : c.values)
+            words.insert(words.end(), {"-R", v});
+        Record r;
+        ASSERT_EQ(parse(r, words), 0) << c.want;
+        EXPECT_STREQ(r.req.resReq, c.want);
+    }
+}
+
+/* A merge whose requirement would be longer than the longest string a
+ * request carries is refused, also when its rusage alternatives multiply
+ * (2 to the 25th here, before anything of that size is built); one at
+ * that length goes. */
+TEST_F(SubOpt, AMergeTooLongToSendIsRefused) {
+    const size_t most = 16777215;
+    const std::string refused =
+        "The resource requirement merged from multiple -R options would be longer than "
+        "16777215 characters and cannot be sent";
+    std::vector<std::string> doubling;
+    for (int i = 0; i < 25; i++)
+        doubling.insert(doubling.end(), {"-R", "rusage[rI=1||sI=1]"});
+    /* " rusage[X,y]" and " rusage[X,a||z,a||X,b||z,b]" */
+    const size_t appended = most - 11, multiplied = (most - 23) / 2 - 1;
+    struct {
+        std::vector<std::string> words;
+        size_t length; /* 0: refused */
+    } cases[] = {
+        {doubling, 0},
+        {{"-R", "rusage[" + std::string(appended, 'x') + "]", "-R", "rusage[y]"}, most},
+        {{"-R", "rusage[" + std::string(appended + 1, 'x') + "]", "-R", "rusage[y]"}, 0},
+        {{"-R", "rusage[" + std::string(multiplied, 'x') + "||z]", "-R", "rusage[a||b]"}, most},
+        {{"-R", "rusage[" + std::string(multiplied + 1, 'x') + "||z]", "-R", "rusage[a||b]"}, 0},
+        {{"-R", "select[" + std::string(most, 'x') + "]", "-R", "select[y]"}, 0},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.words.size() / 2);
+        if (c.length == 0) {
+            EXPECT_EQ(refusal(c.words), refused);
+            continue;
+        }
+        Record r;
+        ASSERT_EQ(parse(r, c.words), 0);
+        EXPECT_EQ(strlen(r.req.resReq), c.length);
+    }
+}
+
 TEST_F(SubOpt, SectionsThatCannotBeMergedAreReportedOnStandardError) {
     for (const char *section : {"span[hosts=1]", "cu[type=rack]", "affinity[core]", "filter[f]"}) {
         tqtest::FdCapture cap(2);

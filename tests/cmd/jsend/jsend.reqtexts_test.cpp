@@ -25,6 +25,7 @@ struct Decoded {
     std::string extsched;
     std::string network;                /* "OPTIONS INSTANCES PROTOCOLS LIST"; empty: none */
     std::vector<std::string> stinfiles; /* "OPTIONS HOST|PATH|HASH|SIZE|MODTIME" */
+    std::string resReq;
 };
 
 std::vector<Decoded> readLog(const std::string &path) {
@@ -41,6 +42,7 @@ std::vector<Decoded> readLog(const std::string &path) {
             if (key == "extsched") j.extsched = value;
             if (key == "network") j.network = value;
             if (key == "stin") j.stinfiles.push_back(value);
+            if (key == "field" && value.rfind("resReq ", 0) == 0) j.resReq = value.substr(7);
         }
     }
     return jobs;
@@ -369,4 +371,110 @@ TEST(JsendRequirements, DataRequirementTravelsAsStageInFiles) {
         expectRefused(rc.jsend(k.args), k.err);
     }
     EXPECT_EQ(rc.jobs().size(), n);
+}
+
+namespace {
+
+/* The roads by which several -R reach the option parser. */
+enum class Road { CommandLine, Directives, PackLine, Json };
+
+const char *roadName(Road road) {
+    switch (road) {
+    case Road::CommandLine: return "command line";
+    case Road::Directives: return "#JSEND lines";
+    case Road::PackLine: return "pack line";
+    case Road::Json: return "-json";
+    }
+    return "";
+}
+
+/* jsend with one -R for each of values, given by road. */
+CmdRun jsendRequirements(const ReqCluster &rc, Road road, const std::vector<std::string> &values) {
+    std::vector<const char *> args;
+    std::string text;
+    const char *in = nullptr;
+    std::string path;
+    switch (road) {
+    case Road::CommandLine:
+        for (const std::string &v : values)
+            args.insert(args.end(), {"-R", v.c_str()});
+        args.insert(args.end(), {"sleep", "1"});
+        break;
+    case Road::Directives:
+        text = "#!/bin/sh\n";
+        for (const std::string &v : values)
+            text += "#JSEND -R \"" + v + "\"\n";
+        path = rc.c.dir.write("job.sh", text + "sleep 1\n");
+        in = path.c_str();
+        break;
+    case Road::PackLine:
+        for (const std::string &v : values)
+            text += "-R \"" + v + "\" ";
+        path = rc.c.dir.write("pack", text + "sleep 1\n");
+        args = {"-pack", path.c_str()};
+        break;
+    case Road::Json:
+        text = R"({"resource": {"R": [)";
+        for (size_t i = 0; i < values.size(); i++)
+            text += (i ? ", \"" : "\"") + values[i] + "\"";
+        path = rc.c.dir.write("desc.json", text + R"(]}, "command": "sleep 1"})");
+        args = {"-json", path.c_str()};
+        break;
+    }
+    return tqtest::runCmd(rc.c, "jsend", args, false, {}, 60, in);
+}
+
+const Road roads[] = {Road::CommandLine, Road::Directives, Road::PackLine, Road::Json};
+
+} // namespace
+
+/* Several -R, merged section by section into the one requirement the
+ * master decodes, whichever road they come by. */
+TEST(JsendRequirements, SeveralRequirementsReachTheMasterMerged) {
+    ReqCluster rc;
+    ASSERT_TRUE(rc.c.ready);
+    struct {
+        std::vector<std::string> values;
+        const char *merged;
+    } cases[] = {
+        {{"select[a] order[x] rusage[r1||r2]", "select[b] order[!y] rusage[r3]", "same[m] rusage[r4||r5]"},
+         " select[(a)&&(b)] order[!x:y] rusage[r1,r3,r4||r2,r3,r4||r1,r3,r5||r2,r3,r5] same[m]"},
+        {{"mem>1", "rusage[ ]", "rusage[lic=1:duration=2]", "swp>2 same[ ]"},
+         " select[(mem>1)&&(swp>2)] rusage[lic=1:duration=2] same[]"},
+    };
+    size_t n = 0;
+    for (const auto &k : cases)
+        for (Road road : roads) {
+            SCOPED_TRACE(std::string(roadName(road)) + ": " + k.merged);
+            CmdRun r = jsendRequirements(rc, road, k.values);
+            EXPECT_EQ(r.status, 0) << r.err;
+            auto jobs = rc.jobs();
+            ASSERT_EQ(jobs.size(), ++n) << r.err;
+            EXPECT_EQ(jobs.back().resReq, k.merged);
+        }
+}
+
+/* 25 -R of two rusage alternatives each would merge into 2 to the 25th
+ * alternatives, far more than a request carries: refused with a message
+ * before they are built, on every road, and nothing is sent. */
+TEST(JsendRequirements, AMergeTooLongToSendIsRefusedOnEveryRoad) {
+    ReqCluster rc;
+    ASSERT_TRUE(rc.c.ready);
+    const std::string refusal =
+        "The resource requirement merged from multiple -R options would be longer than "
+        "16777215 characters and cannot be sent";
+    const std::vector<std::string> values(25, "rusage[rI=1||sI=1]");
+    for (Road road : roads) {
+        SCOPED_TRACE(roadName(road));
+        CmdRun r = jsendRequirements(rc, road, values);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+        if (road == Road::PackLine)
+            EXPECT_NE(r.err.find(refusal + ". Job not submitted.\n"), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, refusal + ". Job not submitted.\n");
+    }
+    EXPECT_TRUE(rc.jobs().empty());
 }
