@@ -94,6 +94,24 @@ TQ_START char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
     return l;
 }
 
+char *getNextParamLine_(FILE *fp, int *lineNum, size_t keep, int *tooLong) {
+    static LineBuf line;
+    if (tooLong) *tooLong = 0;
+    if (!fp) return nullptr;
+    FileSrc src{fp};
+    line.keep = keep;
+    line.skipLong = true;
+    for (;;) {
+        char *l = logicalLine(src, lineNum, 1, line, nullptr, true);
+        if (!l) return nullptr;
+        if (line.over) {
+            if (tooLong) *tooLong = 1;
+            return l;
+        }
+        if (hasNonBlank(l)) return l;
+    }
+}
+
 char *getNextLine_(FILE *fp, int confFormat) {
     static int lineNum = 0;
     return getNextLineC_(fp, &lineNum, confFormat);
