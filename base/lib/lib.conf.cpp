@@ -64,7 +64,7 @@ int lastOpenErrno = 0;
 int tavConfPathErr = 0;
 const char *tavConfPathCut = nullptr;
 
-const size_t kMaxConfLine = 4094;
+const size_t kMaxConfLine = TQ_PARAM_LINE_MAX;
 
 std::string etcPath(const char *name) {
     return std::string(tqEtcDir_) + "/" + name;
