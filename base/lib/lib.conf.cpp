@@ -64,7 +64,7 @@ int lastOpenErrno = 0;
 int tavConfPathErr = 0;
 const char *tavConfPathCut = nullptr;
 
-const size_t kMaxConfLine = 4094;
+const size_t kMaxConfLine = TQ_PARAM_LINE_MAX;
 
 std::string etcPath(const char *name) {
     return std::string(tqEtcDir_) + "/" + name;
@@ -281,7 +281,7 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
     }
     if (fd < 0) {
         int e = errno;
-        if (notRegular) tqAdminMsg("<%s> %s.", path, "is not a regular file");
+        if (notRegular) tqAdminMsgOnce("<%s> %s.", path, "is not a regular file");
         errno = e;
         return nullptr;
     }
@@ -521,9 +521,21 @@ TQ_START int readfileconfenv(struct config_param *pList1, struct config_param *p
         }
         std::unique_ptr<std::vector<KeptLine>> seenOwner(seen);
         char *line;
-        while ((line = getNextLineC_(fp, &lineNum, 1)) != nullptr) {
+        int tooLong = 0;
+        /* A line too long for a key is refused like any bad line, and the
+         * lines after it are read: the keys of a file are not lost to one
+         * line, however long, nor is the line held whole to refuse it. */
+        while ((line = getNextParamLine_(fp, &lineNum, kMaxConfLine, &tooLong)) != nullptr) {
             char *key = nullptr, *value = nullptr;
-            int err = parseLine(line, &key, &value) < 0 ? tqerrno : 0;
+            int err = 0;
+            if (tooLong) {
+                char name[4096];
+                tqAdminMsgOnce("Line %d of file <%s> is longer than %lu bytes; the line is ignored.", lineNum,
+                               tqTextNameOf(fp, name, sizeof name), (unsigned long)kMaxConfLine);
+                err = TQE_BAD_ENV;
+            } else if (parseLine(line, &key, &value) < 0) {
+                err = tqerrno;
+            }
             if (seen) {
                 try {
                     seen->push_back({lineNum, err, err ? std::string() : std::string(key),

@@ -94,6 +94,42 @@ TQ_START char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
     return l;
 }
 
+namespace {
+
+template <typename Src>
+char *paramLine(Src &src, LineBuf &line, int *lineNum, size_t keep, int *tooLong, bool countLast) {
+    if (tooLong) *tooLong = 0;
+    line.keep = keep;
+    line.skipLong = true;
+    for (;;) {
+        char *l = logicalLine(src, lineNum, 1, line, nullptr, countLast);
+        if (!l) return nullptr;
+        if (line.over) {
+            if (tooLong) *tooLong = 1;
+            return l;
+        }
+        if (hasNonBlank(l)) return l;
+    }
+}
+
+} // namespace
+
+char *getNextParamLine_(FILE *fp, int *lineNum, size_t keep, int *tooLong) {
+    static LineBuf line;
+    if (tooLong) *tooLong = 0;
+    if (!fp) return nullptr;
+    FileSrc src{fp};
+    return paramLine(src, line, lineNum, keep, tooLong, true);
+}
+
+char *getBufNextParamLine_(char **buf, int *lineNum, size_t keep, int *tooLong) {
+    static LineBuf line;
+    if (tooLong) *tooLong = 0;
+    if (!buf || !*buf) return nullptr;
+    BufSrc src{buf};
+    return paramLine(src, line, lineNum, keep, tooLong, false);
+}
+
 char *getNextLine_(FILE *fp, int confFormat) {
     static int lineNum = 0;
     return getNextLineC_(fp, &lineNum, confFormat);

@@ -5,6 +5,7 @@
 #ifndef TQ_LIB_LINES_H
 #define TQ_LIB_LINES_H
 
+#include <stddef.h>
 #include <stdio.h>
 
 /* confFormat not 0: '#' outside double quotes starts a comment and '\' is
@@ -14,6 +15,16 @@ char *getNextLineD_(FILE *fp, int *lineNum, int confFormat);
 /* Skips lines that hold nothing but blanks. */
 char *getNextLineC_(FILE *fp, int *lineNum, int confFormat);
 char *getNextLine_(FILE *fp, int confFormat);
+/* The longest line of a parameter file (tav.conf, kep.conf, the sudoers
+ * files, the configuration text the master sends). */
+constexpr size_t TQ_PARAM_LINE_MAX = 4094;
+/* getNextLineC_ in the configuration format for the parameter files, whose
+ * lines hold at most keep bytes: a longer line is read on to its end (its
+ * continuation lines too) without being kept, and comes back empty with
+ * *tooLong set, so that the caller can refuse it and read on. */
+char *getNextParamLine_(FILE *fp, int *lineNum, size_t keep, int *tooLong);
+/* The same over a NUL-terminated text (a parameter text in memory). */
+char *getBufNextParamLine_(char **buf, int *lineNum, size_t keep, int *tooLong);
 /* The same over a NUL-terminated text; *buf moves past what was read. */
 char *getBufNextLineD_(char **buf, int *lineNum, int confFormat);
 char *getBufNextLineC_(char **buf, int *lineNum, int confFormat);

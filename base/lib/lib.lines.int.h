@@ -29,7 +29,13 @@ inline bool isWs(int c) {
 struct LineBuf {
     char *p = nullptr;
     size_t len = 0, cap = 0;
-    bool over = false; /* the line reached TQ_TEXT_LINE_MAX */
+    bool over = false; /* the line's text is longer than keep */
+    /* The longest text kept.  skipLong: a longer line is read on to its
+     * end without being kept (over tells it), rather than ending the
+     * reading of its file; blanks past keep do not count, as a line's
+     * trailing blanks are dropped. */
+    size_t keep = TQ_TEXT_LINE_MAX - 1;
+    bool skipLong = false;
     bool reset() {
         len = 0;
         over = false;
@@ -45,9 +51,13 @@ struct LineBuf {
     /* The text is ended by end(), not at each character: a character
      * costs a compare and a store. */
     bool push(char c) {
-        if (len + 1 >= TQ_TEXT_LINE_MAX) {
-            over = true;
-            return false;
+        if (len >= keep) {
+            if (!skipLong) {
+                over = true;
+                return false;
+            }
+            if (c != ' ') over = true;
+            return true;
         }
         if (len + 1 >= cap && !grow()) return false;
         p[len++] = c;
@@ -85,8 +95,18 @@ template <typename Src> char *lineTooLong(Src &src, int *lineNum) {
     return nullptr;
 }
 
+/* A comment longer than a line may be is skipped like any other, and
+ * said. */
+template <typename Src> void longComment(Src &src, int at, size_t keep) {
+    char name[4096];
+    tqAdminMsgOnce("Line %d of file <%s> holds a comment longer than %lu bytes; the comment is skipped.", at,
+                   src.name(name, sizeof name), (unsigned long)keep);
+}
+
 /* One logical line from src into line (and the raw text into raw when
- * given).  countLast: a last line without newline is counted too.  A
+ * given).  countLast: a last line without newline is counted too.  A line
+ * longer than line.keep ends the reading of the file, or, with
+ * line.skipLong, comes back empty with line.over set.  A
  * Src also has name(buf, size), the name of what it reads, and toEnd(),
  * which makes every later get() return EOF. */
 template <typename Src>
@@ -117,6 +137,8 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
             stored = line.push('"');
             keepRaw(c);
         } else if (confFormat && c == '#' && !quoted) {
+            const int at = lineNum ? *lineNum + 1 : 1;
+            size_t length = 1;
             for (;;) {
                 int d = src.get();
                 if (d == EOF) {
@@ -127,7 +149,11 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
                     count(lineNum);
                     break;
                 }
+                length++;
             }
+            /* Nothing of it is kept, but a comment that long is no note: a
+             * file whose lines lost their ends, say, reads as one. */
+            if (length > line.keep) longComment(src, at, line.keep);
             break;
         } else if (confFormat && c == '\\') {
             int d = src.get();
@@ -156,6 +182,13 @@ char *logicalLine(Src &src, int *lineNum, int confFormat, LineBuf &line, LineBuf
     }
     line.end();
     if (raw) raw->end();
+    if (line.over && line.skipLong) {
+        /* read to its end; the caller tells why it is not taken */
+        line.len = 0;
+        line.p[0] = '\0';
+        if (atEnd && countLast) count(lineNum);
+        return line.p;
+    }
     if (line.over || (raw && raw->over)) return lineTooLong(src, lineNum);
     if (atEnd && !taken) return nullptr;
     if (atEnd && countLast) count(lineNum);

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/lib/lib.asuser.h"
 #include "base/lib/lib.log.h"
@@ -154,19 +156,46 @@ const char *tqTextNameOf(FILE *fp, char *buf, size_t size) {
     return tqTextNameOfFd(fp ? fileno(fp) : -1, buf, size);
 }
 
-void tqAdminMsg(const char *fmt, ...) {
+namespace {
+
+void adminMsg(bool once, const char *fmt, va_list ap) {
     int saved = errno;
     char msg[4096];
-    va_list ap;
-    va_start(ap, fmt);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     vsnprintf(msg, sizeof msg, fmt, ap);
 #pragma GCC diagnostic pop
-    va_end(ap);
+    if (once) {
+        /* Never freed: the texts told live as long as the process. */
+        static auto *told = new (std::nothrow) std::unordered_set<std::string>;
+        try {
+            if (told && !told->insert(msg).second) {
+                errno = saved;
+                return;
+            }
+        } catch (...) {
+            /* without room to remember it, the message is given again */
+        }
+    }
     if (getCurLogMask() & (1 << LOG_ERR))
         tq_syslog(LOG_ERR, "%s", msg);
     else
         fprintf(stderr, "%s\n", msg);
     errno = saved;
+}
+
+} // namespace
+
+void tqAdminMsg(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    adminMsg(false, fmt, ap);
+    va_end(ap);
+}
+
+void tqAdminMsgOnce(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    adminMsg(true, fmt, ap);
+    va_end(ap);
 }

@@ -12,7 +12,9 @@
 /* Longest line the line readers take (1 MiB): a line of a real
  * configuration, host, option or description file is a few kilobytes at
  * most.  A longer line ends the reading of its file, with a message that
- * names the file and the line. */
+ * names the file and the line (the parameter files' reader has a bound of
+ * its own, and refuses a longer line and reads on); a longer comment is
+ * skipped, with a message too. */
 constexpr size_t TQ_TEXT_LINE_MAX = (size_t)1 << 20;
 
 /* Whose rights open the file. */
@@ -51,5 +53,10 @@ const char *tqTextNameOfFd(int fd, char *buf, size_t size);
  * to the log when one takes errors, else to the standard error, where a
  * command's user and administrator see it. */
 void tqAdminMsg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The same, given only the first time its text comes up in the process: a
+ * command reads some files more than once (tav.conf for the library's keys
+ * and again for its own, the hosts file for each look-up road), and what
+ * is wrong with a file is told once. */
+void tqAdminMsgOnce(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

@@ -102,12 +102,15 @@ int applyVukConfText_(char *text, struct config_param *pList1, struct config_par
     int lineNum = 0;
     char *cursor = text;
     char *line;
-    while ((line = getBufNextLineC_(&cursor, &lineNum, 1)) != nullptr) {
+    int tooLong = 0;
+    /* Lines as tav.conf's: one too long for a key is a bad line, and the
+     * lines after it are read. */
+    while ((line = getBufNextParamLine_(&cursor, &lineNum, TQ_PARAM_LINE_MAX, &tooLong)) != nullptr) {
         char *key, *value;
-        if (parseLine(line, &key, &value) < 0) {
+        if (tooLong || parseLine(line, &key, &value) < 0) {
             if (errLineNum_ == 0) {
                 errLineNum_ = lineNum;
-                badErr = tqerrno;
+                badErr = tooLong ? TQE_BAD_ENV : tqerrno;
             }
             continue;
         }

@@ -406,7 +406,14 @@ Step hostMembers(Section &s, Row &r) {
     tq_syslog(LOG_DEBUG, "resolveBatchNegHosts in do_Groups '%s':the string is '%s'", r.name.c_str(),
               r.members.c_str());
     char *result = nullptr;
-    /* The text as configured, less the exclusions that name nothing. */
+    /* configMembers keeps the text as configured, less the exclusions
+     * that name nothing (neither a host nor a group): the resolver removes
+     * those from this copy as it logs that it ignores them.  The stored
+     * text so agrees with that message and with the members built from
+     * it, and a compute unit's list drops such words the same way.  Kept,
+     * such a word would be acted on by what reads the configured text
+     * later (a compute unit's exclusion checks read it), excluding a host
+     * that takes that name although the reader said it was ignored. */
     char *configured = strdup(r.members.c_str());
     if (!configured) {
         tvqerrno = TVQE_NO_MEM;
@@ -484,6 +491,10 @@ Step computeUnit(Section &s, Row &r, keymap *keys, groupInfoEnt *grp) {
     }
     grp->options |= GRP_OPT_CU;
     grp->cuType = typeNum;
+    /* The unit's own list, as a host group's: exclusions that name a
+     * group (or a remote one, with '@') as written, a server host by its
+     * official name; one that names nothing else is left out, as the host
+     * group reader leaves it out of its configured text. */
     char *config = nullptr;
     for (const std::string &w : tvqconf::blankWords(r.members)) {
         if (isRegExp(w[0] == '~' ? w.c_str() + 1 : w.c_str())) continue;
@@ -510,11 +521,23 @@ Step computeUnit(Section &s, Row &r, keymap *keys, groupInfoEnt *grp) {
     free(grp->configMembers);
     grp->configMembers = config;
     {
+        /* The rewrite takes the list as written for the unit's exclusion
+         * text; the text built above is put back after it. */
+        std::string built = config ? config : "";
         char *list = strdup(r.members.c_str());
         if (!list) return Step::Stop;
         int cr = checkCU_memberRegExp(&list, grp, file, line, hosts, numofhosts, hostgroups, numofhgroups);
         if (list) r.members = list;
         free(list);
+        if (!built.empty() && (!grp->configMembers || built != grp->configMembers)) {
+            char *again = strdup(built.c_str());
+            if (!again) {
+                tvqerrno = TVQE_NO_MEM;
+                return Step::Stop;
+            }
+            free(grp->configMembers);
+            grp->configMembers = again;
+        }
         if (cr == CU_ERR_HOST_IN_UPPER) {
             tq_syslog(LOG_ERR,
                       "%s: File %s at line %d: The type <%s> is not a leaf node and some child nodes do not "

@@ -424,7 +424,10 @@ int rowNames(const std::string &rowName, bool isDefault, tqInfo *info, const cha
                  file, *lineNum, official.c_str());
             continue;
         }
-        if (wkind && options) {
+        /* With host name checks off a type or model name is taken for what
+         * it names in every read, so that a plain read too records the
+         * row's slots and thresholds for that type or model. */
+        if (wkind && (options || ns_getIgnoreHostNameCheck())) {
             *kind = wkind;
             for (hostInfo *h : serversOf(w, wkind))
                 kindTargets.push_back(h);

@@ -202,9 +202,10 @@ void nsBringInAll(void);
 void nsDropHostsIndexes(void);
 
 /* Reads one line of at most size - 2 characters and its newline; a longer
- * line is skipped as a whole.  A NUL byte ends the line's text, not the
- * line.  False at end of file. */
-bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller);
+ * line is skipped as a whole, and said with the file's name and its line
+ * number (*lineNum, which counts the lines read).  A NUL byte ends the
+ * line's text, not the line.  False at end of file. */
+bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller, int *lineNum);
 /* One probe request: 4-byte big-endian length, then "NAME" or "ADDR" and
  * the text, without terminator.  The bytes written, or 0 when the text
  * does not fit the 1024-byte buffers of the exchange. */

@@ -185,8 +185,14 @@ template <typename F> void eachHostsLine(F f) {
     char *line = nullptr;
     size_t cap = 0;
     ssize_t n;
+    unsigned long lineNum = 0;
     while ((n = getline(&line, &cap, fp)) >= 0) {
-        if ((size_t)n > kMaxLine) continue;
+        lineNum++;
+        if ((size_t)n > kMaxLine) {
+            tqAdminMsgOnce("%s: Line %lu of file <%s> is longer than %lu bytes; the line is ignored.",
+                           "mkHashCache", lineNum, hostsPath().c_str(), (unsigned long)kMaxLine - 1);
+            continue;
+        }
         struct in_addr addr;
         Rec r;
         bool cut = false;

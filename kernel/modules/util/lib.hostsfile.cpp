@@ -330,8 +330,9 @@ void nsCacheExpansion(const std::string &exp, const std::string &official, const
     insertCacheEntry(e, copy, official.c_str());
 }
 
-bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller) {
+bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller, int *lineNum) {
     for (;;) {
+        if (lineNum) (*lineNum)++;
         /* Tells whether fgets filled the whole buffer: a NUL byte in the
          * line hides the length, and only a full buffer means a line too
          * long. */
@@ -345,7 +346,12 @@ bool nsReadLine(FILE *fp, char *buf, size_t size, const char *caller) {
         int c;
         while ((c = fgetc(fp)) != EOF && c != '\n') {
         }
-        nsLog(NS_LOG_ERR, "%s: line longer than %d characters ignored", caller, (int)size - 1);
+        /* Said where the administrator sees it, once: the file is read
+         * again for other look-ups. */
+        char name[4096];
+        tqAdminMsgOnce("%s: Line %d of file <%s> is longer than %lu bytes; the line is ignored.", caller,
+                       lineNum ? *lineNum : 0, tqTextNameOf(fp, name, sizeof name),
+                       (unsigned long)(size - 2));
     }
 }
 
@@ -473,7 +479,8 @@ namespace {
 
 /* The lines of a hosts-format file read whole into the cache. */
 void readCacheLines(FILE *fp, char *line, size_t size, CacheEntryFrom from, time_t now) {
-    while (nsReadLine(fp, line, size, "makeNameCacheFromFile")) {
+    int lineNum = 0;
+    while (nsReadLine(fp, line, size, "makeNameCacheFromFile", &lineNum)) {
         std::vector<std::string> f = lineFields(line);
         if (f.size() < 2) continue;
         struct sockaddr_storage addr;
@@ -555,7 +562,8 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
     }
     struct addrinfo *head = nullptr, **tail = &head;
     char line[1024];
-    while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName")) {
+    int lineNum = 0;
+    while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName", &lineNum)) {
         std::vector<std::string> f = lineFields(line);
         if (f.size() < 2) continue;
         bool listed = false;
@@ -617,7 +625,8 @@ int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *bu
     }
     int rc = -1;
     char line[1024];
-    while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr")) {
+    int lineNum = 0;
+    while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr", &lineNum)) {
         std::vector<std::string> f = lineFields(line);
         if (f.empty()) continue;
         struct sockaddr_storage have;
@@ -718,7 +727,8 @@ static void loadRegHostsCacheFile(const char *path) {
         return;
     }
     char line[1024];
-    while (nsReadLine(fp, line, sizeof line, "loadRegHostsCacheFile")) {
+    int lineNum = 0;
+    while (nsReadLine(fp, line, sizeof line, "loadRegHostsCacheFile", &lineNum)) {
         std::vector<std::string> f = lineFields(line);
         if (f.empty()) continue;
         if (f.size() < 2) {

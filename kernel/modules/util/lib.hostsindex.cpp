@@ -399,8 +399,11 @@ bool readWhole(int fd, HostsIndex &x) {
     return true;
 }
 
-void tooLong() {
-    nsLog(NS_LOG_ERR, "%s: line longer than %d characters ignored", kLoad, (int)kMaxLine + 1);
+/* Said where the administrator sees it, once: every command that looks a
+ * host up reads the file. */
+void tooLong(const HostsIndex &x, size_t lineNum) {
+    tqAdminMsgOnce("%s: Line %lu of file <%s> is longer than %lu bytes; the line is ignored.", kLoad,
+                   (unsigned long)lineNum, x.path.c_str(), (unsigned long)kMaxLine);
 }
 
 /* Calls each(start, newline, offset) for every line a line reader keeps. */
@@ -555,13 +558,15 @@ bool indexFile(HostsIndex &x, const Lower &lower) {
     std::vector<StripEntry> strip;
     for (const std::string &d : nsState().stripDomains)
         strip.push_back({d.data(), d.size(), lower(d.back())});
+    size_t lineNum = 0;
     for (const char *p = x.text, *end = x.text + x.size; p < end; p++) {
         size_t line = (size_t)(p - x.text), first = x.plain.n, ranges = x.ranges.pairs.size();
+        lineNum++;
         const char *q = indexLine(x, lower, strip, p, line);
         if (q == nullptr) return false;
         if (*q != '\n') q = (const char *)memchr(q, '\n', (size_t)(end - q) + 1);
         if ((size_t)(q - p) > kMaxLine) {
-            tooLong();
+            tooLong(x, lineNum);
             x.plain.n = first;
             x.ranges.pairs.resize(ranges);
         }

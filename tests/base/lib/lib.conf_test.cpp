@@ -146,6 +146,48 @@ TEST_F(ConfTest, BadLinesAreSkippedAndTheFirstIsRemembered) {
     freeTable(t3);
 }
 
+/* A line too long for a key, whatever its length, is refused like any
+ * bad line (25, its number kept) and the keys after it are applied; the
+ * message that names it is given once, however often the file is read.
+ * A comment that long only says so. */
+TEST_F(ConfTest, ALineTooLongForAKeyIsRefusedAndTheKeysAfterItApplied) {
+    struct Case {
+        size_t length; /* of the long line */
+        bool comment;
+    } cases[] = {{4095, false},
+                 {((size_t)1 << 20) - 1, false},
+                 {(size_t)1 << 20, false},
+                 {(size_t)2 << 20, false},
+                 {(size_t)2 << 20, true}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.comment ? " comment" : ""));
+        std::string longLine =
+            c.comment ? "#" + std::string(c.length - 1, 'c') : "A=" + std::string(c.length - 2, 'v');
+        std::string path =
+            envdir.write("f" + std::to_string(n++) + ".conf", "A=1\n" + longLine + "\nB=after\n");
+        std::string said;
+        for (int read = 0; read < 2; read++) {
+            struct config_param t[] = {{"A", nullptr}, {"B", nullptr}, {nullptr, nullptr}};
+            tqtest::FdCapture cap(2);
+            int rc = readfileconfenv(t, nullptr, path.c_str(), nullptr);
+            said += cap.stop();
+            EXPECT_EQ(rc, c.comment ? 0 : -1);
+            if (!c.comment) {
+                EXPECT_EQ(tqerrno, TQE_BAD_ENV);
+                EXPECT_EQ(errLineNum_, 2);
+            }
+            EXPECT_STREQ(t[0].paramValue, "1");
+            EXPECT_STREQ(t[1].paramValue, "after");
+            freeTable(t);
+        }
+        EXPECT_EQ(said, c.comment ? "Line 2 of file <" + path +
+                                        "> holds a comment longer than 4094 bytes; the comment is skipped.\n"
+                                  : "Line 2 of file <" + path +
+                                        "> is longer than 4094 bytes; the line is ignored.\n");
+    }
+}
+
 /* Every row of a name takes the value of the last line of that name,
  * among many names sharing their first letters, in a small table and in
  * one of many hundreds of rows. */

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,4 +299,97 @@ TEST(TextFiles, OnlyRegularFilesOpenAndNoneWaits) {
     EXPECT_EQ(notRegular, 0);
     EXPECT_EQ(fcntl(fileno(fp), F_GETFL) & O_NONBLOCK, 0);
     fclose(fp);
+}
+
+namespace {
+
+/* What a reader in the configuration format said and gave over a text
+ * that holds a comment of n bytes (its '#' included) on line 2. */
+Bounded readAroundLongComment(Reader how, size_t n) {
+    std::string text = "a\n#" + std::string(n - 1, 'x') + "\nb\n";
+    tqtest::TempDir dir;
+    Bounded b;
+    b.path = dir.write("f", text);
+    std::string buf = text;
+    char *cursor = buf.data();
+    FILE *fp = tqOpenText(b.path.c_str(), TQ_TEXT_AS_PROCESS, nullptr);
+    tqtest::FdCapture cap(2);
+    for (;;) {
+        char *l = how == Reader::StreamC      ? getNextLineC_(fp, &b.count, 1)
+                  : how == Reader::Descriptor ? _getNextLine_(fp, &b.count, 1)
+                                              : getBufNextLineC_(&cursor, &b.count, 1);
+        if (!l) break;
+        b.lines.push_back(l);
+    }
+    b.said = cap.stop();
+    fclose(fp);
+    return b;
+}
+
+} // namespace
+
+TEST(LogicalLines, ACommentLongerThanALineIsSkippedAndSaid) {
+    const size_t most = TQ_TEXT_LINE_MAX - 1;
+    for (Reader how : {Reader::StreamC, Reader::Descriptor, Reader::Buffer}) {
+        SCOPED_TRACE((int)how);
+        /* the descriptor reader gives the comment's line as an empty one */
+        const Lines around = how == Reader::Descriptor ? Lines{"a", "", "b"} : Lines{"a", "b"};
+        Bounded fits = readAroundLongComment(how, most);
+        EXPECT_EQ(fits.lines, around);
+        EXPECT_EQ(fits.said, "");
+
+        /* one byte more: still skipped, and the reading goes on, but said */
+        Bounded over = readAroundLongComment(how, most + 1);
+        EXPECT_EQ(over.lines, around);
+        std::string name = how == Reader::Buffer ? "(text in memory)" : over.path;
+        EXPECT_EQ(over.said, "Line 2 of file <" + name +
+                                 "> holds a comment longer than 1048575 bytes; the comment is skipped.\n");
+    }
+}
+
+/* The parameter-file reader: a line longer than its bound comes back
+ * empty and marked, read to its end (continuation included), and the
+ * lines after it come as ever; blanks past the bound do not make a line
+ * too long, as they are dropped from its end. */
+TEST(LogicalLines, AParameterLineLongerThanItsBoundIsReadOverAndMarked) {
+    const size_t keep = 4094;
+    const std::string fill(keep - 2, 'v'); /* "K=" + fill is keep bytes */
+    struct Case {
+        const char *what;
+        std::string line;
+        bool tooLong;
+        size_t kept; /* the length of the line given, when not too long */
+        int count;   /* the line counter after it */
+    } cases[] = {
+        {"at the bound", "K=" + fill, false, keep, 2},
+        {"one byte over", "K=" + fill + "w", true, 0, 2},
+        {"over by far", "K=" + fill + std::string((size_t)2 << 20, 'w'), true, 0, 2},
+        {"blanks past the bound", "K=" + fill + std::string(10000, ' '), false, keep, 2},
+        {"a blank, then more text", "K=" + fill + " w", true, 0, 2},
+        {"over through a continuation", "K=" + fill + "\\\nmore", true, 0, 3},
+        {"a comment after it", "K=" + fill + " #" + std::string(100, 'c'), false, keep, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tqtest::TempDir dir;
+        FILE *fp = fopen(dir.write("f", "A=1\n" + c.line + "\nB=2").c_str(), "r");
+        ASSERT_NE(fp, nullptr);
+        int count = 0, tooLong = -1;
+        char *l = getNextParamLine_(fp, &count, keep, &tooLong);
+        ASSERT_NE(l, nullptr);
+        EXPECT_STREQ(l, "A=1");
+        EXPECT_EQ(tooLong, 0);
+        l = getNextParamLine_(fp, &count, keep, &tooLong);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(tooLong, c.tooLong ? 1 : 0);
+        EXPECT_EQ(strlen(l), c.kept);
+        EXPECT_EQ(count, c.count);
+        l = getNextParamLine_(fp, &count, keep, &tooLong);
+        ASSERT_NE(l, nullptr);
+        EXPECT_STREQ(l, "B=2");
+        EXPECT_EQ(tooLong, 0);
+        EXPECT_EQ(count, c.count + 1);
+        EXPECT_EQ(getNextParamLine_(fp, &count, keep, &tooLong), nullptr);
+        fclose(fp);
+    }
 }

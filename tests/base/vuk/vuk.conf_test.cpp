@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/vuk/vuk.conf.int.h"
 #include "tests/base/vuk/vukfixture.h"
 
 using tqtest::VukReply;
@@ -86,4 +87,24 @@ TEST_F(VukConf, AMasterWithTheOrchestrationLayerOnRefusesAHostWithItOff) {
         std::string::npos)
         << log;
     EXPECT_NE(log.find("(TAV_ENABLE_KEP=Y)."), std::string::npos) << log;
+}
+
+/* The master's text is read as tav.conf is: a line too long for a key,
+ * whatever its length, is a bad line (25, its number kept), and the keys
+ * after it are taken. */
+TEST(VukConfText, ALineTooLongForAKeyIsRefusedAndTheTextReadOn) {
+    for (size_t length : {(size_t)4095, (size_t)2 << 20}) {
+        SCOPED_TRACE(length);
+        std::string text = "A=1\nB=" + std::string(length - 2, 'v') + "\nC=after\n";
+        struct config_param t[] = {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}, {nullptr, nullptr}};
+        tqerrno = 0;
+        EXPECT_EQ(applyVukConfText_(text.data(), t, nullptr), -1);
+        EXPECT_EQ(tqerrno, TQE_BAD_ENV);
+        EXPECT_EQ(errLineNum_, 2);
+        EXPECT_STREQ(t[0].paramValue, "1");
+        EXPECT_EQ(t[1].paramValue, nullptr);
+        EXPECT_STREQ(t[2].paramValue, "after");
+        for (struct config_param *p = t; p->paramName; p++)
+            free(p->paramValue);
+    }
 }

@@ -413,3 +413,27 @@ TEST(HostGroupSections, AnExclusionThatNamesNothingLeavesTheConfiguredMembers) {
 }
 
 } // namespace
+
+namespace {
+
+/* A compute unit's configured text keeps the exclusions that name a group
+ * or a server host (by its official name) and leaves out the others, as a
+ * host group's configured text leaves out the exclusions that name
+ * nothing. */
+TEST(ComputeUnitSections, TheConfiguredTextKeepsTheExclusionsThatNameSomething) {
+    ConfWorld w({{"hostA", 1}, {"hostB", 1}, {"hostC", 1}, {"client1", 2}}, {"hostA", "hostB", "hostC"});
+    resetCU_info();
+    ASSERT_EQ(checkCU_param_types("enclosure rack", nullptr), 0);
+    initCU_info();
+    w.hostGroup("hg1", "hostC");
+    File f("ComputeUnit", "NAME MEMBER TYPE\n"
+                          "enc1 (hostA hostC ~hostB ~nosuch ~client1 ~hg1 ~far@c2) enclosure\n"
+                          "End ComputeUnit\n");
+    LogCapture log;
+    EXPECT_EQ(f.hosts(0x1 | CONF_CU_SECTION), 1) << log.text();
+    ASSERT_EQ(names(hostgroups, numofhgroups), "hg1 enc1") << log.text();
+    EXPECT_STREQ(hostgroups[1]->configMembers, "hostA hostC ~hostB ~hg1 ~far@c2 ");
+    resetCU_info();
+}
+
+} // namespace

@@ -471,29 +471,37 @@ std::map<std::string, int> ptiles(int bits) {
 }
 
 TEST(HostSection, TypeAndModelRowsAreRemembered) {
-    Reader r;
-    hostConf *hc = r.read(kHeader + "linux 6 2 ()\nx86 ! () ()\npower 5 () 0.7\nhostA 3 () ()\nEnd Host\n");
-    ASSERT_NE(hc, nullptr);
-    /* MXJ of type and model rows only, and only real slot counts. */
-    EXPECT_EQ(ptiles(HOST_ROW_TYPE), (std::map<std::string, int>{{"linux", 6}}));
-    EXPECT_EQ(ptiles(HOST_ROW_MODEL), (std::map<std::string, int>{{"power", 5}}));
-    /* The row's record is kept under its HOST_NAME, found by type or model. */
-    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 3);
-    thresholdEntry t{};
-    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "aix", "power"), 2);
-    EXPECT_STREQ(t.name, "power");
-    EXPECT_EQ(t.host.hostMaxJobs, 5);
-    ASSERT_EQ(t.host.nIdx, 11);
-    EXPECT_FLOAT_EQ(t.host.loadSched[1], 0.7f);
-    free(t.name);
-    freeHostInfo(&t.host);
-    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "linux", nullptr), 0);
-    EXPECT_EQ(t.host.userJobLimit, 2);
-    free(t.name);
-    freeHostInfo(&t.host);
-    EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, nullptr, "nosuch"), -1);
-    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_CLEAR, nullptr, nullptr), 0);
-    EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 0);
+    /* A plain read (options 0) remembers them as a checking read does:
+     * with host name checks off a type or model name is what it names. */
+    for (int options : {1, 0}) {
+        SCOPED_TRACE("options " + std::to_string(options));
+        Reader r;
+        hostConf *hc =
+            r.read(kHeader + "linux 6 2 ()\nx86 ! () ()\npower 5 () 0.7\nhostA 3 () ()\nEnd Host\n", options);
+        ASSERT_NE(hc, nullptr);
+        /* MXJ of type and model rows only, and only real slot counts. */
+        EXPECT_EQ(ptiles(HOST_ROW_TYPE), (std::map<std::string, int>{{"linux", 6}}));
+        EXPECT_EQ(ptiles(HOST_ROW_MODEL), (std::map<std::string, int>{{"power", 5}}));
+        /* The row's record is kept under its HOST_NAME, found by type or model. */
+        EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 3);
+        thresholdEntry t{};
+        EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "aix", "power"), 2);
+        EXPECT_STREQ(t.name, "power");
+        EXPECT_EQ(t.host.hostMaxJobs, 5);
+        EXPECT_EQ(t.host.nIdx, 11);
+        if (t.host.nIdx == 11) {
+            EXPECT_FLOAT_EQ(t.host.loadSched[1], 0.7f);
+        }
+        free(t.name);
+        freeHostInfo(&t.host);
+        EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, "linux", nullptr), 0);
+        EXPECT_EQ(t.host.userJobLimit, 2);
+        free(t.name);
+        freeHostInfo(&t.host);
+        EXPECT_EQ(predefinedThresholdTypeModel(&t, THRESH_FIND, nullptr, "nosuch"), -1);
+        EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_CLEAR, nullptr, nullptr), 0);
+        EXPECT_EQ(predefinedThresholdTypeModel(nullptr, THRESH_COUNT, nullptr, nullptr), 0);
+    }
 }
 
 TEST(PredefinedPtile, Actions) {

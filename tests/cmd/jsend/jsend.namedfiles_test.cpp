@@ -53,8 +53,16 @@ std::string text(size_t n, char c) {
     return std::string(n, c);
 }
 
+/* Counts the times needle is in hay. */
+size_t times(const std::string &hay, const std::string &needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
+        n++;
+    return n;
+}
+
 /* A line longer than the readers take (1 MiB). */
-const std::string kLongLine = text((size_t)1 << 20, 'h');
+const std::string kLongLine = std::string((size_t)1 << 20, 'h');
 
 } // namespace
 
@@ -134,6 +142,7 @@ TEST(NamedFiles, AConfigurationFileThatCannotBeReadIsNamedWithTheReason) {
             EXPECT_NE(r.status, 0);
             std::string refusal = "<" + conf + "> is not a regular file.\n";
             EXPECT_EQ(r.err.rfind(refusal, 0) == 0, k.refused) << r.err;
+            EXPECT_EQ(times(r.err, refusal), k.refused ? 1u : 0u) << r.err;
             std::string named = "initenv_:fopen(" + conf + ") failed, " + k.reason + ".\n";
             EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
         }
@@ -150,21 +159,41 @@ TEST(NamedFiles, AnEnvironmentDirectoryTooLongForAPathIsNamed) {
     EXPECT_NE(r.err.find(") failed, File name too long.\n"), std::string::npos) << r.err.substr(0, 300);
 }
 
-TEST(NamedFiles, AConfigurationLineLongerThanAnyRealOneIsNamed) {
-    LoggingCluster lc;
-    ASSERT_TRUE(lc.c.ready);
-    std::string conf = lc.c.dir.file("tav.conf");
-    std::string lines = tqtest::readFile(conf);
-    /* the line cut off after the keys the commands need */
-    lc.c.dir.write("tav.conf", lines + "TVQ_NOTE=" + kLongLine + "\nTAV_API_RECVTIMEOUT=5\n");
-    int at = 1;
-    for (char c : lines)
-        at += c == '\n';
-    CmdRun r = tqtest::runCmd(lc.c, "jlist", {}, true, {}, kLimit);
-    ASSERT_TRUE(r.ended);
-    std::string said = "Line " + std::to_string(at) + " of file <" + conf +
-                       "> is longer than 1048575 bytes; the file is read no further.\n";
-    EXPECT_NE(r.err.find(said), std::string::npos) << r.err.substr(0, 300);
+/* A tav.conf line too long for a key, of any length, is refused with its
+ * number and the start fails, as for any bad line, once the rest of the
+ * file is read: a second long line after a key is told as well.  Each
+ * message comes once, although the command reads the file twice. */
+TEST(NamedFiles, AConfigurationLineTooLongForAKeyIsRefusedAndTheFileReadOn) {
+    const size_t lengths[] = {4095, ((size_t)1 << 20) - 1, (size_t)1 << 20, (size_t)2 << 20};
+    for (size_t length : lengths) {
+        for (const char *cmd : {"jsend", "jlist"}) {
+            SCOPED_TRACE(std::string(cmd) + " " + std::to_string(length));
+            LoggingCluster lc;
+            ASSERT_TRUE(lc.c.ready);
+            std::string conf = lc.c.dir.file("tav.conf");
+            std::string lines = tqtest::readFile(conf);
+            int at = 1;
+            for (char c : lines)
+                at += c == '\n';
+            lc.c.dir.write("tav.conf", lines + "TVQ_NOTE=" + text(length - 9, 'h') +
+                                           "\nTAV_API_RECVTIMEOUT=5\nTVQ_NOTE2=" + text(4095 - 10, 'i') +
+                                           "\n");
+            std::vector<const char *> args;
+            if (std::string(cmd) == "jsend") args = {"-q", "normal", "sleep", "1"};
+            CmdRun r = tqtest::runCmd(lc.c, cmd, args, true, {}, kLimit);
+            ASSERT_TRUE(r.ended);
+            EXPECT_EQ(r.status, 255);
+            std::string said;
+            for (int line : {at, at + 2})
+                said += "Line " + std::to_string(line) + " of file <" + conf +
+                        "> is longer than 4094 bytes; the line is ignored.\n";
+            said += "tvq_init: Failed in an TAV library call: Bad configuration environment, something "
+                    "missing in tav.conf?";
+            said += std::string(cmd) == "jsend" ? ". Job not submitted.\n" : "\n";
+            EXPECT_EQ(r.err, said);
+            EXPECT_EQ(lc.jobs(), 0u);
+        }
+    }
 }
 
 /* The cluster's own hosts file, read by every command that looks up a
@@ -185,6 +214,23 @@ TEST(NamedFiles, AClusterHostsFileThatIsNotRegularIsRefusedAndSaid) {
             << r.err;
     }
     EXPECT_EQ(lc.jobs(), 2u);
+}
+
+/* A line of the cluster's hosts file longer than any host's is left out
+ * and said, once, by its number; the hosts on the other lines are read. */
+TEST(NamedFiles, AClusterHostsFileLineLongerThanAnyHostIsSkippedAndSaid) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    std::string hosts = lc.c.dir.file("hosts");
+    std::string lines = tqtest::readFile(hosts);
+    lc.c.dir.write("hosts", "10.9.9.9 " + text(1100, 'n') + "\n" + lines);
+    CmdRun r = tqtest::runCmd(lc.c, "jsend", {"-q", "normal", "sleep", "1"}, true, {}, kLimit);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string said = "makeNameCacheFromFile: Line 1 of file <" + hosts +
+                       "> is longer than 1022 bytes; the line is ignored.\n";
+    EXPECT_EQ(times(r.err, said), 1u) << r.err.substr(0, 600);
+    EXPECT_EQ(lc.jobs(), 1u);
 }
 
 /* A job script on standard input that never ends. */

@@ -195,6 +195,19 @@ TEST_F(LegacyResolver, RepeatedNamesAddressesAndAliasesKeepTheirOrder) {
     EXPECT_EQ(byNameCalls, 0);
 }
 
+/* A line longer than any host's is left out, and said with its number;
+ * the lines after it are read. */
+TEST_F(LegacyResolver, ALineLongerThanAnyHostIsSkippedAndSaid) {
+    hosts = dir.write("hosts", "10.0.0.1 hostA\n10.0.0.5 " + std::string(70000, 'n') + "\n10.0.0.2 hostB\n");
+    FdCapture cap(2);
+    struct hostent *hp = Gethostbyname_("hostB");
+    std::string said = cap.stop();
+    ASSERT_NE(hp, nullptr);
+    EXPECT_EQ(addrsOf(hp), (std::vector<std::string>{"10.0.0.2"}));
+    EXPECT_EQ(said, "mkHashCache: Line 2 of file <" + hosts +
+                        "> is longer than 65535 bytes; the line is ignored.\n");
+}
+
 TEST_F(LegacyResolver, TheSystemResolverKeepsOneAddressAndBoundedAliases) {
     FakeHost big;
     for (int i = 0; i < 40; i++)
