@@ -430,6 +430,50 @@ TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
     }
 }
 
+/* The privacy filter judges a record by its owner also where the columns
+ * asked do not show the owner: the caller's own jobs are listed, another
+ * user's stay hidden. */
+TEST(JlistCluster, SecureUsersSeeTheirOwnJobsInEveryColumnForm) {
+    const std::string jsonHead = "{\n  \"COMMAND\":\"jlist\",\n";
+    const struct {
+        const char *name;
+        std::vector<const char *> args;
+        std::string own;       /* the standard output for the caller's jobs 1 and 2 */
+        std::string othersOut; /* for another user's jobs */
+        std::string othersErr;
+    } cases[] = {
+        {"a named job", {"-o", "jobid", "1"}, "JOBID\n1\n", "", "Job <1> is not found\n"},
+        {"every job",
+         {"-o", "jobid stat", "-u", "all"},
+         "JOBID STAT\n1 PEND\n2 PEND\n",
+         "",
+         "No job found \n"},
+        {"json of a named job",
+         {"-o", "jobid stat", "-json", "2"},
+         jsonHead + "  \"JOBS\":1,\n  \"RECORDS\":[\n    {\n      \"JOBID\":\"2\",\n      "
+                    "\"STAT\":\"PEND\"\n    }\n  ]\n}\n",
+         jsonHead + "  \"JOBS\":0,\n  \"RECORDS\":[\n    {\n      \"JOBID\":\"2\",\n      \"ERROR\":\"Job "
+                    "<2> is not "
+                    "found\"\n    }\n  ]\n}\n",
+         ""},
+    };
+    for (bool own : {true, false}) {
+        Cluster cluster(own ? std::vector<std::string>{"-n", "2"}
+                            : std::vector<std::string>{"-n", "2", "-u", "someoneelse"});
+        ASSERT_TRUE(cluster.ready);
+        std::string conf = tqtest::readFile(cluster.dir.file("tav.conf"));
+        ASSERT_FALSE(conf.empty());
+        cluster.dir.write("tav.conf", conf + "TVQ_SECURE_JOBINFO_USERS=nobody1\n");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", own jobs" : ", another user's"));
+            CmdRun r = runCmd(cluster, "jlist", c.args);
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_EQ(own ? c.own : c.othersOut, r.out);
+            EXPECT_EQ(own ? "" : c.othersErr, r.err);
+        }
+    }
+}
+
 namespace {
 
 /* Runs the built jlist with its standard output closed or on the full
