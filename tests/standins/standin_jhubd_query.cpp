@@ -132,6 +132,8 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     }
     for (char **s : hubRecordTexts(r))
         *s = empty;
+    std::string execCluster = j.execCluster;
+    if (!execCluster.empty()) r.dstCluster = execCluster.data();
     /* eligible while it waits, ineligible while held, none once started */
     r.pendState = (j.status & HUB_JOB_PEND) ? 0 : (j.status & HUB_JOB_PSUSP) ? 1 : -1;
     r.jobPriority = -1;
