@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,31 @@ TEST(JlistCluster, SecureUsersSeeTheirOwnJobsInEveryColumnForm) {
             EXPECT_EQ(own ? c.own : c.othersOut, r.out);
             EXPECT_EQ(own ? "" : c.othersErr, r.err);
         }
+    }
+}
+
+/* A load information daemon that takes requests and answers none is
+ * asked once by a command, however many of its steps need it: one
+ * time-out, then the error.  The stand-in logs each request it received. */
+TEST(JlistCluster, AStalledLoadDaemonIsAskedOnce) {
+    const std::vector<std::vector<const char *>> forms = {
+        {"-u", "all"}, {"-o", "jobid stat", "-json"}, {"-env", "1"}, {"-l", "1"}};
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form[0]);
+        tqtest::TempDir logDir;
+        const std::string log = logDir.file("vuk");
+        CmdRun r;
+        {
+            Cluster cluster({"-n", "1", "-s", "-v", log});
+            ASSERT_TRUE(cluster.ready);
+            r = runCmd(cluster, "jlist", form, true, {"TVQ_NTRIES=1", "TAV_API_RECVTIMEOUT=1"});
+        }
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(255, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_NE(std::string::npos, r.err.find("VUK is down; try later\n")) << r.err;
+        const std::string asked = tqtest::readFile(log);
+        EXPECT_EQ(1, std::count(asked.begin(), asked.end(), '\n')) << asked;
     }
 }
 
