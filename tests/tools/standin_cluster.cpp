@@ -6,7 +6,7 @@
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
  *                         [-f FAULT] [-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT]
  *                         [-t REASONS[:SUB]] [-w WORD[,WORD]...] [-H HOST[,HOST]...]
- *                         [-C CLUSTER:HOST[,HOST]...]... [-D CLUSTER] [-s] [-v LOG]
+ *                         [-C CLUSTER:HOST[,HOST]...]... [-D CLUSTER] [-s] [-v LOG] [-a]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -37,6 +37,8 @@
  *   -C CLUSTER:HOST,...  a remote cluster the head of every listing lists,
  *               with its host names (repeatable, in order)
  *   -D CLUSTER  the preloaded jobs were forwarded to that cluster
+ *   -a          the preloaded jobs carry a planned allocation of no
+ *               resources (see HubJob::plannedAllocation)
  *   -s          the load information daemon is stalled: it takes every
  *               request and answers none
  *   -v LOG      on the way out, write to LOG a line "CODE udp REF" or
@@ -91,7 +93,7 @@ int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
             "[-x CODE]... [-l LOG] [-j LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] [-w WORD,...] "
-            "[-H HOST,...] [-C CLUSTER:HOST,...]... [-D CLUSTER] [-s] [-v LOG]\n",
+            "[-H HOST,...] [-C CLUSTER:HOST,...]... [-D CLUSTER] [-s] [-v LOG] [-a]\n",
             prog);
     return 2;
 }
@@ -400,7 +402,7 @@ int main(int argc, char **argv) {
     tqtest::HubFault fault;
     tqtest::HubHeadHosts headHosts;
     std::string execCluster, vukLogPath;
-    bool vukStalled = false;
+    bool vukStalled = false, planned = false;
     auto names = [](const std::string &list) {
         std::vector<std::string> out;
         size_t at = 0;
@@ -414,7 +416,7 @@ int main(int argc, char **argv) {
     };
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:w:H:C:D:sv:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:l:j:ek:t:w:H:C:D:sv:a")) != -1) {
         switch (c) {
         case 'H': headHosts.local = names(optarg); break;
         case 'C': {
@@ -426,6 +428,7 @@ int main(int argc, char **argv) {
         }
         case 'D': execCluster = optarg; break;
         case 's': vukStalled = true; break;
+        case 'a': planned = true; break;
         case 'v': vukLogPath = optarg; break;
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
@@ -513,10 +516,12 @@ int main(int argc, char **argv) {
             for (tqtest::HubJob &j : jobs)
                 j.reasons = reasonWords;
         });
-    if (!execCluster.empty())
+    if (!execCluster.empty() || planned)
         hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
-            for (tqtest::HubJob &j : jobs)
+            for (tqtest::HubJob &j : jobs) {
                 j.execCluster = execCluster;
+                j.plannedAllocation = planned;
+            }
         });
     tqtest::setHubHeadHosts(headHosts);
     if (suspended)

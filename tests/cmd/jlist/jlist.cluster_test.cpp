@@ -475,6 +475,23 @@ TEST(JlistCluster, SecureUsersSeeTheirOwnJobsInEveryColumnForm) {
     }
 }
 
+/* The planned allocation of a pending job whose submission shows the
+ * allocation's resources: the Resources title stands even when the master
+ * planned no resource entries, and nothing follows under it. */
+TEST(JlistCluster, APlannedAllocationOfNoResourcesKeepsItsTitle) {
+    Cluster cluster({"-n", "1", "-a"});
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {"-l", "1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    const std::string head = "\n PLANNED ALLOCATION (Created: Thu Jan 01 00:00:00 1970):\n Rank:        1\n";
+    size_t at = r.out.find(head);
+    ASSERT_NE(std::string::npos, at) << r.out;
+    const std::string tail = " Finish time: -\n Resources:\n\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(tail, r.out.substr(r.out.size() - tail.size())) << r.out;
+    EXPECT_EQ(r.out.size() - tail.size(), r.out.find(" Finish time: ", at)) << r.out;
+}
+
 /* A load information daemon that takes requests and answers none is
  * asked once by a command, however many of its steps need it: one
  * time-out, then the error.  The stand-in logs each request it received. */
