@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/base.h"
@@ -276,6 +278,13 @@ TQ_START bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *fro
     return false;
 }
 
+/* True when this call sent its request to that address (and port). */
+bool askedAt(const UdpCall &c, const struct sockaddr_storage *addr) {
+    for (const auto &p : c.sentTo)
+        if (sockaddr_cmpport(&p.addr, addr) == 0 && sameAddr(&p.addr, addr)) return true;
+    return false;
+}
+
 /* RV_STRAY: a datagram that is not this request's reply, when the caller
  * asked to hear of one instead of waiting on. */
 enum RecvResult { RV_OK, RV_FAIL, RV_REDIRECT, RV_STRAY };
@@ -504,7 +513,10 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
                     if (logclass & LC_COMM)
                         tq_syslog(LOG_DEBUG, "%s: Multicasting, calling vuk on host <%s>, reqCode <%d>",
                                   "callVukUdp_", servers[next].c_str(), reqCode);
-                    if (!aimAtHost(UNBOUND, servers[next].c_str(), false) || !sendOn(c, UNBOUND))
+                    /* a server that is the local host under another name
+                     * (or a name listed twice) has its request already */
+                    if (!aimAtHost(UNBOUND, servers[next].c_str(), false) ||
+                        (!askedAt(c, &sockIds_[UNBOUND]) && !sendOn(c, UNBOUND)))
                         tq_syslog(LOG_DEBUG, kSendFailed, "callVukUdp_", servers[next].c_str());
                 }
             }
@@ -532,7 +544,10 @@ int callVukUdp_(UdpCall &c, const char *host, int options, int reqCode) {
             }
             return -1;
         }
-        if (localRetry) {
+        /* The local daemon gets one more chance, unless this call asked
+         * it already (the local road, a multicast from this host, or a
+         * master not known yet, which is the local daemon's address). */
+        if (localRetry || askedAt(c, &sockIds_[PRIMARY])) {
             tqerrno = TQE_VUK_DOWN;
             return -1;
         }
@@ -1059,6 +1074,40 @@ class CallBuffers {
 };
 } // namespace
 
+namespace {
+/* The daemons that did not answer in this process, by the road that asked
+ * them: "udp:" or "tcp:" and the named host, nothing after the colon for
+ * the cluster's own daemons (local, master, server hosts).  A command
+ * asks the daemon several times as it goes; once one has let a call run
+ * out its time-outs, every later call to it fails at once with the same
+ * error instead of waiting out the same silence again. */
+std::vector<std::pair<std::string, int>> &silentDaemons() {
+    static std::vector<std::pair<std::string, int>> tbl;
+    return tbl;
+}
+
+std::string daemonKey(const char *host, int options) {
+    return std::string((options & VUK_OPT_TCP) ? "tcp:" : "udp:") + (host ? host : "");
+}
+
+/* The error a daemon left when it did not answer, else 0. */
+int silenceOf(const std::string &key) {
+    for (const auto &e : silentDaemons())
+        if (e.first == key) return e.second;
+    return 0;
+}
+
+void noteSilence(const std::string &key, int err) {
+    if (err != TQE_TIME_OUT && err != TQE_VUK_DOWN) return;
+    if (silenceOf(key) != 0) return;
+    try {
+        silentDaemons().emplace_back(key, err);
+    } catch (const std::bad_alloc &) {
+        /* not kept: the next call waits once more */
+    }
+}
+} // namespace
+
 TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
                                 void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options,
                                 TAVHeader *hdr) {
@@ -1103,6 +1152,17 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
         return -1;
     }
     if (isYes(TAV_CALL_VUK_WITH_TCP)) options |= VUK_OPT_TCP;
+    /* a TCP call without the key goes to the master whatever host it names */
+    const std::string key =
+        daemonKey((options & VUK_OPT_TCP) && !isYes(TAV_CALL_VUK_WITH_TCP) ? nullptr : host, options);
+    if (!(options & VUK_OPT_SENDONLY)) {
+        if (int err = silenceOf(key)) {
+            if (logclass & LC_COMM)
+                tq_syslog(LOG_DEBUG, "%s: VUK <%s> did not answer before; not asked again", fn, key.c_str());
+            tqerrno = err;
+            return -1;
+        }
+    }
 
     TAVHeader rhdr;
     memset(&rhdr, 0, sizeof rhdr);
@@ -1128,7 +1188,14 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
             if (rc == 0 && (options & VUK_OPT_SENDONLY)) return 0;
         }
         if (rc == 0) break;
-        if (attempts >= getRetryNum() || (InCallVuk && !(options & VUK_OPT_TCP))) return -1;
+        if (attempts >= getRetryNum() || (InCallVuk && !(options & VUK_OPT_TCP))) {
+            if (!(options & VUK_OPT_SENDONLY)) {
+                int err = tqerrno;
+                noteSilence(key, err);
+                tqerrno = err;
+            }
+            return -1;
+        }
         if (logclass & (LC_COMM | LC_TRACE))
             tq_syslog(LOG_DEBUG, "TAV daemon (VUK) not responding ... still trying");
         int saved = tqerrno;

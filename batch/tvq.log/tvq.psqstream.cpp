@@ -119,7 +119,11 @@ ReplyHead parseHead(const std::string &text) {
     char *stop = nullptr;
     errno = 0;
     unsigned long long n = strtoull(v, &stop, 10);
-    if (stop == v || errno != 0 || strncmp(stop, "\r\n", 2) != 0 || *v == '-' || n > PSQ_MAX_BODY) return h;
+    /* blanks may follow a field value before its line end */
+    const char *lineEnd = stop;
+    while (*lineEnd == ' ' || *lineEnd == '\t')
+        lineEnd++;
+    if (*v < '0' || *v > '9' || errno != 0 || strncmp(lineEnd, "\r\n", 2) != 0 || n > PSQ_MAX_BODY) return h;
     h.parsed = true;
     h.bodyAt = end + 4;
     h.contentLength = static_cast<size_t>(n);

@@ -38,6 +38,8 @@
 namespace {
 
 const char DEFAULT_SSH[] = "ssh -q -o PasswordAuthentication=no -o BatchMode=yes";
+/* The locale of every tool, whose messages are matched word for word. */
+const char TOOL_LOCALE[] = "en_US.UTF-8";
 const char FILE_FORMAT[] = "%n %s %n%i%s%Y %Y %F";
 const char FOLDER_FILE_FORMAT[] = "%n%i%s%Y%A";
 /* The longest command text sent to the data host. */
@@ -98,7 +100,7 @@ bool run(const std::vector<std::string> &argv, ErrTo err, std::string &out, int 
         int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(err == ERR_ONLY ? devnull : fds[1], 1) < 0 ||
             dup2(err == ERR_DISCARD ? devnull : fds[1], 2) < 0 || tqBecomeRealUser() != 0 ||
-            setenv("LC_ALL", "en_US.UTF-8", 1) != 0)
+            setenv("LC_ALL", TOOL_LOCALE, 1) != 0)
             _exit(127);
         signal(SIGPIPE, SIG_DFL);
         execvp(av[0], av.data());
@@ -161,11 +163,20 @@ std::vector<std::string> remoteArgv(const std::string &host, const std::string &
     return argv;
 }
 
+/* The command text for the data host.  The remote shell starts with the
+ * environment of the data host's login, not ours: whether the remote shell
+ * command passes LC_ALL on is up to its configuration, so the text sets it
+ * itself for every tool it runs. */
+std::string remoteText(const std::string &cmd) {
+    return "LC_ALL=" + tqShellQuote(TOOL_LOCALE) + "; export LC_ALL; " + cmd;
+}
+
 /* Runs a command text on the data host; false when it is too long or
  * could not be started. */
 bool runRemote(const std::string &host, const std::string &cmd, ErrTo err, std::string &out, int *status) {
-    if (cmd.size() > REMOTE_CMD_MAX) return false;
-    return run(remoteArgv(host, cmd), err, out, status);
+    std::string text = remoteText(cmd);
+    if (text.size() > REMOTE_CMD_MAX) return false;
+    return run(remoteArgv(host, text), err, out, status);
 }
 
 std::string quoteWords(const std::vector<std::string> &words) {

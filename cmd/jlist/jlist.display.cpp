@@ -402,7 +402,7 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
     if (pendAsked && isPendOrPsusp(job)) {
         bool sectionOpt = (options2 & (OPT2_PE | OPT2_PI)) || jlRun.peiOption;
         if (!sectionOpt || (options2 & OPT2_LEVEL)) {
-            const char *text = tvq_pendreason_ex(reasonLevel, job, head, job->numPendReasons);
+            const char *text = tvq_pendreason_ex(reasonLevel, job, head, jlistReasonCluster(job, head));
             fputs(orEmpty(text), stdout);
             if (reasonLevel == 0 && text && strstr(text, "External scheduler reason") && job->detailReason &&
                 job->detailReason[0])
@@ -421,7 +421,7 @@ void printReasons(const struct jobInfoEnt *job, struct jobInfoHeadExt *reply, un
     }
     if (options & OPT_SUSP) {
         if ((job->status & JOB_STAT_PSUSP) && !pendAsked) {
-            fputs(orEmpty(tvq_pendreason_ex(reasonLevel, job, head, job->numPendReasons)), stdout);
+            fputs(orEmpty(tvq_pendreason_ex(reasonLevel, job, head, jlistReasonCluster(job, head))), stdout);
         } else if (job->status & (JOB_STAT_SSUSP | JOB_STAT_USUSP)) {
             /* The load index names, fetched once, name the index of a
              * load suspension. */

@@ -265,5 +265,10 @@ void truncateClusterName(char **hosts, int count);
 void fakePredispatchedQGJobToPending(struct jobInfoEnt *job);
 int isSSJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exitCnt);
 int parseTaskStatus(const char *text, int *pend, int *run, int *done, int *exitCnt);
+struct jobInfoHead;
+/* The cluster whose host table the numbers of the job's old-form pending
+ * reasons index in head: the remote cluster the job was forwarded to when
+ * head lists its hosts, else -1, the local cluster. */
+int jlistReasonCluster(const struct jobInfoEnt *job, const struct jobInfoHead *head);
 
 #endif

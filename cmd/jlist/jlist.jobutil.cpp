@@ -201,3 +201,10 @@ int isSSJob(struct jobInfoEnt *job, int *pend, int *run, int *done, int *exitCnt
     if (exitCnt) *exitCnt = e;
     return (p || r || d || e) ? 1 : 0;
 }
+
+int jlistReasonCluster(const struct jobInfoEnt *job, const struct jobInfoHead *head) {
+    if (!job || !head || !job->dstCluster || !*job->dstCluster || !head->clusterNames) return -1;
+    for (int i = 0; i < head->numClusters; i++)
+        if (head->clusterNames[i] && strcmp(head->clusterNames[i], job->dstCluster) == 0) return i;
+    return -1;
+}

@@ -151,7 +151,7 @@ void reasonLine(struct jobInfoEnt *job, struct jobInfoHead *head) {
         /* The head's hosts would add per-host lines the portal does not read. */
         int savedHosts = head ? head->numHosts : 0;
         if (head) head->numHosts = 0;
-        text = tvq_pendreason_ex(reasonLevel, job, head, job->numPendReasons);
+        text = tvq_pendreason_ex(reasonLevel, job, head, jlistReasonCluster(job, head));
         if (head) head->numHosts = savedHosts;
     } else {
         return;

@@ -140,6 +140,10 @@ int jlistColumnRoad(struct jlistRun *run) {
     struct jlistFormatAsks asks = {0, 0, 0};
     bool haveFormat = run->format && run->format[0];
     if (haveFormat) nColFmt = jlistPrepareFormat(run->format, noheader, recs, fields, &asks);
+    /* The privacy filter judges each record by its owner, so the owner is
+     * asked whether the format shows it or not (without a format the
+     * default columns, which hold it, are asked). */
+    if (haveFormat && !jlistMaySee(run, nullptr)) fields[JLIST_FIELD_USER] = 1;
 
     struct queryInfo qi;
     memset(&qi, 0, sizeof qi);

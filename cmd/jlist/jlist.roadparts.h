@@ -16,6 +16,8 @@ struct json_object;
 #define JLIST_FIELD_JOBID 0
 #define JLIST_FIELD_SRCJOBID 7
 #define JLIST_FIELD_SRCCLUSTER 8
+/* The owner's field, which the privacy filter reads. */
+#define JLIST_FIELD_USER 2
 #define JLIST_FIELD_PENDREASON 78
 #define JLIST_COLUMN_ENERGY 96
 #define JLIST_COLUMN_KIRNIO 97

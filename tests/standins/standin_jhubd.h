@@ -109,6 +109,14 @@ struct HubJob {
     std::vector<int> reasons;
     int suspReasons = 0;
     int suspSubReasons = 0;
+    /* The cluster the job was forwarded to (its record's execution
+     * cluster); empty: none. */
+    std::string execCluster;
+    /* A pending job's record carries a planned allocation of rank 1 that
+     * starts a minute after the submission, with no end and no resource
+     * entries, and the submission bit that shows the allocation's
+     * resources. */
+    bool plannedAllocation = false;
     /* A running job's processes as its record reports them: each process
      * group with the IDs of its processes (none: the record reports no
      * usage).  A running job of the classic query runs on "localhost",

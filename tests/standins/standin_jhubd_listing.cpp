@@ -8,6 +8,17 @@ namespace tqtest {
 
 char hubFaultHost[] = "faulthost";
 
+namespace {
+HubHeadHosts headHosts;
+char *text(const std::string &s) {
+    return const_cast<char *>(s.c_str());
+}
+} // namespace
+
+void setHubHeadHosts(const HubHeadHosts &hosts) {
+    headHosts = hosts;
+}
+
 HubListHead::HubListHead(const std::vector<HubJob> &jobs, const HubFault &fault) {
     for (const HubJob &j : jobs)
         ids.push_back(j.jobId);
@@ -17,6 +28,26 @@ HubListHead::HubListHead(const std::vector<HubJob> &jobs, const HubFault &fault)
     if (hubFieldFault(fault.kind) && fault.packet == 0) {
         head.numHosts = 1;
         head.hostNames = hosts;
+    } else if (!headHosts.local.empty()) {
+        for (const std::string &h : headHosts.local)
+            localHosts.push_back(text(h));
+        head.numHosts = (int)localHosts.size();
+        head.hostNames = localHosts.data();
+    }
+    for (const auto &[name, names] : headHosts.remote) {
+        clusterNames.push_back(text(name));
+        remoteHosts.emplace_back();
+        for (const std::string &h : names)
+            remoteHosts.back().push_back(text(h));
+        remoteCounts.push_back((int)names.size());
+    }
+    for (auto &list : remoteHosts)
+        remoteLists.push_back(list.data());
+    if (!clusterNames.empty()) {
+        head.numClusters = (int)clusterNames.size();
+        head.clusterNames = clusterNames.data();
+        head.numRemoteHosts = remoteCounts.data();
+        head.remoteHosts = remoteLists.data();
     }
     memset(&noGroups, 0, sizeof noGroups);
     ext = {&head, &noGroups, JOBINFO_NCOLUMNS};

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/tvq.proto/tvq.jobhead.h"
@@ -23,13 +24,27 @@ namespace tqtest {
  * rewritten. */
 extern char hubFaultHost[];
 
-/* The head of a listing of these jobs.  Under a field fault that strikes
- * the head (packet 0) it names one host, hubFaultHost.  A query that asks
- * for host groups reads the longer head (ext): the head, the host groups
- * (none here) and the served column count. */
+/* The host names the head of every listing carries: the local cluster's,
+ * and per remote cluster its name and host names.  None by default; set
+ * before the stand-in serves. */
+struct HubHeadHosts {
+    std::vector<std::string> local;
+    std::vector<std::pair<std::string, std::vector<std::string>>> remote;
+};
+void setHubHeadHosts(const HubHeadHosts &hosts);
+
+/* The head of a listing of these jobs, with the host names of
+ * setHubHeadHosts.  Under a field fault that strikes the head (packet 0)
+ * it names one host, hubFaultHost, instead.  A query that asks for host
+ * groups reads the longer head (ext): the head, the host groups (none
+ * here) and the served column count. */
 struct HubListHead {
     std::vector<int64_t> ids;
     char *hosts[1] = {hubFaultHost};
+    std::vector<char *> localHosts, clusterNames;
+    std::vector<std::vector<char *>> remoteHosts;
+    std::vector<char **> remoteLists;
+    std::vector<int> remoteCounts;
     struct jobInfoHead head;
     struct groupInfoReply noGroups;
     struct jobInfoHeadExt ext;

@@ -22,15 +22,19 @@ namespace tqtest {
 namespace {
 
 /* A packet as a daemon of that version writes it. */
-std::string packetOf(int16_t code, const std::string &body, int32_t flag, int version) {
-    return header16(code, 0, (uint32_t)body.size(), flag, (uint8_t)version) + body;
+std::string packetOf(int16_t code, const std::string &body, int32_t flag, int version, uint16_t marks = 0) {
+    return header16(code, 0, (uint32_t)body.size(), flag, (uint8_t)version, marks) + body;
 }
 
-bool encode(const std::function<bool_t(XDR *, TAVHeader *)> &code, int version, std::string *out) {
+/* marks, when given, gets the header marks the codec set. */
+bool encode(const std::function<bool_t(XDR *, TAVHeader *)> &code, int version, std::string *out,
+            uint16_t *marks = nullptr) {
     TAVHeader h;
     initTAVHeader_(&h);
     h.version = (uint8_t)version;
-    return hubEncode(code, &h, out);
+    bool ok = hubEncode(code, &h, out);
+    if (marks != nullptr) *marks = (uint16_t)h.reserved0;
+    return ok;
 }
 
 bool selected(const HubJob &j, const struct jobInfoReq &q) {
@@ -50,7 +54,10 @@ void copyInto(char *buf, size_t size, const std::string &s) {
 
 /* One job of the store as a full job record, with hosts execution hosts
  * named hubFaultHost. */
-bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
+/* marks: the record packet's header marks, which tell the reader that the
+ * record's tail (with its extension) follows; only a record that carries a
+ * planned allocation sends them. */
+bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0, uint16_t *marks = nullptr) {
     struct submitReq bill;
     memset(&bill, 0, sizeof bill);
     if (allocSubmitReqBuffers(&bill) < 0) return false;
@@ -132,13 +139,25 @@ bool recordOf(const HubJob &j, int version, std::string *out, int hosts = 0) {
     }
     for (char **s : hubRecordTexts(r))
         *s = empty;
+    std::string execCluster = j.execCluster;
+    if (!execCluster.empty()) r.dstCluster = execCluster.data();
+    if (j.plannedAllocation) {
+        r.ext.flag |= 0x1;
+        r.ext.futureAlloc.allocPriority = 1;
+        r.ext.futureAlloc.allocStartTime = j.submitTime + 60;
+        r.ext.futureAlloc.allocFinishTime = 2147483647;
+        bill.options4 |= (int)0x80000000;
+    }
     /* eligible while it waits, ineligible while held, none once started */
     r.pendState = (j.status & HUB_JOB_PEND) ? 0 : (j.status & HUB_JOB_PSUSP) ? 1 : -1;
     r.jobPriority = -1;
     r.idleFactor = -1.0f;
     r.excptMask = -1;
     r.exitInfo = -1;
-    bool ok = encode([&](XDR *x, TAVHeader *h) { return xdr_jobInfoReply(x, &r, h); }, version, out);
+    uint16_t codecMarks = 0;
+    bool ok =
+        encode([&](XDR *x, TAVHeader *h) { return xdr_jobInfoReply(x, &r, h); }, version, out, &codecMarks);
+    if (marks != nullptr) *marks = j.plannedAllocation ? codecMarks : 0;
     bill.jobName = bill.queue = bill.command = nullptr;
     bill.submitExt = nullptr;
     bill.nStinFile = 0;
@@ -195,7 +214,8 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
     if (!ctx.sendPacket(packetOf(0, "", headFlags, version), body, HubListHead::spots(body))) return;
     for (size_t i = 0; i < picked.size(); i++) {
         HubSpots spots;
-        if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0)) {
+        uint16_t marks = 0;
+        if (!recordOf(picked[i], version, &body, fieldFault ? 1 : 0, &marks)) {
             ctx.hub.fail("job query: a record does not encode");
             return;
         }
@@ -204,7 +224,8 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
             if (recordOf(picked[i], version, &two, 2)) spots.count = hubFirstDiff(body, two);
             spots.length = hubStringAt(body, hubFaultHost);
         }
-        if (!ctx.sendPacket(packetOf(0, "", (int32_t)(picked.size() - i - 1), version), body, spots)) return;
+        if (!ctx.sendPacket(packetOf(0, "", (int32_t)(picked.size() - i - 1), version, marks), body, spots))
+            return;
     }
     ctx.sendPacket(packetOf(0, "", 0, version), ""); /* the end of the records */
 }

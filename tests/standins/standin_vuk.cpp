@@ -263,6 +263,11 @@ std::vector<VukRequest> StandinVuk::requests() const {
 }
 
 VukReply StandinVuk::pick(int reqCode) {
+    if (stalled_) {
+        VukReply r;
+        r.silent = true;
+        return r;
+    }
     std::lock_guard<std::mutex> g(mu_);
     auto it = scripts_.find(reqCode);
     if (it == scripts_.end() || it->second.empty()) {

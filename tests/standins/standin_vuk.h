@@ -18,6 +18,7 @@
  * VUKE_NO_ERR) and body, after an optional delay.  A code without a script
  * is answered with VUKE_BAD_REQ_CODE (7).  A sequence plays its replies in
  * order and then repeats its last one.  A "silent" reply sends nothing.
+ * A stalled stand-in (stall) answers nothing at all.
  * A stray is sent just before the real reply: a datagram with a foreign
  * reference number, or one from another socket of the stand-in (so from a
  * port the client never asked); both carry strayBody.
@@ -79,6 +80,9 @@ class StandinVuk {
     void stop();
     /* False when the address cannot be bound. */
     bool alsoReceiveOn(const char *ipv4);
+    /* A stalled daemon takes every request (it is counted) and answers
+     * none, whatever the scripts say. */
+    void stall(bool on) { stalled_ = on; }
 
     uint16_t port() const { return port_; } /* host byte order */
     int count(int reqCode) const;
@@ -100,6 +104,7 @@ class StandinVuk {
     mutable std::mutex mu_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> stalled_{false};
 };
 
 /* Wire helpers for reply bodies. */

@@ -5,7 +5,8 @@
  *
  *     standin_cluster DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r]
  *                         [-f FAULT] [-x CODE]... [-s CODE] [-l LOG] [-j LOG] [-m LOG] [-e]
- *                         [-k COUNT] [-t REASONS[:SUB]] [-w WORD[,WORD]...]
+ *                         [-k COUNT] [-t REASONS[:SUB]] [-w WORD[,WORD]...] [-H HOST[,HOST]...]
+ *                         [-C CLUSTER:HOST[,HOST]...]... [-D CLUSTER] [-S] [-v LOG] [-a]
  *
  *   DIR         the configuration directory; it must exist.  Written into it:
  *               tav.conf, ports ("hub=N" and "vuk=N" lines), share/ and tmp/.
@@ -36,6 +37,19 @@
  *               these suspend reason bits and sub-reason (C numbers)
  *   -w WORD,... the old-form pending reason words of the preloaded jobs
  *               (C numbers: the code, the host number shifted by 16)
+ *   -H HOST,... the host names the head of every listing carries, whose
+ *               numbers the reason words give
+ *   -C CLUSTER:HOST,...  a remote cluster the head of every listing lists,
+ *               with its host names (repeatable, in order)
+ *   -D CLUSTER  the preloaded jobs were forwarded to that cluster
+ *   -a          the preloaded jobs carry a planned allocation of no
+ *               resources (see HubJob::plannedAllocation)
+ *   -S          the load information daemon is stalled: it takes every
+ *               request and answers none
+ *   -v LOG      on the way out, write to LOG a line "CODE udp REF" or
+ *               "CODE tcp REF" for each request the load information daemon
+ *               received (REF: its reference number; a request sent to
+ *               several of the daemon's names arrives as often)
  *
  * The master answers the pending-reason summary (request 226) of a store
  * that holds pending jobs with a fixed summary (see pendingSummary); of one
@@ -84,7 +98,7 @@ int usage(const char *prog) {
     fprintf(stderr,
             "usage: %s DIR [-q QUEUE] [-Q QUEUE]... [-c CLUSTER] [-n JOBS] [-u USER] [-r] [-f FAULT] "
             "[-x CODE]... [-s CODE] [-l LOG] [-j LOG] [-m LOG] [-e] [-k COUNT] [-t REASONS[:SUB]] "
-            "[-w WORD,...]\n",
+            "[-w WORD,...] [-H HOST,...] [-C CLUSTER:HOST,...]... [-D CLUSTER] [-S] [-v LOG] [-a]\n",
             prog);
     return 2;
 }
@@ -392,10 +406,36 @@ int main(int argc, char **argv) {
     std::vector<int> reasonWords;
     std::vector<int> unknownCodes;
     tqtest::HubFault fault;
+    tqtest::HubHeadHosts headHosts;
+    std::string execCluster, vukLogPath;
+    bool vukStalled = false, planned = false;
+    auto names = [](const std::string &list) {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos) comma = list.size();
+            if (comma > at) out.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+        return out;
+    };
     optind = 2;
     int c;
-    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:s:l:j:m:ek:t:w:")) != -1) {
+    while ((c = getopt(argc, argv, "q:Q:c:n:u:rf:x:s:l:j:m:ek:t:w:H:C:D:Sv:a")) != -1) {
         switch (c) {
+        case 'H': headHosts.local = names(optarg); break;
+        case 'C': {
+            std::string arg = optarg;
+            size_t colon = arg.find(':');
+            if (colon == std::string::npos || colon == 0) return usage(argv[0]);
+            headHosts.remote.push_back({arg.substr(0, colon), names(arg.substr(colon + 1))});
+            break;
+        }
+        case 'D': execCluster = optarg; break;
+        case 'S': vukStalled = true; break;
+        case 'a': planned = true; break;
+        case 'v': vukLogPath = optarg; break;
         case 'q': queue = optarg; break;
         case 'Q': queues.push_back(optarg); break;
         case 'c': cluster = optarg; break;
@@ -490,6 +530,14 @@ int main(int argc, char **argv) {
             for (tqtest::HubJob &j : jobs)
                 j.reasons = reasonWords;
         });
+    if (!execCluster.empty() || planned)
+        hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
+            for (tqtest::HubJob &j : jobs) {
+                j.execCluster = execCluster;
+                j.plannedAllocation = planned;
+            }
+        });
+    tqtest::setHubHeadHosts(headHosts);
     if (suspended)
         hub->withJobs([&](std::vector<tqtest::HubJob> &jobs) {
             for (tqtest::HubJob &j : jobs) {
@@ -562,6 +610,7 @@ int main(int argc, char **argv) {
                 tqtest::xdrString("m1") + tqtest::xdrInt(0) + tqtest::xdrInt(11) +
                 tqtest::xdrInt((int32_t)factorBits) + tqtest::xdrString("x86_64") + tqtest::xdrInt(1);
     vuk->on(VUK_GET_INFO, info);
+    vuk->stall(vukStalled);
 
     std::string share = dir + "/share", tmp = dir + "/tmp";
     mkdir(share.c_str(), 0755);
@@ -587,5 +636,12 @@ int main(int argc, char **argv) {
     vuk->stop();
     for (const auto &e : hub->errors())
         fprintf(stderr, "%s: %s\n", argv[0], e.c_str());
+    if (!vukLogPath.empty()) {
+        std::string lines;
+        for (const tqtest::VukRequest &r : vuk->requests())
+            lines +=
+                std::to_string(r.opCode) + (r.tcp ? " tcp " : " udp ") + std::to_string(r.refCode) + "\n";
+        if (!writeText(vukLogPath, lines)) return 1;
+    }
     return 0;
 }

@@ -361,8 +361,10 @@ void prtAllocPlanner(struct jobInfoEnt *job) {
         "\n PLANNED ALLOCATION (Created: %s):\n Rank:        %d\n Start time:  %s\n Finish time: %s\n",
         localTime(scoutStartedTime).c_str(), fa.allocPriority, localTime(fa.allocStartTime).c_str(),
         finish.c_str()));
-    if (!(job->submit.options4 & (int)0x80000000) || fa.allocNumRsrc < 1 || !fa.allocRsrc) return;
+    if (!(job->submit.options4 & (int)0x80000000)) return;
+    /* the title stands also over an allocation of no resources */
     put(" Resources:\n");
+    if (fa.allocNumRsrc < 1 || !fa.allocRsrc) return;
     const char *unitParam = tvqParams[TVQP_TAV_UNIT_FOR_LIMITS].paramValue;
     const std::string memUnit = set(unitParam) ? unitParam : "MB";
     std::string affinity;

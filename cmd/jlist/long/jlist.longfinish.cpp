@@ -301,7 +301,7 @@ void outcome(struct jobInfoEnt *job) {
 void pendingReasons(struct jobInfoEnt *job, struct jobInfoHead *head, int reasonLvl) {
     wrapped([&] {
         put(" PENDING REASONS:\n");
-        const char *text = tvq_pendreason_ex(reasonLvl, job, head, job->numPendReasons);
+        const char *text = tvq_pendreason_ex(reasonLvl, job, head, jlistReasonCluster(job, head));
         if (set(text)) put(text);
         if ((reasonLvl == 0 || !head) && text && strstr(text, "External scheduler reason") &&
             set(job->detailReason)) {

@@ -216,15 +216,84 @@ TEST_F(VukCall, BadPortsFailEveryCall) {
     }
 }
 
+/* A master known at another address that does not answer: the local
+ * daemon is asked once more. */
 TEST_F(VukCall, ATimeOutTriesTheLocalDaemonOnceMore) {
+    if (!vuk.alsoReceiveOn("127.0.0.2")) GTEST_SKIP() << "127.0.0.2 cannot be bound";
+    tqtest::fakeResolverAdd("vukfar", {"vukfar", {"127.0.0.2"}});
     VukReply silent;
     silent.silent = true;
     vuk.on(VUK_PING, silent);
     startWith("TAV_API_RECVTIMEOUT=1\n");
+    vuk.on(VUK_GET_MASTINFO, ok(masterInfoBody("vukfar", "127.0.0.2", vuk.port())));
+    ASSERT_STREQ(tq_getmastername(), "vukfar");
     EXPECT_EQ(pingVuk(nullptr), -1);
     EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
     vuk.stop();
     EXPECT_EQ(vuk.count(VUK_PING), 2);
+}
+
+/* A daemon that let a call run out its time-out is not asked again: not
+ * by the same call (the master not known yet is the local daemon), nor by
+ * any later call of the process, which fails at once with the same error.
+ * Another daemon is still asked. */
+TEST_F(VukCall, ADaemonThatDidNotAnswerIsNotAskedAgain) {
+    VukReply silent;
+    silent.silent = true;
+    vuk.on(VUK_GET_CLUSNAME, silent);
+    vuk.on(VUK_GET_MASTINFO, silent);
+    vuk.on(VUK_PING, ok());
+    startWith("TAV_API_RECVTIMEOUT=1\n");
+    EXPECT_EQ(tq_getclustername(), nullptr);
+    EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        tqerrno = 0;
+        EXPECT_EQ(tq_getclustername(), nullptr);
+        EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+        tqerrno = 0;
+        EXPECT_EQ(tq_getmastername(), nullptr);
+        EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+    }
+    /* a named host is another daemon */
+    EXPECT_EQ(pingVuk("vukmaster"), 0) << tqerrno;
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_CLUSNAME), 1);
+    EXPECT_EQ(vuk.count(VUK_GET_MASTINFO), 0);
+    EXPECT_EQ(vuk.count(VUK_PING), 1);
+}
+
+/* A multicast whose server list names the local host again (and twice)
+ * sends the local daemon one request, and no more once it timed out. */
+TEST_F(VukCall, AMulticastAsksEachDaemonOnce) {
+    VukReply silent;
+    silent.silent = true;
+    vuk.on(VUK_PING, silent);
+    startWith("TAV_API_RECVTIMEOUT=1\nTAV_SERVER_HOSTS=\"vukmaster vukhost vukmaster\"\n");
+    EXPECT_EQ(pingVuk(nullptr), -1);
+    EXPECT_EQ(tqerrno, TQE_VUK_DOWN);
+    EXPECT_EQ(flagFloatClient, 1);
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_PING), 1);
+}
+
+/* The same over the TCP road: a named daemon that accepts and never
+ * answers is not asked again. */
+TEST_F(VukCall, ADaemonSilentOverTcpIsNotAskedAgain) {
+    VukReply silent;
+    silent.silent = true;
+    vuk.on(VUK_GET_INFO, silent);
+    startWith("TAV_API_RECVTIMEOUT=1\nTAV_CALL_VUK_WITH_TCP=y\n");
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        tqerrno = 0;
+        EXPECT_EQ(
+            callVuk_(VUK_GET_INFO, nullptr, nullptr, nullptr, nullptr, "vukmaster", VUK_OPT_TCP, nullptr),
+            -1);
+        EXPECT_EQ(tqerrno, TQE_TIME_OUT);
+    }
+    vuk.stop();
+    EXPECT_EQ(vuk.count(VUK_GET_INFO, true), 1);
 }
 
 /* The TCP road: the master is found over UDP, then asked over TCP at the

@@ -128,6 +128,10 @@ TEST(ReplyReader, BodiesWholeHoweverTheyArrive) {
         {"head split before its blank line", {"HTTP/1.1 200 OK\r\nContent-Le", "ngth: 3\r\n\r\nabc"}, "abc"},
         {"bytes past the announced length are left out", {ok("abc") + "XYZ"}, "abc"},
         {"empty body", {ok("")}, ""},
+        {"blanks after the length", {"HTTP/1.1 200 OK\r\nContent-Length: 3 \t \r\n\r\nabc"}, "abc"},
+        {"blanks before and after the length",
+         {"HTTP/1.1 200 OK\r\nContent-Length:\t3\t\r\n\r\nabcd"},
+         "abc"},
         {"a body longer than one receive", {ok(std::string(10000, 'q'))}, nullptr},
     };
     for (const Case &c : cases) {
@@ -160,6 +164,11 @@ TEST(ReplyReader, RefusedReplies) {
         {"no Content-Length", "HTTP/1.1 200 OK\r\nConnection: Close\r\n\r\nabc", false},
         {"Content-Length in another case", "HTTP/1.1 200 OK\r\ncontent-length: 3\r\n\r\nabc", false},
         {"Content-Length not a number", "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\nabc", false},
+        {"Content-Length with a word after its blank", "HTTP/1.1 200 OK\r\nContent-Length: 3 4\r\n\r\nabc",
+         false},
+        {"Content-Length of a blank only", "HTTP/1.1 200 OK\r\nContent-Length:  \r\n\r\nabc", false},
+        {"Content-Length on the next line", "HTTP/1.1 200 OK\r\nContent-Length:\r\n 3\r\n\r\nabc", false},
+        {"Content-Length with a sign", "HTTP/1.1 200 OK\r\nContent-Length: +3\r\n\r\nabc", false},
         {"Content-Length beyond the cap", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nabc", false},
     };
     for (const Case &c : cases) {

@@ -736,6 +736,60 @@ TEST_F(DataReq, RemoteFilesThroughTheRemoteShell) {
     EXPECT_EQ(recs[0].hash, md5hex("hostb:" + file));
 }
 
+/* A remote shell that passes none of our environment on, as one whose
+ * configuration sends no locale: the data host's tools must still speak
+ * the locale whose messages are matched.  Its file tool answers in another
+ * language unless LC_ALL names that locale. */
+TEST_F(DataReq, RemoteToolsSpeakTheMatchedLocaleWhateverTheShellPasses) {
+    fullChecks();
+    std::string tools = bin.file("tools");
+    mkdir(tools.c_str(), 0755);
+    bin.write(
+        "tools/file",
+        "#!/bin/sh\n"
+        "if [ \"$LC_ALL\" = en_US.UTF-8 ]; then\n"
+        "  if [ -d \"$1\" ]; then echo \"$1: directory\"; elif [ -e \"$1\" ]; then echo \"$1: ASCII text\";\n"
+        "  else echo \"$1: cannot open \\`$1' (No such file or directory)\"; fi\n"
+        "else\n"
+        "  if [ -d \"$1\" ]; then echo \"$1: Verzeichnis\"; elif [ -e \"$1\" ]; then echo \"$1: "
+        "ASCII-Text\";\n"
+        "  else echo \"$1: kann nicht geoeffnet werden (Datei oder Verzeichnis nicht gefunden)\"; fi\n"
+        "fi\n",
+        0755);
+    std::string ssh = bin.write(
+        "plainssh", "#!/bin/sh\nshift\nPATH=" + tools + ":$PATH exec env -u LC_ALL sh -c \"$1\"\n", 0755);
+    param(TVQP_TAV_DATA_SSH_CMD, ssh.c_str());
+    std::string file = data.write("f", "abcdef");
+    std::string dir = data.file("d");
+    mkdir(dir.c_str(), 0755);
+    std::string missing = data.file("missing");
+
+    /* the usability check reads the file tool's words */
+    struct Check {
+        std::string path;
+        int folderMode;
+        int rc;
+    } checks[] = {
+        {missing + "/", 1, -1}, /* no such folder, not "not a directory" */
+        {dir, 0, -4},           /* a folder where a file is asked */
+        {missing, 0, -1},
+        {dir + "/", 1, 0},
+    };
+    for (const Check &c : checks)
+        EXPECT_EQ(sshCheckFile("hostb", c.path.c_str(), c.folderMode), c.rc) << c.path << " " << c.folderMode;
+    /* and so do the refusals of whole entries */
+    EXPECT_EQ(run("hostb:" + missing + "/"), 771);
+    EXPECT_EQ(run("hostb:" + dir), 770);
+
+    /* a site signature command on the data host runs in that locale too */
+    param(TVQP_TAV_DATA_JSEND_CHKSUM, "Y");
+    std::string sig = bin.write("sig", "#!/bin/sh\necho \"site-$LC_ALL-$1\"\n", 0755);
+    param(TVQP_TVQ_DATA_SIGNATURE_CMD, sig.c_str());
+    ASSERT_EQ(run("hostb:" + file), 0);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].hash, md5hex("site-en_US.UTF-8-" + file));
+}
+
 TEST_F(DataReq, HostsExaminedHereByExpression) {
     fullChecks();
     param(TVQP_TAV_DATA_SSH_CMD, "/nonexistent/ssh");

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,92 @@ TEST(JlistCluster, SecureUsersComeFromTheConfigurationFileNotTheEnvironment) {
         EXPECT_EQ(0, hidden.status) << hidden.err;
         EXPECT_EQ("", hidden.out);
         EXPECT_EQ("No job found \n", hidden.err);
+    }
+}
+
+/* The privacy filter judges a record by its owner also where the columns
+ * asked do not show the owner: the caller's own jobs are listed, another
+ * user's stay hidden. */
+TEST(JlistCluster, SecureUsersSeeTheirOwnJobsInEveryColumnForm) {
+    const std::string jsonHead = "{\n  \"COMMAND\":\"jlist\",\n";
+    const struct {
+        const char *name;
+        std::vector<const char *> args;
+        std::string own;       /* the standard output for the caller's jobs 1 and 2 */
+        std::string othersOut; /* for another user's jobs */
+        std::string othersErr;
+    } cases[] = {
+        {"a named job", {"-o", "jobid", "1"}, "JOBID\n1\n", "", "Job <1> is not found\n"},
+        {"every job",
+         {"-o", "jobid stat", "-u", "all"},
+         "JOBID STAT\n1 PEND\n2 PEND\n",
+         "",
+         "No job found \n"},
+        {"json of a named job",
+         {"-o", "jobid stat", "-json", "2"},
+         jsonHead + "  \"JOBS\":1,\n  \"RECORDS\":[\n    {\n      \"JOBID\":\"2\",\n      "
+                    "\"STAT\":\"PEND\"\n    }\n  ]\n}\n",
+         jsonHead + "  \"JOBS\":0,\n  \"RECORDS\":[\n    {\n      \"JOBID\":\"2\",\n      \"ERROR\":\"Job "
+                    "<2> is not "
+                    "found\"\n    }\n  ]\n}\n",
+         ""},
+    };
+    for (bool own : {true, false}) {
+        Cluster cluster(own ? std::vector<std::string>{"-n", "2"}
+                            : std::vector<std::string>{"-n", "2", "-u", "someoneelse"});
+        ASSERT_TRUE(cluster.ready);
+        std::string conf = tqtest::readFile(cluster.dir.file("tav.conf"));
+        ASSERT_FALSE(conf.empty());
+        cluster.dir.write("tav.conf", conf + "TVQ_SECURE_JOBINFO_USERS=nobody1\n");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", own jobs" : ", another user's"));
+            CmdRun r = runCmd(cluster, "jlist", c.args);
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_EQ(own ? c.own : c.othersOut, r.out);
+            EXPECT_EQ(own ? "" : c.othersErr, r.err);
+        }
+    }
+}
+
+/* The planned allocation of a pending job whose submission shows the
+ * allocation's resources: the Resources title stands even when the master
+ * planned no resource entries, and nothing follows under it. */
+TEST(JlistCluster, APlannedAllocationOfNoResourcesKeepsItsTitle) {
+    Cluster cluster({"-n", "1", "-a"});
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {"-l", "1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    const std::string head = "\n PLANNED ALLOCATION (Created: Thu Jan 01 00:00:00 1970):\n Rank:        1\n";
+    size_t at = r.out.find(head);
+    ASSERT_NE(std::string::npos, at) << r.out;
+    const std::string tail = " Finish time: -\n Resources:\n\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(tail, r.out.substr(r.out.size() - tail.size())) << r.out;
+    EXPECT_EQ(r.out.size() - tail.size(), r.out.find(" Finish time: ", at)) << r.out;
+}
+
+/* A load information daemon that takes requests and answers none is
+ * asked once by a command, however many of its steps need it: one
+ * time-out, then the error.  The stand-in logs each request it received. */
+TEST(JlistCluster, AStalledLoadDaemonIsAskedOnce) {
+    const std::vector<std::vector<const char *>> forms = {
+        {"-u", "all"}, {"-o", "jobid stat", "-json"}, {"-env", "1"}, {"-l", "1"}};
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form[0]);
+        tqtest::TempDir logDir;
+        const std::string log = logDir.file("vuk");
+        CmdRun r;
+        {
+            Cluster cluster({"-n", "1", "-S", "-v", log});
+            ASSERT_TRUE(cluster.ready);
+            r = runCmd(cluster, "jlist", form, true, {"TVQ_NTRIES=1", "TAV_API_RECVTIMEOUT=1"});
+        }
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(255, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_NE(std::string::npos, r.err.find("VUK is down; try later\n")) << r.err;
+        const std::string asked = tqtest::readFile(log);
+        EXPECT_EQ(1, std::count(asked.begin(), asked.end(), '\n')) << asked;
     }
 }
 

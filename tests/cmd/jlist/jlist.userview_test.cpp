@@ -613,4 +613,54 @@ TEST(JlistUserView, PendingJobsTellTheirReasonWords) {
     }
 }
 
+/* Host reasons name the hosts when the head carries their names: a job of
+ * this cluster names them from the head's own list, whatever the number of
+ * its reason words, and a job forwarded to a remote cluster the head lists
+ * from that cluster's list. */
+TEST(JlistUserView, HostReasonsNameTheHostsOfTheJobsCluster) {
+    const std::vector<std::string> clusters = {"-C", "far0:x1", "-C", "far1:y1,y2", "-C", "far2:z1,z2"};
+    const struct {
+        const char *name;
+        std::vector<std::string> args; /* besides the clusters */
+        std::string lines;
+    } cases[] = {
+        {"one word", {"-H", "ha,hb", "-w", "0x10003"}, " Job dependency condition not satisfied: ha;\n"},
+        {"two words",
+         {"-H", "ha,hb", "-w", "0x10003,0x20003"},
+         " Job dependency condition not satisfied: ha, hb;\n"},
+        {"a job reason and a host reason",
+         {"-H", "ha,hb", "-w", "1,0x20003"},
+         " New job is waiting for scheduling;\n Job dependency condition not satisfied: hb;\n"},
+        {"no local names", {"-w", "0x10003,0x20003"}, " Job dependency condition not satisfied: 2 hosts;\n"},
+        {"forwarded",
+         {"-H", "ha,hb", "-D", "far1", "-w", "0x10003,0x20003"},
+         " Job dependency condition not satisfied: y1, y2;\n"},
+        {"forwarded to a cluster the head does not list",
+         {"-H", "ha,hb", "-D", "elsewhere", "-w", "0x10003"},
+         " Job dependency condition not satisfied: ha;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), clusters.begin(), clusters.end());
+        expectReasonsUnderRow(args, "-p", "1       bob     PEND", c.lines);
+    }
+    /* the long report's pending reasons alike */
+    std::vector<std::string> args = {"-n", "1", "-u", "bob", "-H", "ha,hb", "-w", "0x10003,0x20003"};
+    args.insert(args.end(), clusters.begin(), clusters.end());
+    Cluster cluster(args);
+    ASSERT_TRUE(cluster.ready);
+    CmdRun r = runCmd(cluster, "jlist", {"-l", "-p", "-u", "all"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.out.find("\n PENDING REASONS:\n Job dependency condition not satisfied: ha, hb;\n"))
+        << r.out;
+    /* the portal's blocks count the local hosts and name none */
+    r = runCmd(cluster, "jlist", {"-qof", "-l", "1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.out.find("\nPEND_REASONS: Job dependency condition not satisfied: 2 hosts;\n"))
+        << r.out;
+}
+
 } // namespace

@@ -452,6 +452,12 @@ TEST_F(LongTail, PlannedAllocation) {
     EXPECT_EQ(head + " Resources:\n   h1\n     mem: 100 MB\n     affinity: \n   h2\n     slots: 1 \n"
                      "     affinity: /2\n   h3\n     swp: 5 MB\n     affinity: \n",
               capture([&] { prtAllocPlanner(&b.e); }));
+    /* an allocation of no resources still has its title, and nothing under it */
+    b.e.ext.futureAlloc.allocNumRsrc = 0;
+    EXPECT_EQ(head + " Resources:\n", capture([&] { prtAllocPlanner(&b.e); }));
+    b.e.ext.futureAlloc.allocNumRsrc = 3;
+    b.e.ext.futureAlloc.allocRsrc = nullptr;
+    EXPECT_EQ(head + " Resources:\n", capture([&] { prtAllocPlanner(&b.e); }));
 }
 
 TEST_F(LongTail, DataRequirementTables) {
