@@ -11,7 +11,7 @@ TQ_PACKAGES=(
   libssl-dev # the tests' HTTPS stand-in, and the reference of the cipher tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   dpkg-dev file krb5-kdc krb5-admin-server krb5-user
-  valgrind # bench/start_pages.py traces a submission under it
+  valgrind # the shared test main is tried under it
 )
 
 tq_install_packages() {

@@ -8,7 +8,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ bool_t xdr_afsToken(XDR *xdrs, struct afsToken *tok, TAVHeader *) {
     return FALSE;
 }
 
-TQ_START bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
+bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
     if (xdrs == nullptr || tokens == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAFSTokens_(tokens);

@@ -1,6 +1,5 @@
 /* Socket creation, reserved ports and listening sockets. */
 #include "base/lib/lib.sock.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -94,7 +93,7 @@ int listenOnPort(int family, int port, const char *who) {
 }
 } // namespace
 
-TQ_START int get_nonstd_desc_(int fd) {
+int get_nonstd_desc_(int fd) {
     if (fd > 2) return fd;
     std::vector<int> low{fd};
     int nfd = -1;

@@ -1,6 +1,5 @@
 /* XDR helpers shared by every record codec. */
 #include "base/lib/lib.xdr.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <limits.h>
@@ -217,7 +216,7 @@ void *tq_xdrAlloc(XDR *xdrs, long count, unsigned wireMin, unsigned long cap, si
     return p;
 }
 
-TQ_START bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata) {
+bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata) {
     if (xdrs == nullptr || xdrFunc == nullptr) return FALSE;
     u_int p = xdr_getpos(xdrs);
     int len = 0;
@@ -301,7 +300,7 @@ bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_time_t(XDR *xdrs, time_t *t) {
+bool_t xdr_time_t(XDR *xdrs, time_t *t) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
     int v = 0;
     if (xdrs->x_op == XDR_ENCODE) {
@@ -352,7 +351,7 @@ bool_t my_xdr_float(XDR *xdrs, float *f) {
     return tq_xdrFloat(xdrs, f);
 }
 
-TQ_START bool_t xdr_var_string(XDR *xdrs, char **s) {
+bool_t xdr_var_string(XDR *xdrs, char **s) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(*s);
@@ -453,7 +452,7 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
+bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
     if (xdrs == nullptr || s == nullptr || s->name == nullptr || s->len <= 0) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (xdrs->x_op == XDR_DECODE) s->name[0] = '\0';
@@ -462,7 +461,7 @@ TQ_START bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
     return tq_xdrString(xdrs, &s->name, (u_int)s->len - 1);
 }
 
-TQ_START bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, int id, int limit) {
+bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, int id, int limit) {
     if (xdrs == nullptr || s == nullptr || limit < 0) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (xdrs->x_op == XDR_ENCODE && strlen(s) >= (size_t)limit) {
@@ -473,7 +472,7 @@ TQ_START bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, i
     return tq_xdrString(xdrs, &s, (u_int)limit);
 }
 
-TQ_START bool_t xdr_longer_string(XDR *xdrs, char *s, id_VarStringSet *set, int id) {
+bool_t xdr_longer_string(XDR *xdrs, char *s, id_VarStringSet *set, int id) {
     return xdr_longer_stringNew(xdrs, s, set, id, 256);
 }
 
@@ -559,7 +558,7 @@ bool_t xdr_stringLen3(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
+int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
     if (set == nullptr || s == nullptr || set->setC < 0 || set->setC >= ID_VARSTRINGSET_MAX) return 0;
     char *copy = strdup(s);
     if (copy == nullptr) return 0;
@@ -569,7 +568,7 @@ TQ_START int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
     return 1;
 }
 
-TQ_START bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
+bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
     if (xdrs == nullptr || set == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeId_VarStringSet(set);
@@ -593,7 +592,7 @@ TQ_START bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
     return TRUE;
 }
 
-TQ_START void freeId_VarStringSet(id_VarStringSet *set) {
+void freeId_VarStringSet(id_VarStringSet *set) {
     if (set == nullptr) return;
     if (set->setC > ID_VARSTRINGSET_MAX) set->setC = ID_VARSTRINGSET_MAX;
     for (int i = 0; i < set->setC; i++)
@@ -614,11 +613,11 @@ bool_t countedBytes(XDR *xdrs, void *p, u_int n) {
 
 } // namespace
 
-TQ_START bool_t xdr_portno(XDR *xdrs, uint16_t *port) {
+bool_t xdr_portno(XDR *xdrs, uint16_t *port) {
     return countedBytes(xdrs, port, 2);
 }
 
-TQ_START bool_t xdr_address(XDR *xdrs, uint32_t *addr) {
+bool_t xdr_address(XDR *xdrs, uint32_t *addr) {
     return countedBytes(xdrs, addr, 4);
 }
 

@@ -3,14 +3,13 @@
 #include <string.h>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 
 namespace {
 
-TQ_START bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc,
-                          int options, struct tavAuth *auth, bool kep) {
+bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc, int options,
+                 struct tavAuth *auth, bool kep) {
     const char *fn = kep ? "xdr_encodeMsg_KEP" : "xdr_encodeMsgExt";
     if (xdrs == nullptr || hdr == nullptr) return FALSE;
     bool oldWay = options < 0;
@@ -88,7 +87,7 @@ int readEnhancedRest(int s, const char *first, tqIoFunc_t readFunc, TAVHeader *h
     return 0;
 }
 
-TQ_START int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
+int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
     if (buf == nullptr || readFunc == nullptr || xdrs == nullptr || hdr == nullptr) {
         tqerrno = TQE_BAD_ARGS;
         return -1;
@@ -130,13 +129,13 @@ bool_t xdr_encodeMsgExt(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt 
     return encodeMsg(xdrs, data, hdr, ext, xdrFunc, options, auth, false);
 }
 
-TQ_START bool_t xdr_encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                              struct tavAuth *auth) {
+bool_t xdr_encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
+                     struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, false);
 }
 
-TQ_START bool_t xdr_encodeMsg_KEP(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                                  struct tavAuth *auth) {
+bool_t xdr_encodeMsg_KEP(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
+                         struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, true);
 }
 
@@ -175,7 +174,7 @@ int writeEncodeHdr_oldWay(int s, TAVHeader *hdr, tqIoFunc_t writeFunc) {
                            base_isTavSecureDaemon() ? TAV_HDR_STRICT_LEN : TAV_HDR_NORMAL_LEN);
 }
 
-TQ_START int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
+int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
     if (xdrs == nullptr || hdr == nullptr || xdrs->x_op != XDR_DECODE) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "xdr_PreDecodeHeader");
         return -1;
@@ -197,7 +196,7 @@ TQ_START int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
     return (d & both) == both ? 1 : 0;
 }
 
-TQ_START int readDecodeHdr_(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
+int readDecodeHdr_(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
     return readHdr(s, buf, readFunc, xdrs, hdr);
 }
 

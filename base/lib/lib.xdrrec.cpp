@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
@@ -45,7 +44,7 @@ bool_t decodeCred(XDR *xdrs, int len, char **data, int *outLen) {
     return TRUE;
 }
 
-TQ_START bool_t xdrFiller(XDR *xdrs, int *v, TAVHeader *) {
+bool_t xdrFiller(XDR *xdrs, int *v, TAVHeader *) {
     return tq_xdrInt(xdrs, v);
 }
 
@@ -59,7 +58,7 @@ void logTime(const char *fmt, const char *fn, int64_t t, int ver) {
 
 } // namespace
 
-TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
+bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     if (xdrs == nullptr || auth == nullptr) return FALSE;
     /* On decode the record holds no kind yet; it is read from the wire. */
     int kind = xdrs->x_op == XDR_DECODE ? CLIENT_NONE : (int)auth->kind;
@@ -115,7 +114,7 @@ TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     return ok;
 }
 
-TQ_START int xdr_tavAuthSize(const struct tavAuth *auth) {
+int xdr_tavAuthSize(const struct tavAuth *auth) {
     if (auth == nullptr) return 0;
     int r = ((int)boundedLength(auth->tavUserName, TAV_USERNAME_LEN) + 3) & ~3;
     switch (auth->kind) {

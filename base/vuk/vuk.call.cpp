@@ -103,7 +103,7 @@ void setSlotAddr(int slot, const struct sockaddr_storage *from, int port /* netw
 }
 
 /* The name without its port suffix. */
-TQ_START std::string bareName(const char *host) {
+std::string bareName(const char *host) {
     std::string name(host);
     size_t colon = name.find(':');
     if (colon != std::string::npos) name.resize(colon);
@@ -111,7 +111,7 @@ TQ_START std::string bareName(const char *host) {
 }
 
 /* The first address of a host of our family (or any), as storage. */
-TQ_START bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
+bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
     std::string name = bareName(host);
     struct addrinfo *ai =
         refresh ? ns_getAddrinfoByNameEx_(name.c_str(), 1) : ns_getAddrinfoByName_(name.c_str());
@@ -237,7 +237,7 @@ bool openUdp(int slot) {
     return true;
 }
 
-TQ_START bool sendOn(UdpCall &c, int slot) {
+bool sendOn(UdpCall &c, int slot) {
     if (!openUdp(slot)) return false;
     if (chanSendDgramExt_(vukchans_[slot], c.req, c.len, &sockIds_[slot]) < 0) return false;
     c.sentTo.push_back({sockIds_[slot], slotHost_[slot]});
@@ -270,7 +270,7 @@ bool isAddressOf(const std::string &host, const struct sockaddr_storage *addr) {
 /* A reply must come from the daemon's port of a host that was asked; a
  * host with several addresses may answer from any of them, since the
  * system picks the source address of a reply by its own routes. */
-TQ_START bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *from) {
+bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *from) {
     for (const auto &p : c.sentTo)
         if (sockaddr_cmpport(&p.addr, from) == 0 && sameAddr(&p.addr, from)) return true;
     for (const auto &p : c.sentTo)
@@ -292,7 +292,7 @@ enum RecvResult { RV_OK, RV_FAIL, RV_REDIRECT, RV_STRAY };
 /* Receives on the slot until a reply of this request from a host we asked
  * arrives; however many other datagrams come, the wait ends with the
  * receive time-out of the send (c.deadlineMs). */
-TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool reportStray = false) {
+RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool reportStray = false) {
     for (;;) {
         struct sockaddr_storage from;
         memset(&from, 0, sizeof from);
@@ -402,7 +402,7 @@ std::vector<std::string> serverList() {
 }
 
 /* Points a slot at a named host (its port suffix, else the daemon port). */
-TQ_START bool aimAtHost(int slot, const char *host, bool refresh) {
+bool aimAtHost(int slot, const char *host, bool refresh) {
     struct sockaddr_storage addr;
     if (!resolveHost(host, refresh, &addr)) {
         tqerrno = TQE_BAD_HOSTNAME;
@@ -862,7 +862,7 @@ int callVukTcpAttempt(const char *req, int len, const char *host, int options, B
 
 } // namespace
 
-TQ_START void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort) {
+void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort) {
     if (addr == nullptr) return;
     if (!sameAddr(addr, &sockIds_[MASTER])) {
         closeSlot(MASTER);
@@ -888,7 +888,7 @@ const struct sockaddr_storage *vukSlotAddress_(int slot) {
     return &sockIds_[slot];
 }
 
-TQ_START int getMyAddressFamily(void) {
+int getMyAddressFamily(void) {
     mirror(TAV_DUALSTACK_PREFER_IPV6, KEP_DUALSTACK_PREFER_IPV6);
     int v4 = ipv4enabled() == 1, v6 = ipv6enabled() == 1;
     if (v4 && v6) return isYes(TAV_DUALSTACK_PREFER_IPV6) ? AF_INET6 : AF_INET;
@@ -901,7 +901,7 @@ namespace {
 /* The daemon's port in host order from the port key (the library started
  * first when no port is configured yet), the debug port, or the "vuk"
  * service of the protocol; -1 with tqerrno set. */
-TQ_START int findVukPort(const char *proto) {
+int findVukPort(const char *proto) {
     mirror(TAV_VUK_PORT, KEP_VUK_PORT);
     mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
     if (param(TAV_VUK_PORT) == nullptr && !vukConfFetchActive_) {
@@ -927,7 +927,7 @@ TQ_START int findVukPort(const char *proto) {
 }
 } // namespace
 
-TQ_START int initVukSock_(void) {
+int initVukSock_(void) {
     int hostPort = findVukPort("udp");
     if (hostPort < 0) return -1;
     int port = htons((uint16_t)hostPort);
@@ -1108,9 +1108,8 @@ void noteSilence(const std::string &key, int err) {
 }
 } // namespace
 
-TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
-                                void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options,
-                                TAVHeader *hdr) {
+int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
+                       void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
     CallBuffers bufs(slen);
@@ -1236,8 +1235,8 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
     return 0;
 }
 
-TQ_START int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
-                      const char *host, int options, TAVHeader *hdr) {
+int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
+             const char *host, int options, TAVHeader *hdr) {
     return callVukVarXdrSize_(reqCode, dsend, xdr_sfunc, nullptr, drecv, xdr_rfunc, host, options, hdr);
 }
 
@@ -1297,7 +1296,7 @@ int pingVuk(const char *hostname) {
 void tq_callVukUdpOptimize(int value) {
     libCallVukUdpOptimize_ = value;
 }
-TQ_START int tq_isCallVukUdpOptimize(void) {
+int tq_isCallVukUdpOptimize(void) {
     return libCallVukUdpOptimize_;
 }
 void callVukUdpEnforceMulticast_(int value) {

@@ -4,7 +4,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -183,14 +182,14 @@ bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
+bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
     if (xdrs == nullptr || mi == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     return fixedString(xdrs, mi->hostName, TQ_MAXHOSTNAMELEN) && xdr_address(xdrs, &mi->addr) &&
            xdr_portno(xdrs, &mi->portno);
 }
 
-TQ_START void vukcodec::ShortTqBlocks::release() {
+void vukcodec::ShortTqBlocks::release() {
     FREEUP(block);
     FREEUP(ptrs);
     FREEUP(factors);

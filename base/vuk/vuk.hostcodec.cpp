@@ -8,7 +8,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -167,7 +166,7 @@ struct HostReplyStore {
     std::vector<char> windows;
     std::vector<float> thresholds;
     vukcodec::ShortTqBlocks table;
-    TQ_START void release() {
+    void release() {
         XDR f;
         tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         int n = 0;
@@ -181,7 +180,7 @@ struct HostReplyStore {
         thresholds.shrink_to_fit();
         table.release();
     }
-    TQ_START ~HostReplyStore() { release(); }
+    ~HostReplyStore() { release(); }
 } hostReplyStore;
 
 bool_t hostAddrField(XDR *xdrs, struct shortHInfo *hi) {

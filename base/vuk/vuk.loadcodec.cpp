@@ -6,7 +6,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -54,7 +53,7 @@ struct LoadStore {
             free(p);
         names.clear();
     }
-    TQ_START ~LoadStore() {
+    ~LoadStore() {
         releaseMatrix();
         releaseNames();
     }

@@ -1,6 +1,5 @@
 /* Calling the master batch daemon. */
 #include "batch/tvq.proto/tvq.callmaster.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <limits.h>
@@ -52,7 +51,7 @@ uint16_t servicePort(const char *name) {
 }
 
 /* A port key of 1 or more, read on first need and kept. */
-TQ_START uint16_t keptPositivePort(int row, uint16_t *kept) {
+uint16_t keptPositivePort(int row, uint16_t *kept) {
     if (*kept == 0) {
         long v;
         if (intParam(row, &v) && v >= 1) *kept = htons((uint16_t)v);
@@ -70,7 +69,7 @@ uint16_t proxyPort() {
     return keptPositivePort(TVQP_TAV_PROXY_PORT, &port);
 }
 
-TQ_START bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
+bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
     if (!req || len <= 0) return false;
     XDR x;
     tq_xdrMemCreate(&x, req, (u_int)len, XDR_DECODE);
@@ -190,7 +189,7 @@ void dropReply(char **reply) {
 
 int tvqReplyLost_ = 0;
 
-TQ_START int hubTries(void) {
+int hubTries(void) {
     static bool read = false;
     static int tries = INT_MAX;
     if (!read) {
@@ -206,7 +205,7 @@ TQ_START int hubTries(void) {
     return tries;
 }
 
-TQ_START int isQueryReq(int op) {
+int isQueryReq(int op) {
     static const int codes[] = {2,   3,   5,   6,   7,   17,  18,  20,  24,  30,  36,  39,  47,
                                 48,  60,  61,  91,  97,  119, 121, 122, 124, 132, 135, 142, 161,
                                 163, 164, 200, 201, 202, 203, 220, 222, 226, 230, 234};
@@ -215,7 +214,7 @@ TQ_START int isQueryReq(int op) {
     return 0;
 }
 
-TQ_START uint16_t get_hub_port(void) {
+uint16_t get_hub_port(void) {
     static uint16_t port = 0;
     if (port) return port;
     long v;
@@ -301,8 +300,7 @@ int callJb(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
 /* The host of one pass: the master of the named cluster (remote when it
  * is not ours) or of the local one; false, after the log line, when there
  * is none. */
-TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host,
-                             bool &remote) {
+static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host, bool &remote) {
     if (cluster) {
         char name[256];
         int status = 0;
@@ -347,8 +345,7 @@ TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, 
  * pass, which then does not send again (carry).  resend is false once the
  * request has gone out whole and must not go again: only that wait on the
  * same connection is left then. */
-TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool resend, bool &retriedNonTav,
-                              int &carry) {
+static bool retryHub(const char *fn, int opCode, int chfd, bool resend, bool &retriedNonTav, int &carry) {
     const bool waitAgain = tvqerrno == TVQE_TQ_CALL && tqerrno == TQE_TIME_OUT && opCode == 1 && chfd >= 0 &&
                            chanSock_(chfd) >= 0;
     if (!resend && !waitAgain) return false;
@@ -376,8 +373,8 @@ TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool resend,
     return retry;
 }
 
-TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                     int *extraFlag, struct lenData *extra) {
+int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+            int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
     int attempts = 0;
     bool remote = false, retriedNonTav = false;
@@ -528,8 +525,8 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
     }
 }
 
-TQ_START int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                        int *extraFlag, struct lenData *extra) {
+int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+               int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callmaster";
     const int entryOp = hdr ? hdr->opCode : 0;
     tvqReplyLost_ = 0;

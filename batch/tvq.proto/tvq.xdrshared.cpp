@@ -1,6 +1,5 @@
 /* Codecs of the element records shared by job-side records. */
 #include "batch/tvq.proto/tvq.xdrshared.h"
-#include "base/lib/lib.hot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,7 @@ void setHubClientHdrVersion(int version) {
     hubClientHdrVersion = version;
 }
 
-TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
+bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
     if (!xdrs || !list) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAllocHostInfo(list);
@@ -60,7 +59,7 @@ TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) 
     return TRUE;
 }
 
-TQ_START int xdrsize_allocHostInfo(const allocHostInfo *list) {
+int xdrsize_allocHostInfo(const allocHostInfo *list) {
     int size = 8;
     for (int i = 0; list && list->hosts && i < list->num; i++)
         size += 12 + getXdrStrlen(list->hosts[i]);

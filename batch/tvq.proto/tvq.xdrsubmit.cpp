@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.proto/tvq.xdrsubmit.int.h"
@@ -23,21 +22,21 @@ void logFail(const char *what) {
     tq_syslog(LOG_ERR, "%s: %s() failed.", FN, what);
 }
 
-TQ_START bool ver(const TAVHeader *hdr, int v) {
+bool ver(const TAVHeader *hdr, int v) {
     return hdr != nullptr && hdr->version >= v;
 }
 
-TQ_START bool isEnc(XDR *xdrs) {
+bool isEnc(XDR *xdrs) {
     return xdrs->x_op == XDR_ENCODE;
 }
 
-TQ_START bool isDec(XDR *xdrs) {
+bool isDec(XDR *xdrs) {
     return xdrs->x_op == XDR_DECODE;
 }
 
 /* Rounded down as the size estimates count strings: length + 1, down to a
  * multiple of 4; 0 for NULL. */
-TQ_START int r4(const char *s) {
+int r4(const char *s) {
     return s == nullptr ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
 }
 
@@ -50,7 +49,7 @@ bool setEmpty(char **p) {
 
 /* A field with a wire bound and no place in the id/string set.  On decode
  * the receiver's buffer holds limit + 1 bytes. */
-TQ_START bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
+bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
     if (s == nullptr) return FALSE;
     if (isDec(xdrs)) s[0] = '\0';
     return tq_xdrString(xdrs, &s, limit);
@@ -58,7 +57,7 @@ TQ_START bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
 
 /* A heap string of at most limit characters in place; a longer one travels
  * in the set (encode).  A decoder allocates limit + 1 bytes for it. */
-TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
+bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
     if (isEnc(xdrs)) return *s != nullptr && xdr_longer_stringNew(xdrs, *s, set, id, limit);
     char *buf = (char *)calloc((size_t)limit + 1, 1);
     if (buf == nullptr) return FALSE;
@@ -73,7 +72,7 @@ TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, i
 
 /* A string array behind its count; on decode checked against the bytes
  * left before anything is allocated.  limit 0: heap strings of any length. */
-TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
+bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
     if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (isEnc(xdrs)) {
         if (*count < 0 || (*count > 0 && *array == nullptr)) return FALSE;
@@ -240,7 +239,7 @@ bool_t stinElement(XDR *xdrs, void *s, TAVHeader *hdr) {
     return xdr_stinfile_(xdrs, (struct stinfile *)s, hdr);
 }
 
-TQ_START bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
+bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
     return xdr_allocHostInfo(xdrs, (allocHostInfo **)p, hdr);
 }
 
@@ -351,7 +350,7 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
 }
 
 /* The set's entries that this request adds after its long fields. */
-TQ_START bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
+bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     if (req->jobDescription == nullptr ||
         add_VarStringSet(set, SUBREQ_ID_JOBDESCRIPTION, req->jobDescription) != 1) {
         logFail("add_VarStringSet");
@@ -374,7 +373,7 @@ TQ_START bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     return true;
 }
 
-TQ_START bool limits(XDR *xdrs, struct submitReq *req) {
+bool limits(XDR *xdrs, struct submitReq *req) {
     int n = SUBREQ_NLIMITS;
     if (isEnc(xdrs)) {
         if (caller_is_daemon)
@@ -398,7 +397,7 @@ TQ_START bool limits(XDR *xdrs, struct submitReq *req) {
     return true;
 }
 
-TQ_START bool counted(XDR *xdrs, int *len, char **data) {
+bool counted(XDR *xdrs, int *len, char **data) {
     if (!tq_xdrInt(xdrs, len)) return false;
     if (*len < 0) return false;
     if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && tq_xdrOpaque(xdrs, *data, (u_int)*len));
@@ -414,7 +413,7 @@ TQ_START bool counted(XDR *xdrs, int *len, char **data) {
     return true;
 }
 
-TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (!tq_xdrInt(xdrs, &req->nStinFile)) return false;
     if (isDec(xdrs)) {
         int n = req->nStinFile;
@@ -437,7 +436,7 @@ TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     return true;
 }
 
-TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     if (!tq_xdrInt(xdrs, &req->nxf)) return false;
     if (isDec(xdrs)) {
         int n = req->nxf;
@@ -459,12 +458,12 @@ TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_Var
 }
 
 /* Heap string, or on decode the empty default for an older sender. */
-TQ_START bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
+bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
     if (isEnc(xdrs) || ver(hdr, v)) return xdr_var_string(xdrs, s) != 0;
     return setEmpty(s);
 }
 
-TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
+bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
     if (isEnc(xdrs) || ver(hdr, v)) return tq_xdrInt(xdrs, i) != 0;
     *i = dflt;
     return true;
@@ -472,7 +471,7 @@ TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) 
 
 /* The items every version sends: options, queue, resources, names,
  * files, hosts, limits, times, directories, transferred files and tokens. */
-TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     const char *const sEnc = "XDR_ENCODE:xdr_string";
     const char *const vEnc = "XDR_ENCODE:xdr_var_string";
@@ -520,7 +519,7 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
 }
 
 /* Versions 3 to 17: mail user and project up to the application. */
-TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->mailUser, hdr, 3) || !strFrom(xdrs, &req->projectName, hdr, 3)) return false;
     if (enc || ver(hdr, 4)) {
@@ -560,7 +559,7 @@ TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
 
 /* The keyed set of version 17 (its long texts and, from 23, the wide
  * limits), with the limit defaults of a decode. */
-TQ_START static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     if (enc && ver(hdr, 23) && !prepareSet(req, set)) return false;
     if (!enc) {
@@ -587,7 +586,7 @@ TQ_START static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *h
 }
 
 /* Versions 18 to 30: priority string up to the data group. */
-TQ_START static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->apsString, hdr, 18)) return false;
     if (!strFrom(xdrs, &req->postExecCmd, hdr, 19) || !intFrom(xdrs, &req->runtimeEstimation, hdr, 19, -1))
@@ -644,7 +643,7 @@ TQ_START static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr
 
 /* The excluded user groups: flagged in the header of version 34, always
  * sent from 35. */
-TQ_START static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     const bool enc = isEnc(xdrs);
     bool groups = false;
     if (hdr != nullptr && hdr->version == 34) {
@@ -659,7 +658,7 @@ TQ_START static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHea
 }
 
 /* Every item in wire order; false on any failure. */
-TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     return codeHead(xdrs, req, hdr, set) && codeFrom3(xdrs, req, hdr, set) &&
            codeKeyedSet(xdrs, req, hdr, set) && codeFrom18(xdrs, req, hdr) &&
            codeExcludedGroups(xdrs, req, hdr);
@@ -669,7 +668,7 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
 
 using namespace tvqsub;
 
-TQ_START bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         releaseDecoded(req);
@@ -713,7 +712,7 @@ bool_t xdr_VAR_stringA(XDR *xdrs, char **s) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_var_string2(XDR *xdrs, char **s) {
+bool_t xdr_var_string2(XDR *xdrs, char **s) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
         char *empty = (char *)"";
@@ -736,7 +735,7 @@ bool_t xdr_stinfile_(XDR *xdrs, struct stinfile *s, TAVHeader *) {
            xdr_ulonglong(xdrs, &s->size) && xdr_time_t(xdrs, &s->modifyTime);
 }
 
-TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
+bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(r->reqValues);
@@ -773,7 +772,7 @@ TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
+bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
     if (xdrs == nullptr || n == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(n->protocols);
@@ -786,12 +785,12 @@ TQ_START bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
     return TRUE;
 }
 
-TQ_START int xdrsize_networkReq(const struct networkReq *n) {
+int xdrsize_networkReq(const struct networkReq *n) {
     if (n == nullptr) return 20;
     return 20 + (n->protocols != nullptr ? r4(n->protocols) : 0);
 }
 
-TQ_START int xdrIdVarStrSubSize(const struct submitReq *req) {
+int xdrIdVarStrSubSize(const struct submitReq *req) {
     if (req == nullptr) return 1288;
     auto longer = [](const char *s) { return s != nullptr && strlen(s) > 254; };
     int size = 1288;
@@ -801,7 +800,7 @@ TQ_START int xdrIdVarStrSubSize(const struct submitReq *req) {
     return size;
 }
 
-TQ_START int xdrsize_submit_ext(const submit_ext *ext) {
+int xdrsize_submit_ext(const submit_ext *ext) {
     if (ext == nullptr) return 0;
     int size = 4;
     for (int i = 0; i < ext->num; i++)

@@ -73,7 +73,7 @@ void freePackElement(struct submitReq *req) {
 
 } // namespace
 
-TQ_START bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hdr) {
+bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     const bool enc = xdrs->x_op == XDR_ENCODE;

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/tvq.digest.h"
@@ -29,7 +28,7 @@ void dropNewlines(char *s) {
 
 } // namespace
 
-TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
+int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
     static const char fname[] = "send_batch";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (req == nullptr || reply == nullptr || auth == nullptr) {
