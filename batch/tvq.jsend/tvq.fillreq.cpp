@@ -382,3 +382,23 @@ TQ_START int fillReq(int argc, char **argv, int mode, struct submit *req) {
         }
     return 1;
 }
+
+TQ_START void freeFilledReq(struct submit *req) {
+    if (!req) return;
+    for (char *submit::*f : {&submit::resReq, &submit::dataReq, &submit::dataGrp, &submit::warningAction}) {
+        free(req->*f);
+        req->*f = nullptr;
+    }
+    auto freeList = [](char **&list, int &n) {
+        if (list) {
+            for (int i = 0; i < n; i++)
+                free(list[i]);
+            free(list);
+        }
+        list = nullptr;
+        n = 0;
+    };
+    freeList(req->askedHosts, req->numAskedHosts);
+    freeList(req->askedClusters, req->numAskedClusters);
+    freeSubmitExt(&req->submitExt);
+}

@@ -36,6 +36,8 @@
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdrsubmit.int.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
@@ -212,6 +214,7 @@ void freeRequestStrings(Submission &s) {
     s.req.subcwd = nullptr;
     free(s.req.dataGrp);
     s.req.dataGrp = nullptr;
+    freeNetworkReq(&s.req.network);
 }
 
 /* A failure once the xsend programs have changed the environment. */
@@ -289,6 +292,7 @@ bool checkCommonParams(Submission &s) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
     free(s.req.dataGrp);
     s.req.dataGrp = nullptr;
+    freeNetworkReq(&s.req.network);
     return rc >= 0;
 }
 
@@ -366,6 +370,7 @@ bool checkAfterXsend(Submission &s) {
     }
     free(req.dataGrp);
     req.dataGrp = nullptr;
+    freeNetworkReq(&req.network);
     if (getCommonParams(sub, &req, s.reply) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
         return false;
@@ -563,6 +568,7 @@ void freeAttemptStrings(Submission &s) {
     free(req.allocHostfilePath);
     req.allocHostfilePath = nullptr;
     freeAllocHostInfo(&req.allocHosts);
+    tvqsub::freeStinFiles(&req);
     free(req.dataGrp);
     req.dataGrp = nullptr;
 }
