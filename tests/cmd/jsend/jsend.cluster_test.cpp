@@ -315,8 +315,8 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
     } cases[] = {
         {{"-pack", pack.c_str()},
          254,
-         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
-         "Line#1 " + reason},
+         "2 lines parsed, 0 jobs submitted, 2 errors found.\n",
+         "Line#1 " + reason + "Line#2 Left out after an earlier error. Job not submitted.\n"},
         {{"sleep", "1"}, 255, "", reason},
     };
     for (const auto &k : cases) {
