@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,8 @@ struct CmdSetup {
     int limitSec = 60;               /* then it is killed: a hang is a result, not a stuck test */
     const char *stdinPath = nullptr; /* standard input; null: /dev/null */
     CmdOut out = CmdOut::Captured;
-    bool errClosed = false; /* the standard error closed instead of captured */
+    bool errClosed = false;  /* the standard error closed instead of captured */
+    rlim_t addressSpace = 0; /* a limit of the command's address space in bytes; 0: none */
 };
 
 /* Runs the built command name (a path under the build directory) with
@@ -136,6 +138,10 @@ inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, 
         else
             close(1);
         if (s.errClosed) close(2);
+        if (s.addressSpace != 0) {
+            struct rlimit rl = {s.addressSpace, s.addressSpace};
+            if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(125);
+        }
         if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(127);
         if (!s.envDir.empty()) setenv("TAV_ENVDIR", s.envDir.c_str(), 1);
         if (s.utc) setenv("TZ", "UTC", 1);

@@ -330,6 +330,160 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
     }
 }
 
+/* Sets a key of the cluster's tav.conf (a later line wins). */
+void setConf(const Cluster &c, const std::string &line) {
+    c.dir.write("tav.conf", tqtest::readFile(c.dir.file("tav.conf")) + line + "\n");
+}
+
+/* The job names the master holds, in the order they came. */
+std::vector<std::string> heldNames(const LoggingCluster &lc) {
+    std::vector<std::string> names;
+    for (const Logged &j : lc.jobs()) {
+        auto f = j.field.find("jobName");
+        names.push_back(f == j.field.end() ? "" : f->second);
+    }
+    return names;
+}
+
+/* Every line read ends in the output and in the counts: a job that the
+ * library cannot build (here the xsend programs refuse it) stops the pack
+ * without TVQ_PACK_SKIP_ERROR, and the lines read after it in the same
+ * batch say that they were left out, or why they were refused. */
+TEST(JsendCluster, EveryPackLineReadIsReportedAndCounted) {
+    const std::string pack = "-J a sleep 1\n-J bad sleep 2\n-J c sleep 3\n-Y sleep 4\n-J e sleep 5\n";
+    const std::string aborted = "Line#2 Request aborted by xsend. Job not submitted.\n";
+    struct {
+        bool skip;
+        std::string out, err;
+        int status;
+        std::vector<std::string> held;
+    } cases[] = {
+        {false,
+         "Line#1 Job <1> is submitted to default queue <normal>.\n"
+         "4 lines parsed, 1 jobs submitted, 3 errors found.\n",
+         aborted + "Line#3 Left out after an earlier error. Job not submitted.\n"
+                   "Line#4 Illegal option -- Y. Job not submitted.\n",
+         254,
+         {"a"}},
+        {true,
+         "Line#1 Job <1> is submitted to default queue <normal>.\n"
+         "Line#3 Job <2> is submitted to default queue <normal>.\n"
+         "Line#5 Job <3> is submitted to default queue <normal>.\n"
+         "5 lines parsed, 3 jobs submitted, 2 errors found.\n",
+         aborted + "Line#4 Illegal option -- Y. Job not submitted.\n",
+         253,
+         {"a", "c", "e"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.skip ? "skipping" : "stopping");
+        LoggingCluster lc;
+        ASSERT_TRUE(lc.c.ready);
+        if (k.skip) setConf(lc.c, "TVQ_PACK_SKIP_ERROR=Y");
+        lc.c.dir.write("xsend", "#!/bin/sh\nexit 0\n", 0755);
+        lc.c.dir.write(
+            "xsendall",
+            "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+            "grep -q '^TVQ_SUB_JOB_NAME=\"bad\"' \"$TVQ_SUB_PARM_FILE\" && exit $TVQ_SUB_ABORT_VALUE\n"
+            "exit 0\n",
+            0755);
+        std::string path = lc.c.dir.write("pack", pack);
+        CmdRun r = jsend(lc.c, {"-pack", path.c_str()});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+        EXPECT_EQ(heldNames(lc), k.held);
+    }
+}
+
+/* A NUL byte would cut its line short, and a file of them would pass for
+ * an empty one: the line is refused by its number, and without
+ * TVQ_PACK_SKIP_ERROR the file is read no further. */
+TEST(JsendCluster, PackLineWithANulByteIsRefused) {
+    using namespace std::string_literals;
+    const std::string refused = "Line#1 This line holds a NUL byte. Job not submitted.\n";
+    struct {
+        const char *name;
+        std::string text;
+        off_t zeros; /* the file's size when it holds only zeros */
+        bool skip;
+        std::string out, err;
+        int status;
+        std::vector<std::string> held;
+    } cases[] = {
+        {"inside a line",
+         "-q normal -J nul1 sleep 1\0; touch x\n-J ok sleep 2\n"s,
+         0,
+         false,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         254,
+         {}},
+        {"inside a line, skipping",
+         "-q normal -J nul1 sleep 1\0; touch x\n-J ok sleep 2\n"s,
+         0,
+         true,
+         "Line#2 Job <1> is submitted to default queue <normal>.\n"
+         "2 lines parsed, 1 jobs submitted, 1 errors found.\n",
+         refused,
+         253,
+         {"ok"}},
+        {"a file of zeros",
+         "",
+         64 << 20,
+         false,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         254,
+         {}},
+        {"a file of zeros, skipping",
+         "",
+         64 << 20,
+         true,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         253,
+         {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        LoggingCluster lc;
+        ASSERT_TRUE(lc.c.ready);
+        if (k.skip) setConf(lc.c, "TVQ_PACK_SKIP_ERROR=Y");
+        std::string path = lc.c.dir.write("pack", k.text);
+        if (k.zeros > 0) {
+            ASSERT_EQ(truncate(path.c_str(), k.zeros), 0);
+        }
+        CmdRun r = jsend(lc.c, {"-pack", path.c_str()});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+        EXPECT_EQ(heldNames(lc), k.held);
+    }
+}
+
+/* The largest pack size a site can set works as a small one: the line
+ * table grows with the lines read instead of being made for that many
+ * lines up front (24 GiB, far beyond the address space given here). */
+TEST(JsendCluster, LargestPackSizeSubmitsThePack) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    setConf(lc.c, "TVQ_MAX_PACK_JOBS=2147483647");
+    std::string path = lc.c.dir.write("pack", "-J one sleep 1\n-J two sleep 2\n");
+#if defined(__SANITIZE_ADDRESS__)
+    const rlim_t limit = 0; /* the sanitizer's shadow memory needs more */
+#else
+    const rlim_t limit = 4ul << 30;
+#endif
+    CmdRun r = tqtest::runBuilt("jsend", {"-pack", path.c_str()},
+                                {.envDir = lc.c.dir.path, .utc = false, .addressSpace = limit});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Line#1 Job <1> is submitted to default queue <normal>.\n"
+                     "Line#2 Job <2> is submitted to default queue <normal>.\n"
+                     "2 lines parsed, 2 jobs submitted, 0 errors found.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(heldNames(lc), (std::vector<std::string>{"one", "two"}));
+}
+
 /* A pack file whose read fails is not taken for an empty one. */
 TEST(JsendCluster, PackFileThatCannotBeReadFailsTheRun) {
     Cluster c;
