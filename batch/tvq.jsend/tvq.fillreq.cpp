@@ -385,7 +385,8 @@ TQ_START int fillReq(int argc, char **argv, int mode, struct submit *req) {
 
 TQ_START void freeFilledReq(struct submit *req) {
     if (!req) return;
-    for (char *submit::*f : {&submit::resReq, &submit::dataReq, &submit::dataGrp, &submit::warningAction}) {
+    for (char *submit::*f :
+         {&submit::resReq, &submit::dataReq, &submit::dataGrp, &submit::warningAction, &submit::exceptList}) {
         free(req->*f);
         req->*f = nullptr;
     }
@@ -400,5 +401,6 @@ TQ_START void freeFilledReq(struct submit *req) {
     };
     freeList(req->askedHosts, req->numAskedHosts);
     freeList(req->askedClusters, req->numAskedClusters);
+    freeList(req->excludeUsrGroups, req->numExcludeUsrGroups);
     freeSubmitExt(&req->submitExt);
 }
