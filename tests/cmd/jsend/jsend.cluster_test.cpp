@@ -41,6 +41,8 @@ struct Logged {
     std::vector<std::string> clusters, hosts;
     std::map<int, std::string> limits;           /* set limits: "32-bit 64-bit" */
     std::vector<std::string> transfers, exclude; /* "FLAGS FROM > TO", group names */
+    std::vector<std::string> stageIn;            /* "HOST|PATH|HASH|SIZE|FLAGS" */
+    std::string network;                         /* "OPTIONS INSTANCES PROTOCOLS NAMES" */
     std::string wire;                            /* the request body as it came */
 };
 
@@ -62,6 +64,8 @@ std::vector<Logged> readLog(const std::string &path) {
             if (key == "host") j.hosts.push_back(value);
             if (key == "xf") j.transfers.push_back(value);
             if (key == "exclude") j.exclude.push_back(value);
+            if (key == "stin") j.stageIn.push_back(value.substr(value.find(' ') + 1));
+            if (key == "network") j.network = value;
             if (key == "limit") {
                 size_t b = value.find(' ');
                 if (value.substr(b + 1) != "-1 -1") j.limits[atoi(value.c_str())] = value.substr(b + 1);
@@ -482,6 +486,56 @@ TEST(JsendCluster, LargestPackSizeSubmitsThePack) {
                      "2 lines parsed, 2 jobs submitted, 0 errors found.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(heldNames(lc), (std::vector<std::string>{"one", "two"}));
+}
+
+/* The texts and lists that options build for a job (a merged
+ * requirement, the data requirement and group, the warning action,
+ * excluded groups, clusters, hosts, the network request) reach the master
+ * with that job alone, one job or a pack of them; a sanitizer build also
+ * sees every one of them released. */
+TEST(JsendCluster, TextsOptionsBuildTravelWithTheirJob) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    const std::vector<const char *> built = {
+        "-data", "/tmp/d1", "-R",   "select[a]", "-R", "rusage[m=1]", "-network", "type=sn_all", "-clusters",
+        "c1",    "-wa",     "USR1", "-datagrp",  "g",  "-G",          "~ga ~gb",  "-m",          "localhost"};
+    std::string line;
+    for (const char *w : built)
+        line += std::string("\"") + w + "\" ";
+    std::string pack = lc.c.dir.write("pack", "-J j1 " + line + "sleep 1\n-J j2 -R select[b] sleep 2\n");
+    std::vector<const char *> single = {"-J", "j1"};
+    single.insert(single.end(), built.begin(), built.end());
+    single.insert(single.end(), {"sleep", "1"});
+    CmdRun one = jsend(lc.c, single);
+    ASSERT_EQ(one.status, 0) << one.err;
+    CmdRun two = jsend(lc.c, {"-pack", pack.c_str()});
+    ASSERT_EQ(two.status, 0) << two.err;
+    auto jobs = lc.jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    for (size_t i : {0, 1}) {
+        SCOPED_TRACE(i == 0 ? "single" : "pack");
+        const Logged &j = jobs[i];
+        EXPECT_NE(j.field.at("resReq").find("select[a]"), std::string::npos) << j.field.at("resReq");
+        EXPECT_NE(j.field.at("resReq").find("rusage[m=1]"), std::string::npos) << j.field.at("resReq");
+        EXPECT_EQ(j.field.at("warningAction"), "USR1");
+        EXPECT_EQ(j.field.at("dataGrp"), "g");
+        EXPECT_EQ(j.exclude, (std::vector<std::string>{"ga", "gb"}));
+        EXPECT_EQ(j.clusters, std::vector<std::string>{"c1"});
+        EXPECT_EQ(j.hosts, std::vector<std::string>{"localhost"});
+        EXPECT_EQ(j.network.substr(j.network.rfind(' ') + 1), "mpi");
+        ASSERT_EQ(j.stageIn.size(), 1u);
+        EXPECT_EQ(j.stageIn[0].rfind("vm|/tmp/d1|", 0), 0u) << j.stageIn[0];
+    }
+    /* the next line of the pack has none of them */
+    const Logged &next = jobs[2];
+    EXPECT_EQ(next.field.at("resReq"), "select[b]");
+    EXPECT_EQ(next.field.at("warningAction"), "");
+    EXPECT_EQ(next.field.at("dataGrp"), "");
+    EXPECT_TRUE(next.exclude.empty());
+    EXPECT_TRUE(next.clusters.empty());
+    EXPECT_TRUE(next.hosts.empty());
+    EXPECT_EQ(next.network, "");
+    EXPECT_TRUE(next.stageIn.empty());
 }
 
 /* A pack file whose read fails is not taken for an empty one. */
