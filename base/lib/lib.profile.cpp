@@ -1,5 +1,4 @@
 #include "base/lib/lib.profile.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -44,7 +43,7 @@ struct Profiler {
     double overR = 0, overU = 0, overS = 0; /* milliseconds */
 };
 
-TQ_START Profiler &prof() {
+Profiler &prof() {
     static Profiler *p = new Profiler;
     return *p;
 }
@@ -128,7 +127,7 @@ void freeFuncProfileData(void *val) {
     free(d);
 }
 
-TQ_START int funcProfile_enabled(void) {
+int funcProfile_enabled(void) {
     Profiler &p = prof();
     if (!p.enabled) return 0;
     if (getpid() != p.pid) {
@@ -236,7 +235,7 @@ int funcProfile_init(funcProfileParams *pParam) {
     return 0;
 }
 
-TQ_START int funcProfile_trackTime(int level) {
+int funcProfile_trackTime(int level) {
     return funcProfile_enabled() && prof().timeLevel > level;
 }
 
@@ -371,7 +370,7 @@ int funcProfile_clear(void) {
     return 0;
 }
 
-TQ_START void tq_timerStart(tqCallTimer *t, int *site, int level) {
+void tq_timerStart(tqCallTimer *t, int *site, int level) {
     if (t == nullptr) return;
     memset(t, 0, sizeof *t);
     t->level = level;
@@ -386,7 +385,7 @@ TQ_START void tq_timerStart(tqCallTimer *t, int *site, int level) {
     t->wallUs = wallMicros();
 }
 
-TQ_START void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
+void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     if (t == nullptr || !t->armed) return;
     int64_t wall = wallMicros() - t->wallUs;
     struct tms tm;
@@ -403,7 +402,7 @@ TQ_START void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     t->armed = 0;
 }
 
-TQ_START int *tq_timerSite(const char *name) {
+int *tq_timerSite(const char *name) {
     static std::map<std::string, int> *sites = new std::map<std::string, int>;
     return &(*sites)[name ? name : ""];
 }

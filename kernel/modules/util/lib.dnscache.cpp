@@ -1,6 +1,5 @@
 /* Host name service: official names, address lists, the name and address
  * caches and the local host name. */
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
@@ -37,7 +36,7 @@ bool yes(const char *text) {
     return text && (text[0] == 'y' || text[0] == 'Y');
 }
 
-TQ_START void setOptText(std::optional<std::string> &slot, const char *text) {
+void setOptText(std::optional<std::string> &slot, const char *text) {
     if (text)
         slot = text;
     else
@@ -72,7 +71,7 @@ void compact(NsCacheArray &arr) {
 /* The resolver step: the probe first when one is configured, then the
  * resolver; the result is a list of the service, ordered, with the unified
  * official name on its head. */
-TQ_START struct addrinfo *resolveByName(const char *name) {
+struct addrinfo *resolveByName(const char *name) {
     NsState &s = nsState();
     if (name == nullptr || *name == '\0') {
         s.eai = 0;
@@ -117,7 +116,7 @@ struct addrinfo *fromRegHosts(const std::string &key, const std::string &uname) 
 }
 
 /* Stores a list (or a failure) under the unified name. */
-TQ_START void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     NsState &s = nsState();
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
@@ -196,13 +195,13 @@ TQ_START void putAiInNameCache(const std::string &uname, const struct addrinfo *
 
 } // namespace
 
-TQ_START NsState::NsState() : resolver(kSystemResolver) {}
+NsState::NsState() : resolver(kSystemResolver) {}
 
 void nsPutAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     putAiInNameCache(uname, ai, from);
 }
 
-TQ_START NsState &nsState() {
+NsState &nsState() {
     /* Lives to the end of the process, after every static destructor. */
     static NsState *state = new NsState;
     return *state;
@@ -219,11 +218,11 @@ void nsLog(int level, const char *fmt, ...) {
     if (buf[0] != '\0') s.syslogFn(level, "%s", buf);
 }
 
-TQ_START time_t nsNow() {
+time_t nsNow() {
     return time(nullptr);
 }
 
-TQ_START void nsCreateCaches() {
+void nsCreateCaches() {
     NsState &s = nsState();
     if (s.initFlag) return;
     /* The caches grow with the names looked up: a command that looks up
@@ -231,7 +230,7 @@ TQ_START void nsCreateCaches() {
     s.initFlag = 1;
 }
 
-TQ_START std::string nsUnify(const char *name) {
+std::string nsUnify(const char *name) {
     std::string out(name);
     for (const std::string &d : nsState().stripDomains) {
         if (d.size() >= out.size()) continue;
@@ -246,14 +245,14 @@ TQ_START std::string nsUnify(const char *name) {
     return out;
 }
 
-TQ_START std::string nsShortKey(const std::string &name) {
+std::string nsShortKey(const std::string &name) {
     size_t dot = name.find('.');
     std::string key = name.substr(0, dot);
     if (key.size() > NS_MAXHOSTNAMELEN) key.resize(NS_MAXHOSTNAMELEN);
     return key;
 }
 
-TQ_START struct sockaddr *nsNewAddr() {
+struct sockaddr *nsNewAddr() {
     return (struct sockaddr *)calloc(1, sizeof(struct sockaddr_storage));
 }
 
@@ -283,13 +282,13 @@ struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *cano
     return n;
 }
 
-TQ_START void nsOrderList(struct addrinfo **list) {
+void nsOrderList(struct addrinfo **list) {
     NsState &s = nsState();
     if (s.preferIPMask) zfc_reorderaddrinfobymask(list, s.preferIPMask->c_str());
     zfc_reorderByOptions(list, s.aiOptions);
 }
 
-TQ_START void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
+void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
     NsState &s = nsState();
     int a = s.hostAttribFn ? s.hostAttribFn(name, s.pttl) : -1;
     if (a == -1) {
@@ -309,7 +308,7 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 }
 
 /* Address cache key: the 32-bit words of the address in host order. */
-TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
+bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     uint32_t w[4];
     int words;
     if (addr->ss_family == AF_INET) {
@@ -336,7 +335,7 @@ TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
-TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
+void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
                                    CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
@@ -349,7 +348,7 @@ TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const ch
     rec->entryUpdateTime = nsNow();
 }
 
-TQ_START addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
     NsState &s = nsState();
     auto it = s.addrCache.find(key);
     if (it == s.addrCache.end()) {
@@ -372,7 +371,7 @@ void ns_setResolver_(const ns_resolver_t *resolver) {
     nsState().resolver = resolver ? *resolver : kSystemResolver;
 }
 
-TQ_START void ns_init_(ns_initarg_t *arg) {
+void ns_init_(ns_initarg_t *arg) {
     if (arg == nullptr) return;
     NsState &s = nsState();
     nsCreateCaches();
@@ -426,7 +425,7 @@ TQ_START void ns_init_(ns_initarg_t *arg) {
     ns_initThreadInfo();
 }
 
-TQ_START void ns_initThreadInfo(void) {
+void ns_initThreadInfo(void) {
     nsState().threadInfo = 1;
 }
 
@@ -449,7 +448,7 @@ int ns_getVirtualCluster_(void) {
 void ns_setSyslogFuncPointer(void (*fn)(int level, const char *fmt, ...)) {
     nsState().syslogFn = fn;
 }
-TQ_START void ns_setLogClass(int logclass) {
+void ns_setLogClass(int logclass) {
     nsState().logclass = logclass;
 }
 void ns_setGetHostAttribFuncPointer_(int (*fn)(const char *name, int ttl)) {
@@ -465,7 +464,7 @@ void ns_logIPv6Options(void) {
           "ns_logIPv6Options", s.aiOptions & ZFC_PREFER_IPV6, s.hostCacheDisable, s.dhcpEnv, s.pttl, s.nttl);
 }
 
-TQ_START char *ns_getDupOfStripDomain_(void) {
+char *ns_getDupOfStripDomain_(void) {
     NsState &s = nsState();
     if (s.stripDomains.empty()) return nullptr;
     size_t n = 1;
@@ -497,7 +496,7 @@ int ns_getLastEAI_(void) {
     return nsState().eai;
 }
 
-TQ_START void ns_freeaddrinfo(struct addrinfo *ai) {
+void ns_freeaddrinfo(struct addrinfo *ai) {
     while (ai) {
         struct addrinfo *next = ai->ai_next;
         free(ai->ai_addr);
@@ -507,7 +506,7 @@ TQ_START void ns_freeaddrinfo(struct addrinfo *ai) {
     }
 }
 
-TQ_START struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
+struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
     if (err) *err = 0;
     struct addrinfo *head = nullptr, **tail = &head;
     for (; ai; ai = ai->ai_next) {
@@ -564,7 +563,7 @@ void dumpAddrinfo(const struct addrinfo *ai, const char *caller, int level, cons
     }
 }
 
-TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     NsState &s = nsState();
     s.eai = 0;
     if (name == nullptr || *name == '\0') return nullptr;
@@ -673,7 +672,7 @@ TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options)
     return ai;
 }
 
-TQ_START struct addrinfo *ns_getAddrinfoByName_(const char *name) {
+struct addrinfo *ns_getAddrinfoByName_(const char *name) {
     return ns_getAddrinfoByNameEx_(name, 0);
 }
 
@@ -687,7 +686,7 @@ static char *copyBounded(char *buf, int size, const char *text) {
     return buf;
 }
 
-TQ_START char *ns_getHostNameByName_(const char *name, char *buf, int size) {
+char *ns_getHostNameByName_(const char *name, char *buf, int size) {
     nsState().eai = 0;
     if (name == nullptr || *name == '\0' || buf == nullptr || size < 1) return nullptr;
     if (nsState().ignoreHostNameCheck) return copyBounded(buf, size, name);
@@ -729,7 +728,7 @@ int ns_isValidHost_(const char *name) {
     return 1;
 }
 
-TQ_START int equalHost_(const char *a, const char *b) {
+int equalHost_(const char *a, const char *b) {
     if (a == nullptr || b == nullptr) return 0;
     size_t la = strlen(a), lb = strlen(b);
     size_t n = la < lb ? la : lb;
@@ -747,7 +746,7 @@ int sameHost_(const char *a, const char *b) {
     return strcmp(oa, ob) == 0;
 }
 
-TQ_START char *tq_getmyhostname2(void) {
+char *tq_getmyhostname2(void) {
     NsState &s = nsState();
     if (s.virtualCluster && s.virtHostname) return s.virtHostname->data();
     /* An identity chosen through the environment is not taken over by a
