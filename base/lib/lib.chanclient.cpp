@@ -572,8 +572,8 @@ int chanBodyEnd_(int chfd) {
 
 namespace {
 
-int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs,
-                         BodyMode mode, int *lent) {
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
+                int *lent) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
         tqerrno = TQE_INTERNAL;
@@ -735,8 +735,8 @@ int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage 
 
 /* who names the caller in the sender line; logFrom says whether to log it.
  * The bytes received, or -1. */
-int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs,
-                      const char *who, bool logFrom) {
+int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
+             bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;

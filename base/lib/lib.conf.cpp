@@ -432,7 +432,7 @@ int setConfEnv2(const char *name, const char *value, struct config_param *paramL
 }
 
 int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
-                             const char *filter) {
+                    const char *filter) {
     if (!confPath) return -1;
     bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
     FILE *fp = nullptr;

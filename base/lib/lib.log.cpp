@@ -210,8 +210,7 @@ int openLogFile(char *log, int logtype, const char *host) {
     return 0;
 }
 
-void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask,
-                      int logtype) {
+void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask, int logtype) {
     const char *name = ident_src ? ident_src : "";
     const char *slash = zfc_strrchr(name, '/');
     if (slash) name = slash + 1;

@@ -8,8 +8,8 @@
 
 namespace {
 
-bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc,
-                          int options, struct tavAuth *auth, bool kep) {
+bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc, int options,
+                 struct tavAuth *auth, bool kep) {
     const char *fn = kep ? "xdr_encodeMsg_KEP" : "xdr_encodeMsgExt";
     if (xdrs == nullptr || hdr == nullptr) return FALSE;
     bool oldWay = options < 0;
@@ -130,12 +130,12 @@ bool_t xdr_encodeMsgExt(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt 
 }
 
 bool_t xdr_encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                              struct tavAuth *auth) {
+                     struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, false);
 }
 
 bool_t xdr_encodeMsg_KEP(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                                  struct tavAuth *auth) {
+                         struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, true);
 }
 

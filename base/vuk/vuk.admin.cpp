@@ -167,7 +167,8 @@ bool_t xdr_kepXvukEnv(XDR *xdrs, struct kepXvukEnv *env, TAVHeader *) {
 
 bool_t xdr_vukHostAnnReq(XDR *xdrs, struct vukHostAnnReq *req, TAVHeader *) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!tq_xdrInt(xdrs, &req->nhosts) || !tq_xdrInt(xdrs, &req->count))) return FALSE;
+    if (xdrs->x_op != XDR_FREE && (!tq_xdrInt(xdrs, &req->nhosts) || !tq_xdrInt(xdrs, &req->count)))
+        return FALSE;
     return strings(xdrs, &req->nhosts, &req->hostnames);
 }
 

@@ -1060,8 +1060,7 @@ class CallBuffers {
 } // namespace
 
 int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
-                                void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options,
-                                TAVHeader *hdr) {
+                       void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
     CallBuffers bufs(slen);
@@ -1170,7 +1169,7 @@ int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFun
 }
 
 int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
-                      const char *host, int options, TAVHeader *hdr) {
+             const char *host, int options, TAVHeader *hdr) {
     return callVukVarXdrSize_(reqCode, dsend, xdr_sfunc, nullptr, drecv, xdr_rfunc, host, options, hdr);
 }
 

@@ -128,8 +128,8 @@ int xdrsize_decisionReq(struct decisionReq *req) {
 bool_t xdr_resItem(XDR *xdrs, struct resItem *ri, TAVHeader *) {
     if (xdrs == nullptr || ri == nullptr) return FALSE;
     return fixedString(xdrs, ri->name, TQ_MAXLSFNAMELEN) && fixedString(xdrs, ri->des, TQ_MAXRESDESLEN) &&
-           tq_xdrInt(xdrs, &ri->valueType) && tq_xdrInt(xdrs, &ri->orderType) && tq_xdrInt(xdrs, &ri->flags) &&
-           tq_xdrInt(xdrs, &ri->interval);
+           tq_xdrInt(xdrs, &ri->valueType) && tq_xdrInt(xdrs, &ri->orderType) &&
+           tq_xdrInt(xdrs, &ri->flags) && tq_xdrInt(xdrs, &ri->interval);
 }
 
 bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {

@@ -70,7 +70,8 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
     if (num > 0 && list->cpubindinfos == nullptr) return FALSE;
     for (int i = 0; i < num; i++) {
         cpuBindInfo_t &e = list->cpubindinfos[i];
-        if (!tq_xdrInt(xdrs, &e.daemon) || !tq_xdrInt(xdrs, &e.tagId) || !tq_xdrInt(xdrs, &e.ncpus)) return FALSE;
+        if (!tq_xdrInt(xdrs, &e.daemon) || !tq_xdrInt(xdrs, &e.tagId) || !tq_xdrInt(xdrs, &e.ncpus))
+            return FALSE;
         if (e.ncpus > 0 && e.cpus == nullptr) return FALSE;
         for (int k = 0; k < e.ncpus; k++)
             if (!tq_xdrInt(xdrs, &e.cpus[k])) return FALSE;

@@ -433,8 +433,8 @@ static int closingChecks(Ctx &c) {
 
 } // namespace subopt
 
-int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2,
-                        int mask3, int mask4, int mask5, int mask6, char *errMsg) {
+int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2, int mask3,
+               int mask4, int mask5, int mask6, char *errMsg) {
     if (!req || !argv || !tmpl) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

@@ -185,9 +185,9 @@ bool_t xdr_nqsStatusReq(XDR *xdrs, struct nqsStatusReq *r, TAVHeader *) {
         r->nqsQueue = nqsQueue;
     }
     if (!r->fromHostName || !r->nqsQueue || !r->fromUserName) return FALSE;
-    return tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->v2) && tq_xdrInt(xdrs, &r->v3) && tq_xdrInt(xdrs, &r->v5) &&
-           fixedString(xdrs, r->fromHostName, NQS_NAMELEN) && fixedString(xdrs, r->nqsQueue, NQS_NAMELEN) &&
-           fixedString(xdrs, r->fromUserName, NQS_SHORTLEN);
+    return tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->v2) && tq_xdrInt(xdrs, &r->v3) &&
+           tq_xdrInt(xdrs, &r->v5) && fixedString(xdrs, r->fromHostName, NQS_NAMELEN) &&
+           fixedString(xdrs, r->nqsQueue, NQS_NAMELEN) && fixedString(xdrs, r->fromUserName, NQS_SHORTLEN);
 }
 
 bool_t xdr_nqsStatusReply(XDR *xdrs, struct nqsStatusReply *r, TAVHeader *) {

@@ -66,7 +66,8 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *r, TAVHeader *hdr) {
         r->name = sp;
         r->message = nullptr;
     }
-    if (!tq_xdrInt(xdrs, &r->opCode) || !r->name || !fixedString(xdrs, r->name, CTRLREQ_NAMELEN)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->opCode) || !r->name || !fixedString(xdrs, r->name, CTRLREQ_NAMELEN))
+        return FALSE;
     if (tvqXdrFrom(hdr, 13)) return xdr_var_string(xdrs, &r->message);
     return !dec || emptyString(&r->message);
 }

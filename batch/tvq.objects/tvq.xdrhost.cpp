@@ -323,7 +323,8 @@ bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, TAVHeader *hdr)
         reply->hosts = nullptr;
         return TRUE;
     }
-    if (!tq_xdrInt(xdrs, &reply->numHosts) || !tq_xdrInt(xdrs, &reply->badHost) || !tq_xdrInt(xdrs, &reply->nIdx))
+    if (!tq_xdrInt(xdrs, &reply->numHosts) || !tq_xdrInt(xdrs, &reply->badHost) ||
+        !tq_xdrInt(xdrs, &reply->nIdx))
         return FALSE;
     const int n = reply->numHosts, nIdx = reply->nIdx;
     if (n < 0 || nIdx < 0) return FALSE;

@@ -200,8 +200,8 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
     /* Until its rows are there, a count read here holds nothing. */
-    if (!tq_xdrInt(xdrs, &r->numRows) || !tq_xdrInt(xdrs, &r->numConsumers) || !tq_xdrInt(xdrs, &r->numResources) ||
-        r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
+    if (!tq_xdrInt(xdrs, &r->numRows) || !tq_xdrInt(xdrs, &r->numConsumers) ||
+        !tq_xdrInt(xdrs, &r->numResources) || r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
         !strList(xdrs, r->numConsumers, &r->consumerNames) ||
         !strList(xdrs, r->numResources, &r->resourceNames)) {
         if (dec) freeReference(r, hdr);
@@ -269,7 +269,8 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, TAVHeader *) {
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
     const char *fn = "xdr_Limit_RsrcInfo";
-    if (!xdr_var_string(xdrs, &r->name) || !tq_xdrInt(xdrs, &r->v2) || !tq_xdrEnum(xdrs, (enum_t *)&r->type)) {
+    if (!xdr_var_string(xdrs, &r->name) || !tq_xdrInt(xdrs, &r->v2) ||
+        !tq_xdrEnum(xdrs, (enum_t *)&r->type)) {
         logFail(fn, "xdr_STRING");
         if (dec) FREEUP(r->name);
         return FALSE;

@@ -65,8 +65,8 @@ bool_t xdr_megaHostInfo(XDR *xdrs, struct megaHostInfo *m, TAVHeader *hdr) {
     for (int i = 0; ok && i < 5; i++)
         ok = xdr_var_string(xdrs, &m->v1to5[i]);
     ok = ok && tq_xdrInt(xdrs, &w6) && tq_xdrInt(xdrs, &w7) && tq_xdrInt(xdrs, &m->v8) &&
-         countedStrs(xdrs, &m->numList1, &m->list1) && tq_xdrInt(xdrs, &m->v11) && tq_xdrInt(xdrs, &m->flags) &&
-         countedStrs(xdrs, &m->numList2, &m->list2);
+         countedStrs(xdrs, &m->numList1, &m->list1) && tq_xdrInt(xdrs, &m->v11) &&
+         tq_xdrInt(xdrs, &m->flags) && countedStrs(xdrs, &m->numList2, &m->list2);
     for (int i = 0; ok && i < 6; i++)
         ok = tq_xdrInt(xdrs, &m->v15to20[i]);
     if (ok && dec) {

@@ -464,13 +464,15 @@ bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
         return fail("xdr_var_string");
     if (tvqXdrFrom(h, 7) && !ints(x, q->defLimits, 11)) return fail("xdr_int");
     if (readFrom(x, h, 8)) {
-        if (!tq_xdrInt(x, &q->chunkJobSize) || !tq_xdrInt(x, &q->imptJobBklg) || !tq_xdrInt(x, &q->maxRschedTime))
+        if (!tq_xdrInt(x, &q->chunkJobSize) || !tq_xdrInt(x, &q->imptJobBklg) ||
+            !tq_xdrInt(x, &q->maxRschedTime))
             return fail("xdr_int");
     } else {
         q->chunkJobSize = q->imptJobBklg = q->maxRschedTime = 0;
     }
     if (readFrom(x, h, 9)) {
-        if (!tq_xdrInt(x, &q->minTaskLimit) || !tq_xdrInt(x, &q->defTaskLimit) || !tq_xdrInt(x, &q->numRESERVE))
+        if (!tq_xdrInt(x, &q->minTaskLimit) || !tq_xdrInt(x, &q->defTaskLimit) ||
+            !tq_xdrInt(x, &q->numRESERVE))
             return fail("xdr_int");
     } else {
         q->minTaskLimit = q->defTaskLimit = 1;
@@ -520,9 +522,9 @@ bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
             !tq_xdrInt(x, &q->lendBorrowFlags) || !tq_xdrInt(x, &q->maxCpuLend) ||
             !tq_xdrInt(x, &q->hostReallocationWaitTime) || !ints(x, q->hostCounts, 3) ||
             !tq_xdrInt(x, &q->hostCounts[3]) || !tq_xdrInt(x, &q->jobSchedulingInterval) ||
-            !tq_xdrInt(x, &q->hrmTaskStopGracePeriod) || !tq_xdrInt(x, &q->minTrov) || !tq_xdrInt(x, &q->maxTrov) ||
-            !xdr_var_string(x, &q->serviceInstancePreemption) || !tq_xdrInt(x, &q->serviceInstanceFlags) ||
-            !tq_xdrInt(x, &q->interruptibleBackfill))
+            !tq_xdrInt(x, &q->hrmTaskStopGracePeriod) || !tq_xdrInt(x, &q->minTrov) ||
+            !tq_xdrInt(x, &q->maxTrov) || !xdr_var_string(x, &q->serviceInstancePreemption) ||
+            !tq_xdrInt(x, &q->serviceInstanceFlags) || !tq_xdrInt(x, &q->interruptibleBackfill))
             return fail("xdr_int");
     } else {
         if (!setText(&q->cpuReq, "") || !setText(&q->serviceInstancePreemption, "")) return false;
@@ -561,7 +563,8 @@ bool entryFrom18(XDR *x, Q *q, TAVHeader *h) {
      * words of version 20 and the version-23 key list then fill theirs. */
     if (dec && !tvqXdrFrom(h, 24)) post80Defaults(q);
     if (h != nullptr && h->version == 20) {
-        if (!tq_xdrInt(x, &q->absClusterPreference) || !tq_xdrInt(x, &q->maxRschedTime2)) return fail("xdr_int");
+        if (!tq_xdrInt(x, &q->absClusterPreference) || !tq_xdrInt(x, &q->maxRschedTime2))
+            return fail("xdr_int");
     }
     if (readFrom(x, h, 21)) {
         if (!tq_xdrInt(x, &q->localMaxPreexecRetry)) return fail("xdr_int");
@@ -779,7 +782,8 @@ bool_t xdr_queueInfoReply(XDR *xdrs, struct queueInfoReply *reply, TAVHeader *hd
         reply->queues = nullptr;
         return TRUE;
     }
-    if (!tq_xdrInt(xdrs, &reply->numQueues) || !tq_xdrInt(xdrs, &reply->badQueue) || !tq_xdrInt(xdrs, &reply->nIdx))
+    if (!tq_xdrInt(xdrs, &reply->numQueues) || !tq_xdrInt(xdrs, &reply->badQueue) ||
+        !tq_xdrInt(xdrs, &reply->nIdx))
         return FALSE;
     const int n = reply->numQueues, nIdx = reply->nIdx;
     if (n < 0 || nIdx < 0) return FALSE;

@@ -162,7 +162,8 @@ bool preBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *
     if (!xdr_time_t(xdrs, &req->submitTime) || !xdr_time_t(xdrs, &req->beginTime) ||
         !xdr_time_t(xdrs, &req->termTime))
         return fail("xdr_time_t");
-    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) || !tq_xdrInt(xdrs, &req->restartPid))
+    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) ||
+        !tq_xdrInt(xdrs, &req->restartPid))
         return fail("xdr_int");
     if (!xdr_time_t(xdrs, &req->chkpntPeriod)) return fail("xdr_time_t");
     if (!xdr_longer_string(xdrs, req->chkpntDir, set, SUBREQ_ID_CHKPNTDIR) ||

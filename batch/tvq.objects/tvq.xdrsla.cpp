@@ -87,7 +87,8 @@ bool readClass(XDR *x, serviceClassInfoEnt *c, TAVHeader *h) {
             if (!tq_xdrInt(x, &v)) return false;
             c->counters[i] = v;
         }
-    if (tvqXdrFrom(h, 24) && (!xdr_var_string(x, &c->laterText) || !tq_xdrInt(x, &c->laterValue))) return false;
+    if (tvqXdrFrom(h, 24) && (!xdr_var_string(x, &c->laterText) || !tq_xdrInt(x, &c->laterValue)))
+        return false;
     return true;
 }
 
@@ -203,7 +204,8 @@ bool_t xdr_slaControlExt(XDR *xdrs, struct slaControlExt *ext, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) ext->text = nullptr;
-    if (tvqXdrFrom(hdr, 18) && (!tq_xdrInt(xdrs, &ext->value1) || !tq_xdrInt(xdrs, &ext->value2))) return FALSE;
+    if (tvqXdrFrom(hdr, 18) && (!tq_xdrInt(xdrs, &ext->value1) || !tq_xdrInt(xdrs, &ext->value2)))
+        return FALSE;
     if (tvqXdrFrom(hdr, 30) && !xdr_var_string(xdrs, &ext->text)) return FALSE;
     return TRUE;
 }

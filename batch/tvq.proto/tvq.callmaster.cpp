@@ -296,8 +296,7 @@ int callJb(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
 /* The host of one pass: the master of the named cluster (remote when it
  * is not ours) or of the local one; false, after the log line, when there
  * is none. */
-static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host,
-                             bool &remote) {
+static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host, bool &remote) {
     if (cluster) {
         char name[256];
         int status = 0;
@@ -367,7 +366,7 @@ static bool retryHub(const char *fn, int opCode, int chfd, bool &retriedNonTav, 
 }
 
 int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                     int *extraFlag, struct lenData *extra) {
+            int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
     int attempts = 0;
     bool remote = false, retriedNonTav = false;
@@ -511,7 +510,7 @@ int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int
 }
 
 int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                        int *extraFlag, struct lenData *extra) {
+               int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callmaster";
     const int entryOp = hdr ? hdr->opCode : 0;
     if (!cluster) cluster = isCmdFromGBJob();

@@ -152,8 +152,8 @@ int handShake_(int chfd, int doIt, int timeout) {
 int callServerKeepBody_ = 0;
 
 int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
-                         int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag,
-                         struct lenData *extra, int options) {
+                int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag, struct lenData *extra,
+                int options) {
     static const char fn[] = "call_server";
     if (reply) *reply = nullptr;
     tvqerrno = TVQE_NO_ERROR;

@@ -183,8 +183,8 @@ int xdrsize_perfmonMetricsEnt(perfmonMetricsEnt *e) {
 
 bool_t xdr_perfmonInfo(XDR *xdrs, perfmonInfo *info, TAVHeader *hdr) {
     if (!begin(xdrs, info, hdr)) return FALSE;
-    bool ok = tq_xdrInt(xdrs, &info->num) && tq_xdrInt(xdrs, &info->period) && xdr_time_t(xdrs, &info->start) &&
-              xdr_time_t(xdrs, &info->end) &&
+    bool ok = tq_xdrInt(xdrs, &info->num) && tq_xdrInt(xdrs, &info->period) &&
+              xdr_time_t(xdrs, &info->start) && xdr_time_t(xdrs, &info->end) &&
               recList(xdrs, info->num, (void **)&info->record, sizeof *info->record, 28,
                       (xdrFunc_t)xdr_perfmonMetricsEnt, hdr);
     return end(xdrs, info, hdr, ok, xdr_perfmonInfo);
@@ -394,9 +394,9 @@ bool_t xdr_tmDay(XDR *xdrs, struct tmDay *day, TAVHeader *hdr) {
 
 bool_t xdr_jobResizeRelease(XDR *xdrs, struct jobResizeRelease *rel, TAVHeader *hdr) {
     if (!begin(xdrs, rel, hdr)) return FALSE;
-    bool ok = xdr_jobID(xdrs, &rel->jobId, hdr) && tq_xdrInt(xdrs, &rel->i2) && tq_xdrInt(xdrs, &rel->numHosts) &&
-              strList(xdrs, rel->numHosts, &rel->hosts) && intList(xdrs, rel->numHosts, &rel->slots) &&
-              xdr_var_string(xdrs, &rel->command);
+    bool ok = xdr_jobID(xdrs, &rel->jobId, hdr) && tq_xdrInt(xdrs, &rel->i2) &&
+              tq_xdrInt(xdrs, &rel->numHosts) && strList(xdrs, rel->numHosts, &rel->hosts) &&
+              intList(xdrs, rel->numHosts, &rel->slots) && xdr_var_string(xdrs, &rel->command);
     return end(xdrs, rel, hdr, ok, xdr_jobResizeRelease);
 }
 
@@ -641,8 +641,8 @@ int xdrSize_guarConsumer(struct guarConsumer *c) {
 bool_t xdr_guarHost(XDR *xdrs, struct guarHost *h, TAVHeader *hdr) {
     if (!begin(xdrs, h, hdr)) return FALSE;
     bool ok = xdr_var_string(xdrs, &h->name) && tq_xdrInt(xdrs, &h->hostWord1) &&
-              tq_xdrInt(xdrs, &h->hostWord2) && tq_xdrInt(xdrs, &h->hostWord3) && tq_xdrInt(xdrs, &h->hostWord4) &&
-              tq_xdrInt(xdrs, &h->hostWord5);
+              tq_xdrInt(xdrs, &h->hostWord2) && tq_xdrInt(xdrs, &h->hostWord3) &&
+              tq_xdrInt(xdrs, &h->hostWord4) && tq_xdrInt(xdrs, &h->hostWord5);
     if (ok && guarExt(xdrs, hdr)) ok = complexIn(xdrs, &h->ext, _structinfo_extHostInfo);
     return end(xdrs, h, hdr, ok, xdr_guarHost);
 }

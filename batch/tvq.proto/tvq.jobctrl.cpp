@@ -246,8 +246,9 @@ int xdrsize_signalJobArrayReq(const struct signalJobArrayReq *req) {
 
 bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = tq_xdrInt(xdrs, &req->sigValue) && tq_xdrInt(xdrs, &req->numJobs) && tq_xdrInt(xdrs, &req->i3) &&
-              jobIdList(xdrs, req->numJobs, &req->jobIds, hdr) && sigKvs(xdrs, &req->numKvs, &req->kvs, hdr);
+    bool ok = tq_xdrInt(xdrs, &req->sigValue) && tq_xdrInt(xdrs, &req->numJobs) &&
+              tq_xdrInt(xdrs, &req->i3) && jobIdList(xdrs, req->numJobs, &req->jobIds, hdr) &&
+              sigKvs(xdrs, &req->numKvs, &req->kvs, hdr);
     return end(xdrs, req, hdr, ok, xdr_signalBulkJobs);
 }
 
@@ -317,7 +318,8 @@ bool_t xdr_qgProvisionInfoEnt(XDR *xdrs, struct qgProvisionInfoEnt *e, TAVHeader
     if (!begin(xdrs, e, hdr)) return FALSE;
     bool ok = xdr_VAR_stringA(xdrs, &e->s1) && xdr_VAR_stringA(xdrs, &e->s2) &&
               xdr_VAR_stringA(xdrs, &e->s3) && xdr_time_t(xdrs, &e->t4) && xdr_time_t(xdrs, &e->t5) &&
-              tq_xdrInt(xdrs, &e->e6) && tq_xdrInt(xdrs, &e->numHosts) && strList(xdrs, e->numHosts, &e->hosts) &&
+              tq_xdrInt(xdrs, &e->e6) && tq_xdrInt(xdrs, &e->numHosts) &&
+              strList(xdrs, e->numHosts, &e->hosts) &&
               countedRecs(xdrs, &e->numActions, &e->actions, 40, xdr_qgActionInfoEnt, hdr);
     return end(xdrs, e, hdr, ok, xdr_qgProvisionInfoEnt);
 }
@@ -358,8 +360,8 @@ int xdrsize_qgParameterDataReply(const struct qgParameterDataReply *r) {
 
 bool_t xdr_qgHostInfoEnt(XDR *xdrs, struct qgHostInfoEnt *e, TAVHeader *hdr) {
     if (!begin(xdrs, e, hdr)) return FALSE;
-    bool ok = xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) && tq_xdrInt(xdrs, &e->i[0]) &&
-              tq_xdrInt(xdrs, &e->i[1]) && tq_xdrInt(xdrs, &e->e0);
+    bool ok = xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) &&
+              tq_xdrInt(xdrs, &e->i[0]) && tq_xdrInt(xdrs, &e->i[1]) && tq_xdrInt(xdrs, &e->e0);
     for (int k = 2; ok && k < 5; k++)
         ok = xdr_VAR_stringA(xdrs, &e->s[k]);
     ok = ok && long32(xdrs, &e->l[0]) && tq_xdrInt(xdrs, &e->i[2]) && long32(xdrs, &e->l[1]);
@@ -402,8 +404,10 @@ bool_t xdr_qgTemplateInfoEnt(XDR *xdrs, struct qgTemplateInfoEnt *e, TAVHeader *
               tq_xdrInt(xdrs, &e->i0);
     for (int k = 2; ok && k < QGTMPL_NSTRINGS; k++)
         ok = xdr_VAR_stringA(xdrs, &e->s[k]);
-    ok = ok && tq_xdrInt(xdrs, &e->i1) && tq_xdrInt(xdrs, &e->numList1) && strList(xdrs, e->numList1, &e->list1);
-    if (ok && from(xdrs, hdr, 25)) ok = tq_xdrInt(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
+    ok = ok && tq_xdrInt(xdrs, &e->i1) && tq_xdrInt(xdrs, &e->numList1) &&
+         strList(xdrs, e->numList1, &e->list1);
+    if (ok && from(xdrs, hdr, 25))
+        ok = tq_xdrInt(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
     return end(xdrs, e, hdr, ok, xdr_qgTemplateInfoEnt);
 }
 

@@ -504,7 +504,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
         jobinfoJobId(xdrs, &r->srcJobId, &sLow, &sIdx);
         jobinfoJobId(xdrs, &r->dstJobId, &dLow, &dIdx);
-        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) || !tq_xdrInt(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, sLow, sIdx);
@@ -579,10 +580,12 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     if (!jobinfoNames(xdrs, &r->numToHosts, &r->toHosts, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
     if (!codeJobBill(xdrs, r, hdr)) return FALSE;
-    if (!tq_xdrInt(xdrs, &r->exitStatus) || !tq_xdrInt(xdrs, &r->execUid) || !jobinfoString(xdrs, &r->execHome) ||
-        !jobinfoString(xdrs, &r->execCwd) || !jobinfoString(xdrs, &r->execUsername))
+    if (!tq_xdrInt(xdrs, &r->exitStatus) || !tq_xdrInt(xdrs, &r->execUid) ||
+        !jobinfoString(xdrs, &r->execHome) || !jobinfoString(xdrs, &r->execCwd) ||
+        !jobinfoString(xdrs, &r->execUsername))
         return fail("xdr_int | xdr_var_string");
-    if (!xdr_time_t(xdrs, &r->reserveTime) || !tq_xdrInt(xdrs, &r->jobPid)) return fail("xdr_int | xdr_time_t");
+    if (!xdr_time_t(xdrs, &r->reserveTime) || !tq_xdrInt(xdrs, &r->jobPid))
+        return fail("xdr_int | xdr_time_t");
     if (!xdr_time_t(xdrs, &r->runRusageTime)) return fail("xdr_time_t");
     if (!xdr_jRusage(xdrs, &r->runRusage, hdr)) return fail("xdr_jRusage");
     if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime) ||
@@ -632,7 +635,8 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
         jobinfoJobId(xdrs, &r->srcJobId, &sLow, &sIdx);
         jobinfoJobId(xdrs, &r->dstJobId, &dLow, &dIdx);
-        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) || !tq_xdrInt(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
     }
     if (!jobinfoString(xdrs, &r->srcCluster)) return fail("xdr_var_string");
@@ -789,8 +793,9 @@ bool decodeFrom18(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         if (!tq_xdrInt(xdrs, &r->runTime)) return fail("xdr_int");
         if (!codeFramed(xdrs, hdr, &r->numReserveItems, &r->reserveItems, (xdrFunc_t)xdr_reserveItem, 16))
             return false;
-        if (!tq_xdrInt(xdrs, &r->apsFlag) || !tq_xdrInt(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime) ||
-            !xdr_time_t(xdrs, &r->ver21Time) || !tq_xdrInt(xdrs, &r->numV21Names) ||
+        if (!tq_xdrInt(xdrs, &r->apsFlag) || !tq_xdrInt(xdrs, &r->ver21Int) ||
+            !xdr_time_t(xdrs, &r->apsTime) || !xdr_time_t(xdrs, &r->ver21Time) ||
+            !tq_xdrInt(xdrs, &r->numV21Names) ||
             !jobinfoNames(xdrs, &r->numV21Names, &r->ver21Names, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
             return fail("xdr_string");
     } else {
@@ -827,7 +832,8 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
             !xdr_var_string(xdrs, &r->combinedResReq) || !xdr_var_string(xdrs, &r->effectiveResReq))
             return fail("xdr_var_string");
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
-        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) || !tq_xdrInt(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
         jobId32To64(&r->srcJobId, sLow, sIdx);
         jobId32To64(&r->dstJobId, dLow, dIdx);

@@ -461,7 +461,8 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, TAVHeader *) {
         /* Masters before version 26 know the resource as "slot". */
         strcpy(item->name, "slot");
     }
-    if (!codeString(xdrs, &item->name) || !tq_xdrInt(xdrs, &item->numValues) || !tq_xdrInt(xdrs, &item->option))
+    if (!codeString(xdrs, &item->name) || !tq_xdrInt(xdrs, &item->numValues) ||
+        !tq_xdrInt(xdrs, &item->option))
         goto fail;
     if (dec) {
         if (item->numValues < 0) goto fail;

@@ -631,7 +631,7 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
     if (tvqerrno != 0 && tvqerrno != TVQE_BAD_USER) return nullptr;
     int code = tvqerrno;
     tq_xdrMemCreate(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr && rc > 0 ? rc : 0),
-                  XDR_DECODE);
+                    XDR_DECODE);
     bool ok = xdr_parameterInfo(&x, &paramInfo, nullptr, &hdr);
     xdr_destroy(&x);
     if (!ok) {

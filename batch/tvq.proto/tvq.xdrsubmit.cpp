@@ -504,7 +504,8 @@ static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStr
     if (!xdr_time_t(xdrs, &req->submitTime) || !xdr_time_t(xdrs, &req->beginTime) ||
         !xdr_time_t(xdrs, &req->termTime))
         return false;
-    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) || !tq_xdrInt(xdrs, &req->restartPid))
+    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) ||
+        !tq_xdrInt(xdrs, &req->restartPid))
         return false;
     if (!xdr_time_t(xdrs, &req->chkpntPeriod)) return false;
     bool chkpntFirst = enc ? (hubClientHdrVersion >= 1 && hubClientHdrVersion <= 20) : !ver(hdr, 21);
@@ -729,9 +730,9 @@ bool_t xdr_stinfile_(XDR *xdrs, struct stinfile *s, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) s->host = s->name = s->hash = nullptr;
-    return tq_xdrInt(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) && xdr_var_string2(xdrs, &s->name) &&
-           xdr_var_string2(xdrs, &s->hash) && xdr_ulonglong(xdrs, &s->size) &&
-           xdr_time_t(xdrs, &s->modifyTime);
+    return tq_xdrInt(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) &&
+           xdr_var_string2(xdrs, &s->name) && xdr_var_string2(xdrs, &s->hash) &&
+           xdr_ulonglong(xdrs, &s->size) && xdr_time_t(xdrs, &s->modifyTime);
 }
 
 bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {

@@ -225,7 +225,7 @@ int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode) {
     tvqerrno = hdr.opCode;
     if (hdr.opCode == 0 || hdr.opCode == TVQE_NO_MATCH) {
         tq_xdrMemCreate(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0),
-                      XDR_DECODE);
+                        XDR_DECODE);
         bool ok = xdr_PKVPs(&x, rec, &hdr);
         xdr_destroy(&x);
         if (!ok) {

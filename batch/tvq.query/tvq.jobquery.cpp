@@ -731,7 +731,7 @@ struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *selIn) {
     }
     XDR x;
     tq_xdrMemCreate(&x, reply != nullptr ? reply : cr.buf.data(), (u_int)(reply != nullptr ? rc : 0),
-                  XDR_DECODE);
+                    XDR_DECODE);
     bool decoded = xdr_jobPendingSummary(&x, &summary, &hdr);
     xdr_destroy(&x);
     closeJobQueryChan_();

@@ -368,7 +368,7 @@ int tvq_attrReq(struct _attrInfoReq *req, char **errText) {
         char none = 0;
         XDR x;
         tq_xdrMemCreate(&x, reply.p && rc > 0 ? reply.p : &none, (u_int)(reply.p && rc > 0 ? rc : 0),
-                      XDR_DECODE);
+                        XDR_DECODE);
         bool ok = xdr_attrErrReply(&x, &er, &hdr);
         xdr_destroy(&x);
         tvqerrno = code;

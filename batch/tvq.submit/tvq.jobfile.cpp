@@ -226,8 +226,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
 
 } // namespace
 
-int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length,
-                                 int *size) {
+int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;

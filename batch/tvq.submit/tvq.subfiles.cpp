@@ -352,8 +352,7 @@ PackLookups &packKept() {
 
 /* The job name and the files: input (spooled when asked), mail user,
  * project, output and error. */
-static int otherFiles(struct submit *sub, struct submitReq *req,
-                               char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+static int otherFiles(struct submit *sub, struct submitReq *req, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     if (sub->options & SUB_JOB_NAME) {
         if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(TVQE_BAD_JOB_NAME);
         req->jobName = sub->jobName;
@@ -459,8 +458,8 @@ static int otherHome(struct tavAuth *auth, char *home) {
     return 0;
 }
 
-int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply,
-                            struct tavAuth *auth, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
+                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     static const char fname[] = "getOtherParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr || spoolNames == nullptr)

@@ -92,8 +92,7 @@ bool hasGpuShared(const char *r) {
 } // namespace
 
 /* The post-submission run with the job ID in text form ("-1" below). */
-void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn,
-                         const char *request) {
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn, const char *request) {
     /* The post run is only logged when it fails: what the submission's own
      * failure says (its error numbers and the system error behind them)
      * must come through it unchanged. */

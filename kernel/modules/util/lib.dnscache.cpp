@@ -335,8 +335,7 @@ bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
-void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
-                                   CacheEntryFrom from) {
+void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
     if (addr == nullptr || !nsAddrKey(addr, key)) return;

@@ -248,8 +248,7 @@ int ipv6enabled(void) {
     return -1;
 }
 
-int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype,
-                             struct addrinfo **out) {
+int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype, struct addrinfo **out) {
     struct addrinfo hints;
     memset(&hints, 0, sizeof hints);
     hints.ai_flags = flags;
