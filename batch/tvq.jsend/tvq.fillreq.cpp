@@ -381,3 +381,25 @@ int fillReq(int argc, char **argv, int mode, struct submit *req) {
         }
     return 1;
 }
+
+void freeFilledReq(struct submit *req) {
+    if (!req) return;
+    for (char *submit::*f :
+         {&submit::resReq, &submit::dataReq, &submit::dataGrp, &submit::warningAction, &submit::exceptList}) {
+        free(req->*f);
+        req->*f = nullptr;
+    }
+    auto freeList = [](char **&list, int &n) {
+        if (list) {
+            for (int i = 0; i < n; i++)
+                free(list[i]);
+            free(list);
+        }
+        list = nullptr;
+        n = 0;
+    };
+    freeList(req->askedHosts, req->numAskedHosts);
+    freeList(req->askedClusters, req->numAskedClusters);
+    freeList(req->excludeUsrGroups, req->numExcludeUsrGroups);
+    freeSubmitExt(&req->submitExt);
+}

@@ -94,6 +94,14 @@ int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int 
  * named and no command is present); -1 after a message (on the standard
  * error, or in pack mode in packErrBuf). */
 int fillReq(int argc, char **argv, int mode, struct submit *req);
+/* Releases what the option parser and the filler gave the record of its
+ * own, after fillReq failed as well as after the submission: the texts
+ * they build (the resource requirement, the data requirement and group,
+ * the warning action, the exception handlers), the asked host and cluster
+ * lists, the excluded user groups and the extension list.  The record's
+ * other texts point into the words it was filled from or into storage of
+ * the parser. */
+void freeFilledReq(struct submit *req);
 /* The version banner of -V, wherever the option stands: two variants,
  * chosen by the compatibility setting of the parameter file. */
 const char *jsendVersionBanner(void);

@@ -29,6 +29,8 @@
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.init.h"
+#include "batch/tvq.proto/tvq.xdrsubmit.int.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.jsend/tvq.jsscript.h"
 #include "batch/tvq.submit/tvq.subcommon.h"
 #include "batch/tvq.submit/tvq.subenv.h"
@@ -45,6 +47,9 @@ const char kPackFn[] = "tvq_submit_pack()";
 const char kSendFn[] = "send_pack_batch";
 const char kNotSubmitted[] = "Job not submitted";
 const char kCannotSubmit[] = "Job cannot be submitted";
+/* The reason of a job the pack stopped before, when an earlier job failed
+ * and the site does not ask to go on (TVQ_PACK_SKIP_ERROR). */
+const char kLeftOut[] = "Left out after an earlier error";
 
 /* The pack's authentication record outlives a call, so later packs of
  * the process need no new credentials. */
@@ -447,6 +452,8 @@ void releaseRequest(JobBuild &job) {
         if (req->resReq != job.resBuf) free(req->resReq);
         free(req->allocHostfilePath);
         freeAllocHostInfo(&req->allocHosts);
+        tvqsub::freeStinFiles(req);
+        freeNetworkReq(&req->network);
         free(req);
         job.req = nullptr;
     }
@@ -777,6 +784,7 @@ class PackRun {
     void answerUnanswered(size_t j, int line);
     void answerBuildError(size_t j, int line);
     void answerReply(size_t j, int line);
+    void answerLeftOut(int line);
 
     const struct packFeed &feed;
     struct packSubmitReply *collector;
@@ -793,6 +801,7 @@ class PackRun {
     /* A job whose record went back is shown from what was kept of it. */
     struct submit shownRec;
     std::vector<char *> shownHosts;
+    size_t untouched = 0; /* records the pack stopped before, handed back */
     size_t reqLine = 0;   /* the next entry of req2line and err4Reqs */
     size_t nextReply = 0; /* the next answer of the hub's reply */
     int collected = 0;
@@ -808,10 +817,12 @@ void PackRun::buildAll() {
     for (size_t i = 0;; i++) {
         struct submit *sub = feed.next(feed.arg);
         if (sub == nullptr) break;
-        if (stopped)
+        if (stopped) {
             handBack(sub);
-        else
+            untouched++;
+        } else {
             stopped = !takeJob(sub, i);
+        }
     }
     if (request.sealFailed) tvqerrno = TVQE_BAD_ARG;
 }
@@ -854,7 +865,9 @@ bool PackRun::buildAndEncode(JobBuild &b, PackJob &job, size_t i) {
     }
     if (buildRc == 0) {
         addToRequest(request, b, job, i, sent);
-        return true;
+        /* a job that could not be sealed ends the pack as one that could
+         * not be built */
+        return job.buildErr == 0 || skipErrorLine != 0;
     }
     job.buildErr = tvqerrno ? tvqerrno : TVQE_BAD_ARG;
     job.buildTqerrno = tqerrno;
@@ -936,6 +949,18 @@ void PackRun::answerUnanswered(size_t j, int line) {
     post.push_back({j, TVQE_PROTOCOL, -1, ""});
 }
 
+/* A job the pack did not submit because an earlier one failed: never
+ * built, or sent after a refusal the daemon stopped at. */
+void PackRun::answerLeftOut(int line) {
+    if (collector == nullptr) {
+        linePrefix(line, stderr);
+        fputs(kLeftOut, stderr);
+        endRefusedLine();
+    }
+    collect(TVQE_BAD_ARG, nullptr);
+    (*failed)++;
+}
+
 /* A job that could not be built, never sent. */
 void PackRun::answerBuildError(size_t j, int line) {
     PackJob &job = jobs[j];
@@ -1003,30 +1028,42 @@ int PackRun::answerAll() {
     /* A master that stops at a refused job answers up to it; one whose
      * every answer was an acceptance has dropped the answers of the jobs
      * after them, which are failures, not quietly left out. */
-    bool unanswered = false;
+    bool unanswered = false, stoppedAtRefusal = false;
     for (size_t j = 0; j < jobs.size(); j++) {
         bool leftOut = !skipErrorLine && shortReply && nextReply >= (size_t)nReplies && jobs[j].buildErr == 0;
-        if (leftOut) {
-            if (*failed > 0 && !unanswered) break;
-            unanswered = true;
+        if (leftOut && !stoppedAtRefusal) {
+            if (*failed > 0 && !unanswered)
+                stoppedAtRefusal = true;
+            else
+                unanswered = true;
         }
         passLineErrors();
         int line = takeLine();
-        if (leftOut)
+        if (leftOut && stoppedAtRefusal)
+            answerLeftOut(line);
+        else if (leftOut)
             answerUnanswered(j, line);
         else if (jobs[j].buildErr != 0)
             answerBuildError(j, line);
         else if (nextReply >= (size_t)nReplies)
-            break;
+            answerLeftOut(line);
         else
             answerReply(j, line);
     }
-    if (skipErrorLine || *failed == 0)
-        for (; err4Reqs && req2line && req2line[reqLine] != 0; reqLine++)
-            if (err4Reqs[reqLine] != nullptr) {
-                if (collector == nullptr) printLineError((int)reqLine);
-                (*failed)++;
-            }
+    /* The lines after the last job taken: the command's refusals with
+     * their own reason, and the records the pack stopped before. */
+    size_t notTaken = untouched;
+    for (; req2line && req2line[reqLine] != 0; reqLine++) {
+        if (err4Reqs && err4Reqs[reqLine] != nullptr) {
+            if (collector == nullptr) printLineError((int)reqLine);
+            (*failed)++;
+        } else {
+            answerLeftOut(req2line[reqLine]);
+            if (notTaken > 0) notTaken--;
+        }
+    }
+    for (; notTaken > 0; notTaken--)
+        answerLeftOut(0);
     tvqerrno = keptErrno;
     /* before the post runs, which point stdout elsewhere */
     fflush(stdout);

@@ -36,6 +36,8 @@
 #include "batch/tvq.submit/tvq.subjob.h"
 #include "batch/tvq.submit/tvq.subsend.h"
 #include "batch/tvq.proto/tvq.xdr.h"
+#include "batch/tvq.proto/tvq.xdrsubmit.int.h"
+#include "batch/tvq.require/tvq.netreq.h"
 #include "batch/tvq.submit/tvq.xsendmod.h"
 #include "batch/tvq.submit/tvq.xsendsel.h"
 
@@ -211,6 +213,7 @@ void freeRequestStrings(Submission &s) {
     s.req.subcwd = nullptr;
     free(s.req.dataGrp);
     s.req.dataGrp = nullptr;
+    freeNetworkReq(&s.req.network);
 }
 
 /* A failure once the xsend programs have changed the environment. */
@@ -288,6 +291,7 @@ bool checkCommonParams(Submission &s) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
     free(s.req.dataGrp);
     s.req.dataGrp = nullptr;
+    freeNetworkReq(&s.req.network);
     return rc >= 0;
 }
 
@@ -365,6 +369,7 @@ bool checkAfterXsend(Submission &s) {
     }
     free(req.dataGrp);
     req.dataGrp = nullptr;
+    freeNetworkReq(&req.network);
     if (getCommonParams(sub, &req, s.reply) < 0) {
         tq_syslog(LOG_DEBUG, "%s: getCommonParams() failed, tvqerrno=%d tqerrno=%d", kFn, tvqerrno, tqerrno);
         return false;
@@ -562,6 +567,7 @@ void freeAttemptStrings(Submission &s) {
     free(req.allocHostfilePath);
     req.allocHostfilePath = nullptr;
     freeAllocHostInfo(&req.allocHosts);
+    tvqsub::freeStinFiles(&req);
     free(req.dataGrp);
     req.dataGrp = nullptr;
 }

@@ -168,12 +168,7 @@ static_assert(std::is_standard_layout_v<LineRecord>);
 void freeLineRecord(LineRecord *l) {
     if (!l) return;
     free(l->rec.command);
-    if (l->rec.askedHosts) {
-        for (int i = 0; i < l->rec.numAskedHosts; i++)
-            free(l->rec.askedHosts[i]);
-        free(l->rec.askedHosts);
-    }
-    freeSubmitExt(&l->rec.submitExt);
+    freeFilledReq(&l->rec);
     freeWords(l->argc, l->argv);
     delete l;
 }
@@ -200,31 +195,80 @@ bool keepRecordTexts(struct submit *rec) {
     return rec->command != nullptr;
 }
 
-/* Reads the next line into buf; *tooLong when it did not fit (its rest is
- * read and dropped).  False at the end of the file, and when reading
- * failed, which sets *readErr to the reason (an errno value): the line
- * being read then is not taken, whole or in part. */
-bool readPackLine(FILE *fp, std::vector<char> &buf, bool *tooLong, int *readErr) {
-    *tooLong = false;
-    auto failed = [&] {
+/* The lines of a pack file, read through a buffer of its own rather than
+ * as C strings: a NUL byte would end such a string early, and the rest of
+ * its line would go without a word (a command nobody wrote, or a file of
+ * zeros taken for an empty one).  The rest of a line too long to keep is
+ * passed over only when the next line is asked for, so that a run that
+ * stops at that line reads no further. */
+class PackLines {
+  public:
+    explicit PackLines(FILE *fp) : fp(fp) {}
+    enum Got { kLine, kEnd, kFailed };
+    /* The next line into buf (JS_PACK_LINE_BUF bytes) without its line
+     * end; *tooLong when it did not fit, *nul when what was kept of it
+     * holds a NUL byte.  kFailed when reading failed, *readErr then the
+     * reason (an errno value): the line being read is not taken, whole or
+     * in part. */
+    Got next(std::vector<char> &buf, bool *tooLong, bool *nul, int *readErr) {
+        *tooLong = *nul = false;
+        if (skipping) {
+            for (;;) {
+                if (pos == len && !fill(readErr)) return *readErr != 0 ? kFailed : kEnd;
+                const char *nl = static_cast<const char *>(memchr(chunk.data() + pos, '\n', len - pos));
+                if (nl != nullptr) {
+                    pos = (size_t)(nl - chunk.data()) + 1;
+                    break;
+                }
+                pos = len;
+            }
+            skipping = false;
+        }
+        size_t kept = 0;
+        bool any = false;
+        for (;;) {
+            if (pos == len && !fill(readErr)) {
+                if (*readErr != 0) return kFailed;
+                if (!any) return kEnd;
+                break;
+            }
+            any = true;
+            const char *at = chunk.data() + pos;
+            size_t avail = len - pos;
+            const char *nl = static_cast<const char *>(memchr(at, '\n', avail));
+            size_t take = nl != nullptr ? (size_t)(nl - at) : avail;
+            size_t room = JS_PACK_LINE_MAX - kept;
+            size_t copy = take < room ? take : room;
+            memcpy(buf.data() + kept, at, copy);
+            if (memchr(at, '\0', copy) != nullptr) *nul = true;
+            kept += copy;
+            pos += take + (nl != nullptr ? 1 : 0);
+            if (take > room) {
+                *tooLong = true;
+                skipping = nl == nullptr;
+                break;
+            }
+            if (nl != nullptr) break;
+        }
+        buf[kept] = '\0';
+        return kLine;
+    }
+
+  private:
+    /* False at the end of the file, and when reading failed (*readErr set). */
+    bool fill(int *readErr) {
+        pos = len = 0;
+        errno = 0;
+        len = fread(chunk.data(), 1, chunk.size(), fp);
+        if (len > 0) return true;
         if (ferror(fp)) *readErr = errno != 0 ? errno : EIO;
         return false;
-    };
-    errno = 0;
-    if (!fgets(buf.data(), (int)buf.size(), fp)) return failed();
-    size_t len = strlen(buf.data());
-    if (len == JS_PACK_LINE_MAX + 1 && buf[len - 1] != '\n') {
-        *tooLong = true;
-        std::vector<char> rest(4096);
-        while (fgets(rest.data(), (int)rest.size(), fp)) {
-            size_t n = strlen(rest.data());
-            if (n > 0 && rest[n - 1] == '\n') return true;
-        }
-        return ferror(fp) ? failed() : true;
     }
-    if (len > 0 && buf[len - 1] == '\n') buf[len - 1] = '\0';
-    return true;
-}
+    FILE *fp;
+    std::vector<char> chunk = std::vector<char>(65536);
+    size_t pos = 0, len = 0;
+    bool skipping = false;
+};
 
 struct PackRun {
     int submitted = 0;
@@ -233,101 +277,155 @@ struct PackRun {
     int readErr = 0;  /* its reason */
 };
 
+/* The line table of a batch: for each entry its line number (closed by
+ * 0) and, for a line refused here, its text.  It grows with the lines
+ * read rather than being made for the largest batch the site allows, so
+ * that a pack size near the largest int costs what the file holds. */
+struct LineTable {
+    std::vector<int> lines{0};
+    std::vector<char *> errs{nullptr};
+    /* False when storage ran out (the entry is not added; err is freed). */
+    bool add(int lineNo, char *err) {
+        try {
+            if (lines.size() == lines.capacity()) lines.reserve(2 * lines.size());
+            if (errs.size() == errs.capacity()) errs.reserve(2 * errs.size());
+        } catch (const std::bad_alloc &) {
+            free(err);
+            return false;
+        }
+        lines.back() = lineNo;
+        errs.back() = err;
+        lines.push_back(0);
+        errs.push_back(nullptr);
+        publish();
+        return true;
+    }
+    /* The tables as the library reads them. */
+    void publish() {
+        req2line = lines.data();
+        err4Reqs = errs.data();
+    }
+    /* The texts, once the batch has been answered. */
+    void clear() {
+        for (char *e : errs)
+            free(e);
+        lines.assign(1, 0);
+        errs.assign(1, nullptr);
+        publish();
+    }
+    ~LineTable() {
+        for (char *e : errs)
+            free(e);
+    }
+};
+
+/* A line the parser takes for a job, or the text that refuses it. */
+char *parsePackLine(const char *text, LineRecord **rec) {
+    char *err = nullptr;
+    LineRecord *l = nullptr;
+    /* A job before this line may have failed in the base library, its
+     * reason still in tqerrno: the probe for an unmatched quote leaves it
+     * as it was. */
+    int keptTqerrno = tqerrno;
+    tqerrno = 0;
+    int argc = 0;
+    char **argv = nullptr;
+    if (parseLine(const_cast<char *>(text), &argc, &argv, 0) < 0) {
+        err = strdup("Parse line failed");
+    } else if (tqerrno == TQE_CONF_SYNTAX) {
+        const char *sq = strchr(text, '\'');
+        const char *dq = strchr(text, '"');
+        err = strdup(sq && (!dq || sq < dq) ? "Unmatched single quotation mark (')"
+                                            : "Unmatched double quotation mark (\")");
+    } else if (argc > 1) {
+        l = new (std::nothrow) LineRecord;
+        if (l) {
+            memset(&l->rec, 0, sizeof l->rec);
+            l->argc = argc;
+            l->argv = argv;
+            argv = nullptr;
+        }
+        if (!l || fillReq(l->argc, l->argv, 1, &l->rec) < 0) {
+            if (l) {
+                freeFilledReq(&l->rec);
+                freeWords(l->argc, l->argv);
+                delete l;
+            }
+            l = nullptr;
+            err = lineErrorText();
+        } else if (!keepRecordTexts(&l->rec)) {
+            freeLineRecord(l);
+            l = nullptr;
+            err = strdup("Memory allocation failed");
+        }
+    }
+    freeWords(argc, argv);
+    tqerrno = keptTqerrno;
+    *rec = l;
+    return err;
+}
+
 /* The lines of one batch, read as the library asks for the next record:
  * a record lives from its line's parsing until the library hands it back,
- * which for most records is as soon as it is encoded.  A line the parser
- * refuses goes into the line table with its text. */
+ * which for most records is as soon as it is encoded.  A line refused
+ * here goes into the line table with its text. */
 struct BatchReader {
-    FILE *fp;
+    PackLines &file;
     std::vector<char> &line;
+    LineTable &table;
     int size;     /* entries a batch holds */
     int &lineNo;  /* lines read so far */
     bool &more;   /* false once the file, or the run, has no more lines */
     PackRun &run; /* where a read error is noted */
     int entries = 0;
 
-    /* The next line's record, or null at the end of the batch (the line
-     * table is then closed). */
+    /* The next line's record, or null at the end of the batch. */
     struct submit *next() {
         while (more && entries < size) {
-            bool tooLong = false;
+            bool tooLong = false, nul = false;
             int readErr = 0;
-            if (!readPackLine(fp, line, &tooLong, &readErr)) {
-                if (readErr != 0) {
-                    run.stopLine = lineNo + 1;
-                    run.readErr = readErr;
-                }
+            PackLines::Got got = file.next(line, &tooLong, &nul, &readErr);
+            if (got != PackLines::kLine) {
+                if (got == PackLines::kFailed) stopAt(lineNo + 1, readErr);
                 more = false;
                 break;
             }
             lineNo++;
             char *err = nullptr;
             LineRecord *l = nullptr;
-            if (tooLong) {
+            if (nul) {
+                /* what the line holds after the byte would be lost */
+                err = strdup("This line holds a NUL byte");
+            } else if (tooLong) {
                 char msg[128];
                 snprintf(msg, sizeof msg, "This line is too long. The maximum line length is %s characters",
                          "65536");
                 err = strdup(msg);
             } else {
-                /* A job before this line may have failed in the base
-                 * library, its reason still in tqerrno: the probe for an
-                 * unmatched quote leaves it as it was. */
-                int keptTqerrno = tqerrno;
-                tqerrno = 0;
-                int argc = 0;
-                char **argv = nullptr;
-                if (parseLine(line.data(), &argc, &argv, 0) < 0) {
-                    err = strdup("Parse line failed");
-                } else if (tqerrno == TQE_CONF_SYNTAX) {
-                    const char *sq = strchr(line.data(), '\'');
-                    const char *dq = strchr(line.data(), '"');
-                    err = strdup(sq && (!dq || sq < dq) ? "Unmatched single quotation mark (')"
-                                                        : "Unmatched double quotation mark (\")");
-                } else if (argc > 1) {
-                    l = new (std::nothrow) LineRecord;
-                    if (l) {
-                        memset(&l->rec, 0, sizeof l->rec);
-                        l->argc = argc;
-                        l->argv = argv;
-                        argv = nullptr;
-                    }
-                    if (!l || fillReq(l->argc, l->argv, 1, &l->rec) < 0) {
-                        if (l) {
-                            freeWords(l->argc, l->argv);
-                            delete l;
-                        }
-                        l = nullptr;
-                        err = lineErrorText();
-                    } else if (!keepRecordTexts(&l->rec)) {
-                        freeLineRecord(l);
-                        l = nullptr;
-                        err = strdup("Memory allocation failed");
-                    }
-                }
-                freeWords(argc, argv);
-                tqerrno = keptTqerrno;
+                err = parsePackLine(line.data(), &l);
             }
             packErrBuf[0] = '\0';
             optind = 1;
             if (err == nullptr && l == nullptr) continue;
-            req2line[entries] = lineNo;
-            err4Reqs[entries] = err;
+            if (!table.add(lineNo, err)) {
+                /* this line and the ones after it are left unread */
+                freeLineRecord(l);
+                stopAt(lineNo, ENOMEM);
+                more = false;
+                break;
+            }
             entries++;
             if (l) return &l->rec;
             if (!skipErrorLine) more = false;
         }
-        req2line[entries] = 0;
         return nullptr;
+    }
+    void stopAt(int line, int err) {
+        run.stopLine = line;
+        run.readErr = err;
     }
     static struct submit *nextOf(void *arg) { return static_cast<BatchReader *>(arg)->next(); }
     static void done(void *, struct submit *rec) { freeLineRecord(reinterpret_cast<LineRecord *>(rec)); }
-    /* The line texts of the batch, once it has been answered. */
-    void freeErrors() {
-        for (int i = 0; i < entries; i++) {
-            free(err4Reqs[i]);
-            err4Reqs[i] = nullptr;
-        }
-    }
 };
 
 /* Sends one batch.  False when the request failed as a whole; *lines is
@@ -357,7 +455,7 @@ bool submitBatch(BatchReader &reader, bool *lines, int *batchSubmitted, int *bat
             if (firstSent == 0) firstSent = req2line[i];
             lastSent = req2line[i];
         }
-    reader.freeErrors();
+    reader.table.clear();
     if (!*lines) return true;
     if (submitted < 0 && failed < 0) {
         prtErrMsg(nullptr, nullptr);
@@ -420,23 +518,23 @@ int packRoad(struct submit *first) {
 
     packMode = 1;
     std::vector<char> line;
-    std::vector<int> lineNums;
-    std::vector<char *> errs;
     std::vector<char> errBuf;
+    std::unique_ptr<LineTable> table;
+    std::unique_ptr<PackLines> lines;
     try {
         line.resize(JS_PACK_LINE_BUF);
-        lineNums.resize((size_t)n + 1);
-        errs.resize((size_t)n);
         errBuf.resize(JS_PACK_ERRBUF_LEN);
-    } catch (...) {
+        table = std::make_unique<LineTable>();
+        lines = std::make_unique<PackLines>(fp);
+    } catch (const std::bad_alloc &) {
         packMode = 0;
         tqerrno = TQE_NO_MEM;
+        fprintf(stderr, "%s. %s.\n", tq_sysmsg(), kNotSubmitted);
         return JS_SUB_FAILED;
     }
     packErrBuf = errBuf.data();
     packErrBuf[0] = '\0';
-    req2line = lineNums.data();
-    err4Reqs = errs.data();
+    table->publish();
 
     /* A usage error in a line fails that line only: its message stays in
      * the error buffer and the line is reported with the batch. */
@@ -447,14 +545,14 @@ int packRoad(struct submit *first) {
     bool more = true;
     bool ok = true;
     while (more) {
-        BatchReader reader{fp, line, n, lineNo, more, run};
-        bool lines = false;
+        BatchReader reader{*lines, line, *table, n, lineNo, more, run};
+        bool any = false;
         int batchSubmitted = 0, batchFailed = 0;
-        if (!submitBatch(reader, &lines, &batchSubmitted, &batchFailed)) {
+        if (!submitBatch(reader, &any, &batchSubmitted, &batchFailed)) {
             ok = false;
             break;
         }
-        if (!lines) break;
+        if (!any) break;
         run.submitted += batchSubmitted > 0 ? batchSubmitted : 0;
         run.errors += batchFailed > 0 ? batchFailed : 0;
         if (batchFailed > 0 && !skipErrorLine) more = false;
@@ -504,19 +602,24 @@ int do_sub(int argc, char **argv, int) {
     memset(&req, 0, sizeof req);
     free(packFileName);
     packFileName = nullptr;
+    /* what the filler gave the record goes with it, whatever the road */
+    std::unique_ptr<struct submit, void (*)(struct submit *)> owned(&req, freeFilledReq);
     if (fillReq(argc, argv, 1, &req) < 0) {
         fprintf(stderr, ". %s.\n", kNotSubmitted);
         return JS_SUB_FAILED;
     }
     if (getenv("TVQ_REMOTEJID")) setenv("TVQ_REMOTEJID", "", 1);
 
-    if (packFileName) {
-        int rc = packRoad(&req);
-        freeSubmitExt(&req.submitExt);
-        return rc;
-    }
+    if (packFileName) return packRoad(&req);
 
+    /* The adapted requirement stands in for the filled one during the
+     * submission only. */
     std::unique_ptr<char, void (*)(void *)> tsReq(nullptr, free);
+    struct TsSwap {
+        struct submit &req;
+        char *filled;
+        ~TsSwap() { req.resReq = filled; }
+    } tsSwap{req, req.resReq};
     if (getenv("TVQ_TSJOB")) {
         req.options2 |= 0x10000;
         if (req.resReq && chkCompoundResReq(req.resReq)) {
@@ -540,7 +643,6 @@ int do_sub(int argc, char **argv, int) {
      * codec's. */
     std::unique_ptr<char, void (*)(void *)> badName(reply.badJobName, free);
     if (jobId >= 0) {
-        freeSubmitExt(&req.submitExt);
         char submitted[96];
         snprintf(submitted, sizeof submitted, "Job <%s> is submitted all the same.", tvq_jobid2str(jobId));
         return jobLinesWritten(submitted, 0) ? JS_SUB_OK : JS_SUB_FAILED;
@@ -560,6 +662,5 @@ int do_sub(int argc, char **argv, int) {
         prtErrMsg(&req, &reply);
         fprintf(stderr, ". %s.\n", tvqReplyLost_ ? kJobMayBeThere : kNotSubmitted);
     }
-    freeSubmitExt(&req.submitExt);
     return rc;
 }

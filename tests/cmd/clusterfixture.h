@@ -4,9 +4,13 @@
 #ifndef TQ_TESTS_CMD_CLUSTERFIXTURE_H
 #define TQ_TESTS_CMD_CLUSTERFIXTURE_H
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +79,24 @@ struct CmdRun {
     int signal = 0;    /* the signal that ended it */
     bool ended = true; /* false: still running at the limit, then killed */
     std::string out, err;
+    std::string sanitizerReport; /* what the sanitizers of a sanitizer build found */
 };
+
+/* The name the sanitizer reports of a command's run start with (the
+ * sanitizers add the process ID). */
+constexpr const char kSanitizerLog[] = "sanitizer";
+
+/* The sanitizer reports in dir, one after the other. */
+inline std::string sanitizerReports(const std::string &dir) {
+    std::string all;
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) return all;
+    while (struct dirent *e = readdir(d))
+        if (strncmp(e->d_name, kSanitizerLog, sizeof kSanitizerLog - 1) == 0)
+            all += tqtest::readFile(dir + "/" + e->d_name);
+    closedir(d);
+    return all;
+}
 
 /* Where a command's standard output goes: into CmdRun::out, nowhere (the
  * descriptor closed) or to the full device. */
@@ -90,7 +111,8 @@ struct CmdSetup {
     int limitSec = 60;               /* then it is killed: a hang is a result, not a stuck test */
     const char *stdinPath = nullptr; /* standard input; null: /dev/null */
     CmdOut out = CmdOut::Captured;
-    bool errClosed = false; /* the standard error closed instead of captured */
+    bool errClosed = false;  /* the standard error closed instead of captured */
+    rlim_t addressSpace = 0; /* a limit of the command's address space in bytes; 0: none */
 };
 
 /* Runs the built command name (a path under the build directory) with
@@ -116,12 +138,21 @@ inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, 
         else
             close(1);
         if (s.errClosed) close(2);
+        if (s.addressSpace != 0) {
+            struct rlimit rl = {s.addressSpace, s.addressSpace};
+            if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(125);
+        }
         if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(127);
         if (!s.envDir.empty()) setenv("TAV_ENVDIR", s.envDir.c_str(), 1);
         if (s.utc) setenv("TZ", "UTC", 1);
-        /* Under the sanitizers the command's status and output are what is
-         * tested here; the libraries' own tests look for their leaks. */
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        /* In a sanitizer build the command is one too: what its sanitizers
+         * find (leaks of its own run included) goes to files of the
+         * scratch directory, so that the test fails with the report while
+         * the command's output stays what it printed. */
+        std::string asan = "detect_leaks=1:abort_on_error=0:log_path=" + scratch.file(kSanitizerLog);
+        std::string ubsan = "print_stacktrace=1:halt_on_error=1:log_path=" + scratch.file(kSanitizerLog);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        setenv("UBSAN_OPTIONS", ubsan.c_str(), 1);
         for (const std::string &v : s.env) {
             size_t eq = v.find('=');
             if (eq == std::string::npos)
@@ -150,6 +181,8 @@ inline CmdRun runBuilt(const char *name, const std::vector<const char *> &args, 
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = tqtest::readFile(outPath);
     r.err = tqtest::readFile(errPath);
+    r.sanitizerReport = sanitizerReports(scratch.path);
+    EXPECT_EQ(r.sanitizerReport, "") << name << " ended with a sanitizer report";
     return r;
 }
 

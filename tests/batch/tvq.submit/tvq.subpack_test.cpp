@@ -425,13 +425,14 @@ TEST(PackSubmit, RejectedSuccessExitValuesSendNothing) {
 }
 
 TEST(PackSubmit, LinesTheCommandRefusedKeepTheirPlace) {
-    /* Refused lines after the last job are reported only when skipping
-     * bad lines, or when nothing failed before them. */
+    /* Refused lines after the last job are reported and counted too, after
+     * a failure as well: every line handed over ends in the output. */
     struct Case {
         int skip;
         int failed;
         std::string tail;
-    } cases[] = {{0, 2, ""}, {1, 3, "Line#5 Bad value of -n. Job not submitted.\n"}};
+    } cases[] = {{0, 3, "Line#5 Bad value of -n. Job not submitted.\n"},
+                 {1, 3, "Line#5 Bad value of -n. Job not submitted.\n"}};
     PackEnv env;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.skip);
@@ -514,13 +515,15 @@ TEST(PackSubmit, CollectorGetsEveryResultAndNothingIsPrinted) {
 }
 
 TEST(PackSubmit, JobThatCannotBeBuiltStopsThePackUnlessSkippingIsOn) {
+    /* The jobs after it are not built, and each says so. */
     struct Case {
         int skip;
         std::vector<std::string> stored;
         int submitted, failed;
+        std::string tail;
     } cases[] = {
-        {0, {"echo a"}, 1, 1},
-        {1, {"echo a", "echo c"}, 2, 1},
+        {0, {"echo a"}, 1, 2, "Line#3 Left out after an earlier error. Job not submitted.\n"},
+        {1, {"echo a", "echo c"}, 2, 1, ""},
     };
     PackEnv env;
     for (const auto &c : cases) {
@@ -536,7 +539,7 @@ TEST(PackSubmit, JobThatCannotBeBuiltStopsThePackUnlessSkippingIsOn) {
         EXPECT_EQ(run.rc, -1);
         EXPECT_EQ(run.submitted, c.submitted);
         EXPECT_EQ(run.failed, c.failed);
-        EXPECT_EQ(run.errText, "Line#2 " + errText(TVQE_BAD_ARG) + ". Job not submitted.\n");
+        EXPECT_EQ(run.errText, "Line#2 " + errText(TVQE_BAD_ARG) + ". Job not submitted.\n" + c.tail);
     }
 }
 
@@ -637,12 +640,14 @@ TEST(PackSubmit, ShortAnswerStopsAtARefusalOrFailsTheUnansweredJobs) {
         std::string out, errText;
         int submitted, failed;
     } cases[] = {
-        /* a master that stopped at the refused second job */
+        /* a master that stopped at the refused second job: the third
+         * was left out */
         {{{41, "normal", "", 0}, {0, "normal", "", 18}},
          "Line#1 Job <41> is submitted to default queue <normal>.\n",
-         "Line#2 normal: " + errText(18) + ". Job not submitted.\n",
+         "Line#2 normal: " + errText(18) +
+             ". Job not submitted.\nLine#3 Left out after an earlier error. Job not submitted.\n",
          1,
-         1},
+         2},
         /* every answer an acceptance, yet two jobs without one */
         {{{41, "normal", "", 0}},
          "Line#1 Job <41> is submitted to default queue <normal>.\n",

@@ -41,6 +41,8 @@ struct Logged {
     std::vector<std::string> clusters, hosts;
     std::map<int, std::string> limits;           /* set limits: "32-bit 64-bit" */
     std::vector<std::string> transfers, exclude; /* "FLAGS FROM > TO", group names */
+    std::vector<std::string> stageIn;            /* "HOST|PATH|HASH|SIZE|FLAGS" */
+    std::string network;                         /* "OPTIONS INSTANCES PROTOCOLS NAMES" */
     std::string wire;                            /* the request body as it came */
 };
 
@@ -62,6 +64,8 @@ std::vector<Logged> readLog(const std::string &path) {
             if (key == "host") j.hosts.push_back(value);
             if (key == "xf") j.transfers.push_back(value);
             if (key == "exclude") j.exclude.push_back(value);
+            if (key == "stin") j.stageIn.push_back(value.substr(value.find(' ') + 1));
+            if (key == "network") j.network = value;
             if (key == "limit") {
                 size_t b = value.find(' ');
                 if (value.substr(b + 1) != "-1 -1") j.limits[atoi(value.c_str())] = value.substr(b + 1);
@@ -336,8 +340,8 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
     } cases[] = {
         {{"-pack", pack.c_str()},
          254,
-         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
-         "Line#1 " + reason},
+         "2 lines parsed, 0 jobs submitted, 2 errors found.\n",
+         "Line#1 " + reason + "Line#2 Left out after an earlier error. Job not submitted.\n"},
         {{"sleep", "1"}, 255, "", reason},
     };
     for (const auto &k : cases) {
@@ -349,6 +353,210 @@ TEST(JsendCluster, PackLineFailingInTheBaseLibraryNamesTheReason) {
         EXPECT_EQ(r.out, k.out);
         EXPECT_EQ(r.err, k.err);
     }
+}
+
+/* Sets a key of the cluster's tav.conf (a later line wins). */
+void setConf(const Cluster &c, const std::string &line) {
+    c.dir.write("tav.conf", tqtest::readFile(c.dir.file("tav.conf")) + line + "\n");
+}
+
+/* The job names the master holds, in the order they came. */
+std::vector<std::string> heldNames(const LoggingCluster &lc) {
+    std::vector<std::string> names;
+    for (const Logged &j : lc.jobs()) {
+        auto f = j.field.find("jobName");
+        names.push_back(f == j.field.end() ? "" : f->second);
+    }
+    return names;
+}
+
+/* Every line read ends in the output and in the counts: a job that the
+ * library cannot build (here the xsend programs refuse it) stops the pack
+ * without TVQ_PACK_SKIP_ERROR, and the lines read after it in the same
+ * batch say that they were left out, or why they were refused. */
+TEST(JsendCluster, EveryPackLineReadIsReportedAndCounted) {
+    const std::string pack = "-J a sleep 1\n-J bad sleep 2\n-J c sleep 3\n-Y sleep 4\n-J e sleep 5\n";
+    const std::string aborted = "Line#2 Request aborted by xsend. Job not submitted.\n";
+    struct {
+        bool skip;
+        std::string out, err;
+        int status;
+        std::vector<std::string> held;
+    } cases[] = {
+        {false,
+         "Line#1 Job <1> is submitted to default queue <normal>.\n"
+         "4 lines parsed, 1 jobs submitted, 3 errors found.\n",
+         aborted + "Line#3 Left out after an earlier error. Job not submitted.\n"
+                   "Line#4 Illegal option -- Y. Job not submitted.\n",
+         254,
+         {"a"}},
+        {true,
+         "Line#1 Job <1> is submitted to default queue <normal>.\n"
+         "Line#3 Job <2> is submitted to default queue <normal>.\n"
+         "Line#5 Job <3> is submitted to default queue <normal>.\n"
+         "5 lines parsed, 3 jobs submitted, 2 errors found.\n",
+         aborted + "Line#4 Illegal option -- Y. Job not submitted.\n",
+         253,
+         {"a", "c", "e"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.skip ? "skipping" : "stopping");
+        LoggingCluster lc;
+        ASSERT_TRUE(lc.c.ready);
+        if (k.skip) setConf(lc.c, "TVQ_PACK_SKIP_ERROR=Y");
+        lc.c.dir.write("xsend", "#!/bin/sh\nexit 0\n", 0755);
+        lc.c.dir.write(
+            "xsendall",
+            "#!/bin/sh\n[ \"$TVQ_SUB_POST\" = Y ] && exit 0\n"
+            "grep -q '^TVQ_SUB_JOB_NAME=\"bad\"' \"$TVQ_SUB_PARM_FILE\" && exit $TVQ_SUB_ABORT_VALUE\n"
+            "exit 0\n",
+            0755);
+        std::string path = lc.c.dir.write("pack", pack);
+        CmdRun r = jsend(lc.c, {"-pack", path.c_str()});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+        EXPECT_EQ(heldNames(lc), k.held);
+    }
+}
+
+/* A NUL byte would cut its line short, and a file of them would pass for
+ * an empty one: the line is refused by its number, and without
+ * TVQ_PACK_SKIP_ERROR the file is read no further. */
+TEST(JsendCluster, PackLineWithANulByteIsRefused) {
+    using namespace std::string_literals;
+    const std::string refused = "Line#1 This line holds a NUL byte. Job not submitted.\n";
+    struct {
+        const char *name;
+        std::string text;
+        off_t zeros; /* the file's size when it holds only zeros */
+        bool skip;
+        std::string out, err;
+        int status;
+        std::vector<std::string> held;
+    } cases[] = {
+        {"inside a line",
+         "-q normal -J nul1 sleep 1\0; touch x\n-J ok sleep 2\n"s,
+         0,
+         false,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         254,
+         {}},
+        {"inside a line, skipping",
+         "-q normal -J nul1 sleep 1\0; touch x\n-J ok sleep 2\n"s,
+         0,
+         true,
+         "Line#2 Job <1> is submitted to default queue <normal>.\n"
+         "2 lines parsed, 1 jobs submitted, 1 errors found.\n",
+         refused,
+         253,
+         {"ok"}},
+        {"a file of zeros",
+         "",
+         64 << 20,
+         false,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         254,
+         {}},
+        {"a file of zeros, skipping",
+         "",
+         64 << 20,
+         true,
+         "1 lines parsed, 0 jobs submitted, 1 errors found.\n",
+         refused,
+         253,
+         {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        LoggingCluster lc;
+        ASSERT_TRUE(lc.c.ready);
+        if (k.skip) setConf(lc.c, "TVQ_PACK_SKIP_ERROR=Y");
+        std::string path = lc.c.dir.write("pack", k.text);
+        if (k.zeros > 0) {
+            ASSERT_EQ(truncate(path.c_str(), k.zeros), 0);
+        }
+        CmdRun r = jsend(lc.c, {"-pack", path.c_str()});
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+        EXPECT_EQ(heldNames(lc), k.held);
+    }
+}
+
+/* The largest pack size a site can set works as a small one: the line
+ * table grows with the lines read instead of being made for that many
+ * lines up front (24 GiB, far beyond the address space given here). */
+TEST(JsendCluster, LargestPackSizeSubmitsThePack) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    setConf(lc.c, "TVQ_MAX_PACK_JOBS=2147483647");
+    std::string path = lc.c.dir.write("pack", "-J one sleep 1\n-J two sleep 2\n");
+#if defined(__SANITIZE_ADDRESS__)
+    const rlim_t limit = 0; /* the sanitizer's shadow memory needs more */
+#else
+    const rlim_t limit = 4ul << 30;
+#endif
+    CmdRun r = tqtest::runBuilt("jsend", {"-pack", path.c_str()},
+                                {.envDir = lc.c.dir.path, .utc = false, .addressSpace = limit});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Line#1 Job <1> is submitted to default queue <normal>.\n"
+                     "Line#2 Job <2> is submitted to default queue <normal>.\n"
+                     "2 lines parsed, 2 jobs submitted, 0 errors found.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(heldNames(lc), (std::vector<std::string>{"one", "two"}));
+}
+
+/* The texts and lists that options build for a job (a merged
+ * requirement, the data requirement and group, the warning action,
+ * excluded groups, clusters, hosts, the network request) reach the master
+ * with that job alone, one job or a pack of them; a sanitizer build also
+ * sees every one of them released. */
+TEST(JsendCluster, TextsOptionsBuildTravelWithTheirJob) {
+    LoggingCluster lc;
+    ASSERT_TRUE(lc.c.ready);
+    const std::vector<const char *> built = {
+        "-data", "/tmp/d1", "-R",   "select[a]", "-R", "rusage[m=1]", "-network", "type=sn_all", "-clusters",
+        "c1",    "-wa",     "USR1", "-datagrp",  "g",  "-G",          "~ga ~gb",  "-m",          "localhost"};
+    std::string line;
+    for (const char *w : built)
+        line += std::string("\"") + w + "\" ";
+    std::string pack = lc.c.dir.write("pack", "-J j1 " + line + "sleep 1\n-J j2 -R select[b] sleep 2\n");
+    std::vector<const char *> single = {"-J", "j1"};
+    single.insert(single.end(), built.begin(), built.end());
+    single.insert(single.end(), {"sleep", "1"});
+    CmdRun one = jsend(lc.c, single);
+    ASSERT_EQ(one.status, 0) << one.err;
+    CmdRun two = jsend(lc.c, {"-pack", pack.c_str()});
+    ASSERT_EQ(two.status, 0) << two.err;
+    auto jobs = lc.jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    for (size_t i : {0, 1}) {
+        SCOPED_TRACE(i == 0 ? "single" : "pack");
+        const Logged &j = jobs[i];
+        EXPECT_NE(j.field.at("resReq").find("select[a]"), std::string::npos) << j.field.at("resReq");
+        EXPECT_NE(j.field.at("resReq").find("rusage[m=1]"), std::string::npos) << j.field.at("resReq");
+        EXPECT_EQ(j.field.at("warningAction"), "USR1");
+        EXPECT_EQ(j.field.at("dataGrp"), "g");
+        EXPECT_EQ(j.exclude, (std::vector<std::string>{"ga", "gb"}));
+        EXPECT_EQ(j.clusters, std::vector<std::string>{"c1"});
+        EXPECT_EQ(j.hosts, std::vector<std::string>{"localhost"});
+        EXPECT_EQ(j.network.substr(j.network.rfind(' ') + 1), "mpi");
+        ASSERT_EQ(j.stageIn.size(), 1u);
+        EXPECT_EQ(j.stageIn[0].rfind("vm|/tmp/d1|", 0), 0u) << j.stageIn[0];
+    }
+    /* the next line of the pack has none of them */
+    const Logged &next = jobs[2];
+    EXPECT_EQ(next.field.at("resReq"), "select[b]");
+    EXPECT_EQ(next.field.at("warningAction"), "");
+    EXPECT_EQ(next.field.at("dataGrp"), "");
+    EXPECT_TRUE(next.exclude.empty());
+    EXPECT_TRUE(next.clusters.empty());
+    EXPECT_TRUE(next.hosts.empty());
+    EXPECT_EQ(next.network, "");
+    EXPECT_TRUE(next.stageIn.empty());
 }
 
 /* A pack file whose read fails is not taken for an empty one. */

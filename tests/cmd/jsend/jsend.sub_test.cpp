@@ -552,20 +552,23 @@ TEST(JsendPack, ReadErrorInsideTheFileIsReported) {
     EXPECT_EQ(PackStub::batches[0].lines, (std::vector<int>{1}));
 }
 
-/* Buffers too large for the address space fail the run with the base
- * library's no-memory error, before any line is read. */
-TEST(JsendPack, PackBuffersThatCannotBeHadAreOutOfMemory) {
+/* The line table grows with the lines read: the largest pack size a site
+ * can set costs a short file no more than a small one would, within an
+ * address space far below what tables of that size would take. */
+TEST(JsendPack, TheLargestPackSizeCostsWhatTheFileHolds) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing the allocation";
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit a limited address space";
 #endif
     auto run = [] {
         PackFixture f("TVQ_MAX_PACK_JOBS=2147483647\n");
-        std::string p = f.pack("sleep 1\n");
-        /* the line table alone asks for 8 GiB */
+        std::string p = f.pack("sleep 1\nsleep 2\n");
+        /* tables made for that size would ask for 24 GiB */
         struct rlimit rl = {4ul << 30, 4ul << 30};
         if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
         int rc = f.run({"jsend", "-pack", p.c_str()});
-        _exit(rc == JS_SUB_FAILED && tqerrno == TQE_NO_MEM && PackStub::batches.empty() ? 0 : 1);
+        bool oneBatch = PackStub::batches.size() == 1 &&
+                        PackStub::batches[0].commands == std::vector<std::string>{"sleep 1", "sleep 2"};
+        _exit(rc == JS_SUB_OK && oneBatch ? 0 : 1);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
