@@ -268,6 +268,10 @@ TEST(TestMain, UnderALauncherEachTestRunsInTheProgramNamed) {
     ASSERT_FALSE(loader.empty());
     launchers.push_back({loader, {}});
     std::string valgrind = onPath("valgrind");
+#if defined(__SANITIZE_ADDRESS__)
+    /* A program built with AddressSanitizer does not run under valgrind. */
+    valgrind.clear();
+#endif
     if (!valgrind.empty()) {
         launchers.push_back({valgrind, {"-q"}});
         launchers.push_back({valgrind, {"-q", "--trace-children=yes", "--error-exitcode=9"}});

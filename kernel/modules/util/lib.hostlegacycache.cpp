@@ -203,15 +203,20 @@ template <typename F> void eachHostsLine(F f) {
     fclose(fp);
 }
 
-void tabPut(Legacy &l, const std::string &key, struct hostent *hp) {
+/* True when the key now finds hp. */
+bool tabPut(Legacy &l, const std::string &key, struct hostent *hp) {
     int isNew = 0;
     hEnt *e = h_addEnt_(&l.hostTab, lower(key.c_str()).c_str(), &isNew);
-    if (e == nullptr) return;
+    if (e == nullptr) return false;
     if (isNew) {
         e->hData = (int *)hp;
-    } else if ((struct hostent *)e->hData != hp) {
-        tq_syslog(LOG_WARNING, "%s: Host alias %s has duplicate definition", "mkHashCache", key.c_str());
+        return true;
     }
+    if ((struct hostent *)e->hData != hp) {
+        tq_syslog(LOG_WARNING, "%s: Host alias %s has duplicate definition", "mkHashCache", key.c_str());
+        return false;
+    }
+    return true;
 }
 
 /* The table of the hosts file: every official name and alias expansion to
@@ -247,11 +252,16 @@ void mkHashCache() {
     for (const Rec &r : recs) {
         struct hostent *hp = makeHostent(r);
         if (hp == nullptr) continue;
-        l.tabRecords.push_back(hp);
-        tabPut(l, r.name, hp);
+        bool found = tabPut(l, r.name, hp);
         for (const std::string &a : r.aliases)
             for (const std::string &x : expansions(a))
-                tabPut(l, x, hp);
+                found = tabPut(l, x, hp) || found;
+        /* A record whose every name an earlier one took is found by no
+         * look-up: it is not kept. */
+        if (found)
+            l.tabRecords.push_back(hp);
+        else
+            freeHostent(hp);
     }
     l.tabBuilt = true;
 }

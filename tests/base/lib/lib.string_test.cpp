@@ -578,7 +578,9 @@ TEST(Base64, EncodeMatchesTheReferenceAtEveryLength) {
         EXPECT_EQ(std::string(out.data() + room, 16), std::string(16, '#'));
         std::vector<unsigned char> back(len + 1);
         EXPECT_EQ(decodeBase64(out.data(), back.data(), len + 1), len);
-        EXPECT_EQ(memcmp(back.data(), in.data(), len), 0);
+        if (len > 0) {
+            EXPECT_EQ(memcmp(back.data(), in.data(), len), 0);
+        }
     }
 }
 
