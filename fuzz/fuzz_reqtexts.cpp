@@ -41,7 +41,8 @@ void network(const char *text) {
         if (copyNetworkReq(&copy, &n) == 0) freeNetworkReq(&copy);
         /* A text the writer had to cut is no longer the requirement. */
         struct networkReq again = {};
-        if (out.size() < NETREQ_TEXTLEN - 1 && getNetworkReqFromString(out.c_str(), &again) != 0) tqfuzz::broken();
+        if (out.size() < NETREQ_TEXTLEN - 1 && getNetworkReqFromString(out.c_str(), &again) != 0)
+            tqfuzz::broken();
         freeNetworkReq(&again);
     }
     freeNetworkReq(&n);

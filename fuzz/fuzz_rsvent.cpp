@@ -39,7 +39,8 @@ void disableTexts(const std::string &all) {
         if ((rc < 0) != (numeric == nullptr) || (rc > 0 && (!first || !last))) tqfuzz::broken();
         if (rc > 0) {
             char *f2 = nullptr, *l2 = nullptr, *n2 = nullptr;
-            if (tvq_getdisableddates(numeric, &f2, &l2, &n2) != rc || strcmp(numeric, n2) != 0) tqfuzz::broken();
+            if (tvq_getdisableddates(numeric, &f2, &l2, &n2) != rc || strcmp(numeric, n2) != 0)
+                tqfuzz::broken();
             free(f2);
             free(l2);
             free(n2);

@@ -139,7 +139,8 @@ void resReqMaxima(const std::string &text) {
     (void)checkResReqStr_r(text.c_str());
     for (int flags : {RESREQ_START_FLAGS, RESREQ_START_FLAGS | RESREQ_START_CHECK_ONLY}) {
         struct resReqMax max = {0, 0};
-        if (getResReqMaxima_r(text.c_str(), &max, flags) == 0 && (max.mem < 0 || max.swp < 0)) tqfuzz::broken();
+        if (getResReqMaxima_r(text.c_str(), &max, flags) == 0 && (max.mem < 0 || max.swp < 0))
+            tqfuzz::broken();
     }
 }
 

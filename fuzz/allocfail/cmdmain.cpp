@@ -5,8 +5,11 @@
  * there the allocations it counted and whether the armed one failed
  * ("COUNT fired" or "COUNT missed"), so that a driver knows when N has gone
  * past what the command makes. */
+#include <sanitizer/common_interface_defs.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <exception>
 
 #include "fuzz/allocfail/failalloc.h"
 
@@ -25,6 +28,15 @@ void writeCount() {
     fclose(fp);
 }
 
+/* An uncaught exception ends here before the stack unwinds: the stack
+ * printed is the throw's. */
+[[noreturn]] void terminated() {
+    failalloc::disarm();
+    fprintf(stderr, "allocfail: std::terminate\n");
+    __sanitizer_print_stack_trace();
+    abort();
+}
+
 } // namespace
 
 extern "C" int __wrap_main(int argc, char **argv) {
@@ -33,6 +45,7 @@ extern "C" int __wrap_main(int argc, char **argv) {
     long n = at != nullptr ? atol(at) : 0;
     if (count != nullptr && snprintf(countPath, sizeof countPath, "%s", count) < (int)sizeof countPath)
         atexit(writeCount);
+    std::set_terminate(terminated);
     failalloc::arm(n > 0 ? n : 0);
     return __real_main(argc, argv);
 }

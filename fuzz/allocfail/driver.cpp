@@ -46,11 +46,11 @@ namespace {
 
 /* How a failing run ended (the child's exit status). */
 enum Outcome : int {
-    kRecovered = 0,      /* the failure was met and handled */
-    kNotReached = 3,     /* the input makes fewer allocations */
-    kLeak = 4,           /* memory lost on the way out */
-    kEscaped = 5,        /* an exception left the library */
-    kHarnessFailed = 6,  /* the harness's own allocation failed: no verdict */
+    kRecovered = 0,     /* the failure was met and handled */
+    kNotReached = 3,    /* the input makes fewer allocations */
+    kLeak = 4,          /* memory lost on the way out */
+    kEscaped = 5,       /* an exception left the library */
+    kHarnessFailed = 6, /* the harness's own allocation failed: no verdict */
 };
 
 double now() {
