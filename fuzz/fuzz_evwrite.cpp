@@ -61,6 +61,11 @@ void hostList(const std::string &line) {
     }
     int num = (int)names.size();
     char **list = static_cast<char **>(calloc(names.size() + 1, sizeof(char *)));
+    if (list == nullptr) {
+        for (char *n : names)
+            free(n);
+        return;
+    }
     for (size_t i = 0; i < names.size(); i++)
         list[i] = names[i];
     version = 10.108f;

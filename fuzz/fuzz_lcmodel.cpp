@@ -38,6 +38,7 @@ std::string concat(LIST_T *list) {
 
 void splitAlone(const std::string &text, _section *section, int multi) {
     LIST_T *list = listCreate("tokens");
+    if (list == nullptr) return;
     char name[LIC_NAME_BUF] = "";
     int rc = LiC_fillListWithOneItem(text.c_str(), list, section, multi, name);
     if (rc == 0 && concat(list) != text) tqfuzz::broken();
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t.sectionType = 'T';
     v.sectionType = 'V';
     v.titleList = listCreate("titles");
-    if (!lines.empty()) {
+    if (v.titleList != nullptr && !lines.empty()) {
         LiC_fillListWithOneItem((lines[0] + "\n").c_str(), v.titleList, &t, 0, nullptr);
         for (LIST_ENTRY_T *e = v.titleList->forw; e != reinterpret_cast<LIST_ENTRY_T *>(v.titleList);
              e = e->forw)

@@ -19,6 +19,7 @@ namespace tqfuzz {
 
 inline void lcAddType(livConfObject_t type, const char *section, int file, const char *name) {
     auto *op = static_cast<_operationEntry *>(calloc(1, sizeof(_operationEntry)));
+    if (op == nullptr) return;
     op->objectType = type;
     op->strObjectType = strdup(section);
     op->fileIdentity = file;

@@ -17,6 +17,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.jobid.h"
 
@@ -154,7 +155,9 @@ void tvq_closeelog(struct eLogHandle *handle) {
     handle->fp = nullptr;
 }
 
-struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
+namespace {
+
+struct eLogHandle *openSteps(struct eventDirWindow *window, int *lineNum) {
     static const char fn[] = "tvq_openelog";
     if (window == nullptr || window->dirPath[0] == '\0') {
         tq_syslog(LOG_ERR, "%s: event directory is NULL", fn);
@@ -216,6 +219,17 @@ struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
         tvqlog::seekToOffset(h->fp, path.c_str(), lineNum, LOG_WARNING, fn,
                              "%s: fscanf(%s) failed: event file is old format");
     return h;
+}
+
+} // namespace
+
+/* A window whose files cannot be listed for want of memory is not opened. */
+struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
+    return tq_onNoMemory([&] { return openSteps(window, lineNum); },
+                         [&]() -> struct eLogHandle * {
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {

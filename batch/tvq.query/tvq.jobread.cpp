@@ -762,7 +762,9 @@ void resetJobReadState_(void) {
     cur = was;
 }
 
-struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
+namespace {
+
+struct jobInfoEnt *readClassicRecord(int *more, struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_readjobinfo_cond";
     cur = &classicState;
     RecordPacket packet;
@@ -784,6 +786,18 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
     }
     if (more != nullptr) *more = flag;
     return &cur->ent;
+}
+
+} // namespace
+
+/* As for the column road: a record that cannot be held ends the listing. */
+struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
+    return tq_onNoMemory([&] { return readClassicRecord(more, head); },
+                         [&]() -> struct jobInfoEnt * {
+                             closeJobQueryChan_();
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 struct jobInfoEnt *tvq_readjobinfo(int *more) {

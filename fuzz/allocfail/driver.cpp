@@ -3,9 +3,10 @@
  * LLVMFuzzerTestOneInput over each input file, once to count the
  * allocations the input makes, then again in a child process for each
  * allocation N in turn with allocation N failing.  A child that ends by a
- * signal (an uncaught exception ends in abort), a sanitizer report, a leak
- * or an exception that left the library is a finding: its line goes to the
- * standard output and its standard error to LOGDIR.
+ * signal (an uncaught exception ends in abort), a sanitizer report (the
+ * sanitizers' exitcode set to 86), a leak or an exception that left the
+ * library is a finding: its line goes to the standard output and its
+ * standard error to LOGDIR.
  *
  *     NAME -allocfail [-budget SECONDS] [-runs MAX] [-offset K] [-logs LOGDIR] INPUT...
  *     NAME -allocfail -only N INPUT        one failing run in this process (a debugger's)
@@ -51,6 +52,7 @@ enum Outcome : int {
     kLeak = 4,          /* memory lost on the way out */
     kEscaped = 5,       /* an exception left the library */
     kHarnessFailed = 6, /* the harness's own allocation failed: no verdict */
+    kSanitizer = 86,    /* a sanitizer's report (exitcode=86 in its options) */
 };
 
 double now() {
@@ -93,10 +95,14 @@ bool failedInHarness() {
 /* An uncaught exception ends here before the stack unwinds: the stack
  * printed is the throw's.  Printed where sanitizer reports go, which the
  * targets that silence the standard error keep. */
+/* Where a failing run's report goes: its log, whatever the target does
+ * with the standard error (some silence it, some replace stderr). */
+FILE *report = stderr;
+
 [[noreturn]] void terminated() {
     failalloc::disarm();
-    fprintf(stderr, "allocfail: std::terminate\n");
-    fflush(stderr);
+    fprintf(report, "allocfail: std::terminate\n");
+    fflush(report);
     __sanitizer_print_stack_trace();
     abort();
 }
@@ -112,21 +118,21 @@ bool failedInHarness() {
         if (failedInHarness()) {
             outcome = kHarnessFailed;
         } else {
-            fprintf(stderr, "allocfail: std::bad_alloc left the library; the failed allocation:\n");
+            fprintf(report, "allocfail: std::bad_alloc left the library; the failed allocation:\n");
             void *const *pcs;
             int k = failalloc::failedStack(&pcs);
             char buf[4096];
             for (int i = 0; i < k; i++) {
                 __sanitizer_symbolize_pc((char *)pcs[i] - 1, "    %p %F %L\n", buf, sizeof buf);
-                fputs(buf, stderr);
+                fputs(buf, report);
             }
             outcome = kEscaped;
         }
     } catch (const std::exception &e) {
-        fprintf(stderr, "allocfail: %s (%s) left the library\n", typeid(e).name(), e.what());
+        fprintf(report, "allocfail: %s (%s) left the library\n", typeid(e).name(), e.what());
         outcome = kEscaped;
     } catch (...) {
-        fprintf(stderr, "allocfail: an exception left the library\n");
+        fprintf(report, "allocfail: an exception left the library\n");
         outcome = kEscaped;
     }
     failalloc::disarm();
@@ -183,11 +189,17 @@ const char *describe(int status) {
     switch (WEXITSTATUS(status)) {
     case kLeak: return "leak";
     case kEscaped: return "exception left the library";
-    default: snprintf(text, sizeof text, "sanitizer report or exit %d", WEXITSTATUS(status)); return text;
+    case kSanitizer: return "sanitizer report";
+    default: snprintf(text, sizeof text, "exit %d", WEXITSTATUS(status)); return text;
     }
 }
 
 int allocfailMain(const std::string &name, int argc, char **argv) {
+    /* The results go to the standard output as it is now: some targets
+     * replace stdout. */
+    int outFd = fcntl(1, F_DUPFD_CLOEXEC, 100);
+    FILE *out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+    if (out == nullptr) return 2;
     double budget = 300;
     long maxRuns = 20000, offset = 0, only = -1;
     std::string logs = ".";
@@ -252,31 +264,42 @@ int allocfailMain(const std::string &name, int argc, char **argv) {
                 int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                 if (fd >= 0) {
                     dup2(fd, 2);
+                    int kept = fcntl(fd, F_DUPFD_CLOEXEC, 100);
                     close(fd);
+                    if (kept >= 0) {
+                        __sanitizer_set_report_fd(reinterpret_cast<void *>((intptr_t)kept));
+                        FILE *fp = fdopen(kept, "w");
+                        if (fp != nullptr) {
+                            setvbuf(fp, nullptr, _IONBF, 0);
+                            report = fp;
+                        }
+                    }
                 }
                 runFailing(in.bytes, n);
             }
             int status = 0;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
-            bool clean = WIFEXITED(status) &&
-                         (WEXITSTATUS(status) == kRecovered || WEXITSTATUS(status) == kNotReached ||
-                          WEXITSTATUS(status) == kHarnessFailed);
+            /* A run that ends the process itself with a status of its own
+             * (the command code some targets run exits on exhausted memory
+             * after saying so) has failed as it should. */
+            bool clean = WIFEXITED(status) && WEXITSTATUS(status) != kLeak &&
+                         WEXITSTATUS(status) != kEscaped && WEXITSTATUS(status) != kSanitizer;
             if (clean) unlink(log.c_str());
             if (WIFEXITED(status) && WEXITSTATUS(status) == kNotReached) break;
             runs++;
             if (WIFEXITED(status) && WEXITSTATUS(status) == kHarnessFailed) harness++;
             if (!clean) {
                 findings++;
-                printf("FINDING %s %s %ld %s\n", name.c_str(), input.c_str(), n, describe(status));
+                fprintf(out, "FINDING %s %s %ld %s\n", name.c_str(), input.c_str(), n, describe(status));
             }
         }
         totalRuns += runs;
-        printf("input %s %s allocations %ld stride %ld runs %ld%s\n", name.c_str(), input.c_str(),
-               in.allocations, in.stride, runs, inputCut ? " cut" : "");
+        fprintf(out, "input %s %s allocations %ld stride %ld runs %ld%s\n", name.c_str(), input.c_str(),
+                in.allocations, in.stride, runs, inputCut ? " cut" : "");
     }
-    printf("target %s inputs %zu runs %ld harness-only %ld findings %d seconds %.1f%s\n", name.c_str(),
-           inputs.size(), totalRuns, harness, findings, now() - start, cut ? " cut" : "");
+    fprintf(out, "target %s inputs %zu runs %ld harness-only %ld findings %d seconds %.1f%s\n", name.c_str(),
+            inputs.size(), totalRuns, harness, findings, now() - start, cut ? " cut" : "");
     /* What the warm-up runs keep is the target's, not a finding: no leak
      * check of this process at its end. */
     fflush(nullptr);

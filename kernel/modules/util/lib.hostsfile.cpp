@@ -3,6 +3,7 @@
 #include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.split.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 
 #include <ctype.h>
@@ -541,7 +542,9 @@ TQ_START void makeNameCacheFromTAVHostFile(void) {
     if (makeNameCacheFromFile(hostsFilePath().c_str(), FROM_HOST_FILE) == 0) s.hostFileLoaded = 1;
 }
 
-struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
+namespace {
+
+struct addrinfo *hostFileLookUp(const char *name) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE))
         nsLog(NS_LOG_DEBUG, "%s: entering... for <%s>", "getAiFromTAVHostFileByName", name ? name : "");
@@ -554,36 +557,49 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
         return nullptr;
     }
     struct addrinfo *head = nullptr, **tail = &head;
-    char line[1024];
-    while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName")) {
-        std::vector<std::string> f = lineFields(line);
-        if (f.size() < 2) continue;
-        bool listed = false;
-        for (size_t i = 1; i < f.size() && !listed; i++)
-            listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
-        if (!listed) continue;
-        struct sockaddr_storage addr;
-        memset(&addr, 0, sizeof addr);
-        if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
-            if (nsClass(NS_LC_COMM))
-                nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>", "getAiFromTAVHostFileByName",
-                      f[0].c_str());
-            continue;
-        }
-        std::vector<char> official(f[1].size() + 2, '\0');
-        if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
-            continue;
-        }
-        struct addrinfo *node = nsNewNode(&addr, official.data());
-        if (node == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc", strerror(errno));
-            continue;
-        }
-        *tail = node;
-        tail = &node->ai_next;
-    }
+    /* A line that cannot be looked at for want of memory ends the look-up:
+     * what was found goes back with the file. */
+    bool whole = tq_onNoMemory(
+        [&] {
+            char line[1024];
+            while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName")) {
+                std::vector<std::string> f = lineFields(line);
+                if (f.size() < 2) continue;
+                bool listed = false;
+                for (size_t i = 1; i < f.size() && !listed; i++)
+                    listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
+                if (!listed) continue;
+                struct sockaddr_storage addr;
+                memset(&addr, 0, sizeof addr);
+                if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
+                    if (nsClass(NS_LC_COMM))
+                        nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>",
+                              "getAiFromTAVHostFileByName", f[0].c_str());
+                    continue;
+                }
+                std::vector<char> official(f[1].size() + 2, '\0');
+                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
+                    continue;
+                }
+                struct addrinfo *node = nsNewNode(&addr, official.data());
+                if (node == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc",
+                          strerror(errno));
+                    continue;
+                }
+                *tail = node;
+                tail = &node->ai_next;
+            }
+            return true;
+        },
+        [] { return false; });
     fclose(fp);
+    if (!whole) {
+        nsLog(NS_LOG_ERR, "%s: %s", "getAiFromTAVHostFileByName", strerror(ENOMEM));
+        ns_freeaddrinfo(head);
+        return nullptr;
+    }
     /* The line whose official name is the name asked for goes first. */
     struct addrinfo *prev = nullptr;
     for (struct addrinfo *n = head; n; prev = n, n = n->ai_next) {
@@ -597,6 +613,16 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
         }
     }
     return head;
+}
+
+} // namespace
+
+struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
+    return tq_onNoMemory([&] { return hostFileLookUp(name); },
+                         [&]() -> struct addrinfo * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "getAiFromTAVHostFileByName", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
