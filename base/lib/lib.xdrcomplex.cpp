@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <exception>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -684,6 +685,15 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     if (!mapMetadataToStruct(pm, 0, info, map)) return false;
 
     Decoder dec{xdrs, pm, map, {}, {}};
+    /* Memory that runs out half-way leaves nothing decoded behind. */
+    struct ReleaseOnThrow {
+        Decoder &dec;
+        void *root;
+        int pending = std::uncaught_exceptions();
+        ~ReleaseOnThrow() {
+            if (std::uncaught_exceptions() > pending) dec.releaseAll(root);
+        }
+    } releaseOnThrow{dec, root};
     u_int first = xdr_getpos(xdrs);
     bool ok = true;
     for (int n = 0; ok; n++) {
@@ -880,7 +890,11 @@ bool_t xdr_complex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
 
 bool_t xdrfree_complex(void *root, const xdr_structinfo_t *info) {
     if (root == nullptr || info == nullptr) return FALSE;
-    return freeComplex(root, info) ? TRUE : FALSE;
+    return tq_onNoMemory([&] { return freeComplex(root, info) ? TRUE : FALSE; },
+                         []() -> bool_t {
+                             tqerrno = TQE_MALLOC;
+                             return FALSE;
+                         });
 }
 
 int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
