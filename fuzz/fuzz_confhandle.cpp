@@ -66,6 +66,7 @@ void handle(const char *path, unsigned flags) {
 keymap *newTable() {
     static const char *const keys[] = {"NAME", "MAX", "USERS", "HOSTS"};
     keymap *t = (keymap *)calloc(5, sizeof(keymap));
+    if (t == nullptr) return nullptr;
     for (int i = 0; i < 4; i++)
         t[i] = {(char *)keys[i], nullptr, -1};
     return t;
@@ -83,6 +84,10 @@ void file(const uint8_t *data, size_t size) {
     rewind(fp);
     n = 0;
     keymap *t = newTable();
+    if (t == nullptr) {
+        fclose(fp);
+        return;
+    }
     while (char *rest = getBeginLine(fp, &n)) {
         char *cursor = rest;
         char *word = getNextWord_(&cursor);

@@ -24,6 +24,12 @@ inline void lcAddType(livConfObject_t type, const char *section, int file, const
     op->strObjectType = strdup(section);
     op->fileIdentity = file;
     op->confFileName = strdup(name);
+    if (op->strObjectType == nullptr || op->confFileName == nullptr) {
+        free(op->strObjectType);
+        free(op->confFileName);
+        free(op);
+        return;
+    }
     LiC_registerOperation(op);
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/zfcutil.h"
 
 namespace {
@@ -372,7 +373,9 @@ void ns_setResolver_(const ns_resolver_t *resolver) {
     nsState().resolver = resolver ? *resolver : kSystemResolver;
 }
 
-TQ_START void ns_init_(ns_initarg_t *arg) {
+namespace {
+
+void initSteps(ns_initarg_t *arg) {
     if (arg == nullptr) return;
     NsState &s = nsState();
     nsCreateCaches();
@@ -424,6 +427,14 @@ TQ_START void ns_init_(ns_initarg_t *arg) {
     makeNameCacheFromTAVHostFile();
     loadTAVDnsCacheFile();
     ns_initThreadInfo();
+}
+
+} // namespace
+
+/* Settings that cannot be kept for want of memory leave the defaults. */
+TQ_START void ns_init_(ns_initarg_t *arg) {
+    return tq_onNoMemory([&] { return initSteps(arg); },
+                         [&]() -> void { nsLog(NS_LOG_ERR, "%s: %s", "ns_init_", strerror(ENOMEM)); });
 }
 
 TQ_START void ns_initThreadInfo(void) {
@@ -564,7 +575,9 @@ void dumpAddrinfo(const struct addrinfo *ai, const char *caller, int level, cons
     }
 }
 
-TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+namespace {
+
+struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
     NsState &s = nsState();
     s.eai = 0;
     if (name == nullptr || *name == '\0') return nullptr;
@@ -671,6 +684,17 @@ TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options)
         dumpAddrinfo(ai, "ns_getAddrinfoByNameEx_", NS_LOG_DEBUG, note);
     }
     return ai;
+}
+
+} // namespace
+
+/* A name that cannot be looked up or kept for want of memory is not found. */
+TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+    return tq_onNoMemory([&] { return addrinfoByNameSteps(name, options); },
+                         [&]() -> struct addrinfo * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "ns_getAddrinfoByNameEx_", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 TQ_START struct addrinfo *ns_getAddrinfoByName_(const char *name) {

@@ -642,33 +642,43 @@ int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *bu
         return -1;
     }
     int rc = -1;
-    char line[1024];
-    while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr")) {
-        std::vector<std::string> f = lineFields(line);
-        if (f.empty()) continue;
-        struct sockaddr_storage have;
-        memset(&have, 0, sizeof have);
-        if (sockaddr_pton(&have, f[0].c_str()) != 0) {
-            nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
-            continue;
-        }
-        if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
-        if (f.size() < 2) {
-            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
-                  "no host name");
-            continue;
-        }
-        std::vector<char> official(f[1].size() + 2, '\0');
-        if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
-            continue;
-        }
-        official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
-        official[NS_MAXHOSTNAMELEN] = '\0';
-        snprintf(buf, (size_t)size, "%s", official.data());
-        rc = 0;
-    }
+    /* A line that cannot be looked at for want of memory ends the look-up. */
+    bool whole = tq_onNoMemory(
+        [&] {
+            char line[1024];
+            while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr")) {
+                std::vector<std::string> f = lineFields(line);
+                if (f.empty()) continue;
+                struct sockaddr_storage have;
+                memset(&have, 0, sizeof have);
+                if (sockaddr_pton(&have, f[0].c_str()) != 0) {
+                    nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
+                    continue;
+                }
+                if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
+                if (f.size() < 2) {
+                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
+                          "no host name");
+                    continue;
+                }
+                std::vector<char> official(f[1].size() + 2, '\0');
+                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
+                    continue;
+                }
+                official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
+                official[NS_MAXHOSTNAMELEN] = '\0';
+                snprintf(buf, (size_t)size, "%s", official.data());
+                rc = 0;
+            }
+            return true;
+        },
+        [] { return false; });
     fclose(fp);
+    if (!whole) {
+        nsLog(NS_LOG_ERR, "%s: %s", "getNiFromTAVHostFileBySockaddr", strerror(ENOMEM));
+        return -1;
+    }
     return rc;
 }
 
