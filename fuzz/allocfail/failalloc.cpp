@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <execinfo.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,6 +21,9 @@ char *__real_strndup(const char *, size_t);
 namespace {
 
 bool counting = false;
+/* Only the thread that armed the failure counts: the stand-in daemons some
+ * targets run on threads of their own would make the count vary. */
+pthread_t armedBy;
 long counted = 0;
 long failAt = 0;
 bool hasFired = false;
@@ -29,7 +33,7 @@ int stackLen = 0;
 
 /* Whether this allocation is the one to fail; keeps its stack. */
 bool failHere() {
-    if (!counting) return false;
+    if (!counting || !pthread_equal(pthread_self(), armedBy)) return false;
     if (++counted != failAt) return false;
     counting = false; /* backtrace may allocate the first time */
     stackLen = backtrace(stack, kStackMax);
@@ -62,6 +66,7 @@ void arm(long n) {
     }();
     (void)warmed;
     counted = 0;
+    armedBy = pthread_self();
     failAt = n;
     hasFired = false;
     stackLen = 0;

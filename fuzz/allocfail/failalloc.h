@@ -2,7 +2,8 @@
  * (scripts/allocfail.sh).  Linked into a program with the linker's
  * --wrap for malloc, calloc, realloc, strdup and strndup, and with the
  * program's own operator new and delete: every allocation the program's
- * code makes is counted once counting is on, and the one numbered `failAt`
+ * code makes on the thread that armed the failure is counted once counting
+ * is on, and the one numbered `failAt`
  * fails (a null pointer and errno ENOMEM, or std::bad_alloc), before the
  * sanitizer's allocator is asked, as when the system has no memory left.
  * Only that one fails: what the program does to recover may allocate. */
