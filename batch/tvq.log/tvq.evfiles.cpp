@@ -232,7 +232,9 @@ struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
                          });
 }
 
-struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
+namespace {
+
+struct logRec *nextRecordSteps(struct eLogHandle *h, int *lineNum) {
     static const char fn[] = "tvq_getelogrec";
     if (h == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
@@ -271,6 +273,17 @@ struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
                              "%s: fscanf(%s) failed: event file is old format");
     h->fp = fp;
     return tvq_geteventrec_decrypt(fp, lineNum);
+}
+
+} // namespace
+
+/* A line that cannot be held for want of memory gives no record. */
+struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
+    return tq_onNoMemory([&] { return nextRecordSteps(h, lineNum); },
+                         [&]() -> struct logRec * {
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 /* ---- The job-ID index ---- */
