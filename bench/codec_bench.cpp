@@ -27,7 +27,7 @@ void BM_HeaderEncode(benchmark::State &state) {
     char buf[64];
     for (auto _ : state) {
         XDR x;
-        xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
         benchmark::DoNotOptimize(xdr_TAVHeader(&x, &h));
         xdr_destroy(&x);
     }
@@ -40,13 +40,13 @@ void BM_HeaderDecode(benchmark::State &state) {
     h.length = 4000;
     char buf[64];
     XDR e;
-    xdrmem_create(&e, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&e, buf, sizeof buf, XDR_ENCODE);
     xdr_TAVHeader(&e, &h);
     xdr_destroy(&e);
     for (auto _ : state) {
         TAVHeader r;
         XDR x;
-        xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
         benchmark::DoNotOptimize(xdr_TAVHeader(&x, &r));
         xdr_destroy(&x);
     }
@@ -83,7 +83,7 @@ void BM_SubmitReqDecode(benchmark::State &state) {
     allocSubmitReqBuffers(&r);
     for (auto _ : state) {
         XDR x;
-        xdrmem_create(&x, (char *)bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+        tq_xdrMemCreate(&x, (char *)bytes.data(), (u_int)bytes.size(), XDR_DECODE);
         if (!xdr_submitReq(&x, &r, &h)) state.SkipWithError("decode failed");
         xdr_destroy(&x);
         xdr_tavfree((xdrFunc_t)xdr_submitReq, &r, &h);
@@ -100,13 +100,13 @@ void BM_SubmitReqEncode(benchmark::State &state) {
     memset(&r, 0, sizeof r);
     allocSubmitReqBuffers(&r);
     XDR d;
-    xdrmem_create(&d, (char *)bytes.data(), (u_int)bytes.size(), XDR_DECODE);
+    tq_xdrMemCreate(&d, (char *)bytes.data(), (u_int)bytes.size(), XDR_DECODE);
     if (!xdr_submitReq(&d, &r, &h)) state.SkipWithError("decode failed");
     xdr_destroy(&d);
     std::vector<char> out(bytes.size() * 2 + 4096);
     for (auto _ : state) {
         XDR x;
-        xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+        tq_xdrMemCreate(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
         if (!xdr_submitReq(&x, &r, &h)) state.SkipWithError("encode failed");
         xdr_destroy(&x);
     }

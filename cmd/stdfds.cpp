@@ -1,6 +1,5 @@
 /* The standard descriptors held (see stdfds.h). */
 #include "cmd/stdfds.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,7 +24,7 @@ void holdDescriptor(int fd, int flags) {
 
 } // namespace
 
-TQ_START void cmdHoldStandardDescriptors(bool errorCarriesOutput) {
+void cmdHoldStandardDescriptors(bool errorCarriesOutput) {
     const int flags[3] = {O_RDONLY, O_RDONLY, errorCarriesOutput ? O_RDONLY : O_WRONLY};
     /* One poll, which waits for nothing, tells of all three at once: a
      * closed descriptor comes back marked invalid.  Where the poll itself

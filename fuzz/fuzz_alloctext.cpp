@@ -126,7 +126,7 @@ void fanoutXdr(const uint8_t *data, size_t size) {
     XDR x;
     std::vector<char> body(in.body, in.body + in.len);
     if (body.empty()) body.push_back(0);
-    xdrmem_create(&x, body.data(), (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)in.len, XDR_DECODE);
     bool ok = xdr_fanoutInfo(&x, &info, &in.hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -136,7 +136,7 @@ void fanoutXdr(const uint8_t *data, size_t size) {
     /* What was read encodes again within its estimated size. */
     int size4 = xdrsize_fanoutInfo(&info);
     std::vector<char> out((size_t)size4 + 64);
-    xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
     TAVHeader hdr = in.hdr;
     hdr.version = 34;
     if (!xdr_fanoutInfo(&x, &info, &hdr)) tqfuzz::broken();

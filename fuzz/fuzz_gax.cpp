@@ -8,7 +8,7 @@ static void decodeOpen(const tqfuzz::Input &in) {
     ropenReq r = {path, 0, 0, nullptr};
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     xdr_ropenReq(&x, &r, &hdr);
     xdr_destroy(&x);
     xdr_tavfree((xdrFunc_t)xdr_ropenReq, &r, &hdr);

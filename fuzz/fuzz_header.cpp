@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     int which = data[0] % 4;
     XDR x;
-    xdrmem_create(&x, (char *)data + 1, (u_int)(size - 1), XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)data + 1, (u_int)(size - 1), XDR_DECODE);
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     bool ok = false;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         memset(&ext, 0, sizeof ext);
         if (xdr_headerExt(&x, &ext, &hdr)) {
             XDR f;
-            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
             xdr_headerExt(&f, &ext, &hdr);
             xdr_destroy(&f);
         }

@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)packet, (u_int)len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)packet, (u_int)len, XDR_DECODE);
     (void)xdr_jobInfoQueryReply(&x, &reply, &hdr);
     xdr_destroy(&x);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_jobInfoQueryReply(&f, &reply, &hdr);
     xdr_destroy(&f);
     freeSubmitReqBuffers(bill);

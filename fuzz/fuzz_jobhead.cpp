@@ -53,12 +53,12 @@ bool plainHead(const tqfuzz::Input &in, bool pulled, std::vector<int64_t> *ids) 
         tq_xdrPullCreate(&x, &st, (u_int)in.len, pullFrom, &src);
         st.take = takeFrom;
     } else
-        xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+        tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     bool ok = xdr_jobInfoHead(&x, &h, &hdr);
     xdr_destroy(&x);
     if (ok) ids->assign(h.jobIds, h.jobIds + h.numJobs);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_jobInfoHead(&f, &h, &hdr);
     xdr_destroy(&f);
     return ok;

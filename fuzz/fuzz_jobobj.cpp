@@ -14,7 +14,7 @@ void jgrpList(const tqfuzz::Input &in) {
     std::vector<char> buf((const char *)in.body, (const char *)in.body + in.len);
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
     int count = 0;
     xdr_jgrplist(&x, &count, &hdr);
 }

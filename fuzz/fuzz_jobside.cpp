@@ -16,7 +16,7 @@ void stringBody(const tqfuzz::Input &in) {
     char *s = nullptr;
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     if (xdr_var_string4hdr(&x, &s, &hdr)) free(s);
     xdr_destroy(&x);
 }

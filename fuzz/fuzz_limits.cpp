@@ -13,7 +13,7 @@ void execCmd(const tqfuzz::Input &in) {
     struct rsvExecCmd *cmd = nullptr;
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     xdr_rsvExecCmd(&x, &cmd, &hdr);
     xdr_destroy(&x);
     tvq_freeRsvExecCmd(&cmd);

@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     memset(&reply, 0, sizeof reply);
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     (void)xdr_queueInfoReply(&x, &reply, &hdr);
     xdr_destroy(&x);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_queueInfoReply(&f, &reply, &hdr);
     xdr_destroy(&f);
     return 0;

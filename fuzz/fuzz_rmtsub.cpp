@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (allocSubmitReqBuffers(&req) != 0) return 0;
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     (void)xdr_submitReq4Rmt(&x, &req, &hdr);
     xdr_destroy(&x);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_submitReq4Rmt(&f, &req, &hdr);
     xdr_destroy(&f);
     freeSubmitReqBuffers(&req);

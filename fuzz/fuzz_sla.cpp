@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<char> body(in.body, in.body + in.len);
     body.push_back(0);
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)in.len, XDR_DECODE);
     int count = 0;
     (void)xdr_serviceClasses(&x, &count, &hdr);
     char none[4] = {0, 0, 0, 0};
-    xdrmem_create(&x, none, sizeof none, XDR_DECODE);
+    tq_xdrMemCreate(&x, none, sizeof none, XDR_DECODE);
     (void)xdr_serviceClasses(&x, &count, &hdr);
     return 0;
 }

@@ -18,7 +18,7 @@ void nqsReply(const tqfuzz::Input &in) {
     struct nqsStatusReply r = {b1, b2, 0, b4, b5, b6, 0, b8, b9};
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     xdr_nqsStatusReply(&x, &r, &hdr);
     xdr_destroy(&x);
 }

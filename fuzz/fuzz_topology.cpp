@@ -16,7 +16,7 @@ void tree(const tqfuzz::Input &in) {
     xtree_t t;
     memset(&t, 0, sizeof t);
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     (void)xtree_xdr(&x, &t);
     xdr_destroy(&x);
     xtree_fini(&t);
@@ -32,12 +32,12 @@ void hostEntry(const tqfuzz::Input &in) {
     int nIndex = in.hdr.reserved0 % 5;
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     bool ok = xdr_shortHInfoEx(&x, &hi, &hdr, &nIndex);
     xdr_destroy(&x);
     if (!ok) return;
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_shortHInfoEx(&f, &hi, &hdr, &nIndex);
     xdr_destroy(&f);
 }

@@ -5,7 +5,7 @@
 #ifndef TQ_FUZZ_UTIL_H
 #define TQ_FUZZ_UTIL_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -41,12 +41,12 @@ void decodeRelease(Codec codec, const Input &in, void (*release)(T *) = nullptr)
     memset(&rec, 0, sizeof rec);
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     bool ok = codec(&x, &rec, &hdr);
     xdr_destroy(&x);
     if (ok) {
         XDR f;
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         codec(&f, &rec, &hdr);
         xdr_destroy(&f);
         if (release != nullptr) release(&rec);
@@ -61,11 +61,11 @@ template <typename T> void decodeFree(bool_t (*codec)(XDR *, T *, TAVHeader *), 
     memset(&rec, 0, sizeof rec);
     TAVHeader hdr = in.hdr;
     XDR x;
-    xdrmem_create(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)in.body, (u_int)in.len, XDR_DECODE);
     codec(&x, &rec, &hdr);
     xdr_destroy(&x);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     codec(&f, &rec, &hdr);
     xdr_destroy(&f);
 }

@@ -22,7 +22,6 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.hostpattern.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
@@ -133,7 +132,7 @@ void chuserAndGroup(uid_t uid) {
     chuser_(uid, 0, nullptr);
 }
 
-TQ_START const char *getCmdPathName_(const char *cmd, int *len) {
+const char *getCmdPathName_(const char *cmd, int *len) {
     if (cmd == nullptr) {
         if (len) *len = 0;
         return nullptr;
@@ -215,7 +214,7 @@ bool refStarted = false;
 int packCounter = 1;
 } // namespace
 
-TQ_START uint16_t getRefNum_(void) {
+uint16_t getRefNum_(void) {
     if (!refStarted) {
         refStarted = true;
         refCounter = (int)(getpid() % 1638) * 20;

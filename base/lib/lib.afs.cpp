@@ -8,7 +8,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void freeToken(struct afsToken *t) {
 bool blobInt(XDR *xdrs, char *blob, long off, int *value = nullptr) {
     int v = 0;
     if (xdrs->x_op == XDR_ENCODE) memcpy(&v, blob + off, sizeof v);
-    if (!xdr_int(xdrs, &v)) return false;
+    if (!tq_xdrInt(xdrs, &v)) return false;
     if (xdrs->x_op == XDR_DECODE) memcpy(blob + off, &v, sizeof v);
     if (value != nullptr) *value = v;
     return true;
@@ -42,7 +41,7 @@ bool blobInt(XDR *xdrs, char *blob, long off, int *value = nullptr) {
 
 bool codeToken(XDR *xdrs, struct afsToken *t) {
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &t->len)) return false;
+    if (!tq_xdrInt(xdrs, &t->len)) return false;
     /* No room for the fixed part and the cell name's terminator. */
     if (t->len < offCell(0) + 1) return false;
     if (dec) {
@@ -59,7 +58,7 @@ bool codeToken(XDR *xdrs, struct afsToken *t) {
     if (!blobInt(xdrs, b, 8 + n)) return false; /* ticket handle */
     char *key = b + 12 + n;
     u_int keyLen = AFS_HANDSHAKE_KEY_LEN;
-    if (!xdr_bytes(xdrs, &key, &keyLen, AFS_HANDSHAKE_KEY_LEN) || keyLen != AFS_HANDSHAKE_KEY_LEN)
+    if (!tq_xdrBytes(xdrs, &key, &keyLen, AFS_HANDSHAKE_KEY_LEN) || keyLen != AFS_HANDSHAKE_KEY_LEN)
         return false;
     for (long off : {20L, 24L, 28L, 32L}) /* id in the cell, start, end, primary-cell flag */
         if (!blobInt(xdrs, b, off + n)) return false;
@@ -70,10 +69,10 @@ bool codeToken(XDR *xdrs, struct afsToken *t) {
     } else if (strnlen(cell, (size_t)room) >= (size_t)room) {
         return false;
     }
-    if (!xdr_string(xdrs, &cell, (u_int)(room - 1 < AFS_CELLNAME_MAX ? room - 1 : AFS_CELLNAME_MAX)))
+    if (!tq_xdrString(xdrs, &cell, (u_int)(room - 1 < AFS_CELLNAME_MAX ? room - 1 : AFS_CELLNAME_MAX)))
         return false;
 
-    if (!xdr_int(xdrs, &t->enc.len) || t->enc.len < 0) return false;
+    if (!tq_xdrInt(xdrs, &t->enc.len) || t->enc.len < 0) return false;
     if (t->enc.len == 0) return true;
     if (dec) {
         t->enc.data = static_cast<char *>(tq_xdrAlloc(xdrs, t->enc.len, 1, TQ_XDR_MAX_BYTES, 1, 0));
@@ -82,7 +81,7 @@ bool codeToken(XDR *xdrs, struct afsToken *t) {
         return false;
     }
     u_int encLen = (u_int)t->enc.len;
-    if (!xdr_bytes(xdrs, &t->enc.data, &encLen, (u_int)t->enc.len)) return false;
+    if (!tq_xdrBytes(xdrs, &t->enc.data, &encLen, (u_int)t->enc.len)) return false;
     if (dec) t->enc.len = (int)encLen;
     return true;
 }
@@ -105,7 +104,7 @@ bool_t xdr_afsToken(XDR *xdrs, struct afsToken *tok, TAVHeader *) {
     return FALSE;
 }
 
-TQ_START bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
+bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hdr) {
     if (xdrs == nullptr || tokens == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAFSTokens_(tokens);
@@ -113,7 +112,7 @@ TQ_START bool_t xdr_afsTokens(XDR *xdrs, struct afsTokens *tokens, TAVHeader *hd
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) tokens->tok = nullptr;
-    if (!xdr_int(xdrs, &tokens->num)) {
+    if (!tq_xdrInt(xdrs, &tokens->num)) {
         if (dec) tokens->num = 0;
         return FALSE;
     }

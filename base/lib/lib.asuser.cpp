@@ -1,6 +1,5 @@
 #include "base/lib/lib.asuser.h"
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 
 namespace {
@@ -14,13 +13,13 @@ void realAndEffective(uid_t *real, uid_t *effective) {
 }
 } // namespace
 
-TQ_START tqRealUserScope::tqRealUserScope() : saved(0), switched(false) {
+tqRealUserScope::tqRealUserScope() : saved(0), switched(false) {
     uid_t real;
     realAndEffective(&real, &saved);
     switched = saved != real && seteuid(real) == 0;
 }
 
-TQ_START tqRealUserScope::~tqRealUserScope() {
+tqRealUserScope::~tqRealUserScope() {
     if (switched && seteuid(saved) != 0)
         tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "tqRealUserScope", "seteuid");
 }

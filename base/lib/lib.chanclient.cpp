@@ -17,7 +17,6 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.fixio.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.sock.h"
 #include "base/lib/lib.kephdr.h"
@@ -128,7 +127,7 @@ int bindClient(int s, int family, bool udp, bool reserved, bool legacy, int *cou
     return -1;
 }
 
-TQ_START int clientSocket(int family, int type, int protocol, int options, bool legacy) {
+int clientSocket(int family, int type, int protocol, int options, bool legacy) {
     static const char fn[] = "chanClientSocketExt_";
     if (legacy ? family != AF_INET : (family != AF_INET && family != AF_INET6)) {
         tqerrno = TQE_INTERNAL;
@@ -214,7 +213,7 @@ long long monoMs() {
 /* One read of at most len bytes from the socket, within the deadline of
  * the exchange when there is one: the bytes read, 0 at the end of the
  * stream (errno ECONNRESET), -1 on a failure or the deadline. */
-TQ_START ssize_t rpcReadOnce(int fd, char *buf, int len) {
+ssize_t rpcReadOnce(int fd, char *buf, int len) {
     for (;;) {
         if (rpcDeadline >= 0 && !rpcReadable) {
             long long left = rpcDeadline - monoMs();
@@ -248,7 +247,7 @@ TQ_START ssize_t rpcReadOnce(int fd, char *buf, int len) {
  * holds, up to the read-ahead's size, and later packets are cut from it
  * without a system call; a remainder at least that large goes straight
  * into the caller's storage. */
-TQ_START int rpcRead(int chfd, char *buf, int len) {
+int rpcRead(int chfd, char *buf, int len) {
     struct chanReadAhead *ra = chanReadAhead_(chfd);
     if (!ra && rpcDeadline < 0) return chanRead_(chfd, buf, len);
     int fd = channels[chfd].handle;
@@ -296,7 +295,7 @@ int receiveDgram(chanData *c, char *buf, int len, struct sockaddr_storage *from,
 }
 } // namespace
 
-TQ_START int chanClientSocketExt_(int family, int type, int protocol, int options) {
+int chanClientSocketExt_(int family, int type, int protocol, int options) {
     return clientSocket(family, type, protocol, options, false);
 }
 
@@ -305,7 +304,7 @@ int chanClientSocket_(int family, int type, int options) {
 }
 
 namespace {
-TQ_START int connectChan(int chfd, const struct sockaddr_storage *peer, int timeoutMs) {
+int connectChan(int chfd, const struct sockaddr_storage *peer, int timeoutMs) {
     chanData *c = &channels[chfd];
     if (c->type == CH_TYPE_TCP) {
         if (timeoutMs < 0) {
@@ -337,7 +336,7 @@ bool connectable(int chfd, const void *peer) {
 }
 } // namespace
 
-TQ_START int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
+int chanConnectExt_(int chfd, const struct sockaddr_storage *peer, int timeoutMs, int) {
     if (!connectable(chfd, peer)) return -1;
     if (logclass & LC_COMM) {
         char text[64];
@@ -530,7 +529,7 @@ int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int ti
 
 } // namespace
 
-TQ_START int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
+int chanRpc_(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs) {
     return rpcExchange(chfd, request, reply, hdr, timeoutMs, BodyMode::Copy, nullptr);
 }
 
@@ -573,8 +572,8 @@ int chanBodyEnd_(int chfd) {
 
 namespace {
 
-TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs,
-                         BodyMode mode, int *lent) {
+int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hdr, int timeoutMs, BodyMode mode,
+                int *lent) {
     static const char fn[] = "chanRpc_()";
     if (!validChan(chfd) || channels[chfd].handle < 0 || (reply && !hdr)) {
         tqerrno = TQE_INTERNAL;
@@ -622,7 +621,7 @@ TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hd
     if (tracing()) tq_syslog(LOG_DEBUG2, "%s: reading reply header", fn);
     char hbuf[kHeaderBufLen];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     rc = readDecodeHdr_(chfd, hbuf, rpcRead, &xdrs, hdr);
     xdr_destroy(&xdrs);
     if (rc < 0) return rpcFail(tqerrno);
@@ -675,7 +674,7 @@ TQ_START int rpcExchange(int chfd, Buffer *request, Buffer *reply, TAVHeader *hd
 
     if (bodySum) {
         XDR body;
-        xdrmem_create(&body, reply->data, len, XDR_DECODE);
+        tq_xdrMemCreate(&body, reply->data, len, XDR_DECODE);
         int v = validateCheckSum(&body, hdr, 0);
         xdr_destroy(&body);
         if (v < 0) {
@@ -710,7 +709,7 @@ int chanReadNonBlock_(int chfd, char *buf, int len, int timeoutSec) {
 }
 
 namespace {
-TQ_START int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
+int sendDgram(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;
@@ -736,8 +735,8 @@ TQ_START int sendDgram(int chfd, const char *buf, int len, const struct sockaddr
 
 /* who names the caller in the sender line; logFrom says whether to log it.
  * The bytes received, or -1. */
-TQ_START int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs,
-                      const char *who, bool logFrom) {
+int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs, const char *who,
+             bool logFrom) {
     if (!validChan(chfd) || channels[chfd].type != CH_TYPE_UDP || channels[chfd].handle < 0 || len < 0) {
         tqerrno = TQE_INTERNAL;
         return -1;
@@ -766,7 +765,7 @@ TQ_START int rcvDgram(int chfd, char *buf, int len, struct sockaddr_storage *fro
 }
 } // namespace
 
-TQ_START int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
+int chanSendDgramExt_(int chfd, const char *buf, int len, const struct sockaddr_storage *peer) {
     if (logclass & (LC_TRACE | LC_COMM)) {
         char text[64];
         tq_syslog(LOG_DEBUG3, "chanSendDgramExt_: Sending message size=%d peer=%s chan=%d", len,
@@ -785,7 +784,7 @@ int chanSendDgram_(int chfd, const char *buf, int len, const struct sockaddr_in 
     return sendDgram(chfd, buf, len, peer ? &ss : NULL);
 }
 
-TQ_START int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
+int chanRcvDgramLenExt_(int chfd, char *buf, int len, struct sockaddr_storage *from, int timeoutMs) {
     if (logclass & (LC_TRACE | LC_COMM))
         tq_syslog(LOG_DEBUG2, "chanRcvDgramExt_: Receive on chan %d timeout=%d", chfd, timeoutMs);
     return rcvDgram(chfd, buf, len, from, timeoutMs, "chanRcvDgramExt_", true);

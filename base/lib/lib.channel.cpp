@@ -1,6 +1,5 @@
 /* The channel table, message buffers and their queues. */
 #include "base/lib/lib.channel.h"
-#include "base/lib/lib.hot.h"
 #include "base/vuk/vukout.h"
 
 #include <errno.h>
@@ -93,7 +92,7 @@ bool makeQueues(chanData *c) {
 }
 } // namespace
 
-TQ_START int chanNewEntry_(void) {
+int chanNewEntry_(void) {
     /* A channel made before start-up still gets a table rather than a crash. */
     if (!channels && chanInit_() < 0) {
         tqerrno = TQE_MALLOC;
@@ -115,7 +114,7 @@ TQ_START int chanNewEntry_(void) {
     return n;
 }
 
-TQ_START struct chanReadAhead *chanReadAhead_(int chfd) {
+struct chanReadAhead *chanReadAhead_(int chfd) {
     if (!chanEntry_(chfd) || channels[chfd].handle < 0) return NULL;
     if (channels[chfd].type != CH_TYPE_TCP && channels[chfd].type != CH_TYPE_LOCAL) return NULL;
     if (chfd < readAheadSlots && readAheads[chfd]) return readAheads[chfd];
@@ -140,7 +139,7 @@ TQ_START struct chanReadAhead *chanReadAhead_(int chfd) {
     return ra;
 }
 
-TQ_START int chanTakeBuffered_(int chfd, char *buf, int len) {
+int chanTakeBuffered_(int chfd, char *buf, int len) {
     if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd] || len <= 0) return 0;
     struct chanReadAhead *ra = readAheads[chfd];
     int n = ra->end - ra->start;
@@ -152,7 +151,7 @@ TQ_START int chanTakeBuffered_(int chfd, char *buf, int len) {
     return n;
 }
 
-TQ_START void chanDropReadAhead_(int chfd) {
+void chanDropReadAhead_(int chfd) {
     if (chfd < 0 || chfd >= readAheadSlots || !readAheads[chfd]) return;
     free(readAheads[chfd]->data);
     free(readAheads[chfd]);
@@ -197,7 +196,7 @@ chanData freeEntry() {
 
 /* Moves the mark past entry n, to the end of the page that holds it: the
  * page is made real by the first write anyway. */
-TQ_START void prepareThrough(int n) {
+void prepareThrough(int n) {
     if (n < table.prepared) return;
     long pageSize = sysconf(_SC_PAGESIZE);
     size_t page = pageSize > 0 ? (size_t)pageSize : 4096;
@@ -211,7 +210,7 @@ TQ_START void prepareThrough(int n) {
 
 } // namespace
 
-TQ_START bool chanEntry_(int chfd) {
+bool chanEntry_(int chfd) {
     if (chfd < 0 || chfd >= chanMaxSize || !channels) return false;
     if (chfd >= table.prepared) prepareThrough(chfd);
     return true;
@@ -222,7 +221,7 @@ chanData *chanWholeTable_(void) {
     return channels;
 }
 
-TQ_START int chanInit_(void) {
+int chanInit_(void) {
     if (channels) return 0;
     int size = openMax();
     table = Table{zeroTable, 0};
@@ -274,7 +273,7 @@ int chanData_(chanData **table) {
     return 0;
 }
 
-TQ_START int chanSock_(int chfd) {
+int chanSock_(int chfd) {
     if (!chanEntry_(chfd)) {
         tqerrno = TQE_BAD_CHAN;
         return -1;
@@ -381,7 +380,7 @@ void chanInactivate_(int chfd) {
     epoll_del(channels[chfd].handle, chfd);
 }
 
-TQ_START int chanClose_(int chfd) {
+int chanClose_(int chfd) {
     if (!chanEntry_(chfd)) {
         tqerrno = TQE_INTERNAL;
         return -1;
@@ -583,7 +582,7 @@ int chanRead_(int chfd, char *buf, int len) {
     return b_read_fix(channels[chfd].handle, buf + got, (unsigned int)(len - got)) == len - got ? len : 0;
 }
 
-TQ_START int chanWrite_(int chfd, const char *buf, int len) {
+int chanWrite_(int chfd, const char *buf, int len) {
     if (!chanEntry_(chfd) || len < 0) {
         tqerrno = TQE_SOCK_SYS;
         return 0;
@@ -618,7 +617,7 @@ void closeEPollSocket(void) {
     ePfd = -1;
 }
 
-TQ_START int epoll_del(int s, int) {
+int epoll_del(int s, int) {
     if (!useEPoll || ePfd < 0) return 0;
     struct epoll_event ev;
     memset(&ev, 0, sizeof ev);
@@ -646,7 +645,7 @@ void dump_buffer(const Buffer *buf, int level) {
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     XDR xdrs;
-    xdrmem_create(&xdrs, buf->data, buf->len, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, buf->data, buf->len, XDR_DECODE);
     bool_t ok = xdr_KEPHeader(&xdrs, &hdr);
     xdr_destroy(&xdrs);
     if (!ok) {

@@ -13,7 +13,7 @@
 #include <netinet/in.h>
 #include <stdint.h>
 #include <sys/select.h>
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <sys/socket.h>
 
 #include "base/lib/lib.kephdr.h"

@@ -77,7 +77,7 @@ bool grow(Buffer *b, unsigned extra) {
 /* Decodes the header at the front of the buffer; false when it is bad. */
 bool decodeHeader(Buffer *b, TAVHeader *hdr) {
     XDR x;
-    xdrmem_create(&x, b->data, b->len, XDR_DECODE);
+    tq_xdrMemCreate(&x, b->data, b->len, XDR_DECODE);
     bool ok = xdr_KEPHeader(&x, hdr);
     xdr_destroy(&x);
     return ok;
@@ -101,7 +101,7 @@ bool validBody(Buffer *b, const TAVHeader *hdr) {
     const uint32_t bits = 0xE0000000u;
     if (((uint32_t)hdr->reserved1 & bits) != bits) return true;
     XDR x;
-    xdrmem_create(&x, b->data, b->len, XDR_DECODE);
+    tq_xdrMemCreate(&x, b->data, b->len, XDR_DECODE);
     TAVHeader h = *hdr;
     int rc = validateCheckSum(&x, &h, 1);
     xdr_destroy(&x);
@@ -330,7 +330,7 @@ void doread(int chfd, struct Masks *m, int more) {
     if (!fr.decoded) {
         if (!fr.ext && hsize == 16 && (unsigned)b->pos == hsize) {
             XDR x;
-            xdrmem_create(&x, b->data, 16, XDR_DECODE);
+            tq_xdrMemCreate(&x, b->data, 16, XDR_DECODE);
             TAVHeader pre;
             int rc = xdr_PreDecodeHeader(&x, &pre);
             xdr_destroy(&x);

@@ -1,13 +1,12 @@
 /* The program-wide clock; see lib.clock.h for why it is hidden. */
 #include "base/lib/lib.clock.h"
-#include "base/lib/lib.hot.h"
 
 #include <sys/time.h>
 
 static int batchEstimatorMode = 0;
 static batchNow_t batchNow = nullptr;
 
-TQ_START time_t getCurrentTime(time_t *t) {
+time_t getCurrentTime(time_t *t) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     time_t now = tv.tv_sec;
@@ -28,6 +27,6 @@ void setBatchEstimatorMode(int mode) {
     batchEstimatorMode = mode;
 }
 
-TQ_START int getBatchEstimatorMode(void) {
+int getBatchEstimatorMode(void) {
     return batchEstimatorMode;
 }

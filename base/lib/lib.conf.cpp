@@ -75,7 +75,7 @@ enum SudoKind { NOT_SUDOERS, TAV_SUDOERS, KEP_SUDOERS };
 
 /* Whether path is etcPath() of a sudoers file, compared in place: every
  * configuration read asks. */
-TQ_START SudoKind sudoersKind(const char *path) {
+SudoKind sudoersKind(const char *path) {
     if (!path) return NOT_SUDOERS;
     size_t n = strlen(tqEtcDir_);
     if (strncmp(path, tqEtcDir_, n) != 0 || path[n] != '/') return NOT_SUDOERS;
@@ -98,13 +98,13 @@ bool fileExists(const std::string &path) {
 }
 
 /* "%s/<name>" of dir into a 256-byte slot; false when it does not fit. */
-TQ_START bool candidate(const char *dir, const char *name, char out[256]) {
+bool candidate(const char *dir, const char *name, char out[256]) {
     size_t n = joinTexts(out, 256, {dir, "/", name});
     return n < 256;
 }
 
 /* Frees every KEP_ value of a table that tav.conf may not set. */
-TQ_START void dropForeignKepKeys(struct config_param *t) {
+void dropForeignKepKeys(struct config_param *t) {
     if (!t) return;
     for (; t->paramName; t++) {
         /* Most rows hold no value: that test goes first. */
@@ -307,7 +307,7 @@ FILE *openConf(const char *path, bool *kept, const std::vector<KeptLine> **lines
 
 } // namespace
 
-TQ_START int isKepMode(void) {
+int isKepMode(void) {
     return kepEnabled && kepmode;
 }
 void setKepMode(void) {
@@ -322,14 +322,14 @@ void setKepOperationMode(int mode) {
 int getKepOperationMode(void) {
     return kepOperationMode;
 }
-TQ_START int isEnableSupport4IPv6(void) {
+int isEnableSupport4IPv6(void) {
     return ipv6Switch;
 }
-TQ_START int getAllowOverride(void) {
+int getAllowOverride(void) {
     return allowOverride;
 }
 
-TQ_START int parseLine(char *line, char **keyPtr, char **valuePtr) {
+int parseLine(char *line, char **keyPtr, char **valuePtr) {
     /* The value is kept right after the key, so that a short line touches
      * one page of this storage rather than two. */
     constexpr size_t kPart = 4096;
@@ -432,8 +432,8 @@ int setConfEnv2(const char *name, const char *value, struct config_param *paramL
     return setConfEnv(name, value, paramList ? paramList : genParams_);
 }
 
-TQ_START int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
-                             const char *filter) {
+int readfileconfenv(struct config_param *pList1, struct config_param *pList2, const char *confPath,
+                    const char *filter) {
     if (!confPath) return -1;
     bool sudoers = sudoersKind(confPath) != NOT_SUDOERS;
     FILE *fp = nullptr;
@@ -547,7 +547,7 @@ TQ_START int readfileconfenv(struct config_param *pList1, struct config_param *p
     return 0;
 }
 
-TQ_START int getOverride_(void) {
+int getOverride_(void) {
     if (allowOverride != -1) return 1;
     int savedKep = kepEnabled;
     int savedCalled = calledFromInitenv;
@@ -571,7 +571,7 @@ TQ_START int getOverride_(void) {
     return 1;
 }
 
-TQ_START int getTavConfPath_(const char *dirname, char *filename) {
+int getTavConfPath_(const char *dirname, char *filename) {
     static char *cached = nullptr;
     if (!filename) return -1;
     if (!cached) {
@@ -626,7 +626,7 @@ int getKepConfPath_(const char *dirname, char *filename) {
     return 0;
 }
 
-TQ_START void applyIPv6Switch_(void) {
+void applyIPv6Switch_(void) {
     const char *kep = genParams_[KEP_ENABLE_SUPPORT_IPV6].paramValue;
     const char *tav = genParams_[TAV_ENABLE_SUPPORT_IPV6].paramValue;
     const char *v = kepEnabled ? (kep ? kep : tav) : (tav ? tav : kep);
@@ -672,7 +672,7 @@ void openFetchLog() {
 
 } // namespace
 
-TQ_START int readconfenv_(struct config_param *pList1, struct config_param *pList2, const char *confPath) {
+int readconfenv_(struct config_param *pList1, struct config_param *pList2, const char *confPath) {
     int fromInit = calledFromInitenv;
     calledFromInitenv = 0;
     if (tableHasValue(pList1) || tableHasValue(pList2)) {
@@ -750,7 +750,7 @@ int packEnvIgnored = 0;
 
 namespace {
 
-TQ_START int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) {
+int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) {
     static const char kNoPack[] = "TVQ_INTERNAL_DISABLE_PACK_ENV";
     const char *noPack = envIndex.get(kNoPack);
     bool skipPack = packEnvIgnored || (noPack && *noPack);
@@ -779,7 +779,7 @@ TQ_START int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) 
 
 /* The index of the environment is built in memory: when it cannot be,
  * no value is taken from the environment and the call fails. */
-TQ_START int doEnvParams_(struct config_param *plp) {
+int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
     return tq_onNoMemory(
         [&] {
@@ -792,7 +792,7 @@ TQ_START int doEnvParams_(struct config_param *plp) {
         });
 }
 
-TQ_START int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr) {
+int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr) {
     if (secondErr) *secondErr = 0;
     if (!first && !second) return 0;
     return tq_onNoMemory(
@@ -808,7 +808,7 @@ TQ_START int doEnvParamsPair_(struct config_param *first, struct config_param *s
         });
 }
 
-TQ_START int tq_readconfenv(struct config_param *paramList, const char *confPath) {
+int tq_readconfenv(struct config_param *paramList, const char *confPath) {
     calledBytq_readconfenv = 1;
     struct config_param own[] = {{"TAV_ENABLE_KEP", NULL}, {NULL, NULL}};
     getOverride_();
@@ -827,7 +827,7 @@ TQ_START int tq_readconfenv(struct config_param *paramList, const char *confPath
     return rc;
 }
 
-TQ_START int replaceTavByKep(char **tavparam, char **kepparam) {
+int replaceTavByKep(char **tavparam, char **kepparam) {
     if (!tavparam || !kepparam) return -1;
     if (*kepparam) {
         char *copy = putstr_(*kepparam);

@@ -6,14 +6,13 @@
 #include <string.h>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 
 extern char **environ;
 
 namespace tqconf {
 
-TQ_START RowIndex::RowIndex(struct config_param *table) : table_(table) {
+RowIndex::RowIndex(struct config_param *table) : table_(table) {
     if (!table) return;
     for (struct config_param *r = table; r->paramName; r++)
         rows_++;
@@ -35,7 +34,7 @@ TQ_START RowIndex::RowIndex(struct config_param *table) : table_(table) {
     }
 }
 
-TQ_START int RowIndex::set(const char *name, const char *value) {
+int RowIndex::set(const char *name, const char *value) {
     if (!name || !table_) return 1;
     for (int i = head_[bucketOf(name)]; i >= 0; i = next_[i]) {
         struct config_param &row = table_[i];
@@ -51,7 +50,7 @@ TQ_START int RowIndex::set(const char *name, const char *value) {
     return 1;
 }
 
-TQ_START EnvIndex::EnvIndex() {
+EnvIndex::EnvIndex() {
     size_t n = 0;
     for (char **e = environ; e && *e; e++)
         n++;
@@ -79,7 +78,7 @@ TQ_START EnvIndex::EnvIndex() {
     }
 }
 
-TQ_START const char *EnvIndex::get(const char *name) const {
+const char *EnvIndex::get(const char *name) const {
     const uint64_t key = nameKey(name);
     for (int i = head_[chainOf(key)]; i >= 0; i = vars_[i].next) {
         const Var &v = vars_[i];

@@ -139,7 +139,7 @@ const LevelRow levelTable[] = {
 const char *const debugMaskNames[] = {"LOG_DEBUG", "LOG_DEBUG1", "LOG_DEBUG2", "LOG_DEBUG3"};
 
 /* A decimal integer of int range, with an optional sign and nothing else. */
-TQ_START bool parseInt(const char *s, int *out) {
+bool parseInt(const char *s, int *out) {
     if (!s || !*s) return false;
     errno = 0;
     char *end = nullptr;
@@ -160,7 +160,7 @@ const char *envSet(const char *name) {
 
 } // namespace
 
-TQ_START int getLogClass_(const char *lsp, const char *tsp) {
+int getLogClass_(const char *lsp, const char *tsp) {
     int mask = 0;
     timinglevel = 0;
     memset(classFlags, 0, sizeof classFlags);
@@ -189,7 +189,7 @@ TQ_START int getLogClass_(const char *lsp, const char *tsp) {
     return 0;
 }
 
-TQ_START int getLogMask(char **msg, const char *logMask) {
+int getLogMask(char **msg, const char *logMask) {
     static char msgbuf[512];
     if (msg) *msg = nullptr;
     if (!logMask) return 31;

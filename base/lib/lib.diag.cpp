@@ -21,7 +21,6 @@
 #include "base/lib/lib.confparams.h"
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.log.h"
@@ -29,7 +28,7 @@
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.dnscache.h"
 
-TQ_START void tq_checkOptionV_2(int argc, char **argv, const char *version) {
+void tq_checkOptionV_2(int argc, char **argv, const char *version) {
     if (argc < 1 || !argv || !argv[0]) return;
     const char *name = strrchr(argv[0], '/');
     putEnv("TAV_INVOKE_CMD", name ? name + 1 : argv[0]);

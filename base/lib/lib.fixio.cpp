@@ -12,7 +12,6 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -96,7 +95,7 @@ int b_read_fix(int fd, char *buf, unsigned int len) {
     return 0;
 }
 
-TQ_START int b_write_fix(int fd, const char *buf, unsigned int len) {
+int b_write_fix(int fd, const char *buf, unsigned int len) {
     unsigned int done = 0;
     for (long calls = 0; calls < kWriteCalls && done < len; calls++) {
         ssize_t cc = write(fd, buf + done, len - done);
@@ -159,7 +158,7 @@ int nb_read_timeout(int s, char *buf, int len, int seconds) {
     return len;
 }
 
-TQ_START int fd_select(int fd, int *events, struct timeval *timeout) {
+int fd_select(int fd, int *events, struct timeval *timeout) {
     if (!events || fd < 0) {
         tqerrno = TQE_BAD_ARGS;
         return -1;
@@ -202,7 +201,7 @@ TQ_START int fd_select(int fd, int *events, struct timeval *timeout) {
     return rc;
 }
 
-TQ_START int rd_select_(int fd, struct timeval *timeout) {
+int rd_select_(int fd, struct timeval *timeout) {
     int ev = FD_SELECT_READ;
     return fd_select(fd, &ev, timeout);
 }
@@ -242,7 +241,7 @@ int nb_connect(int s, const struct sockaddr *addr, socklen_t len, int seconds) {
 
 void alarmer_(int) {}
 
-TQ_START int b_connect_(int s, const struct sockaddr *addr, socklen_t len, unsigned int seconds) {
+int b_connect_(int s, const struct sockaddr *addr, socklen_t len, unsigned int seconds) {
     struct itimerval savedTimer;
     if (getitimer(ITIMER_REAL, &savedTimer) < 0) return -1;
 
@@ -291,7 +290,7 @@ int b_accept_(int s, struct sockaddr *addr, socklen_t *lenp) {
     return rc;
 }
 
-TQ_START int blockSigs_(int sig, sigset_t *newMask, sigset_t *oldMask) {
+int blockSigs_(int sig, sigset_t *newMask, sigset_t *oldMask) {
     sigset_t local;
     sigset_t *set = newMask ? newMask : &local;
     sigfillset(set);

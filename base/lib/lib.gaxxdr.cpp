@@ -20,18 +20,18 @@ bool_t fixedString(XDR *xdrs, char *buf, u_int n) {
         buf[0] = '\0';
     else if (strlen(buf) >= n)
         return FALSE;
-    return xdr_string(xdrs, &buf, n - 1);
+    return tq_xdrString(xdrs, &buf, n - 1);
 }
 
 bool_t ints(XDR *xdrs, std::initializer_list<int *> fields) {
     if (xdrs == nullptr) return FALSE;
     for (int *f : fields)
-        if (!xdr_int(xdrs, f)) return FALSE;
+        if (!tq_xdrInt(xdrs, f)) return FALSE;
     return TRUE;
 }
 
 bool_t intElement(XDR *xdrs, void *v, TAVHeader *) {
-    return xdr_int(xdrs, (int *)v);
+    return tq_xdrInt(xdrs, (int *)v);
 }
 
 void freeStrings(char **v) {
@@ -54,7 +54,7 @@ bool_t stringArray(XDR *xdrs, char ***arr, char *(*rewrite)(char *)) {
         if (*arr != nullptr)
             while ((*arr)[n] != nullptr)
                 n++;
-        if (!xdr_int(xdrs, &n)) return FALSE;
+        if (!tq_xdrInt(xdrs, &n)) return FALSE;
         for (int i = 0; i < n; i++) {
             char *s = rewrite != nullptr ? rewrite((*arr)[i]) : (*arr)[i];
             if (!xdr_var_string(xdrs, &s)) return FALSE;
@@ -63,7 +63,7 @@ bool_t stringArray(XDR *xdrs, char ***arr, char *(*rewrite)(char *)) {
     }
     *arr = nullptr;
     int n;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     /* Each string takes at least its length word. */
     char **v = (char **)tq_xdrAlloc(xdrs, n, 4, TQ_XDR_MAX_COUNT, sizeof(char *), sizeof(char *));
     if (v == nullptr) return FALSE;
@@ -90,7 +90,7 @@ bool_t elementList(XDR *xdrs, int *count, T **list, TAVHeader *hdr, bool_t (*cod
         FREEUP(*list);
         return TRUE;
     }
-    if (!xdr_int(xdrs, count)) return FALSE;
+    if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         *list = nullptr;
         if (*count < 1) return TRUE;
@@ -199,10 +199,10 @@ bool_t encodeTermios_(XDR *xdrs, struct termios *t) {
     for (int i = 0; i < 16; i++)
         if (baud_table[i] == sp) w[4] = i;
     for (int &v : w)
-        if (!xdr_int(xdrs, &v)) return FALSE;
+        if (!tq_xdrInt(xdrs, &v)) return FALSE;
     for (int i = 0; i < kChars; i++) {
         char c = (char)t->c_cc[chr_table[i]];
-        if (!xdr_char(xdrs, &c)) return FALSE;
+        if (!tq_xdrChar(xdrs, &c)) return FALSE;
     }
     return TRUE;
 }
@@ -211,7 +211,7 @@ bool_t decodeTermios_(XDR *xdrs, struct termios *t) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
     int w[5];
     for (int &v : w)
-        if (!xdr_int(xdrs, &v)) return FALSE;
+        if (!tq_xdrInt(xdrs, &v)) return FALSE;
     if (w[4] < 0 || w[4] > 15) return FALSE;
     t->c_iflag = wireToFlags(w[0], in_table);
     t->c_oflag = wireToFlags(w[1], out_table);
@@ -221,7 +221,7 @@ bool_t decodeTermios_(XDR *xdrs, struct termios *t) {
     memset(t->c_cc, 0, sizeof t->c_cc);
     for (int i = 0; i < kChars; i++) {
         char c;
-        if (!xdr_char(xdrs, &c)) return FALSE;
+        if (!tq_xdrChar(xdrs, &c)) return FALSE;
         t->c_cc[chr_table[i]] = (cc_t)c;
     }
     return TRUE;
@@ -238,7 +238,7 @@ bool_t xdr_gaxCmdBill(XDR *xdrs, gaxCmdBill *cmd, TAVHeader *hdr) {
         return FALSE;
     if (!stringArray(xdrs, &cmd->argv, nullptr)) return FALSE;
     int n = TQ_NLIMITS;
-    bool ok = xdr_int(xdrs, &n);
+    bool ok = tq_xdrInt(xdrs, &n);
     if (ok && xdrs->x_op == XDR_DECODE) {
         if (n > TQ_NLIMITS) n = TQ_NLIMITS;
         ok = n >= 0;
@@ -298,8 +298,8 @@ bool_t xdr_gaxStty(XDR *xdrs, gaxStty *r, TAVHeader *) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     bool_t ok = xdrs->x_op == XDR_ENCODE ? encodeTermios_(xdrs, &r->attr) : decodeTermios_(xdrs, &r->attr);
-    return ok && xdr_u_short(xdrs, &r->ws.ws_row) && xdr_u_short(xdrs, &r->ws.ws_col) &&
-           xdr_u_short(xdrs, &r->ws.ws_xpixel) && xdr_u_short(xdrs, &r->ws.ws_ypixel);
+    return ok && tq_xdrUShort(xdrs, &r->ws.ws_row) && tq_xdrUShort(xdrs, &r->ws.ws_col) &&
+           tq_xdrUShort(xdrs, &r->ws.ws_xpixel) && tq_xdrUShort(xdrs, &r->ws.ws_ypixel);
 }
 
 bool_t xdr_ropenReq(XDR *xdrs, ropenReq *r, TAVHeader *hdr) {
@@ -324,15 +324,15 @@ bool_t xdr_ropenReq(XDR *xdrs, ropenReq *r, TAVHeader *hdr) {
             if (add_VarStringSet(&set, GAX_RPATH_ID, r->path) != 1) return FALSE;
         }
         wire = encodeOpenFlags_(r->flags);
-        bool_t ok = xdr_string(xdrs, &p, (u_int)strlen(p) + 1) && xdr_int(xdrs, &wire) &&
-                    xdr_int(xdrs, &r->mode) &&
+        bool_t ok = tq_xdrString(xdrs, &p, (u_int)strlen(p) + 1) && tq_xdrInt(xdrs, &wire) &&
+                    tq_xdrInt(xdrs, &r->mode) &&
                     (hdr == nullptr || hdr->version < 17 || xdr_id_VarStringSet(xdrs, &set));
         freeId_VarStringSet(&set);
         return ok;
     }
     r->longPath = nullptr;
-    if (r->path == nullptr || !fixedString(xdrs, r->path, GAX_RPATH_LEN) || !xdr_int(xdrs, &wire) ||
-        !xdr_int(xdrs, &r->mode))
+    if (r->path == nullptr || !fixedString(xdrs, r->path, GAX_RPATH_LEN) || !tq_xdrInt(xdrs, &wire) ||
+        !tq_xdrInt(xdrs, &r->mode))
         return FALSE;
     r->flags = decodeOpenFlags_(wire);
     if (hdr == nullptr || hdr->version >= 17) {
@@ -390,8 +390,8 @@ bool_t xdr_gaxMonitorTasks(XDR *xdrs, gaxMonitorTasks *r, TAVHeader *hdr) {
         release();
         return TRUE;
     }
-    if (!fixedString(xdrs, r->host, GAX_MONHOST_LEN) || !xdr_int(xdrs, &r->flag) ||
-        !fixedString(xdrs, r->name, GAX_MONNAME_LEN) || !xdr_int(xdrs, &r->count))
+    if (!fixedString(xdrs, r->host, GAX_MONHOST_LEN) || !tq_xdrInt(xdrs, &r->flag) ||
+        !fixedString(xdrs, r->name, GAX_MONNAME_LEN) || !tq_xdrInt(xdrs, &r->count))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         r->listA = r->listB = nullptr;
@@ -491,7 +491,7 @@ bool_t xdr_gaxConnect(XDR *xdrs, gaxConnect *r, TAVHeader *hdr) {
     }
     if (ok) {
         if (!decode || hdr == nullptr || hdr->version >= 19)
-            ok = xdr_int(xdrs, &r->options);
+            ok = tq_xdrInt(xdrs, &r->options);
         else
             r->options = 0;
     }

@@ -9,7 +9,7 @@
 #ifndef TQ_LIB_GAXXDR_H
 #define TQ_LIB_GAXXDR_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <sys/ioctl.h>
 #include <termios.h>

@@ -1,5 +1,4 @@
 #include "base/lib/lib.i18n.h"
-#include "base/lib/lib.hot.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -71,7 +70,7 @@ char *zfc_strchr(const char *s, int c) {
     }
 }
 
-TQ_START char *zfc_strrchr(const char *s, int c) {
+char *zfc_strrchr(const char *s, int c) {
     if (!s || *s == '\0') return nullptr;
     if (!use_SHIFT_JIS) return const_cast<char *>(strrchr(s, c));
     const char ch = (char)c;
@@ -331,7 +330,7 @@ char *i18n_ctime(int catalogue, int format, const time_t *t) {
     return ctimeBuf;
 }
 
-TQ_START void tq_convertInput(int argc, char **argv) {
+void tq_convertInput(int argc, char **argv) {
     const char *sw = getenv("TAV_CONVERT_8BIT_INPUT");
     if (!sw || (strcmp(sw, "y") != 0 && strcmp(sw, "Y") != 0) || !argv) return;
     for (int i = 0; i < argc; i++) {
@@ -390,7 +389,7 @@ void convertToUTF8(char *s) {
     *out = '\0';
 }
 
-TQ_START int _i18n_init(int) {
+int _i18n_init(int) {
     I18nInitFlag = 1;
     return 0;
 }

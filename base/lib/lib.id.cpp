@@ -48,7 +48,7 @@ void refuse() {
     idLib.getOSUid_ = nullptr;
 }
 
-TQ_START void initIdLib() {
+void initIdLib() {
     static const char fname[] = "initIdLib";
     idLib.initialized = 1;
     const char *serverDir = genParams_[TAV_SERVERDIR].paramValue;
@@ -149,7 +149,7 @@ int copyName(const char *name, char *buf, unsigned int size) {
 
 } // namespace
 
-TQ_START int getTAVUser_(char *tavUserName, unsigned int size) {
+int getTAVUser_(char *tavUserName, unsigned int size) {
     if (ready() < 0) return -1;
     return result(idLib.getTAVUser_(tavUserName, size));
 }
@@ -164,7 +164,7 @@ int getTAVUserByUid_(uid_t uid, char *tavUserName, unsigned int size) {
     return result(idLib.getTAVUserByUid_(uid, tavUserName, size));
 }
 
-TQ_START int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size) {
+int getOSUserName_(const char *tavUserName, char *osUserName, unsigned int size) {
     if (ready() < 0) return -1;
     return result(idLib.getOSUserName_(tavUserName, osUserName, size));
 }
@@ -174,7 +174,7 @@ int getOSUid_(const char *tavUserName, uid_t *uid) {
     return result(idLib.getOSUid_(tavUserName, uid));
 }
 
-TQ_START int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
+int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size) {
     if (!tavUserName || size == 0) return TQE_BAD_ARGS;
     tavUserName[0] = '\0';
     /* Asked every time: a caller that lives long sees an account that
@@ -196,7 +196,7 @@ TQ_START int defGetTAVUserByUid(uid_t uid, char *tavUserName, unsigned int size)
     return 0;
 }
 
-TQ_START int defGetTAVUser(char *tavUserName, unsigned int size) {
+int defGetTAVUser(char *tavUserName, unsigned int size) {
     return defGetTAVUserByUid(getuid(), tavUserName, size);
 }
 
@@ -204,7 +204,7 @@ int defGetTAVUserByName(const char *osUserName, char *tavUserName, unsigned int 
     return copyName(osUserName, tavUserName, size);
 }
 
-TQ_START int defGetOSUserName(const char *tavUserName, char *osUserName, unsigned int size) {
+int defGetOSUserName(const char *tavUserName, char *osUserName, unsigned int size) {
     if (!osUserName || size == 0 || !tavUserName) return TQE_BAD_ARGS;
     osUserName[0] = '\0';
     const char *name = tavUserName;
@@ -300,7 +300,7 @@ struct passwd *getpwtavuser_(const char *name) {
     return pw;
 }
 
-TQ_START struct passwd *getpwdirtavuser_(const char *name) {
+struct passwd *getpwdirtavuser_(const char *name) {
     char osName[kNameBuf];
     if (getOSUserName_(name, osName, sizeof osName) < 0) {
         tqerrno = TQE_INTERNAL;

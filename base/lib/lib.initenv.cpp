@@ -10,7 +10,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.nsscache.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.initenv.int.h"
@@ -183,7 +182,7 @@ void logBadTavHostNetFIlters(const char *caller, const char *note) {
 
 namespace {
 
-TQ_START int initenvSteps(struct config_param *userEnv, const char *pathname) {
+int initenvSteps(struct config_param *userEnv, const char *pathname) {
     skipAbsentNameCache_();
     if (osInit_() < 0) {
         tqerrno = TQE_MALLOC;
@@ -263,7 +262,7 @@ TQ_START int initenvSteps(struct config_param *userEnv, const char *pathname) {
 /* Start-up builds its tables and texts in memory; when memory runs out it
  * fails with TQE_MALLOC, and a start that had not been made before stays
  * unmade, so that the next call starts again. */
-TQ_START int initenv_(struct config_param *userEnv, const char *pathname) {
+int initenv_(struct config_param *userEnv, const char *pathname) {
     const int wasSet = tavenvset;
     return tq_onNoMemory([&] { return initenvSteps(userEnv, pathname); },
                          [&] {
@@ -273,7 +272,7 @@ TQ_START int initenv_(struct config_param *userEnv, const char *pathname) {
                          });
 }
 
-TQ_START char *getTempDir_(void) {
+char *getTempDir_(void) {
     static char *dir = NULL;
     if (dir) return dir;
     /* A copy, not the row's own text: setConfParam may free the row later
@@ -301,7 +300,7 @@ unsigned short getVukPort(void) {
     return port;
 }
 
-TQ_START int getConfFromVuk(void) {
+int getConfFromVuk(void) {
     mirrorPair(TAV_GET_CONF, KEP_GET_CONF);
     const char *v = gp(KEP_GET_CONF);
     return (v && strcasecmp(v, "VUK") == 0 && callvuk) ? 1 : 0;
@@ -311,7 +310,7 @@ void setCallvuk(int v) {
     callvuk = v;
 }
 
-TQ_START int nonPrivilegedPorts(void) {
+int nonPrivilegedPorts(void) {
     static const char fn[] = "nonPrivilegedPorts()";
     if (portPolicy != -1) return portPolicy;
     const char *wem = gp(KEP_SIMPLIFIED_WEM);
@@ -342,21 +341,21 @@ void setTqcontrolUsed(void) {
 void setEnforcePPort(void) {
     enforcePPortFlag = 1;
 }
-TQ_START int overrideNonPriPortsSetting(void) {
+int overrideNonPriPortsSetting(void) {
     return tqcontrolCalled && getuid() == 0;
 }
-TQ_START int enforcePPort(void) {
+int enforcePPort(void) {
     return enforcePPortFlag && getuid() == 0;
 }
 
-TQ_START int isDNSCacheDisabled(void) {
+int isDNSCacheDisabled(void) {
     return disableDNSCacheFlag;
 }
 void setDisableDNSCache(int flag) {
     if (flag == 0 || flag == 1) disableDNSCacheFlag = flag;
 }
 
-TQ_START int getTAVHPCExtensions_(const char *sp) {
+int getTAVHPCExtensions_(const char *sp) {
     static const struct {
         const char *word;
         int bit;

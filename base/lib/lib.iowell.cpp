@@ -184,12 +184,12 @@ int tq_getstdin(int on, int *rpidlist, int room) {
 bool_t xdr_iowellConnect(XDR *xdrs, iowellConnect *r, TAVHeader *hdr) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &r->value1)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->value1)) return FALSE;
     if (xdrs->x_op == XDR_DECODE && hdr != nullptr && hdr->version < 5) {
         r->value2 = r->value3 = -1;
         return TRUE;
     }
-    return xdr_int(xdrs, &r->value2) && xdr_int(xdrs, &r->value3);
+    return tq_xdrInt(xdrs, &r->value2) && tq_xdrInt(xdrs, &r->value3);
 }
 
 bool_t xdr_kvp(XDR *xdrs, kvp *r, TAVHeader *) {
@@ -211,7 +211,7 @@ namespace {
 void freePairs(kvp **pairs, int count) {
     if (*pairs == nullptr) return;
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     for (int i = 0; i < count; i++)
         xdr_kvp(&x, &(*pairs)[i], nullptr);
     FREEUP(*pairs);
@@ -266,8 +266,8 @@ bool_t xdr_iowellConnectKVP(XDR *xdrs, iowellConnectKVP *r, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    if (!xdr_int(xdrs, &r->value1) || !xdr_int(xdrs, &r->value2) || !xdr_int(xdrs, &r->value3) ||
-        !xdr_int(xdrs, &r->count))
+    if (!tq_xdrInt(xdrs, &r->value1) || !tq_xdrInt(xdrs, &r->value2) || !tq_xdrInt(xdrs, &r->value3) ||
+        !tq_xdrInt(xdrs, &r->count))
         return FALSE;
     return pairList(xdrs, &r->count, &r->pairs, hdr);
 }
@@ -280,7 +280,7 @@ bool_t xdr_iowellReplyKVP(XDR *xdrs, iowellReplyKVP *r, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) r->pairs = nullptr;
-    if (!xdr_int(xdrs, &r->count)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->count)) return FALSE;
     return pairList(xdrs, &r->count, &r->pairs, hdr);
 }
 
@@ -295,9 +295,9 @@ int xdrsize_iowellReplyKVP(const iowellReplyKVP *r) {
 bool_t xdr_iowellStatus(XDR *xdrs, iowellStatus *r, TAVHeader *hdr) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &r->code)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->code)) return FALSE;
     if (r->code != 1) return TRUE;
-    if (!xdr_int(xdrs, &r->value)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->value)) return FALSE;
     tavRusage tav;
     if (xdrs->x_op == XDR_ENCODE) tq_ruunix2tav(&r->ru, &tav);
     if (!xdr_arrayElement(xdrs, &tav, hdr, (xdrFunc_t)xdr_tavRusage, nullptr)) return FALSE;

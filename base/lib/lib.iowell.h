@@ -15,7 +15,7 @@
 #ifndef TQ_LIB_IOWELL_H
 #define TQ_LIB_IOWELL_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <sys/resource.h>
 

@@ -1,6 +1,5 @@
 /* Message header codecs, checking modes and checksums. */
 #include "base/lib/lib.kephdr.h"
-#include "base/lib/lib.hot.h"
 
 #include <string.h>
 #include <strings.h>
@@ -25,7 +24,7 @@ const char *const kScannerMsg =
 
 /* The strict test: "y" in TAV_STRICT_CHECKING, or, only while that key is
  * not set at all, "y" in TAV_SECURE_COMM.  "enhanced" is not strict. */
-TQ_START bool strictTest() {
+bool strictTest() {
     const char *sc = genParams_[TAV_STRICT_CHECKING].paramValue;
     if (sc != nullptr) return strcasecmp(sc, "y") == 0;
     const char *sec = genParams_[TAV_SECURE_COMM].paramValue;
@@ -38,7 +37,7 @@ void logMode(const char *fn, const char *line) {
 
 int onceStrict = -1; /* -1: not decided yet */
 
-TQ_START bool onceStrictFlag() {
+bool onceStrictFlag() {
     if (onceStrict < 0) {
         onceStrict = strictTest() ? 1 : 0;
         logMode("base_isTavSecureDaemon", onceStrict ? kStrictLine : kNormalLine);
@@ -69,22 +68,22 @@ void splitWords(TAVHeader *h, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     h->reserved1 = (int32_t)d;
 }
 
-TQ_START bool putWords(XDR *xdrs, const TAVHeader *h) {
+bool putWords(XDR *xdrs, const TAVHeader *h) {
     uint32_t a, b, c, d;
     base_encodeHdr(&a, &b, &c, &d, h);
-    return xdr_u_int(xdrs, &a) && xdr_u_int(xdrs, &b) && xdr_u_int(xdrs, &c) && xdr_u_int(xdrs, &d);
+    return tq_xdrUInt(xdrs, &a) && tq_xdrUInt(xdrs, &b) && tq_xdrUInt(xdrs, &c) && tq_xdrUInt(xdrs, &d);
 }
 
-TQ_START bool getWords(XDR *xdrs, TAVHeader *h) {
+bool getWords(XDR *xdrs, TAVHeader *h) {
     uint32_t a, b, c, d;
-    if (!xdr_u_int(xdrs, &a) || !xdr_u_int(xdrs, &b) || !xdr_u_int(xdrs, &c) || !xdr_u_int(xdrs, &d))
+    if (!tq_xdrUInt(xdrs, &a) || !tq_xdrUInt(xdrs, &b) || !tq_xdrUInt(xdrs, &c) || !tq_xdrUInt(xdrs, &d))
         return false;
     splitWords(h, a, b, c, d);
     return true;
 }
 
 bool sumWords(XDR *xdrs, TAVHeader *h) {
-    return xdr_u_int(xdrs, &h->reserved2) && xdr_u_int(xdrs, &h->checkSum);
+    return tq_xdrUInt(xdrs, &h->reserved2) && tq_xdrUInt(xdrs, &h->checkSum);
 }
 
 bool hasFlag(const TAVHeader *h, uint32_t f) {
@@ -98,7 +97,7 @@ void clearFlag(TAVHeader *h, uint32_t f) {
 }
 
 /* Shared body of xdr_TAVHeader (kep false) and xdr_KEPHeader (kep true). */
-TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
+bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
     const char *fn = kep ? "xdr_KEPHeader" : "xdr_TAVHeader";
     if (xdrs == nullptr || hdr == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
@@ -121,7 +120,7 @@ TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
         if (enhanced) {
             hdr->checkSum = base_crtCheckSum(hdr);
             return sumWords(xdrs, hdr) &&
-                   xdr_opaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN);
+                   tq_xdrOpaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN);
         }
         if (strict) {
             hdr->checkSum = base_crtCheckSum(hdr);
@@ -145,7 +144,7 @@ TQ_START bool_t headerCodec(XDR *xdrs, TAVHeader *hdr, bool kep) {
         return FALSE;
     }
     if (hasFlag(hdr, TAV_HDRFLAG_ENHANCED)) {
-        if (!sumWords(xdrs, hdr) || !xdr_opaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN))
+        if (!sumWords(xdrs, hdr) || !tq_xdrOpaque(xdrs, (char *)hdr->bodyCheckSum, TAV_HDR_BODYCHECKSUM_LEN))
             return FALSE;
         if (!validateTavHeaderCheckSum(hdr)) {
             if (kep)
@@ -231,7 +230,7 @@ bool_t packWith(char *buf, TAVHeader *hdr, bool_t (*codec)(XDR *, TAVHeader *)) 
     char tmp[TAV_HDR_ENHANCED_LEN];
     int len = getTavHeaderLen();
     XDR x;
-    xdrmem_create(&x, tmp, (u_int)len, XDR_ENCODE);
+    tq_xdrMemCreate(&x, tmp, (u_int)len, XDR_ENCODE);
     bool_t ok = codec(&x, hdr);
     u_int n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -245,12 +244,12 @@ bool_t packWith(char *buf, TAVHeader *hdr, bool_t (*codec)(XDR *, TAVHeader *)) 
 
 } // namespace
 
-TQ_START int tav_isEnhanced_(void) {
+int tav_isEnhanced_(void) {
     const char *sc = genParams_[TAV_STRICT_CHECKING].paramValue;
     return sc != nullptr && strcasecmp(sc, "enhanced") == 0;
 }
 
-TQ_START int tav_codecStrict_(void) {
+int tav_codecStrict_(void) {
     if (!codecStrictDecided || codecStrictClass != logclass) {
         codecStrict = strictTest();
         codecStrictDecided = true;
@@ -260,13 +259,13 @@ TQ_START int tav_codecStrict_(void) {
     return codecStrict ? 1 : 0;
 }
 
-TQ_START void initTAVHeader_(TAVHeader *hdr) {
+void initTAVHeader_(TAVHeader *hdr) {
     initKEPHeader_(hdr);
     hdr->opCode = 0;
     if (tav_isEnhanced_()) hdr->reserved2 = (uint32_t)getpid();
 }
 
-TQ_START void initKEPHeader_(TAVHeader *hdr) {
+void initKEPHeader_(TAVHeader *hdr) {
     hdr->refCode = 0;
     hdr->pktNum = 0;
     hdr->reserved0 = 0;
@@ -280,7 +279,7 @@ TQ_START void initKEPHeader_(TAVHeader *hdr) {
     memset(hdr->bodyCheckSum, 0, sizeof hdr->bodyCheckSum);
 }
 
-TQ_START void initHeaderSecurity_(TAVHeader *hdr) {
+void initHeaderSecurity_(TAVHeader *hdr) {
     clearFlag(hdr, TAV_HDRFLAG_ENHANCED | TAV_HDRFLAG_BODYSUM);
     if (tav_isEnhanced_()) {
         hdr->reserved2 = 0;
@@ -289,7 +288,7 @@ TQ_START void initHeaderSecurity_(TAVHeader *hdr) {
     }
 }
 
-TQ_START int getTavHeaderLen(void) {
+int getTavHeaderLen(void) {
     if (keptHeaderLen == TAV_HDR_ENHANCED_LEN) return keptHeaderLen;
     if (keptHeaderLen == 0) {
         if (tav_isEnhanced_()) {
@@ -309,14 +308,14 @@ int getTavHeaderLen_oldWay(void) {
     return onceStrictFlag() ? TAV_HDR_STRICT_LEN : TAV_HDR_NORMAL_LEN;
 }
 
-TQ_START int base_isTavSecureDaemon(void) {
+int base_isTavSecureDaemon(void) {
     return onceStrictFlag() ? 1 : 0;
 }
 
-TQ_START bool_t xdr_TAVHeader(XDR *xdrs, TAVHeader *hdr) {
+bool_t xdr_TAVHeader(XDR *xdrs, TAVHeader *hdr) {
     return headerCodec(xdrs, hdr, false);
 }
-TQ_START bool_t xdr_KEPHeader(XDR *xdrs, TAVHeader *hdr) {
+bool_t xdr_KEPHeader(XDR *xdrs, TAVHeader *hdr) {
     return headerCodec(xdrs, hdr, true);
 }
 bool_t xdr_TAVHeader_oldWay(XDR *xdrs, TAVHeader *hdr) {
@@ -326,7 +325,7 @@ bool_t xdr_KEPHeader_oldWay(XDR *xdrs, TAVHeader *hdr) {
     return oldWayCodec(xdrs, hdr, true);
 }
 
-TQ_START void base_encodeHdr(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d, const TAVHeader *hdr) {
+void base_encodeHdr(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d, const TAVHeader *hdr) {
     *a = wordA(hdr);
     *b = wordB(hdr);
     *c = hdr->length;
@@ -343,7 +342,7 @@ int validateTavHeaderCheckSum(const TAVHeader *hdr) {
     return hdr->checkSum == base_crtCheckSum(hdr) ? 1 : 0;
 }
 
-TQ_START int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
+int calculateCheckSum(XDR *xdrs, TAVHeader *hdr) {
     if (xdrs == nullptr || hdr == nullptr) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "calculateCheckSum()");
         return -1;
@@ -420,7 +419,7 @@ bool_t xdr_packTAVHeader_oldWay(char *buf, TAVHeader *hdr) {
 }
 
 bool_t xdr_headerExt_real(XDR *xdrs, struct headerExt *ext, TAVHeader *) {
-    return xdr_int(xdrs, &ext->ext0) && xdr_int(xdrs, &ext->ext1) && xdr_int(xdrs, &ext->ext2);
+    return tq_xdrInt(xdrs, &ext->ext0) && tq_xdrInt(xdrs, &ext->ext1) && tq_xdrInt(xdrs, &ext->ext2);
 }
 
 bool_t xdr_headerExt(XDR *xdrs, struct headerExt *ext, TAVHeader *hdr) {

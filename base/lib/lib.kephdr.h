@@ -4,7 +4,7 @@
 #ifndef TQ_LIB_KEPHDR_H
 #define TQ_LIB_KEPHDR_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #define TAV_HDR_VERSION 34 /* version every header we send carries */

@@ -1,5 +1,4 @@
 #include "base/lib/lib.lines.h"
-#include "base/lib/lib.hot.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -72,7 +71,7 @@ bool hasNonBlank(const char *s) {
 
 } // namespace
 
-TQ_START char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int keepRaw) {
+char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **rawLine, int keepRaw) {
     static LineBuf line, line2;
     if (!fp) return nullptr;
     FileSrc src{fp};
@@ -83,11 +82,11 @@ TQ_START char *getNextLineD2_(FILE *fp, int *lineNum, int confFormat, char **raw
     return l;
 }
 
-TQ_START char *getNextLineD_(FILE *fp, int *lineNum, int confFormat) {
+char *getNextLineD_(FILE *fp, int *lineNum, int confFormat) {
     return getNextLineD2_(fp, lineNum, confFormat, nullptr, 0);
 }
 
-TQ_START char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
+char *getNextLineC_(FILE *fp, int *lineNum, int confFormat) {
     char *l;
     while ((l = getNextLineD_(fp, lineNum, confFormat)) && !hasNonBlank(l)) {
     }

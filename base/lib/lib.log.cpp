@@ -210,8 +210,7 @@ int openLogFile(char *log, int logtype, const char *host) {
     return 0;
 }
 
-TQ_START void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask,
-                      int logtype) {
+void openAny(const char *ident_src, const char *path, int use_stderr, const char *logMask, int logtype) {
     const char *name = ident_src ? ident_src : "";
     const char *slash = zfc_strrchr(name, '/');
     if (slash) name = slash + 1;
@@ -322,7 +321,7 @@ void lineWrite(int level, FILE *fp, int savedErrno, const char *fmt, va_list ap)
     lastMsgTime = now;
 }
 
-TQ_START void vlogLine(int logtype, int level, const char *fmt, va_list ap) {
+void vlogLine(int logtype, int level, const char *fmt, va_list ap) {
     int savedErrno = errno;
     if (log_dest == LOG_DEST_STDERR && logtype == MAIN_LOG) {
         if (levelPasses(level)) lineWrite(level, stderr, savedErrno, fmt, ap);
@@ -378,7 +377,7 @@ void vlog(int logtype, int level, const char *fmt, va_list ap) {
 
 } // namespace
 
-TQ_START void tq_syslog(int level, const char *fmt, ...) {
+void tq_syslog(int level, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     vlog(MAIN_LOG, level, fmt, ap);
@@ -415,7 +414,7 @@ void verrlog_(int level, FILE *fp, const char *fmt, va_list ap) {
     errno = savedErrno;
 }
 
-TQ_START void _tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
+void _tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
     RealUser ru;
     openAny(ident_src, path, use_stderr, logMask, MAIN_LOG);
 }
@@ -430,7 +429,7 @@ void _tq_openperflog(const char *ident_src, const char *path, int use_stderr, co
     openAny(ident_src, path, use_stderr, logMask, PERF_LOG);
 }
 
-TQ_START void tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
+void tq_openlog(const char *ident_src, const char *path, int use_stderr, const char *logMask) {
     logVersion = "10.1";
     _tq_openlog(ident_src, path, use_stderr, logMask);
 }

@@ -1,5 +1,4 @@
 #include "base/lib/lib.nsscache.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -44,7 +43,7 @@ bool readConf(const char *path, std::string *text) {
 
 } // namespace
 
-TQ_START int nssServiceLine_(const char *text, size_t size, const char *db, char *line, size_t lineSize) {
+int nssServiceLine_(const char *text, size_t size, const char *db, char *line, size_t lineSize) {
     if (!text || !db || !line || lineSize == 0) return 0;
     size_t dbLen = strlen(db);
     int found = 0;
@@ -82,7 +81,7 @@ TQ_START int nssServiceLine_(const char *text, size_t size, const char *db, char
     return found == 1 ? 1 : 0;
 }
 
-TQ_START int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath) {
+int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath) {
     if (!socketPath || !confPath) return -1;
     struct stat st;
     /* Only a socket known to be absent: anything else may be a daemon. */
@@ -99,7 +98,7 @@ TQ_START int skipAbsentNameCacheAt_(const char *socketPath, const char *confPath
     return set;
 }
 
-TQ_START void skipAbsentNameCache_(void) {
+void skipAbsentNameCache_(void) {
     static bool done = false;
     if (done) return;
     done = true;

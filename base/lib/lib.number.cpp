@@ -1,5 +1,4 @@
 #include "base/lib/lib.number.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -22,7 +21,7 @@ void clearStaleRange() {
 char tokenBuf[512];
 } // namespace
 
-TQ_START int isint_(const char *s) {
+int isint_(const char *s) {
     if (!s || *s == '\0') return 0;
     clearStaleRange();
     char *end = nullptr;

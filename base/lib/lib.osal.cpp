@@ -1,5 +1,4 @@
 #include "base/lib/lib.osal.h"
-#include "base/lib/lib.hot.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -117,7 +116,7 @@ void millisleep_(int ms) {
     select(0, nullptr, nullptr, nullptr, &tv);
 }
 
-TQ_START char *mygetwd_(char *buf) {
+char *mygetwd_(char *buf) {
     if (!buf) return nullptr;
     const char *env = getenv("PWD");
     if (!env) env = getenv("CWD");
@@ -130,7 +129,7 @@ TQ_START char *mygetwd_(char *buf) {
     return getcwd(buf, 4096);
 }
 
-TQ_START long getTicksPerSec(void) {
+long getTicksPerSec(void) {
     /* The C library's answer is the number the kernel hands every process
      * at start; asked for directly, the program need not map in the code
      * of sysconf for it. */
@@ -139,7 +138,7 @@ TQ_START long getTicksPerSec(void) {
     return ticksPerSec;
 }
 
-TQ_START int osInit_(void) {
+int osInit_(void) {
     if (osInitDone) return 0;
     getTicksPerSec();
     if (chanInit_() < 0) {
@@ -154,7 +153,7 @@ char *osPathName_(char *path) {
     return path;
 }
 
-TQ_START char *osHomeEnvVar_(void) {
+char *osHomeEnvVar_(void) {
     return getenv("HOME");
 }
 
@@ -194,7 +193,7 @@ const char *soError_(void) {
     return dlerror();
 }
 
-TQ_START int soCheckTrusted_(const char *fname, const char *path) {
+int soCheckTrusted_(const char *fname, const char *path) {
     struct stat st;
     if (path == nullptr || lstat(path, &st) < 0) return 1;
     const char *why = nullptr;

@@ -1,5 +1,4 @@
 #include "base/lib/lib.profile.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -47,7 +46,7 @@ struct Profiler {
 
 /* Made in place, so that the first timed call cannot fail for want of
  * memory, and never destroyed, so that calls timed at exit still find it. */
-TQ_START Profiler &prof() {
+Profiler &prof() {
     alignas(Profiler) static unsigned char room[sizeof(Profiler)];
     static Profiler *p = new (room) Profiler;
     return *p;
@@ -132,7 +131,7 @@ void freeFuncProfileData(void *val) {
     free(d);
 }
 
-TQ_START int funcProfile_enabled(void) {
+int funcProfile_enabled(void) {
     Profiler &p = prof();
     if (!p.enabled) return 0;
     if (getpid() != p.pid) {
@@ -240,7 +239,7 @@ int funcProfile_init(funcProfileParams *pParam) {
     return 0;
 }
 
-TQ_START int funcProfile_trackTime(int level) {
+int funcProfile_trackTime(int level) {
     return funcProfile_enabled() && prof().timeLevel > level;
 }
 
@@ -375,7 +374,7 @@ int funcProfile_clear(void) {
     return 0;
 }
 
-TQ_START void tq_timerStart(tqCallTimer *t, int *site, int level) {
+void tq_timerStart(tqCallTimer *t, int *site, int level) {
     if (t == nullptr) return;
     memset(t, 0, sizeof *t);
     t->level = level;
@@ -390,7 +389,7 @@ TQ_START void tq_timerStart(tqCallTimer *t, int *site, int level) {
     t->wallUs = wallMicros();
 }
 
-TQ_START void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
+void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     if (t == nullptr || !t->armed) return;
     int64_t wall = wallMicros() - t->wallUs;
     struct tms tm;
@@ -409,7 +408,7 @@ TQ_START void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
 
 /* A name whose flag cannot be kept for want of memory shares this one: the
  * call is still timed, only not told apart. */
-TQ_START int *tq_timerSite(const char *name) {
+int *tq_timerSite(const char *name) {
     alignas(std::map<std::string, int>) static unsigned char room[sizeof(std::map<std::string, int>)];
     static auto *sites = new (room) std::map<std::string, int>;
     static int shared = 0;

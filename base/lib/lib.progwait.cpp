@@ -1,5 +1,4 @@
 #include "base/lib/lib.progwait.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -41,7 +40,7 @@ int waitReady(int fd, short events, int64_t deadline) {
 
 } // namespace
 
-TQ_START int setSiteProgTimeout_(int seconds) {
+int setSiteProgTimeout_(int seconds) {
     int old = siteProgTimeout;
     siteProgTimeout = seconds > 0 ? seconds : TQ_SITEPROG_TIMEOUT;
     return old;

@@ -516,7 +516,7 @@ int expectReturnCode_(int s, int seqno, TAVHeader *hdr) {
     char buf[TAV_HDR_ENHANCED_LEN];
     for (;;) {
         XDR x;
-        xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
         int rc = readDecodeHdr_(s, buf, readFix, &x, hdr);
         xdr_destroy(&x);
         if (rc < 0) return -1;
@@ -734,7 +734,7 @@ int sendRaw(int s, int opCode, int reserved, const char *data, int len, bool *br
     if (host != TAV_HOST_NULL) _setcurseqno_(host.c_str(), hdr.refCode);
     char buf[TAV_HDR_ENHANCED_LEN];
     XDR x;
-    xdrmem_create(&x, buf, (u_int)getTavHeaderLen(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, (u_int)getTavHeaderLen(), XDR_ENCODE);
     bool_t ok = xdr_TAVHeader(&x, &hdr);
     u_int n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -871,7 +871,7 @@ int tqMsgWait_(int ntids, int *tids, int *nready, int nfds, int *fds, int *nread
             TAVHeader hdr;
             memset(&hdr, 0, sizeof hdr);
             XDR x;
-            xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+            tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
             int rc = readDecodeHdr_(s, buf, readFix, &x, &hdr);
             xdr_destroy(&x);
             if (rc < 0) {

@@ -104,7 +104,7 @@ template <typename F> int decodeReply(tqRequest *req, F f) {
     hdr.version = (uint8_t)(tav_gax_version < 0 ? 0 : tav_gax_version);
     char empty[4] = {0};
     XDR x;
-    xdrmem_create(&x, req->replyBuf != nullptr ? req->replyBuf : empty, (u_int)req->replyLen, XDR_DECODE);
+    tq_xdrMemCreate(&x, req->replyBuf != nullptr ? req->replyBuf : empty, (u_int)req->replyLen, XDR_DECODE);
     bool ok = f(&x, &hdr);
     xdr_destroy(&x);
     if (!ok) {

@@ -137,7 +137,7 @@ int writeFix(int fd, char *buf, int len) {
 }
 
 bool_t xdrOneInt(XDR *xdrs, int *v, TAVHeader *) {
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
 
 bool_t xdrHostName(XDR *xdrs, char *buf, TAVHeader *hdr) {
@@ -196,7 +196,7 @@ int exchange(int s, int op, void *body, xdrFunc_t codec, int sendBuf, TAVHeader 
     TAVHeader peek;
     memset(&peek, 0, sizeof peek);
     XDR x;
-    xdrmem_create(&x, in.data(), (u_int)recvBuf, XDR_DECODE);
+    tq_xdrMemCreate(&x, in.data(), (u_int)recvBuf, XDR_DECODE);
     int rc = readDecodeHdr_(s, in.data(), readFix, &x, &peek);
     if (rc < 0) {
         xdr_destroy(&x);

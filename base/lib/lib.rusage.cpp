@@ -109,7 +109,7 @@ int str2tavRu(const char *text, tavRusage *tav, int *cc) {
 bool_t xdr_tavRusage(XDR *xdrs, tavRusage *tav, TAVHeader *) {
     if (xdrs == nullptr || tav == nullptr) return FALSE;
     for (double tavRusage::*f : kFields)
-        if (!xdr_double(xdrs, &(tav->*f))) return FALSE;
+        if (!tq_xdrDouble(xdrs, &(tav->*f))) return FALSE;
     return TRUE;
 }
 

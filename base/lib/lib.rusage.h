@@ -5,7 +5,7 @@
 #ifndef TQ_LIB_RUSAGE_H
 #define TQ_LIB_RUSAGE_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdio.h>
 #include <sys/resource.h>
 

@@ -1,6 +1,5 @@
 /* Socket creation, reserved ports and listening sockets. */
 #include "base/lib/lib.sock.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -94,7 +93,7 @@ int listenOnPort(int family, int port, const char *who) {
 }
 } // namespace
 
-TQ_START int get_nonstd_desc_(int fd) {
+int get_nonstd_desc_(int fd) {
     if (fd > 2) return fd;
     std::vector<int> low{fd};
     int nfd = -1;
@@ -488,7 +487,7 @@ char *getMsgBuffer_(int fd, int *size) {
     *size = -1;
     char hbuf[72];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     int rc = readDecodeHdr_(fd, hbuf, readFix, &xdrs, &hdr);

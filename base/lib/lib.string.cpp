@@ -1,5 +1,4 @@
 #include "base/lib/lib.string.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -29,7 +28,7 @@ void optMessage(char **errMsg, const char *fmt, const char *prog, const char *na
         fprintf(stderr, fmt, prog, name);
 }
 
-TQ_START char *keepName(char *slot, std::string_view name) {
+char *keepName(char *slot, std::string_view name) {
     /* as "%.*s" takes it: up to a NUL inside */
     joinTexts(slot, 16, {name.substr(0, name.find('\0'))});
     return slot;
@@ -45,7 +44,7 @@ int b64Value(char c) {
 }
 } // namespace
 
-TQ_START char *putstr_(const char *s) {
+char *putstr_(const char *s) {
     if (!s) s = "";
     size_t n = strlen(s) + 1;
     char *p = (char *)malloc(n);
@@ -198,7 +197,7 @@ int repeatedName(const char *s, char **array, int count) {
     return 0;
 }
 
-TQ_START size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view> texts) {
+size_t joinTexts(char *buf, size_t size, std::initializer_list<std::string_view> texts) {
     size_t whole = 0, at = 0;
     for (std::string_view t : texts) {
         whole += t.size();
@@ -212,7 +211,7 @@ TQ_START size_t joinTexts(char *buf, size_t size, std::initializer_list<std::str
     return whole;
 }
 
-TQ_START int putEnv(const char *name, const char *value) {
+int putEnv(const char *name, const char *value) {
     if (!name || *name == '\0') return 0;
     if (!value) value = "";
     /* setenv copies and searches the whole environment even for the value
@@ -303,7 +302,7 @@ const char *exitStatus2str(int status) {
     return exitStatusBuf;
 }
 
-TQ_START char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
+char *my_getopt(int argc, char **argv, const char *table, char **errMsg) {
     optarg = nullptr;
     if (!argv || optind < 0 || optind >= argc || !argv[optind] || argv[optind][0] != '-') return nullptr;
     const char *arg = argv[optind];

@@ -228,7 +228,7 @@ int readtaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *l
     return readTaskStream(fp, minusLocal, minusRemote, local, remote, keepMinus);
 }
 
-TQ_START int inittasklists_(const char *cluster) {
+int inittasklists_(const char *cluster) {
     if (first)
         first = false;
     else {
@@ -269,7 +269,7 @@ TQ_START int inittasklists_(const char *cluster) {
     return -1;
 }
 
-TQ_START int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode) {
+int tq_eligible_wrap(const char *task, char **resReq, const char *cluster, int mode) {
     if (resReq != nullptr && *resReq != nullptr) (*resReq)[0] = '\0';
     if (!load(cluster)) return 0;
     tqerrno = TQE_NO_ERR;

@@ -1,5 +1,4 @@
 #include "base/lib/lib.unit.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -50,7 +49,7 @@ float cutOneDecimal(float v) {
 }
 } // namespace
 
-TQ_START int getUnifiedUnit(const char *value) {
+int getUnifiedUnit(const char *value) {
     if (unifiedUnit != UNIT_UNCHECKED) return 0;
     if (!value || *value == '\0') {
         unifiedUnit = UNIT_UNDEFINED;

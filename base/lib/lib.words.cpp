@@ -145,7 +145,7 @@ char *lastFrom(char *text, size_t *from, char ch) {
 
 } // namespace
 
-TQ_START char *getNextWord_(char **line) {
+char *getNextWord_(char **line) {
     TQ_HOT static char word[4096];
     if (!line || !*line) return nullptr;
     return plainWord(line, word, sizeof word - 1);

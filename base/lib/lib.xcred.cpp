@@ -1,5 +1,4 @@
 #include "base/lib/lib.xcred.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -277,7 +276,7 @@ int runEClient_(struct lenData *out, char **argv, xcredparams *params) {
     return getEData(out, argv, user, 0, params);
 }
 
-TQ_START int getAuth_(struct tavAuth *auth, char *host, xcredparams *params) {
+int getAuth_(struct tavAuth *auth, char *host, xcredparams *params) {
     if (!auth) {
         tqerrno = TQE_BAD_ARGS;
         return -1;

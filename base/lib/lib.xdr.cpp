@@ -1,6 +1,5 @@
 /* XDR helpers shared by every record codec. */
 #include "base/lib/lib.xdr.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <limits.h>
@@ -23,7 +22,7 @@ const XDR::xdr_ops *memOps(bool aligned) {
     if (ops[aligned] == nullptr) {
         alignas(8) static char dummy[16];
         XDR x;
-        xdrmem_create(&x, aligned ? dummy : dummy + 1, 8, XDR_DECODE);
+        tq_xdrMemCreate(&x, aligned ? dummy : dummy + 1, 8, XDR_DECODE);
         ops[aligned] = x.x_ops;
     }
     return ops[aligned];
@@ -236,7 +235,7 @@ void *tq_xdrAlloc(XDR *xdrs, long count, unsigned wireMin, unsigned long cap, si
     return p;
 }
 
-TQ_START bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata) {
+bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata) {
     if (xdrs == nullptr || xdrFunc == nullptr) return FALSE;
     u_int p = xdr_getpos(xdrs);
     int len = 0;
@@ -258,7 +257,7 @@ TQ_START bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_
     if (xdrs->x_op == XDR_ENCODE) {
         u_int end = xdr_getpos(xdrs);
         len = (int)(end - p);
-        if (!setpos(xdrs, p) || !xdr_int(xdrs, &len)) return FALSE;
+        if (!setpos(xdrs, p) || !tq_xdrInt(xdrs, &len)) return FALSE;
         return setpos(xdrs, p + (u_int)len);
     }
     if (xdrs->x_op != XDR_DECODE) return TRUE;
@@ -267,7 +266,7 @@ TQ_START bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_
      * nothing behind, as one its own codec refused would not. */
     if (xdr_getpos(xdrs) > p + (u_int)len || !setpos(xdrs, p + (u_int)len)) {
         XDR f;
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         run(&f);
         xdr_destroy(&f);
         return FALSE;
@@ -287,7 +286,7 @@ bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {
     if (xdrs->x_op == XDR_ENCODE) {
         for (int i = 0; i < arraysize; i++) {
             char *s = astring[i] != nullptr ? astring[i] : (char *)"";
-            if (!xdr_string(xdrs, &s, (u_int)maxlen)) return FALSE;
+            if (!tq_xdrString(xdrs, &s, (u_int)maxlen)) return FALSE;
         }
         return TRUE;
     }
@@ -295,7 +294,7 @@ bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize) {
     for (int i = 0; i < arraysize; i++) {
         char *w = work;
         astring[i] = nullptr;
-        if (!xdr_string(xdrs, &w, (u_int)maxlen) || (astring[i] = putstr_(work)) == nullptr) {
+        if (!tq_xdrString(xdrs, &w, (u_int)maxlen) || (astring[i] = putstr_(work)) == nullptr) {
             for (int j = 0; j < i; j++)
                 FREEUP(astring[j]);
             return FALSE;
@@ -316,11 +315,11 @@ bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n) {
         }
     }
     for (u_int i = 0; i < n; i++)
-        if (!xdr_int(xdrs, &v[i])) return FALSE;
+        if (!tq_xdrInt(xdrs, &v[i])) return FALSE;
     return TRUE;
 }
 
-TQ_START bool_t xdr_time_t(XDR *xdrs, time_t *t) {
+bool_t xdr_time_t(XDR *xdrs, time_t *t) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
     int v = 0;
     if (xdrs->x_op == XDR_ENCODE) {
@@ -332,7 +331,7 @@ TQ_START bool_t xdr_time_t(XDR *xdrs, time_t *t) {
         }
         if (*t < INT_MIN) return FALSE;
         v = (int)*t;
-        return xdr_int(xdrs, &v);
+        return tq_xdrInt(xdrs, &v);
     }
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (!tq_xdrInt(xdrs, &v)) return FALSE;
@@ -346,7 +345,7 @@ bool_t xdr_TAVlong(XDR *xdrs, int64_t *v) {
     if (xdrs->x_op == XDR_ENCODE) {
         hi = *v < 0 ? -1 : 0;
         lo = (int)(uint32_t)((uint64_t)*v & 0xFFFFFFFFu);
-        return xdr_int(xdrs, &hi) && xdr_int(xdrs, &lo);
+        return tq_xdrInt(xdrs, &hi) && tq_xdrInt(xdrs, &lo);
     }
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (!tq_xdrInt(xdrs, &hi) || !tq_xdrInt(xdrs, &lo)) return FALSE;
@@ -362,16 +361,16 @@ bool_t xdr_TAVlong(XDR *xdrs, int64_t *v) {
 bool_t xdr_ulonglong(XDR *xdrs, uint64_t *v) {
     if (xdrs == nullptr || v == nullptr) return FALSE;
     u_int lo = (u_int)(*v & 0xFFFFFFFFu), hi = (u_int)(*v >> 32);
-    if (!xdr_u_int(xdrs, &lo) || !xdr_u_int(xdrs, &hi)) return FALSE;
+    if (!tq_xdrUInt(xdrs, &lo) || !tq_xdrUInt(xdrs, &hi)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) *v = (uint64_t)hi << 32 | lo;
     return TRUE;
 }
 
 bool_t my_xdr_float(XDR *xdrs, float *f) {
-    return xdr_float(xdrs, f);
+    return tq_xdrFloat(xdrs, f);
 }
 
-TQ_START bool_t xdr_var_string(XDR *xdrs, char **s) {
+bool_t xdr_var_string(XDR *xdrs, char **s) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(*s);
@@ -381,16 +380,16 @@ TQ_START bool_t xdr_var_string(XDR *xdrs, char **s) {
         if (*s == nullptr) return FALSE;
         size_t n = strlen(*s);
         if (n >= TQ_XDR_MAX_STRING) return FALSE;
-        return xdr_string(xdrs, s, (u_int)n + 1);
+        return tq_xdrString(xdrs, s, (u_int)n + 1);
     }
     *s = nullptr;
     u_int pos = xdr_getpos(xdrs);
     u_int n = 0;
-    if (!xdr_u_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrUInt(xdrs, &n)) return FALSE;
     char *buf = (char *)tq_xdrAlloc(xdrs, (long)(n > TQ_XDR_MAX_STRING ? TQ_XDR_MAX_STRING + 1ul : n), 1,
                                     TQ_XDR_MAX_STRING, 1, 1);
     if (buf == nullptr) return FALSE;
-    if (!setpos(xdrs, pos) || !xdr_string(xdrs, &buf, n + 1)) {
+    if (!setpos(xdrs, pos) || !tq_xdrString(xdrs, &buf, n + 1)) {
         free(buf);
         return FALSE;
     }
@@ -452,7 +451,7 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
     if (xdrs->x_op == XDR_ENCODE) {
         if (*s == nullptr) {
             int none = -1;
-            return xdr_int(xdrs, &none);
+            return tq_xdrInt(xdrs, &none);
         }
         if (!xdr_var_string(xdrs, s)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_VAR_string", "xdr_string");
@@ -462,7 +461,7 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
     }
     u_int pos = xdr_getpos(xdrs);
     int n = 0;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (n == -1) {
         *s = nullptr;
         return TRUE;
@@ -474,27 +473,27 @@ bool_t xdr_STRING_(XDR *xdrs, char **s) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
+bool_t xdr_stringLen(XDR *xdrs, struct stringLen *s, TAVHeader *) {
     if (xdrs == nullptr || s == nullptr || s->name == nullptr || s->len <= 0) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (xdrs->x_op == XDR_DECODE) s->name[0] = '\0';
     /* The buffer holds len bytes, so at most len - 1 characters and the
      * terminating zero. */
-    return xdr_string(xdrs, &s->name, (u_int)s->len - 1);
+    return tq_xdrString(xdrs, &s->name, (u_int)s->len - 1);
 }
 
-TQ_START bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, int id, int limit) {
+bool_t xdr_longer_stringNew(XDR *xdrs, char *s, id_VarStringSet *set, int id, int limit) {
     if (xdrs == nullptr || s == nullptr || limit < 0) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (xdrs->x_op == XDR_ENCODE && strlen(s) >= (size_t)limit) {
         char *empty = (char *)"";
-        if (!xdr_string(xdrs, &empty, (u_int)limit)) return FALSE;
+        if (!tq_xdrString(xdrs, &empty, (u_int)limit)) return FALSE;
         return set != nullptr && add_VarStringSet(set, id, s) == 1;
     }
-    return xdr_string(xdrs, &s, (u_int)limit);
+    return tq_xdrString(xdrs, &s, (u_int)limit);
 }
 
-TQ_START bool_t xdr_longer_string(XDR *xdrs, char *s, id_VarStringSet *set, int id) {
+bool_t xdr_longer_string(XDR *xdrs, char *s, id_VarStringSet *set, int id) {
     return xdr_longer_stringNew(xdrs, s, set, id, 256);
 }
 
@@ -505,14 +504,14 @@ bool_t xdr_stringLen2(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
     set.setC = 0;
     if (xdrs->x_op == XDR_DECODE) {
         s->name[0] = '\0';
-        if (!xdr_string(xdrs, &s->name, (u_int)s->len - 1)) return FALSE;
+        if (!tq_xdrString(xdrs, &s->name, (u_int)s->len - 1)) return FALSE;
     } else if (strlen(s->name) > 255) {
         char *empty = (char *)"";
-        if (!xdr_string(xdrs, &empty, 256) || add_VarStringSet(&set, ID_STRINGLEN2, s->name) != 1) {
+        if (!tq_xdrString(xdrs, &empty, 256) || add_VarStringSet(&set, ID_STRINGLEN2, s->name) != 1) {
             freeId_VarStringSet(&set);
             return FALSE;
         }
-    } else if (!xdr_string(xdrs, &s->name, (u_int)s->len - 1)) {
+    } else if (!tq_xdrString(xdrs, &s->name, (u_int)s->len - 1)) {
         return FALSE;
     }
     if (!hdrVersionAtLeast(hdr, 17)) {
@@ -555,7 +554,7 @@ bool_t xdr_stringLen3(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
             max = (u_int)s->len - 1;
         }
         s->name[0] = '\0';
-        if (!xdr_string(xdrs, &s->name, max)) return FALSE;
+        if (!tq_xdrString(xdrs, &s->name, max)) return FALSE;
     }
     if (!hdrVersionAtLeast(hdr, 34)) {
         freeId_VarStringSet(&set);
@@ -580,7 +579,7 @@ bool_t xdr_stringLen3(XDR *xdrs, struct stringLen *s, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
+int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
     if (set == nullptr || s == nullptr || set->setC < 0 || set->setC >= ID_VARSTRINGSET_MAX) return 0;
     char *copy = strdup(s);
     if (copy == nullptr) return 0;
@@ -590,13 +589,13 @@ TQ_START int add_VarStringSet(id_VarStringSet *set, int id, const char *s) {
     return 1;
 }
 
-TQ_START bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
+bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
     if (xdrs == nullptr || set == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeId_VarStringSet(set);
         return TRUE;
     }
-    if (!xdr_int(xdrs, &set->setC)) return FALSE;
+    if (!tq_xdrInt(xdrs, &set->setC)) return FALSE;
     if (set->setC < 0 || set->setC > ID_VARSTRINGSET_MAX) {
         if (xdrs->x_op == XDR_DECODE) set->setC = 0;
         return FALSE;
@@ -606,7 +605,7 @@ TQ_START bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
             set->idVarStringV[i].varString = nullptr;
     for (int i = 0; i < set->setC; i++) {
         id_VarString *e = &set->idVarStringV[i];
-        if (!xdr_int(xdrs, &e->id) || !xdr_var_string(xdrs, &e->varString)) {
+        if (!tq_xdrInt(xdrs, &e->id) || !xdr_var_string(xdrs, &e->varString)) {
             if (xdrs->x_op == XDR_DECODE) freeId_VarStringSet(set);
             return FALSE;
         }
@@ -614,7 +613,7 @@ TQ_START bool_t xdr_id_VarStringSet(XDR *xdrs, id_VarStringSet *set) {
     return TRUE;
 }
 
-TQ_START void freeId_VarStringSet(id_VarStringSet *set) {
+void freeId_VarStringSet(id_VarStringSet *set) {
     if (set == nullptr) return;
     if (set->setC > ID_VARSTRINGSET_MAX) set->setC = ID_VARSTRINGSET_MAX;
     for (int i = 0; i < set->setC; i++)
@@ -629,29 +628,29 @@ bool_t countedBytes(XDR *xdrs, void *p, u_int n) {
     char *cp = (char *)p;
     u_int len = n;
     if (xdrs->x_op == XDR_DECODE) memset(p, 0, n);
-    if (!xdr_bytes(xdrs, &cp, &len, n)) return FALSE;
+    if (!tq_xdrBytes(xdrs, &cp, &len, n)) return FALSE;
     return xdrs->x_op != XDR_DECODE || len == n;
 }
 
 } // namespace
 
-TQ_START bool_t xdr_portno(XDR *xdrs, uint16_t *port) {
+bool_t xdr_portno(XDR *xdrs, uint16_t *port) {
     return countedBytes(xdrs, port, 2);
 }
 
-TQ_START bool_t xdr_address(XDR *xdrs, uint32_t *addr) {
+bool_t xdr_address(XDR *xdrs, uint32_t *addr) {
     return countedBytes(xdrs, addr, 4);
 }
 
 bool_t xdr_passwd(XDR *xdrs, char **pw, u_int *len) {
     if (xdrs == nullptr || pw == nullptr || len == nullptr) return FALSE;
-    return xdr_bytes(xdrs, pw, len, 65);
+    return tq_xdrBytes(xdrs, pw, len, 65);
 }
 
 bool_t xdr_tavLimit(XDR *xdrs, tavLimit *l, TAVHeader *) {
     if (xdrs == nullptr || l == nullptr) return FALSE;
-    return xdr_u_int(xdrs, (u_int *)&l->rlim_curl) && xdr_u_int(xdrs, (u_int *)&l->rlim_curh) &&
-           xdr_u_int(xdrs, (u_int *)&l->rlim_maxl) && xdr_u_int(xdrs, (u_int *)&l->rlim_maxh);
+    return tq_xdrUInt(xdrs, (u_int *)&l->rlim_curl) && tq_xdrUInt(xdrs, (u_int *)&l->rlim_curh) &&
+           tq_xdrUInt(xdrs, (u_int *)&l->rlim_maxl) && tq_xdrUInt(xdrs, (u_int *)&l->rlim_maxh);
 }
 
 bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, TAVHeader *hdr) {
@@ -669,9 +668,9 @@ bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, TAVHeader *hdr) {
     }
     char *host = req->hostName != nullptr ? req->hostName : (char *)"";
     char *file = req->logFileName;
-    if (!xdr_int(xdrs, &req->opCode) || !xdr_int(xdrs, &req->level) || !xdr_int(xdrs, &req->logClass) ||
-        !xdr_int(xdrs, &req->options) || !xdr_string(xdrs, &host, DEBUGREQ_HOSTLEN) ||
-        !xdr_string(xdrs, &file, DEBUGREQ_FILELEN))
+    if (!tq_xdrInt(xdrs, &req->opCode) || !tq_xdrInt(xdrs, &req->level) || !tq_xdrInt(xdrs, &req->logClass) ||
+        !tq_xdrInt(xdrs, &req->options) || !tq_xdrString(xdrs, &host, DEBUGREQ_HOSTLEN) ||
+        !tq_xdrString(xdrs, &file, DEBUGREQ_FILELEN))
         return FALSE;
     if (hdrVersionAtLeast(hdr, 24)) {
         if (xdrs->x_op == XDR_DECODE) {
@@ -685,7 +684,7 @@ bool_t xdr_debugReq(XDR *xdrs, struct debugReq *req, TAVHeader *hdr) {
     } else if (xdrs->x_op == XDR_DECODE) {
         req->logClassStr = emptyClass;
     }
-    if (hdrVersionAtLeast(hdr, 34) && !xdr_int(xdrs, &req->logQueSize)) return FALSE;
+    if (hdrVersionAtLeast(hdr, 34) && !tq_xdrInt(xdrs, &req->logQueSize)) return FALSE;
     return TRUE;
 }
 
@@ -693,7 +692,7 @@ bool_t xdr_tavfree(xdrFunc_t xdrFunc, void *data, TAVHeader *hdr) {
     if (xdrFunc == nullptr) return FALSE;
     char dummy[4];
     XDR x;
-    xdrmem_create(&x, dummy, sizeof dummy, XDR_FREE);
+    tq_xdrMemCreate(&x, dummy, sizeof dummy, XDR_FREE);
     bool_t ok = xdrFunc(&x, data, hdr);
     xdr_destroy(&x);
     return ok;

@@ -12,7 +12,7 @@
 #define TQ_LIB_XDR_H
 
 #include <arpa/inet.h>
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -124,7 +124,7 @@ extern int clientXdrVersion;
 bool_t xdr_arrayElement(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, void *cdata);
 bool_t xdr_array_string(XDR *xdrs, char **astring, int maxlen, int arraysize);
 bool_t xdr_time_t(XDR *xdrs, time_t *t);
-/* xdr_int, with the decode of a memory stream that holds the word done in
+/* tq_xdrInt, with the decode of a memory stream that holds the word done in
  * place: a record decode reads many words, and each call through the
  * stream's operation table costs more than the read itself. */
 extern const XDR::xdr_ops *tq_xdrMemOps_[2];
@@ -138,9 +138,9 @@ inline bool_t tq_xdrInt(XDR *xdrs, int *v) {
         *v = (int)ntohl(w);
         return TRUE;
     }
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
-/* n ints one after the other, as n calls of xdr_int code them; a decode
+/* n ints one after the other, as n calls of tq_xdrInt code them; a decode
  * takes them straight from the stream's buffer where it holds them all. */
 bool_t tq_xdrInts(XDR *xdrs, int *v, u_int n);
 bool_t xdr_TAVlong(XDR *xdrs, int64_t *v);

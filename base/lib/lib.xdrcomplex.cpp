@@ -24,7 +24,7 @@ namespace {
 /* ---- Primitives ---- */
 
 bool_t primInt(XDR *x, void *p) {
-    return xdr_int(x, (int *)p);
+    return tq_xdrInt(x, (int *)p);
 }
 bool_t primLong(XDR *x, void *p) {
     return xdr_ulonglong(x, (uint64_t *)p);
@@ -33,10 +33,10 @@ bool_t primTime(XDR *x, void *p) {
     return xdr_time_t(x, (time_t *)p);
 }
 bool_t primFloat(XDR *x, void *p) {
-    return xdr_float(x, (float *)p);
+    return tq_xdrFloat(x, (float *)p);
 }
 bool_t primDouble(XDR *x, void *p) {
-    return xdr_double(x, (double *)p);
+    return tq_xdrDouble(x, (double *)p);
 }
 bool_t primString(XDR *x, void *p) {
     return xdr_STRING_(x, (char **)p);
@@ -105,7 +105,7 @@ bool_t xdr_CHAR_ARRAY(XDR *xdrs, char **addr, int len) {
     std::vector<char> tmp((size_t)len + 1, '\0');
     if (xdrs->x_op == XDR_ENCODE) memcpy(tmp.data(), *addr, strnlen(*addr, (size_t)len));
     char *p = tmp.data();
-    if (!xdr_string(xdrs, &p, (u_int)len)) {
+    if (!tq_xdrString(xdrs, &p, (u_int)len)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_CHAR_ARRAY", "xdr_string");
         return FALSE;
     }
@@ -120,7 +120,7 @@ bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *od) {
         od->size = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &od->size)) return FALSE;
+    if (!tq_xdrInt(xdrs, &od->size)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         od->data = nullptr;
         if (od->size < 1) {
@@ -138,7 +138,7 @@ bool_t xdr_OPAQUEDATA_(XDR *xdrs, opaqueData *od) {
     } else if (od->data == nullptr) {
         return FALSE;
     }
-    if (!xdr_opaque(xdrs, od->data, (u_int)od->size)) {
+    if (!tq_xdrOpaque(xdrs, od->data, (u_int)od->size)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_OPAQUEDATA_", "xdr_opaque");
         if (xdrs->x_op == XDR_DECODE) FREEUP(od->data);
         od->size = 0;
@@ -361,7 +361,7 @@ bool moveTo(XDR *xdrs, u_int pos) {
 
 bool putInts(XDR *xdrs, std::initializer_list<int> v) {
     for (int i : v)
-        if (!xdr_int(xdrs, &i)) return false;
+        if (!tq_xdrInt(xdrs, &i)) return false;
     return true;
 }
 
@@ -370,7 +370,7 @@ bool encodeValue(XDR *xdrs, const xdr_primitive_t *p, void *v) {
     u_int start = xdr_getpos(xdrs);
     if (s == XDRSIZE_VARIABLE) {
         int len = p->xdrsize_func(v);
-        if (!xdr_int(xdrs, &len) || !p->xdrfunc(xdrs, v)) return false;
+        if (!tq_xdrInt(xdrs, &len) || !p->xdrfunc(xdrs, v)) return false;
         return moveTo(xdrs, start + 4 + (u_int)len);
     }
     if (!p->xdrfunc(xdrs, v)) return false;
@@ -396,7 +396,7 @@ bool xdr_recordContents(XDR *xdrs, const Rec &r, const LocalMeta &meta, const Re
                     if (it == all.byAddr.end()) return false;
                     id = it->second;
                 }
-                if (!xdr_int(xdrs, &id)) return false;
+                if (!tq_xdrInt(xdrs, &id)) return false;
                 continue;
             }
             if (!encodeValue(xdrs, f->primitive, base + f->offset)) return false;
@@ -412,7 +412,7 @@ bool encodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
         return false;
     }
     int n = (int)meta.entries.size();
-    if (!xdr_int(xdrs, &n)) return false;
+    if (!tq_xdrInt(xdrs, &n)) return false;
     for (int id = 0; id < n; id++) {
         int nf = meta.fieldCount(id);
         if (!putInts(xdrs, {id, nf})) return false;
@@ -445,7 +445,7 @@ bool encodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
 XDR *freeStream() {
     static char dummy[4];
     static XDR x;
-    xdrmem_create(&x, dummy, sizeof dummy, XDR_FREE);
+    tq_xdrMemCreate(&x, dummy, sizeof dummy, XDR_FREE);
     return &x;
 }
 
@@ -499,13 +499,13 @@ struct Decoded {
 
 bool readMeta(XDR *xdrs, std::vector<PeerMeta> &pm) {
     int n = 0;
-    if (!xdr_int(xdrs, &n) || n < 1 || n > MAX_META) return false;
+    if (!tq_xdrInt(xdrs, &n) || n < 1 || n > MAX_META) return false;
     long left = tq_xdrRemaining(xdrs);
     if (left >= 0 && (long)n * 8 > left) return false;
     pm.resize((size_t)n);
     for (int i = 0; i < n; i++) {
         int id = 0, nf = 0;
-        if (!xdr_int(xdrs, &id) || !xdr_int(xdrs, &nf)) return false;
+        if (!tq_xdrInt(xdrs, &id) || !tq_xdrInt(xdrs, &nf)) return false;
         if (id != i || nf < 0 || nf > MAX_FIELDS) return false;
         left = tq_xdrRemaining(xdrs);
         if (left >= 0 && (long)nf * 12 > left) return false;
@@ -514,8 +514,8 @@ bool readMeta(XDR *xdrs, std::vector<PeerMeta> &pm) {
         e.sizes.resize((size_t)nf);
         e.children.resize((size_t)nf);
         for (int k = 0; k < nf; k++)
-            if (!xdr_int(xdrs, &e.fieldIds[(size_t)k]) || !xdr_int(xdrs, &e.sizes[(size_t)k]) ||
-                !xdr_int(xdrs, &e.children[(size_t)k]))
+            if (!tq_xdrInt(xdrs, &e.fieldIds[(size_t)k]) || !tq_xdrInt(xdrs, &e.sizes[(size_t)k]) ||
+                !tq_xdrInt(xdrs, &e.children[(size_t)k]))
                 return false;
     }
     for (const PeerMeta &e : pm)
@@ -572,7 +572,7 @@ bool skipField(XDR *xdrs, int size) {
     case XDRSIZE_CHAR_ARRAY: return skipXdrString(xdrs);
     case XDRSIZE_VARIABLE: {
         int len = 0;
-        if (!xdr_int(xdrs, &len) || len < 0) return false;
+        if (!tq_xdrInt(xdrs, &len) || len < 0) return false;
         return xdr_setpos(xdrs, start + 4 + (u_int)len) != 0;
     }
     default: return xdr_setpos(xdrs, start + (u_int)size) != 0;
@@ -593,7 +593,7 @@ struct Decoder {
         u_int start = xdr_getpos(xdrs);
         if (size == XDRSIZE_VARIABLE) {
             int len = 0;
-            if (!xdr_int(xdrs, &len) || len < 0) return false;
+            if (!tq_xdrInt(xdrs, &len) || len < 0) return false;
             long left = tq_xdrRemaining(xdrs);
             if (left >= 0 && len > left) return false;
             if (!p->xdrfunc(xdrs, v) || xdr_getpos(xdrs) > start + 4 + (u_int)len) return false;
@@ -612,7 +612,7 @@ struct Decoder {
             if (child >= 0) {
                 if (size != 4) return false;
                 int rid = 0;
-                if (!xdr_int(xdrs, &rid)) return false;
+                if (!tq_xdrInt(xdrs, &rid)) return false;
                 if (f == nullptr || !isLink(f)) continue;
                 const Meta &m = map[(size_t)child];
                 if (m.info != f->structinfo || (f->structinfo == nullptr && m.prim != f->primitive)) continue;
@@ -699,7 +699,7 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     for (int n = 0; ok; n++) {
         int head[4];
         for (int &h : head)
-            if (!xdr_int(xdrs, &h)) ok = false;
+            if (!tq_xdrInt(xdrs, &h)) ok = false;
         if (!ok || head[0] == -1) break;
         int rid = head[0], mid = head[1], count = head[2], size = head[3];
         long left = tq_xdrRemaining(xdrs);
@@ -735,7 +735,7 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     while (ok) {
         int head[4];
         for (int &h : head)
-            if (!xdr_int(xdrs, &h)) ok = false;
+            if (!tq_xdrInt(xdrs, &h)) ok = false;
         if (!ok || head[0] == -1) break;
         u_int start = xdr_getpos(xdrs);
         auto it = dec.recs.find(head[0]);

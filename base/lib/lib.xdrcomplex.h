@@ -27,7 +27,7 @@
 #define TQ_LIB_XDRCOMPLEX_H
 
 #include <cjson/cJSON.h>
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stddef.h>
 
 #define FIELDTYPE_ELEM (-1)

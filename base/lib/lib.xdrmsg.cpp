@@ -3,14 +3,13 @@
 #include <string.h>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.xdr.h"
 
 namespace {
 
-TQ_START bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc,
-                          int options, struct tavAuth *auth, bool kep) {
+bool_t encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt *ext, xdrFunc_t xdrFunc, int options,
+                 struct tavAuth *auth, bool kep) {
     const char *fn = kep ? "xdr_encodeMsg_KEP" : "xdr_encodeMsgExt";
     if (xdrs == nullptr || hdr == nullptr) return FALSE;
     bool oldWay = options < 0;
@@ -50,7 +49,7 @@ int writeHeaderWith(int s, TAVHeader *hdr, tqIoFunc_t writeFunc, bool_t (*codec)
     char buf[TAV_HDR_ENHANCED_LEN];
     hdr->length = 0;
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
     bool_t ok = codec(&x, hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -78,7 +77,7 @@ int readEnhancedRest(int s, const char *first, tqIoFunc_t readFunc, TAVHeader *h
         return -2;
     }
     XDR x;
-    xdrmem_create(&x, whole, sizeof whole, XDR_DECODE);
+    tq_xdrMemCreate(&x, whole, sizeof whole, XDR_DECODE);
     bool_t ok = xdr_KEPHeader(&x, hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -88,7 +87,7 @@ int readEnhancedRest(int s, const char *first, tqIoFunc_t readFunc, TAVHeader *h
     return 0;
 }
 
-TQ_START int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
+int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
     if (buf == nullptr || readFunc == nullptr || xdrs == nullptr || hdr == nullptr) {
         tqerrno = TQE_BAD_ARGS;
         return -1;
@@ -105,7 +104,7 @@ TQ_START int readHdr(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader
         /* Only the 24 bytes read: a header announcing the 72-byte form
          * fails here, as strict mode does not take it. */
         XDR x;
-        xdrmem_create(&x, buf, TAV_HDR_STRICT_LEN, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf, TAV_HDR_STRICT_LEN, XDR_DECODE);
         bool_t ok = xdr_KEPHeader(&x, hdr);
         xdr_destroy(&x);
         if (!ok) {
@@ -130,13 +129,13 @@ bool_t xdr_encodeMsgExt(XDR *xdrs, void *data, TAVHeader *hdr, struct headerExt 
     return encodeMsg(xdrs, data, hdr, ext, xdrFunc, options, auth, false);
 }
 
-TQ_START bool_t xdr_encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                              struct tavAuth *auth) {
+bool_t xdr_encodeMsg(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
+                     struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, false);
 }
 
-TQ_START bool_t xdr_encodeMsg_KEP(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
-                                  struct tavAuth *auth) {
+bool_t xdr_encodeMsg_KEP(XDR *xdrs, void *data, TAVHeader *hdr, xdrFunc_t xdrFunc, int options,
+                         struct tavAuth *auth) {
     return encodeMsg(xdrs, data, hdr, nullptr, xdrFunc, options, auth, true);
 }
 
@@ -147,7 +146,7 @@ int writeEncodeMsg_(int s, char *buf, int len, TAVHeader *hdr, void *data, tqIoF
         return -1;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)len, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, (u_int)len, XDR_ENCODE);
     if (!xdr_encodeMsg_KEP(&x, data, hdr, xdrFunc, options, nullptr)) {
         xdr_destroy(&x);
         tqerrno = TQE_BAD_XDR;
@@ -175,7 +174,7 @@ int writeEncodeHdr_oldWay(int s, TAVHeader *hdr, tqIoFunc_t writeFunc) {
                            base_isTavSecureDaemon() ? TAV_HDR_STRICT_LEN : TAV_HDR_NORMAL_LEN);
 }
 
-TQ_START int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
+int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
     if (xdrs == nullptr || hdr == nullptr || xdrs->x_op != XDR_DECODE) {
         tq_syslog(LOG_ERR, "%s: The input parameters are invalid.", "xdr_PreDecodeHeader");
         return -1;
@@ -197,7 +196,7 @@ TQ_START int xdr_PreDecodeHeader(XDR *xdrs, TAVHeader *hdr) {
     return (d & both) == both ? 1 : 0;
 }
 
-TQ_START int readDecodeHdr_(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
+int readDecodeHdr_(int s, char *buf, tqIoFunc_t readFunc, XDR *xdrs, TAVHeader *hdr) {
     return readHdr(s, buf, readFunc, xdrs, hdr);
 }
 
@@ -271,7 +270,7 @@ int tqSendMsg_(int s, int opCode, int len, void *data, char *buf, int bufLen, xd
         options = XDR_MSG_KEEP_LENGTH;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)bufLen, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, (u_int)bufLen, XDR_ENCODE);
     if (!xdr_encodeMsg(&x, data, &hdr, xdrFunc, options, auth)) {
         xdr_destroy(&x);
         tqerrno = TQE_BAD_XDR;
@@ -293,7 +292,7 @@ int tqRecvMsg_(int s, char *buf, int bufLen, TAVHeader *hdr, void *data, xdrFunc
         return -1;
     }
     XDR x;
-    xdrmem_create(&x, buf, (u_int)bufLen, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, (u_int)bufLen, XDR_DECODE);
     int rc = readDecodeHdr_(s, buf, readFunc, &x, hdr);
     if (rc < 0 || hdr->length == 0 || data == nullptr) {
         xdr_destroy(&x);

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 #include "base/base.h"
 #include "base/lib/lib.error.h"
@@ -29,14 +28,14 @@ bool_t decodeCred(XDR *xdrs, int len, char **data, int *outLen) {
     if (len == 0) {
         u_int n = 0;
         char *p = nullptr;
-        if (!xdr_bytes(xdrs, &p, &n, 0)) return FALSE;
+        if (!tq_xdrBytes(xdrs, &p, &n, 0)) return FALSE;
         *outLen = 0;
         return TRUE;
     }
     char *buf = (char *)tq_xdrAlloc(xdrs, len, 1, TQ_XDR_MAX_BYTES, 1, 0);
     if (buf == nullptr) return FALSE;
     u_int n = (u_int)len;
-    if (!xdr_bytes(xdrs, &buf, &n, (u_int)len)) {
+    if (!tq_xdrBytes(xdrs, &buf, &n, (u_int)len)) {
         free(buf);
         return FALSE;
     }
@@ -45,12 +44,12 @@ bool_t decodeCred(XDR *xdrs, int len, char **data, int *outLen) {
     return TRUE;
 }
 
-TQ_START bool_t xdrFiller(XDR *xdrs, int *v, TAVHeader *) {
-    return xdr_int(xdrs, v);
+bool_t xdrFiller(XDR *xdrs, int *v, TAVHeader *) {
+    return tq_xdrInt(xdrs, v);
 }
 
 bool_t xdrIntElem(XDR *xdrs, int *v, TAVHeader *) {
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
 
 void logTime(const char *fmt, const char *fn, int64_t t, int ver) {
@@ -59,7 +58,7 @@ void logTime(const char *fmt, const char *fn, int64_t t, int ver) {
 
 } // namespace
 
-TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
+bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     if (xdrs == nullptr || auth == nullptr) return FALSE;
     /* On decode the record holds no kind yet; it is read from the wire. */
     int kind = xdrs->x_op == XDR_DECODE ? CLIENT_NONE : (int)auth->kind;
@@ -73,8 +72,8 @@ TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     }
     if (xdrs->x_op == XDR_DECODE) auth->tavUserName[0] = '\0';
     char *name = auth->tavUserName;
-    if (!xdr_int(xdrs, &auth->uid) || !xdr_int(xdrs, &auth->gid) ||
-        !xdr_string(xdrs, &name, TAV_USERNAME_LEN) || !xdr_int(xdrs, &kind))
+    if (!tq_xdrInt(xdrs, &auth->uid) || !tq_xdrInt(xdrs, &auth->gid) ||
+        !tq_xdrString(xdrs, &name, TAV_USERNAME_LEN) || !tq_xdrInt(xdrs, &kind))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         /* A kind outside the table cannot be held in the record. */
@@ -89,10 +88,10 @@ TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
         if (xdrs->x_op == XDR_ENCODE) {
             if (*len < 0 || (*len > 0 && *data == nullptr)) return FALSE;
             u_int n = (u_int)*len;
-            if (!xdr_int(xdrs, len) || !xdr_bytes(xdrs, data, &n, (u_int)*len)) return FALSE;
+            if (!tq_xdrInt(xdrs, len) || !tq_xdrBytes(xdrs, data, &n, (u_int)*len)) return FALSE;
         } else {
             int n = 0;
-            if (!xdr_int(xdrs, &n) || !decodeCred(xdrs, n, data, len)) {
+            if (!tq_xdrInt(xdrs, &n) || !decodeCred(xdrs, n, data, len)) {
                 *data = nullptr;
                 *len = 0;
                 return FALSE;
@@ -105,9 +104,9 @@ TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     bool ok = true;
     if (xdrs->x_op == XDR_ENCODE) {
         auth->options |= 2;
-        ok = xdr_int(xdrs, &auth->options);
+        ok = tq_xdrInt(xdrs, &auth->options);
     } else if (versionAtLeast(hdr, 6)) {
-        ok = xdr_int(xdrs, &auth->options);
+        ok = tq_xdrInt(xdrs, &auth->options);
     } else {
         auth->options = -1;
     }
@@ -115,7 +114,7 @@ TQ_START bool_t xdr_tavAuth(XDR *xdrs, struct tavAuth *auth, TAVHeader *hdr) {
     return ok;
 }
 
-TQ_START int xdr_tavAuthSize(const struct tavAuth *auth) {
+int xdr_tavAuthSize(const struct tavAuth *auth) {
     if (auth == nullptr) return 0;
     int r = ((int)boundedLength(auth->tavUserName, TAV_USERNAME_LEN) + 3) & ~3;
     switch (auth->kind) {
@@ -134,13 +133,13 @@ bool_t xdr_lenData(XDR *xdrs, struct lenData *ld) {
     }
     if (xdrs->x_op == XDR_ENCODE) {
         if (ld->len < 0 || (ld->len > 0 && ld->data == nullptr)) return FALSE;
-        if (!xdr_int(xdrs, &ld->len)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ld->len)) return FALSE;
         if (ld->len == 0) return TRUE;
         u_int n = (u_int)ld->len;
-        return xdr_bytes(xdrs, &ld->data, &n, (u_int)ld->len);
+        return tq_xdrBytes(xdrs, &ld->data, &n, (u_int)ld->len);
     }
     ld->data = nullptr;
-    if (!xdr_int(xdrs, &ld->len)) return FALSE;
+    if (!tq_xdrInt(xdrs, &ld->len)) return FALSE;
     if (ld->len == 0) return TRUE;
     int got = 0;
     if (!decodeCred(xdrs, ld->len, &ld->data, &got)) {
@@ -154,14 +153,14 @@ bool_t xdr_lenData(XDR *xdrs, struct lenData *ld) {
 bool_t xdr_ktext(XDR *xdrs, struct ktext *kt, TAVHeader *) {
     if (xdrs == nullptr || kt == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &kt->length) || kt->length < 0 || kt->length > KTEXT_LEN) {
+    if (!tq_xdrInt(xdrs, &kt->length) || kt->length < 0 || kt->length > KTEXT_LEN) {
         fprintf(stderr, "xdr_ktext: failed length %d\n", kt->length);
         return FALSE;
     }
     if (kt->length != 0) {
         char *p = (char *)kt->dat;
         u_int n = (u_int)kt->length;
-        if (!xdr_bytes(xdrs, &p, &n, (u_int)kt->length)) {
+        if (!tq_xdrBytes(xdrs, &p, &n, (u_int)kt->length)) {
             fprintf(stderr, "xdr_ktext: failed length %d\n", kt->length);
             return FALSE;
         }
@@ -178,7 +177,7 @@ bool_t xdr_stat(XDR *xdrs, struct stat *st, TAVHeader *) {
                  (int)st->st_uid,   (int)st->st_gid,   (int)st->st_rdev, (int)st->st_size,
                  (int)st->st_atime, (int)st->st_mtime, (int)st->st_ctime};
     for (int &x : v)
-        if (!xdr_int(xdrs, &x)) return FALSE;
+        if (!tq_xdrInt(xdrs, &x)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         memset(st, 0, sizeof *st);
         st->st_dev = (dev_t)(unsigned)v[0];
@@ -198,8 +197,8 @@ bool_t xdr_stat(XDR *xdrs, struct stat *st, TAVHeader *) {
 
 bool_t xdr_pidInfo(XDR *xdrs, struct pidInfo *pi, TAVHeader *) {
     if (xdrs == nullptr || pi == nullptr) return FALSE;
-    return xdr_int(xdrs, &pi->pid) && xdr_int(xdrs, &pi->ppid) && xdr_int(xdrs, &pi->pgid) &&
-           xdr_int(xdrs, &pi->jobid);
+    return tq_xdrInt(xdrs, &pi->pid) && tq_xdrInt(xdrs, &pi->ppid) && tq_xdrInt(xdrs, &pi->pgid) &&
+           tq_xdrInt(xdrs, &pi->jobid);
 }
 
 int xdrsize_pidInfo(const struct pidInfo *pi) {
@@ -215,7 +214,7 @@ bool_t xdr_rusage_time_low_half(XDR *xdrs, int64_t *t, TAVHeader *hdr) {
     if (xdrs->x_op == XDR_ENCODE) {
         logTime("%s: before encode, current timeval: %ld(%#lx), hdr version: %d", fn, *t, ver);
         tmp = (int)(uint32_t)((uint64_t)*t & 0xFFFFFFFFu);
-        if (!xdr_int(xdrs, &tmp)) {
+        if (!tq_xdrInt(xdrs, &tmp)) {
             tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_int", "tmp");
             return FALSE;
         }
@@ -228,7 +227,7 @@ bool_t xdr_rusage_time_low_half(XDR *xdrs, int64_t *t, TAVHeader *hdr) {
     }
     if (hdr == nullptr) return FALSE;
     logTime("%s: before decode, current timeval: %ld(%#lx), hdr version: %d", fn, *t, ver);
-    if (!xdr_int(xdrs, &tmp)) {
+    if (!tq_xdrInt(xdrs, &tmp)) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_int", "tmp");
         return FALSE;
     }
@@ -249,7 +248,7 @@ bool_t xdr_rusage_time_high_half(XDR *xdrs, int64_t *t, TAVHeader *hdr) {
         if ((hdr != nullptr && hdr->version < 34) || !clientAtLeast(34)) return TRUE;
         logTime("%s: before encode, current timeval: %ld(%#lx), hdr version: %d", fn, *t, ver);
         tmp = (int)(uint32_t)((uint64_t)*t >> 32);
-        if (!xdr_int(xdrs, &tmp)) {
+        if (!tq_xdrInt(xdrs, &tmp)) {
             tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_int", "tmp");
             return FALSE;
         }
@@ -262,7 +261,7 @@ bool_t xdr_rusage_time_high_half(XDR *xdrs, int64_t *t, TAVHeader *hdr) {
     }
     if (hdr == nullptr || hdr->version < 34) return TRUE;
     logTime("%s: before decode, current timeval: %ld(%#lx), hdr version: %d", fn, *t, ver);
-    if (!xdr_int(xdrs, &tmp)) {
+    if (!tq_xdrInt(xdrs, &tmp)) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_int", "tmp");
         return FALSE;
     }
@@ -289,7 +288,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
         ru->pidInfo = nullptr;
         ru->pgid = nullptr;
     }
-    if (!xdr_int(xdrs, &mem) || !xdr_int(xdrs, &swap)) return FALSE;
+    if (!tq_xdrInt(xdrs, &mem) || !tq_xdrInt(xdrs, &swap)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         ru->mem = mem;
         ru->swap = swap;
@@ -297,7 +296,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
     if (!xdr_rusage_time_low_half(xdrs, &ru->utime, hdr) || !xdr_rusage_time_low_half(xdrs, &ru->stime, hdr))
         return FALSE;
 
-    if (!xdr_int(xdrs, &ru->npids)) return FALSE;
+    if (!tq_xdrInt(xdrs, &ru->npids)) return FALSE;
     if (xdrs->x_op == XDR_DECODE && ru->npids != 0) {
         ru->pidInfo =
             (struct pidInfo *)tq_xdrAlloc(xdrs, ru->npids, 20, TQ_XDR_MAX_COUNT, sizeof(struct pidInfo), 0);
@@ -316,7 +315,7 @@ bool_t xdr_jRusage(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
         }
     }
 
-    if (!xdr_int(xdrs, &ru->npgids)) {
+    if (!tq_xdrInt(xdrs, &ru->npgids)) {
         if (xdrs->x_op == XDR_DECODE) xdr_tavfree((xdrFunc_t)xdr_jRusage, ru, hdr);
         return FALSE;
     }
@@ -356,13 +355,13 @@ bool_t powerAndCounters(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr, bool keep
     bool skip = !keepOldPower && hdr != nullptr && ((uint32_t)hdr->reserved1 & 4u);
     float fp = (float)ru->power;
     if (xdrs->x_op == XDR_ENCODE) {
-        if (clientAtLeast(28) && !xdr_float(xdrs, &fp)) {
+        if (clientAtLeast(28) && !tq_xdrFloat(xdrs, &fp)) {
             if (!keepOldPower) tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_float", "tmp_fp_energy");
             return FALSE;
         }
         if (clientAtLeast(29))
             for (int i = 0; i < 4; i++)
-                if (!xdr_double(xdrs, &ru->hwCounters[i])) {
+                if (!tq_xdrDouble(xdrs, &ru->hwCounters[i])) {
                     if (!keepOldPower)
                         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_double", "runRusage->hwCounters");
                     return FALSE;
@@ -370,7 +369,7 @@ bool_t powerAndCounters(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr, bool keep
         return TRUE;
     }
     if (!skip && versionAtLeast(hdr, 28)) {
-        if (!xdr_float(xdrs, &fp)) {
+        if (!tq_xdrFloat(xdrs, &fp)) {
             if (!keepOldPower) tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_float", "tmp_fp_energy");
             return FALSE;
         }
@@ -380,7 +379,7 @@ bool_t powerAndCounters(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr, bool keep
     }
     if (!skip && versionAtLeast(hdr, 29)) {
         for (int i = 0; i < 4; i++)
-            if (!xdr_double(xdrs, &ru->hwCounters[i])) {
+            if (!tq_xdrDouble(xdrs, &ru->hwCounters[i])) {
                 if (!keepOldPower)
                     tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_double", "runRusage->hwCounters");
                 return FALSE;
@@ -397,7 +396,7 @@ bool_t powerAndCounters(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr, bool keep
 bool_t xdr_jRusage2(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
     if (!xdr_jRusage(xdrs, ru, hdr)) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if ((hdr == nullptr || hdr->version >= 13) && !xdr_int(xdrs, &ru->nthreads)) goto fail;
+    if ((hdr == nullptr || hdr->version >= 13) && !tq_xdrInt(xdrs, &ru->nthreads)) goto fail;
     if (!powerAndCounters(xdrs, ru, hdr, true, "xdr_jRusage2")) goto fail;
     return TRUE;
 fail:
@@ -433,17 +432,17 @@ bool_t xdr_jRusageExtension(XDR *xdrs, struct jRusage *ru, TAVHeader *hdr) {
     } else {
         ru->nHwCounters = 5;
     }
-    if (!xdr_double(xdrs, &ru->power)) {
+    if (!tq_xdrDouble(xdrs, &ru->power)) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_double", "runRusage->power");
         return FALSE;
     }
-    if (!xdr_int(xdrs, &ru->nHwCounters) || ru->nHwCounters < 0 || ru->nHwCounters > 5) {
+    if (!tq_xdrInt(xdrs, &ru->nHwCounters) || ru->nHwCounters < 0 || ru->nHwCounters > 5) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_int", "runRusage->nHwCounters");
         if (xdrs->x_op == XDR_DECODE) ru->nHwCounters = 0;
         return FALSE;
     }
     for (int i = 0; i < ru->nHwCounters; i++)
-        if (!xdr_double(xdrs, &ru->hwCounters[i])) {
+        if (!tq_xdrDouble(xdrs, &ru->hwCounters[i])) {
             tq_syslog(LOG_ERR, "%s: %s(%s) failed.", fn, "xdr_double", "runRusage->hwCounters");
             return FALSE;
         }
@@ -519,7 +518,7 @@ bool_t xdr_param_entry(XDR *xdrs, struct param_entry *pe, TAVHeader *) {
         pe->flags = (pe->value != nullptr ? 1 : 0) | (pe->default_value != nullptr ? 2 : 0);
     else
         memset(pe, 0, sizeof *pe);
-    if (xdr_int(xdrs, &pe->flags) && xdr_var_string(xdrs, &pe->key) &&
+    if (tq_xdrInt(xdrs, &pe->flags) && xdr_var_string(xdrs, &pe->key) &&
         (!(pe->flags & 1) || xdr_var_string(xdrs, &pe->value)) &&
         (!(pe->flags & 2) || xdr_var_string(xdrs, &pe->default_value)))
         return TRUE;
@@ -546,7 +545,7 @@ bool_t xdr_PKVPs(XDR *xdrs, PKVP *p, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(p, 0, sizeof *p);
-    if (!xdr_int(xdrs, &p->num_params) || !xdr_var_string(xdrs, &p->daemon_time)) {
+    if (!tq_xdrInt(xdrs, &p->num_params) || !xdr_var_string(xdrs, &p->daemon_time)) {
         if (xdrs->x_op == XDR_DECODE) FREEUP(p->daemon_time);
         return FALSE;
     }
@@ -618,7 +617,7 @@ bool_t xdr_kvs(XDR *xdrs, int *count, struct keyVal **list, TAVHeader *hdr) {
     if (!xdrs || !count || !list) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     int n = *count;
-    if (!xdr_int(xdrs, &n)) {
+    if (!tq_xdrInt(xdrs, &n)) {
         tq_syslog(LOG_ERR, "%s: %s() failed, %s.", "xdr_kvs", "xdr_int", "numkvs");
         return FALSE;
     }

@@ -15,7 +15,7 @@
 #ifndef TQ_LIB_XTREE_H
 #define TQ_LIB_XTREE_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 typedef int (*xarrayInit_t)(void *obj);

@@ -62,14 +62,14 @@ bool_t xdata_xdr_string(XDR *xdrs, xdata_t *d) {
         size_t n = strlen(s);
         if (n > TQ_XDR_MAX_STRING) return FALSE;
         int len = (int)n;
-        return xdr_int(xdrs, &len) && xdr_opaque(xdrs, (char *)s, (u_int)len);
+        return tq_xdrInt(xdrs, &len) && tq_xdrOpaque(xdrs, (char *)s, (u_int)len);
     }
     if (xdrs->x_op != XDR_DECODE) return TRUE;
     int len = 0;
-    if (!xdr_int(xdrs, &len)) return FALSE;
+    if (!tq_xdrInt(xdrs, &len)) return FALSE;
     char *s = (char *)tq_xdrAlloc(xdrs, len, 1, TQ_XDR_MAX_STRING, 1, 1);
     if (s == nullptr) return FALSE;
-    if (!xdr_opaque(xdrs, s, (u_int)len)) {
+    if (!tq_xdrOpaque(xdrs, s, (u_int)len)) {
         free(s);
         return FALSE;
     }
@@ -86,9 +86,9 @@ int xdata_xdrsize_string(xdata_t *d) {
 bool_t default_xdr(XDR *xdrs, xdata_t *d) {
     if (xdrs == nullptr || d == nullptr) return FALSE;
     switch (d->xtype) {
-    case XTYPE_INT: return xdr_int(xdrs, &d->xvalue.intv);
-    case XTYPE_UINT: return xdr_u_int(xdrs, &d->xvalue.uintv);
-    case XTYPE_FLOAT: return xdr_float(xdrs, &d->xvalue.floatv);
+    case XTYPE_INT: return tq_xdrInt(xdrs, &d->xvalue.intv);
+    case XTYPE_UINT: return tq_xdrUInt(xdrs, &d->xvalue.uintv);
+    case XTYPE_FLOAT: return tq_xdrFloat(xdrs, &d->xvalue.floatv);
     case XTYPE_STRING: return xdata_xdr_string(xdrs, d);
     default: return FALSE;
     }
@@ -108,16 +108,16 @@ namespace {
 
 bool encodeNode(XDR *xdrs, xtree_t *node) {
     int type = (int)node->xtype, id = (int)node->xid, nattrs = node->attrs.count;
-    if (!xdr_int(xdrs, &type) || !xdr_int(xdrs, &id) || !xdr_int(xdrs, &nattrs)) return false;
+    if (!tq_xdrInt(xdrs, &type) || !tq_xdrInt(xdrs, &id) || !tq_xdrInt(xdrs, &nattrs)) return false;
     for (int i = 0; i < nattrs; i++) {
         xattr_t *a = xtree_nth_attr(node, i);
         unsigned t = (unsigned)a->data.xtype;
         if (t > XTYPE_MAX) return false;
         u_int word = (t << KEY_BITS) | (a->key & KEY_MASK);
-        if (!xdr_u_int(xdrs, &word) || !xtypeinfo[t].xdr(xdrs, &a->data)) return false;
+        if (!tq_xdrUInt(xdrs, &word) || !xtypeinfo[t].xdr(xdrs, &a->data)) return false;
     }
     int nchildren = node->children.count;
-    if (!xdr_int(xdrs, &nchildren)) return false;
+    if (!tq_xdrInt(xdrs, &nchildren)) return false;
     for (int i = 0; i < nchildren; i++)
         if (!encodeNode(xdrs, xtree_nth_child(node, i))) return false;
     return true;
@@ -136,7 +136,7 @@ bool decodeNode(XDR *xdrs, xtree_t *node, int depth) {
     if (node->children.data == nullptr) node->children = fresh.children;
     int type = 0, id = 0;
     u_int nattrs = 0;
-    if (!xdr_int(xdrs, &type) || !xdr_int(xdrs, &id) || !xdr_u_int(xdrs, &nattrs)) return false;
+    if (!tq_xdrInt(xdrs, &type) || !tq_xdrInt(xdrs, &id) || !tq_xdrUInt(xdrs, &nattrs)) return false;
     node->xtype = (unsigned)type;
     node->xid = (unsigned)id;
     if (!countFits(xdrs, nattrs, MIN_ATTR_WIRE)) {
@@ -145,7 +145,7 @@ bool decodeNode(XDR *xdrs, xtree_t *node, int depth) {
     }
     for (u_int i = 0; i < nattrs; i++) {
         u_int word = 0;
-        if (!xdr_u_int(xdrs, &word)) return false;
+        if (!tq_xdrUInt(xdrs, &word)) return false;
         unsigned t = word >> KEY_BITS;
         if (t > XTYPE_MAX || t == XTYPE_UNKNOWN || t == XTYPE_LONG64) {
             tqerrno = TQE_BAD_XDR;
@@ -166,7 +166,7 @@ bool decodeNode(XDR *xdrs, xtree_t *node, int depth) {
         a->data = v;
     }
     u_int nchildren = 0;
-    if (!xdr_u_int(xdrs, &nchildren)) return false;
+    if (!tq_xdrUInt(xdrs, &nchildren)) return false;
     if (!countFits(xdrs, nchildren, MIN_NODE_WIRE)) {
         tqerrno = TQE_BAD_XDR;
         return false;

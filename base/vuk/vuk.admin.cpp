@@ -33,7 +33,7 @@ bool_t pairs(XDR *xdrs, int *num, char ***names, char ***values) {
         *num = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, num)) return FALSE;
+    if (!tq_xdrInt(xdrs, num)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         *names = *values = nullptr;
         if (!checkCount(xdrs, *num, TQ_XDR_MAX_COUNT, 2 * kMinString)) {
@@ -97,7 +97,7 @@ bool_t passwd(XDR *xdrs, char *buf) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
     u_int len = VUK_PASSWD_LEN;
     if (xdrs->x_op == XDR_DECODE) memset(buf, 0, VUK_PASSWD_LEN);
-    return xdr_bytes(xdrs, &buf, &len, VUK_PASSWD_LEN);
+    return tq_xdrBytes(xdrs, &buf, &len, VUK_PASSWD_LEN);
 }
 
 bool_t userPasswdFields(XDR *xdrs, char **username, char *oldpass, char *newpass) {
@@ -109,7 +109,7 @@ bool_t userPasswdFields(XDR *xdrs, char **username, char *oldpass, char *newpass
 bool_t xdr_vukLock(XDR *xdrs, struct vukLock *lock, TAVHeader *hdr) {
     if (xdrs == nullptr || lock == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &lock->on) || !xdr_time_t(xdrs, &lock->time) || !xdr_int(xdrs, &lock->uid))
+    if (!tq_xdrInt(xdrs, &lock->on) || !xdr_time_t(xdrs, &lock->time) || !tq_xdrInt(xdrs, &lock->uid))
         return FALSE;
     if (peerVersion(hdr) >= 9) return vukcodec::fixedString(xdrs, lock->tavUserName, TAV_USERNAME_LEN);
     if (xdrs->x_op == XDR_DECODE &&
@@ -125,7 +125,7 @@ bool_t xdr_tavUpdConf(XDR *xdrs, struct tavUpdConf *conf, TAVHeader *) {
 
 bool_t xdr_tavUpdAdmins(XDR *xdrs, struct tavUpdAdmins *admins, TAVHeader *) {
     if (xdrs == nullptr || admins == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && !xdr_int(xdrs, &admins->numAdmins)) return FALSE;
+    if (xdrs->x_op != XDR_FREE && !tq_xdrInt(xdrs, &admins->numAdmins)) return FALSE;
     return strings(xdrs, &admins->numAdmins, &admins->admins);
 }
 
@@ -156,7 +156,7 @@ bool_t xdr_userPasswdWithAuth(XDR *xdrs, struct userpassWithAuth *up, TAVHeader 
 bool_t xdr_kepActivate(XDR *xdrs, struct kepActivatePriority *act, TAVHeader *) {
     if (xdrs == nullptr || act == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    return xdr_int(xdrs, &act->priority);
+    return tq_xdrInt(xdrs, &act->priority);
 }
 
 bool_t xdr_kepXvukEnv(XDR *xdrs, struct kepXvukEnv *env, TAVHeader *) {
@@ -167,7 +167,8 @@ bool_t xdr_kepXvukEnv(XDR *xdrs, struct kepXvukEnv *env, TAVHeader *) {
 
 bool_t xdr_vukHostAnnReq(XDR *xdrs, struct vukHostAnnReq *req, TAVHeader *) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &req->nhosts) || !xdr_int(xdrs, &req->count))) return FALSE;
+    if (xdrs->x_op != XDR_FREE && (!tq_xdrInt(xdrs, &req->nhosts) || !tq_xdrInt(xdrs, &req->count)))
+        return FALSE;
     return strings(xdrs, &req->nhosts, &req->hostnames);
 }
 
@@ -193,7 +194,7 @@ bool_t xdr_liveHostReplay(XDR *xdrs, struct liveHostReply *reply, TAVHeader *hdr
         reply->hostInfo = nullptr;
         reply->errMsg = nullptr;
     }
-    if (!xdr_int(xdrs, &reply->type)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->type)) return FALSE;
     if (reply->type != 0) {
         if (decode) reply->errMsg = nullptr;
         return xdr_var_errMsg(xdrs, &reply->errMsg);
@@ -220,7 +221,7 @@ bool_t xdr_tavLiveConf(XDR *xdrs, struct tavLiveConf *conf, TAVHeader *) {
         conf->paramNames = conf->paramValues = nullptr;
     }
     int action = (int)conf->actions, object = (int)conf->object_type;
-    if (!xdr_int(xdrs, &action) || !xdr_int(xdrs, &object)) return FALSE;
+    if (!tq_xdrInt(xdrs, &action) || !tq_xdrInt(xdrs, &object)) return FALSE;
     conf->actions = (livConfAction_t)action;
     conf->object_type = (livConfObject_t)object;
     return xdr_var_string(xdrs, &conf->identity) &&

@@ -101,7 +101,7 @@ void setSlotAddr(int slot, const struct sockaddr_storage *from, int port /* netw
 }
 
 /* The name without its port suffix. */
-TQ_START std::string bareName(const char *host) {
+std::string bareName(const char *host) {
     std::string name(host);
     size_t colon = name.find(':');
     if (colon != std::string::npos) name.resize(colon);
@@ -109,7 +109,7 @@ TQ_START std::string bareName(const char *host) {
 }
 
 /* The first address of a host of our family (or any), as storage. */
-TQ_START bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
+bool resolveHost(const char *host, bool refresh, struct sockaddr_storage *out) {
     std::string name = bareName(host);
     struct addrinfo *ai =
         refresh ? ns_getAddrinfoByNameEx_(name.c_str(), 1) : ns_getAddrinfoByName_(name.c_str());
@@ -235,7 +235,7 @@ bool openUdp(int slot) {
     return true;
 }
 
-TQ_START bool sendOn(UdpCall &c, int slot) {
+bool sendOn(UdpCall &c, int slot) {
     if (!openUdp(slot)) return false;
     if (chanSendDgramExt_(vukchans_[slot], c.req, c.len, &sockIds_[slot]) < 0) return false;
     c.sentTo.push_back({sockIds_[slot], slotHost_[slot]});
@@ -268,7 +268,7 @@ bool isAddressOf(const std::string &host, const struct sockaddr_storage *addr) {
 /* A reply must come from the daemon's port of a host that was asked; a
  * host with several addresses may answer from any of them, since the
  * system picks the source address of a reply by its own routes. */
-TQ_START bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *from) {
+bool fromAskedHost(const UdpCall &c, const struct sockaddr_storage *from) {
     for (const auto &p : c.sentTo)
         if (sockaddr_cmpport(&p.addr, from) == 0 && sameAddr(&p.addr, from)) return true;
     for (const auto &p : c.sentTo)
@@ -283,7 +283,7 @@ enum RecvResult { RV_OK, RV_FAIL, RV_REDIRECT, RV_STRAY };
 /* Receives on the slot until a reply of this request from a host we asked
  * arrives; however many other datagrams come, the wait ends with the
  * receive time-out of the send (c.deadlineMs). */
-TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool reportStray = false) {
+RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool reportStray = false) {
     for (;;) {
         struct sockaddr_storage from;
         memset(&from, 0, sizeof from);
@@ -296,7 +296,7 @@ TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool report
         }
         if (receiveInto(c, slot, &from, (int)leftMs) < 0) return RV_FAIL;
         XDR x;
-        xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+        tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
         bool ok = xdr_KEPHeader(&x, rhdr);
         xdr_destroy(&x);
         if (!ok) {
@@ -328,7 +328,7 @@ TQ_START RecvResult receiveOn(UdpCall &c, int slot, TAVHeader *rhdr, bool report
 /* Handles a VUKE_WRONG_MASTER reply in c.rbuf: 0 to resend on MASTER, -1. */
 int redirect(UdpCall &c) {
     XDR x;
-    xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+    tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
     TAVHeader h;
     struct masterInfo mi;
     memset(&mi, 0, sizeof mi);
@@ -393,7 +393,7 @@ std::vector<std::string> serverList() {
 }
 
 /* Points a slot at a named host (its port suffix, else the daemon port). */
-TQ_START bool aimAtHost(int slot, const char *host, bool refresh) {
+bool aimAtHost(int slot, const char *host, bool refresh) {
     struct sockaddr_storage addr;
     if (!resolveHost(host, refresh, &addr)) {
         tqerrno = TQE_BAD_HOSTNAME;
@@ -572,7 +572,7 @@ int callVukServerHosts(UdpCall &c, int reqCode) {
             if (receiveInto(c, UNBOUND, &from, recvtimeout_ * 1000) < 0) return -1;
             TAVHeader h2;
             XDR x;
-            xdrmem_create(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
+            tq_xdrMemCreate(&x, c.rbuf, (u_int)c.rlen, XDR_DECODE);
             bool ok = xdr_KEPHeader(&x, &h2);
             xdr_destroy(&x);
             if (!ok) {
@@ -634,7 +634,7 @@ bool askMasterOverTcp() {
     h.opCode = VUK_GET_MASTINFO;
     h.refCode = getRefNum_();
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&x, nullptr, &h, nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -655,7 +655,7 @@ bool askMasterOverTcp() {
     }
     struct masterInfo mi;
     memset(&mi, 0, sizeof mi);
-    xdrmem_create(&x, rep.data ? rep.data : buf, rep.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, rep.data ? rep.data : buf, rep.len, XDR_DECODE);
     ok = xdr_masterInfo(&x, &mi, &rh);
     xdr_destroy(&x);
     if (!ok) {
@@ -799,7 +799,7 @@ int callVukTcpAttempt(const char *req, int len, const char *host, int options, B
             memset(&mi, 0, sizeof mi);
             XDR x;
             char empty[4] = {0};
-            xdrmem_create(&x, rep->data ? rep->data : empty, rep->len, XDR_DECODE);
+            tq_xdrMemCreate(&x, rep->data ? rep->data : empty, rep->len, XDR_DECODE);
             bool ok = xdr_masterInfo(&x, &mi, rhdr);
             xdr_destroy(&x);
             FREEUP(rep->data);
@@ -847,7 +847,7 @@ int callVukTcpAttempt(const char *req, int len, const char *host, int options, B
 
 } // namespace
 
-TQ_START void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort) {
+void vukSetMaster_(const struct sockaddr_storage *addr, uint16_t tcpPort) {
     if (addr == nullptr) return;
     if (!sameAddr(addr, &sockIds_[MASTER])) {
         closeSlot(MASTER);
@@ -873,7 +873,7 @@ const struct sockaddr_storage *vukSlotAddress_(int slot) {
     return &sockIds_[slot];
 }
 
-TQ_START int getMyAddressFamily(void) {
+int getMyAddressFamily(void) {
     mirror(TAV_DUALSTACK_PREFER_IPV6, KEP_DUALSTACK_PREFER_IPV6);
     int v4 = ipv4enabled() == 1, v6 = ipv6enabled() == 1;
     if (v4 && v6) return isYes(TAV_DUALSTACK_PREFER_IPV6) ? AF_INET6 : AF_INET;
@@ -886,7 +886,7 @@ namespace {
 /* The daemon's port in host order from the port key (the library started
  * first when no port is configured yet), the debug port, or the "vuk"
  * service of the protocol; -1 with tqerrno set. */
-TQ_START int findVukPort(const char *proto) {
+int findVukPort(const char *proto) {
     mirror(TAV_VUK_PORT, KEP_VUK_PORT);
     mirror(TAV_VUK_DEBUG, KEP_VUK_DEBUG);
     if (param(TAV_VUK_PORT) == nullptr && !vukConfFetchActive_) {
@@ -912,7 +912,7 @@ TQ_START int findVukPort(const char *proto) {
 }
 } // namespace
 
-TQ_START int initVukSock_(void) {
+int initVukSock_(void) {
     int hostPort = findVukPort("udp");
     if (hostPort < 0) return -1;
     int port = htons((uint16_t)hostPort);
@@ -1059,9 +1059,8 @@ class CallBuffers {
 };
 } // namespace
 
-TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
-                                void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options,
-                                TAVHeader *hdr) {
+int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, xdrSizeFunc_t xdrsize_sfunc,
+                       void *drecv, xdrFunc_t xdr_rfunc, const char *host, int options, TAVHeader *hdr) {
     static const char fn[] = "callVukVarXdrSize_";
     int slen = xdrsize_sfunc && dsend ? xdrsize_sfunc(dsend) + 16384 : kSendBuf;
     CallBuffers bufs(slen);
@@ -1091,7 +1090,7 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
     reqHdr.version = TAV_HDR_VERSION;
     if (requestnogpu) reqHdr.reserved0 |= 1;
     XDR xs;
-    xdrmem_create(&xs, bufs.send, (u_int)slen, XDR_ENCODE);
+    tq_xdrMemCreate(&xs, bufs.send, (u_int)slen, XDR_ENCODE);
     bool ok = xdr_encodeMsg_KEP(&xs, dsend, &reqHdr, dsend ? xdr_sfunc : nullptr, 0, nullptr);
     int len = (int)xdr_getpos(&xs);
     xdr_destroy(&xs);
@@ -1140,11 +1139,11 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
         /* A reply without a body is read from the zeroed receive storage,
          * so a body codec finds zeros there as in a reply that held them. */
         if (rep.data && rep.len > 0)
-            xdrmem_create(&xr, rep.data, rep.len, XDR_DECODE);
+            tq_xdrMemCreate(&xr, rep.data, rep.len, XDR_DECODE);
         else
-            xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
+            tq_xdrMemCreate(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
     } else {
-        xdrmem_create(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
+        tq_xdrMemCreate(&xr, bufs.recv, (u_int)kRecvBuf, XDR_DECODE);
         if (!xdr_KEPHeader(&xr, &rhdr)) {
             xdr_destroy(&xr);
             tqerrno = TQE_BAD_XDR;
@@ -1169,8 +1168,8 @@ TQ_START int callVukVarXdrSize_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, x
     return 0;
 }
 
-TQ_START int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
-                      const char *host, int options, TAVHeader *hdr) {
+int callVuk_(int reqCode, void *dsend, xdrFunc_t xdr_sfunc, void *drecv, xdrFunc_t xdr_rfunc,
+             const char *host, int options, TAVHeader *hdr) {
     return callVukVarXdrSize_(reqCode, dsend, xdr_sfunc, nullptr, drecv, xdr_rfunc, host, options, hdr);
 }
 
@@ -1230,7 +1229,7 @@ int pingVuk(const char *hostname) {
 void tq_callVukUdpOptimize(int value) {
     libCallVukUdpOptimize_ = value;
 }
-TQ_START int tq_isCallVukUdpOptimize(void) {
+int tq_isCallVukUdpOptimize(void) {
     return libCallVukUdpOptimize_;
 }
 void callVukUdpEnforceMulticast_(int value) {

@@ -4,7 +4,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -34,7 +33,7 @@ bool_t vukcodec::intWords(XDR *xdrs, int **words, int count) {
         if (*words == nullptr) return FALSE;
     }
     for (int i = 0; i < count; i++)
-        if (!xdr_int(xdrs, &(*words)[i])) {
+        if (!tq_xdrInt(xdrs, &(*words)[i])) {
             if (xdrs->x_op == XDR_DECODE) FREEUP(*words);
             return FALSE;
         }
@@ -43,7 +42,7 @@ bool_t vukcodec::intWords(XDR *xdrs, int **words, int count) {
 
 bool_t xdr_placeInfo(XDR *xdrs, struct placeInfo *pi, TAVHeader *) {
     if (xdrs == nullptr || pi == nullptr) return FALSE;
-    return fixedString(xdrs, pi->hostName, TQ_MAXHOSTNAMELEN) && xdr_int(xdrs, &pi->numtask);
+    return fixedString(xdrs, pi->hostName, TQ_MAXHOSTNAMELEN) && tq_xdrInt(xdrs, &pi->numtask);
 }
 
 bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, TAVHeader *hdr) {
@@ -63,8 +62,8 @@ bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, TAVHeader *hdr) {
         req->preferredHosts = nullptr;
     }
     int ofw = req->ofWhat;
-    if (!xdr_int(xdrs, &ofw) || !xdr_int(xdrs, &req->options) ||
-        !fixedString(xdrs, req->hostType, TQ_MAXLSFNAMELEN) || !xdr_int(xdrs, &req->numHosts))
+    if (!tq_xdrInt(xdrs, &ofw) || !tq_xdrInt(xdrs, &req->options) ||
+        !fixedString(xdrs, req->hostType, TQ_MAXLSFNAMELEN) || !tq_xdrInt(xdrs, &req->numHosts))
         return FALSE;
     req->ofWhat = ofw;
 
@@ -83,7 +82,7 @@ bool_t xdr_decisionReq(XDR *xdrs, struct decisionReq *req, TAVHeader *hdr) {
         rbuf[0] = '\0';
     }
     char *rp = rbuf;
-    bool ok = xdr_string(xdrs, &rp, TQ_MAXRESREQLEN) && xdr_int(xdrs, &req->numPrefs);
+    bool ok = tq_xdrString(xdrs, &rp, TQ_MAXRESREQLEN) && tq_xdrInt(xdrs, &req->numPrefs);
     if (ok && decode) {
         ok = checkCount(xdrs, req->numPrefs, TQ_XDR_MAX_COUNT, 4);
         if (ok && req->numPrefs > 0) {
@@ -129,8 +128,8 @@ int xdrsize_decisionReq(struct decisionReq *req) {
 bool_t xdr_resItem(XDR *xdrs, struct resItem *ri, TAVHeader *) {
     if (xdrs == nullptr || ri == nullptr) return FALSE;
     return fixedString(xdrs, ri->name, TQ_MAXLSFNAMELEN) && fixedString(xdrs, ri->des, TQ_MAXRESDESLEN) &&
-           xdr_int(xdrs, &ri->valueType) && xdr_int(xdrs, &ri->orderType) && xdr_int(xdrs, &ri->flags) &&
-           xdr_int(xdrs, &ri->interval);
+           tq_xdrInt(xdrs, &ri->valueType) && tq_xdrInt(xdrs, &ri->orderType) &&
+           tq_xdrInt(xdrs, &ri->flags) && tq_xdrInt(xdrs, &ri->interval);
 }
 
 bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {
@@ -141,7 +140,7 @@ bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {
     }
     bool decode = xdrs->x_op == XDR_DECODE;
     if (decode) info->resTable = nullptr;
-    if (!xdr_int(xdrs, &info->nRes)) return FALSE;
+    if (!tq_xdrInt(xdrs, &info->nRes)) return FALSE;
     if (decode) {
         /* An element takes at least its length word and the record. */
         if (!checkCount(xdrs, info->nRes, TQ_MAXRESOURCES, 4 + 24)) return FALSE;
@@ -160,20 +159,20 @@ bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {
         /* An encoder passes over an element it cannot write. */
         if (!ok && decode) return fail();
     }
-    if (!xdr_int(xdrs, &info->nTypes) || !checkCount(xdrs, info->nTypes, TQ_MAXTYPES, 4)) return fail();
+    if (!tq_xdrInt(xdrs, &info->nTypes) || !checkCount(xdrs, info->nTypes, TQ_MAXTYPES, 4)) return fail();
     for (int i = 0; i < info->nTypes; i++)
         if (!fixedString(xdrs, info->hostTypes[i], TQ_MAXLSFNAMELEN)) return fail();
-    if (!xdr_int(xdrs, &info->nModels) || !checkCount(xdrs, info->nModels, TQ_MAXMODELS, 4)) return fail();
+    if (!tq_xdrInt(xdrs, &info->nModels) || !checkCount(xdrs, info->nModels, TQ_MAXMODELS, 4)) return fail();
     for (int i = 0; i < info->nModels; i++)
         if (!fixedString(xdrs, info->hostModels[i], TQ_MAXLSFNAMELEN)) return fail();
-    if (!xdr_int(xdrs, &info->numUsrIndx) || !xdr_int(xdrs, &info->numIndx)) return fail();
+    if (!tq_xdrInt(xdrs, &info->numUsrIndx) || !tq_xdrInt(xdrs, &info->numIndx)) return fail();
     for (int i = 0; i < info->nModels; i++)
-        if (!xdr_float(xdrs, &info->cpuFactor[i])) return fail();
+        if (!tq_xdrFloat(xdrs, &info->cpuFactor[i])) return fail();
     if (peerVersion(hdr) >= 8) {
         for (int i = 0; i < info->nModels; i++)
             if (!fixedString(xdrs, info->hostArchs[i], TQ_MAXARCHNAMELEN)) return fail();
         for (int i = 0; i < info->nModels; i++)
-            if (!xdr_int(xdrs, &info->modelRefs[i])) return fail();
+            if (!tq_xdrInt(xdrs, &info->modelRefs[i])) return fail();
     } else if (decode) {
         for (int i = 0; i < info->nModels; i++) {
             info->hostArchs[i][0] = '\0';
@@ -183,14 +182,14 @@ bool_t xdr_tqInfo(XDR *xdrs, struct tqInfo *info, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
+bool_t xdr_masterInfo(XDR *xdrs, struct masterInfo *mi, TAVHeader *) {
     if (xdrs == nullptr || mi == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     return fixedString(xdrs, mi->hostName, TQ_MAXHOSTNAMELEN) && xdr_address(xdrs, &mi->addr) &&
            xdr_portno(xdrs, &mi->portno);
 }
 
-TQ_START void vukcodec::ShortTqBlocks::release() {
+void vukcodec::ShortTqBlocks::release() {
     FREEUP(block);
     FREEUP(ptrs);
     FREEUP(factors);
@@ -210,23 +209,23 @@ vukcodec::ShortTqBlocks vukcodec::takeShortTq() {
 bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
     if (xdrs == nullptr || info == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &info->nRes) || !xdr_int(xdrs, &info->nTypes) || !xdr_int(xdrs, &info->nModels))
+    if (!tq_xdrInt(xdrs, &info->nRes) || !tq_xdrInt(xdrs, &info->nTypes) || !tq_xdrInt(xdrs, &info->nModels))
         return FALSE;
     if (xdrs->x_op == XDR_ENCODE) {
         for (int i = 0; i < info->nRes; i++) {
             char *s = info->resName[i];
-            if (!xdr_string(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
+            if (!tq_xdrString(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
         }
         for (int i = 0; i < info->nTypes; i++) {
             char *s = info->hostTypes[i];
-            if (!xdr_string(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
+            if (!tq_xdrString(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
         }
         for (int i = 0; i < info->nModels; i++) {
             char *s = info->hostModels[i];
-            if (!xdr_string(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
+            if (!tq_xdrString(xdrs, &s, TQ_MAXLSFNAMELEN)) return FALSE;
         }
         for (int i = 0; i < info->nModels; i++)
-            if (!xdr_float(xdrs, &info->cpuFactors[i])) return FALSE;
+            if (!tq_xdrFloat(xdrs, &info->cpuFactors[i])) return FALSE;
         return TRUE;
     }
     shortTqStore.release();
@@ -252,13 +251,13 @@ bool_t xdr_shortTqInfo(XDR *xdrs, struct shortTqInfo *info, TAVHeader *) {
     for (long i = 0; i < total; i++) {
         char *s = shortTqStore.block + i * slot;
         shortTqStore.ptrs[i] = s;
-        if (!xdr_string(xdrs, &s, TQ_MAXLSFNAMELEN)) {
+        if (!tq_xdrString(xdrs, &s, TQ_MAXLSFNAMELEN)) {
             shortTqStore.release();
             return FALSE;
         }
     }
     for (int i = 0; i < info->nModels; i++)
-        if (!xdr_float(xdrs, &shortTqStore.factors[i])) {
+        if (!tq_xdrFloat(xdrs, &shortTqStore.factors[i])) {
             shortTqStore.release();
             return FALSE;
         }
@@ -284,14 +283,14 @@ bool_t xdr_clusterInfoReq(XDR *xdrs, struct clusterInfoReq *req, TAVHeader *) {
     char *bp = buf;
     if (xdrs->x_op == XDR_ENCODE) {
         char *r = req->resReq ? req->resReq : (char *)"";
-        if (!xdr_string(xdrs, &r, TQ_MAXRESREQLEN)) return FALSE;
+        if (!tq_xdrString(xdrs, &r, TQ_MAXRESREQLEN)) return FALSE;
     } else {
         req->resReq = nullptr;
         req->clusters = nullptr;
         buf[0] = '\0';
-        if (!xdr_string(xdrs, &bp, TQ_MAXRESREQLEN)) return FALSE;
+        if (!tq_xdrString(xdrs, &bp, TQ_MAXRESREQLEN)) return FALSE;
     }
-    if (!xdr_int(xdrs, &req->listsize) || !xdr_int(xdrs, &req->options)) return FALSE;
+    if (!tq_xdrInt(xdrs, &req->listsize) || !tq_xdrInt(xdrs, &req->options)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         if (!checkCount(xdrs, req->listsize, TQ_XDR_MAX_COUNT, 4)) return FALSE;
         if (req->listsize > 0) {
@@ -340,7 +339,7 @@ bool_t xdr_shortCInfo(XDR *xdrs, struct shortCInfo *ci, TAVHeader *hdr) {
     if (!vukcodec::clusterRecordHead(xdrs, ci, v)) return fail();
     if (v >= 6) {
         int reserved = 0;
-        if (!xdr_int(xdrs, &reserved)) return fail();
+        if (!tq_xdrInt(xdrs, &reserved)) return fail();
     }
     if (v >= 8 && !vukcodec::clusterTypeModelMaps(xdrs, ci)) return fail();
     if (v >= 9 && !fixedString(xdrs, ci->afterHoursWindow, TQ_MAXWINDOWLEN)) return fail();
@@ -368,7 +367,7 @@ vukcodec::ShortTqBlocks clusterTqStore;
 bool_t xdr_clusterInfoReply(XDR *xdrs, struct clusterInfoReply *reply, TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &reply->nClus)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->nClus)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         freeUpMemp(clusterMatrixStore, clusterMatrixCount);
         clusterMatrixStore = nullptr;
@@ -410,7 +409,7 @@ bool_t xdr_clusterList(XDR *xdrs, struct clusterList *list, TAVHeader *) {
         }
         return TRUE;
     }
-    if (!xdr_int(xdrs, &list->nClusters)) return FALSE;
+    if (!tq_xdrInt(xdrs, &list->nClusters)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
         list->clNames = nullptr;
         if (!checkCount(xdrs, list->nClusters, TQ_XDR_MAX_COUNT, 4)) return FALSE;
@@ -443,7 +442,7 @@ bool_t xdr_tavConfFile(XDR *xdrs, struct tavConfFile *cf, TAVHeader *hdr) {
         cf->buffer = nullptr;
         cf->res_names = nullptr;
     }
-    if (!fixedString(xdrs, cf->fileName, TQ_MAXFILENAMELEN) || !xdr_int(xdrs, &cf->size)) return FALSE;
+    if (!fixedString(xdrs, cf->fileName, TQ_MAXFILENAMELEN) || !tq_xdrInt(xdrs, &cf->size)) return FALSE;
     if (cf->size >= 1) {
         if (!decode && cf->buffer == nullptr) return FALSE;
         if (!xdr_var_string(xdrs, &cf->buffer)) return FALSE;
@@ -460,7 +459,7 @@ bool_t xdr_tavConfFile(XDR *xdrs, struct tavConfFile *cf, TAVHeader *hdr) {
         return FALSE;
     };
     if (peerVersion(hdr) >= 18) {
-        if (!xdr_int(xdrs, &cf->num_resources)) return fail();
+        if (!tq_xdrInt(xdrs, &cf->num_resources)) return fail();
         int n = cf->num_resources > 0 ? cf->num_resources : 0;
         if (!decode && n > 0 && cf->res_names == nullptr) return FALSE;
         if (decode && n > 0) {

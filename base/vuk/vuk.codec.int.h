@@ -19,7 +19,7 @@ inline int peerVersion(const TAVHeader *hdr) {
 inline bool_t fixedString(XDR *xdrs, char *buf, u_int max) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
     if (xdrs->x_op == XDR_DECODE) buf[0] = '\0';
-    return xdr_string(xdrs, &buf, max);
+    return tq_xdrString(xdrs, &buf, max);
 }
 
 /* The storage of a decoded shortTqInfo (its names and CPU factors). */
@@ -57,9 +57,9 @@ template <typename Rec> bool_t clusterRecordHead(XDR *xdrs, Rec *ci, int v) {
     int *ints[] = {&ci->status,    &ci->numServers, &ci->numClients, &ci->managerId,  &ci->resClass,
                    &ci->typeClass, &ci->modelClass, &ci->numIndx,    &ci->numUsrIndx, &ci->usrIndxClass};
     for (int *p : ints)
-        if (!xdr_int(xdrs, p)) return FALSE;
+        if (!tq_xdrInt(xdrs, p)) return FALSE;
     if (v >= 3) {
-        if (!xdr_int(xdrs, &ci->nAdmins)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ci->nAdmins)) return FALSE;
         if (decode) {
             if (!checkCount(xdrs, ci->nAdmins, TQ_XDR_MAX_COUNT, 8)) return FALSE;
             if (ci->nAdmins > 0) {
@@ -72,9 +72,9 @@ template <typename Rec> bool_t clusterRecordHead(XDR *xdrs, Rec *ci, int v) {
             }
         }
         for (int i = 0; i < ci->nAdmins; i++)
-            if (!xdr_var_string(xdrs, &ci->admins[i]) || !xdr_int(xdrs, &ci->adminIds[i])) return FALSE;
+            if (!xdr_var_string(xdrs, &ci->admins[i]) || !tq_xdrInt(xdrs, &ci->adminIds[i])) return FALSE;
     }
-    if (v >= 4 && (!xdr_int(xdrs, &ci->nRes) || !checkCount(xdrs, ci->nRes, TQ_MAXRESOURCES, 0) ||
+    if (v >= 4 && (!tq_xdrInt(xdrs, &ci->nRes) || !checkCount(xdrs, ci->nRes, TQ_MAXRESOURCES, 0) ||
                    !intWords(xdrs, &ci->resBitMaps, bitmapWords(ci->nRes))))
         return FALSE;
     return TRUE;
@@ -82,8 +82,8 @@ template <typename Rec> bool_t clusterRecordHead(XDR *xdrs, Rec *ci, int v) {
 
 /* The host type and host model bitmaps of a cluster record (version 8). */
 template <typename Rec> bool_t clusterTypeModelMaps(XDR *xdrs, Rec *ci) {
-    return xdr_int(xdrs, &ci->nTypes) && checkCount(xdrs, ci->nTypes, TQ_MAXTYPES, 0) &&
-           intWords(xdrs, &ci->hostTypeBitMaps, bitmapWords(ci->nTypes)) && xdr_int(xdrs, &ci->nModels) &&
+    return tq_xdrInt(xdrs, &ci->nTypes) && checkCount(xdrs, ci->nTypes, TQ_MAXTYPES, 0) &&
+           intWords(xdrs, &ci->hostTypeBitMaps, bitmapWords(ci->nTypes)) && tq_xdrInt(xdrs, &ci->nModels) &&
            checkCount(xdrs, ci->nModels, TQ_MAXMODELS, 0) &&
            intWords(xdrs, &ci->hostModelBitMaps, bitmapWords(ci->nModels));
 }

@@ -31,7 +31,7 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
     }
     bool decode = xdrs->x_op == XDR_DECODE;
     int num = list->num;
-    if (!xdr_int(xdrs, &num)) return FALSE;
+    if (!tq_xdrInt(xdrs, &num)) return FALSE;
     if (decode) {
         list->num = 0;
         list->cpubindinfos = nullptr;
@@ -48,7 +48,7 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
         for (int i = 0; i < num; i++) {
             cpuBindInfo_t &e = list->cpubindinfos[i];
             list->num = i + 1;
-            if (!xdr_int(xdrs, &e.daemon) || !xdr_int(xdrs, &e.tagId) || !xdr_int(xdrs, &e.ncpus) ||
+            if (!tq_xdrInt(xdrs, &e.daemon) || !tq_xdrInt(xdrs, &e.tagId) || !tq_xdrInt(xdrs, &e.ncpus) ||
                 e.ncpus < 0) {
                 e.ncpus = 0;
                 release();
@@ -60,7 +60,7 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
                 return FALSE;
             }
             for (int k = 0; k < e.ncpus; k++)
-                if (!xdr_int(xdrs, &e.cpus[k])) {
+                if (!tq_xdrInt(xdrs, &e.cpus[k])) {
                     release();
                     return FALSE;
                 }
@@ -70,17 +70,18 @@ bool_t xdr_cpuBindInfoList(XDR *xdrs, cpuBindInfoList_t *list, TAVHeader *) {
     if (num > 0 && list->cpubindinfos == nullptr) return FALSE;
     for (int i = 0; i < num; i++) {
         cpuBindInfo_t &e = list->cpubindinfos[i];
-        if (!xdr_int(xdrs, &e.daemon) || !xdr_int(xdrs, &e.tagId) || !xdr_int(xdrs, &e.ncpus)) return FALSE;
+        if (!tq_xdrInt(xdrs, &e.daemon) || !tq_xdrInt(xdrs, &e.tagId) || !tq_xdrInt(xdrs, &e.ncpus))
+            return FALSE;
         if (e.ncpus > 0 && e.cpus == nullptr) return FALSE;
         for (int k = 0; k < e.ncpus; k++)
-            if (!xdr_int(xdrs, &e.cpus[k])) return FALSE;
+            if (!tq_xdrInt(xdrs, &e.cpus[k])) return FALSE;
     }
     return TRUE;
 }
 
 bool_t xdr_nvlinkMask_int(XDR *xdrs, int *mask, TAVHeader *) {
     if (xdrs == nullptr || mask == nullptr) return FALSE;
-    return xdr_int(xdrs, mask);
+    return tq_xdrInt(xdrs, mask);
 }
 
 /* ---- Self-describing form ---- */
@@ -219,12 +220,12 @@ constexpr unsigned kMinGpuWire = 68;
 
 bool_t gpuAttr(XDR *xdrs, hostGpuAttr *a, TAVHeader *hdr) {
     bool decode = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &a->gID) || !fixedString(xdrs, a->gBrand, GPU_NAMELEN) ||
+    if (!tq_xdrInt(xdrs, &a->gID) || !fixedString(xdrs, a->gBrand, GPU_NAMELEN) ||
         !fixedString(xdrs, a->gModel, GPU_NAMELEN) || !fixedString(xdrs, a->gFactor, GPU_NAMELEN) ||
-        !xdr_float(xdrs, &a->gTotalMem) || !fixedString(xdrs, a->gBusId, GPU_NAMELEN))
+        !tq_xdrFloat(xdrs, &a->gTotalMem) || !fixedString(xdrs, a->gBusId, GPU_NAMELEN))
         return FALSE;
     int n = a->nvlinkMaskC;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (decode) {
         a->nvlinkMaskC = 0;
         a->nvlinkMasks = nullptr;
@@ -244,10 +245,10 @@ bool_t gpuAttr(XDR *xdrs, hostGpuAttr *a, TAVHeader *hdr) {
 }
 
 bool_t gpuLoad(XDR *xdrs, hostGpuLoad *l) {
-    return xdr_int(xdrs, &l->gMode) && xdr_float(xdrs, &l->gUsedMem) && xdr_int(xdrs, &l->gStatus) &&
-           fixedString(xdrs, l->gError, GPU_ERRLEN) && xdr_int(xdrs, &l->gPstate) &&
-           xdr_int(xdrs, &l->gTemp) && xdr_float(xdrs, &l->gEcc) && xdr_float(xdrs, &l->gUt) &&
-           xdr_float(xdrs, &l->gMut);
+    return tq_xdrInt(xdrs, &l->gMode) && tq_xdrFloat(xdrs, &l->gUsedMem) && tq_xdrInt(xdrs, &l->gStatus) &&
+           fixedString(xdrs, l->gError, GPU_ERRLEN) && tq_xdrInt(xdrs, &l->gPstate) &&
+           tq_xdrInt(xdrs, &l->gTemp) && tq_xdrFloat(xdrs, &l->gEcc) && tq_xdrFloat(xdrs, &l->gUt) &&
+           tq_xdrFloat(xdrs, &l->gMut);
 }
 
 bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
@@ -260,15 +261,15 @@ bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
     }
     int gpuC = info->gpuC;
     if (!fixedString(xdrs, info->hostName, TQ_MAXHOSTNAMELEN) ||
-        !fixedString(xdrs, info->gDriver, GPU_NAMELEN) || !xdr_int(xdrs, &gpuC))
+        !fixedString(xdrs, info->gDriver, GPU_NAMELEN) || !tq_xdrInt(xdrs, &gpuC))
         return FALSE;
     if (decode) {
         info->gpuC = 0;
         if (gpuC < 0) return FALSE;
     }
     if (gpuC == 0) return TRUE;
-    if (!xdr_float(xdrs, &info->gMaxFactor) || !xdr_float(xdrs, &info->gpu_shared_avg_ut) ||
-        !xdr_float(xdrs, &info->gpu_shared_avg_mut))
+    if (!tq_xdrFloat(xdrs, &info->gMaxFactor) || !tq_xdrFloat(xdrs, &info->gpu_shared_avg_ut) ||
+        !tq_xdrFloat(xdrs, &info->gpu_shared_avg_mut))
         return FALSE;
     if (decode) {
         info->gpuAttrV =
@@ -290,7 +291,7 @@ bool_t legacyHost(XDR *xdrs, hostGpuInfo *info, TAVHeader *hdr) {
         if (!gpuLoad(xdrs, &info->gpuLoadV[i])) return FALSE;
 
     int hasTree = info->gpuTop != nullptr ? 1 : 0;
-    if (!xdr_int(xdrs, &hasTree)) return FALSE;
+    if (!tq_xdrInt(xdrs, &hasTree)) return FALSE;
     if (hasTree != 0) {
         if (hasTree != 1) return FALSE;
         if (decode && info->gpuTop == nullptr && xtree_new(&info->gpuTop) < 0) return FALSE;
@@ -323,7 +324,7 @@ bool_t xdr_hostGpuInfoReply(XDR *xdrs, hostGpuInfoReply *reply, TAVHeader *hdr) 
     if (complexForm(hdr) || xdrs->x_op == XDR_FREE) return xdr_hostGpuInfoReply2(xdrs, reply, hdr);
     bool decode = xdrs->x_op == XDR_DECODE;
     int nHost = reply->nHost;
-    if (!xdr_int(xdrs, &nHost) || !xdr_int(xdrs, &reply->nIndex)) return FALSE;
+    if (!tq_xdrInt(xdrs, &nHost) || !tq_xdrInt(xdrs, &reply->nIndex)) return FALSE;
     if (!decode) {
         if (nHost > 0 && reply->gpuInfo == nullptr) return FALSE;
         for (int i = 0; i < nHost; i++)

@@ -8,7 +8,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -82,7 +81,7 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
             tq_syslog(LOG_DEBUG2, "xdr_shortHInfo: host <%s>  type = %d, model = %d", hi->hostName, type,
                       model);
     }
-    if (!xdr_u_int(xdrs, &word)) return FALSE;
+    if (!tq_xdrUInt(xdrs, &word)) return FALSE;
     bool hasWindows = (word & 0x80000000u) != 0;
     if (decode) {
         hi->hTypeIndx = (int)((word >> 16) & 0x7fff);
@@ -95,7 +94,7 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
                            : (u_int)(hi->maxMem & 0xffff);
         sizes = (mem << 16) | ((u_int)hi->maxCpus & 0xffff);
     }
-    if (!xdr_u_int(xdrs, &sizes) || !xdr_int(xdrs, &hi->resClass)) return FALSE;
+    if (!tq_xdrUInt(xdrs, &sizes) || !tq_xdrInt(xdrs, &hi->resClass)) return FALSE;
     if (decode) {
         hi->maxMem = (long)(sizes >> 16);
         hi->maxCpus = (int)(sizes & 0xffff);
@@ -111,12 +110,12 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
 
     if (*nIndex > 0 && hi->busyThreshold == nullptr) return FALSE;
     for (int i = 0; i < *nIndex; i++)
-        if (!xdr_float(xdrs, &hi->busyThreshold[i])) return FALSE;
+        if (!tq_xdrFloat(xdrs, &hi->busyThreshold[i])) return FALSE;
 
     int swap = decode ? 0 : clampInt(hi->maxSwap);
     int tmp = decode ? 0 : clampInt(hi->maxTmp);
-    if (!xdr_int(xdrs, &hi->flags) || !xdr_int(xdrs, &hi->rexPriority) || !xdr_int(xdrs, &hi->nDisks) ||
-        !xdr_int(xdrs, &swap) || !xdr_int(xdrs, &tmp))
+    if (!tq_xdrInt(xdrs, &hi->flags) || !tq_xdrInt(xdrs, &hi->rexPriority) || !tq_xdrInt(xdrs, &hi->nDisks) ||
+        !tq_xdrInt(xdrs, &swap) || !tq_xdrInt(xdrs, &tmp))
         return FALSE;
     if (decode) {
         hi->maxSwap = swap;
@@ -125,10 +124,10 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
 
     if (v >= 4) {
         int reserved = 0;
-        if (!xdr_int(xdrs, &hi->nRInt)) return FALSE;
+        if (!tq_xdrInt(xdrs, &hi->nRInt)) return FALSE;
         if (decode && !checkCount(xdrs, hi->nRInt, kMaxRInt, 4)) return FALSE;
         if (!decode && hi->nRInt > 0 && hi->resBitMaps == nullptr) return FALSE;
-        if (!intWords(xdrs, &hi->resBitMaps, hi->nRInt) || !xdr_int(xdrs, &reserved)) {
+        if (!intWords(xdrs, &hi->resBitMaps, hi->nRInt) || !tq_xdrInt(xdrs, &reserved)) {
             if (decode) freeEntryParts(hi);
             return FALSE;
         }
@@ -147,7 +146,7 @@ bool_t vukcodec::shortHInfoSteps(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hd
     if (v >= 24 && hi->nRInt > 0) {
         if (!decode && hi->DResBitMaps == nullptr) return FALSE;
         for (int i = 0; i < hi->nRInt; i++)
-            if (!xdr_int(xdrs, &hi->DResBitMaps[i])) {
+            if (!tq_xdrInt(xdrs, &hi->DResBitMaps[i])) {
                 if (decode) freeEntryParts(hi);
                 return FALSE;
             }
@@ -167,9 +166,9 @@ struct HostReplyStore {
     std::vector<char> windows;
     std::vector<float> thresholds;
     vukcodec::ShortTqBlocks table;
-    TQ_START void release() {
+    void release() {
         XDR f;
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         int n = 0;
         for (auto &h : hosts)
             xdr_shortHInfoEx(&f, &h, nullptr, &n);
@@ -181,7 +180,7 @@ struct HostReplyStore {
         thresholds.shrink_to_fit();
         table.release();
     }
-    TQ_START ~HostReplyStore() { release(); }
+    ~HostReplyStore() { release(); }
 } hostReplyStore;
 
 bool_t hostAddrField(XDR *xdrs, struct shortHInfo *hi) {
@@ -191,10 +190,10 @@ bool_t hostAddrField(XDR *xdrs, struct shortHInfo *hi) {
         if (hi->hostAddr.ss_family != 0 &&
             sockaddr_ntop_address(&hi->hostAddr, text, sizeof text, 0) == nullptr)
             text[0] = '\0';
-        return xdr_string(xdrs, &tp, kHostAddrLen);
+        return tq_xdrString(xdrs, &tp, kHostAddrLen);
     }
     memset(&hi->hostAddr, 0, sizeof hi->hostAddr);
-    if (!xdr_string(xdrs, &tp, kHostAddrLen)) return FALSE;
+    if (!tq_xdrString(xdrs, &tp, kHostAddrLen)) return FALSE;
     /* An address that does not parse spoils the whole reply. */
     return text[0] == '\0' || sockaddr_pton(&hi->hostAddr, text) == 0;
 }
@@ -206,7 +205,7 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr)
     if (xdrs->x_op == XDR_FREE) return TRUE;
     bool decode = xdrs->x_op == XDR_DECODE;
     int v = peerVersion(hdr);
-    if (!xdr_int(xdrs, &reply->nHost) || !xdr_int(xdrs, &reply->nIndex)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->nHost) || !tq_xdrInt(xdrs, &reply->nIndex)) return FALSE;
     if (reply->nIndex < 0 || reply->nIndex > kMaxIndex) return FALSE;
     if (decode) {
         hostReplyStore.release();
@@ -261,17 +260,17 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr)
     if (v >= 7)
         for (int i = 0; i < reply->nHost; i++) {
             int mem = decode ? 0 : clampInt(m[i].maxMem);
-            if (!xdr_int(xdrs, &mem)) return fail();
+            if (!tq_xdrInt(xdrs, &mem)) return fail();
             if (decode) m[i].maxMem = mem;
         }
     if (v >= 14)
         for (int i = 0; i < reply->nHost; i++)
             for (int k = 0; k < m[i].nRInt; k++)
-                if (m[i].DResBitMaps == nullptr || !xdr_int(xdrs, &m[i].DResBitMaps[k])) return fail();
+                if (m[i].DResBitMaps == nullptr || !tq_xdrInt(xdrs, &m[i].DResBitMaps[k])) return fail();
     if (v >= 15)
         for (int i = 0; i < reply->nHost; i++) {
             int reserved = 2;
-            if (!xdr_int(xdrs, &reserved) || !xdr_int(xdrs, &m[i].cores)) return fail();
+            if (!tq_xdrInt(xdrs, &reserved) || !tq_xdrInt(xdrs, &m[i].cores)) return fail();
         }
     if (v >= 16)
         for (int i = 0; i < reply->nHost; i++)
@@ -281,8 +280,8 @@ bool_t xdr_hostInfoReply(XDR *xdrs, struct hostInfoReply *reply, TAVHeader *hdr)
             m[i].cores_per_proc = m[i].cores;
     if (v >= 18)
         for (int i = 0; i < reply->nHost; i++)
-            if (!xdr_int(xdrs, &m[i].pprocs) || !xdr_int(xdrs, &m[i].cores_per_proc) ||
-                !xdr_int(xdrs, &m[i].threads_per_core))
+            if (!tq_xdrInt(xdrs, &m[i].pprocs) || !tq_xdrInt(xdrs, &m[i].cores_per_proc) ||
+                !tq_xdrInt(xdrs, &m[i].threads_per_core))
                 return fail();
     for (int i = 0; i < reply->nHost; i++) {
         if (!(m[i].flags & HINFO_MEM64)) continue;
@@ -338,7 +337,7 @@ bool_t xdr_cInfo(XDR *xdrs, struct cInfo *ci, TAVHeader *hdr) {
     if (!vukcodec::clusterRecordHead(xdrs, ci, v)) return fail();
     if (v >= 6) {
         int reserved = 0;
-        if (!xdr_int(xdrs, &reserved)) return fail();
+        if (!tq_xdrInt(xdrs, &reserved)) return fail();
     }
     if (v >= 5) {
         if (!xdr_shortTqInfo(xdrs, &ci->shortInfo, hdr)) return fail();

@@ -24,7 +24,7 @@ bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *n
     if (!vukcodec::shortHInfoSteps(xdrs, hi, hdr, nIndex, true)) return FALSE;
     if (peerVersion(hdr) < 26) return TRUE;
     int hasTree = hi->top != nullptr ? 1 : 0;
-    bool ok = xdr_int(xdrs, &hasTree) != 0;
+    bool ok = tq_xdrInt(xdrs, &hasTree) != 0;
     if (ok && decode && hasTree != 0) {
         /* The entry owns the tree it decoded; a flag that is neither 0
          * nor 1 means the entry is not what it claims. */
@@ -38,7 +38,7 @@ bool_t xdr_shortHInfoEx(XDR *xdrs, struct shortHInfo *hi, TAVHeader *hdr, int *n
     }
     if (!ok && decode) {
         XDR f;
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         xdr_shortHInfoEx(&f, hi, hdr, nIndex);
         xdr_destroy(&f);
     }

@@ -49,11 +49,11 @@ void reportUnknownHost(const char *name) {
 }
 
 bool_t xdrFloat(XDR *xdrs, float *f, TAVHeader *) {
-    return xdr_float(xdrs, f);
+    return tq_xdrFloat(xdrs, f);
 }
 
 bool_t xdrInt(XDR *xdrs, int *v, TAVHeader *) {
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
 
 /* Bits of a mask that name entries of a table of n. */

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include "base/base.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.xdrcomplex.h"
@@ -29,7 +28,7 @@ template <typename T> void freeOne(T **rec, void (*fields)(T *)) {
 
 } // namespace
 
-TQ_START void tq_setDockerImgXDRFlag(int val) {
+void tq_setDockerImgXDRFlag(int val) {
     dockerImgXDRFlag = val & 1;
 }
 

@@ -6,7 +6,6 @@
 
 #include "base/base.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/vuk/vukout.h"
@@ -54,7 +53,7 @@ struct LoadStore {
             free(p);
         names.clear();
     }
-    TQ_START ~LoadStore() {
+    ~LoadStore() {
         releaseMatrix();
         releaseNames();
     }
@@ -73,7 +72,7 @@ bool_t resReqField(XDR *xdrs, char **resReq, id_VarStringSet *set, char *buf) {
     } else {
         buf[0] = '\0';
     }
-    return xdr_string(xdrs, &buf, TQ_MAXRESREQLEN);
+    return tq_xdrString(xdrs, &buf, TQ_MAXRESREQLEN);
 }
 
 bool_t placeArray(XDR *xdrs, struct placeInfo **store, struct placeInfo **out, int n, TAVHeader *hdr) {
@@ -125,23 +124,23 @@ bool_t xdr_hostLoad(XDR *xdrs, struct hostLoad *hl, TAVHeader *, int *nIndex) {
         }
     }
     for (int i = 0; i < words; i++)
-        if (!xdr_int(xdrs, &hl->status[i])) return FALSE;
+        if (!tq_xdrInt(xdrs, &hl->status[i])) return FALSE;
     for (int i = 0; i < *nIndex; i++)
-        if (!xdr_float(xdrs, &hl->li[i])) return FALSE;
+        if (!tq_xdrFloat(xdrs, &hl->li[i])) return FALSE;
     return TRUE;
 }
 
 bool_t xdr_placeReply(XDR *xdrs, struct placeReply *reply, TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &reply->numHosts)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->numHosts)) return FALSE;
     return placeArray(xdrs, &placeStore, &reply->placeInfo, reply->numHosts, hdr);
 }
 
 bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &reply->nEntry) || !xdr_int(xdrs, &reply->nIndex)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->nEntry) || !tq_xdrInt(xdrs, &reply->nIndex)) return FALSE;
     if (reply->nIndex < 0 || reply->nIndex > kMaxIndex) return FALSE;
     bool decode = xdrs->x_op == XDR_DECODE;
     if (decode) {
@@ -186,8 +185,8 @@ bool_t xdr_loadReply(XDR *xdrs, struct loadReply *reply, TAVHeader *hdr) {
         reply->flags = 0;
         reply->updHostInfoCnt = 0;
     }
-    if (peerVersion(hdr) >= 5 && !xdr_int(xdrs, &reply->flags)) return FALSE;
-    if (peerVersion(hdr) >= 13 && !xdr_u_int(xdrs, &reply->updHostInfoCnt)) return FALSE;
+    if (peerVersion(hdr) >= 5 && !tq_xdrInt(xdrs, &reply->flags)) return FALSE;
+    if (peerVersion(hdr) >= 13 && !tq_xdrUInt(xdrs, &reply->updHostInfoCnt)) return FALSE;
     return TRUE;
 }
 
@@ -202,7 +201,7 @@ bool_t xdr_jobXfer(XDR *xdrs, struct jobXfer *jx, TAVHeader *hdr) {
     id_VarStringSet set;
     memset(&set, 0, sizeof set);
     char buf[TQ_MAXRESREQLEN + 1];
-    bool ok = xdr_int(xdrs, &jx->numHosts) && resReqField(xdrs, &jx->resReq, &set, buf) &&
+    bool ok = tq_xdrInt(xdrs, &jx->numHosts) && resReqField(xdrs, &jx->resReq, &set, buf) &&
               placeArray(xdrs, &xferStore, &jx->placeInfo, jx->numHosts, hdr);
     if (ok && peerVersion(hdr) >= 34) ok = xdr_id_VarStringSet(xdrs, &set);
     if (ok && decode) {
@@ -241,7 +240,7 @@ bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, TAVHeader *) 
         req->resourceNames = nullptr;
         req->hostName = nullptr;
     }
-    if (!xdr_int(xdrs, &req->numResourceNames) || !xdr_int(xdrs, &req->options)) return FALSE;
+    if (!tq_xdrInt(xdrs, &req->numResourceNames) || !tq_xdrInt(xdrs, &req->options)) return FALSE;
     if (!countOk(xdrs, req->numResourceNames, TQ_XDR_MAX_COUNT, 4)) return FALSE;
     if (decode && req->numResourceNames > 0) {
         req->resourceNames =
@@ -251,7 +250,7 @@ bool_t xdr_resourceInfoReq(XDR *xdrs, struct resourceInfoReq *req, TAVHeader *) 
     auto fail = [&]() {
         if (decode) {
             XDR f;
-            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
             xdr_resourceInfoReq(&f, req, nullptr);
         }
         return FALSE;
@@ -279,7 +278,7 @@ bool_t xdr_tqResourceInstance(XDR *xdrs, struct tqSharedResourceInstance *inst, 
         inst->value = nullptr;
         inst->hostList = nullptr;
     }
-    if (!xdr_var_string(xdrs, &inst->value) || !xdr_int(xdrs, &inst->nHosts) ||
+    if (!xdr_var_string(xdrs, &inst->value) || !tq_xdrInt(xdrs, &inst->nHosts) ||
         !countOk(xdrs, inst->nHosts, TQ_XDR_MAX_COUNT, 4)) {
         if (decode) FREEUP(inst->value);
         return FALSE;
@@ -320,7 +319,7 @@ bool_t xdr_tqResourceInfo(XDR *xdrs, struct tqSharedResourceInfo *ri, TAVHeader 
     auto fail = [&](int built) {
         if (decode) {
             XDR f;
-            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
             int n = ri->nInstances;
             ri->nInstances = built;
             xdr_tqResourceInfo(&f, ri, hdr);
@@ -328,7 +327,7 @@ bool_t xdr_tqResourceInfo(XDR *xdrs, struct tqSharedResourceInfo *ri, TAVHeader 
         }
         return FALSE;
     };
-    if (!xdr_var_string(xdrs, &ri->resourceName) || !xdr_int(xdrs, &ri->nInstances) ||
+    if (!xdr_var_string(xdrs, &ri->resourceName) || !tq_xdrInt(xdrs, &ri->nInstances) ||
         !countOk(xdrs, ri->nInstances, TQ_XDR_MAX_COUNT, 12))
         return fail(0);
     if (decode && ri->nInstances > 0) {
@@ -354,7 +353,7 @@ bool_t xdr_resourceInfoReply(XDR *xdrs, struct resourceInfoReply *reply, TAVHead
     }
     bool decode = xdrs->x_op == XDR_DECODE;
     if (decode) reply->resources = nullptr;
-    if (!xdr_int(xdrs, &reply->numResources) || !xdr_int(xdrs, &reply->badResource) ||
+    if (!tq_xdrInt(xdrs, &reply->numResources) || !tq_xdrInt(xdrs, &reply->badResource) ||
         !countOk(xdrs, reply->numResources, TQ_XDR_MAX_COUNT, 12))
         return FALSE;
     if (decode && reply->numResources > 0) {
@@ -366,7 +365,7 @@ bool_t xdr_resourceInfoReply(XDR *xdrs, struct resourceInfoReply *reply, TAVHead
         if (!xdr_arrayElement(xdrs, &reply->resources[i], hdr, (xdrFunc_t)xdr_tqResourceInfo, nullptr)) {
             if (decode) {
                 XDR f;
-                xdrmem_create(&f, nullptr, 0, XDR_FREE);
+                tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
                 int n = reply->numResources;
                 reply->numResources = i;
                 xdr_resourceInfoReply(&f, reply, hdr);

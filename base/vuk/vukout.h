@@ -10,7 +10,7 @@
 #ifndef TQ_VUK_VUKOUT_H
 #define TQ_VUK_VUKOUT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <sys/socket.h>
 #include <time.h>

@@ -1,5 +1,4 @@
 #include "batch/tvq.jsend/tvq.except.h"
-#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 
@@ -13,13 +12,13 @@ namespace {
 std::unordered_map<std::string, tvqExceptHandler> *exceptTab = nullptr;
 }
 
-TQ_START int bExceptionTabInit(void) {
+int bExceptionTabInit(void) {
     if (exceptTab) return 0;
     exceptTab = new (std::nothrow) std::unordered_map<std::string, tvqExceptHandler>;
     return exceptTab ? 0 : -1;
 }
 
-TQ_START int tvq_catch(const char *name, tvqExceptHandler handler) {
+int tvq_catch(const char *name, tvqExceptHandler handler) {
     if (!name || !*name) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.textfile.h"
@@ -68,7 +67,7 @@ int readScript(FILE *fp) {
 
 /* Refuses description options among the directive words, then runs the
  * masked pass. */
-TQ_START int directivePass(struct submit *req, const char *tmpl) {
+int directivePass(struct submit *req, const char *tmpl) {
     if (scriptArgc <= 1) return 0;
     static const char *const refused[][2] = {
         {"-json", "Option -json is not supported in job script"},
@@ -86,7 +85,7 @@ TQ_START int directivePass(struct submit *req, const char *tmpl) {
 }
 
 /* The job's command line is the text from its first non-blank character. */
-TQ_START void setCommand(struct submit *req) {
+void setCommand(struct submit *req) {
     char *p = commandText ? commandText : const_cast<char *>("");
     while (*p && isspace((unsigned char)*p))
         p++;
@@ -232,7 +231,7 @@ int scriptFilePass(struct submit *req, const char *tmpl) {
 
 } // namespace
 
-TQ_START int fillReq(int argc, char **argv, int mode, struct submit *req) {
+int fillReq(int argc, char **argv, int mode, struct submit *req) {
     (void)mode;
     if (!req || !argv) return -1;
     const char *tmpl = SUBMIT_TEMPLATE;

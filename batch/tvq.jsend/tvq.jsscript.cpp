@@ -1,7 +1,6 @@
 /* Job scripts, pack-file lines and command words of the submission
  * command. */
 #include "batch/tvq.jsend/tvq.jsscript.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -112,7 +111,7 @@ void vecFree(WordVec &v) {
 int scriptArgCap = 0;
 char **scriptArgCapOf = nullptr;
 
-TQ_START WordVec sharedVec() {
+WordVec sharedVec() {
     int cap = scriptArgv && scriptArgv == scriptArgCapOf ? scriptArgCap : (scriptArgv ? scriptArgc + 1 : 0);
     return WordVec{scriptArgv, scriptArgv ? scriptArgc : 0, cap};
 }
@@ -149,7 +148,7 @@ bool splitWords(char *cursor, WordVec &v) {
 
 } // namespace
 
-TQ_START void freeScriptArgv(void) {
+void freeScriptArgv(void) {
     WordVec v = sharedVec();
     vecFree(v);
     setSharedVec(v);
@@ -408,7 +407,7 @@ void quoteWord(std::string &out, std::string_view word, bool first) {
 
 } // namespace
 
-TQ_START int CopyCommand(char **words) {
+int CopyCommand(char **words) {
     if (!words) return 1;
     size_t need = 8;
     for (char **w = words; *w; w++)

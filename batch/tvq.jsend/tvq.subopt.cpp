@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -120,7 +119,7 @@ static int *wordField(submit *r, int w) {
     }
 }
 
-TQ_START int setBits(submit *r, int w, unsigned bits) {
+int setBits(submit *r, int w, unsigned bits) {
     if (int *f = wordField(r, w)) {
         *f = (int)((unsigned)*f | bits);
         return 0;
@@ -128,11 +127,11 @@ TQ_START int setBits(submit *r, int w, unsigned bits) {
     return setbit4key(&r->submitExt, bits, w == 5 ? SUBEXT_OPTIONS5 : SUBEXT_OPTIONS6);
 }
 
-TQ_START bool gateOpen(const Ctx &c, int w, unsigned bit) {
+bool gateOpen(const Ctx &c, int w, unsigned bit) {
     return (c.mask[w - 1] & bit) != 0;
 }
 
-TQ_START int setExt(Ctx &c, int key, const char *value) {
+int setExt(Ctx &c, int key, const char *value) {
     if (add_pair2submit_ext(&c.req->submitExt, key, value) != 0) return batchErr(c, TVQE_NO_MEM, nullptr);
     return 0;
 }
@@ -371,7 +370,7 @@ const char *tooLongOf(const OptRow &r) {
     return kWhys[r.why];
 }
 
-TQ_START const OptRow *findRow(const char *name) {
+const OptRow *findRow(const char *name) {
     for (const OptRow &r : rows)
         if (strcmp(r.name, name) == 0) return &r;
     return nullptr;
@@ -434,8 +433,8 @@ static int closingChecks(Ctx &c) {
 
 } // namespace subopt
 
-TQ_START int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2,
-                        int mask3, int mask4, int mask5, int mask6, char *errMsg) {
+int setOption_(int argc, char **argv, const char *tmpl, struct submit *req, int mask1, int mask2, int mask3,
+               int mask4, int mask5, int mask6, char *errMsg) {
     if (!req || !argv || !tmpl) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

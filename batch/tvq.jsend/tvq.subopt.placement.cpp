@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
@@ -156,7 +155,7 @@ static int sortBySections(Ctx &c, const char *text) {
 }
 
 /* After the last -R of a pass: merge it and rebuild the requirement. */
-TQ_START int mergeSections(Ctx &c) {
+int mergeSections(Ctx &c) {
     if (!c.severalR) return 0;
     if (sortBySections(c, c.req->resReq) != 0) return batchErr(c, tvqerrno, c.req->resReq);
     std::string out;

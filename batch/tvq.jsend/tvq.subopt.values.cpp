@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
@@ -48,7 +47,7 @@ static int tooLongCheck(Ctx &c, const OptRow &r) {
 }
 
 /* A text field: gate, length check, store, bit. */
-TQ_START int hText(Ctx &c, const OptRow &r) {
+int hText(Ctx &c, const OptRow &r) {
     if (r.gated && !gateOpen(c, r.word, r.bit)) return 0;
     if (tooLongCheck(c, r)) return -1;
     textField(c.req, r.field) = c.value;

@@ -1,6 +1,5 @@
 /* VAK option checks and the easy-mode requirement. */
 #include "batch/tvq.jsend/tvq.vak.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -54,7 +53,7 @@ int expertMode(const struct submit *req) {
     return 0;
 }
 
-TQ_START bool anyVakOption(const struct submit *req) {
+bool anyVakOption(const struct submit *req) {
     for (int key : {SUBEXT_CORE_ISOLATION, SUBEXT_CN_MEM, SUBEXT_KUZ, SUBEXT_STEP_CGROUP, SUBEXT_ALLOC_FLAGS,
                     SUBEXT_NNODES, SUBEXT_LN_SLOTS, SUBEXT_LN_MEM, SUBEXT_CN_CU, SUBEXT_SMT})
         if (ext(req, key)) return true;
@@ -134,7 +133,7 @@ int easyMode(struct submit *req) {
 
 } // namespace
 
-TQ_START int postprocessingVAKOptions(struct submit *req) {
+int postprocessingVAKOptions(struct submit *req) {
     if (!req) return 0;
     const char *vak = ext(req, SUBEXT_VAK);
     if (yes(tvqParams[TVQP_TVQ_VAK_JOBS].paramValue)) {

@@ -96,7 +96,7 @@ int send(Exchange &x, void *body, xdrFunc_t codec, int bodySize, int opCode, TAV
         return -1;
     }
     XDR xdrs;
-    xdrmem_create(&xdrs, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, buf.data(), (u_int)size, XDR_ENCODE);
     initTAVHeader_(hdr);
     hdr->opCode = (short)opCode;
     bool ok = xdr_encodeMsg(&xdrs, body, hdr, codec, 0, &x.auth);
@@ -116,7 +116,7 @@ bool decodeText(Exchange &x, int len, TAVHeader *hdr, char **msg) {
     *msg = nullptr;
     XDR xdrs;
     static char empty[4];
-    xdrmem_create(&xdrs, x.reply ? x.reply : empty, (u_int)(x.reply ? len : 0), XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, x.reply ? x.reply : empty, (u_int)(x.reply ? len : 0), XDR_DECODE);
     bool ok = xdr_var_string4hdr(&xdrs, msg, hdr);
     xdr_destroy(&xdrs);
     if (!ok) {

@@ -99,7 +99,7 @@ int tvq_archiveAcct(void) {
             return -1;
         }
         XDR x;
-        xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
         bool ok = xdr_encodeMsg(&x, nullptr, &hdr, nullptr, 0, &auth);
         buf.resize(ok ? xdr_getpos(&x) : 0);
         xdr_destroy(&x);

@@ -42,7 +42,7 @@ bool_t entryReply(XDR *xdrs, int *status, int *count, Ent **ents, TAVHeader *hdr
         *count = 0;
         *ents = nullptr;
     }
-    if (!xdr_int(xdrs, count) || !xdr_int(xdrs, status)) return FALSE;
+    if (!tq_xdrInt(xdrs, count) || !tq_xdrInt(xdrs, status)) return FALSE;
     if (!recList(xdrs, *count, (void **)ents, sizeof(Ent), wireMin, (xdrFunc_t)fn, hdr)) {
         if (xdrs->x_op == XDR_DECODE) *count = 0;
         return FALSE;
@@ -66,9 +66,9 @@ bool_t xdr_calendarReq(XDR *xdrs, struct calendarReq *r, TAVHeader *hdr) {
         r->names = nullptr;
         r->numNames = 0;
     }
-    bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numNames) && xdr_int(xdrs, &r->v2) &&
+    bool ok = tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->numNames) && tq_xdrInt(xdrs, &r->v2) &&
               strs(xdrs, {&r->v6, &r->v3, &r->v7}) && strList(xdrs, r->numNames, &r->names);
-    if (ok && (!dec || tvqXdrFrom(hdr, 5))) ok = xdr_int(xdrs, &r->v8) && xdr_int(xdrs, &r->v9);
+    if (ok && (!dec || tvqXdrFrom(hdr, 5))) ok = tq_xdrInt(xdrs, &r->v8) && tq_xdrInt(xdrs, &r->v9);
     if (!ok && dec) {
         if (!r->names) r->numNames = 0;
         xdr_tavfree((xdrFunc_t)xdr_calendarReq, r, hdr);
@@ -85,7 +85,7 @@ bool_t xdr_calendarInfoEnt(XDR *xdrs, struct calendarInfoEnt *e, TAVHeader *) {
     if (xdrs->x_op == XDR_DECODE) e->v1 = e->v2 = e->v3 = e->v4 = nullptr;
     bool ok = strs(xdrs, {&e->v1, &e->v2, &e->v4, &e->v3});
     for (int i = 0; ok && i < 4; i++)
-        ok = xdr_int(xdrs, &e->v5to8[i]);
+        ok = tq_xdrInt(xdrs, &e->v5to8[i]);
     ok = ok && xdr_time_t(xdrs, &e->v9) && xdr_time_t(xdrs, &e->v10);
     if (!ok && xdrs->x_op == XDR_DECODE) freeStrs({&e->v1, &e->v2, &e->v3, &e->v4});
     return ok;
@@ -104,14 +104,14 @@ bool_t xdr_calendarOccsReply(XDR *xdrs, struct calendarOccsReply *r, TAVHeader *
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) r->occs = nullptr;
-    if (!xdr_int(xdrs, &r->numOccs) || r->numOccs < 0) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numOccs) || r->numOccs < 0) return FALSE;
     if (xdrs->x_op == XDR_DECODE && r->numOccs > 0 &&
         !(r->occs = (int *)tq_xdrAlloc(xdrs, r->numOccs, 4, TQ_XDR_MAX_COUNT, sizeof(int), 0))) {
         r->numOccs = 0;
         return FALSE;
     }
     for (int i = 0; i < r->numOccs; i++) {
-        if (!xdr_int(xdrs, &r->occs[i])) {
+        if (!tq_xdrInt(xdrs, &r->occs[i])) {
             if (xdrs->x_op == XDR_DECODE) {
                 FREEUP(r->occs);
                 r->numOccs = 0;
@@ -142,7 +142,7 @@ bool_t xdr_eventReq(XDR *xdrs, struct eventReq *r, TAVHeader *hdr) {
         r->v2 = nullptr;
         r->names = nullptr;
     }
-    bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numNames) && xdr_var_string(xdrs, &r->v2) &&
+    bool ok = tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->numNames) && xdr_var_string(xdrs, &r->v2) &&
               strList(xdrs, r->numNames, &r->names);
     if (!ok && dec) {
         if (!r->names) r->numNames = 0;
@@ -161,10 +161,10 @@ bool_t xdr_eventInfoEnt(XDR *xdrs, struct eventInfoEnt *e, TAVHeader *hdr) {
     if (dec) e->v1 = e->v4 = e->v5 = nullptr;
     int num = 0, idx = 0;
     if (!dec) jobId64To32(e->jobId, &num, &idx);
-    bool ok = strs(xdrs, {&e->v1, &e->v4, &e->v5}) && xdr_int(xdrs, &e->v2) && xdr_int(xdrs, &e->v3) &&
-              xdr_int(xdrs, &e->v6) && xdr_time_t(xdrs, &e->v7) && xdr_time_t(xdrs, &e->v9) &&
-              xdr_int(xdrs, &num);
-    if (ok && (!dec || tvqXdrFrom(hdr, 8))) ok = xdr_int(xdrs, &idx);
+    bool ok = strs(xdrs, {&e->v1, &e->v4, &e->v5}) && tq_xdrInt(xdrs, &e->v2) && tq_xdrInt(xdrs, &e->v3) &&
+              tq_xdrInt(xdrs, &e->v6) && xdr_time_t(xdrs, &e->v7) && xdr_time_t(xdrs, &e->v9) &&
+              tq_xdrInt(xdrs, &num);
+    if (ok && (!dec || tvqXdrFrom(hdr, 8))) ok = tq_xdrInt(xdrs, &idx);
     if (ok && dec) jobId32To64(&e->jobId, num, idx);
     if (!ok && dec) freeStrs({&e->v1, &e->v4, &e->v5});
     return ok;
@@ -185,9 +185,9 @@ bool_t xdr_nqsStatusReq(XDR *xdrs, struct nqsStatusReq *r, TAVHeader *) {
         r->nqsQueue = nqsQueue;
     }
     if (!r->fromHostName || !r->nqsQueue || !r->fromUserName) return FALSE;
-    return xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->v2) && xdr_int(xdrs, &r->v3) && xdr_int(xdrs, &r->v5) &&
-           fixedString(xdrs, r->fromHostName, NQS_NAMELEN) && fixedString(xdrs, r->nqsQueue, NQS_NAMELEN) &&
-           fixedString(xdrs, r->fromUserName, NQS_SHORTLEN);
+    return tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->v2) && tq_xdrInt(xdrs, &r->v3) &&
+           tq_xdrInt(xdrs, &r->v5) && fixedString(xdrs, r->fromHostName, NQS_NAMELEN) &&
+           fixedString(xdrs, r->nqsQueue, NQS_NAMELEN) && fixedString(xdrs, r->fromUserName, NQS_SHORTLEN);
 }
 
 bool_t xdr_nqsStatusReply(XDR *xdrs, struct nqsStatusReply *r, TAVHeader *) {
@@ -199,7 +199,7 @@ bool_t xdr_nqsStatusReply(XDR *xdrs, struct nqsStatusReply *r, TAVHeader *) {
     if (xdrs->x_op == XDR_DECODE)
         for (char *b : {r->v1, r->v2, r->v4, r->v5, r->v6, r->v8, r->v9})
             b[0] = '\0';
-    return xdr_time_t(xdrs, &r->v3) && xdr_int(xdrs, &r->v7) && fixedString(xdrs, r->v1, NQS_NAMELEN) &&
+    return xdr_time_t(xdrs, &r->v3) && tq_xdrInt(xdrs, &r->v7) && fixedString(xdrs, r->v1, NQS_NAMELEN) &&
            fixedString(xdrs, r->v2, NQS_SHORTLEN) && fixedString(xdrs, r->v4, NQS_TEXTLEN) &&
            fixedString(xdrs, r->v5, NQS_TEXTLEN) && fixedString(xdrs, r->v9, NQS_TEXTLEN) &&
            fixedString(xdrs, r->v8, NQS_TEXTLEN) && fixedString(xdrs, r->v6, NQS_SHORTLEN);

@@ -6,7 +6,7 @@
 #ifndef TVQ_XDRCALENDAR_H
 #define TVQ_XDRCALENDAR_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -31,7 +31,7 @@ template <typename Ent> bool_t nameAndInt(XDR *xdrs, Ent *e) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) e->cluster = nullptr;
-    if (xdr_var_string(xdrs, &e->cluster) && xdr_int(xdrs, &e->v2)) return TRUE;
+    if (xdr_var_string(xdrs, &e->cluster) && tq_xdrInt(xdrs, &e->v2)) return TRUE;
     if (xdrs->x_op == XDR_DECODE) FREEUP(e->cluster);
     return FALSE;
 }
@@ -48,7 +48,7 @@ bool countedKeep(XDR *xdrs, int *n, Ent **arr, TAVHeader *hdr, bool_t (*fn)(XDR 
         *n = 0;
         return true;
     }
-    if (!xdr_int(xdrs, n)) return false;
+    if (!tq_xdrInt(xdrs, n)) return false;
     if (xdrs->x_op == XDR_DECODE) {
         *arr = nullptr;
         if (*n < 0) {
@@ -92,8 +92,8 @@ bool_t xdr_queuePairEnt(XDR *xdrs, struct queuePairEnt *q, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) q->name1 = q->name2 = nullptr;
-    if (xdr_var_string(xdrs, &q->name1) && xdr_var_string(xdrs, &q->name2) && xdr_int(xdrs, &q->v3) &&
-        xdr_int(xdrs, &q->v4))
+    if (xdr_var_string(xdrs, &q->name1) && xdr_var_string(xdrs, &q->name2) && tq_xdrInt(xdrs, &q->v3) &&
+        tq_xdrInt(xdrs, &q->v4))
         return TRUE;
     if (xdrs->x_op == XDR_DECODE) {
         FREEUP(q->name1);
@@ -120,7 +120,7 @@ bool_t xdr_rmbCluAppEnt(XDR *xdrs, struct rmbCluAppEnt *a, TAVHeader *hdr) {
     }
     bool ok = xdr_var_string(xdrs, &a->name1) && xdr_var_string(xdrs, &a->name2);
     if (ok && tvqXdrFrom(hdr, 27)) {
-        ok = xdr_int(xdrs, &a->numKVs) &&
+        ok = tq_xdrInt(xdrs, &a->numKVs) &&
              recList(xdrs, a->numKVs, (void **)&a->kvs, sizeof *a->kvs, 12, (xdrFunc_t)xdr_keyVal, hdr);
         if (!ok && dec) a->numKVs = 0;
     }
@@ -158,12 +158,12 @@ bool_t xdr_rmbCluInfoEnt(XDR *xdrs, struct rmbCluInfoEnt *e, TAVHeader *hdr) {
         }
         return FALSE;
     };
-    if (!xdr_var_string(xdrs, &e->cluster) || !xdr_int(xdrs, &e->numPairs)) return fail();
+    if (!xdr_var_string(xdrs, &e->cluster) || !tq_xdrInt(xdrs, &e->numPairs)) return fail();
     int pairs = e->numPairs > 0 ? e->numPairs : 0;
     if (!recList(xdrs, pairs, (void **)&e->queues, sizeof *e->queues, 20, (xdrFunc_t)xdr_queuePairEnt, hdr))
         return fail();
     if (dec && !tvqXdrFrom(hdr, 17)) return TRUE;
-    if (!xdr_int(xdrs, &e->numApps)) return fail();
+    if (!tq_xdrInt(xdrs, &e->numApps)) return fail();
     /* cleared so that a failed allocation is told from an earlier error */
     if (dec) tqerrno = 0;
     if (!recList(xdrs, e->numApps, (void **)&e->apps, sizeof *e->apps, 12, (xdrFunc_t)xdr_rmbCluAppEnt,
@@ -190,7 +190,7 @@ bool_t xdr_rmbInfoReply(XDR *xdrs, struct rmbInfoReply *r, TAVHeader *hdr) {
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &r->numClusters)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numClusters)) return FALSE;
     if (dec) {
         releaseClusters(rmbStore, rmbStoreNum);
         rmbStore = nullptr;
@@ -253,13 +253,13 @@ bool_t xdr_cInfoReply(XDR *xdrs, struct cInfoReply *r, TAVHeader *hdr) {
         r->consumers = nullptr;
         r->providers = nullptr;
     }
-    if (!xdr_int(xdrs, &r->v2) || !xdr_int(xdrs, &r->numConsumers)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->v2) || !tq_xdrInt(xdrs, &r->numConsumers)) return FALSE;
     if (!recList(xdrs, r->numConsumers, (void **)&r->consumers, sizeof *r->consumers, 12,
                  (xdrFunc_t)xdr_consumerCluEnt, hdr)) {
         if (dec) r->numConsumers = 0;
         return FALSE;
     }
-    if (!xdr_int(xdrs, &r->numProviders) ||
+    if (!tq_xdrInt(xdrs, &r->numProviders) ||
         !recList(xdrs, r->numProviders, (void **)&r->providers, sizeof *r->providers, 12,
                  (xdrFunc_t)xdr_providerCluEnt, hdr)) {
         if (dec) {
@@ -317,7 +317,7 @@ bool_t xdr_tvqShareResourceInstance(XDR *xdrs, struct tvqShareResourceInstance *
         in->hosts = nullptr;
     }
     if (!xdr_var_string(xdrs, &in->value1) || !xdr_var_string(xdrs, &in->value2) ||
-        !xdr_int(xdrs, &in->numHosts))
+        !tq_xdrInt(xdrs, &in->numHosts))
         return FALSE;
     if (in->numHosts < 0) {
         if (dec) in->numHosts = 0;
@@ -362,7 +362,7 @@ bool_t xdr_tvqShareResourceInfoReply(XDR *xdrs, struct tvqShareResourceInfoReply
     /* The count comes first on the wire, then the trailing integer, then
      * the resources. */
     int n = r->numResources;
-    if (!xdr_int(xdrs, &n) || !xdr_int(xdrs, &r->v3)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n) || !tq_xdrInt(xdrs, &r->v3)) return FALSE;
     XDR *x = xdrs;
     if (xdrs->x_op == XDR_DECODE) {
         r->resources = nullptr;

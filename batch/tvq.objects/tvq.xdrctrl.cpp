@@ -41,7 +41,7 @@ bool emptyString(char **s) {
 /* The two halves of a job ID, with the index read from version 8. */
 bool jobNumber(XDR *xdrs, int64_t jobId, int *num, int *idx) {
     if (xdrs->x_op == XDR_ENCODE) jobId64To32(jobId, num, idx);
-    return xdr_int(xdrs, num);
+    return tq_xdrInt(xdrs, num);
 }
 
 bool jobIndex(XDR *xdrs, int *idx, TAVHeader *hdr) {
@@ -49,7 +49,7 @@ bool jobIndex(XDR *xdrs, int *idx, TAVHeader *hdr) {
         *idx = 0;
         return true;
     }
-    return xdr_int(xdrs, idx);
+    return tq_xdrInt(xdrs, idx);
 }
 
 } // namespace
@@ -66,7 +66,8 @@ bool_t xdr_controlReq(XDR *xdrs, struct controlReq *r, TAVHeader *hdr) {
         r->name = sp;
         r->message = nullptr;
     }
-    if (!xdr_int(xdrs, &r->opCode) || !r->name || !fixedString(xdrs, r->name, CTRLREQ_NAMELEN)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->opCode) || !r->name || !fixedString(xdrs, r->name, CTRLREQ_NAMELEN))
+        return FALSE;
     if (tvqXdrFrom(hdr, 13)) return xdr_var_string(xdrs, &r->message);
     return !dec || emptyString(&r->message);
 }
@@ -83,7 +84,7 @@ bool_t xdr_ctrlReqHostList(XDR *xdrs, struct ctrlReqHostList *r, TAVHeader *) {
         r->hosts = nullptr;
         r->message = nullptr;
     }
-    if (!xdr_int(xdrs, &r->opCode) || !xdr_int(xdrs, &r->numHosts)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->opCode) || !tq_xdrInt(xdrs, &r->numHosts)) return FALSE;
     if (!strList(xdrs, r->numHosts, &r->hosts)) {
         if (xdrs->x_op == XDR_DECODE) r->numHosts = 0;
         return FALSE;
@@ -134,8 +135,8 @@ bool_t xdr_jobMoveReq(XDR *xdrs, struct jobMoveReq *r, TAVHeader *hdr) {
     if (!xdrs || !r) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     int num = 0, idx = 0;
-    if (!xdr_int(xdrs, &r->opCode) || !jobNumber(xdrs, r->jobId, &num, &idx) ||
-        !xdr_int(xdrs, &r->position) || !jobIndex(xdrs, &idx, hdr))
+    if (!tq_xdrInt(xdrs, &r->opCode) || !jobNumber(xdrs, r->jobId, &num, &idx) ||
+        !tq_xdrInt(xdrs, &r->position) || !jobIndex(xdrs, &idx, hdr))
         return FALSE;
     if (xdrs->x_op == XDR_DECODE) jobId32To64(&r->jobId, num, idx);
     return TRUE;
@@ -167,7 +168,7 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *r, TAVHeader *hdr) {
         return FALSE;
     };
     int num = 0, idx = 0;
-    if (!jobNumber(xdrs, r->jobId, &num, &idx) || !xdr_int(xdrs, &r->options)) return fail();
+    if (!jobNumber(xdrs, r->jobId, &num, &idx) || !tq_xdrInt(xdrs, &r->options)) return fail();
     int nShort = 0;
     if (!dec) {
         for (int i = 0; i < r->numAskedHosts; i++) {
@@ -176,7 +177,7 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *r, TAVHeader *hdr) {
         }
         nShort = r->numAskedHosts - (int)longPos.size();
     }
-    if (!xdr_int(xdrs, &nShort) || nShort < 0) return fail();
+    if (!tq_xdrInt(xdrs, &nShort) || nShort < 0) return fail();
     constexpr size_t kBuf = MIGREQ_HOSTBUF + 1;
     if (dec && nShort > 0 &&
         !(shortAskedHosts = (char *)tq_xdrAlloc(xdrs, nShort, 4, TQ_XDR_MAX_COUNT, kBuf, 0)))
@@ -184,20 +185,20 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *r, TAVHeader *hdr) {
     for (int i = 0, s = 0; dec ? s < nShort : i < r->numAskedHosts; i++) {
         if (!dec && strlen(r->askedHosts[i]) > MIGREQ_SHORTHOST) continue;
         char *buf = dec ? shortAskedHosts + (size_t)s * kBuf : r->askedHosts[i];
-        if (!xdr_string(xdrs, &buf, MIGREQ_HOSTBUF)) return fail();
+        if (!tq_xdrString(xdrs, &buf, MIGREQ_HOSTBUF)) return fail();
         s++;
     }
     if (!jobIndex(xdrs, &idx, hdr)) return fail();
     if (dec) jobId32To64(&r->jobId, num, idx);
     int nLong = (int)longPos.size();
     if (withLong) {
-        if (!xdr_int(xdrs, &nLong) || nLong < 0) return fail();
+        if (!tq_xdrInt(xdrs, &nLong) || nLong < 0) return fail();
         long left = tq_xdrRemaining(xdrs);
         if (dec && (nLong > (int)TQ_XDR_MAX_COUNT || (left >= 0 && (long)nLong * 8 > left))) return fail();
         for (int k = 0; k < nLong; k++) {
             int pos = dec ? 0 : longPos[k];
             char *name = dec ? nullptr : r->askedHosts[longPos[k]];
-            if (!xdr_int(xdrs, &pos) || !xdr_var_string(xdrs, &name)) return fail();
+            if (!tq_xdrInt(xdrs, &pos) || !xdr_var_string(xdrs, &name)) return fail();
             if (dec) {
                 longPos.push_back(pos);
                 longAskedHosts.push_back(name);
@@ -224,7 +225,7 @@ bool_t xdr_migReq(XDR *xdrs, struct migReq *r, TAVHeader *hdr) {
         r->askedHosts = rebuilt.empty() ? nullptr : rebuilt.data();
     }
     if (tvqXdrFrom(hdr, 26)) {
-        if (!xdr_int(xdrs, &r->v5)) return fail();
+        if (!tq_xdrInt(xdrs, &r->v5)) return fail();
     } else if (dec) {
         r->v5 = -1;
     }

@@ -7,7 +7,7 @@
 #ifndef TVQ_XDRCTRL_H
 #define TVQ_XDRCTRL_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -52,7 +52,7 @@ bool_t freeEnt(struct groupInfoEnt *ent) {
 
 /* Count of a decoded list: negative counts carry no elements. */
 bool_t decodeCount(XDR *xdrs, int *count) {
-    if (!xdr_int(xdrs, count)) return FALSE;
+    if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (*count < 0) *count = 0;
     return TRUE;
 }
@@ -60,7 +60,7 @@ bool_t decodeCount(XDR *xdrs, int *count) {
 bool_t codeShares(XDR *xdrs, struct groupInfoEnt *ent, TAVHeader *hdr) {
     if (xdrs->x_op == XDR_ENCODE) {
         if (ent->numUserShares > 0 && ent->userShares == nullptr) return FALSE;
-        if (!xdr_int(xdrs, &ent->numUserShares)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ent->numUserShares)) return FALSE;
         for (int i = 0; i < ent->numUserShares; i++)
             if (!xdr_arrayElement(xdrs, &ent->userShares[i], hdr, sharesElem, nullptr)) return FALSE;
         return TRUE;
@@ -81,7 +81,7 @@ bool_t codeShares(XDR *xdrs, struct groupInfoEnt *ent, TAVHeader *hdr) {
 bool_t codeFsPolicy(XDR *xdrs, struct groupInfoEnt *ent) {
     if (xdrs->x_op == XDR_ENCODE) {
         if (ent->numFsPolicy > 0 && ent->fsPolicy == nullptr) return FALSE;
-        if (!xdr_int(xdrs, &ent->numFsPolicy)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ent->numFsPolicy)) return FALSE;
         for (int i = 0; i < ent->numFsPolicy; i++)
             if (!xdr_var_string(xdrs, &ent->fsPolicy[i])) return FALSE;
         return TRUE;
@@ -109,7 +109,7 @@ bool_t xdr_userShares(XDR *xdrs, struct userShares *share) {
         share->user = nullptr;
         share->shares = 0;
     }
-    return xdr_var_string(xdrs, &share->user) && xdr_int(xdrs, &share->shares);
+    return xdr_var_string(xdrs, &share->user) && tq_xdrInt(xdrs, &share->shares);
 }
 
 bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *ent, TAVHeader *hdr) {
@@ -125,15 +125,15 @@ bool_t xdr_groupInfoEnt(XDR *xdrs, struct groupInfoEnt *ent, TAVHeader *hdr) {
     }
     if (!xdr_var_string(xdrs, &ent->groupName) || !xdr_var_string(xdrs, &ent->groupMember)) return FALSE;
     if ((!decode || tvqXdrFrom(hdr, 5)) && !codeShares(xdrs, ent, hdr)) return FALSE;
-    if (!xdr_int(xdrs, &ent->options)) return FALSE;
+    if (!tq_xdrInt(xdrs, &ent->options)) return FALSE;
     if (tvqXdrFrom(hdr, 21)) {
         if (!xdr_var_string2(xdrs, &ent->groupAdmin)) return FALSE;
     } else if (decode && (ent->groupAdmin = putstr_("")) == nullptr) {
         return FALSE;
     }
-    if (tvqXdrFrom(hdr, 22) && !xdr_int(xdrs, &ent->cuType)) return FALSE;
+    if (tvqXdrFrom(hdr, 22) && !tq_xdrInt(xdrs, &ent->cuType)) return FALSE;
     if ((!decode || tvqXdrFrom(hdr, 27)) && !codeFsPolicy(xdrs, ent)) return FALSE;
-    if (tvqXdrFrom(hdr, 34) && (ent->options & GRP_OPT_PRIORITY) && !xdr_int(xdrs, &ent->priority))
+    if (tvqXdrFrom(hdr, 34) && (ent->options & GRP_OPT_PRIORITY) && !tq_xdrInt(xdrs, &ent->priority))
         return FALSE;
     return TRUE;
 }
@@ -155,7 +155,7 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *reply, TAVHeader *hd
     }
     if (xdrs->x_op == XDR_ENCODE) {
         if (reply->numGroups > 0 && reply->groups == nullptr) return FALSE;
-        if (!xdr_int(xdrs, &reply->numGroups)) return FALSE;
+        if (!tq_xdrInt(xdrs, &reply->numGroups)) return FALSE;
         for (int i = 0; i < reply->numGroups; i++)
             if (!xdr_arrayElement(xdrs, &reply->groups[i], hdr, groupElem, nullptr)) return FALSE;
         return TRUE;
@@ -163,7 +163,7 @@ bool_t xdr_groupInfoReply(XDR *xdrs, struct groupInfoReply *reply, TAVHeader *hd
     reply->numGroups = 0;
     reply->groups = nullptr;
     int n = 0;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (n == 0) return TRUE;
     /* A framed entry is at least its length word, two strings and options. */
     reply->groups =

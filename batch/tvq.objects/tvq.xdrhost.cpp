@@ -50,8 +50,8 @@ bool_t xdr_networkInfoEnt(XDR *xdrs, struct networkInfoEnt *n) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) n->name = nullptr;
-    if (xdr_var_string(xdrs, &n->name) && xdr_int(xdrs, &n->nInstance) && xdr_int(xdrs, &n->nProtocol) &&
-        xdr_int(xdrs, &n->options))
+    if (xdr_var_string(xdrs, &n->name) && tq_xdrInt(xdrs, &n->nInstance) && tq_xdrInt(xdrs, &n->nProtocol) &&
+        tq_xdrInt(xdrs, &n->options))
         return TRUE;
     if (xdrs->x_op == XDR_DECODE) freeNetworkInfoEnt(n);
     return FALSE;
@@ -117,7 +117,7 @@ void releaseEntry(H *h) {
 }
 
 bool networks(XDR *x, H *h, TAVHeader *hdr) {
-    if (!xdr_int(x, &h->numNetwork)) {
+    if (!tq_xdrInt(x, &h->numNetwork)) {
         if (isDec(x)) h->numNetwork = 0;
         return fail("xdr_int/numNetwork");
     }
@@ -145,7 +145,7 @@ bool networks(XDR *x, H *h, TAVHeader *hdr) {
 
 bool topology(XDR *x, H *h) {
     int has = h->topology != nullptr ? 1 : 0;
-    if (!xdr_int(x, &has)) return false;
+    if (!tq_xdrInt(x, &has)) return false;
     if (isEnc(x)) return has == 0 || xtree_xdr(x, h->topology);
     h->topology = nullptr;
     if (has == 0) return true;
@@ -156,7 +156,7 @@ bool topology(XDR *x, H *h) {
 bool gpuSection(XDR *x, H *h, TAVHeader *hdr) {
     const char *const ENTG = "xdr_hostInfoEnt_gpuData", *const HD = "xdr_gpuHostData";
     int has = h->gpuData != nullptr ? 1 : 0;
-    if (!xdr_int(x, &has)) return gpuFail(ENTG, "xdr_int", "hasGpuData");
+    if (!tq_xdrInt(x, &has)) return gpuFail(ENTG, "xdr_int", "hasGpuData");
     if (isDec(x)) {
         h->gpuData = (gpuHostData *)calloc(1, sizeof(gpuHostData));
         if (h->gpuData == nullptr) return gpuFail(ENTG, "calloc", "gpuData");
@@ -167,10 +167,10 @@ bool gpuSection(XDR *x, H *h, TAVHeader *hdr) {
     if (isEnc(x))
         for (int i = 0; g->gpus != nullptr && i < g->ngpus; i++)
             count += g->gpus[i] != nullptr;
-    if (!xdr_int(x, &count)) return gpuFail(HD, "xdr_int", "ngpus");
-    if (!xdr_int(x, &g->avail_shared_ngpus)) return gpuFail(HD, "xdr_int", "avail_shared_ngpus");
-    if (!xdr_int(x, &g->avail_excl_ngpus)) return gpuFail(HD, "xdr_int", "avail_excl_ngpus");
-    if (!xdr_int(x, &g->alloc_jsexcl_ngpus)) return gpuFail(HD, "xdr_int", "alloc_jsexcl_ngpus");
+    if (!tq_xdrInt(x, &count)) return gpuFail(HD, "xdr_int", "ngpus");
+    if (!tq_xdrInt(x, &g->avail_shared_ngpus)) return gpuFail(HD, "xdr_int", "avail_shared_ngpus");
+    if (!tq_xdrInt(x, &g->avail_excl_ngpus)) return gpuFail(HD, "xdr_int", "avail_excl_ngpus");
+    if (!tq_xdrInt(x, &g->alloc_jsexcl_ngpus)) return gpuFail(HD, "xdr_int", "alloc_jsexcl_ngpus");
     if (isDec(x)) {
         if (count < 0) return gpuFail(HD, "xdr_int", "ngpus");
         if (count > 0) {
@@ -194,20 +194,20 @@ bool gpuSection(XDR *x, H *h, TAVHeader *hdr) {
 bool entryBody(XDR *x, H *h, TAVHeader *hdr, int nIdx) {
     const bool dec = isDec(x);
     if (!tvqobj::fixedString(x, h->hostName, HOSTINFO_NAMELEN)) return fail("xdr_string");
-    if (!xdr_float(x, &h->cpuFactor)) return fail("xdr_float");
+    if (!tq_xdrFloat(x, &h->cpuFactor)) return fail("xdr_float");
     if (!tvqobj::fixedString(x, h->windows, HOSTINFO_WINDOWSLEN)) return fail("xdr_string");
-    if (!xdr_int(x, &h->userJobLimit) || !xdr_int(x, &h->hostMaxJobs) || !xdr_int(x, &h->numJobs) ||
-        !xdr_int(x, &h->numRUN) || !xdr_int(x, &h->numSSUSP) || !xdr_int(x, &h->numUSUSP) ||
-        !xdr_int(x, &h->hStatus) || !xdr_int(x, &h->hostAttr) || !xdr_int(x, &h->mig))
+    if (!tq_xdrInt(x, &h->userJobLimit) || !tq_xdrInt(x, &h->hostMaxJobs) || !tq_xdrInt(x, &h->numJobs) ||
+        !tq_xdrInt(x, &h->numRUN) || !tq_xdrInt(x, &h->numSSUSP) || !tq_xdrInt(x, &h->numUSUSP) ||
+        !tq_xdrInt(x, &h->hStatus) || !tq_xdrInt(x, &h->hostAttr) || !tq_xdrInt(x, &h->mig))
         return fail("xdr_int");
     for (int w = 0; w < busyWords(nIdx); w++)
-        if (!xdr_int(x, &h->busySched[w]) || !xdr_int(x, &h->busyStop[w])) return fail("xdr_int");
+        if (!tq_xdrInt(x, &h->busySched[w]) || !tq_xdrInt(x, &h->busyStop[w])) return fail("xdr_int");
     for (int i = 0; i < nIdx; i++)
-        if (!xdr_float(x, &h->loadSched[i]) || !xdr_float(x, &h->loadStop[i])) return fail("xdr_float");
+        if (!tq_xdrFloat(x, &h->loadSched[i]) || !tq_xdrFloat(x, &h->loadStop[i])) return fail("xdr_float");
     if (readFrom(x, hdr, 4)) {
         for (int i = 0; i < nIdx; i++)
-            if (!xdr_float(x, &h->realLoad[i]) || !xdr_float(x, &h->load[i])) return fail("xdr_float");
-        if (!xdr_int(x, &h->chkpntSig)) return fail("xdr_int");
+            if (!tq_xdrFloat(x, &h->realLoad[i]) || !tq_xdrFloat(x, &h->load[i])) return fail("xdr_float");
+        if (!tq_xdrInt(x, &h->chkpntSig)) return fail("xdr_int");
     } else {
         h->realLoad = nullptr;
         h->load = nullptr;
@@ -215,9 +215,9 @@ bool entryBody(XDR *x, H *h, TAVHeader *hdr, int nIdx) {
     }
     if (readFrom(x, hdr, 11))
         for (float &f : h->loadFigures)
-            if (!xdr_float(x, &f)) return fail("xdr_float");
+            if (!tq_xdrFloat(x, &f)) return fail("xdr_float");
     if (tvqXdrFrom(hdr, 13)) {
-        if (!xdr_float(x, &h->exitRate) || !xdr_float(x, &h->exitRateWindow)) return fail("xdr_float");
+        if (!tq_xdrFloat(x, &h->exitRate) || !tq_xdrFloat(x, &h->exitRateWindow)) return fail("xdr_float");
         if (!xdr_var_string(x, &h->hCtrlMsg)) return fail("xdr_var_string");
     }
     if (readFrom(x, hdr, 27)) {
@@ -227,13 +227,13 @@ bool entryBody(XDR *x, H *h, TAVHeader *hdr, int nIdx) {
     if (tvqXdrFrom(hdr, 27) && !topology(x, h)) return fail("xtree_xdr");
     if (tvqXdrFrom(hdr, 28)) {
         for (int &c : h->extCounts)
-            if (!xdr_int(x, &c)) return fail("xdr_int");
+            if (!tq_xdrInt(x, &c)) return fail("xdr_int");
     } else if (dec) {
         memset(h->extCounts, 0, sizeof h->extCounts);
     }
     if (tvqXdrFrom(hdr, 30)) {
         for (int &c : h->slotCounts)
-            if (!xdr_int(x, &c)) return fail("xdr_int");
+            if (!tq_xdrInt(x, &c)) return fail("xdr_int");
     } else if (dec) {
         int copies[5] = {h->numJobs, h->numRUN, h->numSSUSP, h->numUSUSP, h->chkpntSig};
         memcpy(h->slotCounts, copies, sizeof copies);
@@ -323,7 +323,8 @@ bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, TAVHeader *hdr)
         reply->hosts = nullptr;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &reply->numHosts) || !xdr_int(xdrs, &reply->badHost) || !xdr_int(xdrs, &reply->nIdx))
+    if (!tq_xdrInt(xdrs, &reply->numHosts) || !tq_xdrInt(xdrs, &reply->badHost) ||
+        !tq_xdrInt(xdrs, &reply->nIdx))
         return FALSE;
     const int n = reply->numHosts, nIdx = reply->nIdx;
     if (n < 0 || nIdx < 0) return FALSE;
@@ -391,7 +392,7 @@ bool_t xdr_hostDataReply(XDR *xdrs, struct hostDataReply *reply, TAVHeader *hdr)
         if (!xdr_arrayElement(xdrs, h, hdr, (xdrFunc_t)(void *)entryElement, &idx)) return FALSE;
     }
     if (readFrom(xdrs, hdr, 5)) {
-        if (!xdr_int(xdrs, &reply->flag)) return FALSE;
+        if (!tq_xdrInt(xdrs, &reply->flag)) return FALSE;
     } else {
         reply->flag = 0;
     }

@@ -9,7 +9,7 @@
 #ifndef TVQ_XDRHOST_H
 #define TVQ_XDRHOST_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <time.h>
 
 #include "base/lib/lib.kephdr.h"

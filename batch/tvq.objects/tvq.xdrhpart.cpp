@@ -28,7 +28,7 @@ void releaseParts(struct hostPartInfoEnt *parts, int n) {
 bool figure64(XDR *xdrs, int64_t *v, TAVHeader *hdr) {
     if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) return my_xdr_long(xdrs, v);
     int w = (int)(uint32_t)(uint64_t)*v;
-    if (!xdr_int(xdrs, &w)) return false;
+    if (!tq_xdrInt(xdrs, &w)) return false;
     if (xdrs->x_op == XDR_DECODE) *v = w;
     return true;
 }
@@ -44,23 +44,23 @@ bool_t xdr_hostPartUserInfo(XDR *xdrs, struct hostPartUserInfo *u, TAVHeader *hd
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) u->user = nullptr;
     if (!xdr_var_string(xdrs, &u->user)) return FALSE;
-    if (!xdr_int(xdrs, &u->shares) || !xdr_int(xdrs, &u->v4) || !xdr_float(xdrs, &u->v3) ||
-        !xdr_float(xdrs, &u->v5))
+    if (!tq_xdrInt(xdrs, &u->shares) || !tq_xdrInt(xdrs, &u->v4) || !tq_xdrFloat(xdrs, &u->v3) ||
+        !tq_xdrFloat(xdrs, &u->v5))
         return FALSE;
     if (!dec || tvqXdrFrom(hdr, 4)) {
-        if (!xdr_int(xdrs, &u->v6) || !figure64(xdrs, &u->v7, hdr)) return FALSE;
+        if (!tq_xdrInt(xdrs, &u->v6) || !figure64(xdrs, &u->v7, hdr)) return FALSE;
     } else {
         u->v6 = TVQ_INFINIT_INT;
         u->v7 = TVQ_INFINIT_INT;
     }
     if (!dec || tvqXdrFrom(hdr, 22)) {
-        if (!xdr_float(xdrs, &u->v8)) return FALSE;
+        if (!tq_xdrFloat(xdrs, &u->v8)) return FALSE;
     } else {
         u->v8 = 0;
     }
     bool last = hdr && (hdr->version > 34 || (hdr->version == 34 && tvqXdrBit(hdr, TVQ_HDRBIT_USEREXT)));
     if (last) {
-        if (!xdr_float(xdrs, &u->v9)) return FALSE;
+        if (!tq_xdrFloat(xdrs, &u->v9)) return FALSE;
     } else if (dec || (hdr && hdr->version == 34)) {
         /* an older encoder leaves the caller's figure alone */
         u->v9 = 0;
@@ -81,7 +81,7 @@ bool_t xdr_hostPartInfoEnt(XDR *xdrs, struct hostPartInfoEnt *p, TAVHeader *hdr)
     if (!fixedString(xdrs, p->hostPart, HPART_NAMELEN)) return FALSE;
     if (dec) FREEUP(p->partHosts);
     if (!xdr_var_string(xdrs, &p->partHosts)) return FALSE;
-    if (!xdr_int(xdrs, &p->numUsers)) return FALSE;
+    if (!tq_xdrInt(xdrs, &p->numUsers)) return FALSE;
     if (!recList(xdrs, p->numUsers, (void **)&p->partUsers, sizeof *p->partUsers, 28,
                  (xdrFunc_t)xdr_hostPartUserInfo, hdr)) {
         if (dec) p->numUsers = 0;
@@ -104,7 +104,7 @@ bool_t xdr_hostPartInfoReply(XDR *xdrs, struct hostPartInfoReply *r, TAVHeader *
         r->numHostParts = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->numHostParts) || !xdr_int(xdrs, &r->status)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numHostParts) || !tq_xdrInt(xdrs, &r->status)) return FALSE;
     if (r->numHostParts == 0) return TRUE;
     if (r->numHostParts < 0) return FALSE;
     if (xdrs->x_op == XDR_DECODE) {
@@ -147,12 +147,12 @@ bool_t xdr_appInfo(XDR *xdrs, struct appInfo *a, TAVHeader *hdr) {
     if (dec) memset(a, 0, sizeof *a);
     bool ok = xdr_var_string(xdrs, &a->name) && xdr_var_string(xdrs, &a->v2);
     for (int i = 0; ok && i < 8; i++)
-        ok = xdr_int(xdrs, &a->v3to10[i]);
-    ok = ok && xdr_int(xdrs, &a->numKVs) &&
+        ok = tq_xdrInt(xdrs, &a->v3to10[i]);
+    ok = ok && tq_xdrInt(xdrs, &a->numKVs) &&
          recList(xdrs, a->numKVs, (void **)&a->kvs, sizeof *a->kvs, 12, (xdrFunc_t)xdr_keyVal, hdr);
     if (ok && tvqXdrFrom(hdr, 30))
         for (int i = 0; ok && i < 5; i++)
-            ok = xdr_int(xdrs, &a->v13to17[i]);
+            ok = tq_xdrInt(xdrs, &a->v13to17[i]);
     if (!ok && dec) {
         if (!a->kvs) a->numKVs = 0;
         xdr_tavfree((xdrFunc_t)xdr_appInfo, a, hdr);
@@ -171,7 +171,7 @@ bool_t xdr_appInfoReply(XDR *xdrs, struct appInfoReply *r, TAVHeader *hdr) {
         r->numApps = r->reserved = 0;
         r->apps = nullptr;
     }
-    if (!xdr_int(xdrs, &r->numApps)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numApps)) return FALSE;
     int n = r->numApps > 0 ? r->numApps : 0;
     if (!recList(xdrs, n, (void **)&r->apps, sizeof *r->apps, 52, (xdrFunc_t)xdr_appInfo, hdr)) {
         if (xdrs->x_op == XDR_DECODE) r->numApps = 0;

@@ -39,7 +39,7 @@ bool from(const TAVHeader *h, int v) {
 bool jobNumber(XDR *x, int64_t *jobId) {
     int num = 0, idx = 0;
     if (isEnc(x)) jobId64To32(*jobId, &num, &idx);
-    if (!xdr_int(x, &num)) return false;
+    if (!tq_xdrInt(x, &num)) return false;
     if (isDec(x)) jobId32To64(jobId, num, 0);
     return true;
 }
@@ -51,7 +51,7 @@ bool jobIndex(XDR *x, int64_t *jobId, const TAVHeader *h) {
     int num = 0, idx = 0;
     jobId64To32(*jobId, &num, &idx);
     if (isDec(x) && !readFrom(x, h, 8)) return true;
-    if (!xdr_int(x, &idx)) return false;
+    if (!tq_xdrInt(x, &idx)) return false;
     if (isDec(x)) jobId32To64(jobId, num, idx);
     return true;
 }
@@ -74,7 +74,7 @@ bool dataSizeWord(XDR *x, int64_t *v) {
         if (*v < INT_MIN || *v > INT_MAX) return false;
         w = (int)*v;
     }
-    if (!xdr_int(x, &w)) return false;
+    if (!tq_xdrInt(x, &w)) return false;
     if (isDec(x)) *v = w;
     return true;
 }
@@ -115,10 +115,10 @@ bool_t xdr_jgrpReq(XDR *xdrs, struct jgrpReq *r, TAVHeader *hdr) {
         r->v19 = -1;
         memset(&r->ext, 0, sizeof r->ext);
     }
-    bool ok = xdr_time_t(xdrs, &r->time) && xdr_int(xdrs, &r->options) && xdr_var_string(xdrs, &r->str1) &&
+    bool ok = xdr_time_t(xdrs, &r->time) && tq_xdrInt(xdrs, &r->options) && xdr_var_string(xdrs, &r->str1) &&
               xdr_var_string(xdrs, &r->str3) && xdr_var_string(xdrs, &r->str4) &&
-              xdr_var_string(xdrs, &r->str2) && (!from(hdr, 8) || xdr_int(xdrs, &r->v8)) &&
-              strReadFrom(xdrs, &r->str5, hdr, 17) && (!from(hdr, 19) || xdr_int(xdrs, &r->v19));
+              xdr_var_string(xdrs, &r->str2) && (!from(hdr, 8) || tq_xdrInt(xdrs, &r->v8)) &&
+              strReadFrom(xdrs, &r->str5, hdr, 17) && (!from(hdr, 19) || tq_xdrInt(xdrs, &r->v19));
     if (!ok) return FALSE;
     if (ver(hdr) >= 34 && hdr != nullptr && (hdr->reserved0 & 0x01)) {
         if (!xdr_complex(xdrs, &r->ext, _structinfo__jgrpReqExt_t)) {
@@ -138,7 +138,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *r, TAVHeader *hdr) {
     }
     if (!xdr_var_string(xdrs, &r->str)) return FALSE;
     if (!from(hdr, 20)) return TRUE;
-    if (!xdr_int(xdrs, &r->numNames)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numNames)) return FALSE;
     if (r->numNames <= 0) {
         if (isFree(xdrs) || isDec(xdrs)) r->numNames = 0;
         return TRUE;
@@ -160,7 +160,7 @@ bool_t xdr_jgrpReply(XDR *xdrs, struct jgrpReply *r, TAVHeader *hdr) {
 bool_t xdr_jgrpCtrl(XDR *xdrs, struct jgrpCtrl *c, TAVHeader *hdr) {
     if (!xdrs || !c) return FALSE;
     if (isDec(xdrs)) c->str1 = c->str2 = nullptr;
-    return xdr_int(xdrs, &c->int1) && xdr_int(xdrs, &c->int2) && xdr_var_string(xdrs, &c->str1) &&
+    return tq_xdrInt(xdrs, &c->int1) && tq_xdrInt(xdrs, &c->int2) && xdr_var_string(xdrs, &c->str1) &&
            strReadFrom(xdrs, &c->str2, hdr, 20);
 }
 
@@ -185,16 +185,16 @@ bool jgrpEntry(XDR *x, struct jgrplist *e, TAVHeader *hdr) {
     if (!xdr_var_string(x, &e->str2) || !xdr_var_string(x, &e->str1)) return false;
     for (int k = 0; k < 8; k++) {
         int v = 0;
-        if (!xdr_int(x, &v)) return false;
+        if (!tq_xdrInt(x, &v)) return false;
         e->counters[k] = v;
     }
     if (!strReadFrom(x, &e->str4, hdr, 17)) return false;
     e->v19 = INT_MAX;
     if (!from(hdr, 19)) return true;
-    if (!xdr_int(x, &e->v19) || !xdr_var_string(x, &e->str3)) return false;
+    if (!tq_xdrInt(x, &e->v19) || !xdr_var_string(x, &e->str3)) return false;
     for (int k = 8; k < JGRPLIST_COUNTERS; k++) {
         int v = 0;
-        if (!xdr_int(x, &v)) return false;
+        if (!tq_xdrInt(x, &v)) return false;
         e->counters[k] = v;
     }
     return true;
@@ -208,7 +208,7 @@ struct jgrplist *xdr_jgrplist(XDR *xdrs, int *count, TAVHeader *hdr) {
     if (!xdrs) return nullptr;
     struct jgrplist *out = nullptr;
     int n = 0;
-    if (!xdr_int(xdrs, &n) || n < 0) {
+    if (!tq_xdrInt(xdrs, &n) || n < 0) {
         tvqerrno = TVQE_XDR;
     } else if (n == 0) {
         tvqerrno = 0;
@@ -292,7 +292,7 @@ bool_t xdr_runJobReq(XDR *xdrs, struct runJobReq *r, TAVHeader *hdr) {
         r->hostname = nullptr;
         r->slots = nullptr;
     }
-    if (!xdr_int(xdrs, &r->numHosts) || !jobNumber(xdrs, &r->jobId) || !xdr_int(xdrs, &r->options))
+    if (!tq_xdrInt(xdrs, &r->numHosts) || !jobNumber(xdrs, &r->jobId) || !tq_xdrInt(xdrs, &r->options))
         return FALSE;
     bool ok = isDec(xdrs) ? runJobHostsDecode(xdrs, r) : runJobHostsEncode(xdrs, r);
     return ok && jobIndex(xdrs, &r->jobId, hdr);
@@ -303,7 +303,7 @@ bool_t xdr_runJobReq(XDR *xdrs, struct runJobReq *r, TAVHeader *hdr) {
 bool_t xdr_jobAttrReq(XDR *xdrs, struct jobAttrReq *r, TAVHeader *hdr) {
     if (!xdrs || !r) return FALSE;
     if (isFree(xdrs)) return TRUE;
-    return jobNumber(xdrs, &r->jobId) && xdr_u_short(xdrs, &r->value) &&
+    return jobNumber(xdrs, &r->jobId) && tq_xdrUShort(xdrs, &r->value) &&
            fixedString(xdrs, r->name, JOBATTR_NAMELEN) && jobIndex(xdrs, &r->jobId, hdr);
 }
 
@@ -322,8 +322,8 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *r, TAVHeader *
         FREEUP(r->desc);
         FREEUP(r->userName);
     }
-    if (!jobNumber(xdrs, &r->jobId) || !xdr_int(xdrs, &r->options) || !xdr_var_string(xdrs, &r->jobName) ||
-        !xdr_int(xdrs, &r->msgIdx) || !xdr_var_string(xdrs, &r->desc) || !xdr_int(xdrs, &r->userId) ||
+    if (!jobNumber(xdrs, &r->jobId) || !tq_xdrInt(xdrs, &r->options) || !xdr_var_string(xdrs, &r->jobName) ||
+        !tq_xdrInt(xdrs, &r->msgIdx) || !xdr_var_string(xdrs, &r->desc) || !tq_xdrInt(xdrs, &r->userId) ||
         !dataSizeWord(xdrs, &r->dataSize) || !xdr_time_t(xdrs, &r->postTime) ||
         !jobIndex(xdrs, &r->jobId, hdr))
         return FALSE;
@@ -335,7 +335,7 @@ bool_t xdr_jobExternalMsgReq(XDR *xdrs, struct jobExternalMsgReq *r, TAVHeader *
         if (!r->userName && !(r->userName = putstr_(""))) return FALSE;
     }
     if (isDec(xdrs)) r->extra1 = r->extra2 = -1;
-    if (r->options & EXT_MSG_OPT_EXTRA) return xdr_int(xdrs, &r->extra1) && xdr_int(xdrs, &r->extra2);
+    if (r->options & EXT_MSG_OPT_EXTRA) return tq_xdrInt(xdrs, &r->extra1) && tq_xdrInt(xdrs, &r->extra2);
     return TRUE;
 }
 
@@ -357,9 +357,9 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *r, TAVHead
         r->further = 0;
     }
     int64_t size = m->dataSize;
-    if (!jobNumber(xdrs, &r->jobId) || !xdr_int(xdrs, &m->msgIdx) || !xdr_var_string(xdrs, &m->desc) ||
-        !xdr_int(xdrs, &m->userId) || !dataSizeWord(xdrs, &size) || !xdr_time_t(xdrs, &m->postTime) ||
-        !xdr_int(xdrs, &m->dataStatus) || !jobIndex(xdrs, &r->jobId, hdr))
+    if (!jobNumber(xdrs, &r->jobId) || !tq_xdrInt(xdrs, &m->msgIdx) || !xdr_var_string(xdrs, &m->desc) ||
+        !tq_xdrInt(xdrs, &m->userId) || !dataSizeWord(xdrs, &size) || !xdr_time_t(xdrs, &m->postTime) ||
+        !tq_xdrInt(xdrs, &m->dataStatus) || !jobIndex(xdrs, &r->jobId, hdr))
         return FALSE;
     m->dataSize = (long)size;
     if (readFrom(xdrs, hdr, 9)) {
@@ -370,10 +370,10 @@ bool_t xdr_jobExternalMsgReply(XDR *xdrs, struct jobExternalMsgReply *r, TAVHead
     if (isEnc(xdrs)) {
         /* the last integer is always written: tell the peer */
         if (hdr) hdr->reserved0 = (int16_t)(hdr->reserved0 | 0x01);
-        return xdr_int(xdrs, &r->further);
+        return tq_xdrInt(xdrs, &r->further);
     }
     /* Every encoder announces the word by the bit, whatever its version. */
-    if (hdr != nullptr && (hdr->reserved0 & 0x01)) return xdr_int(xdrs, &r->further);
+    if (hdr != nullptr && (hdr->reserved0 & 0x01)) return tq_xdrInt(xdrs, &r->further);
     return TRUE;
 }
 
@@ -394,7 +394,7 @@ bool_t queueName(XDR *xdrs, char **name, TAVHeader *) {
  * and its key-value list. */
 void releaseExtschJob(struct jobExtschInfo *j, TAVHeader *hdr) {
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_jRusage(&f, &j->usage, hdr);
     xdr_jruKVP(&f, &j->usage, hdr);
     xdr_destroy(&f);
@@ -417,7 +417,7 @@ bool_t xdr_jobExtschInfoReq(XDR *xdrs, struct jobExtschInfoReq *r, TAVHeader *hd
         free_jobExtschInfoReq(r);
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->numQueues)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numQueues)) return FALSE;
     if (isDec(xdrs)) {
         r->queues = nullptr;
         if (r->numQueues < 0) {
@@ -453,12 +453,12 @@ bool_t xdr_jobExtschInfo(XDR *xdrs, struct jobExtschInfo *j, TAVHeader *hdr) {
     if (isFree(xdrs)) return xdr_jRusage(xdrs, &j->usage, hdr) && xdr_jruKVP(xdrs, &j->usage, hdr);
     int num = 0, idx = 0;
     if (isEnc(xdrs)) jobId64To32(j->jobId, &num, &idx);
-    if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &idx)) return FALSE;
+    if (!tq_xdrInt(xdrs, &num) || !tq_xdrInt(xdrs, &idx)) return FALSE;
     if (isDec(xdrs)) jobId32To64(&j->jobId, num, idx);
-    if (!xdr_int(xdrs, &j->value) || !xdr_time_t(xdrs, &j->time) || !xdr_jRusage(xdrs, &j->usage, hdr))
+    if (!tq_xdrInt(xdrs, &j->value) || !xdr_time_t(xdrs, &j->time) || !xdr_jRusage(xdrs, &j->usage, hdr))
         return FALSE;
     if (isDec(xdrs)) j->usage.nthreads = 0;
-    if (readFrom(xdrs, hdr, 13) && !xdr_int(xdrs, &j->usage.nthreads)) return FALSE;
+    if (readFrom(xdrs, hdr, 13) && !tq_xdrInt(xdrs, &j->usage.nthreads)) return FALSE;
     if (from(hdr, 34) && !xdr_jruKVP(xdrs, &j->usage, hdr)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_jobExtschInfo", "xdr_jruKVP");
         return FALSE;
@@ -482,7 +482,7 @@ bool_t xdr_jobExtschInfoReply(XDR *xdrs, struct jobExtschInfoReply *r, TAVHeader
         free_jobExtschInfoReply(r);
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->numJobs)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numJobs)) return FALSE;
     if (isEnc(xdrs)) {
         if (r->numJobs > 0 && !r->jobs) return FALSE;
         for (int i = 0; i < r->numJobs; i++)

@@ -10,7 +10,7 @@
 #ifndef TVQ_XDRJOB_H
 #define TVQ_XDRJOB_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -48,7 +48,7 @@ void freeExtra(struct Limit_ExtraInfo *e) {
  * count alone. */
 void freeReference(struct Limit_RL_Reference *r, TAVHeader *hdr) {
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     strList(&f, r->numConsumers, &r->consumerNames);
     strList(&f, r->numResources, &r->resourceNames);
     for (int i = 0; r->cells && i < r->numRows; i++) {
@@ -83,7 +83,7 @@ bool_t usageList(XDR *xdrs, struct Limit_RL_RsrcUsage *u, TAVHeader *hdr, bool g
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(u, 0, sizeof *u);
-    if (!xdr_int(xdrs, &u->num)) return logFail(fn, "xdr_INT32");
+    if (!tq_xdrInt(xdrs, &u->num)) return logFail(fn, "xdr_INT32");
     bool ok;
     if (dec) {
         u->items = (struct Limit_RL_RsrcUsageItem *)rows(xdrs, u->num, sizeof *u->items, 12, &ok);
@@ -107,7 +107,7 @@ bool_t usageList(XDR *xdrs, struct Limit_RL_RsrcUsage *u, TAVHeader *hdr, bool g
     /* A decoder follows the peer's version; an encoder answers a request
      * and follows the version of the request it serves. */
     int v = dec ? hdr->version : clientReqHdr.version;
-    if (!gb && v >= 24 && !xdr_int(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
+    if (!gb && v >= 24 && !tq_xdrInt(xdrs, &u->v3)) return logFail(fn, "xdr_INT32");
     return TRUE;
 }
 
@@ -121,7 +121,7 @@ bool_t info(XDR *xdrs, struct Limit_RL_Info *in, TAVHeader *hdr, bool gb) {
         xdr_tqInfo(xdrs, &in->clusterInfo, hdr);
         return TRUE;
     }
-    bool ok = xdr_int(xdrs, &in->v1) && xdr_Limit_RL_Reference(xdrs, &in->ref, hdr) &&
+    bool ok = tq_xdrInt(xdrs, &in->v1) && xdr_Limit_RL_Reference(xdrs, &in->ref, hdr) &&
               usageList(xdrs, &in->usage, hdr, gb) && xdr_groupInfoReply(xdrs, &in->groups1, hdr) &&
               xdr_groupInfoReply(xdrs, &in->groups2, hdr);
     if (ok && (xdrs->x_op == XDR_ENCODE || tvqXdrFrom(hdr, 15))) ok = xdr_tqInfo(xdrs, &in->clusterInfo, hdr);
@@ -137,7 +137,7 @@ bool_t xdr_limitConsumer(XDR *xdrs, struct limitConsumer *c, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) c->name = nullptr;
-    return xdr_enum(xdrs, (enum_t *)&c->type) && xdr_var_string(xdrs, &c->name);
+    return tq_xdrEnum(xdrs, (enum_t *)&c->type) && xdr_var_string(xdrs, &c->name);
 }
 
 bool_t xdr_limitInfoReq(XDR *xdrs, struct limitInfoReq *r, TAVHeader *hdr) {
@@ -155,7 +155,7 @@ bool_t xdr_limitInfoReq(XDR *xdrs, struct limitInfoReq *r, TAVHeader *hdr) {
         r->consumers = nullptr;
         r->reserved = nullptr;
     }
-    if (!xdr_var_string(xdrs, &r->name) || !xdr_int(xdrs, &r->numConsumers)) return FALSE;
+    if (!xdr_var_string(xdrs, &r->name) || !tq_xdrInt(xdrs, &r->numConsumers)) return FALSE;
     int n = r->numConsumers > 0 ? r->numConsumers : 0;
     if (recList(xdrs, n, (void **)&r->consumers, sizeof *r->consumers, 12, (xdrFunc_t)xdr_limitConsumer, hdr))
         return TRUE;
@@ -177,7 +177,7 @@ bool_t xdr_Limit_RL_ConsRef(XDR *xdrs, struct Limit_RL_ConsRef *c, TAVHeader *hd
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(c, 0, sizeof *c);
-    bool ok = xdr_int(xdrs, &c->numNames) && strList(xdrs, c->numNames > 0 ? c->numNames : 0, &c->names) &&
+    bool ok = tq_xdrInt(xdrs, &c->numNames) && strList(xdrs, c->numNames > 0 ? c->numNames : 0, &c->names) &&
               xdr_var_string(xdrs, &c->v3);
     if (!ok && dec) {
         if (!c->names) c->numNames = 0;
@@ -200,8 +200,8 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
     /* Until its rows are there, a count read here holds nothing. */
-    if (!xdr_int(xdrs, &r->numRows) || !xdr_int(xdrs, &r->numConsumers) || !xdr_int(xdrs, &r->numResources) ||
-        r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
+    if (!tq_xdrInt(xdrs, &r->numRows) || !tq_xdrInt(xdrs, &r->numConsumers) ||
+        !tq_xdrInt(xdrs, &r->numResources) || r->numRows < 0 || r->numConsumers < 0 || r->numResources < 0 ||
         !strList(xdrs, r->numConsumers, &r->consumerNames) ||
         !strList(xdrs, r->numResources, &r->resourceNames)) {
         if (dec) freeReference(r, hdr);
@@ -244,7 +244,7 @@ bool_t xdr_Limit_RL_Reference(XDR *xdrs, struct Limit_RL_Reference *r, TAVHeader
             ok = xdr_arrayElement(xdrs, &r->cells[i][c], hdr, (xdrFunc_t)xdr_Limit_RL_ConsRef, nullptr);
     for (int i = 0; ok && i < r->numRows; i++)
         for (int c = 0; ok && c < r->numResources; c++)
-            ok = xdr_float(xdrs, &r->limits[i][c]);
+            ok = tq_xdrFloat(xdrs, &r->limits[i][c]);
     for (int i = 0; ok && i < r->numRows; i++)
         ok = xdr_var_string(xdrs, &r->rowStr1[i]);
     for (int i = 0; ok && i < r->numRows; i++)
@@ -269,7 +269,8 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, TAVHeader *) {
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
     const char *fn = "xdr_Limit_RsrcInfo";
-    if (!xdr_var_string(xdrs, &r->name) || !xdr_int(xdrs, &r->v2) || !xdr_enum(xdrs, (enum_t *)&r->type)) {
+    if (!xdr_var_string(xdrs, &r->name) || !tq_xdrInt(xdrs, &r->v2) ||
+        !tq_xdrEnum(xdrs, (enum_t *)&r->type)) {
         logFail(fn, "xdr_STRING");
         if (dec) FREEUP(r->name);
         return FALSE;
@@ -277,10 +278,10 @@ bool_t xdr_Limit_RsrcInfo(XDR *xdrs, struct Limit_RsrcInfo *r, TAVHeader *) {
     bool ok;
     switch (r->type) {
     case LIMIT_VALUE_BOOL:
-        if (!(ok = xdr_bool(xdrs, &r->value.b))) logFail(fn, "xdr_BOOL");
+        if (!(ok = tq_xdrBool(xdrs, &r->value.b))) logFail(fn, "xdr_BOOL");
         break;
     case LIMIT_VALUE_FLOAT:
-        if (!(ok = xdr_float(xdrs, &r->value.f))) logFail(fn, "xdr_FLOAT32");
+        if (!(ok = tq_xdrFloat(xdrs, &r->value.f))) logFail(fn, "xdr_FLOAT32");
         break;
     case LIMIT_VALUE_STRING:
         if (!(ok = xdr_var_string(xdrs, &r->value.s))) logFail(fn, "xdr_STRING");
@@ -309,7 +310,7 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *s, TAVHe
     if (!s) return FALSE;
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) s->values = nullptr;
-    if (!xdr_int(xdrs, &s->num)) return logFail(fn, "xdr_int");
+    if (!tq_xdrInt(xdrs, &s->num)) return logFail(fn, "xdr_int");
     if (dec) {
         bool ok;
         s->values = (struct Limit_RsrcInfo *)rows(xdrs, s->num, sizeof *s->values, 16, &ok);
@@ -323,7 +324,7 @@ bool_t xdr_Limit_RL_ResourceSet(XDR *xdrs, struct Limit_RL_ResourceSet *s, TAVHe
             logFail3(fn, "xdr_CoreArrayElement", "resourceV");
             if (dec) {
                 XDR f;
-                xdrmem_create(&f, nullptr, 0, XDR_FREE);
+                tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
                 for (int j = 0; j <= i; j++)
                     xdr_Limit_RsrcInfo(&f, &s->values[j], hdr);
                 xdr_destroy(&f);
@@ -399,7 +400,7 @@ bool_t xdr_Limit_RL_Info_List(XDR *xdrs, struct Limit_RL_Info_List *l, TAVHeader
         l->names = nullptr;
         l->infos = nullptr;
     }
-    if (!xdr_int(xdrs, &l->num)) return FALSE;
+    if (!tq_xdrInt(xdrs, &l->num)) return FALSE;
     if (l->num < 0) {
         if (dec) l->num = 0;
         return FALSE;

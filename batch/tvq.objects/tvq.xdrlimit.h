@@ -6,7 +6,7 @@
 #ifndef TVQ_XDRLIMIT_H
 #define TVQ_XDRLIMIT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #include "base/lib/lib.kephdr.h"

@@ -40,7 +40,7 @@ bool countedStrs(XDR *xdrs, int *n, char ***list) {
         *n = 0;
         return true;
     }
-    if (!xdr_int(xdrs, n)) return false;
+    if (!tq_xdrInt(xdrs, n)) return false;
     if (strList(xdrs, *n, list)) return true;
     if (xdrs->x_op == XDR_DECODE) *n = 0;
     return false;

@@ -3,7 +3,7 @@
 #ifndef TVQ_XDRLISTS_INT_H
 #define TVQ_XDRLISTS_INT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -61,7 +61,7 @@ inline void freeRec(xdrFunc_t fn, void *rec, TAVHeader *hdr) {
 inline bool fixedString(XDR *xdrs, char *buf, u_int n) {
     if (xdrs->x_op == XDR_FREE) return true;
     if (xdrs->x_op == XDR_DECODE) buf[0] = '\0';
-    return xdr_string(xdrs, &buf, n) != 0;
+    return tq_xdrString(xdrs, &buf, n) != 0;
 }
 
 } // namespace tvqobj

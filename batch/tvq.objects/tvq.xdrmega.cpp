@@ -34,7 +34,7 @@ bool_t listReply(XDR *xdrs, int *count, Ent **ents, Reply *r, TAVHeader *hdr,
         *count = 0;
         *ents = nullptr;
     }
-    if (!xdr_int(xdrs, count)) return FALSE;
+    if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (!recList(xdrs, *count, (void **)ents, sizeof(Ent), wireMin, (xdrFunc_t)fn, hdr)) {
         if (xdrs->x_op == XDR_DECODE) {
             *count = 0;
@@ -64,11 +64,11 @@ bool_t xdr_megaHostInfo(XDR *xdrs, struct megaHostInfo *m, TAVHeader *hdr) {
     bool ok = true;
     for (int i = 0; ok && i < 5; i++)
         ok = xdr_var_string(xdrs, &m->v1to5[i]);
-    ok = ok && xdr_int(xdrs, &w6) && xdr_int(xdrs, &w7) && xdr_int(xdrs, &m->v8) &&
-         countedStrs(xdrs, &m->numList1, &m->list1) && xdr_int(xdrs, &m->v11) && xdr_int(xdrs, &m->flags) &&
-         countedStrs(xdrs, &m->numList2, &m->list2);
+    ok = ok && tq_xdrInt(xdrs, &w6) && tq_xdrInt(xdrs, &w7) && tq_xdrInt(xdrs, &m->v8) &&
+         countedStrs(xdrs, &m->numList1, &m->list1) && tq_xdrInt(xdrs, &m->v11) &&
+         tq_xdrInt(xdrs, &m->flags) && countedStrs(xdrs, &m->numList2, &m->list2);
     for (int i = 0; ok && i < 6; i++)
-        ok = xdr_int(xdrs, &m->v15to20[i]);
+        ok = tq_xdrInt(xdrs, &m->v15to20[i]);
     if (ok && dec) {
         m->v6 = w6;
         m->v7 = w7;
@@ -103,9 +103,9 @@ bool_t xdr_gbResourceInfo(XDR *xdrs, struct gbResourceInfo *g, TAVHeader *hdr) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(g, 0, sizeof *g);
-    bool ok = xdr_var_string(xdrs, &g->name) && xdr_int(xdrs, &g->v2);
+    bool ok = xdr_var_string(xdrs, &g->name) && tq_xdrInt(xdrs, &g->v2);
     for (int i = 0; ok && i < 4; i++)
-        ok = xdr_float(xdrs, &g->v3to6[i]);
+        ok = tq_xdrFloat(xdrs, &g->v3to6[i]);
     if (!ok && dec) xdr_tavfree((xdrFunc_t)xdr_gbResourceInfo, g, hdr);
     return ok;
 }
@@ -141,18 +141,18 @@ bool_t xdr_noqMegaHost(XDR *xdrs, struct noqMegaHost *m, TAVHeader *hdr) {
     for (int i = 0; ok && i < 3; i++)
         ok = xdr_var_string(xdrs, &m->v1to3[i]);
     for (int i = 0; ok && i < 3; i++)
-        ok = xdr_int(xdrs, &m->v4to6[i]);
+        ok = tq_xdrInt(xdrs, &m->v4to6[i]);
     ok = ok && countedStrs(xdrs, &m->numList1, &m->list1) && countedStrs(xdrs, &m->numList2, &m->list2) &&
          countedStrs(xdrs, &m->numList3, &m->list3);
-    ok = ok && xdr_int(xdrs, &m->numValues) && m->numValues >= 0;
+    ok = ok && tq_xdrInt(xdrs, &m->numValues) && m->numValues >= 0;
     if (ok && dec && m->numValues > 0) {
         m->values = (struct noqNameValue *)tq_xdrAlloc(xdrs, m->numValues, 8, TQ_XDR_MAX_COUNT,
                                                        sizeof(struct noqNameValue), 0);
         ok = m->values != nullptr;
     }
     for (int i = 0; ok && i < m->numValues; i++)
-        ok = xdr_var_string(xdrs, &m->values[i].name) && xdr_float(xdrs, &m->values[i].value);
-    ok = ok && xdr_int(xdrs, &m->numTexts) && m->numTexts >= 0;
+        ok = xdr_var_string(xdrs, &m->values[i].name) && tq_xdrFloat(xdrs, &m->values[i].value);
+    ok = ok && tq_xdrInt(xdrs, &m->numTexts) && m->numTexts >= 0;
     if (ok && dec && m->numTexts > 0) {
         m->texts = (struct noqNameText *)tq_xdrAlloc(xdrs, m->numTexts, 8, TQ_XDR_MAX_COUNT,
                                                      sizeof(struct noqNameText), 0);
@@ -183,7 +183,7 @@ bool_t xdr_noqMegaHostInfo(XDR *xdrs, struct noqMegaHostInfo *info, TAVHeader *h
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(info, 0, sizeof *info);
-    bool ok = countedStrs(xdrs, &info->numNames, &info->names) && xdr_int(xdrs, &info->numMegaHosts) &&
+    bool ok = countedStrs(xdrs, &info->numNames, &info->names) && tq_xdrInt(xdrs, &info->numMegaHosts) &&
               recList(xdrs, info->numMegaHosts, (void **)&info->megaHosts, sizeof *info->megaHosts, 44,
                       (xdrFunc_t)xdr_noqMegaHost, hdr);
     if (!ok && dec) {

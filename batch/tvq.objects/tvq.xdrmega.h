@@ -6,7 +6,7 @@
 #ifndef TVQ_XDRMEGA_H
 #define TVQ_XDRMEGA_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

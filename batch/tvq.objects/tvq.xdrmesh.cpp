@@ -33,7 +33,7 @@ bool counted(XDR *xdrs, int *n, Ent **arr, TAVHeader *hdr, bool_t (*fn)(XDR *, E
         *n = 0;
         return true;
     }
-    if (!xdr_int(xdrs, n)) return false;
+    if (!tq_xdrInt(xdrs, n)) return false;
     if (recList(xdrs, *n, (void **)arr, sizeof(Ent), wireMin, (xdrFunc_t)fn, hdr)) return true;
     if (xdrs->x_op == XDR_DECODE) *n = 0;
     return false;
@@ -84,7 +84,7 @@ bool_t xdr_globalFairshareConfEnt(XDR *xdrs, struct globalFairshareConfEnt *e, T
     }
     if (xdrs->x_op == XDR_DECODE) memset(e, 0, sizeof *e);
     bool ok = xdr_var_string(xdrs, &e->name) && countedStrs(xdrs, &e->numParticipants, &e->participants) &&
-              xdr_int(xdrs, &e->v4) && xdr_int(xdrs, &e->v5) && xdr_var_string(xdrs, &e->v6);
+              tq_xdrInt(xdrs, &e->v4) && tq_xdrInt(xdrs, &e->v5) && xdr_var_string(xdrs, &e->v6);
     return guarded(xdrs, e, hdr, xdr_globalFairshareConfEnt, ok);
 }
 
@@ -93,7 +93,7 @@ bool_t xdr_globalFairshareConfReply(XDR *xdrs, struct globalFairshareConfReply *
     if (xdrs->x_op == XDR_FREE)
         return counted(xdrs, &r->numPolicies, &r->policies, hdr, xdr_globalFairshareConfEnt, 0);
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    return xdr_int(xdrs, &r->v1) &&
+    return tq_xdrInt(xdrs, &r->v1) &&
            counted(xdrs, &r->numPolicies, &r->policies, hdr, xdr_globalFairshareConfEnt, 28);
 }
 
@@ -113,8 +113,8 @@ bool_t xdr_shareLoad(XDR *xdrs, struct shareLoad *l, TAVHeader *) {
     if (!xdrs || !l) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     for (int &v : l->v1to4)
-        if (!xdr_int(xdrs, &v)) return FALSE;
-    return xdr_float(xdrs, &l->v5) && xdr_float(xdrs, &l->v6);
+        if (!tq_xdrInt(xdrs, &v)) return FALSE;
+    return tq_xdrFloat(xdrs, &l->v5) && tq_xdrFloat(xdrs, &l->v6);
 }
 
 bool_t xdr_participantShareLoad(XDR *xdrs, struct participantShareLoad *p, TAVHeader *hdr) {
@@ -150,8 +150,8 @@ bool_t xdr_globalFairshareLoadEnt(XDR *xdrs, struct globalFairshareLoadEnt *e, T
     }
     if (xdrs->x_op == XDR_DECODE) memset(e, 0, sizeof *e);
     /* The count comes before the enumeration, the accounts after it. */
-    bool ok = xdr_var_string(xdrs, &e->name) && xdr_int(xdrs, &e->numAccounts) &&
-              xdr_enum(xdrs, (enum_t *)&e->v2) &&
+    bool ok = xdr_var_string(xdrs, &e->name) && tq_xdrInt(xdrs, &e->numAccounts) &&
+              tq_xdrEnum(xdrs, (enum_t *)&e->v2) &&
               elems(xdrs, &e->numAccounts, &e->accounts, hdr, xdr_globalShareAcctEnt, 40);
     return guarded(xdrs, e, hdr, xdr_globalFairshareLoadEnt, ok);
 }
@@ -161,7 +161,7 @@ bool_t xdr_globalFairshareLoadReply(XDR *xdrs, struct globalFairshareLoadReply *
     if (xdrs->x_op == XDR_FREE)
         return counted(xdrs, &r->numPolicies, &r->policies, hdr, xdr_globalFairshareLoadEnt, 0);
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    return xdr_int(xdrs, &r->v1) &&
+    return tq_xdrInt(xdrs, &r->v1) &&
            counted(xdrs, &r->numPolicies, &r->policies, hdr, xdr_globalFairshareLoadEnt, 16);
 }
 
@@ -172,7 +172,7 @@ bool_t xdr_globalPolicyStatusReq(XDR *xdrs, struct globalPolicyStatusReq *r, TAV
         r->numNames = 0;
         r->names = nullptr;
     }
-    if (!xdr_int(xdrs, &r->options)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->options)) return FALSE;
     return !(r->options & GPOLICY_STATUS_NAMES) || countedStrs(xdrs, &r->numNames, &r->names);
 }
 
@@ -184,7 +184,7 @@ bool_t xdr_globalFairshareParticipantEnt(XDR *xdrs, struct globalFairsharePartic
     }
     if (xdrs->x_op == XDR_DECODE) p->cluster = nullptr;
     return guarded(xdrs, p, hdr, xdr_globalFairshareParticipantEnt,
-                   xdr_var_string(xdrs, &p->cluster) && xdr_int(xdrs, &p->v2));
+                   xdr_var_string(xdrs, &p->cluster) && tq_xdrInt(xdrs, &p->v2));
 }
 
 bool_t xdr_globalFairshareStatusEnt(XDR *xdrs, struct globalFairshareStatusEnt *e, TAVHeader *hdr) {
@@ -222,7 +222,7 @@ bool_t xdr_globalPolicyStatusReply(XDR *xdrs, struct globalPolicyStatusReply *r,
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
-    if (!xdr_int(xdrs, &r->v1)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->v1)) return FALSE;
     if (!dec) return !r->status || xdr_globalPolicyStatus(xdrs, r->status, hdr);
     if (r->v1 != -1) return TRUE;
     if (!(r->status = (struct globalPolicyStatus *)calloc(1, sizeof *r->status))) return FALSE;
@@ -239,7 +239,7 @@ bool_t xdr_meshCtrlReq(XDR *xdrs, struct meshCtrlReq *r, TAVHeader *hdr) {
     }
     if (xdrs->x_op == XDR_DECODE) r->v2 = nullptr;
     return guarded(xdrs, r, hdr, xdr_meshCtrlReq,
-                   xdr_int(xdrs, &r->v1) && xdr_var_string(xdrs, &r->v2) && xdr_int(xdrs, &r->v3));
+                   tq_xdrInt(xdrs, &r->v1) && xdr_var_string(xdrs, &r->v2) && tq_xdrInt(xdrs, &r->v3));
 }
 
 int xdrsize_globalFairshareConfReq(const struct globalFairshareConfReq *r) {

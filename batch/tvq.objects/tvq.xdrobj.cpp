@@ -25,7 +25,7 @@ bool_t my_xdr_long(XDR *xdrs, int64_t *v) {
     if (xdrs == nullptr || v == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     uint32_t lo = (uint32_t)(uint64_t)*v, hi = (uint32_t)((uint64_t)*v >> 32);
-    if (!xdr_u_int(xdrs, &lo) || !xdr_u_int(xdrs, &hi)) return FALSE;
+    if (!tq_xdrUInt(xdrs, &lo) || !tq_xdrUInt(xdrs, &hi)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) *v = (int64_t)(((uint64_t)hi << 32) | lo);
     return TRUE;
 }
@@ -36,10 +36,10 @@ bool_t xdr_jobID(XDR *xdrs, int64_t *jobId, TAVHeader *hdr) {
     int num = 0, idx = 0;
     if (xdrs->x_op == XDR_ENCODE) {
         jobId64To32(*jobId, &num, &idx);
-        return xdr_int(xdrs, &num) && xdr_int(xdrs, &idx);
+        return tq_xdrInt(xdrs, &num) && tq_xdrInt(xdrs, &idx);
     }
-    if (!xdr_int(xdrs, &num)) return FALSE;
-    if (tvqXdrFrom(hdr, 8) && !xdr_int(xdrs, &idx)) return FALSE;
+    if (!tq_xdrInt(xdrs, &num)) return FALSE;
+    if (tvqXdrFrom(hdr, 8) && !tq_xdrInt(xdrs, &idx)) return FALSE;
     jobId32To64(jobId, num, idx);
     return TRUE;
 }

@@ -24,7 +24,7 @@
 #ifndef TVQ_XDROBJ_H
 #define TVQ_XDROBJ_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #include "base/lib/lib.kephdr.h"

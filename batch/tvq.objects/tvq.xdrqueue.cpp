@@ -51,7 +51,7 @@ using tvqobj::readFrom;
 
 bool ints(XDR *x, int *p, int n) {
     for (int i = 0; i < n; i++)
-        if (!xdr_int(x, &p[i])) return false;
+        if (!tq_xdrInt(x, &p[i])) return false;
     return true;
 }
 
@@ -290,10 +290,10 @@ bool v23Keys(XDR *x, Q *q, TAVHeader *h) {
         std::string v = std::to_string(q->imptTaskBklg);
         struct keyVal kv = {key, v.data()};
         int n = 1;
-        return xdr_int(x, &n) && xdr_arrayElement(x, &kv, h, (xdrFunc_t)xdr_keyVal, nullptr);
+        return tq_xdrInt(x, &n) && xdr_arrayElement(x, &kv, h, (xdrFunc_t)xdr_keyVal, nullptr);
     }
     int n = 0;
-    if (!xdr_int(x, &n) || n < 0) return false;
+    if (!tq_xdrInt(x, &n) || n < 0) return false;
     long left = tq_xdrRemaining(x);
     if (left >= 0 && (long)n * 4 > left) return false;
     for (int i = 0; i < n; i++) {
@@ -310,7 +310,7 @@ bool v23Keys(XDR *x, Q *q, TAVHeader *h) {
 
 bool apsFactors(XDR *x, Q *q) {
     int n = q->numApsFactors;
-    if (!xdr_int(x, &n)) return false;
+    if (!tq_xdrInt(x, &n)) return false;
     /* A decoded entry counts the factors only once their arrays exist. */
     q->numApsFactors = isDec(x) ? 0 : n;
     if (!xdr_var_string(x, &q->queueGrp)) return false;
@@ -336,8 +336,8 @@ bool apsFactors(XDR *x, Q *q) {
     }
     for (int i = 0; i < n; i++) {
         apsFactorInfo &f = q->apsFactors[i];
-        if (!xdr_var_string(x, &f.name) || !xdr_float(x, &f.weight) || !xdr_float(x, &f.limit) ||
-            !xdr_int(x, &f.gracePeriod))
+        if (!xdr_var_string(x, &f.name) || !tq_xdrFloat(x, &f.weight) || !tq_xdrFloat(x, &f.limit) ||
+            !tq_xdrInt(x, &f.gracePeriod))
             return false;
     }
     for (int i = 0; i < n; i++)
@@ -350,7 +350,7 @@ bool apsFactors(XDR *x, Q *q) {
 }
 
 bool shareAccts(XDR *x, Q *q, TAVHeader *h) {
-    if (!xdr_int(x, &q->numOfSAccts)) return false;
+    if (!tq_xdrInt(x, &q->numOfSAccts)) return false;
     int n = q->numOfSAccts;
     if (isDec(x)) {
         q->numOfSAccts = 0;
@@ -374,15 +374,15 @@ bool shareAccts(XDR *x, Q *q, TAVHeader *h) {
  * dropped word each. */
 bool limitTail(XDR *x, Q *q) {
     int n = QUEUE_NLIMITS;
-    if (!xdr_int(x, &n)) return false;
-    if (isEnc(x)) return xdr_int(x, &q->limits[11]) && xdr_int(x, &q->defLimits[11]);
+    if (!tq_xdrInt(x, &n)) return false;
+    if (isEnc(x)) return tq_xdrInt(x, &q->limits[11]) && tq_xdrInt(x, &q->defLimits[11]);
     if (n < 0) return false;
     long left = tq_xdrRemaining(x);
     if (left >= 0 && (long)n * 4 > left + 8) return false;
-    if (n > 11 && (!xdr_int(x, &q->limits[11]) || !xdr_int(x, &q->defLimits[11]))) return false;
+    if (n > 11 && (!tq_xdrInt(x, &q->limits[11]) || !tq_xdrInt(x, &q->defLimits[11]))) return false;
     for (int i = QUEUE_NLIMITS; i < n; i++) {
         int drop = 0;
-        if (!xdr_int(x, &drop)) return false;
+        if (!tq_xdrInt(x, &drop)) return false;
     }
     return true;
 }
@@ -391,7 +391,7 @@ bool limitTail(XDR *x, Q *q) {
  * dropped. */
 bool wideLimits(XDR *x, int64_t *lim) {
     int n = QUEUE_NLIMITS;
-    if (!xdr_int(x, &n)) return false;
+    if (!tq_xdrInt(x, &n)) return false;
     if (isDec(x)) {
         if (n < 0) return false;
         long left = tq_xdrRemaining(x);
@@ -416,9 +416,9 @@ bool entryHead(XDR *x, Q *q, int nIdx) {
     if (!tvqobj::fixedString(x, q->hostSpec, QUEUE_NAMELEN)) return fail("xdr_string");
     if (!ints(x, q->limits, 11)) return fail("xdr_int");
     for (int i = 0; i < nIdx; i++)
-        if (!xdr_float(x, &q->loadSched[i]) || !xdr_float(x, &q->loadStop[i])) return fail("xdr_float");
-    if (!xdr_int(x, &q->priority) || !xdr_short(x, &q->nice) || !xdr_int(x, &q->ujobLimit) ||
-        !xdr_float(x, &q->pjobLimit) || !xdr_int(x, &q->qAttrib))
+        if (!tq_xdrFloat(x, &q->loadSched[i]) || !tq_xdrFloat(x, &q->loadStop[i])) return fail("xdr_float");
+    if (!tq_xdrInt(x, &q->priority) || !tq_xdrShort(x, &q->nice) || !tq_xdrInt(x, &q->ujobLimit) ||
+        !tq_xdrFloat(x, &q->pjobLimit) || !tq_xdrInt(x, &q->qAttrib))
         return fail("xdr_int");
     int w14[8];
     if (enc) {
@@ -433,15 +433,15 @@ bool entryHead(XDR *x, Q *q, int nIdx) {
         for (int i = 0; i < 8; i++)
             *dst[i] = w14[i];
     }
-    if (!xdr_int(x, &q->jobAcceptInterval) || !xdr_int(x, &q->newJobSchedDelay)) return fail("xdr_int");
+    if (!tq_xdrInt(x, &q->jobAcceptInterval) || !tq_xdrInt(x, &q->newJobSchedDelay)) return fail("xdr_int");
     if (!strs(x, q, {&Q::dispatchWindow, &Q::nqsQueues, &Q::userShares, &Q::defaultHostSpec}))
         return fail("xdr_var_string");
-    if (!xdr_int(x, &q->taskLimit)) return fail("xdr_int");
+    if (!tq_xdrInt(x, &q->taskLimit)) return fail("xdr_int");
     if (!strs(x, q, {&Q::administrators, &Q::preExec, &Q::postExec, &Q::requeueExitValues}))
         return fail("xdr_var_string");
-    if (!xdr_int(x, &q->hjobLimit)) return fail("xdr_int");
+    if (!tq_xdrInt(x, &q->hjobLimit)) return fail("xdr_int");
     if (!xdr_var_string(x, &q->resReq)) return fail("xdr_var_string");
-    if (!xdr_int(x, &q->slotReserve) || !xdr_int(x, &q->reserveTime) || !xdr_int(x, &q->maxRschedTime))
+    if (!tq_xdrInt(x, &q->slotReserve) || !tq_xdrInt(x, &q->reserveTime) || !tq_xdrInt(x, &q->maxRschedTime))
         return fail("xdr_int");
     if (!strs(x, q,
               {&Q::resumeCond, &Q::stopCond, &Q::sndJobsTo, &Q::rcvJobsFrom, &Q::jobStarter,
@@ -460,17 +460,19 @@ bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
         q->numOfSAccts = 0;
         q->shareAccts = nullptr;
     }
-    if (readFrom(x, h, 6) && (!xdr_var_string(x, &q->chkpntDir) || !xdr_int(x, &q->chkpntPeriod)))
+    if (readFrom(x, h, 6) && (!xdr_var_string(x, &q->chkpntDir) || !tq_xdrInt(x, &q->chkpntPeriod)))
         return fail("xdr_var_string");
     if (tvqXdrFrom(h, 7) && !ints(x, q->defLimits, 11)) return fail("xdr_int");
     if (readFrom(x, h, 8)) {
-        if (!xdr_int(x, &q->chunkJobSize) || !xdr_int(x, &q->imptJobBklg) || !xdr_int(x, &q->maxRschedTime))
+        if (!tq_xdrInt(x, &q->chunkJobSize) || !tq_xdrInt(x, &q->imptJobBklg) ||
+            !tq_xdrInt(x, &q->maxRschedTime))
             return fail("xdr_int");
     } else {
         q->chunkJobSize = q->imptJobBklg = q->maxRschedTime = 0;
     }
     if (readFrom(x, h, 9)) {
-        if (!xdr_int(x, &q->minTaskLimit) || !xdr_int(x, &q->defTaskLimit) || !xdr_int(x, &q->numRESERVE))
+        if (!tq_xdrInt(x, &q->minTaskLimit) || !tq_xdrInt(x, &q->defTaskLimit) ||
+            !tq_xdrInt(x, &q->numRESERVE))
             return fail("xdr_int");
     } else {
         q->minTaskLimit = q->defTaskLimit = 1;
@@ -487,19 +489,19 @@ bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
         return false;
     }
     if (readFrom(x, h, 13)) {
-        if (!xdr_int(x, &q->slotShare) || !xdr_var_string(x, &q->slotPool)) return fail("xdr_var_string");
+        if (!tq_xdrInt(x, &q->slotShare) || !xdr_var_string(x, &q->slotPool)) return fail("xdr_var_string");
     } else {
         q->slotShare = 0;
         if (!setText(&q->slotPool, "")) return false;
     }
     if (tvqXdrFrom(h, 13)) {
         if (!limitTail(x, q)) return fail("xdr_int");
-        if (!xdr_int(x, &q->jobUnderrun) || !xdr_int(x, &q->jobOverrun) || !xdr_float(x, &q->jobIdle) ||
+        if (!tq_xdrInt(x, &q->jobUnderrun) || !tq_xdrInt(x, &q->jobOverrun) || !tq_xdrFloat(x, &q->jobIdle) ||
             !ints(x, q->underRCounts, 3))
             return fail("xdr_int");
     }
     if (readFrom(x, h, 13)) {
-        if (!xdr_var_string(x, &q->jobWarningAction) || !xdr_int(x, &q->jobWarningTimePeriod))
+        if (!xdr_var_string(x, &q->jobWarningAction) || !tq_xdrInt(x, &q->jobWarningTimePeriod))
             return fail("xdr_var_string");
     } else {
         if (!setText(&q->jobWarningAction, "")) return false;
@@ -516,13 +518,13 @@ bool entryFrom5(XDR *x, Q *q, TAVHeader *h) {
         return false;
     }
     if (readFrom(x, h, 15)) {
-        if (!xdr_var_string(x, &q->cpuReq) || !xdr_int(x, &q->sjobLimit) ||
-            !xdr_int(x, &q->lendBorrowFlags) || !xdr_int(x, &q->maxCpuLend) ||
-            !xdr_int(x, &q->hostReallocationWaitTime) || !ints(x, q->hostCounts, 3) ||
-            !xdr_int(x, &q->hostCounts[3]) || !xdr_int(x, &q->jobSchedulingInterval) ||
-            !xdr_int(x, &q->hrmTaskStopGracePeriod) || !xdr_int(x, &q->minTrov) || !xdr_int(x, &q->maxTrov) ||
-            !xdr_var_string(x, &q->serviceInstancePreemption) || !xdr_int(x, &q->serviceInstanceFlags) ||
-            !xdr_int(x, &q->interruptibleBackfill))
+        if (!xdr_var_string(x, &q->cpuReq) || !tq_xdrInt(x, &q->sjobLimit) ||
+            !tq_xdrInt(x, &q->lendBorrowFlags) || !tq_xdrInt(x, &q->maxCpuLend) ||
+            !tq_xdrInt(x, &q->hostReallocationWaitTime) || !ints(x, q->hostCounts, 3) ||
+            !tq_xdrInt(x, &q->hostCounts[3]) || !tq_xdrInt(x, &q->jobSchedulingInterval) ||
+            !tq_xdrInt(x, &q->hrmTaskStopGracePeriod) || !tq_xdrInt(x, &q->minTrov) ||
+            !tq_xdrInt(x, &q->maxTrov) || !xdr_var_string(x, &q->serviceInstancePreemption) ||
+            !tq_xdrInt(x, &q->serviceInstanceFlags) || !tq_xdrInt(x, &q->interruptibleBackfill))
             return fail("xdr_int");
     } else {
         if (!setText(&q->cpuReq, "") || !setText(&q->serviceInstancePreemption, "")) return false;
@@ -550,8 +552,8 @@ bool entryFrom18(XDR *x, Q *q, TAVHeader *h) {
         q->apsLongNames = nullptr;
     }
     if (readFrom(x, h, 20)) {
-        if (!xdr_int(x, &q->maxJobPreempt) || !xdr_int(x, &q->maxPreexecRetry) ||
-            !xdr_int(x, &q->maxRequeues) || !xdr_int(x, &q->usePamCreds))
+        if (!tq_xdrInt(x, &q->maxJobPreempt) || !tq_xdrInt(x, &q->maxPreexecRetry) ||
+            !tq_xdrInt(x, &q->maxRequeues) || !tq_xdrInt(x, &q->usePamCreds))
             return fail("xdr_int");
     } else {
         q->maxJobPreempt = q->maxPreexecRetry = q->maxRequeues = INT_MAX;
@@ -561,15 +563,16 @@ bool entryFrom18(XDR *x, Q *q, TAVHeader *h) {
      * words of version 20 and the version-23 key list then fill theirs. */
     if (dec && !tvqXdrFrom(h, 24)) post80Defaults(q);
     if (h != nullptr && h->version == 20) {
-        if (!xdr_int(x, &q->absClusterPreference) || !xdr_int(x, &q->maxRschedTime2)) return fail("xdr_int");
+        if (!tq_xdrInt(x, &q->absClusterPreference) || !tq_xdrInt(x, &q->maxRschedTime2))
+            return fail("xdr_int");
     }
     if (readFrom(x, h, 21)) {
-        if (!xdr_int(x, &q->localMaxPreexecRetry)) return fail("xdr_int");
+        if (!tq_xdrInt(x, &q->localMaxPreexecRetry)) return fail("xdr_int");
     } else {
         q->localMaxPreexecRetry = INT_MAX;
     }
     if (tvqXdrFrom(h, 22)) {
-        if (!xdr_int(x, &q->exclusiveCuType) || !xdr_var_string2(x, &q->exclusiveCuTypeName))
+        if (!tq_xdrInt(x, &q->exclusiveCuType) || !xdr_var_string2(x, &q->exclusiveCuTypeName))
             return fail("xdr_var_string2");
     } else if (dec) {
         q->exclusiveCuType = -1;
@@ -591,15 +594,15 @@ bool entryFrom18(XDR *x, Q *q, TAVHeader *h) {
 bool entryFrom24(XDR *x, Q *q, TAVHeader *h) {
     const bool enc = isEnc(x), dec = isDec(x);
     if (readFrom(x, h, 24)) {
-        if (!xdr_float(x, &q->runTimeFactor) || !xdr_float(x, &q->cpuTimeFactor) ||
-            !xdr_float(x, &q->runJobFactor) || !xdr_float(x, &q->histHours) ||
-            !xdr_float(x, &q->committedRunTimeFactor) || !xdr_float(x, &q->fairshareAdjustmentFactor) ||
-            !xdr_int(x, &q->runTimeDecay) || !xdr_int(x, &q->enableHistRunTime) ||
-            !xdr_int(x, &q->maxSlotsInPool) || !xdr_int(x, &q->usePriorityInPool) ||
-            !xdr_int(x, &q->noPreemptInterval) || !xdr_int(x, &q->maxTotalTimePreempt))
+        if (!tq_xdrFloat(x, &q->runTimeFactor) || !tq_xdrFloat(x, &q->cpuTimeFactor) ||
+            !tq_xdrFloat(x, &q->runJobFactor) || !tq_xdrFloat(x, &q->histHours) ||
+            !tq_xdrFloat(x, &q->committedRunTimeFactor) || !tq_xdrFloat(x, &q->fairshareAdjustmentFactor) ||
+            !tq_xdrInt(x, &q->runTimeDecay) || !tq_xdrInt(x, &q->enableHistRunTime) ||
+            !tq_xdrInt(x, &q->maxSlotsInPool) || !tq_xdrInt(x, &q->usePriorityInPool) ||
+            !tq_xdrInt(x, &q->noPreemptInterval) || !tq_xdrInt(x, &q->maxTotalTimePreempt))
             return fail("xdr_float");
         if (enc) q->qAttribExt |= QUEUE_ATTR2_LIMITS64 | QUEUE_ATTR2_DEFRAGMEM64;
-        if (!xdr_int(x, &q->qAttribExt)) return fail("xdr_int");
+        if (!tq_xdrInt(x, &q->qAttribExt)) return fail("xdr_int");
     } else {
         q->runTimeFactor = q->cpuTimeFactor = q->runJobFactor = q->histHours = q->committedRunTimeFactor =
             q->fairshareAdjustmentFactor = -1.0f;
@@ -620,8 +623,8 @@ bool entryFrom24(XDR *x, Q *q, TAVHeader *h) {
     }
     if (readFrom(x, h, 30)) {
         int mem = enc ? narrow(q->zqHostDefragMinMemsize) : 0;
-        if (!xdr_int(x, &q->zqHostDefragTimeout) || !xdr_int(x, &q->zqHostDefragMinPendingTime) ||
-            !xdr_int(x, &mem) || !xdr_int(x, &q->zqHostDefragOrderBy))
+        if (!tq_xdrInt(x, &q->zqHostDefragTimeout) || !tq_xdrInt(x, &q->zqHostDefragMinPendingTime) ||
+            !tq_xdrInt(x, &mem) || !tq_xdrInt(x, &q->zqHostDefragOrderBy))
             return fail("xdr_int");
         if (dec) q->zqHostDefragMinMemsize = mem;
     } else {
@@ -629,8 +632,8 @@ bool entryFrom24(XDR *x, Q *q, TAVHeader *h) {
         q->zqHostDefragMinMemsize = -1;
     }
     if (readFrom(x, h, 34)) {
-        if (!xdr_int(x, &q->relaxAllocTimeMin) || !xdr_int(x, &q->relaxAllocTimeMax) ||
-            !xdr_int(x, &q->jobAcceptIntervalUnit))
+        if (!tq_xdrInt(x, &q->relaxAllocTimeMin) || !tq_xdrInt(x, &q->relaxAllocTimeMax) ||
+            !tq_xdrInt(x, &q->jobAcceptIntervalUnit))
             return fail("xdr_int");
     } else {
         q->relaxAllocTimeMin = q->relaxAllocTimeMax = -1;
@@ -651,7 +654,7 @@ bool entryExtensions(XDR *x, Q *q, TAVHeader *h) {
         if (!xdr_ulonglong(x, &v)) return fail("xdr_ulonglong");
         q->zqHostDefragMinMemsize = (int64_t)v;
     }
-    if ((q->qAttribExt & QUEUE_ATTR2_FWDDELAY) && !xdr_int(x, &q->noqForwardDelay)) return fail("xdr_int");
+    if ((q->qAttribExt & QUEUE_ATTR2_FWDDELAY) && !tq_xdrInt(x, &q->noqForwardDelay)) return fail("xdr_int");
     return true;
 }
 
@@ -709,25 +712,25 @@ bool_t xdr_shareAcctInfoEnt(XDR *xdrs, struct shareAcctInfoEnt *s, TAVHeader *hd
         return TRUE;
     }
     if (isDec(xdrs)) s->shareAcctPath = nullptr;
-    if (!xdr_var_string(xdrs, &s->shareAcctPath) || !xdr_int(xdrs, &s->shares) ||
-        !xdr_int(xdrs, &s->numStartJobs) || !xdr_float(xdrs, &s->priority) ||
-        !xdr_float(xdrs, &s->histCpuTime) || !xdr_int(xdrs, &s->numReserveJobs))
+    if (!xdr_var_string(xdrs, &s->shareAcctPath) || !tq_xdrInt(xdrs, &s->shares) ||
+        !tq_xdrInt(xdrs, &s->numStartJobs) || !tq_xdrFloat(xdrs, &s->priority) ||
+        !tq_xdrFloat(xdrs, &s->histCpuTime) || !tq_xdrInt(xdrs, &s->numReserveJobs))
         return FALSE;
     if (tvqXdrBit(hdr, TVQ_HDRBIT_LONG64)) {
         if (!my_xdr_long(xdrs, &s->runTime)) return FALSE;
     } else {
         int w = (int)(uint32_t)(uint64_t)s->runTime;
-        if (!xdr_int(xdrs, &w)) return FALSE;
+        if (!tq_xdrInt(xdrs, &w)) return FALSE;
         if (isDec(xdrs)) s->runTime = w;
     }
-    if (!xdr_int(xdrs, &s->numForwPendJobs)) return FALSE;
+    if (!tq_xdrInt(xdrs, &s->numForwPendJobs)) return FALSE;
     if (readFrom(xdrs, hdr, 22)) {
-        if (!xdr_float(xdrs, &s->shareAdjustment)) return FALSE;
+        if (!tq_xdrFloat(xdrs, &s->shareAdjustment)) return FALSE;
     } else {
         s->shareAdjustment = 0;
     }
     if (readFrom(xdrs, hdr, 27)) {
-        if (!xdr_float(xdrs, &s->remoteForwardRatio) || !xdr_int(xdrs, &s->numPendJobs)) return FALSE;
+        if (!tq_xdrFloat(xdrs, &s->remoteForwardRatio) || !tq_xdrInt(xdrs, &s->numPendJobs)) return FALSE;
     } else {
         s->remoteForwardRatio = 0;
         s->numPendJobs = 0;
@@ -736,9 +739,9 @@ bool_t xdr_shareAcctInfoEnt(XDR *xdrs, struct shareAcctInfoEnt *s, TAVHeader *hd
                 (hdr->version > 34 || (hdr->version == 34 && (hdr->reserved0 & TVQ_HDRBIT_USEREXT)));
     if (isEnc(xdrs)) {
         if (hdr != nullptr && hdr->version == 34 && !last) s->committedRunTime = 0;
-        if (tvqXdrFrom(hdr, 34) && last && !xdr_float(xdrs, &s->committedRunTime)) return FALSE;
+        if (tvqXdrFrom(hdr, 34) && last && !tq_xdrFloat(xdrs, &s->committedRunTime)) return FALSE;
     } else if (last) {
-        if (!xdr_float(xdrs, &s->committedRunTime)) return FALSE;
+        if (!tq_xdrFloat(xdrs, &s->committedRunTime)) return FALSE;
     } else {
         s->committedRunTime = 0;
     }
@@ -779,7 +782,8 @@ bool_t xdr_queueInfoReply(XDR *xdrs, struct queueInfoReply *reply, TAVHeader *hd
         reply->queues = nullptr;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &reply->numQueues) || !xdr_int(xdrs, &reply->badQueue) || !xdr_int(xdrs, &reply->nIdx))
+    if (!tq_xdrInt(xdrs, &reply->numQueues) || !tq_xdrInt(xdrs, &reply->badQueue) ||
+        !tq_xdrInt(xdrs, &reply->nIdx))
         return FALSE;
     const int n = reply->numQueues, nIdx = reply->nIdx;
     if (n < 0 || nIdx < 0) return FALSE;

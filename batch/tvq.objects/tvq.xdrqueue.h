@@ -9,7 +9,7 @@
 #ifndef TVQ_XDRQUEUE_H
 #define TVQ_XDRQUEUE_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #include "base/lib/lib.kephdr.h"

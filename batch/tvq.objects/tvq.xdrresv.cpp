@@ -91,7 +91,7 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     int n = !dec && *pp && (*pp)->path ? (*pp)->nEvents : 0;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (dec) {
         *pp = nullptr;
         if (n == 0) return TRUE;
@@ -112,7 +112,7 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
     bool ok = xdr_var_string(xdrs, &c->path);
     for (int i = 0; ok && i < n; i++) {
         struct rsvAction &a = c->events[i];
-        ok = xdr_int(xdrs, &a.type) && xdr_int(xdrs, &a.hasArg);
+        ok = tq_xdrInt(xdrs, &a.type) && tq_xdrInt(xdrs, &a.hasArg);
         if (!ok || a.hasArg == 0) continue;
         if (dec) {
             /* only the start and end events carry a value */
@@ -124,7 +124,7 @@ bool_t xdr_rsvExecCmd(XDR *xdrs, struct rsvExecCmd **pp, TAVHeader *) {
         }
         if (ok) {
             int zero = 0;
-            ok = xdr_int(xdrs, a.arg ? a.arg : &zero);
+            ok = tq_xdrInt(xdrs, a.arg ? a.arg : &zero);
         }
     }
     if (!ok && dec) tvq_freeRsvExecCmd(pp);
@@ -148,8 +148,8 @@ bool_t xdr_addRsvRequest(XDR *xdrs, struct addRsvRequest *r, TAVHeader *hdr) {
         r->hosts = nullptr;
         r->params = nullptr;
     }
-    bool ok = xdr_int(xdrs, &r->options) && xdr_var_string(xdrs, &r->name) && xdr_int(xdrs, &r->count1) &&
-              xdr_int(xdrs, &r->count2) && xdr_int(xdrs, &r->numHosts) &&
+    bool ok = tq_xdrInt(xdrs, &r->options) && xdr_var_string(xdrs, &r->name) && tq_xdrInt(xdrs, &r->count1) &&
+              tq_xdrInt(xdrs, &r->count2) && tq_xdrInt(xdrs, &r->numHosts) &&
               strList(xdrs, r->numHosts > 0 ? r->numHosts : 0, &r->hosts) && xdr_var_string2(xdrs, &r->v7) &&
               xdr_var_string2(xdrs, &r->timeWindow);
     if (ok && tvqXdrFrom(hdr, 20)) ok = xdr_var_string2(xdrs, &r->text) && xdr_var_string2(xdrs, &r->rsvName);
@@ -189,9 +189,9 @@ bool_t xdr_hostRsvInfoEnt(XDR *xdrs, struct hostRsvInfoEnt *e, TAVHeader *hdr) {
         e->host = nullptr;
         e->v[3] = 0;
     }
-    bool ok = xdr_var_string(xdrs, &e->host) && xdr_int(xdrs, &e->v[2]) && xdr_int(xdrs, &e->v[4]) &&
-              xdr_int(xdrs, &e->v[0]) && xdr_int(xdrs, &e->v[1]);
-    if (ok && tvqXdrFrom(hdr, 20)) ok = xdr_int(xdrs, &e->v[3]);
+    bool ok = xdr_var_string(xdrs, &e->host) && tq_xdrInt(xdrs, &e->v[2]) && tq_xdrInt(xdrs, &e->v[4]) &&
+              tq_xdrInt(xdrs, &e->v[0]) && tq_xdrInt(xdrs, &e->v[1]);
+    if (ok && tvqXdrFrom(hdr, 20)) ok = tq_xdrInt(xdrs, &e->v[3]);
     if (!ok && dec) FREEUP(e->host);
     return ok;
 }
@@ -224,14 +224,14 @@ bool_t xdr_rsvInfoEnt(XDR *xdrs, struct rsvInfoEnt *e, TAVHeader *hdr) {
         }
         return FALSE;
     };
-    if (!xdr_int(xdrs, &e->options) || !xdr_var_string(xdrs, &e->rsvId) || !xdr_var_string(xdrs, &e->v3) ||
-        !xdr_int(xdrs, &e->numHosts) ||
+    if (!tq_xdrInt(xdrs, &e->options) || !xdr_var_string(xdrs, &e->rsvId) || !xdr_var_string(xdrs, &e->v3) ||
+        !tq_xdrInt(xdrs, &e->numHosts) ||
         !recList(xdrs, e->numHosts > 0 ? e->numHosts : 0, (void **)&e->hosts, sizeof *e->hosts, 24,
                  (xdrFunc_t)xdr_hostRsvInfoEnt, hdr) ||
         !xdr_var_string(xdrs, &e->timeWindow))
         return fail();
     if (tvqXdrFrom(hdr, 15)) {
-        if (!xdr_int(xdrs, &e->numJobs) || e->numJobs < 0) return fail();
+        if (!tq_xdrInt(xdrs, &e->numJobs) || e->numJobs < 0) return fail();
         if (dec && e->numJobs > 0) {
             e->jobIds = (int64_t *)tq_xdrAlloc(xdrs, e->numJobs, 12, TQ_XDR_MAX_COUNT, sizeof(int64_t), 0);
             /* The figures are sized by the count the ID check has just
@@ -243,7 +243,7 @@ bool_t xdr_rsvInfoEnt(XDR *xdrs, struct rsvInfoEnt *e, TAVHeader *hdr) {
         for (int i = 0; i < e->numJobs; i++) {
             int num = 0, idx = 0;
             if (!dec) jobId64To32(e->jobIds[i], &num, &idx);
-            if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &idx) || !xdr_int(xdrs, &e->jobFigures[i]))
+            if (!tq_xdrInt(xdrs, &num) || !tq_xdrInt(xdrs, &idx) || !tq_xdrInt(xdrs, &e->jobFigures[i]))
                 return fail();
             if (dec) jobId32To64(&e->jobIds[i], num, idx);
         }
@@ -253,13 +253,13 @@ bool_t xdr_rsvInfoEnt(XDR *xdrs, struct rsvInfoEnt *e, TAVHeader *hdr) {
         if (!dec)
             for (char **p = e->list; p && *p; p++)
                 n++;
-        if (!xdr_int(xdrs, &n) || n < 0) return fail();
+        if (!tq_xdrInt(xdrs, &n) || n < 0) return fail();
         if (dec &&
             !(e->list = (char **)tq_xdrAlloc(xdrs, n, 4, TQ_XDR_MAX_COUNT, sizeof(char *), sizeof(char *))))
             return fail();
         for (int i = 0; i < n; i++)
             if (!xdr_var_string(xdrs, &e->list[i])) return fail();
-        if (!strOrEmpty(xdrs, &e->v11) || !xdr_int(xdrs, &e->v12) || !strOrEmpty(xdrs, &e->v13) ||
+        if (!strOrEmpty(xdrs, &e->v11) || !tq_xdrInt(xdrs, &e->v12) || !strOrEmpty(xdrs, &e->v13) ||
             !xdr_var_string2(xdrs, &e->v14))
             return fail();
     }
@@ -289,7 +289,7 @@ bool_t xdr_rsvInfoReply(XDR *xdrs, struct rsvInfoReply *r, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    if (!xdr_int(xdrs, &r->numReservations)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numReservations)) return FALSE;
     if (recList(xdrs, r->numReservations > 0 ? r->numReservations : 0, (void **)&r->reservations,
                 sizeof *r->reservations, 32, (xdrFunc_t)xdr_rsvInfoEnt, hdr))
         return TRUE;
@@ -308,12 +308,12 @@ bool_t xdr_ResAlloc(XDR *xdrs, struct ResAlloc *a, TAVHeader *hdr) {
         a->resName = nullptr;
         a->suspAmt = 0;
     }
-    if (!xdr_var_string(xdrs, &a->resName) || !xdr_int(xdrs, &a->count) || !xdr_int(xdrs, &a->usedAmt)) {
+    if (!xdr_var_string(xdrs, &a->resName) || !tq_xdrInt(xdrs, &a->count) || !tq_xdrInt(xdrs, &a->usedAmt)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_ResAlloc", "resName/count/usedAmt");
         if (dec) FREEUP(a->resName);
         return FALSE;
     }
-    if (tvqXdrFrom(hdr, 20) && !xdr_int(xdrs, &a->suspAmt)) {
+    if (tvqXdrFrom(hdr, 20) && !tq_xdrInt(xdrs, &a->suspAmt)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_ResAlloc", "suspAmt");
         if (dec) FREEUP(a->resName);
         return FALSE;
@@ -352,7 +352,7 @@ bool_t xdr_rsvPolicyReply(XDR *xdrs, struct rsvPolicyReply *r, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) memset(r, 0, sizeof *r);
-    if (!xdr_int(xdrs, &r->numPolicies) || !xdr_int(xdrs, &r->v1)) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numPolicies) || !tq_xdrInt(xdrs, &r->v1)) return FALSE;
     if (recList(xdrs, r->numPolicies > 0 ? r->numPolicies : 0, (void **)&r->policies, sizeof *r->policies, 20,
                 (xdrFunc_t)xdr_rsvPolicyInfoEnt, hdr))
         return TRUE;

@@ -8,7 +8,7 @@
 #ifndef TVQ_XDRRESV_H
 #define TVQ_XDRRESV_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #include "base/lib/lib.confparams.h"

@@ -116,11 +116,11 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
 bool rmtLimits(XDR *xdrs, struct submitReq *req) {
     if (!isEnc(xdrs)) return limits(xdrs, req);
     int n = SUBREQ_NLIMITS;
-    if (!xdr_int(xdrs, &n)) return false;
+    if (!tq_xdrInt(xdrs, &n)) return false;
     for (int i = 0; i < SUBREQ_NLIMITS; i++) {
         int64_t v = req->rLimits64[i];
         req->rLimits[i] = v >= INT_MIN && v <= INT_MAX ? (int)v : -1;
-        if (!xdr_int(xdrs, &req->rLimits[i])) return false;
+        if (!tq_xdrInt(xdrs, &req->rLimits[i])) return false;
     }
     return true;
 }
@@ -136,10 +136,10 @@ bool projectName(XDR *xdrs, struct submitReq *req) {
 
 bool preBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
-    if (!xdr_u_int(xdrs, (u_int *)&req->options)) return fail("xdr_u_int");
+    if (!tq_xdrUInt(xdrs, (u_int *)&req->options)) return fail("xdr_u_int");
     if (!xdr_var_string(xdrs, &req->queue) || !xdr_var_string(xdrs, &req->resReq))
         return fail("xdr_var_string");
-    if (!xdr_int(xdrs, &req->numProcessors)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &req->numProcessors)) return fail("xdr_int");
     if (!boundedStr(xdrs, req->fromHost, SUBREQ_HOSTLEN)) return fail("xdr_string");
     if (!xdr_var_string(xdrs, &req->dependCond)) return fail("xdr_var_string");
     if (enc) {
@@ -162,7 +162,8 @@ bool preBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *
     if (!xdr_time_t(xdrs, &req->submitTime) || !xdr_time_t(xdrs, &req->beginTime) ||
         !xdr_time_t(xdrs, &req->termTime))
         return fail("xdr_time_t");
-    if (!xdr_int(xdrs, &req->umask) || !xdr_int(xdrs, &req->sigValue) || !xdr_int(xdrs, &req->restartPid))
+    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) ||
+        !tq_xdrInt(xdrs, &req->restartPid))
         return fail("xdr_int");
     if (!xdr_time_t(xdrs, &req->chkpntPeriod)) return fail("xdr_time_t");
     if (!xdr_longer_string(xdrs, req->chkpntDir, set, SUBREQ_ID_CHKPNTDIR) ||
@@ -178,7 +179,7 @@ bool preBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *
         return false;
     }
     if (enc || ver(hdr, 4)) {
-        if (!xdr_int(xdrs, &req->iowellPort) || !xdr_int(xdrs, &req->maxNumProcessors) ||
+        if (!tq_xdrInt(xdrs, &req->iowellPort) || !tq_xdrInt(xdrs, &req->maxNumProcessors) ||
             !xdr_var_string(xdrs, &req->loginShell) || !xdr_var_string(xdrs, &req->schedHostType))
             return fail("xdr_var_string");
     } else {
@@ -248,14 +249,14 @@ bool extBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *
             return false;
         }
         if ((req->options3 & SUB3_RUNTIME_EST) && (enc || ver(hdr, 19))) {
-            if (!xdr_int(xdrs, &req->runtimeEstimation)) return fail("xdr_int");
+            if (!tq_xdrInt(xdrs, &req->runtimeEstimation)) return fail("xdr_int");
         } else if (!enc) {
             req->runtimeEstimation = -1;
         }
         if (enc || ver(hdr, 20)) {
             if (!xdr_var_string(xdrs, &req->requeueEValues) || !xdr_requeue(xdrs, &req->requeue, hdr))
                 return fail("xdr_requeue");
-            if (!xdr_int(xdrs, &req->initChkpntPeriod)) return fail("xdr_int");
+            if (!tq_xdrInt(xdrs, &req->initChkpntPeriod)) return fail("xdr_int");
         } else {
             if (!setEmpty(&req->requeueEValues)) return false;
             req->requeue.numReqValues = 0;
@@ -263,7 +264,7 @@ bool extBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *
             req->initChkpntPeriod = 0;
         }
         if ((req->options3 & SUB3_MIG_THRESHOLD) && (enc || ver(hdr, 20))) {
-            if (!xdr_int(xdrs, &req->migThreshold)) return fail("xdr_int");
+            if (!tq_xdrInt(xdrs, &req->migThreshold)) return fail("xdr_int");
         } else if (!enc) {
             req->migThreshold = -1;
         }

@@ -54,16 +54,16 @@ void releaseStored() {
 }
 
 bool readClass(XDR *x, serviceClassInfoEnt *c, TAVHeader *h) {
-    if (!xdr_var_string(x, &c->name) || !xdr_float(x, &c->value1) || !xdr_var_string(x, &c->text2) ||
+    if (!xdr_var_string(x, &c->name) || !tq_xdrFloat(x, &c->value1) || !xdr_var_string(x, &c->text2) ||
         !xdr_var_string(x, &c->text3) || !xdr_var_string(x, &c->text4))
         return false;
     for (int i = 0; i < 8; i++) {
         int v = 0;
-        if (!xdr_int(x, &v)) return false;
+        if (!tq_xdrInt(x, &v)) return false;
         c->counters[i] = v;
     }
     int n = 0;
-    if (!xdr_int(x, &n) || n < 0 || !xdr_float(x, &c->value2)) return false;
+    if (!tq_xdrInt(x, &n) || n < 0 || !tq_xdrFloat(x, &c->value2)) return false;
     if (n > 0) {
         /* a goal takes at least six words */
         c->goals = (slaGoal *)tq_xdrAlloc(x, n, 24, TQ_XDR_MAX_COUNT, sizeof(slaGoal), 0);
@@ -75,19 +75,20 @@ bool readClass(XDR *x, serviceClassInfoEnt *c, TAVHeader *h) {
     }
     for (int g = 0; g < n; g++) {
         slaGoal &goal = c->goals[g];
-        if (!xdr_int(x, &goal.value[0]) || !xdr_int(x, &goal.type) || !xdr_var_string(x, &goal.text) ||
-            !xdr_int(x, &goal.value[1]) || !xdr_int(x, &goal.value[2]) || !xdr_int(x, &goal.value[3]))
+        if (!tq_xdrInt(x, &goal.value[0]) || !tq_xdrInt(x, &goal.type) || !xdr_var_string(x, &goal.text) ||
+            !tq_xdrInt(x, &goal.value[1]) || !tq_xdrInt(x, &goal.value[2]) || !tq_xdrInt(x, &goal.value[3]))
             return false;
-        if (tvqXdrFrom(h, 15) && (goal.type == 1 || goal.type == 2) && !xdr_int(x, &goal.value[4]))
+        if (tvqXdrFrom(h, 15) && (goal.type == 1 || goal.type == 2) && !tq_xdrInt(x, &goal.value[4]))
             return false;
     }
     if (tvqXdrFrom(h, 19))
         for (int i = 8; i < SLA_NCOUNTERS; i++) {
             int v = 0;
-            if (!xdr_int(x, &v)) return false;
+            if (!tq_xdrInt(x, &v)) return false;
             c->counters[i] = v;
         }
-    if (tvqXdrFrom(h, 24) && (!xdr_var_string(x, &c->laterText) || !xdr_int(x, &c->laterValue))) return false;
+    if (tvqXdrFrom(h, 24) && (!xdr_var_string(x, &c->laterText) || !tq_xdrInt(x, &c->laterValue)))
+        return false;
     return true;
 }
 
@@ -97,7 +98,7 @@ bool_t extElement(XDR *x, void *ext, TAVHeader *h) {
 
 bool readControls(XDR *x, serviceClassInfoEnt *classes, int count, TAVHeader *h) {
     int n = 0;
-    if (!xdr_int(x, &n) || n < 0) return false;
+    if (!tq_xdrInt(x, &n) || n < 0) return false;
     long left = tq_xdrRemaining(x);
     if (left >= 0 && (long)n * 24 > left) return false;
     std::vector<serviceClassInfoEnt *> positions;
@@ -138,7 +139,7 @@ bool readControls(XDR *x, serviceClassInfoEnt *classes, int count, TAVHeader *h)
         c->controlStr = ctrl;
         positions.push_back(c);
         for (int &v : c->control->values)
-            if (!xdr_int(x, &v)) return false;
+            if (!tq_xdrInt(x, &v)) return false;
         if (!xdr_var_string(x, &c->control->text)) return false;
     }
     for (serviceClassInfoEnt *c : positions) {
@@ -203,7 +204,8 @@ bool_t xdr_slaControlExt(XDR *xdrs, struct slaControlExt *ext, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) ext->text = nullptr;
-    if (tvqXdrFrom(hdr, 18) && (!xdr_int(xdrs, &ext->value1) || !xdr_int(xdrs, &ext->value2))) return FALSE;
+    if (tvqXdrFrom(hdr, 18) && (!tq_xdrInt(xdrs, &ext->value1) || !tq_xdrInt(xdrs, &ext->value2)))
+        return FALSE;
     if (tvqXdrFrom(hdr, 30) && !xdr_var_string(xdrs, &ext->text)) return FALSE;
     return TRUE;
 }
@@ -212,7 +214,7 @@ bool_t xdr_guaranteedResourcePoolInfoReply(XDR *xdrs, struct guaranteedResourceP
                                            TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &reply->numPools)) return FALSE;
+    if (!tq_xdrInt(xdrs, &reply->numPools)) return FALSE;
     const int n = reply->numPools;
     if (xdrs->x_op == XDR_DECODE) {
         reply->pools = nullptr;
@@ -255,7 +257,7 @@ struct serviceClassInfoEnt *xdr_serviceClasses(XDR *xdrs, int *count, TAVHeader 
         return result;
     };
     int n = 0;
-    if (xdrs == nullptr || xdrs->x_op != XDR_DECODE || !xdr_int(xdrs, &n) || n < 0) {
+    if (xdrs == nullptr || xdrs->x_op != XDR_DECODE || !tq_xdrInt(xdrs, &n) || n < 0) {
         tvqerrno = TVQE_XDR;
         if (xdrs != nullptr) xdr_destroy(xdrs);
         return nullptr;

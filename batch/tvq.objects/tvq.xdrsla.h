@@ -6,7 +6,7 @@
 #ifndef TVQ_XDRSLA_H
 #define TVQ_XDRSLA_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 
 #include "base/lib/lib.kephdr.h"
 #include "batch/tvq.proto/tvq.jobconf.h"

@@ -32,7 +32,7 @@ bool jobIds(XDR *xdrs, int n, int64_t *ids) {
     for (int i = 0; i < n; i++) {
         int num = 0, idx = 0;
         if (xdrs->x_op == XDR_ENCODE) jobId64To32(ids[i], &num, &idx);
-        if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &idx)) return false;
+        if (!tq_xdrInt(xdrs, &num) || !tq_xdrInt(xdrs, &idx)) return false;
         if (xdrs->x_op == XDR_DECODE) jobId32To64(&ids[i], num, idx);
     }
     return true;
@@ -59,7 +59,7 @@ bool_t xdr_jobCleanReq(XDR *xdrs, struct jobCleanReq *r, TAVHeader *hdr) {
         for (char *&s : r->str)
             s = nullptr;
     }
-    bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numJobs) && xdr_int(xdrs, &r->v2) &&
+    bool ok = tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->numJobs) && tq_xdrInt(xdrs, &r->v2) &&
               r->numJobs >= 0 && (!dec || alloc(xdrs, r->numJobs, &r->jobIds, 8)) &&
               jobIds(xdrs, r->numJobs, r->jobIds);
     for (int i = 0; ok && i < 4; i++)
@@ -80,14 +80,14 @@ bool_t xdr_jobCleanReply(XDR *xdrs, struct jobCleanReply *r, TAVHeader *) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
-    bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numJobs) && r->numJobs >= 0;
+    bool ok = tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->numJobs) && r->numJobs >= 0;
     if (ok && dec && (!alloc(xdrs, r->numJobs, &r->jobIds, 12) || !alloc(xdrs, r->numJobs, &r->results, 0))) {
         FREEUP(r->jobIds);
         ok = false;
     }
     ok = ok && jobIds(xdrs, r->numJobs, r->jobIds);
     for (int i = 0; ok && i < r->numJobs; i++)
-        ok = xdr_int(xdrs, &r->results[i]);
+        ok = tq_xdrInt(xdrs, &r->results[i]);
     if (!ok && dec) {
         FREEUP(r->jobIds);
         FREEUP(r->results);
@@ -105,12 +105,12 @@ bool_t xdr_hostListCtrlRep(XDR *xdrs, struct hostListCtrlRep *r, TAVHeader *) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) r->results = nullptr;
-    if (!xdr_int(xdrs, &r->numResults) || r->numResults < 0) return FALSE;
+    if (!tq_xdrInt(xdrs, &r->numResults) || r->numResults < 0) return FALSE;
     if (dec && r->numResults > 0 &&
         !(r->results = (int *)tq_xdrAlloc(xdrs, r->numResults, 4, TQ_XDR_MAX_COUNT, sizeof(int), 0)))
         return FALSE;
     for (int i = 0; i < r->numResults; i++) {
-        if (!xdr_int(xdrs, &r->results[i])) {
+        if (!tq_xdrInt(xdrs, &r->results[i])) {
             /* the caller's array on encode is the caller's to release */
             if (dec) {
                 FREEUP(r->results);
@@ -137,7 +137,7 @@ bool_t xdr_tagInfoReq(XDR *xdrs, struct tagInfoReq *r, TAVHeader *hdr) {
         r->names = nullptr;
         tqerrno = 0; /* so that only this decode's failed allocation counts */
     }
-    bool ok = xdr_int(xdrs, &r->v1) && xdr_int(xdrs, &r->numNames) && xdr_var_string(xdrs, &r->v3) &&
+    bool ok = tq_xdrInt(xdrs, &r->v1) && tq_xdrInt(xdrs, &r->numNames) && xdr_var_string(xdrs, &r->v3) &&
               strList(xdrs, r->numNames, &r->names);
     if (!ok && dec) {
         if (!r->names) r->numNames = 0;
@@ -168,15 +168,15 @@ bool_t xdr_tagInfo(XDR *xdrs, struct tagInfo *t, TAVHeader *hdr) {
     bool ok = true;
     for (int i = 0; ok && i < 4; i++)
         ok = xdr_var_string(xdrs, &t->str[i]);
-    ok = ok && xdr_int(xdrs, &t->v5) && xdr_int(xdrs, &t->numValues) && t->numValues >= 0;
+    ok = ok && tq_xdrInt(xdrs, &t->v5) && tq_xdrInt(xdrs, &t->numValues) && t->numValues >= 0;
     if (ok && dec)
         ok = alloc(xdrs, t->numValues, &t->ints1, 32) && alloc(xdrs, t->numValues, &t->doubles1, 0) &&
              alloc(xdrs, t->numValues, &t->doubles2, 0) && alloc(xdrs, t->numValues, &t->ints2, 0) &&
              alloc(xdrs, t->numValues, &t->doubles3, 0);
     for (int i = 0; ok && i < t->numValues; i++)
-        ok = xdr_int(xdrs, &t->ints1[i]) && xdr_double(xdrs, &t->doubles1[i]) &&
-             xdr_double(xdrs, &t->doubles2[i]) && xdr_int(xdrs, &t->ints2[i]) &&
-             xdr_double(xdrs, &t->doubles3[i]);
+        ok = tq_xdrInt(xdrs, &t->ints1[i]) && tq_xdrDouble(xdrs, &t->doubles1[i]) &&
+             tq_xdrDouble(xdrs, &t->doubles2[i]) && tq_xdrInt(xdrs, &t->ints2[i]) &&
+             tq_xdrDouble(xdrs, &t->doubles3[i]);
     if (!ok && dec) {
         if (t->numValues <= 0) t->numValues = 1; /* so that the free pass releases the arrays */
         xdr_tavfree((xdrFunc_t)xdr_tagInfo, t, hdr);
@@ -194,7 +194,7 @@ bool_t xdr_tagInfoReply(XDR *xdrs, struct tagInfoReply *r, TAVHeader *hdr) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(r, 0, sizeof *r);
-    bool ok = xdr_int(xdrs, &r->numTags) &&
+    bool ok = tq_xdrInt(xdrs, &r->numTags) &&
               recList(xdrs, r->numTags, (void **)&r->tags, sizeof *r->tags, 28, (xdrFunc_t)xdr_tagInfo, hdr);
     if (!ok && dec) {
         r->numTags = 0;
@@ -217,11 +217,11 @@ bool_t xdr_tagInfoCleanReply(XDR *xdrs, struct tagInfoCleanReply *r, TAVHeader *
         memset(r, 0, sizeof *r);
         tqerrno = 0; /* so that only this decode's refused storage counts */
     }
-    bool ok = xdr_int(xdrs, &r->numNames1) && xdr_int(xdrs, &r->numNames2) && r->numNames1 >= 0 &&
+    bool ok = tq_xdrInt(xdrs, &r->numNames1) && tq_xdrInt(xdrs, &r->numNames2) && r->numNames1 >= 0 &&
               r->numNames2 >= 0 && strList(xdrs, r->numNames1, &r->names1);
     if (ok && dec) ok = alloc(xdrs, r->numNames2, &r->names2, 8) && alloc(xdrs, r->numNames2, &r->values2, 0);
     for (int i = 0; ok && i < r->numNames2; i++)
-        ok = xdr_var_string(xdrs, &r->names2[i]) && xdr_int(xdrs, &r->values2[i]);
+        ok = xdr_var_string(xdrs, &r->names2[i]) && tq_xdrInt(xdrs, &r->values2[i]);
     if (!ok && dec) {
         if (!r->names1) r->numNames1 = 0;
         if (!r->names2) r->numNames2 = 0;

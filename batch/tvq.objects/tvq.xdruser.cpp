@@ -100,19 +100,19 @@ bool_t xdr_userInfoEnt(XDR *xdrs, struct userInfoEnt *ent, TAVHeader *hdr) {
         memset(ent, 0, sizeof *ent);
         ent->userName = name;
     }
-    if (!xdr_string(xdrs, &ent->userName, USERINFO_NAMELEN) || !xdr_float(xdrs, &ent->pJobLimit) ||
-        !xdr_int(xdrs, &ent->maxJobs) || !xdr_int(xdrs, &ent->numStartJobs))
+    if (!tq_xdrString(xdrs, &ent->userName, USERINFO_NAMELEN) || !tq_xdrFloat(xdrs, &ent->pJobLimit) ||
+        !tq_xdrInt(xdrs, &ent->maxJobs) || !tq_xdrInt(xdrs, &ent->numStartJobs))
         return FALSE;
     int *counters[] = {&ent->numJobs, &ent->numPend, &ent->numRun, &ent->numSsusp, &ent->numUsusp};
     for (int *c : counters) {
         if (!decode || tvqXdrFrom(hdr, 2)) {
-            if (!xdr_int(xdrs, c)) return FALSE;
+            if (!tq_xdrInt(xdrs, c)) return FALSE;
         } else {
             *c = TVQ_INFINIT_INT;
         }
     }
     if (!decode || tvqXdrFrom(hdr, 4)) {
-        if (!xdr_int(xdrs, &ent->numReserve)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ent->numReserve)) return FALSE;
     } else {
         ent->numReserve = TVQ_INFINIT_INT;
     }
@@ -121,7 +121,7 @@ bool_t xdr_userInfoEnt(XDR *xdrs, struct userInfoEnt *ent, TAVHeader *hdr) {
     if (tvqXdrFrom(hdr, 34) && (hdr->reserved0 & TVQ_HDRBIT_USEREXT) != 0) {
         userInfoExt_t ext = {ent->maxPendSlots, ent->numPendJobs,  ent->ngpus,
                              ent->ngpus_excl,   ent->ngpus_shared, ent->ngpus_shared_jexcl};
-        if (!xdr_int(xdrs, &ent->maxPendJobs)) return FALSE;
+        if (!tq_xdrInt(xdrs, &ent->maxPendJobs)) return FALSE;
         if (!xdr_complex(xdrs, &ext, _structinfo__userInfoExt_t)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_userInfoEnt", "xdr_complex");
             return FALSE;
@@ -139,12 +139,12 @@ bool_t xdr_userInfoEnt(XDR *xdrs, struct userInfoEnt *ent, TAVHeader *hdr) {
          * unknown limit is no limit. */
         if (decode) ent->maxPendJobs = TVQ_INFINIT_INT;
         if (!decode || tvqXdrFrom(hdr, 14)) {
-            if (!xdr_int(xdrs, &ent->maxPendSlots)) return FALSE;
+            if (!tq_xdrInt(xdrs, &ent->maxPendSlots)) return FALSE;
         } else {
             ent->maxPendSlots = TVQ_INFINIT_INT;
         }
     }
-    if ((!decode || tvqXdrFrom(hdr, 34)) && !xdr_int(xdrs, &ent->priority)) return FALSE;
+    if ((!decode || tvqXdrFrom(hdr, 34)) && !tq_xdrInt(xdrs, &ent->priority)) return FALSE;
     return TRUE;
 }
 
@@ -167,20 +167,20 @@ bool_t xdr_userInfoReply(XDR *xdrs, struct userInfoReply *reply, TAVHeader *hdr)
         std::copy(longOnes.begin(), longOnes.end(), reply->users + shortOnes.size());
         nShort = (int)shortOnes.size();
         nLong = (int)longOnes.size();
-        if (!xdr_int(xdrs, &nShort) || !xdr_int(xdrs, &reply->status)) return FALSE;
+        if (!tq_xdrInt(xdrs, &nShort) || !tq_xdrInt(xdrs, &reply->status)) return FALSE;
         if (!codeEntries(xdrs, reply->users, nShort, hdr)) return FALSE;
         if (!tvqXdrFrom(hdr, 22)) return TRUE;
-        return xdr_int(xdrs, &nLong) && codeEntries(xdrs, reply->users + nShort, nLong, hdr);
+        return tq_xdrInt(xdrs, &nLong) && codeEntries(xdrs, reply->users + nShort, nLong, hdr);
     }
     reply->numUsers = 0;
     reply->users = nullptr;
-    if (!xdr_int(xdrs, &nShort) || nShort < 0 || !xdr_int(xdrs, &reply->status)) return FALSE;
+    if (!tq_xdrInt(xdrs, &nShort) || nShort < 0 || !tq_xdrInt(xdrs, &reply->status)) return FALSE;
     if (!reserve(xdrs, nShort, 0)) return FALSE;
     reply->users = uInfo;
     if (!codeEntries(xdrs, uInfo, nShort, hdr)) return FALSE;
     reply->numUsers = nShort;
     if (!tvqXdrFrom(hdr, 22)) return TRUE;
-    if (!xdr_int(xdrs, &nLong) || nLong < 0 || nLong > (int)TQ_XDR_MAX_COUNT) return FALSE;
+    if (!tq_xdrInt(xdrs, &nLong) || nLong < 0 || nLong > (int)TQ_XDR_MAX_COUNT) return FALSE;
     if (!reserve(xdrs, nShort + nLong, nShort)) return FALSE;
     reply->users = uInfo;
     if (!codeEntries(xdrs, uInfo + nShort, nLong, hdr)) return FALSE;

@@ -43,8 +43,7 @@ void _setInternalKey(const char *key) {
     internalKey = copy;
 }
 
-TQ_START int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host,
-                               xcredparams *params) {
+int authTicketTokens_(struct tavAuth *auth, struct afsTokens *tokens, char *host, xcredparams *params) {
     static const char fn[] = "authTicketTokens_";
     xcredparams zero;
     memset(&zero, 0, sizeof zero);

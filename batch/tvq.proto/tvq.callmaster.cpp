@@ -1,6 +1,5 @@
 /* Calling the master batch daemon. */
 #include "batch/tvq.proto/tvq.callmaster.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -53,7 +52,7 @@ uint16_t servicePort(const char *name) {
 }
 
 /* A port key of 1 or more, read on first need and kept. */
-TQ_START uint16_t keptPositivePort(int row, uint16_t *kept) {
+uint16_t keptPositivePort(int row, uint16_t *kept) {
     if (*kept == 0) {
         long v;
         if (intParam(row, &v) && v >= 1) *kept = htons((uint16_t)v);
@@ -71,10 +70,10 @@ uint16_t proxyPort() {
     return keptPositivePort(TVQP_TAV_PROXY_PORT, &port);
 }
 
-TQ_START bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
+bool decodeRequestHeader(char *req, int len, TAVHeader *out) {
     if (!req || len <= 0) return false;
     XDR x;
-    xdrmem_create(&x, req, (u_int)len, XDR_DECODE);
+    tq_xdrMemCreate(&x, req, (u_int)len, XDR_DECODE);
     bool ok = xdr_TAVHeader(&x, out);
     xdr_destroy(&x);
     return ok;
@@ -94,7 +93,7 @@ void pause(int seconds) {
 /* Daemon debug request (29): the query port when its own operation is 18. */
 bool debugReqForQueryPort(char *req, int len) {
     XDR x;
-    xdrmem_create(&x, req, (u_int)len, XDR_DECODE);
+    tq_xdrMemCreate(&x, req, (u_int)len, XDR_DECODE);
     TAVHeader h;
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
@@ -187,7 +186,7 @@ void dropReply(char **reply) {
 
 } // namespace
 
-TQ_START int hubTries(void) {
+int hubTries(void) {
     static int tries = -1;
     if (tries < 0) {
         tries = INT_MAX;
@@ -202,7 +201,7 @@ TQ_START int hubTries(void) {
     return tries;
 }
 
-TQ_START int isQueryReq(int op) {
+int isQueryReq(int op) {
     static const int codes[] = {2,   3,   5,   6,   7,   17,  18,  20,  24,  30,  36,  39,  47,
                                 48,  60,  61,  91,  97,  119, 121, 122, 124, 132, 135, 142, 161,
                                 163, 164, 200, 201, 202, 203, 220, 222, 226, 230, 234};
@@ -211,7 +210,7 @@ TQ_START int isQueryReq(int op) {
     return 0;
 }
 
-TQ_START uint16_t get_hub_port(void) {
+uint16_t get_hub_port(void) {
     static uint16_t port = 0;
     if (port) return port;
     long v;
@@ -297,8 +296,7 @@ int callJb(char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
 /* The host of one pass: the master of the named cluster (remote when it
  * is not ours) or of the local one; false, after the log line, when there
  * is none. */
-TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host,
-                             bool &remote) {
+static bool hubHost(const char *fn, char *cluster, char *req, int len, std::string &host, bool &remote) {
     if (cluster) {
         char name[256];
         int status = 0;
@@ -341,7 +339,7 @@ TQ_START static bool hubHost(const char *fn, char *cluster, char *req, int len, 
 /* Whether a call that failed to reach the hub is worth another pass, with
  * what the user is told; a busy submission keeps its socket for the next
  * pass, which then does not send again (carry). */
-TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool &retriedNonTav, int &carry) {
+static bool retryHub(const char *fn, int opCode, int chfd, bool &retriedNonTav, int &carry) {
     bool retry = true;
     switch (tvqerrno) {
     case TVQE_NON_TAV_HOST:
@@ -367,8 +365,8 @@ TQ_START static bool retryHub(const char *fn, int opCode, int chfd, bool &retrie
     return retry;
 }
 
-TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                     int *extraFlag, struct lenData *extra) {
+int callhub(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+            int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callhub";
     int attempts = 0;
     bool remote = false, retriedNonTav = false;
@@ -511,8 +509,8 @@ TQ_START int callhub(char *cluster, char *req, int len, char **reply, TAVHeader 
     }
 }
 
-TQ_START int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
-                        int *extraFlag, struct lenData *extra) {
+int callmaster(char *cluster, char *req, int len, char **reply, TAVHeader *hdr, int *connectedSock,
+               int *extraFlag, struct lenData *extra) {
     static const char fn[] = "callmaster";
     const int entryOp = hdr ? hdr->opCode : 0;
     if (!cluster) cluster = isCmdFromGBJob();

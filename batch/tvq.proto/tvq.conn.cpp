@@ -1,6 +1,5 @@
 /* Connection and exchange with the batch daemons. */
 #include "batch/tvq.proto/tvq.conn.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -48,7 +47,7 @@ int readFix(int fd, char *buf, int len) {
 
 } // namespace
 
-TQ_START int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort) {
+int serv_connect(const char *host, uint16_t port, int timeout, int wantPrivPort) {
     static const char fn[] = "serv_connect";
     if (logclass & (LC_TRACE | LC_COMM)) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fn);
 
@@ -123,7 +122,7 @@ int handShake_(int chfd, int doIt, int timeout) {
     hdr.opCode = TVQ_HANDSHAKE_OP;
     char buf[TAV_HDR_ENHANCED_LEN];
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, buf, sizeof buf, XDR_ENCODE);
     bool ok = xdr_TAVHeader(&xdrs, &hdr);
     xdr_destroy(&xdrs);
     if (!ok) {
@@ -152,9 +151,9 @@ int handShake_(int chfd, int doIt, int timeout) {
 
 int callServerKeepBody_ = 0;
 
-TQ_START int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
-                         int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag,
-                         struct lenData *extra, int options) {
+int call_server(const char *host, uint16_t port, char *req, int reqLen, char **reply, TAVHeader *hdr,
+                int connTimeout, int recvTimeout, int *connectedSock, int *extraFlag, struct lenData *extra,
+                int options) {
     static const char fn[] = "call_server";
     if (reply) *reply = nullptr;
     tvqerrno = TVQE_NO_ERROR;
@@ -312,7 +311,7 @@ int getServerMsg(int s, TAVHeader *hdr, char **reply) {
     static const char fn[] = "getServerMsg";
     char hbuf[TAV_HDR_ENHANCED_LEN];
     XDR xdrs;
-    xdrmem_create(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
+    tq_xdrMemCreate(&xdrs, hbuf, sizeof hbuf, XDR_DECODE);
     int rc = readDecodeHdr_(s, hbuf, readFix, &xdrs, hdr);
     xdr_destroy(&xdrs);
     if (rc < 0) {

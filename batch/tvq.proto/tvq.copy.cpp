@@ -1,6 +1,5 @@
 /* Copies, merges and frees of job-side records; sending a job file. */
 #include "batch/tvq.proto/tvq.copy.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -136,7 +135,7 @@ void freegRusage(int *count, GPURusage **array) {
     *count = 0;
 }
 
-TQ_START void freeAllocHostInfo(allocHostInfo **list) {
+void freeAllocHostInfo(allocHostInfo **list) {
     if (!list || !*list) return;
     freeStrings((*list)->hosts, (*list)->num);
     free((*list)->slots);

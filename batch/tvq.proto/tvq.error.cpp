@@ -1,5 +1,4 @@
 #include "batch/tvq.proto/tvq.error.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -13,7 +12,7 @@
 
 int __tvqerrno__ = 0;
 
-TQ_START int *tvq_errno(void) {
+int *tvq_errno(void) {
     return &__tvqerrno__;
 }
 

@@ -1,7 +1,6 @@
 /* Extension lists, key-value arrays and parameter set copies. */
 #include "base/lib/lib.clock.h"
 #include "batch/tvq.proto/tvq.ext.h"
-#include "base/lib/lib.hot.h"
 
 #include <climits>
 #include <cstdlib>
@@ -17,7 +16,7 @@ static void noMemory(const char *fn, const char *call) {
     tvqerrno = TVQE_NO_MEM;
 }
 
-TQ_START int add_pair2submit_ext(submit_ext **ext, int key, const char *value) {
+int add_pair2submit_ext(submit_ext **ext, int key, const char *value) {
     if (!ext) return 0;
     if (logclass & LC_TRACE)
         tq_syslog(LOG_DEBUG3, "adding value pair with id:%d, value:<%s>", key, value ? value : "");
@@ -109,14 +108,14 @@ void remove_pairFromSubmit_ext(submit_ext **ext, int key) {
     }
 }
 
-TQ_START char *get_pairFromSubmit_ext(const submit_ext *ext, int key) {
+char *get_pairFromSubmit_ext(const submit_ext *ext, int key) {
     if (!ext) return nullptr;
     for (int i = 0; i < ext->num; i++)
         if (ext->keys[i] == key) return ext->values[i];
     return nullptr;
 }
 
-TQ_START void freeSubmitExt(submit_ext **ext) {
+void freeSubmitExt(submit_ext **ext) {
     if (!ext || !*ext) return;
     submit_ext *list = *ext;
     for (int i = 0; i < list->num; i++)
@@ -127,7 +126,7 @@ TQ_START void freeSubmitExt(submit_ext **ext) {
     *ext = nullptr;
 }
 
-TQ_START submit_ext *copySubmitExt(const submit_ext *ext) {
+submit_ext *copySubmitExt(const submit_ext *ext) {
     if (!ext) return nullptr;
     submit_ext *copy = (submit_ext *)calloc(1, sizeof *copy);
     if (!copy) {

@@ -1,5 +1,4 @@
 #include "batch/tvq.proto/tvq.init.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -229,7 +228,7 @@ bool noLogFor(const char *appName) {
 }
 } // namespace
 
-TQ_START int tvq_init(const char *appName) {
+int tvq_init(const char *appName) {
     if (started) return 0;
     clearParams();
 
@@ -317,7 +316,7 @@ int sch_tvq_init(void) {
     return initenv_(tvqParams, nullptr);
 }
 
-TQ_START int isServerGridExecutionCluster(void) {
+int isServerGridExecutionCluster(void) {
     const char *qz = value(TVQP_TAV_QZ);
     if (!qz) return 0;
     const char *local = tq_getclustername();
@@ -329,7 +328,7 @@ int isEmbCmdFromGBJob(void) {
     return getenv("TAV_QZ_CLUSTER") ? 1 : 0;
 }
 
-TQ_START char *isCmdFromGBJob(void) {
+char *isCmdFromGBJob(void) {
     if (isServerGridExecutionCluster() != 1) return nullptr;
     const char *c = getenv("TAV_QZ_CLUSTER");
     if (c && !strcmp(c, value(TVQP_TAV_QZ))) return tvqParams[TVQP_TAV_QZ].paramValue;

@@ -169,7 +169,7 @@ template <int64_t Reply::*M> bool_t colMem32(XDR *xdrs, Reply *r, TAVHeader *) {
     if (isFree(xdrs)) return TRUE;
     int64_t full = r->*M;
     int v = full > INT_MAX || full < INT_MIN ? 0 : (int)full;
-    if (!xdr_int(xdrs, &v)) return FALSE;
+    if (!tq_xdrInt(xdrs, &v)) return FALSE;
     if (isDec(xdrs)) r->*M = v;
     return TRUE;
 }
@@ -244,14 +244,14 @@ bool_t colAps(XDR *xdrs, Reply *r, TAVHeader *) {
     if (isFree(xdrs)) return TRUE;
     for (float &v : r->apsValues)
         if (!my_xdr_float(xdrs, &v)) return FALSE;
-    return xdr_int(xdrs, &r->apsFlag) && xdr_time_t(xdrs, &r->apsTime);
+    return tq_xdrInt(xdrs, &r->apsFlag) && xdr_time_t(xdrs, &r->apsTime);
 }
 
 bool_t colNetworkReq(XDR *xdrs, Reply *r, TAVHeader *) {
     if (r->jobBill == nullptr) return isFree(xdrs);
     struct networkReq *n = &r->jobBill->network;
     if (!isFree(xdrs) &&
-        (!xdr_int(xdrs, &n->options) || !xdr_int(xdrs, &n->nInstance) || !xdr_int(xdrs, &n->nProtocol)))
+        (!tq_xdrInt(xdrs, &n->options) || !tq_xdrInt(xdrs, &n->nInstance) || !tq_xdrInt(xdrs, &n->nProtocol)))
         return FALSE;
     return codeStringVal(xdrs, &n->protocols);
 }
@@ -267,7 +267,7 @@ bool_t colHRusage(XDR *xdrs, Reply *r, TAVHeader *hdr) {
 void freeQgInfo(Reply *r) {
     if (r->qgInfo == nullptr) return;
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     xdr_qgInfo(&x, r->qgInfo, nullptr);
     xdr_destroy(&x);
     FREEUP(r->qgInfo);
@@ -281,7 +281,7 @@ bool_t colQgInfo(XDR *xdrs, Reply *r, TAVHeader *hdr) {
 bool_t colEstResults(XDR *xdrs, Reply *r, TAVHeader *hdr) {
     if (isDec(xdrs)) {
         XDR x;
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         xdr_jobInfoReply_estResults(&x, &r->estResults, hdr);
         xdr_destroy(&x);
     }
@@ -290,7 +290,7 @@ bool_t colEstResults(XDR *xdrs, Reply *r, TAVHeader *hdr) {
 
 void freeRunRusage(struct jRusage *ru) {
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     xdr_jRusage(&x, ru, nullptr);
     xdr_destroy(&x);
     freeKVPairs(&ru->KVP);
@@ -314,7 +314,7 @@ bool_t colNthreads(XDR *xdrs, Reply *r, TAVHeader *hdr) {
 void freeReasonInfo(Reply *r) {
     if (r->pendingReasonInfo != nullptr) {
         XDR x;
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         for (int i = 0; i < r->numPendingReasonInfo; i++)
             xdr_pendingReasonInfo(&x, &r->pendingReasonInfo[i], nullptr);
         xdr_destroy(&x);
@@ -339,7 +339,7 @@ bool_t colPendingReasonInfo(XDR *xdrs, Reply *r, TAVHeader *hdr) {
     }
     int low = 0, idx = 0;
     jobinfoJobId(xdrs, &r->firstJobId, &low, &idx);
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &idx)) {
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &idx)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_jobInfoReply_pendingReasonInfo", "xdr_int");
         return FALSE;
     }
@@ -359,7 +359,7 @@ bool_t colProcessLimit(XDR *xdrs, Reply *r, TAVHeader *) {
         int64_t v = b->rLimits64[kProc];
         b->rLimits[kProc] = v <= INT_MAX && v >= INT_MIN ? (int)v : -1;
     }
-    return xdr_int(xdrs, &b->rLimits[kProc]);
+    return tq_xdrInt(xdrs, &b->rLimits[kProc]);
 }
 
 /* A count, then that many limits.  A decoder keeps the limits it knows,
@@ -367,7 +367,7 @@ bool_t colProcessLimit(XDR *xdrs, Reply *r, TAVHeader *) {
  * unlimited. */
 template <typename T> bool_t codeLimits(XDR *xdrs, T *limits, unsigned wireSize, bool_t (*one)(XDR *, T *)) {
     int n = SUBREQ_NLIMITS;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (!isDec(xdrs)) {
         for (int i = 0; i < n; i++)
             if (!one(xdrs, &limits[i])) return FALSE;
@@ -385,7 +385,7 @@ template <typename T> bool_t codeLimits(XDR *xdrs, T *limits, unsigned wireSize,
 }
 
 bool_t oneInt(XDR *xdrs, int *v) {
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
 bool_t oneU64(XDR *xdrs, int64_t *v) {
     uint64_t u = (uint64_t)*v;
@@ -536,7 +536,7 @@ bool_t colSigExt(XDR *xdrs, Reply *r, TAVHeader *) {
     if (isFree(xdrs) || isDec(xdrs)) freeKeyVals(n, kvs);
     if (isFree(xdrs)) return TRUE;
     if (!isDec(xdrs) && *n > 0 && *kvs == nullptr) return FALSE;
-    if (!xdr_int(xdrs, n)) return FALSE;
+    if (!tq_xdrInt(xdrs, n)) return FALSE;
     if (isDec(xdrs)) {
         if (*n == 0) return TRUE;
         *kvs = (struct keyVal *)tq_xdrAlloc(xdrs, *n, 8, TQ_XDR_MAX_COUNT, sizeof(struct keyVal), 0);
@@ -572,11 +572,11 @@ bool_t colGpuAllocPost(XDR *xdrs, Reply *r, TAVHeader *) {
                 found = m;
         }
         int has = found != nullptr ? 1 : 0;
-        if (!xdr_int(xdrs, &has)) return FALSE;
-        return found == nullptr || (xdr_var_string(xdrs, &found->desc) && xdr_int(xdrs, &found->msgIdx));
+        if (!tq_xdrInt(xdrs, &has)) return FALSE;
+        return found == nullptr || (xdr_var_string(xdrs, &found->desc) && tq_xdrInt(xdrs, &found->msgIdx));
     }
     int n = 0;
-    if (!xdr_int(xdrs, &n) || !jobinfoCountFits(xdrs, n, 8)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n) || !jobinfoCountFits(xdrs, n, 8)) return FALSE;
     if (n == 0) return TRUE;
     r->externalMsg = (struct jobExternalMsg **)calloc((size_t)n, sizeof(struct jobExternalMsg *));
     if (r->externalMsg == nullptr) {
@@ -587,7 +587,7 @@ bool_t colGpuAllocPost(XDR *xdrs, Reply *r, TAVHeader *) {
     for (int i = 0; i < n; i++) {
         struct jobExternalMsg *m = (struct jobExternalMsg *)calloc(1, sizeof(struct jobExternalMsg));
         r->externalMsg[i] = m;
-        if (m == nullptr || !xdr_var_string(xdrs, &m->desc) || !xdr_int(xdrs, &m->msgIdx)) {
+        if (m == nullptr || !xdr_var_string(xdrs, &m->desc) || !tq_xdrInt(xdrs, &m->msgIdx)) {
             if (m == nullptr) tvqerrno = TVQE_NO_MEM;
             jobinfoFreeMsgs(r);
             r->externalMsg = nullptr;
@@ -628,9 +628,9 @@ template <typename T> bool allocFor(XDR *xdrs, int *count, T **list, unsigned wi
 bool codeGpuTask(XDR *xdrs, struct gpuTaskData *td, TAVHeader *hdr) {
     const char *fn = "xdr_gpuAlloc";
     bool dec = isDec(xdrs);
-    if (!xdr_int(xdrs, &td->taskid)) return gpuFail(fn, "xdr_int", "taskid");
+    if (!tq_xdrInt(xdrs, &td->taskid)) return gpuFail(fn, "xdr_int", "taskid");
     if (!xdr_kvs(xdrs, &td->numkvs, &td->kvs, hdr)) return gpuFail(fn, "xdr_kvs", "kvs");
-    if (!xdr_int(xdrs, &td->ngpus)) return gpuFail(fn, "xdr_int", "ngpus");
+    if (!tq_xdrInt(xdrs, &td->ngpus)) return gpuFail(fn, "xdr_int", "ngpus");
     if (dec && !allocFor(xdrs, &td->ngpus, &td->gdata, 16)) return gpuFail(fn, "calloc", "gdata");
     if (!dec && td->ngpus > 0 && td->gdata == nullptr) return gpuFail(fn, "xdr_gpuData", "gdata");
     for (int g = 0; g < td->ngpus; g++) {
@@ -647,11 +647,11 @@ bool codeGpuHost(XDR *xdrs, struct gpuJobHostData *hd, TAVHeader *hdr) {
     bool dec = isDec(xdrs);
     if (!(dec ? xdr_var_string(xdrs, &hd->hostname) : xdr_var_string2(xdrs, &hd->hostname)))
         return gpuFail(fn, "xdr_var_string", "hostname");
-    if (!xdr_int(xdrs, &hd->flag)) return gpuFail(fn, "xdr_int", "flag");
-    if (!xdr_int(xdrs, &hd->ngpus)) return gpuFail(fn, "xdr_int", "ngpus");
-    if (!xdr_int(xdrs, &hd->memrsv)) return gpuFail(fn, "xdr_int", "memrsv");
+    if (!tq_xdrInt(xdrs, &hd->flag)) return gpuFail(fn, "xdr_int", "flag");
+    if (!tq_xdrInt(xdrs, &hd->ngpus)) return gpuFail(fn, "xdr_int", "ngpus");
+    if (!tq_xdrInt(xdrs, &hd->memrsv)) return gpuFail(fn, "xdr_int", "memrsv");
     if (!xdr_kvs(xdrs, &hd->numkvs, &hd->kvs, hdr)) return gpuFail(fn, "xdr_kvs", "kvs");
-    if (!xdr_int(xdrs, &hd->num_task)) return gpuFail(fn, "xdr_int", "num_task");
+    if (!tq_xdrInt(xdrs, &hd->num_task)) return gpuFail(fn, "xdr_int", "num_task");
     if (dec && !allocFor(xdrs, &hd->num_task, &hd->tdata, 12)) return gpuFail(fn, "calloc", "tdata");
     if (!dec && hd->num_task > 0 && hd->tdata == nullptr) return gpuFail(fn, "xdr_int", "tdata");
     for (int t = 0; t < hd->num_task; t++)
@@ -662,7 +662,7 @@ bool codeGpuHost(XDR *xdrs, struct gpuJobHostData *hd, TAVHeader *hdr) {
 bool codeGpuJobData(XDR *xdrs, struct gpuJobData *ga, TAVHeader *hdr) {
     const char *fn = "xdr_gpuAlloc";
     bool dec = isDec(xdrs);
-    if (!xdr_int(xdrs, &ga->num_hosts)) return gpuFail(fn, "xdr_int", "num_hosts");
+    if (!tq_xdrInt(xdrs, &ga->num_hosts)) return gpuFail(fn, "xdr_int", "num_hosts");
     if (dec && !allocFor(xdrs, &ga->num_hosts, &ga->hData, 24)) return gpuFail(fn, "calloc", "hData");
     if (!dec && ga->num_hosts > 0 && ga->hData == nullptr) return gpuFail(fn, "xdr_int", "hData");
     for (int h = 0; h < ga->num_hosts; h++)
@@ -677,7 +677,7 @@ bool_t colGpuAlloc(XDR *xdrs, Reply *r, TAVHeader *hdr) {
     if (isFree(xdrs) || dec) freeGpuJobData(ga);
     if (isFree(xdrs)) return TRUE;
     int has = !dec && *ga != nullptr ? 1 : 0;
-    if (!xdr_int(xdrs, &has)) return gpuFail(fn, "xdr_int", "hasGpuAlloc");
+    if (!tq_xdrInt(xdrs, &has)) return gpuFail(fn, "xdr_int", "hasGpuAlloc");
     if (dec && (*ga = (struct gpuJobData *)calloc(1, sizeof(struct gpuJobData))) == nullptr) {
         tvqerrno = TVQE_NO_MEM;
         return gpuFail(fn, "calloc", "gpuAlloc");
@@ -900,7 +900,7 @@ void jobInfoReplyReleaseArenaCols(struct jobInfoQueryReply *q, TAVHeader *hdr) {
     const int64_t *cols = q->colList != nullptr ? q->colList->cols : nullptr;
     if (n < 0 || (n > 0 && cols == nullptr)) return;
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     freeColumns(&x, q->jobInfo, n, cols, hdr, true);
     xdr_destroy(&x);
 }

@@ -134,7 +134,7 @@ bool kvList(XDR *xdrs, int n, struct keyVal **kvs, TAVHeader *hdr) {
         if (!xdr_keyVal(xdrs, &(*kvs)[i], hdr)) {
             if (isDec(xdrs)) {
                 XDR f;
-                xdrmem_create(&f, nullptr, 0, XDR_FREE);
+                tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
                 kvList(&f, i + 1, kvs, hdr);
                 xdr_destroy(&f);
             }
@@ -183,8 +183,8 @@ int xdrsize_perfmonMetricsEnt(perfmonMetricsEnt *e) {
 
 bool_t xdr_perfmonInfo(XDR *xdrs, perfmonInfo *info, TAVHeader *hdr) {
     if (!begin(xdrs, info, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &info->num) && xdr_int(xdrs, &info->period) && xdr_time_t(xdrs, &info->start) &&
-              xdr_time_t(xdrs, &info->end) &&
+    bool ok = tq_xdrInt(xdrs, &info->num) && tq_xdrInt(xdrs, &info->period) &&
+              xdr_time_t(xdrs, &info->start) && xdr_time_t(xdrs, &info->end) &&
               recList(xdrs, info->num, (void **)&info->record, sizeof *info->record, 28,
                       (xdrFunc_t)xdr_perfmonMetricsEnt, hdr);
     return end(xdrs, info, hdr, ok, xdr_perfmonInfo);
@@ -306,7 +306,7 @@ int perfmonInfo2Json(char **out, perfmonInfo *info) {
 
 bool_t xdr_slotInfoReq(XDR *xdrs, struct slotInfoReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->options);
+    bool ok = tq_xdrInt(xdrs, &req->options);
     if (ok && (isFree(xdrs) || (req->options & SLOTINFO_OPT_NAME))) ok = xdr_var_string(xdrs, &req->name);
     return end(xdrs, req, hdr, ok, xdr_slotInfoReq);
 }
@@ -318,7 +318,7 @@ int xdrsize_slotInfoReq(const struct slotInfoReq *req) {
 
 bool_t xdr_SRInfoEnt(XDR *xdrs, struct SRInfoEnt *ent, TAVHeader *hdr) {
     if (!begin(xdrs, ent, hdr)) return FALSE;
-    return end(xdrs, ent, hdr, xdr_int(xdrs, &ent->i1) && xdr_time_t(xdrs, &ent->t2), xdr_SRInfoEnt);
+    return end(xdrs, ent, hdr, tq_xdrInt(xdrs, &ent->i1) && xdr_time_t(xdrs, &ent->t2), xdr_SRInfoEnt);
 }
 
 int xdrsize_SRInfoEnt(const struct SRInfoEnt *ent) {
@@ -329,9 +329,9 @@ bool_t xdr_hostSRInfoEnt(XDR *xdrs, struct hostSRInfoEnt *ent, TAVHeader *hdr) {
     if (!begin(xdrs, ent, hdr)) return FALSE;
     bool ok = xdr_var_string(xdrs, &ent->host);
     for (int &v : ent->v)
-        ok = ok && xdr_int(xdrs, &v);
+        ok = ok && tq_xdrInt(xdrs, &v);
     ok = ok && countedRecs(xdrs, &ent->numSR, &ent->SRInfo, 12, xdr_SRInfoEnt, hdr);
-    if (ok && from(xdrs, hdr, 24)) ok = xdr_int(xdrs, &ent->last);
+    if (ok && from(xdrs, hdr, 24)) ok = tq_xdrInt(xdrs, &ent->last);
     return end(xdrs, ent, hdr, ok, xdr_hostSRInfoEnt);
 }
 
@@ -385,8 +385,8 @@ int xdrsize_modRsvRequest(const struct modRsvRequest *req) {
 
 bool_t xdr_tmDay(XDR *xdrs, struct tmDay *day, TAVHeader *hdr) {
     if (!begin(xdrs, day, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &day->mday) && xdr_int(xdrs, &day->wday) && xdr_int(xdrs, &day->mon) &&
-              xdr_int(xdrs, &day->year);
+    bool ok = tq_xdrInt(xdrs, &day->mday) && tq_xdrInt(xdrs, &day->wday) && tq_xdrInt(xdrs, &day->mon) &&
+              tq_xdrInt(xdrs, &day->year);
     return end(xdrs, day, hdr, ok, xdr_tmDay);
 }
 
@@ -394,9 +394,9 @@ bool_t xdr_tmDay(XDR *xdrs, struct tmDay *day, TAVHeader *hdr) {
 
 bool_t xdr_jobResizeRelease(XDR *xdrs, struct jobResizeRelease *rel, TAVHeader *hdr) {
     if (!begin(xdrs, rel, hdr)) return FALSE;
-    bool ok = xdr_jobID(xdrs, &rel->jobId, hdr) && xdr_int(xdrs, &rel->i2) && xdr_int(xdrs, &rel->numHosts) &&
-              strList(xdrs, rel->numHosts, &rel->hosts) && intList(xdrs, rel->numHosts, &rel->slots) &&
-              xdr_var_string(xdrs, &rel->command);
+    bool ok = xdr_jobID(xdrs, &rel->jobId, hdr) && tq_xdrInt(xdrs, &rel->i2) &&
+              tq_xdrInt(xdrs, &rel->numHosts) && strList(xdrs, rel->numHosts, &rel->hosts) &&
+              intList(xdrs, rel->numHosts, &rel->slots) && xdr_var_string(xdrs, &rel->command);
     return end(xdrs, rel, hdr, ok, xdr_jobResizeRelease);
 }
 
@@ -422,13 +422,13 @@ bool_t xdr_jobResizeCancel(XDR *xdrs, struct jobResizeCancel *req, TAVHeader *hd
 
 bool_t xdr_jobDepRequest(XDR *xdrs, struct jobDepRequest *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && xdr_int(xdrs, &req->i2) && xdr_int(xdrs, &req->i3);
+    bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && tq_xdrInt(xdrs, &req->i2) && tq_xdrInt(xdrs, &req->i3);
     return end(xdrs, req, hdr, ok, xdr_jobDepRequest);
 }
 
 bool_t xdr_queriedJobs(XDR *xdrs, struct queriedJobs *q, TAVHeader *hdr) {
     if (!begin(xdrs, q, hdr)) return FALSE;
-    bool ok = xdr_jobID(xdrs, &q->jobId, hdr) && xdr_var_string(xdrs, &q->s2) && xdr_int(xdrs, &q->i3);
+    bool ok = xdr_jobID(xdrs, &q->jobId, hdr) && xdr_var_string(xdrs, &q->s2) && tq_xdrInt(xdrs, &q->i3);
     return end(xdrs, q, hdr, ok, xdr_queriedJobs);
 }
 
@@ -436,21 +436,21 @@ bool_t xdr_DepJobs(XDR *xdrs, struct DepJobs *d, TAVHeader *hdr) {
     if (!begin(xdrs, d, hdr)) return FALSE;
     bool ok = xdr_jobID(xdrs, &d->jobId, hdr) && xdr_var_string(xdrs, &d->s2);
     for (int &v : d->i)
-        ok = ok && xdr_int(xdrs, &v);
+        ok = ok && tq_xdrInt(xdrs, &v);
     ok = ok && xdr_var_string(xdrs, &d->s7) && xdr_jobID(xdrs, &d->jobId2, hdr);
     return end(xdrs, d, hdr, ok, xdr_DepJobs);
 }
 
 bool_t xdr_jobDependency(XDR *xdrs, struct jobDependency *dep, TAVHeader *hdr) {
     if (!begin(xdrs, dep, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &dep->i1) && xdr_int(xdrs, &dep->numQueried);
+    bool ok = tq_xdrInt(xdrs, &dep->i1) && tq_xdrInt(xdrs, &dep->numQueried);
     if (ok && !isFree(xdrs) && dep->numQueried == 0) {
         tvqerrno = TVQE_XDR;
         ok = false;
     }
     ok = ok && recList(xdrs, dep->numQueried, (void **)&dep->queried, sizeof *dep->queried, 16,
                        (xdrFunc_t)xdr_queriedJobs, hdr);
-    ok = ok && xdr_int(xdrs, &dep->i3) && xdr_int(xdrs, &dep->numDeps);
+    ok = ok && tq_xdrInt(xdrs, &dep->i3) && tq_xdrInt(xdrs, &dep->numDeps);
     if (ok && dep->numDeps != 0)
         ok = recList(xdrs, dep->numDeps, (void **)&dep->deps, sizeof *dep->deps, 36, (xdrFunc_t)xdr_DepJobs,
                      hdr);
@@ -493,9 +493,9 @@ int xdrsize_cuInfoReply(const struct cuInfoReply *reply) {
 
 bool_t xdr_liveConfRequest(XDR *xdrs, struct liveConfReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_enum(xdrs, (enum_t *)&req->actions) && xdr_enum(xdrs, (enum_t *)&req->object_type) &&
+    bool ok = tq_xdrEnum(xdrs, (enum_t *)&req->actions) && tq_xdrEnum(xdrs, (enum_t *)&req->object_type) &&
               xdr_VAR_stringA(xdrs, &req->identity) && xdr_VAR_stringA(xdrs, &req->key_value) &&
-              xdr_VAR_stringA(xdrs, &req->comments) && xdr_int(xdrs, &req->seq);
+              xdr_VAR_stringA(xdrs, &req->comments) && tq_xdrInt(xdrs, &req->seq);
     return end(xdrs, req, hdr, ok, xdr_liveConfRequest);
 }
 
@@ -508,16 +508,16 @@ int xdrsize_liveConfRequest(const struct liveConfReq *req) {
 
 bool_t xdr_simStatusReply(XDR *xdrs, struct simStatusReply *reply, TAVHeader *hdr) {
     if (!begin(xdrs, reply, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &reply->i1) && xdr_time_t(xdrs, &reply->t2) && xdr_time_t(xdrs, &reply->t3);
+    bool ok = tq_xdrInt(xdrs, &reply->i1) && xdr_time_t(xdrs, &reply->t2) && xdr_time_t(xdrs, &reply->t3);
     return end(xdrs, reply, hdr, ok, xdr_simStatusReply);
 }
 
 bool_t xdr_powerPolicyNode(XDR *xdrs, struct powerPolicyNode *node, TAVHeader *hdr) {
     if (!begin(xdrs, node, hdr)) return FALSE;
-    bool ok = xdr_var_string(xdrs, &node->name) && xdr_int(xdrs, &node->numHosts) &&
+    bool ok = xdr_var_string(xdrs, &node->name) && tq_xdrInt(xdrs, &node->numHosts) &&
               strList(xdrs, node->numHosts, &node->hosts) && xdr_var_string(xdrs, &node->s4);
     for (int &v : node->i)
-        ok = ok && xdr_int(xdrs, &v);
+        ok = ok && tq_xdrInt(xdrs, &v);
     return end(xdrs, node, hdr, ok, xdr_powerPolicyNode);
 }
 
@@ -542,7 +542,7 @@ int xdrSize_powerRsrcInfoEnt(const struct powerEntries *ent) {
 
 bool_t xdr_rsrcInfoReply(XDR *xdrs, struct rsrcInfoReply *reply, TAVHeader *hdr) {
     if (!begin(xdrs, reply, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &reply->i1) && xdr_int(xdrs, &reply->count);
+    bool ok = tq_xdrInt(xdrs, &reply->i1) && tq_xdrInt(xdrs, &reply->count);
     if (ok && isFree(xdrs) && reply->entries != nullptr) {
         xdr_powerEntries(xdrs, reply->entries, hdr);
         FREEUP(reply->entries);
@@ -565,7 +565,7 @@ int xdrSize_rsrcInfoReply(const struct rsrcInfoReply *reply) {
 
 bool_t xdr_rsrcInfoReq(XDR *xdrs, struct rsrcInfoReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    return end(xdrs, req, hdr, xdr_int(xdrs, &req->i1), xdr_rsrcInfoReq);
+    return end(xdrs, req, hdr, tq_xdrInt(xdrs, &req->i1), xdr_rsrcInfoReq);
 }
 
 int xdrSize_rsrcInfoReq(const struct rsrcInfoReq *req) {
@@ -624,9 +624,9 @@ bool_t xdr_guarConsumer(XDR *xdrs, struct guarConsumer *c, TAVHeader *hdr) {
     if (!begin(xdrs, c, hdr)) return FALSE;
     bool ok = xdr_var_string(xdrs, &c->name);
     for (int &v : c->i)
-        ok = ok && xdr_int(xdrs, &v);
+        ok = ok && tq_xdrInt(xdrs, &v);
     if (ok && (isFree(xdrs) || (hdr->reserved0 & TVQ_HDRBIT_GUARKVS)))
-        ok = xdr_int(xdrs, &c->numkvs) && kvList(xdrs, c->numkvs, &c->kvs, hdr);
+        ok = tq_xdrInt(xdrs, &c->numkvs) && kvList(xdrs, c->numkvs, &c->kvs, hdr);
     if (ok && guarExt(xdrs, hdr)) ok = complexIn(xdrs, &c->ext, _structinfo_extConInfo);
     return end(xdrs, c, hdr, ok, xdr_guarConsumer);
 }
@@ -640,9 +640,9 @@ int xdrSize_guarConsumer(struct guarConsumer *c) {
 
 bool_t xdr_guarHost(XDR *xdrs, struct guarHost *h, TAVHeader *hdr) {
     if (!begin(xdrs, h, hdr)) return FALSE;
-    bool ok = xdr_var_string(xdrs, &h->name) && xdr_int(xdrs, &h->hostWord1) &&
-              xdr_int(xdrs, &h->hostWord2) && xdr_int(xdrs, &h->hostWord3) && xdr_int(xdrs, &h->hostWord4) &&
-              xdr_int(xdrs, &h->hostWord5);
+    bool ok = xdr_var_string(xdrs, &h->name) && tq_xdrInt(xdrs, &h->hostWord1) &&
+              tq_xdrInt(xdrs, &h->hostWord2) && tq_xdrInt(xdrs, &h->hostWord3) &&
+              tq_xdrInt(xdrs, &h->hostWord4) && tq_xdrInt(xdrs, &h->hostWord5);
     if (ok && guarExt(xdrs, hdr)) ok = complexIn(xdrs, &h->ext, _structinfo_extHostInfo);
     return end(xdrs, h, hdr, ok, xdr_guarHost);
 }
@@ -656,7 +656,7 @@ bool namedValues(XDR *xdrs, struct guaranteedResourcePoolEnt *e) {
         FREEUP(e->values);
         return true;
     }
-    if (!xdr_int(xdrs, &e->numValues) || e->numValues < 0) return false;
+    if (!tq_xdrInt(xdrs, &e->numValues) || e->numValues < 0) return false;
     int n = e->numValues;
     if (isDec(xdrs) && n > 0) {
         e->valueNames = (char **)tq_xdrAlloc(xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof(char *), 0);
@@ -666,7 +666,7 @@ bool namedValues(XDR *xdrs, struct guaranteedResourcePoolEnt *e) {
         return false;
     }
     for (int i = 0; i < n; i++)
-        if (!xdr_var_string(xdrs, &e->valueNames[i]) || !xdr_int(xdrs, &e->values[i])) return false;
+        if (!xdr_var_string(xdrs, &e->valueNames[i]) || !tq_xdrInt(xdrs, &e->values[i])) return false;
     return true;
 }
 
@@ -674,17 +674,17 @@ bool namedValues(XDR *xdrs, struct guaranteedResourcePoolEnt *e) {
 
 bool_t xdr_guaranteedResourcePoolEnt(XDR *xdrs, struct guaranteedResourcePoolEnt *e, TAVHeader *hdr) {
     if (!begin(xdrs, e, hdr)) return FALSE;
-    bool ok = xdr_var_string(xdrs, &e->name) && xdr_var_string(xdrs, &e->s2) && xdr_int(xdrs, &e->i3) &&
+    bool ok = xdr_var_string(xdrs, &e->name) && xdr_var_string(xdrs, &e->s2) && tq_xdrInt(xdrs, &e->i3) &&
               xdr_var_string(xdrs, &e->s4);
     for (int &v : e->i5)
-        ok = ok && xdr_int(xdrs, &v);
+        ok = ok && tq_xdrInt(xdrs, &v);
     ok = ok && countedRecs(xdrs, &e->numConsumers, &e->consumers, 28, xdr_guarConsumer, hdr) &&
-         xdr_var_string(xdrs, &e->s13) && xdr_var_string(xdrs, &e->s14) && xdr_int(xdrs, &e->numList1) &&
-         strList(xdrs, e->numList1, &e->list1) && xdr_int(xdrs, &e->i16) && xdr_int(xdrs, &e->i17) &&
-         xdr_int(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
+         xdr_var_string(xdrs, &e->s13) && xdr_var_string(xdrs, &e->s14) && tq_xdrInt(xdrs, &e->numList1) &&
+         strList(xdrs, e->numList1, &e->list1) && tq_xdrInt(xdrs, &e->i16) && tq_xdrInt(xdrs, &e->i17) &&
+         tq_xdrInt(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
     if (ok && readFrom(xdrs, hdr, 25))
         ok = countedRecs(xdrs, &e->numHosts, &e->hosts, 28, xdr_guarHost, hdr) && namedValues(xdrs, e) &&
-             xdr_int(xdrs, &e->i22);
+             tq_xdrInt(xdrs, &e->i22);
     if (ok && xdrs->x_op == XDR_ENCODE && tvqXdrFrom(hdr, 34)) hdr->reserved0 |= TVQ_HDRBIT_GPOOLEXTRA;
     if (ok && (isFree(xdrs) || (tvqXdrFrom(hdr, 34) && (hdr->reserved0 & TVQ_HDRBIT_GPOOLEXTRA))))
         ok = complexIn(xdrs, &e->extra, _structinfo__extrainfo_gpoolent);
@@ -716,7 +716,7 @@ int xdrSize_guaranteedResourcePoolInfoReply(struct guaranteedResourcePoolInfoRep
 bool_t xdr_guaranteedResourcePoolInfoReq(XDR *xdrs, struct guaranteedResourcePoolInfoReq *req,
                                          TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->numNames) && strList(xdrs, req->numNames, &req->names);
+    bool ok = tq_xdrInt(xdrs, &req->numNames) && strList(xdrs, req->numNames, &req->names);
     if (ok && readFrom(xdrs, hdr, 26)) ok = xdr_var_string2(xdrs, &req->last);
     return end(xdrs, req, hdr, ok, xdr_guaranteedResourcePoolInfoReq);
 }

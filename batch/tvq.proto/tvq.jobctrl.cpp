@@ -18,15 +18,15 @@ using namespace tvqkit;
 
 bool_t xdr_hgCtrlReq(XDR *xdrs, struct hgCtrlReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->opCode) && xdr_var_string(xdrs, &req->groupName) &&
-              xdr_int(xdrs, &req->numHosts) && strList(xdrs, req->numHosts, &req->hosts) &&
+    bool ok = tq_xdrInt(xdrs, &req->opCode) && xdr_var_string(xdrs, &req->groupName) &&
+              tq_xdrInt(xdrs, &req->numHosts) && strList(xdrs, req->numHosts, &req->hosts) &&
               xdr_var_string(xdrs, &req->message);
     return end(xdrs, req, hdr, ok, xdr_hgCtrlReq);
 }
 
 bool_t xdr_hgCtrlReply(XDR *xdrs, struct hgCtrlReply *reply, TAVHeader *hdr) {
     if (!begin(xdrs, reply, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &reply->numHosts) && xdr_int(xdrs, &reply->numErrors) &&
+    bool ok = tq_xdrInt(xdrs, &reply->numHosts) && tq_xdrInt(xdrs, &reply->numErrors) &&
               strList(xdrs, reply->numHosts, &reply->hosts) &&
               strList(xdrs, reply->numErrors, &reply->errHosts) &&
               intList(xdrs, reply->numErrors, &reply->errCodes);
@@ -37,7 +37,7 @@ bool_t xdr_hgCtrlReply(XDR *xdrs, struct hgCtrlReply *reply, TAVHeader *hdr) {
 
 bool_t xdr_diagnoseJobReq(XDR *xdrs, struct diagnoseJobReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->numJobs) && jobIdList(xdrs, req->numJobs, &req->jobIds, hdr);
+    bool ok = tq_xdrInt(xdrs, &req->numJobs) && jobIdList(xdrs, req->numJobs, &req->jobIds, hdr);
     return end(xdrs, req, hdr, ok, xdr_diagnoseJobReq);
 }
 
@@ -47,7 +47,7 @@ int xdrsize_diagnoseJobReq(const struct diagnoseJobReq *req) {
 
 bool_t xdr_diagnoseQueryReq(XDR *xdrs, struct diagnoseQueryReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->v1) && xdr_int(xdrs, &req->v2) && xdr_VAR_stringA(xdrs, &req->text);
+    bool ok = tq_xdrInt(xdrs, &req->v1) && tq_xdrInt(xdrs, &req->v2) && xdr_VAR_stringA(xdrs, &req->text);
     return end(xdrs, req, hdr, ok, xdr_diagnoseQueryReq);
 }
 
@@ -59,7 +59,7 @@ int xdrsize_diagnoseQueryReq(const struct diagnoseQueryReq *req) {
 
 bool_t xdr_hrmJobInfo(XDR *xdrs, struct hrmJobInfo *info, TAVHeader *hdr) {
     if (!begin(xdrs, info, hdr)) return FALSE;
-    bool ok = xdr_VAR_stringA(xdrs, &info->s1) && xdr_int(xdrs, &info->i2) &&
+    bool ok = xdr_VAR_stringA(xdrs, &info->s1) && tq_xdrInt(xdrs, &info->i2) &&
               xdr_VAR_stringA(xdrs, &info->s3) && xdr_VAR_stringA(xdrs, &info->s4) &&
               xdr_VAR_stringA(xdrs, &info->s5);
     return end(xdrs, info, hdr, ok, xdr_hrmJobInfo);
@@ -81,7 +81,7 @@ int xdrsize_hrmJobStatus(const struct hrmJobStatus *st) {
 
 bool_t xdr_hrmJobStatusUpdateReq(XDR *xdrs, struct hrmJobStatusUpdateReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && xdr_int(xdrs, &req->i2) &&
+    bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && tq_xdrInt(xdrs, &req->i2) &&
               xdr_hrmJobInfo(xdrs, &req->info, hdr) &&
               countedRecs(xdrs, &req->numStatus, &req->status, 8, xdr_hrmJobStatus, hdr);
     /* a decoded report always owns a status array, an empty one when the
@@ -117,7 +117,7 @@ int xdrsize_hrmJobStatusUpdateReqArray(const struct hrmJobStatusUpdateReqArray *
 
 bool_t xdr_hrmJobUpdateAck(XDR *xdrs, struct hrmJobUpdateAck *ack, TAVHeader *hdr) {
     if (!begin(xdrs, ack, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &ack->code) && xdr_VAR_stringA(xdrs, &ack->text);
+    bool ok = tq_xdrInt(xdrs, &ack->code) && xdr_VAR_stringA(xdrs, &ack->text);
     return end(xdrs, ack, hdr, ok, xdr_hrmJobUpdateAck);
 }
 
@@ -161,7 +161,7 @@ int xdrsize_hrmJobStatusUpdateReplyArray(const struct hrmJobStatusUpdateReplyArr
 namespace {
 
 bool_t framedInt(XDR *xdrs, int *v, TAVHeader *) {
-    return xdr_int(xdrs, v);
+    return tq_xdrInt(xdrs, v);
 }
 
 /* One of the three index lists: count framed ints. */
@@ -203,7 +203,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, TAVHeader *hdr) {
         return TRUE;
     }
     if (isDec(xdrs)) memset(idx, 0, sizeof *idx);
-    if (!xdr_int(xdrs, &idx->indexRangeCnt)) {
+    if (!tq_xdrInt(xdrs, &idx->indexRangeCnt)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_jobArrayIndex", "xdr_int");
         return FALSE;
     }
@@ -233,7 +233,7 @@ bool_t xdr_jobArrayIndex(XDR *xdrs, struct jobArrayIndex *idx, TAVHeader *hdr) {
 bool_t xdr_signalJobArrayReq(XDR *xdrs, struct signalJobArrayReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
     bool ok = xdr_jobID(xdrs, &req->jobId, hdr) && xdr_jobArrayIndex(xdrs, &req->arrayIndex, hdr) &&
-              xdr_int(xdrs, &req->i3) && xdr_int(xdrs, &req->options) &&
+              tq_xdrInt(xdrs, &req->i3) && tq_xdrInt(xdrs, &req->options) &&
               sigKvs(xdrs, &req->numKvs, &req->kvs, hdr);
     return end(xdrs, req, hdr, ok, xdr_signalJobArrayReq);
 }
@@ -246,8 +246,9 @@ int xdrsize_signalJobArrayReq(const struct signalJobArrayReq *req) {
 
 bool_t xdr_signalBulkJobs(XDR *xdrs, struct signalBulkJobs *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &req->sigValue) && xdr_int(xdrs, &req->numJobs) && xdr_int(xdrs, &req->i3) &&
-              jobIdList(xdrs, req->numJobs, &req->jobIds, hdr) && sigKvs(xdrs, &req->numKvs, &req->kvs, hdr);
+    bool ok = tq_xdrInt(xdrs, &req->sigValue) && tq_xdrInt(xdrs, &req->numJobs) &&
+              tq_xdrInt(xdrs, &req->i3) && jobIdList(xdrs, req->numJobs, &req->jobIds, hdr) &&
+              sigKvs(xdrs, &req->numKvs, &req->kvs, hdr);
     return end(xdrs, req, hdr, ok, xdr_signalBulkJobs);
 }
 
@@ -292,9 +293,9 @@ bool_t xdr_hostAndHostGrpDataReply(XDR *xdrs, struct hostAndHostGrpDataReply *re
 
 bool_t xdr_qgActionInfoEnt(XDR *xdrs, struct qgActionInfoEnt *e, TAVHeader *hdr) {
     if (!begin(xdrs, e, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &e->i1) && xdr_int(xdrs, &e->i2) && xdr_int(xdrs, &e->i3) &&
-              xdr_int(xdrs, &e->e4) && xdr_VAR_stringA(xdrs, &e->s5) && xdr_VAR_stringA(xdrs, &e->s6) &&
-              xdr_VAR_stringA(xdrs, &e->s7) && xdr_int(xdrs, &e->e8) && xdr_VAR_stringA(xdrs, &e->s9);
+    bool ok = tq_xdrInt(xdrs, &e->i1) && tq_xdrInt(xdrs, &e->i2) && tq_xdrInt(xdrs, &e->i3) &&
+              tq_xdrInt(xdrs, &e->e4) && xdr_VAR_stringA(xdrs, &e->s5) && xdr_VAR_stringA(xdrs, &e->s6) &&
+              xdr_VAR_stringA(xdrs, &e->s7) && tq_xdrInt(xdrs, &e->e8) && xdr_VAR_stringA(xdrs, &e->s9);
     return end(xdrs, e, hdr, ok, xdr_qgActionInfoEnt);
 }
 
@@ -317,7 +318,8 @@ bool_t xdr_qgProvisionInfoEnt(XDR *xdrs, struct qgProvisionInfoEnt *e, TAVHeader
     if (!begin(xdrs, e, hdr)) return FALSE;
     bool ok = xdr_VAR_stringA(xdrs, &e->s1) && xdr_VAR_stringA(xdrs, &e->s2) &&
               xdr_VAR_stringA(xdrs, &e->s3) && xdr_time_t(xdrs, &e->t4) && xdr_time_t(xdrs, &e->t5) &&
-              xdr_int(xdrs, &e->e6) && xdr_int(xdrs, &e->numHosts) && strList(xdrs, e->numHosts, &e->hosts) &&
+              tq_xdrInt(xdrs, &e->e6) && tq_xdrInt(xdrs, &e->numHosts) &&
+              strList(xdrs, e->numHosts, &e->hosts) &&
               countedRecs(xdrs, &e->numActions, &e->actions, 40, xdr_qgActionInfoEnt, hdr);
     return end(xdrs, e, hdr, ok, xdr_qgProvisionInfoEnt);
 }
@@ -325,7 +327,7 @@ bool_t xdr_qgProvisionInfoEnt(XDR *xdrs, struct qgProvisionInfoEnt *e, TAVHeader
 bool_t xdr_qgProvisionReply(XDR *xdrs, struct qgProvisionReply *reply, TAVHeader *hdr) {
     if (!begin(xdrs, reply, hdr)) return FALSE;
     bool ok = countedRecs(xdrs, &reply->numEntries, &reply->entries, 36, xdr_qgProvisionInfoEnt, hdr) &&
-              xdr_int(xdrs, &reply->numStrings) && strList(xdrs, reply->numStrings, &reply->strings);
+              tq_xdrInt(xdrs, &reply->numStrings) && strList(xdrs, reply->numStrings, &reply->strings);
     return end(xdrs, reply, hdr, ok, xdr_qgProvisionReply);
 }
 
@@ -343,7 +345,7 @@ bool_t xdr_qgParameterDataReply(XDR *xdrs, struct qgParameterDataReply *r, TAVHe
     bool ok = true;
     int s = 0, i = 0;
     for (const char *k = kOrder; ok && *k; k++)
-        ok = *k == 's' ? xdr_VAR_stringA(xdrs, &r->s[s++]) : xdr_int(xdrs, &r->i[i++]);
+        ok = *k == 's' ? xdr_VAR_stringA(xdrs, &r->s[s++]) : tq_xdrInt(xdrs, &r->i[i++]);
     if (ok && from(xdrs, hdr, 27)) ok = xdr_VAR_stringA(xdrs, &r->s[QGPARAM_NSTRINGS - 1]);
     return end(xdrs, r, hdr, ok, xdr_qgParameterDataReply);
 }
@@ -358,16 +360,16 @@ int xdrsize_qgParameterDataReply(const struct qgParameterDataReply *r) {
 
 bool_t xdr_qgHostInfoEnt(XDR *xdrs, struct qgHostInfoEnt *e, TAVHeader *hdr) {
     if (!begin(xdrs, e, hdr)) return FALSE;
-    bool ok = xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) && xdr_int(xdrs, &e->i[0]) &&
-              xdr_int(xdrs, &e->i[1]) && xdr_int(xdrs, &e->e0);
+    bool ok = xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) &&
+              tq_xdrInt(xdrs, &e->i[0]) && tq_xdrInt(xdrs, &e->i[1]) && tq_xdrInt(xdrs, &e->e0);
     for (int k = 2; ok && k < 5; k++)
         ok = xdr_VAR_stringA(xdrs, &e->s[k]);
-    ok = ok && long32(xdrs, &e->l[0]) && xdr_int(xdrs, &e->i[2]) && long32(xdrs, &e->l[1]);
+    ok = ok && long32(xdrs, &e->l[0]) && tq_xdrInt(xdrs, &e->i[2]) && long32(xdrs, &e->l[1]);
     for (int k = 5; ok && k < QGHOST_NSTRINGS; k++)
         ok = xdr_VAR_stringA(xdrs, &e->s[k]);
-    ok = ok && xdr_int(xdrs, &e->numJobs) && xdr_int(xdrs, &e->numNames) && long32(xdrs, &e->l[2]) &&
+    ok = ok && tq_xdrInt(xdrs, &e->numJobs) && tq_xdrInt(xdrs, &e->numNames) && long32(xdrs, &e->l[2]) &&
          xdr_time_t(xdrs, &e->t[0]) && xdr_time_t(xdrs, &e->t[1]) && xdr_time_t(xdrs, &e->t[2]) &&
-         xdr_int(xdrs, &e->i[3]) && jobIdList(xdrs, e->numJobs, &e->jobIds, hdr) &&
+         tq_xdrInt(xdrs, &e->i[3]) && jobIdList(xdrs, e->numJobs, &e->jobIds, hdr) &&
          strList(xdrs, e->numNames, &e->names);
     return end(xdrs, e, hdr, ok, xdr_qgHostInfoEnt);
 }
@@ -378,7 +380,7 @@ bool_t xdr_qgHostDataReply(XDR *xdrs, struct qgHostDataReply *reply, TAVHeader *
     if (ok && isDec(xdrs) && !tvqXdrFrom(hdr, 26))
         reply->last = -1;
     else if (ok)
-        ok = xdr_int(xdrs, &reply->last);
+        ok = tq_xdrInt(xdrs, &reply->last);
     return end(xdrs, reply, hdr, ok, xdr_qgHostDataReply);
 }
 
@@ -398,12 +400,14 @@ int xdrsize_qgHostDataReply(const struct qgHostDataReply *reply) {
 
 bool_t xdr_qgTemplateInfoEnt(XDR *xdrs, struct qgTemplateInfoEnt *e, TAVHeader *hdr) {
     if (!begin(xdrs, e, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &e->e0) && xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) &&
-              xdr_int(xdrs, &e->i0);
+    bool ok = tq_xdrInt(xdrs, &e->e0) && xdr_VAR_stringA(xdrs, &e->s[0]) && xdr_VAR_stringA(xdrs, &e->s[1]) &&
+              tq_xdrInt(xdrs, &e->i0);
     for (int k = 2; ok && k < QGTMPL_NSTRINGS; k++)
         ok = xdr_VAR_stringA(xdrs, &e->s[k]);
-    ok = ok && xdr_int(xdrs, &e->i1) && xdr_int(xdrs, &e->numList1) && strList(xdrs, e->numList1, &e->list1);
-    if (ok && from(xdrs, hdr, 25)) ok = xdr_int(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
+    ok = ok && tq_xdrInt(xdrs, &e->i1) && tq_xdrInt(xdrs, &e->numList1) &&
+         strList(xdrs, e->numList1, &e->list1);
+    if (ok && from(xdrs, hdr, 25))
+        ok = tq_xdrInt(xdrs, &e->numList2) && strList(xdrs, e->numList2, &e->list2);
     return end(xdrs, e, hdr, ok, xdr_qgTemplateInfoEnt);
 }
 

@@ -12,7 +12,7 @@
 #ifndef TVQ_JOBCTRL_H
 #define TVQ_JOBCTRL_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -33,7 +33,7 @@ void *allocFor(XDR *xdrs, int count, unsigned wireMin, size_t elemSize) {
 }
 
 bool_t intElement(XDR *xdrs, void *v, TAVHeader *) {
-    return xdr_int(xdrs, (int *)v);
+    return tq_xdrInt(xdrs, (int *)v);
 }
 bool_t strRefElement(XDR *xdrs, void *t, TAVHeader *) {
     return xdr_StrRefTable(xdrs, (StrRefTable *)t);
@@ -58,7 +58,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, StrRefTable *t) {
         return TRUE;
     }
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &t->tableId) || !xdr_int(xdrs, &t->numStrings)) {
+    if (!tq_xdrInt(xdrs, &t->tableId) || !tq_xdrInt(xdrs, &t->numStrings)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_INT32");
         if (dec) t->numStrings = 0;
         return FALSE;
@@ -78,7 +78,7 @@ bool_t xdr_StrRefTable(XDR *xdrs, StrRefTable *t) {
         return FALSE;
     }
     for (int i = 0; i < t->numStrings; i++) {
-        if (!xdr_int(xdrs, &t->strings[i].id)) {
+        if (!tq_xdrInt(xdrs, &t->strings[i].id)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_INT32");
             return FALSE;
         }
@@ -102,7 +102,7 @@ bool_t xdr_ReasonMsgConf(XDR *xdrs, ReasonMsgConf *r, TAVHeader *hdr) {
         r->reasonIds = nullptr;
         r->msg = nullptr;
     }
-    if (!xdr_int(xdrs, &r->reasonIdCnt)) {
+    if (!tq_xdrInt(xdrs, &r->reasonIdCnt)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_INT32");
         if (dec) r->reasonIdCnt = 0;
         return FALSE;
@@ -226,7 +226,7 @@ void freeHeadLists(struct jobInfoHead *h) {
     XDR *fx = nullptr;
     char dummy[4];
     XDR x;
-    xdrmem_create(&x, dummy, sizeof dummy, XDR_FREE);
+    tq_xdrMemCreate(&x, dummy, sizeof dummy, XDR_FREE);
     fx = &x;
     for (int i = 0; h->strTabs != nullptr && i < h->numStrTabs; i++) {
         xdr_StrRefTable(fx, &h->strTabs[i]);
@@ -254,7 +254,7 @@ bool failInt() {
 }
 
 bool codeCount(XDR *xdrs, int *n, unsigned wireMin) {
-    if (!xdr_int(xdrs, n)) return failInt();
+    if (!tq_xdrInt(xdrs, n)) return failInt();
     if (xdrs->x_op != XDR_DECODE) return true;
     long left = tq_xdrRemaining(xdrs);
     if (*n < 0 || (unsigned long)*n > TQ_XDR_MAX_COUNT || (left >= 0 && (long)*n * wireMin > left)) {
@@ -366,19 +366,19 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
     for (int i = 0; i < numJobs; i++) {
         int num = 0, ix = 0;
         if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
-        if (!xdr_int(xdrs, &num)) return failInt();
+        if (!tq_xdrInt(xdrs, &num)) return failInt();
         if (dec && keepIds) h->jobIds[i] = (uint32_t)num;
     }
     for (int i = 0; i < numHosts; i++) {
         char *name = h->hostNames[i] != nullptr ? h->hostNames[i] : (char *)"";
         if (dec) h->hostNames[i][0] = '\0';
-        if (!xdr_string(xdrs, &name, JOBINFOHEAD_HOSTLEN)) return false;
+        if (!tq_xdrString(xdrs, &name, JOBINFOHEAD_HOSTLEN)) return false;
     }
     bool withIdx = !dec || atLeast(hdr, 8);
     for (int i = 0; i < numJobs; i++) {
         int num = 0, ix = 0;
         if (!dec) jobId64To32(h->jobIds[i], &num, &ix);
-        if (withIdx && !xdr_int(xdrs, &ix)) return failInt();
+        if (withIdx && !tq_xdrInt(xdrs, &ix)) return failInt();
         if (dec && keepIds) jobId32To64(&h->jobIds[i], (int)(uint32_t)h->jobIds[i], ix);
     }
     if (atLeast(hdr, 11) && !codeClusters(xdrs, h)) return false;
@@ -418,10 +418,10 @@ bool codeHead(XDR *xdrs, struct jobInfoHead *h, TAVHeader *hdr) {
  * head serves an unknown number, taken as 0. */
 bool codeSupportedFields(XDR *xdrs, int *n) {
     if (xdrs->x_op == XDR_DECODE) {
-        if (!xdr_int(xdrs, n)) *n = 0;
+        if (!tq_xdrInt(xdrs, n)) *n = 0;
         return true;
     }
-    return xdr_int(xdrs, n);
+    return tq_xdrInt(xdrs, n);
 }
 
 } // namespace
@@ -479,7 +479,7 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr) 
     }
     if (!xdr_groupInfoReply(xdrs, he->groups, hdr)) {
         if (decode) {
-            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
             xdr_jobInfoHead(&f, he->head, hdr);
             xdr_destroy(&f);
             FREEUP(he->head);
@@ -489,7 +489,7 @@ bool_t xdr_jobInfoHeadExt(XDR *xdrs, struct jobInfoHeadExt *he, TAVHeader *hdr) 
     }
     if (codeSupportedFields(xdrs, &he->numSupportedColumns)) return TRUE;
     if (decode) {
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         xdr_jobInfoHeadExt(&f, he, hdr);
         xdr_destroy(&f);
     }
@@ -520,7 +520,7 @@ bool_t xdr_jobInfoHead4Query(XDR *xdrs, struct jobInfoHead4Query *hq, TAVHeader 
     if (codeSupportedFields(xdrs, &hq->numSupportedFields)) return TRUE;
     if (decode) {
         XDR f;
-        xdrmem_create(&f, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
         xdr_jobInfoHead4Query(&f, hq, hdr);
         xdr_destroy(&f);
     }

@@ -5,7 +5,7 @@
 #ifndef TVQ_JOBHEAD_H
 #define TVQ_JOBHEAD_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

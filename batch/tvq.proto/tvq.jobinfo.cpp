@@ -86,7 +86,7 @@ void freeMsgs(struct jobInfoReply *r) {
 template <typename T>
 bool codeFramed(XDR *xdrs, TAVHeader *hdr, int *count, T **list, xdrFunc_t func, unsigned wireMin) {
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, count)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, count)) return fail("xdr_int");
     if (dec) {
         *list = nullptr;
         if (*count < 0 || !countFits(xdrs, *count, wireMin)) {
@@ -126,7 +126,7 @@ bool codeHostRusage(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     int sent = 0;
     for (int i = 0; r->hostRusage != nullptr && i < r->numHostRusage; i++)
         sent += usageSent(&r->hostRusage[i]);
-    if (!xdr_int(xdrs, &sent)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &sent)) return fail("xdr_int");
     for (int i = 0; r->hostRusage != nullptr && i < r->numHostRusage; i++)
         if (usageSent(&r->hostRusage[i]) &&
             !xdr_arrayElement(xdrs, &r->hostRusage[i], hdr, (xdrFunc_t)xdr_hRusage, nullptr))
@@ -136,7 +136,7 @@ bool codeHostRusage(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
 
 bool codeExternalMsgs(XDR *xdrs, struct jobInfoReply *r, TAVHeader *) {
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &r->numExternalMsg)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &r->numExternalMsg)) return fail("xdr_int");
     if (dec) {
         r->externalMsg = nullptr;
         if (!countFits(xdrs, r->numExternalMsg, 24)) {
@@ -161,8 +161,8 @@ bool codeExternalMsgs(XDR *xdrs, struct jobInfoReply *r, TAVHeader *) {
     for (int i = 0; i < r->numExternalMsg; i++) {
         struct jobExternalMsg *m = r->externalMsg[i];
         int size = m->dataSize > INT_MAX || m->dataSize < INT_MIN ? INT_MAX : (int)m->dataSize;
-        if (!jobinfoString(xdrs, &m->desc) || !xdr_int(xdrs, &m->msgIdx) || !xdr_int(xdrs, &m->userId) ||
-            !xdr_int(xdrs, &size) || !xdr_time_t(xdrs, &m->postTime) || !xdr_int(xdrs, &m->dataStatus)) {
+        if (!jobinfoString(xdrs, &m->desc) || !tq_xdrInt(xdrs, &m->msgIdx) || !tq_xdrInt(xdrs, &m->userId) ||
+            !tq_xdrInt(xdrs, &size) || !xdr_time_t(xdrs, &m->postTime) || !tq_xdrInt(xdrs, &m->dataStatus)) {
             if (dec) freeMsgs(r);
             return fail("xdr_int | xdr_var_string | xdr_long | xdr_time_t");
         }
@@ -253,7 +253,7 @@ bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const cha
         return false;
     };
     bool dec = xdrs->x_op == XDR_DECODE;
-    if (!xdr_int(xdrs, &r->numPendingReasonInfo)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &r->numPendingReasonInfo)) return fail("xdr_int");
     if (dec) {
         r->pendingReasonInfo = nullptr;
         if (!countFits(xdrs, r->numPendingReasonInfo, 0)) {
@@ -289,7 +289,7 @@ bool codeReasonInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, const cha
 bool codeQgInfo(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     bool dec = xdrs->x_op == XDR_DECODE;
     int has = !dec && r->qgInfo != nullptr ? 1 : 0;
-    if (!xdr_int(xdrs, &has)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &has)) return fail("xdr_int");
     if (dec) r->qgInfo = nullptr;
     if (has != 1) return true;
     if (dec && (r->qgInfo = (struct qgInfo *)calloc(1, sizeof(struct qgInfo))) == nullptr) {
@@ -407,7 +407,7 @@ bool_t jobinfoNames(XDR *xdrs, int *count, char ***list, int maxLen, int bufLen)
                 char *p = (*list)[i];
                 char empty[1] = {'\0'};
                 if (!dec && p == nullptr) p = empty;
-                ok = xdr_string(xdrs, &p, (u_int)maxLen);
+                ok = tq_xdrString(xdrs, &p, (u_int)maxLen);
             }
         } else {
             ok = jobinfoString(xdrs, &(*list)[i]);
@@ -475,13 +475,13 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     char *user = r->userName;
     char empty[1] = {'\0'};
     if (!dec && user == nullptr) user = empty;
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &r->status) || !tq_xdrInt(xdrs, &r->reasons) ||
+        !tq_xdrInt(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
         !xdr_time_t(xdrs, &r->eStartTime) || !xdr_time_t(xdrs, &r->endTime) ||
         !xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime) ||
-        !xdr_int(xdrs, &r->eventTimeRemain) || !my_xdr_float(xdrs, &r->cpuTime) ||
-        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->userId) ||
-        !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
+        !tq_xdrInt(xdrs, &r->eventTimeRemain) || !my_xdr_float(xdrs, &r->cpuTime) ||
+        !tq_xdrInt(xdrs, &r->numToHosts) || !tq_xdrInt(xdrs, &r->userId) ||
+        !tq_xdrString(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     if (!dec || tvqXdrFrom(hdr, 5)) {
         if (!jobinfoString(xdrs, &bill->dependCond) || !jobinfoString(xdrs, &bill->timeEvent) ||
@@ -495,7 +495,7 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         }
     }
     if (!dec || tvqXdrFrom(hdr, 8)) {
-        if (!xdr_int(xdrs, &idx)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &idx)) return fail("xdr_int");
     } else {
         idx = 0;
     }
@@ -504,7 +504,8 @@ bool_t xdr_jgrpInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
         jobinfoJobId(xdrs, &r->srcJobId, &sLow, &sIdx);
         jobinfoJobId(xdrs, &r->dstJobId, &dLow, &dIdx);
-        if (!xdr_int(xdrs, &sLow) || !xdr_int(xdrs, &dLow) || !xdr_int(xdrs, &sIdx) || !xdr_int(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
         if (dec) {
             jobId32To64(&r->srcJobId, sLow, sIdx);
@@ -529,11 +530,11 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
 
     /* 1: the record type and the first counters. */
     if (tvqXdrFrom(hdr, 5)) {
-        if (!xdr_int(xdrs, &r->jType) || !jobinfoString(xdrs, &r->ver5Text1) ||
+        if (!tq_xdrInt(xdrs, &r->jType) || !jobinfoString(xdrs, &r->ver5Text1) ||
             !jobinfoString(xdrs, &r->ver5Text2))
             return fail("xdr_int | xdr_var_string");
         for (int i = 0; i < 8; i++)
-            if (!xdr_int(xdrs, &r->counter[i])) return fail("xdr_int | xdr_var_string");
+            if (!tq_xdrInt(xdrs, &r->counter[i])) return fail("xdr_int | xdr_var_string");
     } else if (dec) {
         r->jType = 1;
         r->ver5Text1 = r->ver5Text2 = nullptr;
@@ -560,70 +561,72 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     jobinfoJobId(xdrs, &r->jobId, &low, &idx);
     char empty[1] = {'\0'};
     char *user = r->userName != nullptr ? r->userName : empty;
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &r->status) || !tq_xdrInt(xdrs, &r->reasons) ||
+        !tq_xdrInt(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
         !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
-        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &r->numReasons) ||
-        !xdr_int(xdrs, &r->userId) || !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
+        !tq_xdrInt(xdrs, &r->numToHosts) || !tq_xdrInt(xdrs, &r->nIdx) || !tq_xdrInt(xdrs, &r->numReasons) ||
+        !tq_xdrInt(xdrs, &r->userId) || !tq_xdrString(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     if (tvqXdrFrom(hdr, 34)) {
         int fLow = 0, fIdx = 0;
         jobinfoJobId(xdrs, &r->firstJobId, &fLow, &fIdx);
-        if (!xdr_int(xdrs, &fLow) || !xdr_int(xdrs, &fIdx)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &fLow) || !tq_xdrInt(xdrs, &fIdx)) return fail("xdr_int");
     }
     for (int i = 0; i < r->nIdx; i++)
         if (!my_xdr_float(xdrs, &r->loadSched[i]) || !my_xdr_float(xdrs, &r->loadStop[i]))
             return fail("xdr_float");
     for (int i = 0; i < numReasons; i++)
-        if (!xdr_int(xdrs, &r->reasonTb[i])) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->reasonTb[i])) return fail("xdr_int");
     if (!jobinfoNames(xdrs, &r->numToHosts, &r->toHosts, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
     if (!codeJobBill(xdrs, r, hdr)) return FALSE;
-    if (!xdr_int(xdrs, &r->exitStatus) || !xdr_int(xdrs, &r->execUid) || !jobinfoString(xdrs, &r->execHome) ||
-        !jobinfoString(xdrs, &r->execCwd) || !jobinfoString(xdrs, &r->execUsername))
+    if (!tq_xdrInt(xdrs, &r->exitStatus) || !tq_xdrInt(xdrs, &r->execUid) ||
+        !jobinfoString(xdrs, &r->execHome) || !jobinfoString(xdrs, &r->execCwd) ||
+        !jobinfoString(xdrs, &r->execUsername))
         return fail("xdr_int | xdr_var_string");
-    if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->jobPid)) return fail("xdr_int | xdr_time_t");
+    if (!xdr_time_t(xdrs, &r->reserveTime) || !tq_xdrInt(xdrs, &r->jobPid))
+        return fail("xdr_int | xdr_time_t");
     if (!xdr_time_t(xdrs, &r->runRusageTime)) return fail("xdr_time_t");
     if (!xdr_jRusage(xdrs, &r->runRusage, hdr)) return fail("xdr_jRusage");
     if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime) ||
-        !xdr_int(xdrs, &r->eventTimeRemain) || !xdr_time_t(xdrs, &r->eStartTime))
+        !tq_xdrInt(xdrs, &r->eventTimeRemain) || !xdr_time_t(xdrs, &r->eStartTime))
         return fail("xdr_int | xdr_time_t");
-    if (!xdr_u_short(xdrs, &r->port)) return fail("xdr_int");
-    if (!xdr_int(xdrs, &r->jobPriority)) return fail("xdr_int");
+    if (!tq_xdrUShort(xdrs, &r->port)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &r->jobPriority)) return fail("xdr_int");
     if (!codeExternalMsgs(xdrs, r, hdr)) return FALSE;
-    if (!xdr_int(xdrs, &idx)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &idx)) return fail("xdr_int");
     if (!codeMsgUsers(xdrs, r, hdr)) return FALSE;
-    if (tvqXdrFrom(hdr, 11) && !xdr_int(xdrs, &r->ver11Int)) return fail("xdr_int");
+    if (tvqXdrFrom(hdr, 11) && !tq_xdrInt(xdrs, &r->ver11Int)) return fail("xdr_int");
     if (tvqXdrFrom(hdr, 12) && !jobinfoString(xdrs, &r->ver12Text)) return fail("xdr_var_string");
-    if (!xdr_int(xdrs, &r->runRusage.nthreads) || !my_xdr_float(xdrs, &r->idleFactor) ||
-        !xdr_int(xdrs, &r->excptMask))
+    if (!tq_xdrInt(xdrs, &r->runRusage.nthreads) || !my_xdr_float(xdrs, &r->idleFactor) ||
+        !tq_xdrInt(xdrs, &r->excptMask))
         return fail("xdr_int");
     if (tvqXdrFrom(hdr, 13) && !jobinfoString(xdrs, &r->additionalInfo)) return fail("xdr_var_string");
     if (tvqXdrFrom(hdr, 14) && !jobinfoString(xdrs, &r->ver14Text)) return fail("xdr_var_string");
     if (tvqXdrFrom(hdr, 15) && !xdr_time_t(xdrs, &r->ver15Time)) return fail("xdr_time_t");
-    if (!xdr_int(xdrs, &r->numV15Texts) || !jobinfoNames(xdrs, &r->numV15Texts, &r->ver15Texts, 0, 0))
+    if (!tq_xdrInt(xdrs, &r->numV15Texts) || !jobinfoNames(xdrs, &r->numV15Texts, &r->ver15Texts, 0, 0))
         return fail("xdr_var_string");
     if (tvqXdrFrom(hdr, 18))
         for (float &v : r->apsValues)
             if (!my_xdr_float(xdrs, &v)) return fail("xdr_float");
     if (tvqXdrFrom(hdr, 19))
         for (int i = 8; i < JOBINFO_NCOUNTERS; i++)
-            if (!xdr_int(xdrs, &r->counter[i])) return fail("xdr_int");
+            if (!tq_xdrInt(xdrs, &r->counter[i])) return fail("xdr_int");
     if (tvqXdrFrom(hdr, 21)) {
-        if (!xdr_int(xdrs, &r->runTime)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->runTime)) return fail("xdr_int");
         if (!codeFramed(xdrs, hdr, &r->numReserveItems, &r->reserveItems, (xdrFunc_t)xdr_reserveItem, 16))
             return FALSE;
     }
-    if (!xdr_int(xdrs, &r->apsFlag) || !xdr_int(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime) ||
-        !xdr_time_t(xdrs, &r->ver21Time) || !xdr_int(xdrs, &r->numV21Names) ||
+    if (!tq_xdrInt(xdrs, &r->apsFlag) || !tq_xdrInt(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime) ||
+        !xdr_time_t(xdrs, &r->ver21Time) || !tq_xdrInt(xdrs, &r->numV21Names) ||
         !jobinfoNames(xdrs, &r->numV21Names, &r->ver21Names, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
     if (tvqXdrFrom(hdr, 22) && !jobinfoString(xdrs, &r->chargeGroup)) return fail("xdr_var_string");
-    if (tvqXdrFrom(hdr, 23) && !xdr_int(xdrs, &r->exitInfo)) return fail("xdr_int");
+    if (tvqXdrFrom(hdr, 23) && !tq_xdrInt(xdrs, &r->exitInfo)) return fail("xdr_int");
     if (tvqXdrFrom(hdr, 24) && !codeHostRusage(xdrs, r, hdr)) return FALSE;
     int avg = r->avgMem >= 2147483648LL ? 0 : (int)r->avgMem;
     int max = r->maxMem >= 2147483648LL ? 0 : (int)r->maxMem;
-    if (!xdr_int(xdrs, &avg) || !xdr_int(xdrs, &max)) return fail("xdr_int");
+    if (!tq_xdrInt(xdrs, &avg) || !tq_xdrInt(xdrs, &max)) return fail("xdr_int");
     if (!xdr_time_t(xdrs, &r->fwdtime) || !jobinfoString(xdrs, &r->dstCluster) ||
         !jobinfoString(xdrs, &r->ver26Text1) || !jobinfoString(xdrs, &r->ver26Text2) ||
         !jobinfoString(xdrs, &r->combinedResReq) || !jobinfoString(xdrs, &r->effectiveResReq))
@@ -632,27 +635,28 @@ bool_t xdr_jobInfoReply(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
         jobinfoJobId(xdrs, &r->srcJobId, &sLow, &sIdx);
         jobinfoJobId(xdrs, &r->dstJobId, &dLow, &dIdx);
-        if (!xdr_int(xdrs, &sLow) || !xdr_int(xdrs, &dLow) || !xdr_int(xdrs, &sIdx) || !xdr_int(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
     }
     if (!jobinfoString(xdrs, &r->srcCluster)) return fail("xdr_var_string");
     if (!codeQgInfo(xdrs, r, hdr)) return FALSE;
-    if (!jobinfoString(xdrs, &r->outputdir) || !xdr_int(xdrs, &r->isInProvisioning) ||
-        !xdr_int(xdrs, &r->ver26Int))
+    if (!jobinfoString(xdrs, &r->outputdir) || !tq_xdrInt(xdrs, &r->isInProvisioning) ||
+        !tq_xdrInt(xdrs, &r->ver26Int))
         return fail("xdr_int");
     if (!codeFramed(xdrs, hdr, &r->numNetworkAlloc, &r->networkAlloc, (xdrFunc_t)xdr_networkAlloc, 12) ||
         !codeFramed(xdrs, hdr, &r->numHostAffinity, &r->hostAffinity, (xdrFunc_t)xdr_hostAffinityAlloc, 16))
         return FALSE;
     if (!jobinfoString(xdrs, &r->ver29Text)) return fail("xdr_var_string");
-    if (!xdr_int(xdrs, &r->numV30Names) ||
+    if (!tq_xdrInt(xdrs, &r->numV30Names) ||
         !jobinfoNames(xdrs, &r->numV30Names, &r->ver30Names, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1) ||
-        !xdr_int(xdrs, &r->nallocslot) ||
+        !tq_xdrInt(xdrs, &r->nallocslot) ||
         !jobinfoNames(xdrs, &r->nallocslot, &r->allocslot, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
     if (tvqXdrFrom(hdr, 34) && r->firstJobId == 0 && !codeReasonInfo(xdrs, r, hdr)) return FALSE;
     if (!xdr_jobInfoReply_estResults(xdrs, &r->estResults, hdr)) return fail("xdr_jobInfoReply_estResults");
-    if (!xdr_int(xdrs, &r->pendState) || !xdr_int(xdrs, &r->pendIneligibleTime) ||
-        !xdr_int(xdrs, &r->totalPendingTime))
+    if (!tq_xdrInt(xdrs, &r->pendState) || !tq_xdrInt(xdrs, &r->pendIneligibleTime) ||
+        !tq_xdrInt(xdrs, &r->totalPendingTime))
         return fail("xdr_int");
     if (tvqXdrFrom(hdr, 34) && !codeUsageKVP(xdrs, r, hdr)) return FALSE;
     return codeTail(xdrs, r, hdr) ? TRUE : FALSE;
@@ -667,16 +671,16 @@ bool decodeHead(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int *low) {
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     r->userName[0] = '\0';
     char *user = r->userName;
-    if (!xdr_int(xdrs, low) || !xdr_int(xdrs, &r->status) || !xdr_int(xdrs, &r->reasons) ||
-        !xdr_int(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
+    if (!tq_xdrInt(xdrs, low) || !tq_xdrInt(xdrs, &r->status) || !tq_xdrInt(xdrs, &r->reasons) ||
+        !tq_xdrInt(xdrs, &r->subreasons) || !xdr_time_t(xdrs, &r->startTime) ||
         !xdr_time_t(xdrs, &r->endTime) || !my_xdr_float(xdrs, &r->cpuTime) ||
-        !xdr_int(xdrs, &r->numToHosts) || !xdr_int(xdrs, &r->nIdx) || !xdr_int(xdrs, &r->numReasons) ||
-        !xdr_int(xdrs, &r->userId) || !xdr_string(xdrs, &user, JOBINFO_USERNAMELEN))
+        !tq_xdrInt(xdrs, &r->numToHosts) || !tq_xdrInt(xdrs, &r->nIdx) || !tq_xdrInt(xdrs, &r->numReasons) ||
+        !tq_xdrInt(xdrs, &r->userId) || !tq_xdrString(xdrs, &user, JOBINFO_USERNAMELEN))
         return fail("xdr_int | xdr_time_t | xdr_float | xdr_string");
     r->firstJobId = 0;
     if (tvqXdrFrom(hdr, 34)) {
         int fLow = 0, fIdx = 0;
-        if (!xdr_int(xdrs, &fLow) || !xdr_int(xdrs, &fIdx)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &fLow) || !tq_xdrInt(xdrs, &fIdx)) return fail("xdr_int");
         jobId32To64(&r->firstJobId, fLow, fIdx);
     }
     /* Each load index is two floats, each reason one word. */
@@ -697,7 +701,7 @@ bool decodeHead(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int *low) {
         if (!my_xdr_float(xdrs, &r->loadSched[i]) || !my_xdr_float(xdrs, &r->loadStop[i]))
             return fail("xdr_float");
     for (int i = 0; reasonsTravel && i < r->numReasons; i++)
-        if (!xdr_int(xdrs, &r->reasonTb[i])) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->reasonTb[i])) return fail("xdr_int");
     if (!jobinfoNames(xdrs, &r->numToHosts, &r->toHosts, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
         return fail("xdr_string");
     return codeJobBill(xdrs, r, hdr);
@@ -708,7 +712,7 @@ bool decodeHead(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int *low) {
 bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
     int idx = 0;
     if (tvqXdrFrom(hdr, 3)) {
-        if (!xdr_int(xdrs, &r->exitStatus) || !xdr_int(xdrs, &r->execUid) ||
+        if (!tq_xdrInt(xdrs, &r->exitStatus) || !tq_xdrInt(xdrs, &r->execUid) ||
             !xdr_var_string(xdrs, &r->execHome) || !xdr_var_string(xdrs, &r->execCwd) ||
             !xdr_var_string(xdrs, &r->execUsername))
             return fail("xdr_int | xdr_var_string");
@@ -719,7 +723,7 @@ bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
             return false;
     }
     if (tvqXdrFrom(hdr, 4)) {
-        if (!xdr_time_t(xdrs, &r->reserveTime) || !xdr_int(xdrs, &r->jobPid))
+        if (!xdr_time_t(xdrs, &r->reserveTime) || !tq_xdrInt(xdrs, &r->jobPid))
             return fail("xdr_int | xdr_time_t");
     } else {
         r->reserveTime = 0;
@@ -729,19 +733,19 @@ bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
     if (!xdr_jRusage(xdrs, &r->runRusage, hdr)) return fail("xdr_jRusage");
     if (tvqXdrFrom(hdr, 5)) {
         if (!xdr_time_t(xdrs, &r->lastEventTime) || !xdr_time_t(xdrs, &r->nextEventTime) ||
-            !xdr_int(xdrs, &r->eventTimeRemain) || !xdr_time_t(xdrs, &r->eStartTime))
+            !tq_xdrInt(xdrs, &r->eventTimeRemain) || !xdr_time_t(xdrs, &r->eStartTime))
             return fail("xdr_int | xdr_time_t");
     } else {
         r->lastEventTime = r->nextEventTime = r->eStartTime = 0;
         r->eventTimeRemain = 0;
     }
     r->port = 0;
-    if (tvqXdrFrom(hdr, 6) && !xdr_u_short(xdrs, &r->port)) return fail("xdr_int");
+    if (tvqXdrFrom(hdr, 6) && !tq_xdrUShort(xdrs, &r->port)) return fail("xdr_int");
     r->externalMsg = nullptr;
     if (tvqXdrFrom(hdr, 8)) {
-        if (!xdr_int(xdrs, &r->jobPriority)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->jobPriority)) return fail("xdr_int");
         if (!codeExternalMsgs(xdrs, r, hdr)) return false;
-        if (!xdr_int(xdrs, &idx)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &idx)) return fail("xdr_int");
     } else {
         r->jobPriority = -1;
         r->numExternalMsg = 0;
@@ -749,11 +753,11 @@ bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
     }
     jobId32To64(&r->jobId, low, idx);
     if (!codeMsgUsers(xdrs, r, hdr)) return false;
-    if (tvqXdrFrom(hdr, 11) && !xdr_int(xdrs, &r->ver11Int)) return fail("xdr_int");
+    if (tvqXdrFrom(hdr, 11) && !tq_xdrInt(xdrs, &r->ver11Int)) return fail("xdr_int");
     if (tvqXdrFrom(hdr, 12) && !xdr_var_string(xdrs, &r->ver12Text)) return fail("xdr_var_string");
     if (tvqXdrFrom(hdr, 13)) {
-        if (!xdr_int(xdrs, &r->runRusage.nthreads) || !my_xdr_float(xdrs, &r->idleFactor) ||
-            !xdr_int(xdrs, &r->excptMask))
+        if (!tq_xdrInt(xdrs, &r->runRusage.nthreads) || !my_xdr_float(xdrs, &r->idleFactor) ||
+            !tq_xdrInt(xdrs, &r->excptMask))
             return fail("xdr_int");
         if (!xdr_var_string(xdrs, &r->additionalInfo)) return fail("xdr_var_string");
     } else {
@@ -766,7 +770,7 @@ bool decodeFrom3(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr, int low) {
     r->ver15Texts = nullptr;
     if (tvqXdrFrom(hdr, 15)) {
         if (!xdr_time_t(xdrs, &r->ver15Time)) return fail("xdr_time_t");
-        if (!xdr_int(xdrs, &r->numV15Texts) || !jobinfoNames(xdrs, &r->numV15Texts, &r->ver15Texts, 0, 0))
+        if (!tq_xdrInt(xdrs, &r->numV15Texts) || !jobinfoNames(xdrs, &r->numV15Texts, &r->ver15Texts, 0, 0))
             return fail("xdr_var_string");
     }
     return true;
@@ -780,17 +784,18 @@ bool decodeFrom18(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
             if (!my_xdr_float(xdrs, &v)) return fail("xdr_float");
     if (tvqXdrFrom(hdr, 19))
         for (int i = 8; i < JOBINFO_NCOUNTERS; i++)
-            if (!xdr_int(xdrs, &r->counter[i])) return fail("xdr_int");
+            if (!tq_xdrInt(xdrs, &r->counter[i])) return fail("xdr_int");
     r->numReserveItems = 0;
     r->reserveItems = nullptr;
     r->numV21Names = 0;
     r->ver21Names = nullptr;
     if (tvqXdrFrom(hdr, 21)) {
-        if (!xdr_int(xdrs, &r->runTime)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->runTime)) return fail("xdr_int");
         if (!codeFramed(xdrs, hdr, &r->numReserveItems, &r->reserveItems, (xdrFunc_t)xdr_reserveItem, 16))
             return false;
-        if (!xdr_int(xdrs, &r->apsFlag) || !xdr_int(xdrs, &r->ver21Int) || !xdr_time_t(xdrs, &r->apsTime) ||
-            !xdr_time_t(xdrs, &r->ver21Time) || !xdr_int(xdrs, &r->numV21Names) ||
+        if (!tq_xdrInt(xdrs, &r->apsFlag) || !tq_xdrInt(xdrs, &r->ver21Int) ||
+            !xdr_time_t(xdrs, &r->apsTime) || !xdr_time_t(xdrs, &r->ver21Time) ||
+            !tq_xdrInt(xdrs, &r->numV21Names) ||
             !jobinfoNames(xdrs, &r->numV21Names, &r->ver21Names, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1))
             return fail("xdr_string");
     } else {
@@ -803,7 +808,7 @@ bool decodeFrom18(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         return false;
     }
     if (tvqXdrFrom(hdr, 23)) {
-        if (!xdr_int(xdrs, &r->exitInfo)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &r->exitInfo)) return fail("xdr_int");
     } else {
         r->exitInfo = -1;
     }
@@ -819,7 +824,7 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->srcJobId = r->dstJobId = 0;
     if (tvqXdrFrom(hdr, 26)) {
         int avg = 0, max = 0;
-        if (!xdr_int(xdrs, &avg) || !xdr_int(xdrs, &max)) return fail("xdr_int");
+        if (!tq_xdrInt(xdrs, &avg) || !tq_xdrInt(xdrs, &max)) return fail("xdr_int");
         r->avgMem = avg;
         r->maxMem = max;
         if (!xdr_time_t(xdrs, &r->fwdtime) || !xdr_var_string(xdrs, &r->dstCluster) ||
@@ -827,7 +832,8 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
             !xdr_var_string(xdrs, &r->combinedResReq) || !xdr_var_string(xdrs, &r->effectiveResReq))
             return fail("xdr_var_string");
         int sLow = 0, sIdx = 0, dLow = 0, dIdx = 0;
-        if (!xdr_int(xdrs, &sLow) || !xdr_int(xdrs, &dLow) || !xdr_int(xdrs, &sIdx) || !xdr_int(xdrs, &dIdx))
+        if (!tq_xdrInt(xdrs, &sLow) || !tq_xdrInt(xdrs, &dLow) || !tq_xdrInt(xdrs, &sIdx) ||
+            !tq_xdrInt(xdrs, &dIdx))
             return fail("xdr_int");
         jobId32To64(&r->srcJobId, sLow, sIdx);
         jobId32To64(&r->dstJobId, dLow, dIdx);
@@ -843,8 +849,8 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->qgInfo = nullptr;
     if (tvqXdrFrom(hdr, 25) && !codeQgInfo(xdrs, r, hdr)) return false;
     if (tvqXdrFrom(hdr, 26)) {
-        if (!xdr_var_string(xdrs, &r->outputdir) || !xdr_int(xdrs, &r->isInProvisioning) ||
-            !xdr_int(xdrs, &r->ver26Int))
+        if (!xdr_var_string(xdrs, &r->outputdir) || !tq_xdrInt(xdrs, &r->isInProvisioning) ||
+            !tq_xdrInt(xdrs, &r->ver26Int))
             return fail("xdr_int");
     } else {
         if (!emptyDefault(&r->outputdir)) return false;
@@ -861,9 +867,9 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
     r->numV30Names = r->nallocslot = 0;
     r->ver30Names = r->allocslot = nullptr;
     if (tvqXdrFrom(hdr, 30) &&
-        (!xdr_int(xdrs, &r->numV30Names) ||
+        (!tq_xdrInt(xdrs, &r->numV30Names) ||
          !jobinfoNames(xdrs, &r->numV30Names, &r->ver30Names, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1) ||
-         !xdr_int(xdrs, &r->nallocslot) ||
+         !tq_xdrInt(xdrs, &r->nallocslot) ||
          !jobinfoNames(xdrs, &r->nallocslot, &r->allocslot, JOBINFO_HOSTLEN, JOBINFO_HOSTLEN + 1)))
         return fail("xdr_string");
     r->numPendingReasonInfo = 0;
@@ -873,8 +879,8 @@ bool decodeFrom25(XDR *xdrs, struct jobInfoReply *r, TAVHeader *hdr) {
         if (r->firstJobId == 0 && !codeReasonInfo(xdrs, r, hdr)) return false;
         if (!xdr_jobInfoReply_estResults(xdrs, &r->estResults, hdr))
             return fail("xdr_jobInfoReply_estResults");
-        if (!xdr_int(xdrs, &r->pendState) || !xdr_int(xdrs, &r->pendIneligibleTime) ||
-            !xdr_int(xdrs, &r->totalPendingTime))
+        if (!tq_xdrInt(xdrs, &r->pendState) || !tq_xdrInt(xdrs, &r->pendIneligibleTime) ||
+            !tq_xdrInt(xdrs, &r->totalPendingTime))
             return fail("xdr_int");
         if (!codeUsageKVP(xdrs, r, hdr)) return false;
     } else {

@@ -10,7 +10,7 @@
 #ifndef TVQ_JOBINFO_H
 #define TVQ_JOBINFO_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -2,7 +2,7 @@
 #ifndef TVQ_JOBINFO_INT_H
 #define TVQ_JOBINFO_INT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 
 #include "base/lib/lib.kephdr.h"

@@ -96,7 +96,7 @@ void freeGpuData(struct gpuData *gd) {
 
 bool codeJobIds(XDR *xdrs, int *count, int64_t **ids, const char *countName, const char *what) {
     const char *fn = "xdr_gpuExtData";
-    if (!xdr_int(xdrs, count)) {
+    if (!tq_xdrInt(xdrs, count)) {
         logFail(fn, "xdr_int", countName);
         return false;
     }
@@ -114,7 +114,7 @@ bool codeJobIds(XDR *xdrs, int *count, int64_t **ids, const char *countName, con
     for (int i = 0; i < *count; i++) {
         int num = 0, idx = 0;
         if (xdrs->x_op == XDR_ENCODE) jobId64To32((*ids)[i], &num, &idx);
-        if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &idx)) {
+        if (!tq_xdrInt(xdrs, &num) || !tq_xdrInt(xdrs, &idx)) {
             char field[64];
             snprintf(field, sizeof field, "%s[%d]:%d:%d", what, i, num, idx);
             logFail(fn, "xdr_int", field);
@@ -137,11 +137,11 @@ bool codeBasic(XDR *xdrs, struct gpuBasicData *b) {
                 {&b->avail_mem, "avail_mem"},
                 {&b->rsv_mem, "rsv_mem"}};
     for (const auto &f : ints)
-        if (!xdr_int(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
+        if (!tq_xdrInt(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
     if (!codeString(xdrs, &b->socketid)) return logFail(fn, "xdr_var_string", "socketid"), false;
     struct nvbits *nv = &b->nvbits;
-    if (!xdr_int(xdrs, &nv->ngpus)) return logFail("xdr_nvlink", "xdr_int", "ngpus"), false;
-    if (!xdr_int(xdrs, &nv->num_seg)) return logFail("xdr_nvlink", "xdr_int", "num_seg"), false;
+    if (!tq_xdrInt(xdrs, &nv->ngpus)) return logFail("xdr_nvlink", "xdr_int", "ngpus"), false;
+    if (!tq_xdrInt(xdrs, &nv->num_seg)) return logFail("xdr_nvlink", "xdr_int", "num_seg"), false;
     if (xdrs->x_op == XDR_DECODE) {
         nv->mask = nullptr;
         if (nv->num_seg < 0) return false;
@@ -154,7 +154,7 @@ bool codeBasic(XDR *xdrs, struct gpuBasicData *b) {
         return false;
     }
     for (int i = 0; i < nv->num_seg; i++)
-        if (!xdr_int(xdrs, &nv->mask[i])) return logFail("xdr_nvlink", "xdr_int", "mask"), false;
+        if (!tq_xdrInt(xdrs, &nv->mask[i])) return logFail("xdr_nvlink", "xdr_int", "mask"), false;
     return true;
 }
 
@@ -169,13 +169,13 @@ bool codeExt(XDR *xdrs, struct gpuExtData *e) {
                 {&e->ecc, "ecc"},
                 {&e->pstate, "pstate"}};
     for (const auto &f : ints)
-        if (!xdr_int(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
-    if (!xdr_float(xdrs, &e->ut)) return logFail(fn, "xdr_float", "ut"), false;
-    if (!xdr_float(xdrs, &e->mut)) return logFail(fn, "xdr_float", "mut"), false;
+        if (!tq_xdrInt(xdrs, f.v)) return logFail(fn, "xdr_int", f.name), false;
+    if (!tq_xdrFloat(xdrs, &e->ut)) return logFail(fn, "xdr_float", "ut"), false;
+    if (!tq_xdrFloat(xdrs, &e->mut)) return logFail(fn, "xdr_float", "mut"), false;
     char *status = e->status, *error = e->error;
     if (xdrs->x_op == XDR_DECODE) e->status[0] = e->error[0] = '\0';
-    if (!xdr_string(xdrs, &status, GPU_STATUS_LEN)) return logFail(fn, "xdr_string", "status"), false;
-    if (!xdr_string(xdrs, &error, GPU_ERROR_LEN)) return logFail(fn, "xdr_string", "error"), false;
+    if (!tq_xdrString(xdrs, &status, GPU_STATUS_LEN)) return logFail(fn, "xdr_string", "status"), false;
+    if (!tq_xdrString(xdrs, &error, GPU_ERROR_LEN)) return logFail(fn, "xdr_string", "error"), false;
     return codeJobIds(xdrs, &e->numRUN, &e->runJobIDs, "numRUN", "runJobIDs") &&
            codeJobIds(xdrs, &e->numSUSP, &e->suspJobIDs, "numSUSP", "suspJobIDs") &&
            codeJobIds(xdrs, &e->numPEND, &e->pendJobIDs, "numPEND", "pendJobIDs");
@@ -194,7 +194,7 @@ bool_t xdr_gpuData(XDR *xdrs, struct gpuData *gd, TAVHeader *hdr) {
         memset(gd, 0, sizeof *gd);
     }
     int hasB = gd->bdata != nullptr, hasE = gd->edata != nullptr;
-    bool ok = xdr_int(xdrs, &gd->id) && xdr_int(xdrs, &hasB) && xdr_int(xdrs, &hasE);
+    bool ok = tq_xdrInt(xdrs, &gd->id) && tq_xdrInt(xdrs, &hasB) && tq_xdrInt(xdrs, &hasE);
     if (!ok) logFail("xdr_gpuData", "xdr_int", "id");
     if (ok && dec &&
         ((hasB == 1 && (gd->bdata = (struct gpuBasicData *)calloc(1, sizeof *gd->bdata)) == nullptr) ||
@@ -421,7 +421,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct estResults **est, TAVHeader
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     int has = !dec && *est != nullptr ? 1 : 0;
-    if (!xdr_int(xdrs, &has)) return logFail(fn, "xdr_int", "hasEstResults"), FALSE;
+    if (!tq_xdrInt(xdrs, &has)) return logFail(fn, "xdr_int", "hasEstResults"), FALSE;
     if (dec && (*est = (struct estResults *)calloc(1, sizeof **est)) == nullptr) {
         logFail(fn, "zfc_calloc", "estResults");
         tvqerrno = TVQE_NO_MEM;
@@ -430,7 +430,7 @@ bool_t xdr_jobInfoReply_estResults(XDR *xdrs, struct estResults **est, TAVHeader
     if (has != 1) return TRUE;
     struct estResults *e = *est;
     bool ok = true;
-    if (!xdr_int(xdrs, &e->flag)) ok = (logFail(fn, "xdr_int", "flag"), false);
+    if (!tq_xdrInt(xdrs, &e->flag)) ok = (logFail(fn, "xdr_int", "flag"), false);
     if (ok && !xdr_time_t(xdrs, &e->estJobStartTime))
         ok = (logFail(fn, "xdr_time_t", "estJobStartTime"), false);
     if (ok && !codeString(xdrs, &e->estJobAlloc)) ok = (logFail(fn, "xdr_var_string", "estJobAlloc"), false);
@@ -461,7 +461,8 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, TAVHeader *) {
         /* Masters before version 26 know the resource as "slot". */
         strcpy(item->name, "slot");
     }
-    if (!codeString(xdrs, &item->name) || !xdr_int(xdrs, &item->numValues) || !xdr_int(xdrs, &item->option))
+    if (!codeString(xdrs, &item->name) || !tq_xdrInt(xdrs, &item->numValues) ||
+        !tq_xdrInt(xdrs, &item->option))
         goto fail;
     if (dec) {
         if (item->numValues < 0) goto fail;
@@ -471,7 +472,7 @@ bool_t xdr_reserveItem(XDR *xdrs, struct reserveItem *item, TAVHeader *) {
         return FALSE;
     }
     for (int i = 0; i < item->numValues; i++)
-        if (!xdr_float(xdrs, &item->values[i])) goto fail;
+        if (!tq_xdrFloat(xdrs, &item->values[i])) goto fail;
     return TRUE;
 fail:
     if (dec) {
@@ -494,7 +495,7 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, TAVHeader *hdr) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) e->refs = nullptr;
-    if (!xdr_int(xdrs, &e->numRefs)) return FALSE;
+    if (!tq_xdrInt(xdrs, &e->numRefs)) return FALSE;
     if (dec) {
         if (e->numRefs < 0) {
             e->numRefs = 0;
@@ -509,8 +510,8 @@ bool_t xdr_reasonRefEntry(XDR *xdrs, struct reasonRefEntry *e, TAVHeader *hdr) {
         return FALSE;
     }
     for (int i = 0; i < e->numRefs; i++)
-        if (!xdr_int(xdrs, &e->refs[i])) return FALSE;
-    return xdr_int(xdrs, &e->rsrcStrId) && xdr_int(xdrs, &e->hostStrId) && xdr_int(xdrs, &e->reasonId);
+        if (!tq_xdrInt(xdrs, &e->refs[i])) return FALSE;
+    return tq_xdrInt(xdrs, &e->rsrcStrId) && tq_xdrInt(xdrs, &e->hostStrId) && tq_xdrInt(xdrs, &e->reasonId);
 }
 
 int xdrsize_reasonRefEntry(const struct reasonRefEntry *e) {
@@ -530,7 +531,7 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
         p->refEntries = nullptr;
         p->reasonMsg = nullptr;
     }
-    bool ok = xdr_int(xdrs, &p->numRefEntries);
+    bool ok = tq_xdrInt(xdrs, &p->numRefEntries);
     if (ok && dec) {
         if (p->numRefEntries < 0) {
             ok = false;
@@ -545,8 +546,8 @@ bool_t xdr_pendingReasonInfo(XDR *xdrs, struct pendingReasonInfo *p, TAVHeader *
     for (int i = 0; ok && i < p->numRefEntries; i++)
         ok = xdr_arrayElement(xdrs, &p->refEntries[i], hdr, (xdrFunc_t)xdr_reasonRefEntry, nullptr);
     if (ok)
-        ok = xdr_int(xdrs, &p->numCandidates) && xdr_int(xdrs, &p->selector) &&
-             xdr_int(xdrs, &p->strTableId) && xdr_int(xdrs, &p->infoWord4);
+        ok = tq_xdrInt(xdrs, &p->numCandidates) && tq_xdrInt(xdrs, &p->selector) &&
+             tq_xdrInt(xdrs, &p->strTableId) && tq_xdrInt(xdrs, &p->infoWord4);
     if (!ok && dec) {
         if (p->refEntries == nullptr) p->numRefEntries = 0;
         clearPendingReasonInfo(p);
@@ -594,8 +595,8 @@ bool_t xdr_qgInfo(XDR *xdrs, struct qgInfo *qg, TAVHeader *hdr) {
         if (dec) qg->numHosts = qg->numActions = 0;
         return TRUE;
     }
-    bool ok = xdr_int(xdrs, &qg->flag) && xdr_time_t(xdrs, &qg->time1) && xdr_time_t(xdrs, &qg->time2) &&
-              xdr_int(xdrs, &qg->numHosts) && xdr_int(xdrs, &qg->numActions) &&
+    bool ok = tq_xdrInt(xdrs, &qg->flag) && xdr_time_t(xdrs, &qg->time1) && xdr_time_t(xdrs, &qg->time2) &&
+              tq_xdrInt(xdrs, &qg->numHosts) && tq_xdrInt(xdrs, &qg->numActions) &&
               codeString(xdrs, &qg->requestId);
     if (ok && dec) {
         int nh = qg->numHosts, na = qg->numActions;
@@ -624,7 +625,7 @@ bool_t xdr_networkAlloc(XDR *xdrs, struct networkAlloc *na, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) na->networkID = nullptr;
-    return xdr_int(xdrs, &na->num_window) && codeString(xdrs, &na->networkID);
+    return tq_xdrInt(xdrs, &na->num_window) && codeString(xdrs, &na->networkID);
 }
 
 int xdrsize_networkAlloc(const struct networkAlloc *na) {
@@ -640,8 +641,8 @@ bool_t xdr_taskAffinityAlloc(XDR *xdrs, struct taskAffinityAlloc *ta, TAVHeader 
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) ta->puIds = nullptr;
-    if (codeString(xdrs, &ta->puIds) && xdr_int(xdrs, &ta->puType) && xdr_int(xdrs, &ta->exclType) &&
-        xdr_int(xdrs, &ta->memPolicy) && xdr_int(xdrs, &ta->numaId) && xdr_int(xdrs, &ta->bindLevel))
+    if (codeString(xdrs, &ta->puIds) && tq_xdrInt(xdrs, &ta->puType) && tq_xdrInt(xdrs, &ta->exclType) &&
+        tq_xdrInt(xdrs, &ta->memPolicy) && tq_xdrInt(xdrs, &ta->numaId) && tq_xdrInt(xdrs, &ta->bindLevel))
         return TRUE;
     if (xdrs->x_op == XDR_DECODE) FREEUP(ta->puIds);
     return FALSE;
@@ -669,7 +670,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, TAVHeader 
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) ha->hostName = nullptr, ha->tasks = nullptr;
     bool ok =
-        codeString(xdrs, &ha->hostName) && xdr_int(xdrs, &ha->numTasks) && xdr_float(xdrs, &ha->memSize);
+        codeString(xdrs, &ha->hostName) && tq_xdrInt(xdrs, &ha->numTasks) && tq_xdrFloat(xdrs, &ha->memSize);
     if (ok && dec && ha->numTasks != 0) {
         ok = ha->numTasks > 0 &&
              (ha->tasks = allocCounted<struct taskAffinityAlloc>(xdrs, ha->numTasks, 28)) != nullptr;
@@ -690,7 +691,7 @@ bool_t xdr_hostAffinityAlloc(XDR *xdrs, struct hostAffinityAlloc *ha, TAVHeader 
 namespace {
 
 bool_t puId(XDR *xdrs, void *v, TAVHeader *) {
-    return xdr_u_short(xdrs, (u_short *)v);
+    return tq_xdrUShort(xdrs, (u_short *)v);
 }
 
 template <typename T>
@@ -745,7 +746,7 @@ bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, TAVHeader *h
         releasePU(pu);
         return TRUE;
     }
-    if (!xdr_int(xdrs, &pu->numIds))
+    if (!tq_xdrInt(xdrs, &pu->numIds))
         return tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_affinityAlloc4PU", "xdr_int"), FALSE;
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) {
@@ -769,8 +770,8 @@ bool_t xdr_affinityAlloc4PU(XDR *xdrs, struct affinityAlloc4PU *pu, TAVHeader *h
 
 bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData *s, TAVHeader *hdr) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &s->puType) || !xdr_int(xdrs, &s->exclType) ||
-                                   !xdr_int(xdrs, &s->subtaskValue) || !xdr_int(xdrs, &s->numPuLists))) {
+    if (xdrs->x_op != XDR_FREE && (!tq_xdrInt(xdrs, &s->puType) || !tq_xdrInt(xdrs, &s->exclType) ||
+                                   !tq_xdrInt(xdrs, &s->subtaskValue) || !tq_xdrInt(xdrs, &s->numPuLists))) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_affinityAlloc4SubtaskData", "xdr_int");
         return FALSE;
     }
@@ -782,7 +783,7 @@ bool_t xdr_affinityAlloc4SubtaskData(XDR *xdrs, struct affinityAlloc4SubtaskData
 
 bool_t xdr_affinityAlloc4TaskData(XDR *xdrs, struct affinityAlloc4TaskData *t, TAVHeader *hdr) {
     if (xdrs == nullptr || t == nullptr) return FALSE;
-    if (xdrs->x_op != XDR_FREE && (!xdr_int(xdrs, &t->numaId) || !xdr_int(xdrs, &t->numSubtasks))) {
+    if (xdrs->x_op != XDR_FREE && (!tq_xdrInt(xdrs, &t->numaId) || !tq_xdrInt(xdrs, &t->numSubtasks))) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_affinityAlloc4TaskData", "xdr_int");
         return FALSE;
     }
@@ -800,8 +801,8 @@ bool_t xdr_affinityAlloc4HostData(XDR *xdrs, struct affinityAlloc4HostData *h, T
     if (xdrs->x_op != XDR_FREE) {
         if (!codeString(xdrs, &h->hostName))
             return tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_var_string"), FALSE;
-        bool counted = xdr_int(xdrs, &h->numTasks);
-        if (!counted || !xdr_float(xdrs, &h->memSize)) {
+        bool counted = tq_xdrInt(xdrs, &h->numTasks);
+        if (!counted || !tq_xdrFloat(xdrs, &h->memSize)) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", fn, counted ? "xdr_float" : "xdr_int");
             if (xdrs->x_op == XDR_DECODE) FREEUP(h->hostName);
             return FALSE;
@@ -857,7 +858,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     int numHosts = !dec && *req != nullptr ? (*req)->numHosts : 0;
-    if (!xdr_int(xdrs, &numHosts)) return tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int"), FALSE;
+    if (!tq_xdrInt(xdrs, &numHosts)) return tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int"), FALSE;
     if (dec) {
         *req = nullptr;
         if (numHosts == 0) return TRUE;
@@ -870,7 +871,7 @@ bool_t xdr_affinityAlloc4ResreqData(XDR *xdrs, struct affinityAlloc4ResreqData *
         return TRUE;
     }
     struct affinityAlloc4ResreqData *r = *req;
-    bool ok = xdr_int(xdrs, &r->bindLevel) && xdr_int(xdrs, &r->memPolicy);
+    bool ok = tq_xdrInt(xdrs, &r->bindLevel) && tq_xdrInt(xdrs, &r->memPolicy);
     if (!ok) tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "xdr_int");
     if (ok)
         ok = codeLevel(xdrs, &r->numHosts, &r->hosts, hdr, xdr_affinityAlloc4HostData, 16, fn,
@@ -904,7 +905,7 @@ bool_t xdr_longId(XDR *xdrs, int64_t *jobId, TAVHeader *hdr) {
     if (xdrs->x_op == XDR_FREE) return TRUE;
     int num = 0, idx = 0;
     if (xdrs->x_op == XDR_ENCODE) jobId64To32(*jobId, &num, &idx);
-    if (!xdr_int(xdrs, &num) || !xdr_int(xdrs, &idx)) return FALSE;
+    if (!tq_xdrInt(xdrs, &num) || !tq_xdrInt(xdrs, &idx)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) jobId32To64(jobId, num, idx);
     return TRUE;
 }

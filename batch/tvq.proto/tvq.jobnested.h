@@ -7,7 +7,7 @@
 #ifndef TVQ_JOBNESTED_H
 #define TVQ_JOBNESTED_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

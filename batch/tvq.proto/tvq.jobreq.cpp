@@ -103,10 +103,10 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *req, TAVHeader *hdr) {
     if (!dec) jobId64To32(req->jobId, &jobNum, &arrayIdx);
     id_VarStringSet set;
     set.setC = 0;
-    bool ok = xdr_var_string(xdrs, &req->userName) && xdr_int(xdrs, &jobNum) &&
-              xdr_int(xdrs, &req->options) && xdr_var_string(xdrs, &req->queue) &&
+    bool ok = xdr_var_string(xdrs, &req->userName) && tq_xdrInt(xdrs, &jobNum) &&
+              tq_xdrInt(xdrs, &req->options) && xdr_var_string(xdrs, &req->queue) &&
               xdr_var_string(xdrs, &req->host) && xdr_var_string(xdrs, &req->jobName);
-    if (ok && atLeast(hdr, 8)) ok = xdr_int(xdrs, &arrayIdx);
+    if (ok && atLeast(hdr, 8)) ok = tq_xdrInt(xdrs, &arrayIdx);
     if (ok && dec) jobId32To64(&req->jobId, jobNum, atLeast(hdr, 8) ? arrayIdx : 0);
     if (ok && atLeast(hdr, 17)) ok = xdr_var_string(xdrs, &req->app);
     /* The encoder fills the set whatever the version, so a query that could
@@ -118,7 +118,7 @@ bool_t xdr_jobInfoReq(XDR *xdrs, struct jobInfoReq *req, TAVHeader *hdr) {
     }
     freeId_VarStringSet(&set);
     if (ok && atLeast(hdr, 26)) ok = xdr_var_string(xdrs, &req->clusterName);
-    if (ok && atLeast(hdr, 34)) ok = xdr_int(xdrs, &req->options2) && xdr_int(xdrs, &req->reasonLevel);
+    if (ok && atLeast(hdr, 34)) ok = tq_xdrInt(xdrs, &req->options2) && tq_xdrInt(xdrs, &req->reasonLevel);
     if (ok && dec)
         for (char **s : {&req->app, &req->jobDescription, &req->projectName, &req->jobGroup, &req->sla,
                          &req->licenseProject, &req->rsvId, &req->clusterName})
@@ -142,7 +142,7 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, TAVHeader *hdr) {
     }
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) memset(q, 0, sizeof *q);
-    if (!xdr_int(xdrs, &q->numCols)) return FALSE;
+    if (!tq_xdrInt(xdrs, &q->numCols)) return FALSE;
     if (dec && q->numCols > 0) {
         q->cols = (int64_t *)tq_xdrAlloc(xdrs, q->numCols, 4, TQ_XDR_MAX_COUNT, sizeof(int64_t), 0);
         if (q->cols == nullptr) {
@@ -156,7 +156,7 @@ bool_t xdr_jobInfoQuery(XDR *xdrs, struct jobInfoQuery *q, TAVHeader *hdr) {
     bool ok = true;
     for (int i = 0; ok && i < q->numCols; i++) {
         int col = dec ? 0 : (int)(uint32_t)(uint64_t)q->cols[i];
-        ok = xdr_int(xdrs, &col);
+        ok = tq_xdrInt(xdrs, &col);
         if (ok && dec) q->cols[i] = col;
     }
     if (ok) {
@@ -206,7 +206,7 @@ bool_t xdr_hRusage(XDR *xdrs, struct hRusage *hr, TAVHeader *hdr) {
         swap = hr->swap > INT_MAX ? 0 : (int)hr->swap;
         if (big && hdr != nullptr) hdr->reserved0 = (int16_t)(hdr->reserved0 | HRUSAGE_MEM64);
     }
-    bool ok = xdr_var_string(xdrs, &hr->hostName) && xdr_int(xdrs, &mem) && xdr_int(xdrs, &swap) &&
+    bool ok = xdr_var_string(xdrs, &hr->hostName) && tq_xdrInt(xdrs, &mem) && tq_xdrInt(xdrs, &swap) &&
               xdr_rusage_time_low_half(xdrs, &hr->utime, hdr) &&
               xdr_rusage_time_low_half(xdrs, &hr->stime, hdr);
     if (ok && dec) {
@@ -283,7 +283,7 @@ void releaseModifyReq(struct modifyReq *req, TAVHeader *hdr) {
     FREEUP(req->jobIds);
     req->numJobIds = 0;
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_submitReq(&f, &req->submitReq, hdr);
     xdr_destroy(&f);
 }
@@ -313,15 +313,15 @@ bool_t xdr_modifyReq(XDR *xdrs, struct modifyReq *req, TAVHeader *hdr) {
     }
     int num = 0, idx = 0;
     if (!dec) jobId64To32(req->jobId, &num, &idx);
-    bool ok = xdr_int(xdrs, &num) && xdr_int(xdrs, &req->delOptions) &&
+    bool ok = tq_xdrInt(xdrs, &num) && tq_xdrInt(xdrs, &req->delOptions) &&
               xdr_arrayElement(xdrs, &req->submitReq, hdr, (xdrFunc_t)modifySubmitReq, nullptr);
     if (ok && from(xdrs, hdr, 6)) ok = xdr_VAR_stringA(xdrs, &req->jobIdStr);
-    if (ok && from(xdrs, hdr, 8)) ok = xdr_int(xdrs, &req->delOptions2);
-    if (ok && readFrom(xdrs, hdr, 8)) ok = xdr_int(xdrs, &idx);
-    if (ok && from(xdrs, hdr, 17)) ok = xdr_int(xdrs, &req->delOptions3);
-    if (ok && readFrom(xdrs, hdr, 25)) ok = xdr_int(xdrs, &req->delOptions4);
+    if (ok && from(xdrs, hdr, 8)) ok = tq_xdrInt(xdrs, &req->delOptions2);
+    if (ok && readFrom(xdrs, hdr, 8)) ok = tq_xdrInt(xdrs, &idx);
+    if (ok && from(xdrs, hdr, 17)) ok = tq_xdrInt(xdrs, &req->delOptions3);
+    if (ok && readFrom(xdrs, hdr, 25)) ok = tq_xdrInt(xdrs, &req->delOptions4);
     if (ok && from(xdrs, hdr, 34))
-        ok = xdr_int(xdrs, &req->numJobIds) && jobIdList(xdrs, req->numJobIds, &req->jobIds, hdr);
+        ok = tq_xdrInt(xdrs, &req->numJobIds) && jobIdList(xdrs, req->numJobIds, &req->jobIds, hdr);
     if (ok && dec) {
         jobId32To64(&req->jobId, num, tvqXdrFrom(hdr, 8) ? idx : 0);
         if (req->jobIdStr == nullptr && (req->jobIdStr = strdup(tvq_jobid2str(req->jobId))) == nullptr) {
@@ -354,12 +354,12 @@ bool_t xdr_signalReq(XDR *xdrs, struct signalReq *req, TAVHeader *hdr) {
     }
     int num = 0, idx = 0;
     if (!isDec(xdrs)) jobId64To32(req->jobId, &num, &idx);
-    bool ok = xdr_int(xdrs, &req->sigValue) && xdr_int(xdrs, &num);
+    bool ok = tq_xdrInt(xdrs, &req->sigValue) && tq_xdrInt(xdrs, &num);
     if (ok && signalHasPeriod(req->sigValue))
-        ok = xdr_time_t(xdrs, &req->chkPeriod) && xdr_int(xdrs, &req->actFlags);
-    if (ok && from(xdrs, hdr, 8)) ok = xdr_int(xdrs, &idx);
+        ok = xdr_time_t(xdrs, &req->chkPeriod) && tq_xdrInt(xdrs, &req->actFlags);
+    if (ok && from(xdrs, hdr, 8)) ok = tq_xdrInt(xdrs, &idx);
     if (ok && isDec(xdrs)) jobId32To64(&req->jobId, num, idx);
-    if (ok && from(xdrs, hdr, 24)) ok = xdr_int(xdrs, &req->actValue);
+    if (ok && from(xdrs, hdr, 24)) ok = tq_xdrInt(xdrs, &req->actValue);
     if (ok && bit34(xdrs, hdr, SIGREQ_HDRBIT_KVS))
         ok = countedRecs(xdrs, &req->numKvs, &req->kvs, 12, xdr_keyVal, hdr);
     return end(xdrs, req, hdr, ok, xdr_signalReq);
@@ -382,18 +382,18 @@ namespace {
 bool msgAddr(XDR *xdrs, char **s) {
     if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
         char *empty = (char *)"";
-        return xdr_string(xdrs, &empty, TVQMSG_ADDRLEN);
+        return tq_xdrString(xdrs, &empty, TVQMSG_ADDRLEN);
     }
     if (xdrs->x_op == XDR_DECODE && *s != nullptr) (*s)[0] = '\0';
-    return xdr_string(xdrs, s, TVQMSG_ADDRLEN);
+    return tq_xdrString(xdrs, s, TVQMSG_ADDRLEN);
 }
 
 /* The message header up to dest; the array index comes later. */
 bool msgHead(XDR *xdrs, struct tvqMsgHdr *h, int *idx) {
     int num = 0;
     if (xdrs->x_op == XDR_ENCODE) jobId64To32(h->jobId, &num, idx);
-    if (!(xdr_int(xdrs, &h->msgId) && xdr_int(xdrs, &h->userId) && xdr_int(xdrs, &num) &&
-          xdr_int(xdrs, &h->type) && msgAddr(xdrs, &h->src) && msgAddr(xdrs, &h->dest)))
+    if (!(tq_xdrInt(xdrs, &h->msgId) && tq_xdrInt(xdrs, &h->userId) && tq_xdrInt(xdrs, &num) &&
+          tq_xdrInt(xdrs, &h->type) && msgAddr(xdrs, &h->src) && msgAddr(xdrs, &h->dest)))
         return false;
     if (xdrs->x_op == XDR_DECODE) jobId32To64(&h->jobId, num, 0);
     return true;
@@ -402,7 +402,7 @@ bool msgHead(XDR *xdrs, struct tvqMsgHdr *h, int *idx) {
 /* The array index from version 8, joined into the header's job ID. */
 bool msgIndex(XDR *xdrs, struct tvqMsgHdr *h, int idx, TAVHeader *hdr) {
     if (!tvqXdrFrom(hdr, 8)) return true;
-    if (!xdr_int(xdrs, &idx)) return false;
+    if (!tq_xdrInt(xdrs, &idx)) return false;
     if (xdrs->x_op == XDR_DECODE) jobId32To64(&h->jobId, (int)(h->jobId & 0xffffffffLL), idx);
     return true;
 }
@@ -462,7 +462,7 @@ bool packHosts(XDR *xdrs, struct jRusagePackBody *b, TAVHeader *hdr) {
         int n = 0;
         for (int i = 0; b->hRusage != nullptr && i < b->numHRusage; i++)
             if (sendableHost(&b->hRusage[i])) n++;
-        if (!xdr_int(xdrs, &n)) return false;
+        if (!tq_xdrInt(xdrs, &n)) return false;
         for (int i = 0; b->hRusage != nullptr && i < b->numHRusage; i++)
             if (sendableHost(&b->hRusage[i]) &&
                 !xdr_arrayElement(xdrs, &b->hRusage[i], hdr, (xdrFunc_t)hRusageElem, nullptr))
@@ -470,7 +470,7 @@ bool packHosts(XDR *xdrs, struct jRusagePackBody *b, TAVHeader *hdr) {
         return true;
     }
     int n = 0;
-    if (!xdr_int(xdrs, &n) || n < 0) return false;
+    if (!tq_xdrInt(xdrs, &n) || n < 0) return false;
     if (n == 0) return true;
     /* a framed entry takes at least 24 bytes */
     b->hRusage = (struct hRusage *)tq_xdrAlloc(xdrs, n, 24, TQ_XDR_MAX_COUNT, sizeof(struct hRusage), 0);
@@ -582,10 +582,10 @@ bool_t xdr_jRusagePack(XDR *xdrs, struct jRusagePack *pack, TAVHeader *hdr) {
     struct jRusageMax *mx = b->maxRusage;
     int mem = mx->mem > INT_MAX ? 0 : (int)mx->mem;
     int swap = mx->swap > INT_MAX ? 0 : (int)mx->swap;
-    ok = xdr_jRusage2(xdrs, b->jrusage, hdr) && xdr_int(xdrs, &mem) && xdr_int(xdrs, &swap) &&
+    ok = xdr_jRusage2(xdrs, b->jrusage, hdr) && tq_xdrInt(xdrs, &mem) && tq_xdrInt(xdrs, &swap) &&
          xdr_rusage_time_low_half(xdrs, &mx->utime, hdr) && xdr_rusage_time_low_half(xdrs, &mx->stime, hdr) &&
-         xdr_int(xdrs, &mx->i1) && xdr_int(xdrs, &mx->i2) && xdr_int(xdrs, &mx->i3) &&
-         xdr_int(xdrs, &b->last);
+         tq_xdrInt(xdrs, &mx->i1) && tq_xdrInt(xdrs, &mx->i2) && tq_xdrInt(xdrs, &mx->i3) &&
+         tq_xdrInt(xdrs, &b->last);
     if (ok && dec) {
         mx->mem = mem;
         mx->swap = swap;

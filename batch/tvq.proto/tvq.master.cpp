@@ -1,6 +1,5 @@
 /* Master host discovery. */
 #include "batch/tvq.proto/tvq.master.h"
-#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -97,12 +96,12 @@ bool verboseApi() {
 
 } // namespace
 
-TQ_START int masterCacheFileInUse(void) {
+int masterCacheFileInUse(void) {
     const char *v = tvqParams[TVQP_TAV_CACHE_MASTER_NAME].paramValue;
     return !(v && strcasecmp(v, "N") == 0);
 }
 
-TQ_START char *getMasterName(void) {
+char *getMasterName(void) {
     if (isUsedBySubmission && subCachedMasterName) return subCachedMasterName;
     if (cachedMasterName) {
         giveSubmission(cachedMasterName);

@@ -348,11 +348,11 @@ bool_t codeText(XDR *x, char **field) {
 bool_t codeFixedItem(XDR *x, parameterInfo *p, const FixedItem &it) {
     switch (it.kind) {
     case PI_TEXT: return codeText(x, &member<char *>(p, it.off));
-    case PI_INT: return xdr_int(x, &member<int>(p, it.off));
+    case PI_INT: return tq_xdrInt(x, &member<int>(p, it.off));
     case PI_FLOAT: return my_xdr_float(x, &member<float>(p, it.off));
     case PI_BOOL: {
         bool_t b = member<int>(p, it.off) != 0;
-        if (!xdr_bool(x, &b)) return FALSE;
+        if (!tq_xdrBool(x, &b)) return FALSE;
         member<int>(p, it.off) = b ? 1 : 0;
         return TRUE;
     }
@@ -612,7 +612,7 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
         return nullptr;
     }
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool encoded = xdr_encodeMsg(&x, &paramReq, &hdr, encodeInfoReq, 0, &auth);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -630,8 +630,8 @@ parameterInfo *tvq_parameterinfo(char **names, int *count, int options) {
     tvqerrno = (int16_t)hdr.opCode;
     if (tvqerrno != 0 && tvqerrno != TVQE_BAD_USER) return nullptr;
     int code = tvqerrno;
-    xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr && rc > 0 ? rc : 0),
-                  XDR_DECODE);
+    tq_xdrMemCreate(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr && rc > 0 ? rc : 0),
+                    XDR_DECODE);
     bool ok = xdr_parameterInfo(&x, &paramInfo, nullptr, &hdr);
     xdr_destroy(&x);
     if (!ok) {

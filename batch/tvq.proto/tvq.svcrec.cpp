@@ -19,7 +19,7 @@ bool_t xdr_jobArraySwitchReq(XDR *xdrs, struct jobArraySwitchReq *req, TAVHeader
     if (!begin(xdrs, req, hdr)) return FALSE;
     int num = 0, idx = 0;
     if (xdrs->x_op == XDR_ENCODE) jobId64To32(req->jobId, &num, &idx);
-    bool ok = xdr_int(xdrs, &num) && xdr_int(xdrs, &idx) &&
+    bool ok = tq_xdrInt(xdrs, &num) && tq_xdrInt(xdrs, &idx) &&
               xdr_jobArrayIndex(xdrs, &req->jobArrayIndex, hdr) &&
               fixedString(xdrs, req->queue, JOBARRAYSWITCH_QUEUELEN);
     if (ok && isDec(xdrs)) jobId32To64(&req->jobId, num, idx);
@@ -34,7 +34,7 @@ int xdrsize_jobArraySwitchReq(const struct jobArraySwitchReq *req) {
 bool_t xdr_condWaitReq(XDR *xdrs, struct condWaitReq *req, TAVHeader *hdr) {
     if (!begin(xdrs, req, hdr)) return FALSE;
     bool ok = xdr_var_string2(xdrs, &req->condition) && xdr_var_string2(xdrs, &req->waitText) &&
-              xdr_int(xdrs, &req->waitInt1) && xdr_int(xdrs, &req->waitInt2);
+              tq_xdrInt(xdrs, &req->waitInt1) && tq_xdrInt(xdrs, &req->waitInt2);
     return end(xdrs, req, hdr, ok, xdr_condWaitReq);
 }
 
@@ -45,7 +45,7 @@ int xdrsize_condWaitReq(const struct condWaitReq *req) {
 
 bool_t xdr_waitReply(XDR *xdrs, struct waitReply *reply, TAVHeader *hdr) {
     if (!begin(xdrs, reply, hdr)) return FALSE;
-    bool ok = xdr_int(xdrs, &reply->status) && xdr_var_string2(xdrs, &reply->message);
+    bool ok = tq_xdrInt(xdrs, &reply->status) && xdr_var_string2(xdrs, &reply->message);
     return end(xdrs, reply, hdr, ok, xdr_waitReply);
 }
 
@@ -78,7 +78,7 @@ bool_t xdr_globalLimitInfoReply(XDR *xdrs, struct globalLimitInfoReply *reply, T
     if (!begin(xdrs, reply, hdr)) return FALSE;
     /* the count of the names also sizes the usage lists that follow them */
     bool ok = xdr_Limit_RL_Reference(xdrs, &reply->reference, hdr) &&
-              xdr_Limit_RL_RsrcUsage(xdrs, &reply->usage, hdr) && xdr_int(xdrs, &reply->numEntries) &&
+              xdr_Limit_RL_RsrcUsage(xdrs, &reply->usage, hdr) && tq_xdrInt(xdrs, &reply->numEntries) &&
               strList(xdrs, reply->numEntries, &reply->entryNames) &&
               recList(xdrs, reply->numEntries, (void **)&reply->entryUsage, sizeof *reply->entryUsage, 8,
                       (xdrFunc_t)xdr_Limit_RL_RsrcUsage, hdr);

@@ -13,7 +13,7 @@
 #ifndef TVQ_SVCREC_H
 #define TVQ_SVCREC_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <time.h>
 

@@ -1,6 +1,5 @@
 /* Library flags, job ID forms, limit checks and number forms. */
 #include "batch/tvq.proto/tvq.util.h"
-#include "base/lib/lib.hot.h"
 
 #include <climits>
 #include <cstdio>
@@ -64,7 +63,7 @@ void jobId64To32(int64_t jobId64, int *jobId, int *arrayIdx) {
     if (arrayIdx) *arrayIdx = jobId64 == TVQ_JOBID_NONE ? 0 : (int)((u >> 32) & 0x7FFFFFFFu);
 }
 
-TQ_START void jobId32To64(int64_t *jobId64, int jobId, int arrayIdx) {
+void jobId32To64(int64_t *jobId64, int jobId, int arrayIdx) {
     if (!jobId64) return;
     /* Only -1 ("no job") spreads over the whole word.  Any other job number
      * is the unsigned low word: sign-extending it would turn job 2^31 and
@@ -101,14 +100,14 @@ void convertRLimit64(int64_t *rLimits, int toSmaller) {
     }
 }
 
-TQ_START int limitIsOk_(const int *rLimits) {
+int limitIsOk_(const int *rLimits) {
     if (!rLimits) return 1;
     for (int slot : sizeLimitSlots)
         if (rLimits[slot] > 0 && rLimits[slot] >= (1 << 21)) return 0;
     return 1;
 }
 
-TQ_START int limitIsOk64_(const int64_t *rLimits) {
+int limitIsOk64_(const int64_t *rLimits) {
     if (!rLimits) return 1;
     for (int slot : sizeLimitSlots)
         if (rLimits[slot] > 0 && rLimits[slot] >= ((int64_t)1 << 53)) return 0;

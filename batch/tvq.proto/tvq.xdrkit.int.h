@@ -6,7 +6,7 @@
 #ifndef TVQ_XDRKIT_INT_H
 #define TVQ_XDRKIT_INT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <string.h>
 
@@ -76,7 +76,7 @@ inline bool long32(XDR *x, int64_t *v) {
     if (isFree(x)) return true;
     int w = (int)*v;
     if (x->x_op == XDR_ENCODE && (int64_t)w != *v) return false;
-    if (!xdr_int(x, &w)) return false;
+    if (!tq_xdrInt(x, &w)) return false;
     *v = w;
     return true;
 }
@@ -104,7 +104,7 @@ template <typename T, typename One> inline bool valueList(XDR *x, int n, T **lis
 }
 
 inline bool intList(XDR *x, int n, int **list) {
-    return valueList(x, n, list, [x](int *v) { return xdr_int(x, v) != 0; });
+    return valueList(x, n, list, [x](int *v) { return tq_xdrInt(x, v) != 0; });
 }
 
 /* Job IDs, each the job number and the array index. */
@@ -116,7 +116,7 @@ inline bool jobIdList(XDR *x, int n, int64_t **list, TAVHeader *h) {
 template <typename E>
 inline bool countedRecs(XDR *x, int *n, E **arr, unsigned wireMin, bool_t (*fn)(XDR *, E *, TAVHeader *),
                         TAVHeader *h) {
-    if (!xdr_int(x, n)) return false;
+    if (!tq_xdrInt(x, n)) return false;
     if (recList(x, isFree(x) && *n < 0 ? 0 : *n, (void **)arr, sizeof(E), wireMin, (xdrFunc_t)fn, h))
         return true;
     if (isDec(x)) *n = 0;

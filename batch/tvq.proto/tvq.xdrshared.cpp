@@ -1,6 +1,5 @@
 /* Codecs of the element records shared by job-side records. */
 #include "batch/tvq.proto/tvq.xdrshared.h"
-#include "base/lib/lib.hot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,7 @@ void setHubClientHdrVersion(int version) {
     hubClientHdrVersion = version;
 }
 
-TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
+bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) {
     if (!xdrs || !list) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         freeAllocHostInfo(list);
@@ -26,16 +25,16 @@ TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) 
     if (xdrs->x_op == XDR_ENCODE) {
         allocHostInfo *a = *list;
         int num = a && a->num > 0 ? a->num : 0;
-        if (!xdr_int(xdrs, &num)) return FALSE;
+        if (!tq_xdrInt(xdrs, &num)) return FALSE;
         if (num == 0) return TRUE;
         if (!a->hosts || !a->slots) return FALSE;
         for (int i = 0; i < num; i++)
             if (!xdr_var_string(xdrs, &a->hosts[i])) return FALSE;
-        return xdr_vector(xdrs, (char *)a->slots, (u_int)num, sizeof(int), (xdrproc_t)xdr_int);
+        return tq_xdrVector(xdrs, (char *)a->slots, (u_int)num, sizeof(int), (xdrproc_t)tq_xdrInt);
     }
     *list = nullptr;
     int num = 0;
-    if (!xdr_int(xdrs, &num) || num < 0) return FALSE;
+    if (!tq_xdrInt(xdrs, &num) || num < 0) return FALSE;
     if (num == 0) return TRUE;
     /* Each host takes at least its string length and its slot count. */
     allocHostInfo *a = (allocHostInfo *)calloc(1, sizeof *a);
@@ -52,7 +51,7 @@ TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) 
     bool ok = true;
     for (int i = 0; ok && i < num; i++)
         ok = xdr_var_string(xdrs, &a->hosts[i]);
-    if (!ok || !xdr_vector(xdrs, (char *)a->slots, (u_int)num, sizeof(int), (xdrproc_t)xdr_int)) {
+    if (!ok || !tq_xdrVector(xdrs, (char *)a->slots, (u_int)num, sizeof(int), (xdrproc_t)tq_xdrInt)) {
         freeAllocHostInfo(&a);
         return FALSE;
     }
@@ -60,7 +59,7 @@ TQ_START bool_t xdr_allocHostInfo(XDR *xdrs, allocHostInfo **list, TAVHeader *) 
     return TRUE;
 }
 
-TQ_START int xdrsize_allocHostInfo(const allocHostInfo *list) {
+int xdrsize_allocHostInfo(const allocHostInfo *list) {
     int size = 8;
     for (int i = 0; list && list->hosts && i < list->num; i++)
         size += 12 + getXdrStrlen(list->hosts[i]);
@@ -97,7 +96,7 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, void *ctx) {
     const struct xFileXdrCtx *where = (const struct xFileXdrCtx *)ctx;
     if (xdrs->x_op == XDR_ENCODE) {
         if (!encodeXFileName(xdrs, xf->subFn, where, XFILE_ID_SUBFN) ||
-            !encodeXFileName(xdrs, xf->execFn, where, XFILE_ID_EXECFN) || !xdr_int(xdrs, &xf->options))
+            !encodeXFileName(xdrs, xf->execFn, where, XFILE_ID_EXECFN) || !tq_xdrInt(xdrs, &xf->options))
             return FALSE;
         if (hdr->version >= 17) {
             id_VarStringSet empty = {};
@@ -107,7 +106,7 @@ bool_t xdr_xFile(XDR *xdrs, struct xFile *xf, TAVHeader *hdr, void *ctx) {
     }
     xf->subFn = xf->execFn = nullptr;
     bool ok = decodeXFileName(xdrs, &xf->subFn) && decodeXFileName(xdrs, &xf->execFn) &&
-              xdr_int(xdrs, &xf->options);
+              tq_xdrInt(xdrs, &xf->options);
     if (ok && hdr->version >= 17) {
         id_VarStringSet set = {};
         ok = xdr_id_VarStringSet(xdrs, &set);
@@ -153,7 +152,7 @@ bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &req->numNames) || req->numNames < 0)
+        if (!tq_xdrInt(xdrs, &req->options) || !tq_xdrInt(xdrs, &req->numNames) || req->numNames < 0)
             return FALSE;
         if (!req->names && (req->numNames > 0 || (req->options & (INFOREQ_OPT_EXTRA1 | INFOREQ_OPT_EXTRA2))))
             return FALSE;
@@ -167,7 +166,7 @@ bool_t xdr_infoReq(XDR *xdrs, struct infoReq *req, TAVHeader *hdr) {
     }
     req->names = nullptr;
     req->reqText = nullptr;
-    if (!xdr_int(xdrs, &req->options) || !xdr_int(xdrs, &req->numNames)) return FALSE;
+    if (!tq_xdrInt(xdrs, &req->options) || !tq_xdrInt(xdrs, &req->numNames)) return FALSE;
     if (req->numNames < 0) return FALSE;
     req->names =
         (char **)tq_xdrAlloc(xdrs, req->numNames, 4, TQ_XDR_MAX_COUNT, sizeof(char *), 2 * sizeof(char *));

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/base.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.proto/tvq.xdr.h"
 #include "batch/tvq.proto/tvq.xdrsubmit.int.h"
@@ -23,21 +22,21 @@ void logFail(const char *what) {
     tq_syslog(LOG_ERR, "%s: %s() failed.", FN, what);
 }
 
-TQ_START bool ver(const TAVHeader *hdr, int v) {
+bool ver(const TAVHeader *hdr, int v) {
     return hdr != nullptr && hdr->version >= v;
 }
 
-TQ_START bool isEnc(XDR *xdrs) {
+bool isEnc(XDR *xdrs) {
     return xdrs->x_op == XDR_ENCODE;
 }
 
-TQ_START bool isDec(XDR *xdrs) {
+bool isDec(XDR *xdrs) {
     return xdrs->x_op == XDR_DECODE;
 }
 
 /* Rounded down as the size estimates count strings: length + 1, down to a
  * multiple of 4; 0 for NULL. */
-TQ_START int r4(const char *s) {
+int r4(const char *s) {
     return s == nullptr ? 0 : (int)((strlen(s) + 1) & ~(size_t)3);
 }
 
@@ -50,19 +49,19 @@ bool setEmpty(char **p) {
 
 /* A field with a wire bound and no place in the id/string set.  On decode
  * the receiver's buffer holds limit + 1 bytes. */
-TQ_START bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
+bool_t boundedStr(XDR *xdrs, char *s, u_int limit) {
     if (s == nullptr) return FALSE;
     if (isDec(xdrs)) s[0] = '\0';
-    return xdr_string(xdrs, &s, limit);
+    return tq_xdrString(xdrs, &s, limit);
 }
 
 /* A heap string of at most limit characters in place; a longer one travels
  * in the set (encode).  A decoder allocates limit + 1 bytes for it. */
-TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
+bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, int limit) {
     if (isEnc(xdrs)) return *s != nullptr && xdr_longer_stringNew(xdrs, *s, set, id, limit);
     char *buf = (char *)calloc((size_t)limit + 1, 1);
     if (buf == nullptr) return FALSE;
-    if (!xdr_string(xdrs, &buf, (u_int)limit)) {
+    if (!tq_xdrString(xdrs, &buf, (u_int)limit)) {
         free(buf);
         return FALSE;
     }
@@ -73,13 +72,13 @@ TQ_START bool_t longHeapStr(XDR *xdrs, char **s, id_VarStringSet *set, int id, i
 
 /* A string array behind its count; on decode checked against the bytes
  * left before anything is allocated.  limit 0: heap strings of any length. */
-TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
-    if (!xdr_int(xdrs, count)) return FALSE;
+bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
+    if (!tq_xdrInt(xdrs, count)) return FALSE;
     if (isEnc(xdrs)) {
         if (*count < 0 || (*count > 0 && *array == nullptr)) return FALSE;
         for (int i = 0; i < *count; i++) {
             if ((*array)[i] == nullptr) return FALSE;
-            if (limit > 0 ? !xdr_string(xdrs, &(*array)[i], limit) : !xdr_var_string(xdrs, &(*array)[i]))
+            if (limit > 0 ? !tq_xdrString(xdrs, &(*array)[i], limit) : !xdr_var_string(xdrs, &(*array)[i]))
                 return FALSE;
         }
         return TRUE;
@@ -97,7 +96,7 @@ TQ_START bool_t stringArray(XDR *xdrs, int *count, char ***array, u_int limit) {
         bool ok;
         if (limit > 0) {
             a[i] = (char *)calloc(limit + 1, 1);
-            ok = a[i] != nullptr && xdr_string(xdrs, &a[i], limit);
+            ok = a[i] != nullptr && tq_xdrString(xdrs, &a[i], limit);
         } else {
             ok = xdr_var_string(xdrs, &a[i]);
         }
@@ -240,13 +239,13 @@ bool_t stinElement(XDR *xdrs, void *s, TAVHeader *hdr) {
     return xdr_stinfile_(xdrs, (struct stinfile *)s, hdr);
 }
 
-TQ_START bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
+bool_t allocHostsElement(XDR *xdrs, void *p, TAVHeader *hdr) {
     return xdr_allocHostInfo(xdrs, (allocHostInfo **)p, hdr);
 }
 
 bool_t requeueValueElement(XDR *xdrs, void *p, TAVHeader *) {
     struct requeueExitValue *v = (struct requeueExitValue *)p;
-    if (!xdr_int(xdrs, &v->kind) || !xdr_int(xdrs, &v->value) || !xdr_int(xdrs, &v->valid)) {
+    if (!tq_xdrInt(xdrs, &v->kind) || !tq_xdrInt(xdrs, &v->value) || !tq_xdrInt(xdrs, &v->valid)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_requeueExitValue", "xdr_int");
         return FALSE;
     }
@@ -351,7 +350,7 @@ bool applySet(struct submitReq *req, id_VarStringSet *set) {
 }
 
 /* The set's entries that this request adds after its long fields. */
-TQ_START bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
+bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     if (req->jobDescription == nullptr ||
         add_VarStringSet(set, SUBREQ_ID_JOBDESCRIPTION, req->jobDescription) != 1) {
         logFail("add_VarStringSet");
@@ -374,38 +373,38 @@ TQ_START bool prepareSet(struct submitReq *req, id_VarStringSet *set) {
     return true;
 }
 
-TQ_START bool limits(XDR *xdrs, struct submitReq *req) {
+bool limits(XDR *xdrs, struct submitReq *req) {
     int n = SUBREQ_NLIMITS;
     if (isEnc(xdrs)) {
         if (caller_is_daemon)
             for (int i = 0; i < SUBREQ_NLIMITS; i++)
                 if (req->rLimits64[i] <= INT_MAX) req->rLimits[i] = (int)req->rLimits64[i];
-        if (!xdr_int(xdrs, &n)) return false;
+        if (!tq_xdrInt(xdrs, &n)) return false;
         for (int i = 0; i < SUBREQ_NLIMITS; i++)
-            if (!xdr_int(xdrs, &req->rLimits[i])) return false;
+            if (!tq_xdrInt(xdrs, &req->rLimits[i])) return false;
         return true;
     }
-    if (!xdr_int(xdrs, &n) || n < 0) return false;
+    if (!tq_xdrInt(xdrs, &n) || n < 0) return false;
     long left = tq_xdrRemaining(xdrs);
     if (left >= 0 && (unsigned long)n * 4 > (unsigned long)left) return false;
     for (int i = 0; i < SUBREQ_NLIMITS; i++)
         req->rLimits[i] = -1;
     for (int i = 0; i < n; i++) {
         int v = 0;
-        if (!xdr_int(xdrs, &v)) return false;
+        if (!tq_xdrInt(xdrs, &v)) return false;
         if (i < SUBREQ_NLIMITS) req->rLimits[i] = v;
     }
     return true;
 }
 
-TQ_START bool counted(XDR *xdrs, int *len, char **data) {
-    if (!xdr_int(xdrs, len)) return false;
+bool counted(XDR *xdrs, int *len, char **data) {
+    if (!tq_xdrInt(xdrs, len)) return false;
     if (*len < 0) return false;
-    if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && xdr_opaque(xdrs, *data, (u_int)*len));
+    if (isEnc(xdrs)) return *len == 0 || (*data != nullptr && tq_xdrOpaque(xdrs, *data, (u_int)*len));
     *data = nullptr;
     if (*len == 0) return true;
     char *buf = (char *)tq_xdrAlloc(xdrs, *len, 1, TQ_XDR_MAX_BYTES, 1, 1);
-    if (buf == nullptr || !xdr_opaque(xdrs, buf, (u_int)*len)) {
+    if (buf == nullptr || !tq_xdrOpaque(xdrs, buf, (u_int)*len)) {
         free(buf);
         *len = 0;
         return false;
@@ -414,8 +413,8 @@ TQ_START bool counted(XDR *xdrs, int *len, char **data) {
     return true;
 }
 
-TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
-    if (!xdr_int(xdrs, &req->nStinFile)) return false;
+bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+    if (!tq_xdrInt(xdrs, &req->nStinFile)) return false;
     if (isDec(xdrs)) {
         int n = req->nStinFile;
         req->nStinFile = 0;
@@ -437,8 +436,8 @@ TQ_START bool stinFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     return true;
 }
 
-TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
-    if (!xdr_int(xdrs, &req->nxf)) return false;
+bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+    if (!tq_xdrInt(xdrs, &req->nxf)) return false;
     if (isDec(xdrs)) {
         int n = req->nxf;
         req->nxf = 0;
@@ -459,20 +458,20 @@ TQ_START bool xferFiles(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_Var
 }
 
 /* Heap string, or on decode the empty default for an older sender. */
-TQ_START bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
+bool strFrom(XDR *xdrs, char **s, const TAVHeader *hdr, int v) {
     if (isEnc(xdrs) || ver(hdr, v)) return xdr_var_string(xdrs, s) != 0;
     return setEmpty(s);
 }
 
-TQ_START bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
-    if (isEnc(xdrs) || ver(hdr, v)) return xdr_int(xdrs, i) != 0;
+bool intFrom(XDR *xdrs, int *i, const TAVHeader *hdr, int v, int dflt) {
+    if (isEnc(xdrs) || ver(hdr, v)) return tq_xdrInt(xdrs, i) != 0;
     *i = dflt;
     return true;
 }
 
 /* The items every version sends: options, queue, resources, names,
  * files, hosts, limits, times, directories, transferred files and tokens. */
-TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     const char *const sEnc = "XDR_ENCODE:xdr_string";
     const char *const vEnc = "XDR_ENCODE:xdr_var_string";
@@ -480,10 +479,10 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
     const char *const sDec = "XDR_DECODE:xdr_string";
     const char *const vDec = "XDR_DECODE:xdr_var_string";
 
-    if (!xdr_u_int(xdrs, (u_int *)&req->options)) return logFail("xdr_u_int"), false;
+    if (!tq_xdrUInt(xdrs, (u_int *)&req->options)) return logFail("xdr_u_int"), false;
     if (!xdr_var_string(xdrs, &req->queue) || !xdr_var_string(xdrs, &req->resReq))
         return logFail("xdr_var_string"), false;
-    if (!xdr_int(xdrs, &req->numProcessors)) return logFail("xdr_int"), false;
+    if (!tq_xdrInt(xdrs, &req->numProcessors)) return logFail("xdr_int"), false;
     if (!boundedStr(xdrs, req->fromHost, SUBREQ_HOSTLEN)) return logFail(enc ? sEnc : sDec), false;
     if (!xdr_var_string(xdrs, &req->dependCond)) return logFail(enc ? vEnc : vDec), false;
     if (enc) {
@@ -505,7 +504,8 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
     if (!xdr_time_t(xdrs, &req->submitTime) || !xdr_time_t(xdrs, &req->beginTime) ||
         !xdr_time_t(xdrs, &req->termTime))
         return false;
-    if (!xdr_int(xdrs, &req->umask) || !xdr_int(xdrs, &req->sigValue) || !xdr_int(xdrs, &req->restartPid))
+    if (!tq_xdrInt(xdrs, &req->umask) || !tq_xdrInt(xdrs, &req->sigValue) ||
+        !tq_xdrInt(xdrs, &req->restartPid))
         return false;
     if (!xdr_time_t(xdrs, &req->chkpntPeriod)) return false;
     bool chkpntFirst = enc ? (hubClientHdrVersion >= 1 && hubClientHdrVersion <= 20) : !ver(hdr, 21);
@@ -519,11 +519,11 @@ TQ_START static bool codeHead(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, 
 }
 
 /* Versions 3 to 17: mail user and project up to the application. */
-TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->mailUser, hdr, 3) || !strFrom(xdrs, &req->projectName, hdr, 3)) return false;
     if (enc || ver(hdr, 4)) {
-        if (!xdr_int(xdrs, &req->iowellPort) || !xdr_int(xdrs, &req->maxNumProcessors) ||
+        if (!tq_xdrInt(xdrs, &req->iowellPort) || !tq_xdrInt(xdrs, &req->maxNumProcessors) ||
             !xdr_var_string(xdrs, &req->loginShell) || !xdr_var_string(xdrs, &req->schedHostType))
             return false;
     } else {
@@ -535,7 +535,7 @@ TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
     if (enc || ver(hdr, 5)) {
         if (!xdr_var_string(xdrs, &req->timeEvent) ||
             !longHeapStr(xdrs, &req->userGroup, set, SUBREQ_ID_USERGROUP, SUBREQ_UGROUPLEN) ||
-            !xdr_var_string(xdrs, &req->exceptList) || !xdr_int(xdrs, &req->options2))
+            !xdr_var_string(xdrs, &req->exceptList) || !tq_xdrInt(xdrs, &req->options2))
             return false;
     } else {
         if (!setEmpty(&req->timeEvent) || !setEmpty(&req->userGroup) || !setEmpty(&req->exceptList))
@@ -559,7 +559,7 @@ TQ_START static bool codeFrom3(XDR *xdrs, struct submitReq *req, TAVHeader *hdr,
 
 /* The keyed set of version 17 (its long texts and, from 23, the wide
  * limits), with the limit defaults of a decode. */
-TQ_START static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     const bool enc = isEnc(xdrs);
     if (enc && ver(hdr, 23) && !prepareSet(req, set)) return false;
     if (!enc) {
@@ -586,7 +586,7 @@ TQ_START static bool codeKeyedSet(XDR *xdrs, struct submitReq *req, TAVHeader *h
 }
 
 /* Versions 18 to 30: priority string up to the data group. */
-TQ_START static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     const bool enc = isEnc(xdrs);
     if (!strFrom(xdrs, &req->apsString, hdr, 18)) return false;
     if (!strFrom(xdrs, &req->postExecCmd, hdr, 19) || !intFrom(xdrs, &req->runtimeEstimation, hdr, 19, -1))
@@ -643,7 +643,7 @@ TQ_START static bool codeFrom18(XDR *xdrs, struct submitReq *req, TAVHeader *hdr
 
 /* The excluded user groups: flagged in the header of version 34, always
  * sent from 35. */
-TQ_START static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     const bool enc = isEnc(xdrs);
     bool groups = false;
     if (hdr != nullptr && hdr->version == 34) {
@@ -658,7 +658,7 @@ TQ_START static bool codeExcludedGroups(XDR *xdrs, struct submitReq *req, TAVHea
 }
 
 /* Every item in wire order; false on any failure. */
-TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
+bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarStringSet *set) {
     return codeHead(xdrs, req, hdr, set) && codeFrom3(xdrs, req, hdr, set) &&
            codeKeyedSet(xdrs, req, hdr, set) && codeFrom18(xdrs, req, hdr) &&
            codeExcludedGroups(xdrs, req, hdr);
@@ -668,7 +668,7 @@ TQ_START bool codeBody(XDR *xdrs, struct submitReq *req, TAVHeader *hdr, id_VarS
 
 using namespace tvqsub;
 
-TQ_START bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
+bool_t xdr_submitReq(XDR *xdrs, struct submitReq *req, TAVHeader *hdr) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         releaseDecoded(req);
@@ -712,7 +712,7 @@ bool_t xdr_VAR_stringA(XDR *xdrs, char **s) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_var_string2(XDR *xdrs, char **s) {
+bool_t xdr_var_string2(XDR *xdrs, char **s) {
     if (xdrs == nullptr || s == nullptr) return FALSE;
     if (xdrs->x_op == XDR_ENCODE && *s == nullptr) {
         char *empty = (char *)"";
@@ -730,19 +730,19 @@ bool_t xdr_stinfile_(XDR *xdrs, struct stinfile *s, TAVHeader *) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) s->host = s->name = s->hash = nullptr;
-    return xdr_int(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) && xdr_var_string2(xdrs, &s->name) &&
-           xdr_var_string2(xdrs, &s->hash) && xdr_ulonglong(xdrs, &s->size) &&
-           xdr_time_t(xdrs, &s->modifyTime);
+    return tq_xdrInt(xdrs, &s->options) && xdr_var_string2(xdrs, &s->host) &&
+           xdr_var_string2(xdrs, &s->name) && xdr_var_string2(xdrs, &s->hash) &&
+           xdr_ulonglong(xdrs, &s->size) && xdr_time_t(xdrs, &s->modifyTime);
 }
 
-TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
+bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     if (xdrs == nullptr || r == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(r->reqValues);
         r->numReqValues = 0;
         return TRUE;
     }
-    if (!xdr_int(xdrs, &r->numReqValues)) {
+    if (!tq_xdrInt(xdrs, &r->numReqValues)) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "xdr_requeue", "xdr_int");
         return FALSE;
     }
@@ -772,25 +772,25 @@ TQ_START bool_t xdr_requeue(XDR *xdrs, struct requeue *r, TAVHeader *hdr) {
     return TRUE;
 }
 
-TQ_START bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
+bool_t xdr_networkReq(XDR *xdrs, struct networkReq *n, TAVHeader *) {
     if (xdrs == nullptr || n == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) {
         FREEUP(n->protocols);
         return TRUE;
     }
     if (xdrs->x_op == XDR_DECODE) n->protocols = nullptr;
-    if (!xdr_int(xdrs, &n->options) || !xdr_int(xdrs, &n->nInstance) || !xdr_int(xdrs, &n->nProtocol))
+    if (!tq_xdrInt(xdrs, &n->options) || !tq_xdrInt(xdrs, &n->nInstance) || !tq_xdrInt(xdrs, &n->nProtocol))
         return FALSE;
     if (n->nProtocol > 0) return xdr_var_string(xdrs, &n->protocols);
     return TRUE;
 }
 
-TQ_START int xdrsize_networkReq(const struct networkReq *n) {
+int xdrsize_networkReq(const struct networkReq *n) {
     if (n == nullptr) return 20;
     return 20 + (n->protocols != nullptr ? r4(n->protocols) : 0);
 }
 
-TQ_START int xdrIdVarStrSubSize(const struct submitReq *req) {
+int xdrIdVarStrSubSize(const struct submitReq *req) {
     if (req == nullptr) return 1288;
     auto longer = [](const char *s) { return s != nullptr && strlen(s) > 254; };
     int size = 1288;
@@ -800,7 +800,7 @@ TQ_START int xdrIdVarStrSubSize(const struct submitReq *req) {
     return size;
 }
 
-TQ_START int xdrsize_submit_ext(const submit_ext *ext) {
+int xdrsize_submit_ext(const submit_ext *ext) {
     if (ext == nullptr) return 0;
     int size = 4;
     for (int i = 0; i < ext->num; i++)

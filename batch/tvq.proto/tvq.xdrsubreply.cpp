@@ -37,7 +37,7 @@ bool_t hubReplyElement(XDR *xdrs, void *p, TAVHeader *hdr) {
 }
 
 bool_t intElement(XDR *xdrs, void *p, TAVHeader *) {
-    return xdr_int(xdrs, (int *)p);
+    return tq_xdrInt(xdrs, (int *)p);
 }
 
 bool_t subReqElement(XDR *xdrs, void *p, TAVHeader *hdr) {
@@ -73,7 +73,7 @@ void freePackElement(struct submitReq *req) {
 
 } // namespace
 
-TQ_START bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hdr) {
+bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVHeader *hdr) {
     if (xdrs == nullptr || reply == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
     const bool enc = xdrs->x_op == XDR_ENCODE;
@@ -88,8 +88,8 @@ TQ_START bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVH
         reply->queue = replyQueue;
     }
     char *queue = reply->queue != nullptr ? reply->queue : empty;
-    if (!xdr_int(xdrs, &jobNum) || !xdr_int(xdrs, &reply->badReqIndx) ||
-        !xdr_string(xdrs, &queue, SUBREPLY_QUEUELEN + 1))
+    if (!tq_xdrInt(xdrs, &jobNum) || !tq_xdrInt(xdrs, &reply->badReqIndx) ||
+        !tq_xdrString(xdrs, &queue, SUBREPLY_QUEUELEN + 1))
         return FALSE;
     id_VarStringSet set;
     set.setC = 0;
@@ -110,12 +110,12 @@ TQ_START bool_t xdr_submitHubReply(XDR *xdrs, struct submitHubReply *reply, TAVH
         mine = reply->badJobName == nullptr;
         if (mine && (reply->badJobName = (char *)calloc(SUBREQ_PATHLEN + 1, 1)) == nullptr) return FALSE;
         reply->badJobName[0] = '\0';
-        if (!xdr_string(xdrs, &reply->badJobName, SUBREQ_PATHLEN)) {
+        if (!tq_xdrString(xdrs, &reply->badJobName, SUBREQ_PATHLEN)) {
             if (mine) FREEUP(reply->badJobName);
             return FALSE;
         }
     }
-    if ((enc || ver(hdr, 8)) && !xdr_int(xdrs, &arrayIdx)) return fail();
+    if ((enc || ver(hdr, 8)) && !tq_xdrInt(xdrs, &arrayIdx)) return fail();
     if (!enc) jobId32To64(&reply->jobId, jobNum, arrayIdx);
     if (ver(hdr, 19)) {
         if (!xdr_id_VarStringSet(xdrs, &set)) return fail();
@@ -158,7 +158,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, TAVHeader *hdr) 
         return TRUE;
     }
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &pack->num) || pack->num < 0 || (pack->num > 0 && pack->reqs == nullptr))
+        if (!tq_xdrInt(xdrs, &pack->num) || pack->num < 0 || (pack->num > 0 && pack->reqs == nullptr))
             return FALSE;
         for (int i = 0; i < pack->num; i++)
             if (pack->reqs[i] == nullptr ||
@@ -169,7 +169,7 @@ bool_t xdr_packSubmitReq(XDR *xdrs, struct packSubmitReq *pack, TAVHeader *hdr) 
     int n = 0;
     pack->num = 0;
     pack->reqs = nullptr;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (n == 0) return TRUE;
     /* Each element needs at least its length word. */
     struct submitReq **reqs =
@@ -209,7 +209,7 @@ bool_t xdr_packSubmitHubReply(XDR *xdrs, struct packSubmitHubReply *reply, TAVHe
         return TRUE;
     }
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &reply->num) || reply->num < 0) return FALSE;
+        if (!tq_xdrInt(xdrs, &reply->num) || reply->num < 0) return FALSE;
         if (reply->num > 0 && (reply->replies == nullptr || reply->results == nullptr)) return FALSE;
         for (int i = 0; i < reply->num; i++)
             if (!xdr_arrayElement(xdrs, &reply->replies[i], hdr, hubReplyElement, nullptr)) return FALSE;
@@ -221,7 +221,7 @@ bool_t xdr_packSubmitHubReply(XDR *xdrs, struct packSubmitHubReply *reply, TAVHe
     reply->num = 0;
     reply->replies = nullptr;
     reply->results = nullptr;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (n == 0) return TRUE;
     /* A reply element takes at least 24 bytes, a result 8. */
     struct submitHubReply *replies =
@@ -283,7 +283,7 @@ bool_t xdr_submitReply(XDR *xdrs, struct submitReply *reply, TAVHeader *) {
         reply->badJobName = nullptr;
     }
     if (!xdr_var_string2(xdrs, &reply->queue) || !xdr_var_string2(xdrs, &reply->badJobName) ||
-        !xdr_int(xdrs, &reply->badReqIndx) || !xdr_int(xdrs, &jobNum) || !xdr_int(xdrs, &arrayIdx)) {
+        !tq_xdrInt(xdrs, &reply->badReqIndx) || !tq_xdrInt(xdrs, &jobNum) || !tq_xdrInt(xdrs, &arrayIdx)) {
         if (xdrs->x_op == XDR_DECODE) {
             FREEUP(reply->queue);
             FREEUP(reply->badJobName);
@@ -310,7 +310,7 @@ bool_t xdr_bulkSubReqElem(XDR *xdrs, struct bulkSubReqElem *elem, TAVHeader *hdr
 bool_t xdr_bulkSubReq(XDR *xdrs, struct bulkSubReq *req, TAVHeader *hdr) {
     if (xdrs == nullptr || req == nullptr) return FALSE;
     if (xdrs->x_op == XDR_FREE) return TRUE;
-    if (!xdr_int(xdrs, &req->num)) return FALSE;
+    if (!tq_xdrInt(xdrs, &req->num)) return FALSE;
     if (xdrs->x_op != XDR_ENCODE) return TRUE;
     if (req->num < 0 || (req->num > 0 && req->elems == nullptr)) return FALSE;
     for (int i = 0; i < req->num; i++)
@@ -354,7 +354,7 @@ bool_t xdr_bulkSubReply(XDR *xdrs, struct bulkSubReply *reply, TAVHeader *hdr) {
         return TRUE;
     }
     if (xdrs->x_op == XDR_ENCODE) {
-        if (!xdr_int(xdrs, &reply->num) || reply->num < 0 || (reply->num > 0 && reply->elems == nullptr))
+        if (!tq_xdrInt(xdrs, &reply->num) || reply->num < 0 || (reply->num > 0 && reply->elems == nullptr))
             return FALSE;
         for (int i = 0; i < reply->num; i++)
             if (!xdr_arrayElement(xdrs, &reply->elems[i], hdr, bulkReplyElement, nullptr)) return FALSE;
@@ -363,7 +363,7 @@ bool_t xdr_bulkSubReply(XDR *xdrs, struct bulkSubReply *reply, TAVHeader *hdr) {
     int n = 0;
     reply->num = 0;
     reply->elems = nullptr;
-    if (!xdr_int(xdrs, &n)) return FALSE;
+    if (!tq_xdrInt(xdrs, &n)) return FALSE;
     if (n == 0) return TRUE;
     struct bulkSubReplyElem *elems = (struct bulkSubReplyElem *)tq_xdrAlloc(
         xdrs, n, 8, TQ_XDR_MAX_COUNT, sizeof(struct bulkSubReplyElem), 0);

@@ -1,6 +1,5 @@
 /* Command-line and column print helpers (see tvq.cmdhelpers.h). */
 #include "batch/tvq.query/tvq.cmdhelpers.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -241,7 +240,7 @@ int isNonInteractiveReqEnv(void) {
     return envIs("TVQ_INTERACTIVE", false) ? 0 : 1;
 }
 
-TQ_START int isDesktopClient(void) {
+int isDesktopClient(void) {
     return envIs("TAV_DESKTOP_CLIENT", true);
 }
 

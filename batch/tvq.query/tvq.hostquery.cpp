@@ -71,7 +71,7 @@ bool ask(int opCode, xdrFunc_t encode, void *body, size_t bodyRoom, bool nonInte
         return false;
     }
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool encoded = xdr_encodeMsg(&x, body, &hdr, encode, 0, &auth);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -91,7 +91,7 @@ bool ask(int opCode, xdrFunc_t encode, void *body, size_t bodyRoom, bool nonInte
 bool decode(Reply &r, xdrFunc_t fn, void *into) {
     static char empty[4];
     XDR x;
-    xdrmem_create(&x, r.data ? r.data : empty, (u_int)r.len, XDR_DECODE);
+    tq_xdrMemCreate(&x, r.data ? r.data : empty, (u_int)r.len, XDR_DECODE);
     TAVHeader hdr = r.hdr;
     bool ok = fn(&x, into, &hdr);
     xdr_destroy(&x);
@@ -462,8 +462,8 @@ struct hostGroupStat *tvq_hostinfo_cond(char **hosts, int *count, char *resReq, 
         int pos = -1;
         if (r.data && r.len >= 4) {
             XDR x;
-            xdrmem_create(&x, r.data, (u_int)r.len, XDR_DECODE);
-            if (!xdr_int(&x, &pos)) pos = -1;
+            tq_xdrMemCreate(&x, r.data, (u_int)r.len, XDR_DECODE);
+            if (!tq_xdrInt(&x, &pos)) pos = -1;
             xdr_destroy(&x);
         }
         const char *name =

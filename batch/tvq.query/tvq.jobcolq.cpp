@@ -37,7 +37,7 @@ struct jobInfoHead emptyHead;
 
 void releaseHead() {
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     if (headIsExt)
         xdr_jobInfoHeadExt(&x, &headExt, &headHdr);
     else if (shortHead.head != nullptr)
@@ -287,7 +287,7 @@ struct jobInfoHeadExt *queryColumnHead(struct jobInfoQuery *req, char *cluster) 
         for (int i = 0; i < req->numCols; i++)
             if (req->cols[i] == JIR_COL_rlimits) hdr.reserved0 |= JOBINFO_HDR_SIGEXT;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool encoded = xdr_encodeMsg(&x, req, &hdr, encodeQuery, 0, &auth);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-TQ_START char *tvq_jobid2str_r(int64_t jobId, char *buf) {
+char *tvq_jobid2str_r(int64_t jobId, char *buf) {
     int number = (int)(jobId & 0xffffffffLL);
     int index = jobId == -1 ? 0 : (int)((jobId >> 32) & 0x7fffffffLL);
     if (index != 0)
@@ -20,7 +20,7 @@ char *tvq_jobidinstr_r(int64_t jobId, char *buf) {
     return buf;
 }
 
-TQ_START char *tvq_jobid2str(int64_t jobId) {
+char *tvq_jobid2str(int64_t jobId) {
     TQ_HOT static char buf[TVQ_JOBID_TEXTLEN];
     return tvq_jobid2str_r(jobId, buf);
 }

@@ -205,7 +205,7 @@ int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode) {
     initTAVHeader_(&hdr);
     hdr.opCode = (int16_t)opCode;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool encoded = xdr_encodeMsg(&x, rec, &hdr, encodePairs, 0, &auth);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -224,8 +224,8 @@ int tvq_queryjobinfo2(PKVP *rec, char *cluster, int opCode) {
     if (rc < 0) return -1;
     tvqerrno = hdr.opCode;
     if (hdr.opCode == 0 || hdr.opCode == TVQE_NO_MATCH) {
-        xdrmem_create(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0),
-                      XDR_DECODE);
+        tq_xdrMemCreate(&x, reply != nullptr ? reply : buf.data(), (u_int)(reply != nullptr ? rc : 0),
+                        XDR_DECODE);
         bool ok = xdr_PKVPs(&x, rec, &hdr);
         xdr_destroy(&x);
         if (!ok) {

@@ -45,7 +45,7 @@ bool encodeRequest(int opCode, xdrFunc_t encode, void *body, size_t bodyRoom, st
         return false;
     }
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool ok = xdr_encodeMsg(&x, body, hdr, encode, 0, auth);
     *len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -162,7 +162,7 @@ int tvq_readjobmsg(struct jobExternalMsgReq *req, struct jobExternalMsgReply *re
         reply->msg.desc = nullptr;
         reply->msg.userName = nullptr;
         XDR x;
-        xdrmem_create(&x, data, (u_int)rc, XDR_DECODE);
+        tq_xdrMemCreate(&x, data, (u_int)rc, XDR_DECODE);
         bool ok = xdr_jobExternalMsgReply(&x, reply, &hdr);
         xdr_destroy(&x);
         if (!ok) {
@@ -308,7 +308,7 @@ int tvq_guaranteedResourcePoolInfo(struct guaranteedResourcePoolInfoReq *req,
     if (tvqerrno == 0 && data != nullptr && rc > 0) {
         struct guaranteedResourcePoolInfoReply reply = {0, nullptr};
         XDR x;
-        xdrmem_create(&x, data, (u_int)rc, XDR_DECODE);
+        tq_xdrMemCreate(&x, data, (u_int)rc, XDR_DECODE);
         bool ok = xdr_guaranteedResourcePoolInfoReply(&x, &reply, &hdr);
         xdr_destroy(&x);
         if (!ok) {

@@ -82,7 +82,7 @@ void freeReasonInfoData(void *p) {
 
 void releaseHead() {
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     if (headIsExt) {
         xdr_jobInfoHeadExt(&x, &headExt, &headHdr);
     } else {
@@ -592,7 +592,7 @@ bool encodeClassicReq(const struct jobSelection *sel, bool summary, int opCode, 
         return false;
     }
     XDR x;
-    xdrmem_create(&x, cr.buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, cr.buf.data(), (u_int)size, XDR_ENCODE);
     bool encoded = xdr_encodeMsg(&x, &req, hdr, encodeReq, 0, &cr.auth);
     cr.len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -630,7 +630,7 @@ int decodeQueryHead_(char *body, int len, const std::function<bool(XDR *)> &deco
     char none[4];
     bool inChannel = body == nullptr && len > 0;
     if (!inChannel)
-        xdrmem_create(&x, body != nullptr ? body : none, (u_int)(body != nullptr ? len : 0), XDR_DECODE);
+        tq_xdrMemCreate(&x, body != nullptr ? body : none, (u_int)(body != nullptr ? len : 0), XDR_DECODE);
     else if (chanBodyXdr_(jobQueryChan_, &x, &pull) < 0) {
         tvqerrno = TVQE_TQ_CALL;
         return -1;
@@ -730,8 +730,8 @@ struct jobPendingSummary *tvq_jobpendingsummary(struct jobSelection *selIn) {
         return nullptr;
     }
     XDR x;
-    xdrmem_create(&x, reply != nullptr ? reply : cr.buf.data(), (u_int)(reply != nullptr ? rc : 0),
-                  XDR_DECODE);
+    tq_xdrMemCreate(&x, reply != nullptr ? reply : cr.buf.data(), (u_int)(reply != nullptr ? rc : 0),
+                    XDR_DECODE);
     bool decoded = xdr_jobPendingSummary(&x, &summary, &hdr);
     xdr_destroy(&x);
     closeJobQueryChan_();

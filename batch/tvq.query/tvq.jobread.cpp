@@ -109,7 +109,7 @@ void releaseColumnReply() {
         jobInfoReplyReleaseArenaCols(&q, &cur->hdr);
     } else {
         XDR x;
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
         xdr_destroy(&x);
     }
@@ -153,7 +153,7 @@ void releaseReply() {
     }
     struct jobInfoReply &r = cur->reply;
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     TAVHeader &h = cur->hdr;
     for (char **s : {&r.ver5Text1,  &r.ver5Text2,      &r.execHome,        &r.execCwd,     &r.execUsername,
                      &r.ver12Text,  &r.additionalInfo, &r.ver14Text,       &r.chargeGroup, &r.ver26Text1,
@@ -771,7 +771,7 @@ struct jobInfoEnt *readClassicRecord(int *more, struct jobInfoHeadExt *head) {
     int flag;
     if (!nextRecordPacket(&packet, &flag)) return nullptr;
     XDR x;
-    xdrmem_create(&x, packet.data, cur->hdr.length, XDR_DECODE);
+    tq_xdrMemCreate(&x, packet.data, cur->hdr.length, XDR_DECODE);
     bool ok = xdr_jobInfoReply(&x, &cur->reply, &cur->hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -843,7 +843,7 @@ struct jobInfoEnt *fetchColumnRecord(int *more, int numCols, int64_t *cols, int,
     struct jobInfoReplyCols list = {numCols, cur->cols.data()};
     struct jobInfoQueryReply q = {&list, &cur->reply};
     XDR x;
-    xdrmem_create(&x, packet.data, cur->hdr.length, XDR_DECODE);
+    tq_xdrMemCreate(&x, packet.data, cur->hdr.length, XDR_DECODE);
     jobInfoReplySetArena(columnArena());
     bool ok = xdr_jobInfoQueryReply(&x, &q, &cur->hdr);
     jobInfoReplySetArena(nullptr);

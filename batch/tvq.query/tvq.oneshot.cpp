@@ -33,7 +33,7 @@ int exchange(void *body, xdrFunc_t codec, TAVHeader *hdr, struct tavAuth *auth, 
         return -2;
     }
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool ok = xdr_encodeMsg(&x, body, hdr, codec, 0, auth);
     int len = (int)xdr_getpos(&x);
     xdr_destroy(&x);
@@ -122,7 +122,7 @@ int getjobinfo4queues(struct jobExtschInfoReq *req, struct jobExtschInfoReply *r
         return -5;
     }
     XDR x;
-    xdrmem_create(&x, body.r ? body.r : (char *)"", (u_int)(body.r ? rc : 0), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.r ? body.r : (char *)"", (u_int)(body.r ? rc : 0), XDR_DECODE);
     bool ok = xdr_jobExtschInfoReply(&x, reply, &hdr);
     xdr_destroy(&x);
     if (!ok) {

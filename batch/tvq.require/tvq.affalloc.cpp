@@ -341,7 +341,7 @@ std::string taskPuIds(const AffinityTaskData *tk) {
 
 struct FreeXdr {
     XDR x;
-    FreeXdr() { xdrmem_create(&x, nullptr, 0, XDR_FREE); }
+    FreeXdr() { tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE); }
     ~FreeXdr() { xdr_destroy(&x); }
 };
 

@@ -1,5 +1,4 @@
 #include "batch/tvq.require/tvq.datareq.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -280,7 +279,7 @@ dataSpecInfo::dataSpecInfo(dataSpecInfo &&o) noexcept
     o.stinfiles.clear();
 }
 
-TQ_START int preProcessDataOption(struct submit *sub, struct submitReq *req) {
+int preProcessDataOption(struct submit *sub, struct submitReq *req) {
     if (sub == nullptr || req == nullptr) return tvqerrno = TVQE_BAD_ARG;
     bool data = sub->options4 & SUB4_DATA_REQ;
     bool dataReset = sub->delOptions4 & SUB4_DATA_REQ;

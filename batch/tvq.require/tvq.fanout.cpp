@@ -40,7 +40,7 @@ bool_t codeTaskAffSpec(XDR *xdrs, void *rec, TAVHeader *) {
     bool dec = xdrs->x_op == XDR_DECODE;
     if (dec) s->pus = nullptr;
     for (int *v : {&s->memPolicy, &s->numaId, &s->threadFactorA, &s->threadFactorB, &s->numPus})
-        if (!xdr_int(xdrs, v)) return FALSE;
+        if (!tq_xdrInt(xdrs, v)) return FALSE;
     if (s->numPus <= 0) {
         if (dec && s->numPus < 0) return FALSE; /* no meaning; refused rather than kept */
         return TRUE;
@@ -58,7 +58,7 @@ bool_t codeTaskAffSpec(XDR *xdrs, void *rec, TAVHeader *) {
             bytes[2 * i] = (char)(s->pus[i] & 0xff);
             bytes[2 * i + 1] = (char)(s->pus[i] >> 8);
         }
-    if (!xdr_opaque(xdrs, bytes.data(), nbytes)) {
+    if (!tq_xdrOpaque(xdrs, bytes.data(), nbytes)) {
         if (dec) FREEUP(s->pus);
         return FALSE;
     }
@@ -76,8 +76,8 @@ bool_t codeFanoutInfo(XDR *xdrs, void *rec, TAVHeader *hdr) {
         f->taskAffSpecs = nullptr;
         f->keyVals = nullptr;
     }
-    if (!xdr_int(xdrs, &f->numTaskAffSpec) || !xdr_int(xdrs, &f->infoSpare) ||
-        !xdr_int(xdrs, &f->numKeyVal)) {
+    if (!tq_xdrInt(xdrs, &f->numTaskAffSpec) || !tq_xdrInt(xdrs, &f->infoSpare) ||
+        !tq_xdrInt(xdrs, &f->numKeyVal)) {
         if (dec) f->numTaskAffSpec = f->numKeyVal = 0;
         return FALSE;
     }
@@ -116,7 +116,7 @@ bool_t codeFanoutInfoReq(XDR *xdrs, void *rec, TAVHeader *) {
     auto *r = (struct fanoutInfoReq *)rec;
     int low = 0, high = 0;
     if (xdrs->x_op == XDR_ENCODE) jobId64To32(r->jobId, &low, &high);
-    if (!xdr_int(xdrs, &low) || !xdr_int(xdrs, &high)) return FALSE;
+    if (!tq_xdrInt(xdrs, &low) || !tq_xdrInt(xdrs, &high)) return FALSE;
     if (xdrs->x_op == XDR_DECODE) jobId32To64(&r->jobId, low, high);
     return TRUE;
 }

@@ -13,7 +13,7 @@
 #ifndef TVQ_FANOUT_H
 #define TVQ_FANOUT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <stdio.h>
 

@@ -19,7 +19,7 @@ int gpuLibThreaded = 0;
 
 struct FreeXdr {
     XDR x;
-    FreeXdr() { xdrmem_create(&x, nullptr, 0, XDR_FREE); }
+    FreeXdr() { tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE); }
     ~FreeXdr() { xdr_destroy(&x); }
 };
 

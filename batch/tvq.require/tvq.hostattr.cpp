@@ -160,7 +160,7 @@ bool encodeAttrRequest(int opCode, struct _attrInfoReq *req, std::vector<char> &
     initTAVHeader_(hdr);
     hdr->opCode = (int16_t)opCode;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)size, XDR_ENCODE);
     bool ok = xdr_encodeMsg(&x, req, hdr, (xdrFunc_t)xdr_attrInfoReq, 0, &auth);
     buf.resize(ok ? xdr_getpos(&x) : 0);
     xdr_destroy(&x);
@@ -367,8 +367,8 @@ int tvq_attrReq(struct _attrInfoReq *req, char **errText) {
         struct _attrErrReply er = {nullptr, nullptr};
         char none = 0;
         XDR x;
-        xdrmem_create(&x, reply.p && rc > 0 ? reply.p : &none, (u_int)(reply.p && rc > 0 ? rc : 0),
-                      XDR_DECODE);
+        tq_xdrMemCreate(&x, reply.p && rc > 0 ? reply.p : &none, (u_int)(reply.p && rc > 0 ? rc : 0),
+                        XDR_DECODE);
         bool ok = xdr_attrErrReply(&x, &er, &hdr);
         xdr_destroy(&x);
         tvqerrno = code;
@@ -401,7 +401,7 @@ int tvq_attrInfo(struct _attrInfoReq *req, struct _attrInfoReply **reply) {
     }
     char none = 0;
     XDR x;
-    xdrmem_create(&x, body.p && rc > 0 ? body.p : &none, (u_int)(body.p && rc > 0 ? rc : 0), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.p && rc > 0 ? body.p : &none, (u_int)(body.p && rc > 0 ? rc : 0), XDR_DECODE);
     bool ok = xdr_attrInfoReply(&x, r, &hdr);
     xdr_destroy(&x);
     if (!ok) {

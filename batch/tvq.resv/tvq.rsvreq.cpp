@@ -95,7 +95,7 @@ struct Exchange {
             return refuse(TVQE_NO_MEM);
         }
         XDR x;
-        xdrmem_create(&x, buf.data(), (u_int)room, XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf.data(), (u_int)room, XDR_ENCODE);
         initTAVHeader_(&hdr);
         hdr.opCode = (short)opCode;
         bool ok = xdr_encodeMsg(&x, body, &hdr, codec, 0, &auth);
@@ -113,7 +113,7 @@ struct Exchange {
     bool decode(void *rec, xdrFunc_t codec) {
         static char none[4];
         XDR x;
-        xdrmem_create(&x, reply ? reply : none, (u_int)(reply ? replyLen : 0), XDR_DECODE);
+        tq_xdrMemCreate(&x, reply ? reply : none, (u_int)(reply ? replyLen : 0), XDR_DECODE);
         bool ok = codec(&x, rec, &hdr);
         xdr_destroy(&x);
         if (!ok) tvqerrno = TVQE_XDR;
@@ -186,7 +186,7 @@ int addReservation(struct addRsvRequest *r, char *rsvId) {
     if (!called || tvqerrno != 0) return -1;
     char *id = nullptr;
     XDR d;
-    xdrmem_create(&d, x.reply ? x.reply : none, (u_int)(x.reply ? x.replyLen : 0), XDR_DECODE);
+    tq_xdrMemCreate(&d, x.reply ? x.reply : none, (u_int)(x.reply ? x.replyLen : 0), XDR_DECODE);
     bool ok = xdr_var_string(&d, &id);
     xdr_destroy(&d);
     /* The caller's buffer has no size of its own: an ID longer than any

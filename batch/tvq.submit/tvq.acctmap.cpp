@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.textfile.h"
 #include "base/lib/lib.lines.h"
@@ -92,7 +91,7 @@ int tvq_parseAcctMappingLine(const char *line, char **name, char **accounts, cha
     }
 }
 
-TQ_START char *acctMapGet(int *fail, const char *user) {
+char *acctMapGet(int *fail, const char *user) {
     static const char fname[] = "acctMapGet()";
     struct passwd *pw = user != nullptr ? acctMapGetPw(user) : nullptr;
     if (pw == nullptr || pw->pw_dir == nullptr) {
@@ -180,7 +179,7 @@ TQ_START char *acctMapGet(int *fail, const char *user) {
     return text;
 }
 
-TQ_START void acctMapReplace(char *text) {
+void acctMapReplace(char *text) {
     free(useracctmap);
     useracctmap = text;
 }

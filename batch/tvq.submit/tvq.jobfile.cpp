@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/lib/lib.admin.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.require/tvq.gpureq.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -93,7 +92,7 @@ void appendShellQuoted(std::string &out, std::string_view value) {
 }
 
 /* Makes room for need more bytes after the first *length of jf->data. */
-TQ_START int reserve(struct lenData *jf, int *length, int *size, size_t need) {
+int reserve(struct lenData *jf, int *length, int *size, size_t need) {
     if ((size_t)*length + need < (size_t)*size) return 0;
     size_t grow = need > 4096 ? need : 4096;
     if ((size_t)*size + grow > (size_t)0x7fffffff) {
@@ -123,7 +122,7 @@ void setExtKey(struct submit *req, int key, const char *value) {
 }
 
 /* The variables whose value also goes into the request's extension list. */
-TQ_START bool setsExtKey(std::string_view name) {
+bool setsExtKey(std::string_view name) {
     return name == "TVQ_CONTAINER_IMAGE" || name == "TVQ_DOCKER_IMAGE_AFFINITY" || name == "TVQ_JOBAFF_REQ" ||
            name == "JOB_GPU_VENDOR";
 }
@@ -227,8 +226,7 @@ int addProcessEnv(struct submit *req, struct lenData *jf, int *length, int *size
 
 } // namespace
 
-TQ_START int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length,
-                                 int *size) {
+int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const char *env, int *length, int *size) {
     static const char fname[] = "addEnvToJobInfoFile";
     if (env == nullptr) return 0;
     if (dropped(env)) return 0;
@@ -288,7 +286,7 @@ TQ_START int addEnvToJobInfoFile(struct submit *req, struct lenData *jf, const c
     }
 }
 
-TQ_START void appendEData(struct lenData *jf, const struct lenData *edata) {
+void appendEData(struct lenData *jf, const struct lenData *edata) {
     int elen = edata != nullptr && edata->len > 0 && edata->data != nullptr ? edata->len : 0;
     /* room for the longest such text; only what it takes is written */
     int n = snprintf(jf->data + jf->len, 32, "# TQBATCH: edata\n%d\n", elen);
@@ -297,7 +295,7 @@ TQ_START void appendEData(struct lenData *jf, const struct lenData *edata) {
     jf->len += elen;
 }
 
-TQ_START int createJobInfoFile(struct submit *req, struct lenData *jf) {
+int createJobInfoFile(struct submit *req, struct lenData *jf) {
     static const char fname[] = "createJobInfoFile";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     jf->len = 0;

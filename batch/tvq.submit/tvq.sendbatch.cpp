@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.submit/tvq.digest.h"
@@ -29,7 +28,7 @@ void dropNewlines(char *s) {
 
 } // namespace
 
-TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
+int64_t send_batch(struct submitReq *req, struct submitReply *reply, struct tavAuth *auth) {
     static const char fname[] = "send_batch";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (req == nullptr || reply == nullptr || auth == nullptr) {
@@ -64,7 +63,7 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
         return -1;
     }
     XDR xdrs;
-    xdrmem_create(&xdrs, buf, (u_int)size, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, buf, (u_int)size, XDR_ENCODE);
     TAVHeader hdr;
     initTAVHeader_(&hdr);
     hdr.opCode = 1;
@@ -99,7 +98,7 @@ TQ_START int64_t send_batch(struct submitReq *req, struct submitReply *reply, st
     struct submitHubReply hub;
     memset(&hub, 0, sizeof hub);
     XDR rx;
-    xdrmem_create(&rx, body, (u_int)cc, XDR_DECODE);
+    tq_xdrMemCreate(&rx, body, (u_int)cc, XDR_DECODE);
     bool ok = xdr_submitHubReply(&rx, &hub, &hdr);
     xdr_destroy(&rx);
     free(body);

@@ -1,6 +1,5 @@
 /* Submission-side checks, path helpers and spool copies as the user. */
 #include "batch/tvq.submit/tvq.subcheck.h"
-#include "base/lib/lib.hot.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -106,7 +105,7 @@ int isAbsolutePath(const char *path) {
     return isLetter(path[0]) && path[1] == ':';
 }
 
-TQ_START int stripHomeDirPath(char *path, const char *home) {
+int stripHomeDirPath(char *path, const char *home) {
     if (path == nullptr || home == nullptr) return -1;
     size_t n = strlen(home);
     if (n == 0 || strncmp(path, home, n) != 0) return 0;

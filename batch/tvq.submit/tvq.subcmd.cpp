@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.submit/tvq.subjob.h"
 
@@ -14,7 +13,7 @@ const size_t SUB_COMMAND_MAX = 4095;
 
 } // namespace
 
-TQ_START std::string subJobText(const char *command) {
+std::string subJobText(const char *command) {
     std::string text(command, boundedLength(command, SUB_COMMAND_MAX));
     static const char marker[] = "SCRIPT_\n";
     size_t first = text.find(marker);
@@ -27,7 +26,7 @@ TQ_START std::string subJobText(const char *command) {
     return text.substr(start, end - start);
 }
 
-TQ_START std::string subJoinLines(const std::string &text) {
+std::string subJoinLines(const std::string &text) {
     std::string out;
     out.reserve(text.size());
     auto lastSignificant = [&out]() -> char {
@@ -51,7 +50,7 @@ TQ_START std::string subJoinLines(const std::string &text) {
     return out;
 }
 
-TQ_START int subCommandFirstWordOk(const char *command) {
+int subCommandFirstWordOk(const char *command) {
     if (command == nullptr || command[0] == '\0') return 0;
     size_t n = strcspn(command, " ;&><|\t\n");
     return n > 0 || command[0] == ' ';

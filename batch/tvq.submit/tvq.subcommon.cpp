@@ -1,6 +1,5 @@
 /* The common part of a submission request. */
 #include "batch/tvq.submit/tvq.subcommon.h"
-#include "base/lib/lib.hot.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -134,7 +133,7 @@ int getUserShellLimits(int rLimits[TVQ_SUB_NLIMITS], int64_t rLimits64[TVQ_SUB_N
 
 /* The pre-execution command and where the job may run: queue, hosts,
  * clusters and host model. */
-TQ_START static int commonPlaces(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
+static int commonPlaces(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
     if (sub->options & SUB_PRE_EXEC) {
         if (!boundedValue(sub->preExecCmd, TVQ_SUB_EXEC_CMD_MAX)) return fail(0);
         req->preExecCmd = sub->preExecCmd;
@@ -184,7 +183,7 @@ TQ_START static int commonPlaces(struct submit *sub, struct submitReq *req, stru
 
 /* The begin and end times and the limits, with those of the shell when
  * asked. */
-TQ_START static int commonLimits(struct submit *sub, struct submitReq *req) {
+static int commonLimits(struct submit *sub, struct submitReq *req) {
     req->beginTime = sub->beginTime;
     req->termTime = sub->termTime;
 
@@ -206,7 +205,7 @@ TQ_START static int commonLimits(struct submit *sub, struct submitReq *req) {
 }
 
 /* The user group, the excluded groups and the job group. */
-TQ_START static int commonGroups(struct submit *sub, struct submitReq *req) {
+static int commonGroups(struct submit *sub, struct submitReq *req) {
     if (sub->options & SUB_USER_GROUP) {
         if (sub->userGroup == nullptr) return fail(TVQE_BAD_ARG);
         if (strlen(sub->userGroup) > TVQ_SUB_GROUP_MAX) {
@@ -239,7 +238,7 @@ TQ_START static int commonGroups(struct submit *sub, struct submitReq *req) {
 /* The texts of the request: service class, application, project,
  * exceptions, warning, reservation, scheduler options, commands and the
  * description. */
-TQ_START static int commonTexts(struct submit *sub, struct submitReq *req) {
+static int commonTexts(struct submit *sub, struct submitReq *req) {
     req->sla = orEmpty(sub->sla, sub->options2 & SUB2_SLA);
     req->app = orEmpty(sub->app, sub->options3 & SUB3_APP);
     req->licenseProject = orEmpty(sub->licenseProject, sub->options2 & SUB2_LICENSE_PROJECT);
@@ -298,7 +297,7 @@ TQ_START static int commonTexts(struct submit *sub, struct submitReq *req) {
 }
 
 /* The extension texts, the network request and the data group. */
-TQ_START static int commonTail(struct submit *sub, struct submitReq *req) {
+static int commonTail(struct submit *sub, struct submitReq *req) {
     req->submitExt = sub->submitExt;
     req->flow_id = sub->flow_id != nullptr ? sub->flow_id : emptyString;
     req->outdir = sub->outdir != nullptr ? sub->outdir : emptyString;
@@ -333,7 +332,7 @@ TQ_START static int commonTail(struct submit *sub, struct submitReq *req) {
     return 0;
 }
 
-TQ_START int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
+int getCommonParams(struct submit *sub, struct submitReq *req, struct submitReply *reply) {
     static const char fname[] = "getCommonParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (sub == nullptr || req == nullptr || reply == nullptr) return -1;

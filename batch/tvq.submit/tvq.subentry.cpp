@@ -15,7 +15,6 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.nomem.h"
 #include "base/vuk/vukout.h"
@@ -101,7 +100,7 @@ void forgetCachedMaster() {
 
 /* The last step of a submission with retries: the cache file is rewritten
  * when the master found now differs from the one it holds. */
-TQ_START void upkeepCacheFile() {
+void upkeepCacheFile() {
     bool subKnown = subCachedMasterName && subCachedClusterName;
     bool orgKnown = orgMasterName && orgClusterName;
     if ((flagFloatClient && subKnown) || (subKnown && orgKnown &&
@@ -233,7 +232,7 @@ void keepCacheFileKeepingErrno() {
 
 } // namespace
 
-TQ_START int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode) {
+int64_t tvq_submit_withretry(struct submit *req, struct submitReply *reply, int copyMode) {
     static const char fn[] = "tvq_submit_withretry()";
     isUsedBySubmission = 1;
     if (!cacheOff()) {
@@ -296,7 +295,7 @@ TQ_START int64_t tvq_submit_withretry(struct submit *req, struct submitReply *re
     return (int64_t)(int32_t)(uint32_t)((uint64_t)rc & 0xFFFFFFFFu);
 }
 
-TQ_START int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
+int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
     if (req == nullptr || reply == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;

@@ -57,7 +57,7 @@ bool inSaved(const char *name) {
     return false;
 }
 
-TQ_START void clearSaved() {
+void clearSaved() {
     for (int i = 0; savedXsendEnvs && savedXsendEnvs[i]; i++)
         free(savedXsendEnvs[i]);
     free(savedXsendEnvs);
@@ -211,7 +211,7 @@ int refuse(struct varsInfo *info, const char *value) {
 
 } // namespace
 
-TQ_START int snapshotSubEnv(void) {
+int snapshotSubEnv(void) {
     dropSubEnvSnapshot();
     size_t bytes = 0, count = 0;
     for (char **e = environ; e && *e; e++, count++)
@@ -253,7 +253,7 @@ int subEnvSnapshotTable(void) {
     return rc;
 }
 
-TQ_START void dropSubEnvSnapshot(void) {
+void dropSubEnvSnapshot(void) {
     releaseKeptEnv();
     if (subEnvVarTable.slotPtr) h_delTab_(&subEnvVarTable);
 }
@@ -505,7 +505,7 @@ int saveXsendEnvContent(void) {
     return 0;
 }
 
-TQ_START void clearXsendEnvs(LIST_T **names) {
+void clearXsendEnvs(LIST_T **names) {
     clearSaved();
     if (!names || !*names) return;
     LIST_ITERATOR_T it;

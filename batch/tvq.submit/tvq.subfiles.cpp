@@ -90,7 +90,7 @@ int spoolInto(const char *file, int option, char *buf) {
 }
 
 /* Copies text into a 4096-byte request buffer; refused rather than cut. */
-TQ_START int intoCommandBuffer(char *buf, const char *text) {
+int intoCommandBuffer(char *buf, const char *text) {
     if (buf == nullptr) return fail(TVQE_BAD_ARG);
     if (strlen(text) > SPOOLED_MAX_LEN) return tooLong(TVQE_SYS_CALL);
     strcpy(buf, text);
@@ -352,8 +352,7 @@ PackLookups &packKept() {
 
 /* The job name and the files: input (spooled when asked), mail user,
  * project, output and error. */
-TQ_START static int otherFiles(struct submit *sub, struct submitReq *req,
-                               char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+static int otherFiles(struct submit *sub, struct submitReq *req, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     if (sub->options & SUB_JOB_NAME) {
         if (sub->jobName == nullptr || strlen(sub->jobName) > PATH_MAX_LEN) return fail(TVQE_BAD_JOB_NAME);
         req->jobName = sub->jobName;
@@ -386,7 +385,7 @@ TQ_START static int otherFiles(struct submit *sub, struct submitReq *req,
 }
 
 /* Checkpointing, migration and the notification command. */
-TQ_START static int otherCheckpoint(struct submit *sub, struct submitReq *req) {
+static int otherCheckpoint(struct submit *sub, struct submitReq *req) {
     bool chkpntDir = sub->options & SUB_CHKPNT_DIR;
     req->chkpntPeriod = 0;
     if (sub->options & SUB_CHKPNT_PERIOD) {
@@ -417,7 +416,7 @@ TQ_START static int otherCheckpoint(struct submit *sub, struct submitReq *req) {
 
 /* The resource requirement: the one given, or the one the task files give
  * the program (kept across a pack for the same program and setting). */
-TQ_START static int otherResReq(struct submit *sub, struct submitReq *req, const std::string &program) {
+static int otherResReq(struct submit *sub, struct submitReq *req, const std::string &program) {
     if ((sub->options & SUB_RES_REQ) && sub->resReq != nullptr) {
         if (req->resReq != nullptr)
             strcpy(req->resReq, sub->resReq); /* the caller sized it for this text */
@@ -446,7 +445,7 @@ TQ_START static int otherResReq(struct submit *sub, struct submitReq *req, const
 
 /* The user's home directory into home (kept across a pack for the same
  * user). */
-TQ_START static int otherHome(struct tavAuth *auth, char *home) {
+static int otherHome(struct tavAuth *auth, char *home) {
     if (packMode && packKept().haveHome && packKept().user == auth->tavUserName) {
         strcpy(home, packKept().home.c_str());
     } else {
@@ -459,8 +458,8 @@ TQ_START static int otherHome(struct tavAuth *auth, char *home) {
     return 0;
 }
 
-TQ_START int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply,
-                            struct tavAuth *auth, char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
+int getOtherParams(struct submit *sub, struct submitReq *req, struct submitReply *reply, struct tavAuth *auth,
+                   char spoolNames[2][TVQ_SPOOL_NAME_LEN]) {
     static const char fname[] = "getOtherParams";
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fname);
     if (sub == nullptr || req == nullptr || reply == nullptr || auth == nullptr || spoolNames == nullptr)

@@ -1,6 +1,5 @@
 /* The submission record's tables, its deep copy and its free. */
 #include "batch/tvq.submit/tvq.submit.h"
-#include "base/lib/lib.hot.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -245,7 +244,7 @@ bool copyOwned(struct submit *req, struct submit *done) {
 
 } // namespace
 
-TQ_START int saveAndChangeJobSubReq(struct submit *req, struct submit *saved) {
+int saveAndChangeJobSubReq(struct submit *req, struct submit *saved) {
     if (req == nullptr || saved == nullptr) return -1;
     *saved = *req;
     /* done holds only the private copies made so far, so that a failure
@@ -261,7 +260,7 @@ TQ_START int saveAndChangeJobSubReq(struct submit *req, struct submit *saved) {
     return 0;
 }
 
-TQ_START void freeMemoryJobSubReq(struct submit *req) {
+void freeMemoryJobSubReq(struct submit *req) {
     if (req == nullptr) return;
     for (char *submit::*f : subOwnedStrings)
         FREEUP(req->*f);

@@ -15,7 +15,6 @@
 
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.number.h"
@@ -54,7 +53,7 @@ KnownProgram *knownPrograms() {
     return kept;
 }
 
-TQ_START bool exists(const char *dir, const char *prog) {
+bool exists(const char *dir, const char *prog) {
     std::string path = std::string(dir) + "/" + prog;
     if (packMode)
         for (int i = 0; i < 2; i++) {
@@ -75,7 +74,7 @@ TQ_START bool exists(const char *dir, const char *prog) {
 
 } // namespace
 
-TQ_START int needInvokeXsendall(struct submit *req, int post) {
+int needInvokeXsendall(struct submit *req, int post) {
     const char *methods = tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue;
     if (set(methods)) {
         if (post || get_pairFromSubmit_ext(req->submitExt, SUBEXT_XSEND_METHODS) != nullptr) return 1;
@@ -115,7 +114,7 @@ TQ_START int needInvokeXsendall(struct submit *req, int post) {
     return set(dir) && exists(dir, "xsend") ? 1 : 0;
 }
 
-TQ_START void makeCleanToRunXpostsend(const char *jobIdText, const char *queue) {
+void makeCleanToRunXpostsend(const char *jobIdText, const char *queue) {
     static const char fname[] = "makeCleanToRunXpostsend";
     putEnv("TVQ_SUB_MODIFY_FILE", "");
     putEnv("TVQ_SUB_MODIFY_ENVFILE", "");
@@ -196,7 +195,7 @@ void startIowell(struct submit *req, int sock, int64_t jobId) {
     exit(255);
 }
 
-TQ_START void prtBETime_(struct submit *req) {
+void prtBETime_(struct submit *req) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", "prtBETime_");
     if (req->beginTime > 0)
         fprintf(stderr, "Job will be scheduled after %s\n", i18n_ctime(0, 1, &req->beginTime));
@@ -206,7 +205,7 @@ TQ_START void prtBETime_(struct submit *req) {
 
 int subJobLineErrno = 0;
 
-TQ_START void postSubMsg(struct submit *req, int64_t jobId, struct submitReply *reply) {
+void postSubMsg(struct submit *req, int64_t jobId, struct submitReply *reply) {
     const char *queue = reply != nullptr && reply->queue != nullptr ? reply->queue : "";
     FILE *out = getenv("JSEND_STDERR") != nullptr ? stderr : stdout;
     int wrote;

@@ -493,7 +493,7 @@ bool reserve(PackRequest &r, long need) {
     }
     r.buf = nb;
     r.size = (u_int)grown;
-    xdrmem_create(&r.x, r.buf, r.size, XDR_ENCODE);
+    tq_xdrMemCreate(&r.x, r.buf, r.size, XDR_ENCODE);
     return xdr_setpos(&r.x, r.end);
 }
 
@@ -506,7 +506,7 @@ struct PackFront {
 
 bool_t encodeFront(XDR *xdrs, void *p, TAVHeader *) {
     auto *f = static_cast<PackFront *>(p);
-    return xdr_int(xdrs, &f->num) && xdr_setpos(xdrs, f->r->end);
+    return tq_xdrInt(xdrs, &f->num) && xdr_setpos(xdrs, f->r->end);
 }
 
 /* Seals and encodes a built job into the request and lets go of its
@@ -539,7 +539,7 @@ void addToRequest(PackRequest &r, JobBuild &job, PackJob &built, size_t i, std::
             int zero = 0;
             if (!reserve(r, (long)h + 4 + (long)xdr_tavAuthSize(&packAuth)))
                 r.failed = TVQE_NO_MEM;
-            else if (!xdr_setpos(&r.x, h) || !xdr_tavAuth(&r.x, &packAuth, &r.hdr) || !xdr_int(&r.x, &zero))
+            else if (!xdr_setpos(&r.x, h) || !xdr_tavAuth(&r.x, &packAuth, &r.hdr) || !tq_xdrInt(&r.x, &zero))
                 r.failed = TVQE_XDR;
             else
                 r.end = xdr_getpos(&r.x);
@@ -569,7 +569,7 @@ int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSub
     }
     PackFront front = {&r, (int)sent.size()};
     XDR xdrs;
-    xdrmem_create(&xdrs, r.buf, r.size, XDR_ENCODE);
+    tq_xdrMemCreate(&xdrs, r.buf, r.size, XDR_ENCODE);
     bool ok = xdr_encodeMsg(&xdrs, &front, &r.hdr, (xdrFunc_t)encodeFront, 0, &packAuth);
     if (!ok) {
         xdr_destroy(&xdrs);
@@ -589,7 +589,7 @@ int send_pack_batch(PackRequest &r, const std::vector<int> &sent, struct packSub
     tvqerrno = hdr.opCode;
     if (cc > 0) {
         XDR rx;
-        xdrmem_create(&rx, body, (u_int)cc, XDR_DECODE);
+        tq_xdrMemCreate(&rx, body, (u_int)cc, XDR_DECODE);
         bool decoded = xdr_packSubmitHubReply(&rx, reply, &hdr);
         xdr_destroy(&rx);
         if (!decoded) {
@@ -1040,7 +1040,7 @@ void PackRun::runPosts() {
 /* Frees the reply and hands every record still kept back to the caller. */
 void PackRun::finish() {
     XDR fx;
-    xdrmem_create(&fx, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&fx, nullptr, 0, XDR_FREE);
     xdr_packSubmitHubReply(&fx, &hub, nullptr);
     for (size_t i = jobs.size(); i-- > 0;)
         freeJob(jobs[i], feed);

@@ -19,7 +19,6 @@
 #include <string>
 
 #include "base/lib/lib.error.h"
-#include "base/lib/lib.hot.h"
 #include "base/lib/lib.log.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.proto/tvq.auth.h"
@@ -91,8 +90,7 @@ bool hasGpuShared(const char *r) {
 } // namespace
 
 /* The post-submission run with the job ID in text form ("-1" below). */
-TQ_START void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn,
-                         const char *request) {
+void subPostRun(struct submit *sub, int64_t jobId, const char *queue, const char *fn, const char *request) {
     /* The post run is only logged when it fails: what the submission's own
      * failure says (its error numbers and the system error behind them)
      * must come through it unchanged. */
@@ -123,7 +121,7 @@ bool subRemoveSpooled(const char *path, std::string *host) {
     return holder != nullptr && chUserRemoveSpoolFile(name.c_str(), path) == 0;
 }
 
-TQ_START int subCheckSuccessExitValues(void) {
+int subCheckSuccessExitValues(void) {
     const char *sev = getenv("TVQ_SUCCESS_EXIT_VALUES");
     if (sev == nullptr) return 0;
     if (strlen(sev) > 511) {
@@ -134,7 +132,7 @@ TQ_START int subCheckSuccessExitValues(void) {
 }
 
 /* Fields of the record whose newlines never reach the daemon. */
-TQ_START void subStripRecord(struct submit *s, int pack) {
+void subStripRecord(struct submit *s, int pack) {
     char *fields[] = {s->resReq,        s->dependCond,  s->preExecCmd,     s->mailUser,       s->timeEvent,
                       s->jobName,       s->queue,       s->inFile,         s->outFile,        s->errFile,
                       s->chkpntDir,     s->projectName, s->userGroup,      s->rsvId,          s->jobGroup,
@@ -151,7 +149,7 @@ TQ_START void subStripRecord(struct submit *s, int pack) {
         dropNewlines(s->askedClusters[i]);
 }
 
-TQ_START void getUserTGT(struct lenData *tgt) {
+void getUserTGT(struct lenData *tgt) {
     tgt->len = 0;
     tgt->data = nullptr;
     if (!yes(param(TVQP_TVQ_KRB_TGT_FWD)) && !yes(param(TVQP_TAV_FORWARD_USER_TGT))) return;
@@ -222,7 +220,7 @@ int64_t failAfterXsend(Submission &s) {
     return -1;
 }
 
-TQ_START bool applyDefaultQueue(Submission &s) {
+bool applyDefaultQueue(Submission &s) {
     struct submit *sub = s.sub;
     if ((sub->options & (SUB_RESTART | SUB_QUEUE)) || !set(s.defQueue)) return true;
     if (replaceText(&sub->queue, s.defQueue, s.copyMode) < 0) return false;
@@ -429,7 +427,7 @@ void prepareAttempts(Submission &s) {
     s.userCommandText = s.userCommand != nullptr ? s.userCommand : "";
 }
 
-TQ_START void restoreCommand(Submission &s) {
+void restoreCommand(Submission &s) {
     if (s.userCommand == nullptr) return;
     if (s.sub->command != s.userCommand) {
         free(s.sub->command); /* the grown text the spooling made */
@@ -662,7 +660,7 @@ int64_t finishSubmission(Submission &s) {
 
 } // namespace
 
-TQ_START int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode) {
+int64_t tvq_submit2(struct submit *sub, struct submitReply *reply, int copyMode) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", kFn);
     if (sub == nullptr || reply == nullptr) {
         tvqerrno = TVQE_BAD_ARG;

@@ -1,7 +1,6 @@
 /* Size estimate of an encoded submission request: it sizes the send buffer,
  * so it may be generous but must never fall below what the codec writes. */
 #include "batch/tvq.submit/tvq.subsize.h"
-#include "base/lib/lib.hot.h"
 
 #include <string.h>
 
@@ -22,7 +21,7 @@ int q(const char *s) {
 
 } // namespace
 
-TQ_START int xdrSubReqSize(const struct submitReq *req) {
+int xdrSubReqSize(const struct submitReq *req) {
     int n = 0;
     for (const char *s : {req->queue,         req->fromHost,      req->dependCond,     req->timeEvent,
                           req->jobName,       req->command,       req->jobFile,        req->inFile,

@@ -54,7 +54,7 @@ bool runXsendNow(struct submit *sub) {
     return (!packMode || enableXsendall) && needInvokeXsendall(sub, 0);
 }
 
-TQ_START void keepCwd(struct submitReq *req, const char *dir) {
+void keepCwd(struct submitReq *req, const char *dir) {
     joinTexts(subSavedCwd, sizeof subSavedCwd, {dir});
     if (req->cwd != dir) joinTexts(req->cwd, TVQ_SUB_CWD_LEN, {dir});
     free(req->subcwd);
@@ -231,7 +231,7 @@ PackCwd &packCwd() {
 
 } // namespace
 
-TQ_START int getUserInfo(struct submitReq *req, struct submit *sub) {
+int getUserInfo(struct submitReq *req, struct submit *sub) {
     if (req == nullptr || sub == nullptr || req->cwd == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
         return -1;
@@ -317,7 +317,7 @@ TQ_START int getUserInfo(struct submitReq *req, struct submit *sub) {
     return 0;
 }
 
-TQ_START int runXpostsend(struct submit *sub) {
+int runXpostsend(struct submit *sub) {
     if (sub == nullptr) return -1;
     if (packMode && !enableXsendall) return 0;
     if (!needInvokeXsendall(sub, 1)) return 0;

@@ -1,7 +1,6 @@
 /* The option modify file, the file transfer lines and the environment
  * modify file written back by the xsend programs. */
 #include "batch/tvq.submit/tvq.xsendmod.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -756,7 +755,7 @@ char *longCopy(char *old, const char *text) {
 
 } // namespace
 
-TQ_START void xsendModifyFilePath_(char *buf, int env) {
+void xsendModifyFilePath_(char *buf, int env) {
     const char *dir = tqTmpDir_ && *tqTmpDir_ ? tqTmpDir_ : "/tmp";
     const char *base = env ? ".tvqsubdeltaenv" : ".tvqsubdeltaparm";
     const char *host = tq_getmyhostname2();
@@ -861,7 +860,7 @@ int clrbit4options5(submit_ext **ext, unsigned bits) {
     return clrbit4key(ext, bits, SUBEXT_OPTIONS5);
 }
 
-TQ_START void xsendModifyJobOption(struct submit *req, int mode) {
+void xsendModifyJobOption(struct submit *req, int mode) {
     if (!req) return;
     char path[TVQ_XSEND_PATH_LEN];
     FILE *fp = nullptr;
@@ -1038,7 +1037,7 @@ int processXFReq(const char *name, const char *value, struct submit *req) {
     return 0;
 }
 
-TQ_START void compactXFReq(struct submit *req) {
+void compactXFReq(struct submit *req) {
     if (!req) return;
     if (req->nxf < 1 || !req->xf) {
         req->nxf = 0;
@@ -1064,7 +1063,7 @@ TQ_START void compactXFReq(struct submit *req) {
     }
 }
 
-TQ_START void xsendModifyEnv(LIST_T **names, struct submit *req) {
+void xsendModifyEnv(LIST_T **names, struct submit *req) {
     LIST_T *list = nullptr;
     if (names) {
         list = listCreate("xsend envs");

@@ -143,12 +143,12 @@ void xsendModifyFilesMayExist(void) {
     if (packMode) goneFiles.gone = false;
 }
 
-TQ_START int xsendModifyFilesGone(void) {
+int xsendModifyFilesGone(void) {
     if (removalWaits) return 1;
     return packMode && goneFiles.gone && goneFiles.run == subPackRun ? 1 : 0;
 }
 
-TQ_START void makeCleanToRunXsend(void) {
+void makeCleanToRunXsend(void) {
     if (!packMode) {
         modifyPaths.make();
         removalWaits = true;

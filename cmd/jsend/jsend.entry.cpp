@@ -1,6 +1,5 @@
 /* The entry of jsend. */
 #include "cmd/jsend/jsend.entry.h"
-#include "base/lib/lib.hot.h"
 
 #include "cmd/stdfds.h"
 
@@ -107,7 +106,7 @@ int descriptionOptions(int *argc, char ***argv) {
 
 } // namespace
 
-TQ_START int jsendMain(int argc, char **argv) {
+int jsendMain(int argc, char **argv) {
     /* before anything opens a descriptor: the job ID line must never go
      * into a socket that took the number of a closed standard output, nor
      * unseen into /dev/null in place of a closed standard error */

@@ -1,7 +1,6 @@
 /* The submission driver of jsend: single jobs, pack files and the message
  * of a refused submission. */
 #include "cmd/jsend/jsend.sub.h"
-#include "base/lib/lib.hot.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -67,7 +66,7 @@ FILE *jobLineStream() {
  * stream keeps only that a write failed, so the reason is the one its
  * last writer saw: the flush here, else the caller's own write (its errno
  * in writeErr), else the library's job ID line. */
-TQ_START bool jobLinesWritten(const char *submitted, int writeErr) {
+bool jobLinesWritten(const char *submitted, int writeErr) {
     FILE *out = jobLineStream();
     errno = 0;
     int e = fflush(out) == 0 ? 0 : errno;
@@ -461,7 +460,7 @@ int packRoad(struct submit *first) {
 
 } // namespace
 
-TQ_START int do_sub(int argc, char **argv, int) {
+int do_sub(int argc, char **argv, int) {
     const char *name = argv && argv[0] ? strrchr(argv[0], '/') : nullptr;
     name = name ? name + 1 : (argv && argv[0] ? argv[0] : "jsend");
     if (tvq_init(name) < 0) {

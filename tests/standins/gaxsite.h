@@ -14,7 +14,7 @@
 #ifndef TQ_TESTS_GAXSITE_H
 #define TQ_TESTS_GAXSITE_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <string.h>
 
@@ -54,7 +54,7 @@ template <typename T> T decodeGaxBody(const std::string &body, bool_t (*codec)(X
     memset(&h, 0, sizeof h);
     h.version = 34;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)body.size(), XDR_DECODE);
     EXPECT_TRUE(codec(&x, &rec, &h));
     xdr_destroy(&x);
     return rec;

@@ -20,7 +20,7 @@
 #ifndef TQ_TESTS_HUBCLIENT_H
 #define TQ_TESTS_HUBCLIENT_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <stdint.h>
 #include <string.h>
 #include <time.h>
@@ -68,7 +68,7 @@ bool decodeHubBody(const HubRequest &req, bool_t (*codec)(XDR *, T *, TAVHeader 
     body.resize(body.size() + 4, '\0');
     TAVHeader hdr = req.hdr;
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     T rec;
     memset(&rec, 0, sizeof rec);
     bool ok = codec(&x, &rec, &hdr);
@@ -94,7 +94,7 @@ std::string encodeHubBody(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec, TAVH
                           size_t size = 1 << 16) {
     std::vector<char> buf(size);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = codec(&x, rec, &hdr);
     EXPECT_TRUE(ok) << "a reply body does not encode";
     std::string out(buf.data(), ok ? xdr_getpos(&x) : 0);

@@ -41,7 +41,7 @@ bool decodeHeader(const std::string &bytes, size_t at, TAVHeader *hdr, size_t *h
     size_t n = bytes.size() - at < sizeof buf ? bytes.size() - at : sizeof buf;
     memcpy(buf, bytes.data() + at, n);
     XDR x;
-    xdrmem_create(&x, buf, (u_int)n, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, (u_int)n, XDR_DECODE);
     bool ok = xdr_TAVHeader(&x, hdr);
     *hlen = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -64,7 +64,7 @@ std::vector<HubRequest> parseHubRequests(const std::string &bytes) {
         if (r.hdr.opCode == 1024) continue;
         memset(&r.auth, 0, sizeof r.auth);
         XDR x;
-        xdrmem_create(&x, rest.data(), (u_int)rest.size(), XDR_DECODE);
+        tq_xdrMemCreate(&x, rest.data(), (u_int)rest.size(), XDR_DECODE);
         r.hasAuth = xdr_tavAuth(&x, &r.auth, &r.hdr);
         size_t used = r.hasAuth ? xdr_getpos(&x) : 0;
         xdr_destroy(&x);
@@ -72,7 +72,7 @@ std::vector<HubRequest> parseHubRequests(const std::string &bytes) {
             if (r.auth.k.xcred.data && r.auth.k.xcred.len > 0)
                 r.credential.assign(r.auth.k.xcred.data, (size_t)r.auth.k.xcred.len);
             XDR f;
-            xdrmem_create(&f, nullptr, 0, XDR_FREE);
+            tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
             xdr_tavAuth(&f, &r.auth, &r.hdr);
             xdr_destroy(&f);
             r.auth.k.xcred.data = nullptr;
@@ -109,7 +109,7 @@ bool_t xdrRawBody(XDR *xdrs, void *data, TAVHeader *) {
     std::string padded = b->bytes;
     while (padded.size() % 4)
         padded.push_back('\0');
-    return xdr_opaque(xdrs, padded.data(), (u_int)padded.size());
+    return tq_xdrOpaque(xdrs, padded.data(), (u_int)padded.size());
 }
 
 } // namespace
@@ -131,7 +131,7 @@ std::string encodeHubRequest(int16_t opCode, const struct tavAuth *auth, const s
     RawBody rb{body};
     std::vector<char> buf(body.size() + 4096);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = xdr_encodeMsg(&x, &rb, &hdr, xdrRawBody, 0, &a);
     size_t n = xdr_getpos(&x);
     xdr_destroy(&x);

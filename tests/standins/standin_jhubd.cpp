@@ -223,7 +223,7 @@ std::string encodeSubmitHubReply(int64_t jobId, const std::string &queue, int ba
     initTAVHeader_(&hdr);
     std::vector<char> buf(xdrsize_submitHubReply(&r) + 64);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = xdr_submitHubReply(&x, &r, &hdr);
     size_t n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -239,7 +239,7 @@ HubSubmitReq::HubSubmitReq() {
 
 HubSubmitReq::~HubSubmitReq() {
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_submitReq(&f, &req, &hdr);
     xdr_destroy(&f);
     freeSubmitReqBuffers(&req);
@@ -332,7 +332,7 @@ void hubSubmitHandler(HubContext &ctx, const HubRequest &req) {
     std::vector<char> body(req.body.begin(), req.body.end());
     body.resize(body.size() + 4, '\0');
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     bool ok = xdr_submitReq(&x, &s->req, &s->hdr);
     xdr_destroy(&x);
     if (!ok) {

@@ -107,7 +107,7 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     std::vector<char> body(req.body.begin(), req.body.end());
     body.resize(body.size() + 4, '\0');
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     bool ok = xdr_jobInfoQuery(&x, &q, &rh);
     xdr_destroy(&x);
     if (!ok) {
@@ -119,7 +119,7 @@ void columnQuery(HubContext &ctx, const HubRequest &req) {
     std::vector<int64_t> cols(q.cols, q.cols + (q.numCols > 0 ? q.numCols : 0));
     const char *queue = get_pairFromSubmit_ext(q.ext, 29);
     std::string wantQueue = queue != nullptr ? queue : "";
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     xdr_jobInfoQuery(&x, &q, &rh);
     xdr_destroy(&x);
 

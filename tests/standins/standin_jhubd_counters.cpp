@@ -78,7 +78,7 @@ std::string encodePairs(const std::vector<std::pair<std::string, std::string>> &
     std::vector<char> buf(1 << 16);
     TAVHeader h = req;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = xdr_PKVPs(&x, &p, &h);
     std::string out(buf.data(), ok ? xdr_getpos(&x) : 0);
     xdr_destroy(&x);
@@ -92,7 +92,7 @@ void countJobs(HubContext &ctx, const HubRequest &req) {
     TAVHeader hdr = req.hdr;
     std::vector<char> body(req.body.begin(), req.body.end());
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)body.size(), XDR_DECODE);
     bool ok = xdr_PKVPs(&x, &asked, &hdr);
     xdr_destroy(&x);
     if (!ok) {

@@ -51,7 +51,7 @@ bool hubEncode(const std::function<bool_t(XDR *, TAVHeader *)> &code, TAVHeader 
                size_t size) {
     std::vector<char> buf(size);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = code(&x, h);
     out->assign(buf.data(), ok ? xdr_getpos(&x) : 0);
     xdr_destroy(&x);

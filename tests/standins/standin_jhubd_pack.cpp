@@ -30,7 +30,7 @@ std::string encodePackSubmitHubReply(const std::vector<HubPackResult> &results) 
     initTAVHeader_(&hdr);
     std::vector<char> buf(room);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = xdr_packSubmitHubReply(&x, &r, &hdr);
     size_t n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -45,7 +45,7 @@ void packSubmit(HubContext &ctx, const HubRequest &req) {
     TAVHeader hdr = req.hdr;
     struct packSubmitReq pack = {0, nullptr};
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     bool ok = xdr_packSubmitReq(&x, &pack, &hdr);
     xdr_destroy(&x);
     if (!ok) {

@@ -26,7 +26,7 @@ bool_t decodeInfoReq(const std::string &bytes, struct infoReq *req, TAVHeader *h
     std::vector<char> body(bytes.begin(), bytes.end());
     body.resize(body.size() + 4, '\0');
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)bytes.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)bytes.size(), XDR_DECODE);
     bool_t ok = xdr_infoReq(&x, req, hdr);
     xdr_destroy(&x);
     return ok;
@@ -82,7 +82,7 @@ std::string encodeParameterInfoBody(parameterInfo *p, uint8_t version,
     hdr.version = version;
     std::vector<char> buf(64 * 1024);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool ok = xdr_parameterInfo(&x, p, &all, &hdr);
     size_t n = xdr_getpos(&x);
     xdr_destroy(&x);

@@ -156,7 +156,7 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
     memset(&q, 0, sizeof q);
     TAVHeader hdr = req.hdr;
     XDR x;
-    xdrmem_create(&x, const_cast<char *>(req.body.data()), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, const_cast<char *>(req.body.data()), (u_int)req.body.size(), XDR_DECODE);
     bool ok = xdr_jobInfoReq(&x, &q, &hdr);
     xdr_destroy(&x);
     if (!ok) {
@@ -169,7 +169,7 @@ void queryJobs(HubContext &ctx, const HubRequest &req) {
         for (const HubJob &j : jobs)
             if (selected(j, q)) picked.push_back(j);
     });
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     xdr_jobInfoReq(&x, &q, &hdr);
     xdr_destroy(&x);
     if (picked.empty()) {

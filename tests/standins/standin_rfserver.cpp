@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <signal.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -33,7 +33,7 @@ std::string header(int opCode, uint16_t refCode, uint32_t length) {
 template <typename T> std::string encode(bool_t (*codec)(XDR *, T *, TAVHeader *), T *rec) {
     std::vector<char> buf(8192);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     TAVHeader h;
     memset(&h, 0, sizeof h);
     h.version = 34;
@@ -44,7 +44,7 @@ template <typename T> std::string encode(bool_t (*codec)(XDR *, T *, TAVHeader *
 }
 
 bool_t xdrInt(XDR *x, int *v, TAVHeader *) {
-    return xdr_int(x, v);
+    return tq_xdrInt(x, v);
 }
 
 } // namespace
@@ -126,7 +126,7 @@ bool StandinRfServer::serveOne(int fd) {
     }
     body.push_back('\0');
     XDR x;
-    xdrmem_create(&x, body.data(), len, XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), len, XDR_DECODE);
     TAVHeader hdr;
     memset(&hdr, 0, sizeof hdr);
     hdr.version = 34;

@@ -219,7 +219,7 @@ std::string logQuery(const tqtest::HubRequest &req) {
     body.resize(body.size() + 4, '\0');
     TAVHeader hdr = req.hdr;
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     if (code == 2 || code == 226) {
         struct jobInfoReq q;
         memset(&q, 0, sizeof q);
@@ -238,7 +238,7 @@ std::string logQuery(const tqtest::HubRequest &req) {
         } else {
             out += "undecoded\n";
         }
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         xdr_jobInfoReq(&x, &q, &hdr);
         xdr_destroy(&x);
     } else if (code == 91) {
@@ -254,7 +254,7 @@ std::string logQuery(const tqtest::HubRequest &req) {
         } else {
             out += "undecoded\n";
         }
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         xdr_jobInfoQuery(&x, &q, &hdr);
         xdr_destroy(&x);
     } else {
@@ -315,7 +315,7 @@ void jobFile(tqtest::HubContext &ctx, const tqtest::HubRequest &req) {
     std::vector<char> body(req.body.begin(), req.body.end());
     body.resize(body.size() + 4, '\0');
     XDR x;
-    xdrmem_create(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, body.data(), (u_int)req.body.size(), XDR_DECODE);
     bool ok = xdr_PKVPs(&x, &asked, &hdr);
     xdr_destroy(&x);
     long long wanted = -1;
@@ -359,7 +359,7 @@ void jobFile(tqtest::HubContext &ctx, const tqtest::HubRequest &req) {
     PKVP answer = {(int)pairs.size(), const_cast<char *>("Mon Dec 21 10:00:00 2026\n"), e.data()};
     std::vector<char> out(1 << 16);
     TAVHeader h = req.hdr;
-    xdrmem_create(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
     ok = xdr_PKVPs(&x, &answer, &h);
     std::string bytes(out.data(), ok ? xdr_getpos(&x) : 0);
     xdr_destroy(&x);

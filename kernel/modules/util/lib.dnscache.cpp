@@ -1,6 +1,5 @@
 /* Host name service: official names, address lists, the name and address
  * caches and the local host name. */
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
@@ -38,7 +37,7 @@ bool yes(const char *text) {
     return text && (text[0] == 'y' || text[0] == 'Y');
 }
 
-TQ_START void setOptText(std::optional<std::string> &slot, const char *text) {
+void setOptText(std::optional<std::string> &slot, const char *text) {
     if (text)
         slot = text;
     else
@@ -73,7 +72,7 @@ void compact(NsCacheArray &arr) {
 /* The resolver step: the probe first when one is configured, then the
  * resolver; the result is a list of the service, ordered, with the unified
  * official name on its head. */
-TQ_START struct addrinfo *resolveByName(const char *name) {
+struct addrinfo *resolveByName(const char *name) {
     NsState &s = nsState();
     if (name == nullptr || *name == '\0') {
         s.eai = 0;
@@ -118,7 +117,7 @@ struct addrinfo *fromRegHosts(const std::string &key, const std::string &uname) 
 }
 
 /* Stores a list (or a failure) under the unified name. */
-TQ_START void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     NsState &s = nsState();
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
@@ -197,13 +196,13 @@ TQ_START void putAiInNameCache(const std::string &uname, const struct addrinfo *
 
 } // namespace
 
-TQ_START NsState::NsState() : resolver(kSystemResolver) {}
+NsState::NsState() : resolver(kSystemResolver) {}
 
 void nsPutAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     putAiInNameCache(uname, ai, from);
 }
 
-TQ_START NsState &nsState() {
+NsState &nsState() {
     /* Lives to the end of the process, after every static destructor. */
     static NsState *state = new NsState;
     return *state;
@@ -220,11 +219,11 @@ void nsLog(int level, const char *fmt, ...) {
     if (buf[0] != '\0') s.syslogFn(level, "%s", buf);
 }
 
-TQ_START time_t nsNow() {
+time_t nsNow() {
     return time(nullptr);
 }
 
-TQ_START void nsCreateCaches() {
+void nsCreateCaches() {
     NsState &s = nsState();
     if (s.initFlag) return;
     /* The caches grow with the names looked up: a command that looks up
@@ -232,7 +231,7 @@ TQ_START void nsCreateCaches() {
     s.initFlag = 1;
 }
 
-TQ_START std::string nsUnify(const char *name) {
+std::string nsUnify(const char *name) {
     std::string out(name);
     for (const std::string &d : nsState().stripDomains) {
         if (d.size() >= out.size()) continue;
@@ -247,14 +246,14 @@ TQ_START std::string nsUnify(const char *name) {
     return out;
 }
 
-TQ_START std::string nsShortKey(const std::string &name) {
+std::string nsShortKey(const std::string &name) {
     size_t dot = name.find('.');
     std::string key = name.substr(0, dot);
     if (key.size() > NS_MAXHOSTNAMELEN) key.resize(NS_MAXHOSTNAMELEN);
     return key;
 }
 
-TQ_START struct sockaddr *nsNewAddr() {
+struct sockaddr *nsNewAddr() {
     return (struct sockaddr *)calloc(1, sizeof(struct sockaddr_storage));
 }
 
@@ -284,13 +283,13 @@ struct addrinfo *nsNewNode(const struct sockaddr_storage *addr, const char *cano
     return n;
 }
 
-TQ_START void nsOrderList(struct addrinfo **list) {
+void nsOrderList(struct addrinfo **list) {
     NsState &s = nsState();
     if (s.preferIPMask) zfc_reorderaddrinfobymask(list, s.preferIPMask->c_str());
     zfc_reorderByOptions(list, s.aiOptions);
 }
 
-TQ_START void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
+void nsFetchAttrib(nameCacheEntry_t *e, const char *name) {
     NsState &s = nsState();
     int a = s.hostAttribFn ? s.hostAttribFn(name, s.pttl) : -1;
     if (a == -1) {
@@ -310,7 +309,7 @@ bool nsListHasAddr(const struct addrinfo *ai, const struct sockaddr_storage *add
 }
 
 /* Address cache key: the 32-bit words of the address in host order. */
-TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
+bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     uint32_t w[4];
     int words;
     if (addr->ss_family == AF_INET) {
@@ -337,8 +336,7 @@ TQ_START bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
-TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name,
-                                   CacheEntryFrom from) {
+void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
     NsState &s = nsState();
     std::string key;
     if (addr == nullptr || !nsAddrKey(addr, key)) return;
@@ -350,7 +348,7 @@ TQ_START void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const ch
     rec->entryUpdateTime = nsNow();
 }
 
-TQ_START addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
+addrCacheEntry_t *nsAddrRecord(const std::string &key, CacheEntryFrom from) {
     NsState &s = nsState();
     auto it = s.addrCache.find(key);
     if (it == s.addrCache.end()) {
@@ -432,12 +430,12 @@ void initSteps(ns_initarg_t *arg) {
 } // namespace
 
 /* Settings that cannot be kept for want of memory leave the defaults. */
-TQ_START void ns_init_(ns_initarg_t *arg) {
+void ns_init_(ns_initarg_t *arg) {
     return tq_onNoMemory([&] { return initSteps(arg); },
                          [&]() -> void { nsLog(NS_LOG_ERR, "%s: %s", "ns_init_", strerror(ENOMEM)); });
 }
 
-TQ_START void ns_initThreadInfo(void) {
+void ns_initThreadInfo(void) {
     nsState().threadInfo = 1;
 }
 
@@ -460,7 +458,7 @@ int ns_getVirtualCluster_(void) {
 void ns_setSyslogFuncPointer(void (*fn)(int level, const char *fmt, ...)) {
     nsState().syslogFn = fn;
 }
-TQ_START void ns_setLogClass(int logclass) {
+void ns_setLogClass(int logclass) {
     nsState().logclass = logclass;
 }
 void ns_setGetHostAttribFuncPointer_(int (*fn)(const char *name, int ttl)) {
@@ -476,7 +474,7 @@ void ns_logIPv6Options(void) {
           "ns_logIPv6Options", s.aiOptions & ZFC_PREFER_IPV6, s.hostCacheDisable, s.dhcpEnv, s.pttl, s.nttl);
 }
 
-TQ_START char *ns_getDupOfStripDomain_(void) {
+char *ns_getDupOfStripDomain_(void) {
     NsState &s = nsState();
     if (s.stripDomains.empty()) return nullptr;
     size_t n = 1;
@@ -508,7 +506,7 @@ int ns_getLastEAI_(void) {
     return nsState().eai;
 }
 
-TQ_START void ns_freeaddrinfo(struct addrinfo *ai) {
+void ns_freeaddrinfo(struct addrinfo *ai) {
     while (ai) {
         struct addrinfo *next = ai->ai_next;
         free(ai->ai_addr);
@@ -518,7 +516,7 @@ TQ_START void ns_freeaddrinfo(struct addrinfo *ai) {
     }
 }
 
-TQ_START struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
+struct addrinfo *dupAddrinfo(const struct addrinfo *ai, int *err) {
     if (err) *err = 0;
     struct addrinfo *head = nullptr, **tail = &head;
     for (; ai; ai = ai->ai_next) {
@@ -689,7 +687,7 @@ struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
 } // namespace
 
 /* A name that cannot be looked up or kept for want of memory is not found. */
-TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
     return tq_onNoMemory([&] { return addrinfoByNameSteps(name, options); },
                          [&]() -> struct addrinfo * {
                              nsLog(NS_LOG_ERR, "%s: %s", "ns_getAddrinfoByNameEx_", strerror(ENOMEM));
@@ -697,7 +695,7 @@ TQ_START struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options)
                          });
 }
 
-TQ_START struct addrinfo *ns_getAddrinfoByName_(const char *name) {
+struct addrinfo *ns_getAddrinfoByName_(const char *name) {
     return ns_getAddrinfoByNameEx_(name, 0);
 }
 
@@ -711,7 +709,7 @@ static char *copyBounded(char *buf, int size, const char *text) {
     return buf;
 }
 
-TQ_START char *ns_getHostNameByName_(const char *name, char *buf, int size) {
+char *ns_getHostNameByName_(const char *name, char *buf, int size) {
     nsState().eai = 0;
     if (name == nullptr || *name == '\0' || buf == nullptr || size < 1) return nullptr;
     if (nsState().ignoreHostNameCheck) return copyBounded(buf, size, name);
@@ -753,7 +751,7 @@ int ns_isValidHost_(const char *name) {
     return 1;
 }
 
-TQ_START int equalHost_(const char *a, const char *b) {
+int equalHost_(const char *a, const char *b) {
     if (a == nullptr || b == nullptr) return 0;
     size_t la = strlen(a), lb = strlen(b);
     size_t n = la < lb ? la : lb;
@@ -771,7 +769,7 @@ int sameHost_(const char *a, const char *b) {
     return strcmp(oa, ob) == 0;
 }
 
-TQ_START char *tq_getmyhostname2(void) {
+char *tq_getmyhostname2(void) {
     NsState &s = nsState();
     if (s.virtualCluster && s.virtHostname) return s.virtHostname->data();
     /* An identity chosen through the environment is not taken over by a

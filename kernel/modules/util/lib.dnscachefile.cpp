@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
@@ -73,7 +72,7 @@ void getDNSCachingFilePath(char *buf, int size) {
     snprintf(buf, (size_t)size, "%s/%s", dir->c_str(), kFileName);
 }
 
-TQ_START void loadTAVDnsCacheFile(void) {
+void loadTAVDnsCacheFile(void) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG2, "%s: Entering...", "loadTAVDnsCacheFile");
     if (!fileOn() || s.dnsCacheFileLoaded || !s.daemonMode || !s.configDir || s.configDir->empty()) return;

@@ -1,6 +1,5 @@
 /* Cluster hosts file with condensed host ranges (node[1-16]), and the
  * registered-hosts cache file of dynamically added hosts. */
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.split.h"
 #include "base/lib/lib.nomem.h"
@@ -106,7 +105,7 @@ bool indexOf(const char *name, const NsRange &r, long *idx) {
     return true;
 }
 
-TQ_START std::string hostsFilePath() {
+std::string hostsFilePath() {
     std::string path = *nsState().configDir + "/hosts";
     if (path.size() > 1023) path.resize(1023);
     return path;
@@ -503,7 +502,7 @@ void readCacheLines(FILE *fp, char *line, size_t size, CacheEntryFrom from, time
 
 } // namespace
 
-TQ_START int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
+int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE))
         nsLog(NS_LOG_DEBUG, "%s: Entering with filename %s mode %d", "makeNameCacheFromFile",
@@ -534,7 +533,7 @@ TQ_START int makeNameCacheFromFile(const char *fileName, CacheEntryFrom from) {
     return 0;
 }
 
-TQ_START void makeNameCacheFromTAVHostFile(void) {
+void makeNameCacheFromTAVHostFile(void) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG, "%s: Entering...", "makeNameCacheFromTAVHostFile");
     if (s.hostCacheDisable || s.hostFileLoaded || !s.configDir || s.configDir->empty()) return;

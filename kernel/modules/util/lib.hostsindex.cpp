@@ -7,7 +7,6 @@
  * file order, with the settings in force when the file was read, the
  * key's lists ordered as a load orders them at its end.  A range line
  * (node[1-5000]) is indexed once by its prefix, not by its names. */
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.textfile.h"
 
@@ -693,7 +692,7 @@ struct NsHostsIndexes {
     std::vector<std::unique_ptr<HostsIndex>> files;
 };
 
-TQ_START int nsIndexHostsFile(const char *path, CacheEntryFrom from) {
+int nsIndexHostsFile(const char *path, CacheEntryFrom from) {
     NsState &s = nsState();
     int notRegular = 0;
     int fd = path ? tqOpenTextFd(path, TQ_TEXT_AS_PROCESS, &notRegular) : -1;

@@ -2,7 +2,6 @@
  * name server that does not answer costs the caller at most the time-out.
  * Only a verdict of the child ("no") or its silence fails a lookup; when
  * the probe itself cannot be used the caller asks the resolver directly. */
-#include "base/lib/lib.hot.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 #include <arpa/inet.h>
@@ -282,7 +281,7 @@ dnsRetCode resolveHostByDNS(const char *text, int isName, int msec) {
     return DNS_HOST_OK;
 }
 
-TQ_START bool nsProbeAllows(const char *text, int isName) {
+bool nsProbeAllows(const char *text, int isName) {
     NsState &s = nsState();
     if (s.nsHostLookupTimeout < 0) {
         if (s.serverPid > 0) {

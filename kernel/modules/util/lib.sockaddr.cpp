@@ -1,6 +1,5 @@
 /* Socket address helpers for IPv4 and IPv6. */
 #include "kernel/modules/util/lib.sockaddr.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -46,22 +45,22 @@ bool isCompatible(const struct in6_addr *a) {
 }
 } // namespace
 
-TQ_START void controlSupport4IPv6(int value) {
+void controlSupport4IPv6(int value) {
     enableSupportIPv6 = value;
 }
 
-TQ_START int getSupport4IPv6(void) {
+int getSupport4IPv6(void) {
     return enableSupportIPv6;
 }
 
-TQ_START int sockaddr_size(const struct sockaddr_storage *addr) {
+int sockaddr_size(const struct sockaddr_storage *addr) {
     if (!addr) return -1;
     if (addr->ss_family == AF_INET) return sizeof(struct sockaddr_in);
     if (addr->ss_family == AF_INET6) return sizeof(struct sockaddr_in6);
     return -1;
 }
 
-TQ_START int sockaddr_setport(struct sockaddr_storage *addr, int port) {
+int sockaddr_setport(struct sockaddr_storage *addr, int port) {
     if (!knownFamily(addr) || port < 0) return -1;
     if (addr->ss_family == AF_INET)
         reinterpret_cast<sockaddr_in *>(addr)->sin_port = (in_port_t)port;
@@ -70,13 +69,13 @@ TQ_START int sockaddr_setport(struct sockaddr_storage *addr, int port) {
     return 0;
 }
 
-TQ_START int sockaddr_getport(const struct sockaddr_storage *addr) {
+int sockaddr_getport(const struct sockaddr_storage *addr) {
     if (!knownFamily(addr)) return -1;
     if (addr->ss_family == AF_INET) return reinterpret_cast<const sockaddr_in *>(addr)->sin_port;
     return reinterpret_cast<const sockaddr_in6 *>(addr)->sin6_port;
 }
 
-TQ_START int sockaddr_setaddrspecial(struct sockaddr_storage *addr, int kind) {
+int sockaddr_setaddrspecial(struct sockaddr_storage *addr, int kind) {
     if (!knownFamily(addr) || (kind != SOCKADDR_LOOPBACK && kind != SOCKADDR_ANY)) return -1;
     if (addr->ss_family == AF_INET)
         reinterpret_cast<sockaddr_in *>(addr)->sin_addr.s_addr =
@@ -105,7 +104,7 @@ int sockaddr_isaddrspecial(const struct sockaddr_storage *addr, int kind) {
     return 0;
 }
 
-TQ_START int sockaddr_cmpaddr(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
+int sockaddr_cmpaddr(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
     if (!knownFamily(a) || !knownFamily(b) || a->ss_family != b->ss_family) return -1;
     size_t n;
     const unsigned char *pa = addrBytes(a, &n);
@@ -114,7 +113,7 @@ TQ_START int sockaddr_cmpaddr(const struct sockaddr_storage *a, const struct soc
     return c == 0 ? 0 : (c < 0 ? -1 : 1);
 }
 
-TQ_START int sockaddr_cmpaddr2(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
+int sockaddr_cmpaddr2(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
     if (knownFamily(a) && knownFamily(b) && a->ss_family != b->ss_family) {
         struct sockaddr_storage conv;
         if (isMapped(a) && b->ss_family == AF_INET) {
@@ -129,7 +128,7 @@ TQ_START int sockaddr_cmpaddr2(const struct sockaddr_storage *a, const struct so
     return sockaddr_cmpaddr(a, b);
 }
 
-TQ_START int sockaddr_cmpport(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
+int sockaddr_cmpport(const struct sockaddr_storage *a, const struct sockaddr_storage *b) {
     if (!knownFamily(a) || !knownFamily(b) || a->ss_family != b->ss_family) return -1;
     return sockaddr_getport(a) == sockaddr_getport(b) ? 0 : 1;
 }
@@ -207,7 +206,7 @@ struct sockaddr_storage *convertFromIPv4MappedIPv6(const struct sockaddr_storage
     return &fromMappedScratch;
 }
 
-TQ_START int ipv4enabled(void) {
+int ipv4enabled(void) {
     if (isIPv4Enabled != -1) return isIPv4Enabled;
     int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s >= 0) {
@@ -218,7 +217,7 @@ TQ_START int ipv4enabled(void) {
     return -1;
 }
 
-TQ_START int ipv6enabled(void) {
+int ipv6enabled(void) {
     if (!enableSupportIPv6) return 0;
     if (isIPv6Enabled != -1) return isIPv6Enabled;
     char host[1025];
@@ -249,8 +248,7 @@ TQ_START int ipv6enabled(void) {
     return -1;
 }
 
-TQ_START int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype,
-                             struct addrinfo **out) {
+int my_getaddrinfo_(const char *host, int port, int flags, int family, int socktype, struct addrinfo **out) {
     struct addrinfo hints;
     memset(&hints, 0, sizeof hints);
     hints.ai_flags = flags;

@@ -1,6 +1,5 @@
 /* String-keyed hash table with chained buckets; see lib.table.h. */
 #include "kernel/modules/util/lib.table.h"
-#include "base/lib/lib.hot.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,7 +10,7 @@ static const int prime_array[] = {
     21911,    43853,    87719,    175447,    350899,    701819,    1403641,    2807303,   5614657, 11229331,
     22458671, 44917381, 89834777, 179669557, 359339171, 718678369, 1437356741, 2147483647};
 
-TQ_START void initList_(hLinks *head) {
+void initList_(hLinks *head) {
     if (!head) return;
     head->fwPtr = head;
     head->bwPtr = head;
@@ -38,7 +37,7 @@ unsigned int getAddr(const char *key) {
     return h;
 }
 
-TQ_START int nextHTabSize(int hint) {
+int nextHTabSize(int hint) {
     if (hint <= 0) hint = 16;
     for (int p : prime_array)
         if (p >= hint) return p;
@@ -49,11 +48,11 @@ static char *defaultStrdup(const char *s) {
     return strdup(s);
 }
 
-TQ_START void h_initTab_(hTab *tab, int hint) {
+void h_initTab_(hTab *tab, int hint) {
     h_initTab2_(tab, hint, calloc, malloc, free, defaultStrdup);
 }
 
-TQ_START void h_initTab2_(hTab *tab, int hint, calloc_t c, malloc_t m, free_t f, strdup_t d) {
+void h_initTab2_(hTab *tab, int hint, calloc_t c, malloc_t m, free_t f, strdup_t d) {
     if (!tab) return;
     tab->calloc = c;
     tab->malloc = m;

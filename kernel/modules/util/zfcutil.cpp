@@ -1,7 +1,6 @@
 /* Preferred address ordering: preferred IP masks and the family order of
  * resolved address lists. */
 #include "kernel/modules/util/zfcutil.h"
-#include "base/lib/lib.hot.h"
 
 #include <arpa/inet.h>
 #include <ctype.h>
@@ -181,7 +180,7 @@ int getmaskbits(char *entry, uint8_t *bits) {
     return 0;
 }
 
-TQ_START int zfc_init_ip_mask_list(const char *text, ZFC_IP_MASK_LIST *out) {
+int zfc_init_ip_mask_list(const char *text, ZFC_IP_MASK_LIST *out) {
     if (text == nullptr) return 0;
     if (out == nullptr) return -1;
     *out = nullptr;
@@ -272,7 +271,7 @@ int zfc_reorderaddrlistbymask2(struct hostent *host, ZFC_IP_MASK_LIST masks) {
     return reorderHostent(host, ipv4Masks(masks));
 }
 
-TQ_START int zfc_reorderByOptions(struct addrinfo **list, int options) {
+int zfc_reorderByOptions(struct addrinfo **list, int options) {
     if (list == nullptr) return -1;
     if (*list == nullptr) return 0;
     /* Which family goes first only matters when the list mixes them; the

@@ -3,7 +3,7 @@
 #ifndef TQ_TESTS_GOLDEN_H
 #define TQ_TESTS_GOLDEN_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 #include <string.h>
 
 #include "base/lib/lib.kephdr.h"
@@ -47,7 +47,7 @@ inline std::vector<unsigned char> golden(const std::string &file, const std::str
 struct EncBuf {
     std::vector<char> buf;
     XDR x;
-    explicit EncBuf(size_t n = 4096) : buf(n, 0) { xdrmem_create(&x, buf.data(), (u_int)n, XDR_ENCODE); }
+    explicit EncBuf(size_t n = 4096) : buf(n, 0) { tq_xdrMemCreate(&x, buf.data(), (u_int)n, XDR_ENCODE); }
     ~EncBuf() { xdr_destroy(&x); }
     std::vector<unsigned char> bytes() { return {buf.begin(), buf.begin() + xdr_getpos(&x)}; }
 };
@@ -58,7 +58,7 @@ struct DecBuf {
     XDR x;
     explicit DecBuf(const std::vector<unsigned char> &b) : buf(b.begin(), b.end()) {
         if (buf.empty()) buf.push_back(0);
-        xdrmem_create(&x, buf.data(), (u_int)b.size(), XDR_DECODE);
+        tq_xdrMemCreate(&x, buf.data(), (u_int)b.size(), XDR_DECODE);
     }
     ~DecBuf() { xdr_destroy(&x); }
     u_int pos() { return xdr_getpos(&x); }

@@ -244,7 +244,7 @@ TEST_F(ChanRpc, ReadNonBlockTakesTheReadAheadFirst) {
 }
 
 bool_t xdrIntBody(XDR *x, int *v, TAVHeader *) {
-    return xdr_int(x, v);
+    return tq_xdrInt(x, v);
 }
 
 /* A reply as a daemon in the enhanced checking mode sends it: 72-byte
@@ -262,7 +262,7 @@ std::string enhancedReply(int value) {
     a.kind = CLIENT_SETUID;
     std::vector<char> buf(1024, 0);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     EXPECT_TRUE(xdr_encodeMsg(&x, &value, &h, (xdrFunc_t)xdrIntBody, 0, &a));
     std::string out(buf.data(), xdr_getpos(&x));
     xdr_destroy(&x);
@@ -331,27 +331,27 @@ TEST_F(ChanRpc, KeptBodyIsDecodedFromTheStream) {
     EXPECT_EQ(tq_xdrRemaining(&x), (long)n * 4);
     int v = -1;
     for (int i = 0; i < 10; i++) {
-        ASSERT_TRUE(xdr_int(&x, &v));
+        ASSERT_TRUE(tq_xdrInt(&x, &v));
         EXPECT_EQ(v, i);
     }
     /* forward over the middle; back a little (as a two-pass codec steps),
      * but not to what lies further back than the stream keeps */
     ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2) * 4));
     EXPECT_FALSE(xdr_setpos(&x, 4));
-    ASSERT_TRUE(xdr_int(&x, &v));
+    ASSERT_TRUE(tq_xdrInt(&x, &v));
     EXPECT_EQ(v, n / 2);
     ASSERT_TRUE(xdr_setpos(&x, (u_int)(n / 2 - 5) * 4));
     for (int i = n / 2 - 5; i <= n / 2; i++) {
-        ASSERT_TRUE(xdr_int(&x, &v));
+        ASSERT_TRUE(tq_xdrInt(&x, &v));
         EXPECT_EQ(v, i);
     }
     EXPECT_EQ(xdr_getpos(&x), (u_int)(n / 2 + 1) * 4);
     EXPECT_EQ(tq_xdrRemaining(&x), (long)(n - n / 2 - 1) * 4);
     /* nothing past the body's end */
     ASSERT_TRUE(xdr_setpos(&x, (u_int)(n - 1) * 4));
-    ASSERT_TRUE(xdr_int(&x, &v));
+    ASSERT_TRUE(tq_xdrInt(&x, &v));
     EXPECT_EQ(v, n - 1);
-    EXPECT_FALSE(xdr_int(&x, &v));
+    EXPECT_FALSE(tq_xdrInt(&x, &v));
     xdr_destroy(&x);
     EXPECT_EQ(chanBodyEnd_(ch), 0);
     ASSERT_EQ(chanRpc_(ch, nullptr, &reply, &hdr, 5000), 0);
@@ -412,9 +412,9 @@ TEST_F(ChanRpc, KeptBodyCutShortFailsAsAShortReply) {
         ASSERT_EQ(chanBodyXdr_(ch, &x, &st), 0);
         int v;
         for (int i = 0; i < 50; i++)
-            ASSERT_TRUE(xdr_int(&x, &v)) << c.name;
-        EXPECT_FALSE(xdr_int(&x, &v)) << c.name;
-        EXPECT_FALSE(xdr_int(&x, &v)) << c.name << ": a failed stream stays failed";
+            ASSERT_TRUE(tq_xdrInt(&x, &v)) << c.name;
+        EXPECT_FALSE(tq_xdrInt(&x, &v)) << c.name;
+        EXPECT_FALSE(tq_xdrInt(&x, &v)) << c.name << ": a failed stream stays failed";
         xdr_destroy(&x);
         tqerrno = 0;
         EXPECT_EQ(chanBodyEnd_(ch), -1) << c.name;

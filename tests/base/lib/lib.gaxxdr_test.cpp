@@ -336,7 +336,7 @@ TEST(GaxCodec, DirectoryNamesBeyondTheirFieldDoNotEncode) {
     std::string text(300, 'x');
     char *p = text.data();
     EncBuf big;
-    ASSERT_TRUE(xdr_string(&big.x, &p, 400));
+    ASSERT_TRUE(tq_xdrString(&big.x, &p, 400));
     DecBuf in2(big.bytes());
     EXPECT_FALSE(xdr_gaxChdir(&in2.x, &d, &h));
 }

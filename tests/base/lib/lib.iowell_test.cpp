@@ -251,7 +251,7 @@ TEST(IowellCodecs, KeyValueRecordsAndTheirSizes) {
     EXPECT_STREQ(d.pairs[1].key, "home");
     EXPECT_STREQ(d.pairs[1].value, "/h/u");
     XDR fx;
-    xdrmem_create(&fx, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&fx, nullptr, 0, XDR_FREE);
     EXPECT_TRUE(xdr_iowellConnectKVP(&fx, &d, &h));
     EXPECT_EQ(d.pairs, nullptr);
 

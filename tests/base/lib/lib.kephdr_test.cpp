@@ -237,7 +237,7 @@ struct Msg {
     XDR x;
     TAVHeader h;
     explicit Msg(const std::string &body) {
-        xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
         initTAVHeader_(&h);
         h.opCode = 1;
         memcpy(buf.data() + getTavHeaderLen(), body.data(), body.size());
@@ -249,7 +249,7 @@ struct Msg {
 int validateOver(const std::vector<char> &bytes, size_t n, TAVHeader *h, int offset) {
     std::vector<char> copy(bytes.begin(), bytes.begin() + (long)n);
     XDR d;
-    xdrmem_create(&d, copy.data(), (u_int)n, XDR_DECODE);
+    tq_xdrMemCreate(&d, copy.data(), (u_int)n, XDR_DECODE);
     int rc = validateCheckSum(&d, h, offset);
     xdr_destroy(&d);
     return rc;

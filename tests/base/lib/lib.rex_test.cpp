@@ -150,7 +150,7 @@ TEST_F(GaxClient, ConnectSendsAuthenticationAndItsRecordOnce) {
     memset(&h, 0, sizeof h);
     h.version = 34;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
     struct tavAuth auth;
     memset(&auth, 0, sizeof auth);
     ASSERT_TRUE(xdr_tavAuth(&x, &auth, &h));
@@ -418,7 +418,7 @@ TEST_F(GaxClient, ResourceUsageDecodesByTheServersVersion) {
     memset(&h, 0, sizeof h);
     h.version = 34;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     ASSERT_TRUE(xdr_jRusage2(&x, &ru, &h));
     ASSERT_TRUE(xdr_jruKVP(&x, &ru, &h));
     std::string data(buf.data(), xdr_getpos(&x));

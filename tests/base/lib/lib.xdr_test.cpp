@@ -24,10 +24,10 @@ struct Three {
 };
 
 bool_t xdrThree(XDR *x, Three *t, TAVHeader *) {
-    return xdr_int(x, &t->a) && xdr_int(x, &t->b) && xdr_int(x, &t->c);
+    return tq_xdrInt(x, &t->a) && tq_xdrInt(x, &t->b) && tq_xdrInt(x, &t->c);
 }
 bool_t xdrFirstOnly(XDR *x, Three *t, TAVHeader *) {
-    return xdr_int(x, &t->a);
+    return tq_xdrInt(x, &t->a);
 }
 
 TEST(CheckedAllocation, CountsAreCheckedOnEveryMemoryStream) {
@@ -36,7 +36,7 @@ TEST(CheckedAllocation, CountsAreCheckedOnEveryMemoryStream) {
     alignas(8) char buf[32] = {0};
     for (int offset : {0, 1, 2, 3}) {
         XDR x;
-        xdrmem_create(&x, buf + offset, 16, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf + offset, 16, XDR_DECODE);
         EXPECT_EQ(tq_xdrRemaining(&x), 16) << offset;
         EXPECT_EQ(tq_xdrAlloc(&x, 5, 4, TQ_XDR_MAX_COUNT, 8, 0), nullptr) << offset;
         void *ok = tq_xdrAlloc(&x, 4, 4, TQ_XDR_MAX_COUNT, 8, 0);
@@ -86,7 +86,7 @@ struct Named {
     char *s;
 };
 bool_t xdrNamed(XDR *x, Named *n, TAVHeader *) {
-    return xdr_string(x, &n->s, 100);
+    return tq_xdrString(x, &n->s, 100);
 }
 
 TEST(ArrayElement, ElementRefusedAfterItsCodecRanLeavesNothing) {
@@ -144,7 +144,7 @@ TEST(Strings, DecodeAllocatesAndStringNullComesBack) {
     EXPECT_STREQ(s, "");
     XDR fx;
     char dummy[4];
-    xdrmem_create(&fx, dummy, 4, XDR_FREE);
+    tq_xdrMemCreate(&fx, dummy, 4, XDR_FREE);
     ASSERT_TRUE(xdr_var_string(&fx, &s));
     EXPECT_EQ(s, nullptr);
 }
@@ -189,7 +189,7 @@ TEST(Strings, NullableStringFailureIsLogged) {
     /* a text that does not fit in the encode buffer */
     char room[8];
     XDR e;
-    xdrmem_create(&e, room, sizeof room, XDR_ENCODE);
+    tq_xdrMemCreate(&e, room, sizeof room, XDR_ENCODE);
     char *big = (char *)"more than eight bytes";
     tq_syslog(LOG_ERR, "between the cases"); /* a repeated line would be folded */
     stringLog.clear();
@@ -197,7 +197,7 @@ TEST(Strings, NullableStringFailureIsLogged) {
     EXPECT_NE(stringLog.find(line), std::string::npos) << stringLog;
     xdr_destroy(&e);
     /* NULL is no failure */
-    xdrmem_create(&e, room, sizeof room, XDR_ENCODE);
+    tq_xdrMemCreate(&e, room, sizeof room, XDR_ENCODE);
     char *none = nullptr;
     stringLog.clear();
     EXPECT_TRUE(xdr_STRING_(&e, &none));
@@ -223,8 +223,8 @@ TEST(Strings, ArenaDecodeReadsWhatTheHeapDecodeReads) {
             free(h);
         }
         int hw = 0, aw = 0;
-        ASSERT_TRUE(xdr_int(&heap.x, &hw));
-        ASSERT_TRUE(xdr_int(&in.x, &aw));
+        ASSERT_TRUE(tq_xdrInt(&heap.x, &hw));
+        ASSERT_TRUE(tq_xdrInt(&in.x, &aw));
         EXPECT_EQ(aw, 42);
         EXPECT_EQ(aw, hw);
         /* the next record reuses the storage */
@@ -308,8 +308,8 @@ TEST(Numbers, GoldenWords) {
     for (auto &c : clamps) {
         EncBuf e;
         int hi = c.hi, lo = c.lo;
-        xdr_int(&e.x, &hi);
-        xdr_int(&e.x, &lo);
+        tq_xdrInt(&e.x, &hi);
+        tq_xdrInt(&e.x, &lo);
         DecBuf d(e.bytes());
         int64_t v = 0;
         ASSERT_TRUE(xdr_TAVlong(&d.x, &v));
@@ -461,7 +461,7 @@ TEST(Misc, ArrayStringDebugReqAndSizes) {
     EXPECT_STREQ(back[2], "");
     XDR fx;
     char dummy[4];
-    xdrmem_create(&fx, dummy, 4, XDR_FREE);
+    tq_xdrMemCreate(&fx, dummy, 4, XDR_FREE);
     ASSERT_TRUE(xdr_array_string(&fx, back, 40, 3));
     EXPECT_EQ(back[0], nullptr);
 
@@ -558,13 +558,13 @@ TEST(PullStream, ReadingAheadKeepsWhatTheDecoderSees) {
         int v = -1;
         const int back = (int)TQ_XDR_PULL_BACK / 4;
         for (int i = 0; i < n / 2; i++) {
-            ASSERT_TRUE(xdr_int(&x, &v)) << held;
+            ASSERT_TRUE(tq_xdrInt(&x, &v)) << held;
             ASSERT_EQ(v, i) << held;
             if (i % 97 != 0 || i < back) continue;
             /* the whole way back, wherever the stream stands */
             u_int at = xdr_getpos(&x);
             ASSERT_TRUE(xdr_setpos(&x, at - TQ_XDR_PULL_BACK)) << held << " " << i;
-            ASSERT_TRUE(xdr_int(&x, &v));
+            ASSERT_TRUE(tq_xdrInt(&x, &v));
             ASSERT_EQ(v, i + 1 - back) << held;
             ASSERT_TRUE(xdr_setpos(&x, at));
         }
@@ -572,15 +572,15 @@ TEST(PullStream, ReadingAheadKeepsWhatTheDecoderSees) {
         EXPECT_EQ(tq_xdrRemaining(&x), (long)(n - n / 2) * 4);
         EXPECT_FALSE(xdr_setpos(&x, here - 2 * TQ_XDR_PULL_BACK)) << held;
         char block[40000];
-        ASSERT_TRUE(xdr_opaque(&x, block, sizeof block)) << held;
+        ASSERT_TRUE(tq_xdrOpaque(&x, block, sizeof block)) << held;
         uint32_t w;
         memcpy(&w, block + sizeof block - 4, 4);
         EXPECT_EQ((int)ntohl(w), (int)(here / 4 + sizeof block / 4 - 1)) << held;
         for (int i = (int)(here / 4 + sizeof block / 4); i < n; i++) {
-            ASSERT_TRUE(xdr_int(&x, &v)) << held;
+            ASSERT_TRUE(tq_xdrInt(&x, &v)) << held;
             ASSERT_EQ(v, i) << held;
         }
-        EXPECT_FALSE(xdr_int(&x, &v)) << "nothing past the end";
+        EXPECT_FALSE(tq_xdrInt(&x, &v)) << "nothing past the end";
         xdr_destroy(&x);
         EXPECT_FALSE(r.overTaken) << held;
         EXPECT_EQ(r.at, (size_t)n * 4) << "the tail is the next reader's";
@@ -592,7 +592,7 @@ TEST(PullStream, ReadingAheadKeepsWhatTheDecoderSees) {
     }
 }
 
-/* A run of ints reads as that many xdr_int calls would, from a buffer
+/* A run of ints reads as that many tq_xdrInt calls would, from a buffer
  * aligned to a word (taken in one piece), one that is not (word by word)
  * and a pulled stream, and fails the same way on a buffer one word short. */
 TEST(Numbers, IntRunsReadAsEachIntWould) {
@@ -609,7 +609,7 @@ TEST(Numbers, IntRunsReadAsEachIntWould) {
             SCOPED_TRACE(std::to_string(shift) + " " + std::to_string(have));
             memcpy(store + shift, words.data(), have * 4);
             XDR x;
-            xdrmem_create(&x, store + shift, have * 4, XDR_DECODE);
+            tq_xdrMemCreate(&x, store + shift, have * 4, XDR_DECODE);
             int got[n] = {};
             EXPECT_EQ(tq_xdrInts(&x, got, n) != 0, have == n);
             if (have == n) {

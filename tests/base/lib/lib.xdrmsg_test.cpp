@@ -51,13 +51,13 @@ struct tavAuth alice() {
 }
 
 bool_t xdrIntBody(XDR *x, int *v, TAVHeader *) {
-    return xdr_int(x, v);
+    return tq_xdrInt(x, v);
 }
 
 std::vector<unsigned char> encode(TAVHeader *h, int *body, int options, struct tavAuth *auth) {
     std::vector<char> buf(1024, 0);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     bool_t ok = xdr_encodeMsg(&x, body, h, (xdrFunc_t)xdrIntBody, options, auth);
     u_int n = xdr_getpos(&x);
     xdr_destroy(&x);
@@ -108,14 +108,14 @@ TEST(EncodeMsg, BodyCodecsSeeTheCallersVersionOnlyWithOption2) {
     auto codec = [](XDR *x, void *, TAVHeader *h) -> bool_t {
         seen = h->version;
         int z = 0;
-        return xdr_int(x, &z);
+        return tq_xdrInt(x, &z);
     };
     for (int options : {0, 2}) {
         TAVHeader h = request(4);
         h.version = 20;
         std::vector<char> buf(256);
         XDR x;
-        xdrmem_create(&x, buf.data(), 256, XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf.data(), 256, XDR_ENCODE);
         int dummy = 0;
         ASSERT_TRUE(xdr_encodeMsg(&x, &dummy, &h, codec, options, nullptr));
         xdr_destroy(&x);
@@ -152,7 +152,7 @@ TEST(EncodeMsg, EnhancedBodyChecksumOnlyWithAuth) {
     TAVHeader h3 = request(1);
     std::vector<char> buf(256);
     XDR x;
-    xdrmem_create(&x, buf.data(), 256, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), 256, XDR_ENCODE);
     ASSERT_TRUE(xdr_encodeMsg_KEP(&x, &seven, &h3, (xdrFunc_t)xdrIntBody, 0, nullptr));
     xdr_destroy(&x);
     EXPECT_EQ((unsigned char)buf[12], 0xC0);
@@ -202,7 +202,7 @@ TEST_P(ReadHdr, ConsumesExactlyTheHeader) {
     Pipe p(v);
     char buf[72];
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
     TAVHeader h;
     tqerrno = 0;
     EXPECT_EQ(readDecodeHdr_(p.fd[0], buf, readAll, &x, &h), GetParam().rc);
@@ -234,7 +234,7 @@ TEST(ReadHdr, ShortReadsAndBadHeaders) {
         p.closePeer();
         char buf[72];
         XDR x;
-        xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+        tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
         TAVHeader h;
         tqerrno = 0;
         EXPECT_EQ(readDecodeHdr_(p.fd[0], buf, readAll, &x, &h), c.rc);
@@ -246,7 +246,7 @@ TEST(ReadHdr, ShortReadsAndBadHeaders) {
     Pipe p(bad);
     char buf[72];
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
     TAVHeader h;
     EXPECT_EQ(readDecodeHdr_(p.fd[0], buf, readAll, &x, &h), -1);
     EXPECT_EQ(tqerrno, 1);
@@ -254,7 +254,7 @@ TEST(ReadHdr, ShortReadsAndBadHeaders) {
 
     char enc[4];
     XDR ex;
-    xdrmem_create(&ex, enc, 4, XDR_ENCODE);
+    tq_xdrMemCreate(&ex, enc, 4, XDR_ENCODE);
     EXPECT_EQ(xdr_PreDecodeHeader(&ex, &h), -1);
     xdr_destroy(&ex);
 }
@@ -341,7 +341,7 @@ TEST(SendRecv, AnnouncedBodyLargerThanTheBufferIsRefused) {
     big.length = 100000;
     std::vector<char> b(16);
     XDR x;
-    xdrmem_create(&x, b.data(), 16, XDR_ENCODE);
+    tq_xdrMemCreate(&x, b.data(), 16, XDR_ENCODE);
     ASSERT_TRUE(xdr_encodeMsg(&x, nullptr, &big, nullptr, 1, nullptr));
     xdr_destroy(&x);
     Pipe p(std::vector<unsigned char>(b.begin(), b.end()));
@@ -362,7 +362,7 @@ TEST(SendRecv, ReadDecodeMsgWithAuth) {
     Pipe p(body);
     char buf[128];
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
     struct tavAuth got;
     int v = 0;
     ASSERT_EQ(readDecodeMsg_(p.fd[0], buf, &h, readAll, &x, &v, (xdrFunc_t)xdrIntBody, &got), 0);
@@ -373,7 +373,7 @@ TEST(SendRecv, ReadDecodeMsgWithAuth) {
 
     Pipe shortPeer(std::vector<unsigned char>(body.begin(), body.begin() + 5));
     shortPeer.closePeer();
-    xdrmem_create(&x, buf, sizeof buf, XDR_DECODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_DECODE);
     EXPECT_EQ(readDecodeMsg_(shortPeer.fd[0], buf, &h, readAll, &x, &v, (xdrFunc_t)xdrIntBody, &got), -2);
     EXPECT_EQ(tqerrno, 2);
     xdr_destroy(&x);

@@ -124,7 +124,7 @@ TEST(LenData, GoldenAndLimits) {
     EXPECT_EQ(memcmp(r.data, "abc", 3), 0);
     XDR fx;
     char dummy[4];
-    xdrmem_create(&fx, dummy, 4, XDR_FREE);
+    tq_xdrMemCreate(&fx, dummy, 4, XDR_FREE);
     ASSERT_TRUE(xdr_lenData(&fx, &r));
     EXPECT_EQ(r.data, nullptr);
 

@@ -273,7 +273,7 @@ TEST(XtreeCodec, RefusedTypesAndHostileInput) {
     EXPECT_EQ(e.bytes()[15], 0x01);
     EXPECT_FALSE(xtree_xdr(&e.x, nullptr));
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     EXPECT_FALSE(xtree_xdr(&f, wide.t));
 
     auto words = [](std::vector<uint32_t> w) {

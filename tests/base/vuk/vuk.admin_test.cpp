@@ -167,6 +167,6 @@ TEST(VukAdminCodecs, LiveReconfigurationAndLiveHostReply) {
     tqtest::release(xdr_liveHostReplay, &okBack);
 
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_DECODE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_DECODE);
     EXPECT_FALSE(xdr_liveHostReplay(&x, &okBack, nullptr));
 }

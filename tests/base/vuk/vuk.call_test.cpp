@@ -383,7 +383,7 @@ bool_t read64(XDR *x, void *out, TAVHeader *) {
     auto *v = static_cast<std::vector<int> *>(out);
     v->assign(64, -1);
     for (int &w : *v)
-        if (!xdr_int(x, &w)) return FALSE;
+        if (!tq_xdrInt(x, &w)) return FALSE;
     return TRUE;
 }
 
@@ -419,13 +419,13 @@ TEST_F(VukCall, EveryCallSeesOnlyItsOwnMessageInTheStorage) {
     xdrFunc_t fill = [](XDR *x, void *, TAVHeader *) -> bool_t {
         int w = 0x42424242;
         for (int i = 0; i < 64; i++)
-            if (!xdr_int(x, &w)) return FALSE;
+            if (!tq_xdrInt(x, &w)) return FALSE;
         return TRUE;
     };
     xdrFunc_t fillThenFail = [](XDR *x, void *, TAVHeader *) -> bool_t {
         int w = 0x43434343;
         for (int i = 0; i < 128; i++)
-            xdr_int(x, &w);
+            tq_xdrInt(x, &w);
         return FALSE;
     };
     xdrFunc_t skip = [](XDR *x, void *, TAVHeader *) -> bool_t { return xdr_setpos(x, xdr_getpos(x) + 256); };
@@ -451,25 +451,25 @@ std::vector<int> innerReply;
 bool_t innerWords(XDR *x, void *, TAVHeader *) {
     int w = 0x22222222;
     for (int i = 0; i < 8; i++)
-        if (!xdr_int(x, &w)) return FALSE;
+        if (!tq_xdrInt(x, &w)) return FALSE;
     return TRUE;
 }
 
 bool_t encodeAroundACall(XDR *x, void *, TAVHeader *) {
     int a = 0x11111111, b = 0x44444444;
-    if (!xdr_int(x, &a)) return FALSE;
+    if (!tq_xdrInt(x, &a)) return FALSE;
     int dummy = 0;
     if (pingWith(&dummy, innerWords, &innerReply, read64) != 0) return FALSE;
-    return xdr_int(x, &b);
+    return tq_xdrInt(x, &b);
 }
 
 bool_t decodeAroundACall(XDR *x, void *out, TAVHeader *) {
     auto *v = static_cast<std::vector<int> *>(out);
     v->assign(8, -1);
-    if (!xdr_int(x, &(*v)[0])) return FALSE;
+    if (!tq_xdrInt(x, &(*v)[0])) return FALSE;
     if (pingWith(nullptr, nullptr, &innerReply, read64) != 0) return FALSE;
     for (size_t i = 1; i < v->size(); i++)
-        if (!xdr_int(x, &(*v)[i])) return FALSE;
+        if (!tq_xdrInt(x, &(*v)[i])) return FALSE;
     return TRUE;
 }
 

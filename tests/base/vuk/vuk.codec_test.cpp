@@ -39,7 +39,7 @@ TEST(VukCodec, MasterInfoAndItsReplyHeader) {
 
     Bytes h = vec("mastinfo_reply_header");
     XDR x;
-    xdrmem_create(&x, (char *)h.data(), (u_int)h.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)h.data(), (u_int)h.size(), XDR_DECODE);
     TAVHeader hdr = {};
     ASSERT_TRUE(xdr_KEPHeader(&x, &hdr));
     xdr_destroy(&x);

@@ -26,7 +26,7 @@ TAVHeader gpuHdr(bool complexForm) {
 void freeReply(hostGpuInfoReply *r) {
     TAVHeader h = gpuHdr(false);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     EXPECT_TRUE(xdr_hostGpuInfoReply(&f, r, &h));
     EXPECT_EQ(r->gpuInfo, nullptr);
     EXPECT_EQ(r->nHost, 0);
@@ -235,7 +235,7 @@ TEST(CpuBindInfoList, GoldenAndHostileCounts) {
     EXPECT_EQ(r.cpubindinfos[0].tagId, 2);
     EXPECT_EQ(r.cpubindinfos[0].cpus[1], 3);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     ASSERT_TRUE(xdr_cpuBindInfoList(&f, &r, &h));
     EXPECT_EQ(r.num, 0);
     EXPECT_EQ(r.cpubindinfos, nullptr);
@@ -267,7 +267,7 @@ TEST(KeyValuePairs, SizesAndTheSharedTable) {
     ASSERT_TRUE(xdr_keyVal(&d.x, &r, &h));
     EXPECT_STREQ(r.key, "abc");
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_keyVal(&f, &r, &h);
     EXPECT_EQ(r.key, nullptr);
     EXPECT_EQ(r.val, nullptr);

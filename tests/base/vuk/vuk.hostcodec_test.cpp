@@ -256,7 +256,7 @@ TEST(HostCodec, ClusterRecordWindowIsAtMost40Characters) {
     ci.afterHoursWindow[40] = '\0';
     std::vector<char> buf(4096);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     TAVHeader h = tqtest::hdrV(11);
     EXPECT_TRUE(xdr_cInfo(&x, &ci, &h));
     xdr_destroy(&x);

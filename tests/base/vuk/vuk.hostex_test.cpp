@@ -112,7 +112,7 @@ TEST(ShortHInfoEx, DecodesTheEntryAndItsTree) {
     EXPECT_EQ(xtree_compare(want, hi.top), 0);
     xtree_destroy(want);
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     ASSERT_TRUE(xdr_shortHInfoEx(&f, &hi, &h, &nIndex));
     EXPECT_EQ(hi.top, nullptr);
     EXPECT_EQ(hi.resBitMaps, nullptr);

@@ -59,7 +59,7 @@ TEST_F(Images, InventoryComesOverTcp) {
     clsDockerImgs *src = twoHostInventory();
     std::vector<char> buf(1 << 16);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     TAVHeader h = tqtest::hdrV(34);
     ASSERT_TRUE(xdr_clsDockerImgs(&x, src, &h));
     std::string body(buf.data(), xdr_getpos(&x));

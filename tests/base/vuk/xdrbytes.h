@@ -19,7 +19,7 @@ template <typename T, typename... A>
 Bytes encode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, int version = 34, A... more) {
     std::vector<char> buf(1 << 16);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     TAVHeader h = hdrV(version);
     EXPECT_TRUE(codec(&x, rec, &h, more...));
     Bytes out(buf.begin(), buf.begin() + xdr_getpos(&x));
@@ -30,7 +30,7 @@ Bytes encode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, int version
 template <typename T, typename... A>
 bool decode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, Bytes b, int version = 34, A... more) {
     XDR x;
-    xdrmem_create(&x, (char *)b.data(), (u_int)b.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, (char *)b.data(), (u_int)b.size(), XDR_DECODE);
     TAVHeader h = hdrV(version);
     bool ok = codec(&x, rec, &h, more...);
     xdr_destroy(&x);
@@ -40,7 +40,7 @@ bool decode(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, Bytes b, int
 template <typename T, typename... A>
 void release(bool_t (*codec)(XDR *, T *, TAVHeader *, A...), T *rec, A... more) {
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     TAVHeader h = {};
     codec(&x, rec, &h, more...);
 }

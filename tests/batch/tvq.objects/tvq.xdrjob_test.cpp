@@ -365,7 +365,7 @@ TEST(JobGroups, ListDecodeOwnsItsEntries) {
     std::vector<unsigned char> b = vec("jgrplist_v19");
     std::vector<char> buf(b.begin(), b.end());
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_DECODE);
     struct jgrplist *l = xdr_jgrplist(&x, &count, &v19); /* destroys x */
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(count, 1);
@@ -388,7 +388,7 @@ TEST(JobGroups, ListDecodeOwnsItsEntries) {
     for (auto &c : cases) {
         std::vector<char> cb(c.bytes.begin(), c.bytes.end());
         XDR cx;
-        xdrmem_create(&cx, cb.data(), (u_int)cb.size(), XDR_DECODE);
+        tq_xdrMemCreate(&cx, cb.data(), (u_int)cb.size(), XDR_DECODE);
         tvqerrno = -1;
         count = -1;
         EXPECT_EQ(xdr_jgrplist(&cx, &count, &v19), nullptr);

@@ -175,7 +175,7 @@ template <typename T> void refusedUntouched(bool_t (*codec)(XDR *, T *, TAVHeade
     SCOPED_TRACE(name);
     std::vector<char> zeros(64, 0);
     XDR x;
-    xdrmem_create(&x, zeros.data(), (u_int)zeros.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, zeros.data(), (u_int)zeros.size(), XDR_DECODE);
     T rec, before;
     memset(&rec, 0xa5, sizeof rec);
     memcpy(&before, &rec, sizeof rec);

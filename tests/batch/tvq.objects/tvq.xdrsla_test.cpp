@@ -113,7 +113,7 @@ serviceClassInfoEnt *decode(const std::vector<unsigned char> &bytes, int *count,
     buf.assign(bytes.begin(), bytes.end());
     if (buf.empty()) buf.push_back(0);
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)bytes.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)bytes.size(), XDR_DECODE);
     return xdr_serviceClasses(&x, count, &h);
 }
 

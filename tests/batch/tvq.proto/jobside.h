@@ -3,7 +3,7 @@
 #ifndef TQ_TESTS_JOBSIDE_H
 #define TQ_TESTS_JOBSIDE_H
 
-#include <rpc/xdr.h>
+#include "base/lib/lib.xdrmem.h"
 
 #include <vector>
 

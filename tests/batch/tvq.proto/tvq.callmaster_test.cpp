@@ -126,7 +126,7 @@ std::string debugRequest(int innerOp) {
     hdr.opCode = 29;
     char buf[8192];
     XDR x;
-    xdrmem_create(&x, buf, sizeof buf, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf, sizeof buf, XDR_ENCODE);
     EXPECT_TRUE(xdr_encodeMsg(&x, &dr, &hdr, encodeDebugReq, 0, &a));
     std::string out(buf, xdr_getpos(&x));
     xdr_destroy(&x);

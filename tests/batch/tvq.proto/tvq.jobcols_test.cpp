@@ -64,7 +64,7 @@ struct Packet {
     }
     void release() {
         XDR x;
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         TAVHeader h = hdrV(34);
         EXPECT_TRUE(xdr_jobInfoQueryReply(&x, &q, &h));
         xdr_destroy(&x);
@@ -563,7 +563,7 @@ TEST(JobInfoColumns, FullRequestFromOldPeerGetsItsOwnBuffers) {
     EXPECT_STREQ(p.bill.command, "ls");
 
     XDR x;
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     TAVHeader h = hdrV(34);
     xdr_submitReq(&x, &src, &h);
     xdr_destroy(&x);
@@ -885,12 +885,12 @@ TEST(JobInfoColumns, FullRecordFitsItsSizeEstimate) {
     }
     std::vector<char> buf(est);
     XDR x;
-    xdrmem_create(&x, buf.data(), est, XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), est, XDR_ENCODE);
     TAVHeader h = hdrV(34);
     EXPECT_TRUE(xdr_jobInfoReply(&x, &r, &h)) << "estimate " << est;
     xdr_destroy(&x);
 
-    xdrmem_create(&x, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
     xdr_submitReq(&x, &bill, &h);
     xdr_destroy(&x);
     freeSubmitReqBuffers(&bill);

@@ -69,7 +69,7 @@ struct DecRecord {
     }
     ~DecRecord() {
         XDR x;
-        xdrmem_create(&x, nullptr, 0, XDR_FREE);
+        tq_xdrMemCreate(&x, nullptr, 0, XDR_FREE);
         TAVHeader h = hdrV(34);
         xdr_submitReq(&x, &bill, &h);
         freeSubmitReqBuffers(&bill);

@@ -45,7 +45,7 @@ bool decode(const std::vector<unsigned char> &bytes, int version, parameterInfo 
     initTAVHeader_(&hdr);
     hdr.version = (uint8_t)version;
     XDR x;
-    xdrmem_create(&x, reinterpret_cast<char *>(buf.data()), (u_int)bytes.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, reinterpret_cast<char *>(buf.data()), (u_int)bytes.size(), XDR_DECODE);
     bool ok = xdr_parameterInfo(&x, p, pairs, &hdr);
     xdr_destroy(&x);
     return ok;

@@ -89,7 +89,7 @@ TEST(Kvs, SkipsWhatANewerSenderAppends) {
     EXPECT_STREQ(got[0].key, "k");
     EXPECT_STREQ(got[0].val, "v");
     int after = 0;
-    ASSERT_TRUE(xdr_int(&d.x, &after));
+    ASSERT_TRUE(tq_xdrInt(&d.x, &after));
     EXPECT_EQ(after, 7);
     xdr_tavfree((xdrFunc_t)xdr_keyVal, &got[0], &h);
     free(got);

@@ -86,7 +86,7 @@ std::string encodeWith(const std::function<bool_t(XDR *, TAVHeader *)> &code, in
     h.version = (uint8_t)version;
     h.reserved0 = reserved0;
     XDR x;
-    xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+    tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
     EXPECT_TRUE(code(&x, &h)) << "test-side encode at version " << version;
     std::string out(buf.data(), xdr_getpos(&x));
     xdr_destroy(&x);
@@ -228,7 +228,7 @@ SentReq sentRequest(const StandinHub &hub, size_t conn = 0) {
     out.hdr = reqs[0].hdr;
     out.auth = reqs[0].auth;
     XDR x;
-    xdrmem_create(&x, reqs[0].body.data(), (u_int)reqs[0].body.size(), XDR_DECODE);
+    tq_xdrMemCreate(&x, reqs[0].body.data(), (u_int)reqs[0].body.size(), XDR_DECODE);
     out.ok = xdr_jobInfoReq(&x, &out.req, &out.hdr);
     xdr_destroy(&x);
     return out;
@@ -236,7 +236,7 @@ SentReq sentRequest(const StandinHub &hub, size_t conn = 0) {
 
 void release(SentReq &s) {
     XDR f;
-    xdrmem_create(&f, nullptr, 0, XDR_FREE);
+    tq_xdrMemCreate(&f, nullptr, 0, XDR_FREE);
     xdr_jobInfoReq(&f, &s.req, &s.hdr);
     xdr_destroy(&f);
 }

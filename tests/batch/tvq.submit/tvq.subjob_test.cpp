@@ -558,7 +558,7 @@ TEST(SubReqSize, NeverBelowTheEncodedSize) {
 
         XDR x;
         std::vector<char> buf(1 << 17);
-        xdrmem_create(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
+        tq_xdrMemCreate(&x, buf.data(), (u_int)buf.size(), XDR_ENCODE);
         TAVHeader h;
         memset(&h, 0, sizeof h);
         h.version = 34;
