@@ -13,6 +13,7 @@
 #include "batch/tvq.require/tvq.fanout.h"
 #include "batch/tvq.require/tvq.gpualloc.h"
 #include "fuzz/fuzz_util.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void affinity(const char *text) {
     AffinityJobData *job = parseAffinityAllocField(text);
     if (job == nullptr) return;
     char *out = convertAffinityAlloc2Str(job);
-    if (out == nullptr) abort();
+    if (out == nullptr) tqfuzz::broken();
     AffinityJobData *again = parseAffinityAllocField(out);
-    if (again == nullptr && out[0] != '\0') abort();
+    if (again == nullptr && out[0] != '\0') tqfuzz::broken();
     AffinityJobData *copy = dupAffinityJobData(job);
     freeupAffinityJobData(copy);
     free(copy);
@@ -37,13 +38,13 @@ std::string writeFanout(struct fanoutInfoEntry *e) {
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
-    if (fp == nullptr) abort();
+    if (fp == nullptr) tqfuzz::broken();
     fileHandleType = FANOUT_FILE_WRITE;
     int rc = handleFanoutFileStream(fp, e);
     fclose(fp);
     std::string s(buf, len);
     free(buf);
-    if (rc < 0) abort();
+    if (rc < 0) tqfuzz::broken();
     return s;
 }
 
@@ -52,15 +53,15 @@ void fanoutText(const char *text) {
     memset(&e, 0, sizeof e);
     fileHandleType = FANOUT_FILE_READ;
     if (handleFanoutFileStream((void *)text, &e) < 0) {
-        if (e.hostSpec != nullptr) abort();
+        if (e.hostSpec != nullptr) tqfuzz::broken();
         return;
     }
     std::string once = writeFanout(&e);
     struct fanoutInfoEntry r;
     memset(&r, 0, sizeof r);
     fileHandleType = FANOUT_FILE_READ;
-    if (handleFanoutFileStream((void *)once.c_str(), &r) < 0) abort();
-    if (writeFanout(&r) != once) abort();
+    if (handleFanoutFileStream((void *)once.c_str(), &r) < 0) tqfuzz::broken();
+    if (writeFanout(&r) != once) tqfuzz::broken();
     freeFanoutInfoEntry(&r);
     freeFanoutInfoEntry(&e);
 }
@@ -70,11 +71,11 @@ void fanoutText(const char *text) {
 std::string stringZero(char **persist, bool mustRead) {
     GPUJobData *job = (GPUJobData *)calloc(1, sizeof *job);
     if (parseGPUPersistAllocString(persist, job, nullptr) < 0) {
-        if (mustRead) abort();
+        if (mustRead) tqfuzz::broken();
         return "";
     }
     char **out = nullptr;
-    if (generateGPUPersistAllocString(&out, job, 1, nullptr) < 0) abort();
+    if (generateGPUPersistAllocString(&out, job, 1, nullptr) < 0) tqfuzz::broken();
     std::string s0 = out[0];
     freeGPUJobPersistAlloc(&out);
     (void)generateGPUPersistAllocString(&out, job, 0, nullptr);
@@ -103,7 +104,7 @@ void gpuMessage(const char *text) {
     char *p1[GPU_PERSIST_NUM] = {once.data()};
     std::string twice = stringZero(p1, true);
     char *p2[GPU_PERSIST_NUM] = {twice.data()};
-    if (stringZero(p2, true) != twice) abort();
+    if (stringZero(p2, true) != twice) tqfuzz::broken();
 }
 
 void mps(const char *text) {
@@ -111,7 +112,7 @@ void mps(const char *text) {
     if (a == nullptr) return;
     char *out = MPSSharedAlloc2Str(a);
     MPSSharedAlloc *b = str2MPSSharedAlloc(out);
-    if (b == nullptr || memcmp(a, b, sizeof *a) != 0) abort();
+    if (b == nullptr || memcmp(a, b, sizeof *a) != 0) tqfuzz::broken();
     free(b);
     free(out);
     free(a);
@@ -129,7 +130,7 @@ void fanoutXdr(const uint8_t *data, size_t size) {
     bool ok = xdr_fanoutInfo(&x, &info, &in.hdr);
     xdr_destroy(&x);
     if (!ok) {
-        if (info.taskAffSpecs != nullptr || info.keyVals != nullptr) abort();
+        if (info.taskAffSpecs != nullptr || info.keyVals != nullptr) tqfuzz::broken();
         return;
     }
     /* What was read encodes again within its estimated size. */
@@ -138,7 +139,7 @@ void fanoutXdr(const uint8_t *data, size_t size) {
     tq_xdrMemCreate(&x, out.data(), (u_int)out.size(), XDR_ENCODE);
     TAVHeader hdr = in.hdr;
     hdr.version = 34;
-    if (!xdr_fanoutInfo(&x, &info, &hdr)) abort();
+    if (!xdr_fanoutInfo(&x, &info, &hdr)) tqfuzz::broken();
     xdr_destroy(&x);
     freeFanoutInfo(&info);
 }

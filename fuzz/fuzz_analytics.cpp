@@ -9,6 +9,7 @@
 
 #include "batch/tvq.proto/tvq.psq.h"
 #include "cmd/jlist/jlist.analytics.h"
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
@@ -18,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 0: free(jEnergyFromReply(text.c_str())); break;
     case 1: {
         struct jobIO *io = jIOFromReply(text.c_str());
-        if (io && io->numPools > 0 && io->pools == nullptr) abort();
+        if (io && io->numPools > 0 && io->pools == nullptr) tqfuzz::broken();
         freeupKIRNIO(io);
         break;
     }
     default: {
         struct psqServer *list = readVistrelConf(text.c_str());
         for (struct psqServer *s = list; s; s = s->next)
-            if (strlen(s->host) > PSQ_HOST_LEN || strlen(s->url) > PSQ_URL_LEN) abort();
+            if (strlen(s->host) > PSQ_HOST_LEN || strlen(s->url) > PSQ_URL_LEN) tqfuzz::broken();
         freeVistrelConf(list);
         break;
     }

@@ -17,6 +17,7 @@
 #include "kernel/modules/util/lib.dnscache.h"
 #include "base/lib/lib.sharedconf.h"
 #include "fuzz/fuzz_util.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ void sharedFile(const uint8_t *data, size_t size) {
     /* The counts stay within what the tables hold. */
     if (info->nTypes > TQ_MAXTYPES || info->nModels > TQ_MAXMODELS || info->numIndx > info->nRes ||
         info->numUsrIndx > info->numIndx)
-        __builtin_trap();
+        tqfuzz::broken();
     for (int i = 0; i < conf->numCls; i++)
-        if (!conf->clusterNames[i] || !conf->servers[i]) __builtin_trap();
+        if (!conf->clusterNames[i] || !conf->servers[i]) tqfuzz::broken();
 }
 
 void clusterFile(const uint8_t *data, size_t size) {
@@ -46,10 +47,10 @@ void clusterFile(const uint8_t *data, size_t size) {
     struct clusterConf *cc = tq_readcluster_ex(path, sc->tqinfo, 0);
     if (!cc) return;
     for (int i = 0; i < cc->numHosts; i++)
-        if (cc->hosts[i].numIndx != sc->tqinfo->numIndx || !cc->hosts[i].hostType) __builtin_trap();
+        if (cc->hosts[i].numIndx != sc->tqinfo->numIndx || !cc->hosts[i].hostType) tqfuzz::broken();
     for (int i = 0; i < cc->numShareRes; i++)
         for (int j = 0; j < cc->shareRes[i].nInstances; j++)
-            if (cc->shareRes[i].instances[j].nHosts < 1) __builtin_trap();
+            if (cc->shareRes[i].instances[j].nHosts < 1) tqfuzz::broken();
 }
 
 void windowList(const uint8_t *data, size_t size) {

@@ -17,6 +17,7 @@
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confsect.h"
 #include "fuzz/fuzz_util.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<std::string> rawPass(tqConf *conf) {
     std::vector<std::string> out;
     int n = 0, last = 0;
     while (char *l = readNextLine(conf, &n)) {
-        if (n <= last) __builtin_trap(); /* lines come in file order */
+        if (n <= last) tqfuzz::broken(); /* lines come in file order */
         last = n;
         out.push_back(l);
     }
@@ -42,14 +43,14 @@ void handle(const char *path, unsigned flags) {
     for (int i = 0; i < conf->numConds && i < 4; i++)
         conf->values[i] = (flags >> i) & 1;
     std::vector<std::string> first = rawPass(conf);
-    if (conf->confhandle->ptrStack->top != -1) __builtin_trap();
+    if (conf->confhandle->ptrStack->top != -1) tqfuzz::broken();
     rewind(conf);
-    if (rawPass(conf) != first) __builtin_trap();
+    if (rawPass(conf) != first) tqfuzz::broken();
 
     rewind(conf);
     int n = 0;
     while (char *l = getNextLineC_conf(conf, &n, 1))
-        if (strspn(l, " ") == strlen(l)) __builtin_trap(); /* every logical line has a word */
+        if (strspn(l, " ") == strlen(l)) tqfuzz::broken(); /* every logical line has a word */
 
     rewind(conf);
     int ignored = 0;
@@ -65,6 +66,7 @@ void handle(const char *path, unsigned flags) {
 keymap *newTable() {
     static const char *const keys[] = {"NAME", "MAX", "USERS", "HOSTS"};
     keymap *t = (keymap *)calloc(5, sizeof(keymap));
+    if (t == nullptr) return nullptr;
     for (int i = 0; i < 4; i++)
         t[i] = {(char *)keys[i], nullptr, -1};
     return t;
@@ -82,6 +84,10 @@ void file(const uint8_t *data, size_t size) {
     rewind(fp);
     n = 0;
     keymap *t = newTable();
+    if (t == nullptr) {
+        fclose(fp);
+        return;
+    }
     while (char *rest = getBeginLine(fp, &n)) {
         char *cursor = rest;
         char *word = getNextWord_(&cursor);

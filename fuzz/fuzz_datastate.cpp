@@ -12,6 +12,7 @@
 
 #include "batch/tvq.require/tvq.datareq.h"
 #include "batch/tvq.require/tvq.requeue.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void requeueCheck(const char *text, int context) {
     if (rc == 0 && context == RQ_CTX_SUBMIT && clean != nullptr) {
         char *again = nullptr;
         if (requeueEValuesCheck(&again, clean, "f", "q", 1, context) != 0 || strcmp(again, clean) != 0)
-            abort();
+            tqfuzz::broken();
         free(again);
     }
     free(clean);
@@ -32,10 +33,10 @@ void requeueParse(const char *text, int context) {
     struct requeueExitValue *v = nullptr;
     int warning = 0;
     int n = requeueEStructParse(&v, text, &warning, context);
-    if (n > 0 && (v[n - 1].kind != RQ_KIND_END || v[n - 1].valid != 0)) abort();
-    if (n < 0 && v != nullptr) abort();
+    if (n > 0 && (v[n - 1].kind != RQ_KIND_END || v[n - 1].valid != 0)) tqfuzz::broken();
+    if (n < 0 && v != nullptr) tqfuzz::broken();
     for (int i = 0; i + 1 < n; i++)
-        if (v[i].valid != 1) abort();
+        if (v[i].valid != 1) tqfuzz::broken();
     free(v);
 }
 
@@ -49,11 +50,11 @@ void toolOutput(const std::string &out, int which, int pathType) {
     switch (which) {
     case 0: (void)readFileState(d, out, text, sizeof text); break;
     case 1:
-        if (readFolderState(d, out, text, sizeof text) == 0 && d.stinfiles.size() != 1) abort();
+        if (readFolderState(d, out, text, sizeof text) == 0 && d.stinfiles.size() != 1) tqfuzz::broken();
         break;
     default: (void)checkSymbolicLinks(out, text, sizeof text); break;
     }
-    if (strlen(text) >= sizeof text) abort();
+    if (strlen(text) >= sizeof text) tqfuzz::broken();
 }
 
 void names(const char *text) {
@@ -61,7 +62,7 @@ void names(const char *text) {
     (void)checkTagNameStr(text);
     std::vector<char> buf(text, text + strlen(text) + 1);
     CutDirSlash(buf.data(), buf.data());
-    if (strstr(buf.data(), "//") != nullptr) abort();
+    if (strstr(buf.data(), "//") != nullptr) tqfuzz::broken();
     (void)judgeCheckLine(text, 0);
     (void)judgeCheckLine(text, 1);
     (void)containsIllegalDASPathChar(text);

@@ -12,6 +12,7 @@
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -38,15 +39,15 @@ void roundTrip(const std::string &line) {
     bool wrote = writeLine(&rec, &first);
     freeLogRec(&rec);
     if (!wrote) return;
-    if (first.back() != '\n' || first.find('\n') != first.size() - 1) abort();
+    if (first.back() != '\n' || first.find('\n') != first.size() - 1) tqfuzz::broken();
     first.pop_back();
     struct logRec again;
-    if (tvq_readeventrecord(first.c_str(), &again) != 0) abort();
+    if (tvq_readeventrecord(first.c_str(), &again) != 0) tqfuzz::broken();
     std::string second;
-    if (!writeLine(&again, &second)) abort();
+    if (!writeLine(&again, &second)) tqfuzz::broken();
     freeLogRec(&again);
     second.pop_back();
-    if (second != first) abort();
+    if (second != first) tqfuzz::broken();
 }
 
 void hostList(const std::string &line) {
@@ -60,6 +61,11 @@ void hostList(const std::string &line) {
     }
     int num = (int)names.size();
     char **list = static_cast<char **>(calloc(names.size() + 1, sizeof(char *)));
+    if (list == nullptr) {
+        for (char *n : names)
+            free(n);
+        return;
+    }
     for (size_t i = 0; i < names.size(); i++)
         list[i] = names[i];
     version = 10.108f;

@@ -12,6 +12,7 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "cmd/jlist/flex/jlist.flexunit.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct column table[] = {
 };
 
 bool ready() {
-    if (init_flexibleoutput(table, (int)(sizeof table / sizeof table[0])) != 0) abort();
+    if (init_flexibleoutput(table, (int)(sizeof table / sizeof table[0])) != 0) tqfuzz::broken();
     init_DynamicResource_HashTab(4);
     AddDynamicResourceName("licA");
     AddDynamicResourceName("site");
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int i = 0; i < n; i++) {
             if (!recs[i].row || strlen(recs[i].unit) > 3 || recs[i].width < 0 ||
                 recs[i].width > FLEX_MAX_WIDTH)
-                abort();
+                tqfuzz::broken();
         }
         if (recs != own.data()) free(recs);
     } else {

@@ -10,6 +10,7 @@
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.jobhead.h"
 #include "fuzz/fuzz_util.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::vector<int64_t> fromMemory, fromStream;
         bool a = plainHead(in, false, &fromMemory);
         bool b = plainHead(in, true, &fromStream);
-        if (a != b || fromMemory != fromStream) abort();
+        if (a != b || fromMemory != fromStream) tqfuzz::broken();
         break;
     }
     }

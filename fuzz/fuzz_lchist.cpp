@@ -9,6 +9,7 @@
 
 #include "batch/tvq.liveconf/tvq.lchist.h"
 #include "batch/tvq.proto/tvq.error.h"
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
@@ -22,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (rec != nullptr) {
             if (rec->numResult < 1 || rec->version == nullptr || rec->reserved == nullptr ||
                 rec->request == nullptr || rec->request->comments == nullptr)
-                abort();
+                tqfuzz::broken();
             for (int j = 0; j < rec->numResult; j++)
-                if (rec->results[j].impactedFile == nullptr) abort();
+                if (rec->results[j].impactedFile == nullptr) tqfuzz::broken();
             LiC_clearLogRec(rec);
             free(rec);
         } else if (err == TVQE_EVENT_FORMAT && (msg == nullptr || msg[0] == '\0')) {
-            abort();
+            tqfuzz::broken();
         }
         free(msg);
         if (err == TVQE_EOF) break;

@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_lcutil.h"
 #include "fuzz/fuzz_util.h"
 #include "kernel/modules/util/lib.dnscache.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ std::string concat(LIST_T *list) {
 
 void splitAlone(const std::string &text, _section *section, int multi) {
     LIST_T *list = listCreate("tokens");
+    if (list == nullptr) return;
     char name[LIC_NAME_BUF] = "";
     int rc = LiC_fillListWithOneItem(text.c_str(), list, section, multi, name);
-    if (rc == 0 && concat(list) != text) __builtin_trap();
-    if (rc != 0 && list->numEnts != 0) __builtin_trap();
+    if (rc == 0 && concat(list) != text) tqfuzz::broken();
+    if (rc != 0 && list->numEnts != 0) tqfuzz::broken();
     listDestroy(list, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
 }
 
@@ -72,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         lines.push_back(line);
     }
     for (size_t i = 0; i < lines.size(); i++) {
-        if (LiC_lineListenerFunc(file, lines[i].c_str(), (pattern >> (i % 5)) & 1) != 0) __builtin_trap();
+        if (LiC_lineListenerFunc(file, lines[i].c_str(), (pattern >> (i % 5)) & 1) != 0) tqfuzz::broken();
         expected += lines[i] + "\n";
     }
     LiC_endOfFile(file);
-    if (tqfuzz::lcWritten(file) != expected) __builtin_trap();
+    if (tqfuzz::lcWritten(file) != expected) tqfuzz::broken();
 
     struct tqConf *conf = tq_getconf(tqfuzz::writeScratch(data + 1, size - 1));
     if (conf != nullptr) {
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t.sectionType = 'T';
     v.sectionType = 'V';
     v.titleList = listCreate("titles");
-    if (!lines.empty()) {
+    if (v.titleList != nullptr && !lines.empty()) {
         LiC_fillListWithOneItem((lines[0] + "\n").c_str(), v.titleList, &t, 0, nullptr);
         for (LIST_ENTRY_T *e = v.titleList->forw; e != reinterpret_cast<LIST_ENTRY_T *>(v.titleList);
              e = e->forw)

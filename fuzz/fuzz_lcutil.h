@@ -19,10 +19,17 @@ namespace tqfuzz {
 
 inline void lcAddType(livConfObject_t type, const char *section, int file, const char *name) {
     auto *op = static_cast<_operationEntry *>(calloc(1, sizeof(_operationEntry)));
+    if (op == nullptr) return;
     op->objectType = type;
     op->strObjectType = strdup(section);
     op->fileIdentity = file;
     op->confFileName = strdup(name);
+    if (op->strObjectType == nullptr || op->confFileName == nullptr) {
+        free(op->strObjectType);
+        free(op->confFileName);
+        free(op);
+        return;
+    }
     LiC_registerOperation(op);
 }
 

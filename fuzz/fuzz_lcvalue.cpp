@@ -14,6 +14,7 @@
 #include "batch/tvq.liveconf/tvq.lckeys.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.liveconf/tvq.lcvalue.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int row = 0;
     while (table[row].key != nullptr && strcmp(table[row].key, k.key) != 0)
         row++;
-    if (table[row].key == nullptr) abort();
+    if (table[row].key == nullptr) tqfuzz::broken();
     table[row].val = strndup((const char *)data + 2, size - 2);
     LiveConfReq req = {(livConfAction_t)(data[1] % LiC_ACTION_END),
                        (livConfObject_t)k.object,
@@ -76,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                        0};
     char msg[LIC_MSG_LEN] = "";
     int verdict = LiC_checkValue(table, row, &req, msg);
-    if (verdict == 1 && msg[0] != '\0') abort();
-    if (verdict == 0 && msg[0] == '\0') abort();
-    if (verdict < 0) abort();
+    if (verdict == 1 && msg[0] != '\0') tqfuzz::broken();
+    if (verdict == 0 && msg[0] == '\0') tqfuzz::broken();
+    if (verdict < 0) tqfuzz::broken();
     LiC_freeKeyList(table);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "batch/tvq.require/tvq.affbind.h"
 #include "batch/tvq.require/tvq.parallel.h"
 #include "fuzz/fuzz_sandbox.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -36,11 +37,11 @@ void geometry(const std::string &text) {
         counted += c == '(';
         tasksCounted += c == '(' || c == ',';
     }
-    if (groups != counted) abort();
+    if (groups != counted) tqfuzz::broken();
     for (int g = 0; g < groups; g++)
-        if (sizes[g] < 0 || sizes[g] > tasksCounted) abort();
+        if (sizes[g] < 0 || sizes[g] > tasksCounted) tqfuzz::broken();
     for (int i = 0; i < tasksCounted; i++)
-        if (tasks[i] < 0 || tasks[i] >= tasksCounted) abort();
+        if (tasks[i] < 0 || tasks[i] >= tasksCounted) tqfuzz::broken();
     free(sizes);
     free(tasks);
 }

@@ -12,6 +12,7 @@
 #include "batch/tvq.require/tvq.stagereq.h"
 #include "batch/tvq.require/tvq.vakreq.h"
 #include "fuzz/fuzz_util.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void gpu(const char *text) {
          * back; every other written term must. */
         struct GpuReq again;
         initGpuReq(&again);
-        if (getGpuReqFromString(out, &again) != 0 && !g.gmodel[0] && !g.gmem[0]) abort();
+        if (getGpuReqFromString(out, &again) != 0 && !g.gmodel[0] && !g.gmem[0]) tqfuzz::broken();
         free(out);
     }
     (void)checkGpuVendor(&g, "amd");
@@ -40,7 +41,8 @@ void network(const char *text) {
         if (copyNetworkReq(&copy, &n) == 0) freeNetworkReq(&copy);
         /* A text the writer had to cut is no longer the requirement. */
         struct networkReq again = {};
-        if (out.size() < NETREQ_TEXTLEN - 1 && getNetworkReqFromString(out.c_str(), &again) != 0) abort();
+        if (out.size() < NETREQ_TEXTLEN - 1 && getNetworkReqFromString(out.c_str(), &again) != 0)
+            tqfuzz::broken();
         freeNetworkReq(&again);
     }
     freeNetworkReq(&n);
@@ -68,7 +70,7 @@ void jobaff(const char *text, int flags) {
     for (int mask = 1; mask <= 3; mask++) {
         char *out = dumpJobAffReq(req, mask);
         if (out != nullptr && (flags & JOBAFF_STRICT) && parseJobAff(out, nullptr, JOBAFF_STRICT) != 0)
-            abort();
+            tqfuzz::broken();
         free(out);
     }
     freeupJobAffReq(req);

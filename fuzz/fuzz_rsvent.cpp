@@ -17,6 +17,7 @@
 #include "batch/tvq.resv/tvq.rsvplan.h"
 #include "batch/tvq.resv/tvq.rsvent.h"
 #include "batch/tvq.resv/tvq.rsvreq.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -35,10 +36,11 @@ void disableTexts(const std::string &all) {
         from = comma == std::string::npos ? all.size() + 1 : comma + 1;
         char *first = nullptr, *last = nullptr, *numeric = nullptr;
         int rc = tvq_getdisableddates(text.c_str(), &first, &last, &numeric);
-        if ((rc < 0) != (numeric == nullptr) || (rc > 0 && (!first || !last))) abort();
+        if ((rc < 0) != (numeric == nullptr) || (rc > 0 && (!first || !last))) tqfuzz::broken();
         if (rc > 0) {
             char *f2 = nullptr, *l2 = nullptr, *n2 = nullptr;
-            if (tvq_getdisableddates(numeric, &f2, &l2, &n2) != rc || strcmp(numeric, n2) != 0) abort();
+            if (tvq_getdisableddates(numeric, &f2, &l2, &n2) != rc || strcmp(numeric, n2) != 0)
+                tqfuzz::broken();
             free(f2);
             free(l2);
             free(n2);
@@ -49,14 +51,14 @@ void disableTexts(const std::string &all) {
         struct rsvDisabledDuration *d = createRsvDisableDuration(text.c_str(), n % 2);
         if (d && RsvTimeTbl_addDurationToDisabledList(&table, r, d) < 0 &&
             tvqerrno != TVQE_RSV_ALREADY_DISABLED)
-            abort();
+            tqfuzz::broken();
     }
     int prev = 0;
     for (LIST_ENTRY_T *e = r->disabledDurations ? r->disabledDurations->forw : nullptr;
          e && e != (LIST_ENTRY_T *)r->disabledDurations; e = e->forw) {
         auto *p = (struct rsvDisabledDuration *)e;
-        if (packedDay(p->first) > packedDay(p->last)) abort();
-        if (prev && nextDays(prev, 1) >= packedDay(p->first)) abort();
+        if (packedDay(p->first) > packedDay(p->last)) tqfuzz::broken();
+        if (prev && nextDays(prev, 1) >= packedDay(p->first)) tqfuzz::broken();
         prev = packedDay(p->last);
     }
     RsvEnt_destroy(r);
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         char *line = RsvEnt_ToString(r);
         RsvEnt *again = line ? RsvEnt_newByString(line) : nullptr;
         char *line2 = again ? RsvEnt_ToString(again) : nullptr;
-        if (line && (!line2 || strcmp(line, line2) != 0)) abort();
+        if (line && (!line2 || strcmp(line, line2) != 0)) tqfuzz::broken();
         free(line);
         free(line2);
         RsvEnt_destroy(again);

@@ -34,6 +34,7 @@
 #include "batch/tvq.submit/tvq.xsendsel.h"
 #include "fuzz/fuzz_sandbox.h"
 #include "tests/batch/tvq.jsend/subrecord.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ void resReqMaxima(const std::string &text) {
     (void)checkResReqStr_r(text.c_str());
     for (int flags : {RESREQ_START_FLAGS, RESREQ_START_FLAGS | RESREQ_START_CHECK_ONLY}) {
         struct resReqMax max = {0, 0};
-        if (getResReqMaxima_r(text.c_str(), &max, flags) == 0 && (max.mem < 0 || max.swp < 0)) abort();
+        if (getResReqMaxima_r(text.c_str(), &max, flags) == 0 && (max.mem < 0 || max.swp < 0))
+            tqfuzz::broken();
     }
 }
 

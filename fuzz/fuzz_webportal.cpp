@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cmd/webportal.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ void put(const std::string &path, const std::string &text) {
 
 void setUp() {
     char dir[] = "/tmp/fuzz_webportal_XXXXXX";
-    if (mkdtemp(dir) == nullptr) abort();
+    if (mkdtemp(dir) == nullptr) tqfuzz::broken();
     home = dir;
     mkdir((home + "/TAVClient").c_str(), 0700);
     mkdir((home + "/work").c_str(), 0700);
     put(home + "/TAVClient/server", "https://127.0.0.1:1\n");
     put(home + "/work/in.txt", "data\n");
     setenv("HOME", home.c_str(), 1);
-    if (chdir((home + "/work").c_str()) != 0) abort();
+    if (chdir((home + "/work").c_str()) != 0) tqfuzz::broken();
     devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(devNull, 1);

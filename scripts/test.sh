@@ -36,4 +36,6 @@ if [ -x "$TQ_TOP/scripts/fuzz.sh" ]; then
   echo "=== fuzz targets ==="
   "$TQ_TOP/scripts/fuzz.sh" || status=1
 fi
+echo "=== allocation failures ==="
+"$TQ_TOP/scripts/allocfail.sh" || status=1
 exit $status

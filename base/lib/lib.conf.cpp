@@ -38,6 +38,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.textfile.h"
@@ -788,19 +789,35 @@ int applyEnvParams(const EnvIndex &envIndex, struct config_param *plp) {
 
 } // namespace
 
+/* The index of the environment is built in memory: when it cannot be,
+ * no value is taken from the environment and the call fails. */
 int doEnvParams_(struct config_param *plp) {
     if (!plp) return 0;
-    const EnvIndex envIndex;
-    return applyEnvParams(envIndex, plp);
+    return tq_onNoMemory(
+        [&] {
+            const EnvIndex envIndex;
+            return applyEnvParams(envIndex, plp);
+        },
+        [] {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        });
 }
 
 int doEnvParamsPair_(struct config_param *first, struct config_param *second, int *secondErr) {
     if (secondErr) *secondErr = 0;
     if (!first && !second) return 0;
-    const EnvIndex envIndex;
-    if (first && applyEnvParams(envIndex, first) < 0) return -1;
-    if (second && applyEnvParams(envIndex, second) < 0 && secondErr) *secondErr = tqerrno;
-    return 0;
+    return tq_onNoMemory(
+        [&] {
+            const EnvIndex envIndex;
+            if (first && applyEnvParams(envIndex, first) < 0) return -1;
+            if (second && applyEnvParams(envIndex, second) < 0 && secondErr) *secondErr = tqerrno;
+            return 0;
+        },
+        [] {
+            tqerrno = TQE_MALLOC;
+            return -1;
+        });
 }
 
 int tq_readconfenv(struct config_param *paramList, const char *confPath) {

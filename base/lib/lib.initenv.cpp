@@ -15,6 +15,7 @@
 #include "base/lib/lib.initenv.int.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.words.h"
 #include "kernel/modules/util/lib.hostlegacy.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -179,7 +180,9 @@ void logBadTavHostNetFIlters(const char *caller, const char *note) {
     }
 }
 
-int initenv_(struct config_param *userEnv, const char *pathname) {
+namespace {
+
+int initenvSteps(struct config_param *userEnv, const char *pathname) {
     skipAbsentNameCache_();
     if (osInit_() < 0) {
         tqerrno = TQE_MALLOC;
@@ -252,6 +255,21 @@ int initenv_(struct config_param *userEnv, const char *pathname) {
     }
     tqerrno = TQE_NO_ERR;
     return 0;
+}
+
+} // namespace
+
+/* Start-up builds its tables and texts in memory; when memory runs out it
+ * fails with TQE_MALLOC, and a start that had not been made before stays
+ * unmade, so that the next call starts again. */
+int initenv_(struct config_param *userEnv, const char *pathname) {
+    const int wasSet = tavenvset;
+    return tq_onNoMemory([&] { return initenvSteps(userEnv, pathname); },
+                         [&] {
+                             if (!wasSet) tavenvset = 0;
+                             tqerrno = TQE_MALLOC;
+                             return -1;
+                         });
 }
 
 char *getTempDir_(void) {

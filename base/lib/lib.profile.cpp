@@ -18,6 +18,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ struct Profiler {
     double overR = 0, overU = 0, overS = 0; /* milliseconds */
 };
 
+/* Made in place, so that the first timed call cannot fail for want of
+ * memory, and never destroyed, so that calls timed at exit still find it. */
 Profiler &prof() {
-    static Profiler *p = new Profiler;
+    alignas(Profiler) static unsigned char room[sizeof(Profiler)];
+    static Profiler *p = new (room) Profiler;
     return *p;
 }
 
@@ -402,7 +406,11 @@ void tq_timerStop(tqCallTimer *t, int *site, const char *name) {
     t->armed = 0;
 }
 
+/* A name whose flag cannot be kept for want of memory shares this one: the
+ * call is still timed, only not told apart. */
 int *tq_timerSite(const char *name) {
-    static std::map<std::string, int> *sites = new std::map<std::string, int>;
-    return &(*sites)[name ? name : ""];
+    alignas(std::map<std::string, int>) static unsigned char room[sizeof(std::map<std::string, int>)];
+    static auto *sites = new (room) std::map<std::string, int>;
+    static int shared = 0;
+    return tq_onNoMemory([&] { return &(*sites)[name ? name : ""]; }, [] { return &shared; });
 }

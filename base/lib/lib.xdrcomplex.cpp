@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <exception>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "base/base.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.string.h"
 #include "base/lib/lib.xdr.h"
 #include "base/lib/lib.xtree.h"
@@ -683,6 +685,15 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     if (!mapMetadataToStruct(pm, 0, info, map)) return false;
 
     Decoder dec{xdrs, pm, map, {}, {}};
+    /* Memory that runs out half-way leaves nothing decoded behind. */
+    struct ReleaseOnThrow {
+        Decoder &dec;
+        void *root;
+        int pending = std::uncaught_exceptions();
+        ~ReleaseOnThrow() {
+            if (std::uncaught_exceptions() > pending) dec.releaseAll(root);
+        }
+    } releaseOnThrow{dec, root};
     u_int first = xdr_getpos(xdrs);
     bool ok = true;
     for (int n = 0; ok; n++) {
@@ -813,7 +824,9 @@ struct JsonWalk {
     }
 };
 
-bool xdr_complex2(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
+namespace {
+
+bool complexSteps(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     switch (xdrs->x_op) {
     case XDR_ENCODE: return encodeComplex(xdrs, root, info);
     case XDR_DECODE: return decodeComplex(xdrs, root, info);
@@ -821,7 +834,21 @@ bool xdr_complex2(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     }
 }
 
-int xdrsize_complex2(void *root, const xdr_structinfo_t *info) {
+} // namespace
+
+/* The walks keep their tables in memory: when it runs out the record
+ * fails as a whole (TQE_MALLOC). */
+bool xdr_complex2(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
+    return tq_onNoMemory([&] { return complexSteps(xdrs, root, info); },
+                         [&]() -> bool {
+                             tqerrno = TQE_MALLOC;
+                             return false;
+                         });
+}
+
+namespace {
+
+int complexSizeSteps(void *root, const xdr_structinfo_t *info) {
     LocalMeta meta;
     if (!meta.createMetadata(info)) {
         tq_syslog(LOG_WARNING, "%s: %s() failed.", "xdrsize_complex2", "createMetadata");
@@ -846,6 +873,16 @@ int xdrsize_complex2(void *root, const xdr_structinfo_t *info) {
 
 } // namespace
 
+int xdrsize_complex2(void *root, const xdr_structinfo_t *info) {
+    return tq_onNoMemory([&] { return complexSizeSteps(root, info); },
+                         [&]() -> int {
+                             tqerrno = TQE_MALLOC;
+                             return -1;
+                         });
+}
+
+} // namespace
+
 bool_t xdr_complex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
     if (xdrs == nullptr || root == nullptr || info == nullptr) return FALSE;
     return xdr_complex2(xdrs, root, info) ? TRUE : FALSE;
@@ -853,7 +890,11 @@ bool_t xdr_complex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
 
 bool_t xdrfree_complex(void *root, const xdr_structinfo_t *info) {
     if (root == nullptr || info == nullptr) return FALSE;
-    return freeComplex(root, info) ? TRUE : FALSE;
+    return tq_onNoMemory([&] { return freeComplex(root, info) ? TRUE : FALSE; },
+                         []() -> bool_t {
+                             tqerrno = TQE_MALLOC;
+                             return FALSE;
+                         });
 }
 
 int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
@@ -861,7 +902,9 @@ int xdrsize_complex(void *root, const xdr_structinfo_t *info) {
     return xdrsize_complex2(root, info);
 }
 
-int convertCtoJSON(void *root, const xdr_structinfo_t *info, cJSON **out) {
+namespace {
+
+int convertSteps(void *root, const xdr_structinfo_t *info, cJSON **out) {
     if (root == nullptr || info == nullptr || out == nullptr) return -1;
     LocalMeta meta;
     if (!meta.createMetadata(info)) return -1;
@@ -869,6 +912,16 @@ int convertCtoJSON(void *root, const xdr_structinfo_t *info, cJSON **out) {
     w.seen.insert(root);
     *out = w.structItem((char *)root, info);
     return 0;
+}
+
+} // namespace
+
+int convertCtoJSON(void *root, const xdr_structinfo_t *info, cJSON **out) {
+    return tq_onNoMemory([&] { return convertSteps(root, info, out); },
+                         [&]() -> int {
+                             tqerrno = TQE_MALLOC;
+                             return -1;
+                         });
 }
 
 int convertCtoJSON_string(void *root, const xdr_structinfo_t *info, char **out) {

@@ -360,7 +360,12 @@ static bool setEntryKey(_item *item, const std::string &key) {
 static bool insertKey(hTab *tab, const std::string &key, _item *item) {
     int isNew = 0;
     hEnt *e = h_addEnt_(tab, key.c_str(), &isNew);
-    if (e == nullptr || !isNew || !setEntryKey(item, key)) return false;
+    if (e == nullptr || !isNew) return false;
+    if (!setEntryKey(item, key)) {
+        /* No entry without its item stays behind for a later look-up. */
+        h_delEnt_(tab, e);
+        return false;
+    }
     e->hData = reinterpret_cast<int *>(item);
     if (LiC_debugOn())
         tq_syslog(LOG_DEBUG3, "%s: Item key=<%s> with address <%p> inserted into item table.",

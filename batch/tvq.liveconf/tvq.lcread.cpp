@@ -239,13 +239,29 @@ _lineEntry *buildSection(int fileIdentity, LIST_T *rawLines) {
         LiC_freeLineEntry(entry);
     };
     auto addEntry = [&](_lineEntry *e) {
-        if (listInsertEntryAtBack(sec->lineList, reinterpret_cast<LIST_ENTRY_T *>(e)) < 0) {
+        hEnt *h = e->name == L_ITEM
+                      ? h_getEnt_(&LiC_Psis_confMappingFile->itemTbl, static_cast<char *>(e->data))
+                      : nullptr;
+        /* An item the section cannot take leaves the item table with it,
+         * so that no look-up finds it after the section is gone. */
+        auto drop = [&]() {
+            if (h && h->hData) {
+                auto *it = reinterpret_cast<_item *>(h->hData);
+                h->hData = nullptr;
+                h_delEnt_(&LiC_Psis_confMappingFile->itemTbl, h);
+                LiC_freeItemInTable(it);
+            }
             LiC_freeSectionLineEntry(e);
             throw std::bad_alloc();
+        };
+        try {
+            entered.reserve(entered.size() + 1);
+        } catch (const std::bad_alloc &) {
+            drop();
         }
+        if (listInsertEntryAtBack(sec->lineList, reinterpret_cast<LIST_ENTRY_T *>(e)) < 0) drop();
         if (e->name == L_ITEM) {
             sec->itemCnt++;
-            hEnt *h = h_getEnt_(&LiC_Psis_confMappingFile->itemTbl, static_cast<char *>(e->data));
             if (h && h->hData) entered.push_back(reinterpret_cast<_item *>(h->hData));
         }
     };

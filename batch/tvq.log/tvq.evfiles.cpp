@@ -17,6 +17,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.query/tvq.jobid.h"
 
@@ -154,7 +155,9 @@ void tvq_closeelog(struct eLogHandle *handle) {
     handle->fp = nullptr;
 }
 
-struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
+namespace {
+
+struct eLogHandle *openSteps(struct eventDirWindow *window, int *lineNum) {
     static const char fn[] = "tvq_openelog";
     if (window == nullptr || window->dirPath[0] == '\0') {
         tq_syslog(LOG_ERR, "%s: event directory is NULL", fn);
@@ -218,7 +221,20 @@ struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
     return h;
 }
 
-struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
+} // namespace
+
+/* A window whose files cannot be listed for want of memory is not opened. */
+struct eLogHandle *tvq_openelog(struct eventDirWindow *window, int *lineNum) {
+    return tq_onNoMemory([&] { return openSteps(window, lineNum); },
+                         [&]() -> struct eLogHandle * {
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
+}
+
+namespace {
+
+struct logRec *nextRecordSteps(struct eLogHandle *h, int *lineNum) {
     static const char fn[] = "tvq_getelogrec";
     if (h == nullptr) {
         tvqerrno = TVQE_BAD_ARG;
@@ -257,6 +273,17 @@ struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
                              "%s: fscanf(%s) failed: event file is old format");
     h->fp = fp;
     return tvq_geteventrec_decrypt(fp, lineNum);
+}
+
+} // namespace
+
+/* A line that cannot be held for want of memory gives no record. */
+struct logRec *tvq_getelogrec(struct eLogHandle *h, int *lineNum) {
+    return tq_onNoMemory([&] { return nextRecordSteps(h, lineNum); },
+                         [&]() -> struct logRec * {
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 /* ---- The job-ID index ---- */

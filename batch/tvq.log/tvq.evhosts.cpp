@@ -42,6 +42,8 @@ char **toArray(std::vector<char *> &names, size_t size) {
 /* Appends a copy of text, n times; false when storage runs out. */
 bool appendCopies(std::vector<char *> &out, const char *text, int64_t n) {
     for (int64_t i = 0; i < n; i++) {
+        /* Room first: a copy the list cannot take would be lost. */
+        out.reserve(out.size() + 1);
         char *c = strdup(text);
         if (c == nullptr) return false;
         out.push_back(c);

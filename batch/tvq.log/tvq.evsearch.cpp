@@ -12,6 +12,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.log/tvq.evbody.int.h"
 #include "batch/tvq.log/tvq.evfiles.int.h"
@@ -266,9 +267,11 @@ struct logRec *tvqGetNextJobRecFromPSQ(int ch, int *lineNum, int numJobs, const 
                       [ch] { return getNextLinePSQ(ch); });
 }
 
-struct logRec *tvqGetNextJobEvent(struct eLogHandle *h, int *lineNum, int numJobs, const int64_t *jobIds,
-                                  struct jobIdIndexHandle *index, char **cur, struct forwardedJobIds *fwd,
-                                  char **init) {
+namespace {
+
+struct logRec *nextJobEventSteps(struct eLogHandle *h, int *lineNum, int numJobs, const int64_t *jobIds,
+                                 struct jobIdIndexHandle *index, char **cur, struct forwardedJobIds *fwd,
+                                 char **init) {
     static const char fn[] = "tvqGetNextJobEvent";
     if (h != nullptr && !known(lastCtime) && h->fp != nullptr) {
         struct stat st;
@@ -311,4 +314,18 @@ struct logRec *tvqGetNextJobEvent(struct eLogHandle *h, int *lineNum, int numJob
                                  "%s: fscanf(%s) warning: old event file format");
         h->fp = fp;
     }
+}
+
+} // namespace
+
+/* A line that cannot be held for want of memory gives no record. */
+struct logRec *tvqGetNextJobEvent(struct eLogHandle *h, int *lineNum, int numJobs, const int64_t *jobIds,
+                                  struct jobIdIndexHandle *index, char **cur, struct forwardedJobIds *fwd,
+                                  char **init) {
+    return tq_onNoMemory(
+        [&] { return nextJobEventSteps(h, lineNum, numJobs, jobIds, index, cur, fwd, init); },
+        [&]() -> struct logRec * {
+            tvqerrno = TVQE_NO_MEM;
+            return nullptr;
+        });
 }

@@ -13,6 +13,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 
@@ -298,11 +299,20 @@ int isSameGroup(const struct aclJobInfo *job, const char *user) {
     return owner->ancestors && u->ancestors && setIsOverlap(owner->ancestors, u->ancestors) ? 1 : 0;
 }
 
-int aclCheckAdminRights(const struct aclJobInfo *job, const char *user, int skip) {
+namespace {
+
+int adminRightsSteps(const struct aclJobInfo *job, const char *user, int skip) {
     if (!(skip & ACL_ADMIN_QUEUE) && isAclQueAdmin(job, user)) return 2;
     if (!(skip & ACL_ADMIN_UGROUP) && isUserGroupAdminEX(job, user)) return 2;
     if (!(skip & ACL_ADMIN_CLUSTER) && isClusterAdmin(user)) return 2;
     return 0;
+}
+
+} // namespace
+
+/* Rights that cannot be checked for want of memory are not granted. */
+int aclCheckAdminRights(const struct aclJobInfo *job, const char *user, int skip) {
+    return tq_onNoMemory([&] { return adminRightsSteps(job, user, skip); }, [&]() -> int { return 0; });
 }
 
 int aclCheckJobEvent(const struct aclJobInfo *job, const char *user, int kind, int consider) {

@@ -15,6 +15,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -63,7 +64,9 @@ bool allDigits(const std::string &s) {
 
 } // namespace
 
-int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
+namespace {
+
+int allocHostsSteps(const char *path, allocHostInfo **hosts, int *badLine) {
     if (badLine != nullptr) *badLine = -1;
     if (hosts != nullptr) *hosts = nullptr;
     if (path == nullptr || *path == '\0' || hosts == nullptr) return fail(TVQE_BAD_ARG);
@@ -140,6 +143,14 @@ int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
     return (int)total;
 }
 
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int getAllocHosts(const char *path, allocHostInfo **hosts, int *badLine) {
+    return tq_onNoMemory([&] { return allocHostsSteps(path, hosts, badLine); },
+                         [&]() -> int { return fail(TVQE_NO_MEM); });
+}
+
 int getAllocSlotsNum(const allocHostInfo *hosts) {
     if (hosts == nullptr) return -1;
     long total = 0;
@@ -148,7 +159,9 @@ int getAllocSlotsNum(const allocHostInfo *hosts) {
     return total > 2147483647L ? 2147483647 : (int)total;
 }
 
-int readHostFile(char ***names, const char *path) {
+namespace {
+
+int readHostFileSteps(char ***names, const char *path) {
     if (names == nullptr || path == nullptr) return fail(TVQE_BAD_ARG);
     *names = nullptr;
     File f(path);
@@ -172,6 +185,13 @@ int readHostFile(char ***names, const char *path) {
         }
     *names = out;
     return (int)found.size();
+}
+
+} // namespace
+
+int readHostFile(char ***names, const char *path) {
+    return tq_onNoMemory([&] { return readHostFileSteps(names, path); },
+                         [&]() -> int { return fail(TVQE_NO_MEM); });
 }
 
 const char *hStatusToStr(int status) {

@@ -20,6 +20,7 @@
 
 #include "base/lib/lib.hooks.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.query/tvq.energy.int.h"
 
 int tvqSysPerfEventOpen(struct perf_event_attr *attr, pid_t pid, int cpu, int groupFd, unsigned long flags) {
@@ -395,7 +396,9 @@ std::string trimmed(const char *b, const char *e) {
 
 } // namespace
 
-int parseCpuInfo_(FILE *fp, struct hwCpuInfo *info) {
+namespace {
+
+int cpuInfoSteps(FILE *fp, struct hwCpuInfo *info) {
     if (!fp || !info) return -1;
     *info = hwCpuInfo();
     static const int accepted[] = {23, 26, 28, 30, 37, 42, 44, 45, 46, 47, 62};
@@ -464,6 +467,13 @@ int parseCpuInfo_(FILE *fp, struct hwCpuInfo *info) {
     if (bad || !vendorOk || info->family != 6 || info->cores == 0) return -1;
     if (std::find(std::begin(supported), std::end(supported), info->model) == std::end(supported)) return -1;
     return 0;
+}
+
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int parseCpuInfo_(FILE *fp, struct hwCpuInfo *info) {
+    return tq_onNoMemory([&] { return cpuInfoSteps(fp, info); }, [&]() -> int { return -1; });
 }
 
 int rdmsr_(int cpu, uint32_t reg, uint64_t *value) {

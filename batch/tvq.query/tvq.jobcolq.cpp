@@ -14,6 +14,7 @@
 #include "base/base.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.query/tvq.jobid.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
@@ -109,8 +110,10 @@ int freeQueryReq(struct jobInfoQuery *req) {
     return 0;
 }
 
-int buildQueryReq(struct jobInfoQuery *req, const char *user, int options, struct queryInfo *qi,
-                  char **cluster, const int *colFlags, int numFlags, int options2) {
+namespace {
+
+int buildQuerySteps(struct jobInfoQuery *req, const char *user, int options, struct queryInfo *qi,
+                    char **cluster, const int *colFlags, int numFlags, int options2) {
     if (req == nullptr) return -1;
     clearjobInfoQueryContent(req);
     struct queryInfo none;
@@ -225,7 +228,23 @@ int buildQueryReq(struct jobInfoQuery *req, const char *user, int options, struc
     return 0;
 }
 
-struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cluster) {
+} // namespace
+
+/* A query that cannot be built for want of memory is left empty. */
+int buildQueryReq(struct jobInfoQuery *req, const char *user, int options, struct queryInfo *qi,
+                  char **cluster, const int *colFlags, int numFlags, int options2) {
+    return tq_onNoMemory(
+        [&] { return buildQuerySteps(req, user, options, qi, cluster, colFlags, numFlags, options2); },
+        [&]() -> int {
+            if (req != nullptr) freeQueryReq(req);
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        });
+}
+
+namespace {
+
+struct jobInfoHeadExt *queryColumnHead(struct jobInfoQuery *req, char *cluster) {
     static const char fn[] = "tvq_queryjobinfo_ext";
     if (req == nullptr || req->numCols < 0 || (req->numCols > 0 && req->cols == nullptr)) {
         tvqerrno = TVQE_BAD_ARG;
@@ -340,6 +359,20 @@ struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cl
         return nullptr;
     }
     return &headExt;
+}
+
+} // namespace
+
+/* Memory that runs out while the query is made or its head read ends
+ * the query: the channel is closed and no head is kept. */
+struct jobInfoHeadExt *tvq_queryjobinfo_ext_2(struct jobInfoQuery *req, char *cluster) {
+    return tq_onNoMemory([&] { return queryColumnHead(req, cluster); },
+                         [&]() -> struct jobInfoHeadExt * {
+                             closeJobQueryChan_();
+                             releaseHead();
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 struct jobInfoHeadExt *tvq_queryjobinfo_ext(int numCols, int64_t *cols, char *queryText) {

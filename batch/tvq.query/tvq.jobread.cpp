@@ -13,6 +13,7 @@
 #include "base/base.h"
 #include "base/lib/lib.arena.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.unit.h"
 #include "batch/tvq.proto/tvq.conn.h"
 #include "batch/tvq.proto/tvq.copy.h"
@@ -761,7 +762,9 @@ void resetJobReadState_(void) {
     cur = was;
 }
 
-struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
+namespace {
+
+struct jobInfoEnt *readClassicRecord(int *more, struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_readjobinfo_cond";
     cur = &classicState;
     RecordPacket packet;
@@ -785,12 +788,26 @@ struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) 
     return &cur->ent;
 }
 
+} // namespace
+
+/* As for the column road: a record that cannot be held ends the listing. */
+struct jobInfoEnt *tvq_readjobinfo_cond(int *more, struct jobInfoHeadExt *head) {
+    return tq_onNoMemory([&] { return readClassicRecord(more, head); },
+                         [&]() -> struct jobInfoEnt * {
+                             closeJobQueryChan_();
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
+}
+
 struct jobInfoEnt *tvq_readjobinfo(int *more) {
     return tvq_readjobinfo_cond(more, nullptr);
 }
 
-struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, int,
-                                        struct jobInfoHeadExt *head) {
+namespace {
+
+struct jobInfoEnt *fetchColumnRecord(int *more, int numCols, int64_t *cols, int,
+                                     struct jobInfoHeadExt *head) {
     static const char fn[] = "tvq_fetchjobinfo_ext";
     cur = &columnState;
     cur->columns = true;
@@ -844,6 +861,22 @@ struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, i
     }
     if (more != nullptr) *more = flag;
     return &cur->ent;
+}
+
+} // namespace
+
+/* A record that cannot be held for want of memory ends the listing: the
+ * rest of the stream can no longer be read in step. */
+struct jobInfoEnt *tvq_fetchjobinfo_ext(int *more, int numCols, int64_t *cols, int,
+                                        struct jobInfoHeadExt *head) {
+    return tq_onNoMemory([&] { return fetchColumnRecord(more, numCols, cols, 0, head); },
+                         [&]() -> struct jobInfoEnt * {
+                             clearColumnRecord();
+                             cur->whole = false;
+                             closeJobQueryChan_();
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 struct jobInfoEnt *tvq_fetchjobinfo(int *more, int numCols, int64_t *cols, int unused) {

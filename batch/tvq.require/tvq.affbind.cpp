@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.split.h"
 #include "base/lib/lib.string.h"
 #include "batch/tvq.query/tvq.energy.h"
@@ -324,7 +325,9 @@ std::string shortName(const char *h) {
 }
 } // namespace
 
-int getLocalTaskId(int task) {
+namespace {
+
+int localTaskSteps(int task) {
     const char *host = getenv("HOSTNAME");
     if (!host || !*host) host = tq_getmyhostname2();
     const char *hosts = getenv("TVQ_MCPU_HOSTS");
@@ -381,7 +384,16 @@ int getLocalTaskId(int task) {
     return result;
 }
 
-int setGPUEnvFromAlloc(const char *taskList, int vendor) {
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int getLocalTaskId(int task) {
+    return tq_onNoMemory([&] { return localTaskSteps(task); }, [&]() -> int { return -1; });
+}
+
+namespace {
+
+int gpuEnvSteps(const char *taskList, int vendor) {
     static const char fname[] = "setGPUEnvFromAlloc";
     if (trace()) tq_syslog(LOG_DEBUG, "%s: Entering...", fname);
     if (!taskList) return -1;
@@ -414,6 +426,13 @@ int setGPUEnvFromAlloc(const char *taskList, int vendor) {
         p = strchr(close, '[');
     }
     return 0;
+}
+
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int setGPUEnvFromAlloc(const char *taskList, int vendor) {
+    return tq_onNoMemory([&] { return gpuEnvSteps(taskList, vendor); }, [&]() -> int { return -1; });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "batch/tvq.require/tvq.extcheck.h"
 #include "batch/tvq.require/tvq.extcheck.int.h"
 #include "batch/tvq.require/tvq.extsched.h"
+#include "base/lib/lib.nomem.h"
 
 using namespace extchk;
 
@@ -85,7 +86,9 @@ char psetText[EXTSCHED_MSG_LEN], x1Text[EXTSCHED_MSG_LEN], crayText[EXTSCHED_MSG
 
 } // namespace
 
-int psetSyntaxCheck(const char *text, struct psetExtOptions *rec, struct config_param *table) {
+namespace {
+
+int psetSteps(const char *text, struct psetExtOptions *rec, struct config_param *table) {
     if (text == nullptr) return 0;
     std::string body;
     int rc = findBody(text, "PSET", &body);
@@ -137,6 +140,13 @@ int psetSyntaxCheck(const char *text, struct psetExtOptions *rec, struct config_
         if (!list.empty() && (rec->cellList = strdup(list.c_str())) == nullptr) return -1;
     }
     return 1;
+}
+
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int psetSyntaxCheck(const char *text, struct psetExtOptions *rec, struct config_param *table) {
+    return tq_onNoMemory([&] { return psetSteps(text, rec, table); }, [&]() -> int { return -1; });
 }
 
 const char *psetStrError(int code) {

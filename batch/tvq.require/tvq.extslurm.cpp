@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.require/tvq.extcheck.h"
 #include "batch/tvq.require/tvq.extcheck.int.h"
 #include "batch/tvq.require/tvq.extsched.h"
@@ -118,7 +119,9 @@ int check_node_list(char **result, const char *text) {
     return 1;
 }
 
-int slurmSyntaxCheck(const char *text, struct slurmExtOptions *rec) {
+namespace {
+
+int slurmSteps(const char *text, struct slurmExtOptions *rec) {
     if (logclass & LC_TRACE) tq_syslog(LOG_DEBUG, "%s: entering ...", "slurmSyntaxCheck");
     if (text == nullptr) return 0;
     char *section = nullptr;
@@ -217,6 +220,13 @@ int slurmSyntaxCheck(const char *text, struct slurmExtOptions *rec) {
     }
     release();
     return rc;
+}
+
+} // namespace
+
+/* Memory that runs out on the way fails the call as a whole. */
+int slurmSyntaxCheck(const char *text, struct slurmExtOptions *rec) {
+    return tq_onNoMemory([&] { return slurmSteps(text, rec); }, [&]() -> int { return -1; });
 }
 
 void freeSlurmExtOptions(struct slurmExtOptions *rec) {

@@ -468,8 +468,10 @@ bool calendarRef(day_t **days) {
     if (!optionalStep(&index)) return false;
     day_t *d = makeDay(DAY_CALREF, index);
     if (!d) return false;
-    d->calName = chainCopy(name);
+    /* A copy that fails releases the whole chain, the new day with it. */
+    char *calName = chainCopy(name);
     if (P->failed) return false;
+    d->calName = calName;
     if (P->build) {
         d->calPtr = createCalRef(lookUp(name));
         if (d->calPtr)

@@ -11,6 +11,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/calendar.h"
@@ -144,7 +145,9 @@ int fillInRsvDisableDurationDate(const char *text, struct tmDay *day, int colons
     return 0;
 }
 
-struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int future) {
+namespace {
+
+struct rsvDisabledDuration *durationSteps(const char *text, int future) {
     if (!text) return nothing<struct rsvDisabledDuration>(TVQE_BAD_ARG);
     std::string s = text, a = s, b = s;
     size_t dash = s.find('-');
@@ -165,6 +168,17 @@ struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int futur
     d->first = first;
     d->last = last;
     return d;
+}
+
+} // namespace
+
+/* Texts that cannot be read for want of memory give no duration. */
+struct rsvDisabledDuration *createRsvDisableDuration(const char *text, int future) {
+    return tq_onNoMemory([&] { return durationSteps(text, future); },
+                         [&]() -> struct rsvDisabledDuration * {
+                             tvqerrno = TVQE_NO_MEM;
+                             return nullptr;
+                         });
 }
 
 struct rsvDisabledDuration *createNextDisableDuration(const RsvEnt *rsv) {
@@ -253,7 +267,9 @@ void getDisabledDaysInWeek(const struct tmDay *first, const RsvEnt *rsv, int fla
     }
 }
 
-int tvq_getdisableddates(const char *text, char **first, char **last, char **numeric) {
+namespace {
+
+int disabledDatesSteps(const char *text, char **first, char **last, char **numeric) {
     if (!first || !last || !numeric) return fail(TVQE_INTERNAL);
     *first = *last = *numeric = nullptr;
     if (!text) return fail(TVQE_BAD_ARG);
@@ -285,4 +301,20 @@ int tvq_getdisableddates(const char *text, char **first, char **last, char **num
         return fail(TVQE_NO_MEM);
     }
     return packed(a) == packed(b) ? 1 : 2;
+}
+
+} // namespace
+
+int tvq_getdisableddates(const char *text, char **first, char **last, char **numeric) {
+    return tq_onNoMemory([&] { return disabledDatesSteps(text, first, last, numeric); },
+                         [&]() -> int {
+                             if (first && last && numeric) {
+                                 free(*first);
+                                 free(*last);
+                                 free(*numeric);
+                                 *first = *last = *numeric = nullptr;
+                             }
+                             tvqerrno = TVQE_NO_MEM;
+                             return -1;
+                         });
 }

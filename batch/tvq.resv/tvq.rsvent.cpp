@@ -18,6 +18,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.split.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/tvq.rsvent.int.h"
@@ -477,60 +478,68 @@ RsvEnt *RsvEnt_newByString(const char *line) {
     if (!line) return nullptr;
     RsvEnt *rsv = RsvEnt_new(0, "", "");
     if (!rsv) return nullptr;
-    LineReader r(line);
-    std::vector<char> ver(r.len + 1), id(r.len + 1), user(r.len + 1), win(r.len + 1);
-    long long reqTime = 0;
-    int options = 0, numAlloc = 0, uid = 0, n = 0;
-    int got = sscanf(line, "%s%lld%d%s%s%s%d%d%n", ver.data(), &reqTime, &options, id.data(), user.data(),
-                     win.data(), &numAlloc, &uid, &n);
-    if (got == 7) {
-        tq_syslog(LOG_WARNING, "%s: the reservation string <%s> has the old format", fn, line);
-        uid = 0;
-        n = 0;
-        got = sscanf(line, "%s%lld%d%s%s%s%d%n", ver.data(), &reqTime, &options, id.data(), user.data(),
-                     win.data(), &numAlloc, &n) == 7
-                  ? 8
-                  : got;
-    }
-    if (got != 8 || n <= 0) {
-        tq_syslog(LOG_ERR, "%s: the reservation string <%s> has the wrong format", fn, line);
-        RsvEnt_destroy(rsv);
-        free(rsv);
-        return nullptr;
-    }
-    r.pos = (size_t)n;
-    rsv->rsvReqTime = (time_t)reqTime;
-    rsv->options = options;
-    rsv->uid = uid;
-    rsv->numAlloc = numAlloc;
-    free(rsv->userName);
-    free(rsv->timeWindow);
-    rsv->rsvId = rsvStrdup(id.data());
-    rsv->userName = rsvStrdup(user.data());
-    rsv->timeWindow = rsvStrdup(strcmp(win.data(), "-") == 0 ? "" : win.data());
-    ReadResult res = READ_NOMEM;
-    if (rsv->rsvId && rsv->userName && rsv->timeWindow) {
-        rsv->duration = RsvTimeWindow_duration(rsv->timeWindow);
-        res = readTail(r, rsv, atof(ver.data()), user.data());
-    }
-    if (res == READ_PARTIAL) {
-        tq_syslog(LOG_WARNING,
-                  "%s: missing data for reservation <%s>, initializing the reservation with the "
-                  "available data",
-                  fn, rsv->rsvId);
-        /* the users must come from somewhere even when the line broke off
-         * before its user list */
-        if (rsv->numUsers == 0 && setUsers(rsv, splitWords(user.data()))) res = READ_NOMEM;
-    }
-    if (res == READ_BAD || res == READ_NOMEM) {
-        if (res == READ_NOMEM) tvqerrno = TVQE_NO_MEM;
-        tq_syslog(LOG_ERR, "%s: the reservation string <%s> has the wrong format", fn, r.rest());
-        if (rsv->alloc == nullptr) rsv->numAlloc = 0;
-        RsvEnt_destroy(rsv);
-        free(rsv);
-        return nullptr;
-    }
-    return rsv;
+    /* Memory that runs out while the line is read gives no entry. */
+    return tq_onNoMemory(
+        [&]() -> RsvEnt * {
+            LineReader r(line);
+            std::vector<char> ver(r.len + 1), id(r.len + 1), user(r.len + 1), win(r.len + 1);
+            long long reqTime = 0;
+            int options = 0, numAlloc = 0, uid = 0, n = 0;
+            int got = sscanf(line, "%s%lld%d%s%s%s%d%d%n", ver.data(), &reqTime, &options, id.data(),
+                             user.data(), win.data(), &numAlloc, &uid, &n);
+            if (got == 7) {
+                tq_syslog(LOG_WARNING, "%s: the reservation string <%s> has the old format", fn, line);
+                uid = 0;
+                n = 0;
+                got = sscanf(line, "%s%lld%d%s%s%s%d%n", ver.data(), &reqTime, &options, id.data(),
+                             user.data(), win.data(), &numAlloc, &n) == 7
+                          ? 8
+                          : got;
+            }
+            if (got != 8 || n <= 0) {
+                tq_syslog(LOG_ERR, "%s: the reservation string <%s> has the wrong format", fn, line);
+                RsvEnt_destroy(rsv);
+                free(rsv);
+                return nullptr;
+            }
+            r.pos = (size_t)n;
+            rsv->rsvReqTime = (time_t)reqTime;
+            rsv->options = options;
+            rsv->uid = uid;
+            rsv->numAlloc = numAlloc;
+            free(rsv->userName);
+            free(rsv->timeWindow);
+            rsv->rsvId = rsvStrdup(id.data());
+            rsv->userName = rsvStrdup(user.data());
+            rsv->timeWindow = rsvStrdup(strcmp(win.data(), "-") == 0 ? "" : win.data());
+            ReadResult res = READ_NOMEM;
+            if (rsv->rsvId && rsv->userName && rsv->timeWindow) {
+                rsv->duration = RsvTimeWindow_duration(rsv->timeWindow);
+                res = readTail(r, rsv, atof(ver.data()), user.data());
+            }
+            if (res == READ_PARTIAL) {
+                tq_syslog(LOG_WARNING,
+                          "%s: missing data for reservation <%s>, initializing the reservation with the "
+                          "available data",
+                          fn, rsv->rsvId);
+                /* the users must come from somewhere even when the line broke off
+                 * before its user list */
+                if (rsv->numUsers == 0 && setUsers(rsv, splitWords(user.data()))) res = READ_NOMEM;
+            }
+            if (res == READ_BAD || res == READ_NOMEM) {
+                if (res == READ_NOMEM) tvqerrno = TVQE_NO_MEM;
+                tq_syslog(LOG_ERR, "%s: the reservation string <%s> has the wrong format", fn, r.rest());
+                if (rsv->alloc == nullptr) rsv->numAlloc = 0;
+                RsvEnt_destroy(rsv);
+                free(rsv);
+                return nullptr;
+            }
+            return rsv;
+        },
+        [&]() -> RsvEnt * {
+            RsvEnt_destroy(rsv);
+            return nullptr;
+        });
 }
 
 char *RsvReq_ToString(const struct addRsvRequest *req) {

@@ -17,6 +17,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -362,7 +363,13 @@ int64_t tvq_submit(struct submit *req, struct submitReply *reply) {
     int64_t rc;
     {
         SubChildSignalDefault childSignal;
-        rc = tvq_submit_withretry(req, reply, copyMode);
+        /* Memory that runs out before the job could be sent fails the
+         * submission; the request is given back as it came. */
+        rc = tq_onNoMemory([&] { return tvq_submit_withretry(req, reply, copyMode); },
+                           []() -> int64_t {
+                               tvqerrno = TVQE_NO_MEM;
+                               return -1;
+                           });
     }
     dropSnapshot();
     restore();

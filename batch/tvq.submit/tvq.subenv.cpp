@@ -71,6 +71,9 @@ bool appendSaved(const char *name) {
         char **grown =
             static_cast<char **>(realloc(savedXsendEnvs, static_cast<size_t>(room + 1) * sizeof(char *)));
         if (!grown) return false;
+        /* Ended at once: a copy that fails below leaves a list that can be
+         * walked and freed. */
+        grown[savedCount] = nullptr;
         savedXsendEnvs = grown;
         savedRoom = room;
     }

@@ -18,6 +18,7 @@
 #include "base/vuk/vukout.h"
 #include "batch/tvq.objects/tvq.xdrhost.h"
 #include "cmd/jlist/flex/jlist.flex.int.h"
+#include "base/lib/lib.nomem.h"
 
 int flexColumnPosition = 0;
 
@@ -346,8 +347,10 @@ int _CheckUnit(const char *unit, struct colFmt *rec, const char *field) {
     return 0;
 }
 
-int parseFormatStringForUnit(const char *format, int noheader, int *count, struct colFmt **recs,
-                             const struct tqInfo *rsc, int keepCase) {
+namespace {
+
+int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt **recs,
+                     const struct tqInfo *rsc, int keepCase) {
     if (!count || !recs) return -1;
     std::vector<std::string> tokens;
     char delimiter = ' ';
@@ -441,6 +444,18 @@ int parseFormatStringForUnit(const char *format, int noheader, int *count, struc
     *count = p.count;
     flexSetParsed(p.recs, p.count);
     return p.count;
+}
+
+} // namespace
+
+/* A format that cannot be held for want of memory is refused. */
+int parseFormatStringForUnit(const char *format, int noheader, int *count, struct colFmt **recs,
+                             const struct tqInfo *rsc, int keepCase) {
+    return tq_onNoMemory([&] { return parseFormatSteps(format, noheader, count, recs, rsc, keepCase); },
+                         [&]() -> int {
+                             fprintf(stderr, "%s: %s\n", "parseFormatString", strerror(ENOMEM));
+                             return -1;
+                         });
 }
 
 void display_flexibleOutput_ForUnit(const struct jobInfoEnt *rec, struct colFmt *recs, int count) {

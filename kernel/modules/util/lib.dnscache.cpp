@@ -16,6 +16,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.string.h"
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/zfcutil.h"
 
 namespace {
@@ -370,7 +371,9 @@ void ns_setResolver_(const ns_resolver_t *resolver) {
     nsState().resolver = resolver ? *resolver : kSystemResolver;
 }
 
-void ns_init_(ns_initarg_t *arg) {
+namespace {
+
+void initSteps(ns_initarg_t *arg) {
     if (arg == nullptr) return;
     NsState &s = nsState();
     nsCreateCaches();
@@ -422,6 +425,14 @@ void ns_init_(ns_initarg_t *arg) {
     makeNameCacheFromTAVHostFile();
     loadTAVDnsCacheFile();
     ns_initThreadInfo();
+}
+
+} // namespace
+
+/* Settings that cannot be kept for want of memory leave the defaults. */
+void ns_init_(ns_initarg_t *arg) {
+    return tq_onNoMemory([&] { return initSteps(arg); },
+                         [&]() -> void { nsLog(NS_LOG_ERR, "%s: %s", "ns_init_", strerror(ENOMEM)); });
 }
 
 void ns_initThreadInfo(void) {
@@ -562,7 +573,9 @@ void dumpAddrinfo(const struct addrinfo *ai, const char *caller, int level, cons
     }
 }
 
-struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+namespace {
+
+struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
     NsState &s = nsState();
     s.eai = 0;
     if (name == nullptr || *name == '\0') return nullptr;
@@ -669,6 +682,17 @@ struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
         dumpAddrinfo(ai, "ns_getAddrinfoByNameEx_", NS_LOG_DEBUG, note);
     }
     return ai;
+}
+
+} // namespace
+
+/* A name that cannot be looked up or kept for want of memory is not found. */
+struct addrinfo *ns_getAddrinfoByNameEx_(const char *name, int options) {
+    return tq_onNoMemory([&] { return addrinfoByNameSteps(name, options); },
+                         [&]() -> struct addrinfo * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "ns_getAddrinfoByNameEx_", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 struct addrinfo *ns_getAddrinfoByName_(const char *name) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/modules/util/lib.dnscache.int.h"
+#include "base/lib/lib.nomem.h"
 
 namespace {
 
@@ -238,7 +239,9 @@ int getOneHostCacheStr_(NsCacheArray *arr, const char *key, char **buf, int *siz
     return 0;
 }
 
-int ns_getHostCacheStr(const char *name, char **buf) {
+namespace {
+
+int hostCacheTextSteps(const char *name, char **buf) {
     const char *fn = "ns_getHostCacheStr";
     if (name == nullptr || *name == '\0' || buf == nullptr) {
         nsLog(NS_LOG_ERR, "%s: Failed due to host name or buf is empty.", fn);
@@ -275,4 +278,18 @@ int ns_getHostCacheStr(const char *name, char **buf) {
         return -1;
     }
     return len;
+}
+
+} // namespace
+
+/* A dump that cannot be made for want of memory fails. */
+int ns_getHostCacheStr(const char *name, char **buf) {
+    return tq_onNoMemory([&] { return hostCacheTextSteps(name, buf); },
+                         [&]() -> int {
+                             if (buf != nullptr) {
+                                 free(*buf);
+                                 *buf = nullptr;
+                             }
+                             return -1;
+                         });
 }

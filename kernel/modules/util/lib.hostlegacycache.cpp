@@ -25,6 +25,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.kephdr.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.split.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "kernel/modules/util/lib.table.h"
@@ -500,7 +501,9 @@ bool loadByAddr(const struct in_addr &addr, int options, Rec &out) {
     return true;
 }
 
-hostNSCacheEntT *getHostNSEntByAddr(const struct in_addr *addr, int options) {
+namespace {
+
+hostNSCacheEntT *entByAddrSteps(const struct in_addr *addr, int options) {
     if (addr == nullptr) {
         tqerrno = TQE_BAD_ARGS;
         return nullptr;
@@ -531,6 +534,14 @@ hostNSCacheEntT *getHostNSEntByAddr(const struct in_addr *addr, int options) {
         return nullptr;
     }
     return store(slot, r, attribOf(r.name.c_str()), now);
+}
+
+} // namespace
+
+/* An address that cannot be looked up for want of memory is not found. */
+hostNSCacheEntT *getHostNSEntByAddr(const struct in_addr *addr, int options) {
+    return tq_onNoMemory([&] { return entByAddrSteps(addr, options); },
+                         [&]() -> hostNSCacheEntT * { return nullptr; });
 }
 
 struct in_addr *firstAddr(struct hostent *hp) {
@@ -579,7 +590,9 @@ void freeHostent(struct hostent *hp) {
     free(hp);
 }
 
-struct hostent *Gethostbyname_ex_(const char *name, int options) {
+namespace {
+
+struct hostent *byNameSteps(const char *name, int options) {
     struct hostent *hp = byName(name, options | HOSTNS_RELOAD_DHCP);
     if (hp && firstAddr(hp) == nullptr) {
         if (logclass & LC_TRACE)
@@ -587,6 +600,14 @@ struct hostent *Gethostbyname_ex_(const char *name, int options) {
         return nullptr;
     }
     return hp;
+}
+
+} // namespace
+
+/* A name that cannot be looked up for want of memory is not found. */
+struct hostent *Gethostbyname_ex_(const char *name, int options) {
+    return tq_onNoMemory(
+        [&] { return byNameSteps(name, options); }, [&]() -> struct hostent * { return nullptr; });
 }
 
 struct hostent *Gethostbyname_(const char *name) {

@@ -2,6 +2,7 @@
  * registered-hosts cache file of dynamically added hosts. */
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.split.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 
 #include <ctype.h>
@@ -547,7 +548,9 @@ void makeNameCacheFromTAVHostFile(void) {
     if (makeNameCacheFromFile(hostsFilePath().c_str(), FROM_HOST_FILE) == 0) s.hostFileLoaded = 1;
 }
 
-struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
+namespace {
+
+struct addrinfo *hostFileLookUp(const char *name) {
     NsState &s = nsState();
     if (nsClass(NS_LC_TRACE))
         nsLog(NS_LOG_DEBUG, "%s: entering... for <%s>", "getAiFromTAVHostFileByName", name ? name : "");
@@ -560,37 +563,50 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
         return nullptr;
     }
     struct addrinfo *head = nullptr, **tail = &head;
-    char line[1024];
-    int lineNum = 0;
-    while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName", &lineNum)) {
-        std::vector<std::string> f = lineFields(line);
-        if (f.size() < 2) continue;
-        bool listed = false;
-        for (size_t i = 1; i < f.size() && !listed; i++)
-            listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
-        if (!listed) continue;
-        struct sockaddr_storage addr;
-        memset(&addr, 0, sizeof addr);
-        if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
-            if (nsClass(NS_LC_COMM))
-                nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>", "getAiFromTAVHostFileByName",
-                      f[0].c_str());
-            continue;
-        }
-        std::vector<char> official(f[1].size() + 2, '\0');
-        if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
-            continue;
-        }
-        struct addrinfo *node = nsNewNode(&addr, official.data());
-        if (node == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc", strerror(errno));
-            continue;
-        }
-        *tail = node;
-        tail = &node->ai_next;
-    }
+    /* A line that cannot be looked at for want of memory ends the look-up:
+     * what was found goes back with the file. */
+    bool whole = tq_onNoMemory(
+        [&] {
+            char line[1024];
+            int lineNum = 0;
+            while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName", &lineNum)) {
+                std::vector<std::string> f = lineFields(line);
+                if (f.size() < 2) continue;
+                bool listed = false;
+                for (size_t i = 1; i < f.size() && !listed; i++)
+                    listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
+                if (!listed) continue;
+                struct sockaddr_storage addr;
+                memset(&addr, 0, sizeof addr);
+                if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
+                    if (nsClass(NS_LC_COMM))
+                        nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>",
+                              "getAiFromTAVHostFileByName", f[0].c_str());
+                    continue;
+                }
+                std::vector<char> official(f[1].size() + 2, '\0');
+                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
+                    continue;
+                }
+                struct addrinfo *node = nsNewNode(&addr, official.data());
+                if (node == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc",
+                          strerror(errno));
+                    continue;
+                }
+                *tail = node;
+                tail = &node->ai_next;
+            }
+            return true;
+        },
+        [] { return false; });
     fclose(fp);
+    if (!whole) {
+        nsLog(NS_LOG_ERR, "%s: %s", "getAiFromTAVHostFileByName", strerror(ENOMEM));
+        ns_freeaddrinfo(head);
+        return nullptr;
+    }
     /* The line whose official name is the name asked for goes first. */
     struct addrinfo *prev = nullptr;
     for (struct addrinfo *n = head; n; prev = n, n = n->ai_next) {
@@ -604,6 +620,16 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
         }
     }
     return head;
+}
+
+} // namespace
+
+struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
+    return tq_onNoMemory([&] { return hostFileLookUp(name); },
+                         [&]() -> struct addrinfo * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "getAiFromTAVHostFileByName", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
@@ -623,34 +649,44 @@ int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *bu
         return -1;
     }
     int rc = -1;
-    char line[1024];
-    int lineNum = 0;
-    while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr", &lineNum)) {
-        std::vector<std::string> f = lineFields(line);
-        if (f.empty()) continue;
-        struct sockaddr_storage have;
-        memset(&have, 0, sizeof have);
-        if (sockaddr_pton(&have, f[0].c_str()) != 0) {
-            nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
-            continue;
-        }
-        if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
-        if (f.size() < 2) {
-            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
-                  "no host name");
-            continue;
-        }
-        std::vector<char> official(f[1].size() + 2, '\0');
-        if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-            nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
-            continue;
-        }
-        official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
-        official[NS_MAXHOSTNAMELEN] = '\0';
-        snprintf(buf, (size_t)size, "%s", official.data());
-        rc = 0;
-    }
+    /* A line that cannot be looked at for want of memory ends the look-up. */
+    bool whole = tq_onNoMemory(
+        [&] {
+            char line[1024];
+            int lineNum = 0;
+            while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr", &lineNum)) {
+                std::vector<std::string> f = lineFields(line);
+                if (f.empty()) continue;
+                struct sockaddr_storage have;
+                memset(&have, 0, sizeof have);
+                if (sockaddr_pton(&have, f[0].c_str()) != 0) {
+                    nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
+                    continue;
+                }
+                if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
+                if (f.size() < 2) {
+                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
+                          "no host name");
+                    continue;
+                }
+                std::vector<char> official(f[1].size() + 2, '\0');
+                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
+                    continue;
+                }
+                official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
+                official[NS_MAXHOSTNAMELEN] = '\0';
+                snprintf(buf, (size_t)size, "%s", official.data());
+                rc = 0;
+            }
+            return true;
+        },
+        [] { return false; });
     fclose(fp);
+    if (!whole) {
+        nsLog(NS_LOG_ERR, "%s: %s", "getNiFromTAVHostFileBySockaddr", strerror(ENOMEM));
+        return -1;
+    }
     return rc;
 }
 
