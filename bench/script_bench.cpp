@@ -38,17 +38,24 @@ std::string scriptFile(int words) {
     return writeScript(text + "\nsleep 1\n");
 }
 
+/* The words of a script's directives, read as jsend reads them (the
+ * previous read's words released first). */
+char **directiveWords(const std::string &path, int *count) {
+    FILE *fp = fopen(path.c_str(), "r");
+    if (!fp) abort();
+    freeScriptArgv();
+    char **words = nullptr;
+    *count = 0;
+    if (parseScript(fp, count, &words, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP) != 0) abort();
+    fclose(fp);
+    return words;
+}
+
 void BM_DirectiveLineWords(benchmark::State &state) {
     std::string path = scriptFile((int)state.range(0));
     for (auto _ : state) {
-        FILE *fp = fopen(path.c_str(), "r");
-        if (!fp) abort();
-        freeScriptArgv();
         int count = 0;
-        char **words = nullptr;
-        if (parseScript(fp, &count, &words, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP) != 0) abort();
-        fclose(fp);
-        benchmark::DoNotOptimize(words);
+        benchmark::DoNotOptimize(directiveWords(path, &count));
     }
     freeScriptArgv();
     unlink(path.c_str());
@@ -65,13 +72,8 @@ void BM_DirectiveRequirementsMerged(benchmark::State &state) {
         text += std::string("#JSEND -R \"") + kinds[i % 3] + "\"\n";
     std::string path = writeScript(text + "sleep 1\n");
     for (auto _ : state) {
-        FILE *fp = fopen(path.c_str(), "r");
-        if (!fp) abort();
-        freeScriptArgv();
         int count = 0;
-        char **words = nullptr;
-        if (parseScript(fp, &count, &words, JS_SCRIPT_DIRECTIVES | JS_SCRIPT_KEEP) != 0) abort();
-        fclose(fp);
+        char **words = directiveWords(path, &count);
         struct submit req = tqtest::blankSubmit();
         optind = 1;
         if (setOption_(count, words, SUBMIT_TEMPLATE, &req, -1, -1, -1, -1, -1, -1, nullptr) != 0) abort();
