@@ -197,12 +197,13 @@ struct eLogHandle *openSteps(struct eventDirWindow *window, int *lineNum) {
         }
     }
     if (!lastSet) last = first;
+    /* The path first: the handle is not to be lost when it cannot be built. */
+    std::string path = eventFilePath(dir, first);
     struct eLogHandle *h = static_cast<struct eLogHandle *>(calloc(1, sizeof *h));
     if (h == nullptr) {
         tvqerrno = TVQE_NO_MEM;
         return nullptr;
     }
-    std::string path = eventFilePath(dir, first);
     snprintf(h->filePath, sizeof h->filePath, "%s", path.c_str());
     h->curFileNum = first;
     h->lastFileNum = last == first ? -1 : last;
@@ -448,7 +449,17 @@ int updateJobIdIndexFile(const char *indexPath, const char *basePath, int numEve
         if (fprintf(fp, "%80s", "\n") < 0) tvqerrno = TVQE_SYS_CALL;
     }
     for (int n = from; n >= 1 && (tvqerrno == 0 || tvqerrno == TVQE_EOF); n--) {
-        std::string path = std::string(basePath) + "." + std::to_string(n);
+        /* Built without throwing: the index file is open. */
+        std::string path;
+        if (!tq_onNoMemory(
+                [&] {
+                    path = std::string(basePath) + "." + std::to_string(n);
+                    return true;
+                },
+                [] { return false; })) {
+            tvqerrno = TVQE_NO_MEM;
+            break;
+        }
         struct sortIntList *list = initSortIntList(0);
         if (list == nullptr) {
             tvqerrno = TVQE_NO_MEM;

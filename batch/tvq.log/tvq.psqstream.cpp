@@ -16,6 +16,7 @@
 #include "base/lib/lib.channel.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.log/tvq.evfiles.int.h"
 #include "batch/tvq.jsend/tvq.vistrel.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -140,82 +141,91 @@ char *readBlock(const char *fn, int ch, int *chp, int *size) {
         return nullptr;
     }
     if (size) *size = static_cast<int>(cap);
-    int s = chanSock_(ch);
-    char piece[kPiece];
-    /* The head is gathered until its blank line, however the peer splits
-     * it; the body then goes straight into buf. */
-    std::string head;
-    ReplyHead h;
-    size_t bodyLen = 0;
-    bool gotAny = false, inBody = false;
-    while (!inBody || bodyLen < h.contentLength) {
-        ssize_t n = receive(s, piece, sizeof piece);
-        if (n <= 0) {
-            if (!gotAny && n == 0) {
-                tq_syslog(LOG_ERR, "%s the connection is closed by Vistrel", fn);
-                exit(-1);
+    /* The head is text; storage that runs out for it fails the read. */
+    return tq_onNoMemory(
+        [&]() -> char * {
+            int s = chanSock_(ch);
+            char piece[kPiece];
+            /* The head is gathered until its blank line, however the peer splits
+             * it; the body then goes straight into buf. */
+            std::string head;
+            ReplyHead h;
+            size_t bodyLen = 0;
+            bool gotAny = false, inBody = false;
+            while (!inBody || bodyLen < h.contentLength) {
+                ssize_t n = receive(s, piece, sizeof piece);
+                if (n <= 0) {
+                    if (!gotAny && n == 0) {
+                        tq_syslog(LOG_ERR, "%s the connection is closed by Vistrel", fn);
+                        exit(-1);
+                    }
+                    if (!gotAny) break; /* an empty body */
+                    if (!inBody) {
+                        /* The peer stopped inside the head. */
+                        h = parseHead(head);
+                        if (!h.ok) goto refused;
+                        tq_syslog(LOG_ERR, "%s parse http fail!", fn);
+                        free(buf);
+                        return nullptr;
+                    }
+                    break;
+                }
+                gotAny = true;
+                if (debugpsq) echo(piece, static_cast<size_t>(n));
+                const char *data = piece;
+                size_t len = static_cast<size_t>(n);
+                if (!inBody) {
+                    head.append(piece, len);
+                    h = parseHead(head);
+                    if (head.find("\r\n\r\n") == std::string::npos) {
+                        if (head.size() <= kMaxHead) continue;
+                        if (!h.ok) goto refused;
+                        tq_syslog(LOG_ERR, "%s parse http fail!", fn);
+                        free(buf);
+                        return nullptr;
+                    }
+                    if (!h.ok) goto refused;
+                    if (!h.parsed) {
+                        tq_syslog(LOG_ERR, "%s parse http fail!", fn);
+                        free(buf);
+                        return nullptr;
+                    }
+                    inBody = true;
+                    data = head.data() + h.bodyAt;
+                    len = head.size() - h.bodyAt;
+                }
+                if (len > h.contentLength - bodyLen) len = h.contentLength - bodyLen;
+                while (bodyLen + len + 1 > cap) {
+                    char *grown = static_cast<char *>(realloc(buf, cap + kPiece));
+                    if (grown == nullptr) {
+                        tq_syslog(LOG_ERR, "%s realloc fail!", fn);
+                        free(buf);
+                        return nullptr;
+                    }
+                    buf = grown;
+                    cap += kPiece;
+                    if (size) *size = static_cast<int>(cap);
+                }
+                memcpy(buf + bodyLen, data, len);
+                bodyLen += len;
             }
-            if (!gotAny) break; /* an empty body */
-            if (!inBody) {
-                /* The peer stopped inside the head. */
-                h = parseHead(head);
-                if (!h.ok) goto refused;
-                tq_syslog(LOG_ERR, "%s parse http fail!", fn);
-                free(buf);
-                return nullptr;
-            }
-            break;
-        }
-        gotAny = true;
-        if (debugpsq) echo(piece, static_cast<size_t>(n));
-        const char *data = piece;
-        size_t len = static_cast<size_t>(n);
-        if (!inBody) {
-            head.append(piece, len);
-            h = parseHead(head);
-            if (head.find("\r\n\r\n") == std::string::npos) {
-                if (head.size() <= kMaxHead) continue;
-                if (!h.ok) goto refused;
-                tq_syslog(LOG_ERR, "%s parse http fail!", fn);
-                free(buf);
-                return nullptr;
-            }
-            if (!h.ok) goto refused;
-            if (!h.parsed) {
-                tq_syslog(LOG_ERR, "%s parse http fail!", fn);
-                free(buf);
-                return nullptr;
-            }
-            inBody = true;
-            data = head.data() + h.bodyAt;
-            len = head.size() - h.bodyAt;
-        }
-        if (len > h.contentLength - bodyLen) len = h.contentLength - bodyLen;
-        while (bodyLen + len + 1 > cap) {
-            char *grown = static_cast<char *>(realloc(buf, cap + kPiece));
-            if (grown == nullptr) {
-                tq_syslog(LOG_ERR, "%s realloc fail!", fn);
-                free(buf);
-                return nullptr;
-            }
-            buf = grown;
-            cap += kPiece;
-            if (size) *size = static_cast<int>(cap);
-        }
-        memcpy(buf + bodyLen, data, len);
-        bodyLen += len;
-    }
-    if (debugpsq) fputc('\n', stderr);
-    buf[bodyLen] = '\0';
-    return buf;
+            if (debugpsq) fputc('\n', stderr);
+            buf[bodyLen] = '\0';
+            return buf;
 
-refused:
-    if (chp != nullptr && h.closeAsked) {
-        chanClose_(ch);
-        *chp = -1;
-    }
-    free(buf);
-    return nullptr;
+        refused:
+            if (chp != nullptr && h.closeAsked) {
+                chanClose_(ch);
+                *chp = -1;
+            }
+            free(buf);
+            return nullptr;
+        },
+        [&]() -> char * {
+            tq_syslog(LOG_ERR, "%s malloc fail!", fn);
+            free(buf);
+            return nullptr;
+        });
 }
 
 size_t collect(char *data, size_t one, size_t count, void *user) {

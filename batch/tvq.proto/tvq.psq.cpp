@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/lib/lib.channel.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.proto/tvq.init.h"
 #include "kernel/modules/util/lib.dnscache.h"
@@ -26,28 +27,36 @@ const char kHttps[] = "https://";
 struct psqServer *readVistrelConf(const char *text) {
     if (text == nullptr) return nullptr;
     struct psqServer *head = nullptr, **tail = &head;
-    std::string copy = text;
-    char *cursor = copy.data();
-    while (char *w = getNextWord_(&cursor)) {
-        std::string word = w;
-        size_t https = word.find(kHttps);
-        size_t hostAt = https == std::string::npos ? 0 : https + strlen(kHttps);
-        size_t colon = word.find(':', hostAt);
-        if (colon == std::string::npos || colon - hostAt > PSQ_HOST_LEN) continue;
-        std::string url = https == std::string::npos ? word : word.substr(https);
-        auto *e = static_cast<struct psqServer *>(calloc(1, sizeof(struct psqServer)));
-        if (e == nullptr) {
+    /* A list cut short by storage that runs out is no list. */
+    return tq_onNoMemory(
+        [&]() -> struct psqServer * {
+            std::string copy = text;
+            char *cursor = copy.data();
+            while (char *w = getNextWord_(&cursor)) {
+                std::string word = w;
+                size_t https = word.find(kHttps);
+                size_t hostAt = https == std::string::npos ? 0 : https + strlen(kHttps);
+                size_t colon = word.find(':', hostAt);
+                if (colon == std::string::npos || colon - hostAt > PSQ_HOST_LEN) continue;
+                std::string url = https == std::string::npos ? word : word.substr(https);
+                auto *e = static_cast<struct psqServer *>(calloc(1, sizeof(struct psqServer)));
+                if (e == nullptr) {
+                    freeVistrelConf(head);
+                    return nullptr;
+                }
+                memcpy(e->host, word.data() + hostAt, colon - hostAt);
+                e->port = atoi(word.c_str() + colon + 1);
+                /* A URL beyond the field is cut; the host and port still stand. */
+                snprintf(e->url, sizeof e->url, "%s", url.c_str());
+                *tail = e;
+                tail = &e->next;
+            }
+            return head;
+        },
+        [&]() -> struct psqServer * {
             freeVistrelConf(head);
             return nullptr;
-        }
-        memcpy(e->host, word.data() + hostAt, colon - hostAt);
-        e->port = atoi(word.c_str() + colon + 1);
-        /* A URL beyond the field is cut; the host and port still stand. */
-        snprintf(e->url, sizeof e->url, "%s", url.c_str());
-        *tail = e;
-        tail = &e->next;
-    }
-    return head;
+        });
 }
 
 void freeVistrelConf(struct psqServer *list) {

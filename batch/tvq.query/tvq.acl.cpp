@@ -206,11 +206,20 @@ int readACLInfo(const char *path) {
         return -1;
     }
     std::string body;
-    char chunk[8192];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
-        body.append(chunk, n);
+    bool held = tq_onNoMemory(
+        [&] {
+            char chunk[8192];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
+                body.append(chunk, n);
+            return true;
+        },
+        [] { return false; });
     fclose(fp);
+    if (!held) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", kFn, "malloc");
+        return -1;
+    }
     if (body.empty()) {
         tq_syslog(LOG_DEBUG, "%s: file %s size 0", kFn, path);
         return -1;
@@ -232,6 +241,9 @@ int readACLInfo(const char *path) {
         rc = -1;
     } catch (const NoMem &) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", kFn, "calloc");
+        rc = -1;
+    } catch (const std::bad_alloc &) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", kFn, "malloc");
         rc = -1;
     }
     if (root != nullptr) json_object_put(root);

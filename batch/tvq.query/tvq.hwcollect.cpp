@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 
@@ -408,52 +409,59 @@ int cpuInfoSteps(FILE *fp, struct hwCpuInfo *info) {
     char *line = nullptr;
     size_t cap = 0;
     ssize_t len;
-    while (!bad && (len = getline(&line, &cap, fp)) > 0) {
-        const char *colon = (const char *)memchr(line, ':', (size_t)len);
-        if (!colon) continue;
-        std::string key = trimmed(line, colon);
-        std::string value = trimmed(colon + 1, line + len);
-        int n = 0;
-        if (key == "processor") {
-            if (!parseInt(value.c_str(), &n) || n >= kMaxCpuNumber) {
-                bad = true;
-                break;
+    /* The caller answers for storage that runs out; the line buffer goes
+     * on the way. */
+    try {
+        while (!bad && (len = getline(&line, &cap, fp)) > 0) {
+            const char *colon = (const char *)memchr(line, ':', (size_t)len);
+            if (!colon) continue;
+            std::string key = trimmed(line, colon);
+            std::string value = trimmed(colon + 1, line + len);
+            int n = 0;
+            if (key == "processor") {
+                if (!parseInt(value.c_str(), &n) || n >= kMaxCpuNumber) {
+                    bad = true;
+                    break;
+                }
+                cur = n;
+                info->processors++;
+                if ((size_t)n >= info->cpuSocket.size()) {
+                    info->cpuSocket.resize((size_t)n + 1, -1);
+                    info->cpuCore.resize((size_t)n + 1, -1);
+                }
+                continue;
             }
-            cur = n;
-            info->processors++;
-            if ((size_t)n >= info->cpuSocket.size()) {
-                info->cpuSocket.resize((size_t)n + 1, -1);
-                info->cpuCore.resize((size_t)n + 1, -1);
+            if (cur < 0) continue;
+            if (key == "physical id") {
+                if (!parseInt(value.c_str(), &n)) {
+                    bad = true;
+                    break;
+                }
+                info->cpuSocket[(size_t)cur] = n;
+                if (std::find(info->socketIds.begin(), info->socketIds.end(), n) == info->socketIds.end()) {
+                    info->socketIds.push_back(n);
+                    info->socketFirstCpu.push_back(cur);
+                }
+            } else if (key == "core id") {
+                if (!parseInt(value.c_str(), &n)) {
+                    bad = true;
+                    break;
+                }
+                info->cpuCore[(size_t)cur] = n;
+            } else if (cur == 0 && key == "vendor_id") {
+                vendorOk = value == "GenuineIntel";
+                bad = !vendorOk;
+            } else if (cur == 0 && key == "cpu family") {
+                bad = !parseInt(value.c_str(), &info->family) || info->family != 6;
+            } else if (cur == 0 && key == "model") {
+                bad = !parseInt(value.c_str(), &info->model) ||
+                      std::find(std::begin(accepted), std::end(accepted), info->model) == std::end(accepted);
+                if (info->model == 30) info->model = 26;
             }
-            continue;
         }
-        if (cur < 0) continue;
-        if (key == "physical id") {
-            if (!parseInt(value.c_str(), &n)) {
-                bad = true;
-                break;
-            }
-            info->cpuSocket[(size_t)cur] = n;
-            if (std::find(info->socketIds.begin(), info->socketIds.end(), n) == info->socketIds.end()) {
-                info->socketIds.push_back(n);
-                info->socketFirstCpu.push_back(cur);
-            }
-        } else if (key == "core id") {
-            if (!parseInt(value.c_str(), &n)) {
-                bad = true;
-                break;
-            }
-            info->cpuCore[(size_t)cur] = n;
-        } else if (cur == 0 && key == "vendor_id") {
-            vendorOk = value == "GenuineIntel";
-            bad = !vendorOk;
-        } else if (cur == 0 && key == "cpu family") {
-            bad = !parseInt(value.c_str(), &info->family) || info->family != 6;
-        } else if (cur == 0 && key == "model") {
-            bad = !parseInt(value.c_str(), &info->model) ||
-                  std::find(std::begin(accepted), std::end(accepted), info->model) == std::end(accepted);
-            if (info->model == 30) info->model = 26;
-        }
+    } catch (const std::bad_alloc &) {
+        free(line);
+        throw;
     }
     free(line);
     std::map<int, std::set<int>> coresOf;

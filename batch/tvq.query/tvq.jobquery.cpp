@@ -18,6 +18,7 @@
 #include "base/lib/lib.hostpattern.h"
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/vuk/vukout.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
@@ -213,21 +214,30 @@ bool condGroup(const struct groupInfoEnt *g) {
            strcmp(g->groupMember, "-") != 0 && g->groupName != nullptr;
 }
 
-void initHMemberTab(struct groupInfoReply *groups) {
+/* false when storage ran out: the table is then dropped whole. */
+bool initHMemberTab(struct groupInfoReply *groups) {
     dropCondTab();
-    if (groups == nullptr || groups->numGroups <= 0 || groups->groups == nullptr) return;
+    if (groups == nullptr || groups->numGroups <= 0 || groups->groups == nullptr) return true;
     h_initTab_(&condHMemberTab_, kCacheBuckets);
-    for (int i = 0; i < groups->numGroups; i++) {
-        const struct groupInfoEnt *g = &groups->groups[i];
-        if (!condGroup(g)) continue;
-        for (const std::string &w : words(g->groupMember)) {
-            int isNew = 0;
-            hEnt *e = h_addEnt_(&condHMemberTab_, w.c_str(), &isNew);
-            if (e == nullptr || !isNew) continue;
-            e->hData = reinterpret_cast<int *>(strdup(g->groupName));
-            isCondHost_ = 1;
-        }
-    }
+    return tq_onNoMemory(
+        [&] {
+            for (int i = 0; i < groups->numGroups; i++) {
+                const struct groupInfoEnt *g = &groups->groups[i];
+                if (!condGroup(g)) continue;
+                for (const std::string &w : words(g->groupMember)) {
+                    int isNew = 0;
+                    hEnt *e = h_addEnt_(&condHMemberTab_, w.c_str(), &isNew);
+                    if (e == nullptr || !isNew) continue;
+                    e->hData = reinterpret_cast<int *>(strdup(g->groupName));
+                    isCondHost_ = 1;
+                }
+            }
+            return true;
+        },
+        [] {
+            dropCondTab();
+            return false;
+        });
 }
 
 const char *memberGroup(const char *key) {
@@ -363,7 +373,10 @@ int headWithHostGroups_(int options, const TAVHeader *peer, int columnQuery) {
 }
 
 int useQueryHead_(struct jobInfoHeadExt *he, int withGroups) {
-    if (withGroups) initHMemberTab(he->groups);
+    if (withGroups && !initHMemberTab(he->groups)) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
     if (buildHeadTables_(he->head) < 0) return -1;
     /* The head announces its records; a stream that ends before the last
      * of them is a failed read, not the end of the records. */

@@ -26,6 +26,7 @@
 #include "base/base.h"
 #include "base/lib/lib.asuser.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.progwait.h"
 #include "base/lib/lib.split.h"
 #include "base/lib/lib.words.h"
@@ -557,8 +558,17 @@ int addRecord(dataSpecInfo &d, const std::string &name, const std::string &hash,
         free(s.hash);
         return TVQE_NO_MEM;
     }
-    d.stinfiles.push_back(s);
-    return 0;
+    return tq_onNoMemory(
+        [&] {
+            d.stinfiles.push_back(s);
+            return 0;
+        },
+        [&] {
+            free(s.host);
+            free(s.name);
+            free(s.hash);
+            return TVQE_NO_MEM;
+        });
 }
 
 } // namespace
@@ -657,119 +667,132 @@ int getFileInfo(dataSpecInfo &d, int *err, char *errText, size_t errLen) {
 }
 
 int checkSymbolicLinks(const std::string &output, char *errText, size_t errLen) {
-    for (const std::string &l : lines(output)) {
-        if (l.compare(0, 5, "find:") == 0) {
-            setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
-            return TVQE_DATA_FOLDER;
-        }
-        if (l.compare(0, 5, "tail:") == 0) {
-            setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
-            return TVQE_DATA_FOLDER_CONTENTS;
-        }
-        if (l.find("Permission denied") != std::string::npos) {
-            setText(errText, errLen, l);
-            return TVQE_DATA_FOLDER;
-        }
-        if (l.find("broken symbolic link") != std::string::npos) {
-            setText(errText, errLen, l);
-            return TVQE_DATA_BROKEN_LINK;
-        }
-        if (l.find("Cannot access ") != std::string::npos) {
-            setText(errText, errLen, l);
-            return TVQE_DATA_FOLDER_CONTENTS;
-        }
-    }
-    return 0;
+    return tq_onNoMemory(
+        [&]() -> int {
+            for (const std::string &l : lines(output)) {
+                if (l.compare(0, 5, "find:") == 0) {
+                    setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
+                    return TVQE_DATA_FOLDER;
+                }
+                if (l.compare(0, 5, "tail:") == 0) {
+                    setText(errText, errLen, l.size() > 6 ? l.substr(6) : "");
+                    return TVQE_DATA_FOLDER_CONTENTS;
+                }
+                if (l.find("Permission denied") != std::string::npos) {
+                    setText(errText, errLen, l);
+                    return TVQE_DATA_FOLDER;
+                }
+                if (l.find("broken symbolic link") != std::string::npos) {
+                    setText(errText, errLen, l);
+                    return TVQE_DATA_BROKEN_LINK;
+                }
+                if (l.find("Cannot access ") != std::string::npos) {
+                    setText(errText, errLen, l);
+                    return TVQE_DATA_FOLDER_CONTENTS;
+                }
+            }
+            return 0;
+        },
+        [] { return TVQE_NO_MEM; });
 }
 
 int readFolderState(dataSpecInfo &d, const std::string &output, char *errText, size_t errLen) {
-    std::vector<std::string> l = lines(output);
-    if (l.size() != 3) {
-        for (size_t i = 0; i < l.size() && i < 3; i++) {
-            const std::string &x = l[i];
-            for (const char *tool : {"find:", "du:", "ssh:", "sh:", "stat:"})
-                if (x.find(tool) != std::string::npos) {
-                    setText(errText, errLen, x);
-                    return TVQE_DATA_SIGNATURE;
+    return tq_onNoMemory(
+        [&]() -> int {
+            std::vector<std::string> l = lines(output);
+            if (l.size() != 3) {
+                for (size_t i = 0; i < l.size() && i < 3; i++) {
+                    const std::string &x = l[i];
+                    for (const char *tool : {"find:", "du:", "ssh:", "sh:", "stat:"})
+                        if (x.find(tool) != std::string::npos) {
+                            setText(errText, errLen, x);
+                            return TVQE_DATA_SIGNATURE;
+                        }
                 }
-        }
-        return TVQE_DATA_SIGNATURE;
-    }
-    std::vector<std::string> w0 = splitBlanks(l[0].c_str());
-    if (w0.size() < 2 || w0[0].size() != 32) {
-        setText(errText, errLen, "Bad output format:" + l[0]);
-        return TVQE_DATA_SIGNATURE;
-    }
-    std::string size = firstWord(l[1]), mtime = firstWord(l[2]);
-    if (!allDigits(size.c_str())) {
-        setText(errText, errLen, "Bad output format:" + l[1]);
-        return TVQE_DATA_SIGNATURE;
-    }
-    if (!allDigits(mtime.c_str())) {
-        setText(errText, errLen, "Bad output format:" + l[2]);
-        return TVQE_DATA_SIGNATURE;
-    }
-    std::string path = d.path;
-    if (d.pathType == DATA_PATH_FOLDER && (path.empty() || path.back() != '/')) path += "/";
-    return addRecord(d, path, w0[0], size, mtime);
+                return TVQE_DATA_SIGNATURE;
+            }
+            std::vector<std::string> w0 = splitBlanks(l[0].c_str());
+            if (w0.size() < 2 || w0[0].size() != 32) {
+                setText(errText, errLen, "Bad output format:" + l[0]);
+                return TVQE_DATA_SIGNATURE;
+            }
+            std::string size = firstWord(l[1]), mtime = firstWord(l[2]);
+            if (!allDigits(size.c_str())) {
+                setText(errText, errLen, "Bad output format:" + l[1]);
+                return TVQE_DATA_SIGNATURE;
+            }
+            if (!allDigits(mtime.c_str())) {
+                setText(errText, errLen, "Bad output format:" + l[2]);
+                return TVQE_DATA_SIGNATURE;
+            }
+            std::string path = d.path;
+            if (d.pathType == DATA_PATH_FOLDER && (path.empty() || path.back() != '/')) path += "/";
+            return addRecord(d, path, w0[0], size, mtime);
+        },
+        [] { return TVQE_NO_MEM; });
 }
 
 int readFileState(dataSpecInfo &d, const std::string &output, char *errText, size_t errLen) {
-    size_t before = d.stinfiles.size();
-    std::vector<std::string> all = lines(output);
-    for (const std::string &line : all) {
-        std::vector<char> buf(line.begin(), line.end());
-        buf.push_back('\0');
-        char *cur = buf.data();
-        auto bad = [&]() {
-            setText(errText, errLen, "Bad output format:" + line);
-            return TVQE_INTERNAL;
-        };
-        auto next = [&]() -> std::string {
-            char *w = getNextValueQ_(&cur, '"', '"');
-            return w != nullptr ? std::string(w) : std::string();
-        };
-        std::string status = next(), name = next();
-        if (status.empty() || name.empty()) return bad();
-        if (containsIllegalDASPathChar(name.c_str())) {
-            fprintf(stderr, "File <%s> contains incorrect character(s). Ignoring.\n", name.c_str());
-            continue;
-        }
-        std::string size = next(), sig = next(), mtime = next(), type = next();
-        if (!allDigits(size.c_str()) || sig.empty() || !allDigits(mtime.c_str()) || type.empty())
-            return bad();
-        if (type == "symbolic") {
-            if (name == d.path && next() == "link") {
-                setText(errText, errLen, name);
-                return TVQE_DATA_LINK;
+    return tq_onNoMemory(
+        [&]() -> int {
+            size_t before = d.stinfiles.size();
+            std::vector<std::string> all = lines(output);
+            for (const std::string &line : all) {
+                std::vector<char> buf(line.begin(), line.end());
+                buf.push_back('\0');
+                char *cur = buf.data();
+                auto bad = [&]() {
+                    setText(errText, errLen, "Bad output format:" + line);
+                    return TVQE_INTERNAL;
+                };
+                auto next = [&]() -> std::string {
+                    char *w = getNextValueQ_(&cur, '"', '"');
+                    return w != nullptr ? std::string(w) : std::string();
+                };
+                std::string status = next(), name = next();
+                if (status.empty() || name.empty()) return bad();
+                if (containsIllegalDASPathChar(name.c_str())) {
+                    fprintf(stderr, "File <%s> contains incorrect character(s). Ignoring.\n", name.c_str());
+                    continue;
+                }
+                std::string size = next(), sig = next(), mtime = next(), type = next();
+                if (!allDigits(size.c_str()) || sig.empty() || !allDigits(mtime.c_str()) || type.empty())
+                    return bad();
+                if (type == "symbolic") {
+                    if (name == d.path && next() == "link") {
+                        setText(errText, errLen, name);
+                        return TVQE_DATA_LINK;
+                    }
+                    fprintf(stderr, "File <%s> is a symbolic link. Ignoring.\n", name.c_str());
+                    continue;
+                }
+                if (type == "directory") {
+                    if (d.pathType != DATA_PATH_FOLDER_FILES && status != "FILE_EXISTS") {
+                        setText(errText, errLen, name);
+                        return TVQE_DATA_ACCESS;
+                    }
+                    continue;
+                }
+                if (type.find("regular") == std::string::npos) {
+                    setText(errText, errLen, "Unsupported file type:" + name + " " + type);
+                    return TVQE_DATA_FILE_TYPE;
+                }
+                if (status != "FILE_EXISTS") {
+                    setText(errText, errLen, name);
+                    return TVQE_DATA_ACCESS;
+                }
+                if (int rc = addRecord(d, name, sig, size, mtime)) return rc;
             }
-            fprintf(stderr, "File <%s> is a symbolic link. Ignoring.\n", name.c_str());
-            continue;
-        }
-        if (type == "directory") {
-            if (d.pathType != DATA_PATH_FOLDER_FILES && status != "FILE_EXISTS") {
-                setText(errText, errLen, name);
-                return TVQE_DATA_ACCESS;
+            if (d.stinfiles.size() == before) {
+                if (!d.path.empty())
+                    fprintf(stderr, "Directory <%s> contains no files. Ignoring.\n",
+                            withoutStar(d.path).c_str());
+                else
+                    fprintf(stderr, "Directory contains no files. Ignoring.\n");
             }
-            continue;
-        }
-        if (type.find("regular") == std::string::npos) {
-            setText(errText, errLen, "Unsupported file type:" + name + " " + type);
-            return TVQE_DATA_FILE_TYPE;
-        }
-        if (status != "FILE_EXISTS") {
-            setText(errText, errLen, name);
-            return TVQE_DATA_ACCESS;
-        }
-        if (int rc = addRecord(d, name, sig, size, mtime)) return rc;
-    }
-    if (d.stinfiles.size() == before) {
-        if (!d.path.empty())
-            fprintf(stderr, "Directory <%s> contains no files. Ignoring.\n", withoutStar(d.path).c_str());
-        else
-            fprintf(stderr, "Directory contains no files. Ignoring.\n");
-    }
-    return 0;
+            return 0;
+        },
+        [] { return TVQE_NO_MEM; });
 }
 
 int judgeCheckLine(const char *line, int folderMode) {

@@ -170,8 +170,9 @@ const char *psetStrError(int code) {
     return textOf(code, texts, 10, psetText, nullptr);
 }
 
-int crayX1SyntaxCheck(const char *text, int *mode, struct config_param *) {
-    if (text == nullptr || *text == '\0') return 0;
+namespace {
+
+int x1Steps(const char *text, int *mode) {
     std::string body;
     int rc = findBody(text, "X1", &body);
     if (rc != 1) return rc;
@@ -190,6 +191,13 @@ int crayX1SyntaxCheck(const char *text, int *mode, struct config_param *) {
     return 1;
 }
 
+} // namespace
+
+int crayX1SyntaxCheck(const char *text, int *mode, struct config_param *) {
+    if (text == nullptr || *text == '\0') return 0;
+    return tq_onNoMemory([&] { return x1Steps(text, mode); }, [&]() -> int { return -1; });
+}
+
 const char *crayX1StrError(int code) {
     static const char *const texts[] = {
         "Failed to allocate memory",
@@ -203,8 +211,9 @@ const char *crayX1StrError(int code) {
     return textOf(code, texts, 7, x1Text, nullptr);
 }
 
-int craylinuxSyntaxCheck(const char *text, struct craylinuxExtOptions *rec, struct config_param *) {
-    if (text == nullptr) return 0;
+namespace {
+
+int craylinuxSteps(const char *text, struct craylinuxExtOptions *rec) {
     std::string body;
     int rc = findBody(text, "CRAYLINUX", &body);
     if (rc != 1) return rc;
@@ -213,6 +222,13 @@ int craylinuxSyntaxCheck(const char *text, struct craylinuxExtOptions *rec, stru
         rec->flags = 0;
     }
     return 1;
+}
+
+} // namespace
+
+int craylinuxSyntaxCheck(const char *text, struct craylinuxExtOptions *rec, struct config_param *) {
+    if (text == nullptr) return 0;
+    return tq_onNoMemory([&] { return craylinuxSteps(text, rec); }, [&]() -> int { return -1; });
 }
 
 const char *craylinuxStrError(int code) {

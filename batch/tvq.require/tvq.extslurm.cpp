@@ -127,8 +127,15 @@ int slurmSteps(const char *text, struct slurmExtOptions *rec) {
     char *section = nullptr;
     int rc = extractExtschedOptions(&section, "SLURM", text);
     if (rc < 1) return rc;
-    std::string body = trim(section);
+    std::string body;
+    bool held = tq_onNoMemory(
+        [&] {
+            body = trim(section);
+            return true;
+        },
+        [] { return false; });
     free(section);
+    if (!held) return -2;
     slurmExtOptions o = {0, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0};
     auto release = [&o] {
         free(o.constraint);
@@ -136,74 +143,81 @@ int slurmSteps(const char *text, struct slurmExtOptions *rec) {
         free(o.exclude);
     };
     rc = 1;
-    for (const std::string &raw : split(body, ';')) {
-        std::string item = trim(raw);
-        if (item.empty()) continue;
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) {
-            rc = -6;
-            break;
-        }
-        std::string keyword = trim(item.substr(0, eq)), value = trim(item.substr(eq + 1));
-        struct Num {
-            const char *name;
-            int *field;
-            int bad;
-        } const nums[] = {{"mincpus", &o.mincpus, -54}, {"mem", &o.mem, -55}, {"tmp", &o.tmp, -56}};
-        bool done = false;
-        for (const Num &n : nums) {
-            if (!iequals(keyword, n.name)) continue;
-            done = true;
-            if (*n.field != 0)
-                rc = -52;
-            else if (value.empty())
-                *n.field = -1;
-            else if (!number(value, n.field))
-                rc = n.bad;
-        }
-        if (done) {
-            if (rc != 1) break;
-            continue;
-        }
-        if (iequals(keyword, "nodes")) {
-            if (o.nodesMin != 0 || o.nodesMax != 0)
-                rc = -52;
-            else if (value.empty())
-                o.nodesMin = o.nodesMax = -1;
-            else if (check_range_exp(&o.nodesMin, &o.nodesMax, value.c_str()) != 1)
-                rc = -53;
-        } else if (iequals(keyword, "constraint")) {
-            if (o.constraint != nullptr || !(value.empty() || constraintOk(value)))
-                rc = -57;
-            else if ((o.constraint = strdup(value.empty() ? EXTSCH_OPTION_DISABLE : value.c_str())) ==
-                     nullptr)
-                rc = -2;
-        } else if (iequals(keyword, "nodelist") || iequals(keyword, "exclude")) {
-            const bool isList = iequals(keyword, "nodelist");
-            char **field = isList ? &o.nodelist : &o.exclude;
-            if (*field != nullptr) {
-                rc = -52;
-            } else {
-                int r = check_node_list(field, value.c_str());
-                if (r == -2)
-                    rc = -2;
-                else if (r != 1)
-                    rc = isList ? -58 : -59;
+    /* The options gathered so far are released below, whatever stops the
+     * loop. */
+    rc = tq_onNoMemory(
+        [&]() -> int {
+            for (const std::string &raw : split(body, ';')) {
+                std::string item = trim(raw);
+                if (item.empty()) continue;
+                size_t eq = item.find('=');
+                if (eq == std::string::npos) {
+                    rc = -6;
+                    break;
+                }
+                std::string keyword = trim(item.substr(0, eq)), value = trim(item.substr(eq + 1));
+                struct Num {
+                    const char *name;
+                    int *field;
+                    int bad;
+                } const nums[] = {{"mincpus", &o.mincpus, -54}, {"mem", &o.mem, -55}, {"tmp", &o.tmp, -56}};
+                bool done = false;
+                for (const Num &n : nums) {
+                    if (!iequals(keyword, n.name)) continue;
+                    done = true;
+                    if (*n.field != 0)
+                        rc = -52;
+                    else if (value.empty())
+                        *n.field = -1;
+                    else if (!number(value, n.field))
+                        rc = n.bad;
+                }
+                if (done) {
+                    if (rc != 1) break;
+                    continue;
+                }
+                if (iequals(keyword, "nodes")) {
+                    if (o.nodesMin != 0 || o.nodesMax != 0)
+                        rc = -52;
+                    else if (value.empty())
+                        o.nodesMin = o.nodesMax = -1;
+                    else if (check_range_exp(&o.nodesMin, &o.nodesMax, value.c_str()) != 1)
+                        rc = -53;
+                } else if (iequals(keyword, "constraint")) {
+                    if (o.constraint != nullptr || !(value.empty() || constraintOk(value)))
+                        rc = -57;
+                    else if ((o.constraint = strdup(value.empty() ? EXTSCH_OPTION_DISABLE : value.c_str())) ==
+                             nullptr)
+                        rc = -2;
+                } else if (iequals(keyword, "nodelist") || iequals(keyword, "exclude")) {
+                    const bool isList = iequals(keyword, "nodelist");
+                    char **field = isList ? &o.nodelist : &o.exclude;
+                    if (*field != nullptr) {
+                        rc = -52;
+                    } else {
+                        int r = check_node_list(field, value.c_str());
+                        if (r == -2)
+                            rc = -2;
+                        else if (r != 1)
+                            rc = isList ? -58 : -59;
+                    }
+                } else if (iequals(keyword, "contiguous")) {
+                    if (o.contiguous != 0)
+                        rc = -52;
+                    else if (iequals(value, "yes"))
+                        o.contiguous = 1;
+                    else if (value.empty() || iequals(value, "no"))
+                        o.contiguous = -1;
+                    else
+                        rc = -60;
+                } else {
+                    rc = -51;
+                }
+                if (rc != 1) break;
             }
-        } else if (iequals(keyword, "contiguous")) {
-            if (o.contiguous != 0)
-                rc = -52;
-            else if (iequals(value, "yes"))
-                o.contiguous = 1;
-            else if (value.empty() || iequals(value, "no"))
-                o.contiguous = -1;
-            else
-                rc = -60;
-        } else {
-            rc = -51;
-        }
-        if (rc != 1) break;
-    }
+            return rc;
+        },
+        [] { return -2; });
     if (rc == 1 && rec != nullptr) {
         *rec = o;
         rec->constraint = dupOrNull(o.constraint);
@@ -226,7 +240,7 @@ int slurmSteps(const char *text, struct slurmExtOptions *rec) {
 
 /* Memory that runs out on the way fails the call as a whole. */
 int slurmSyntaxCheck(const char *text, struct slurmExtOptions *rec) {
-    return tq_onNoMemory([&] { return slurmSteps(text, rec); }, [&]() -> int { return -1; });
+    return tq_onNoMemory([&] { return slurmSteps(text, rec); }, [&]() -> int { return -2; });
 }
 
 void freeSlurmExtOptions(struct slurmExtOptions *rec) {

@@ -11,6 +11,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.util.h"
 
 int fileHandleType = FANOUT_FILE_READ;
@@ -52,7 +53,16 @@ bool_t codeTaskAffSpec(XDR *xdrs, void *rec, TAVHeader *) {
         s->pus = (uint16_t *)tq_xdrAlloc(xdrs, s->numPus, 2, TQ_XDR_MAX_COUNT, sizeof(uint16_t), 0);
         if (s->pus == nullptr) return FALSE;
     }
-    std::vector<char> bytes(nbytes);
+    std::vector<char> bytes;
+    if (!tq_onNoMemory(
+            [&] {
+                bytes.resize(nbytes);
+                return true;
+            },
+            [] { return false; })) {
+        if (dec) FREEUP(s->pus);
+        return FALSE;
+    }
     if (!dec)
         for (int i = 0; i < s->numPus; i++) {
             bytes[2 * i] = (char)(s->pus[i] & 0xff);

@@ -15,6 +15,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.copy.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.query/tvq.jobid.h"
@@ -138,48 +139,56 @@ bool buildStrings(std::string out[GPU_PERSIST_NUM], bool present[GPU_PERSIST_NUM
     auto put = [&](const std::string &t) {
         if (ok && addGPUPersistAllocString(&buf, &cap, t.c_str(), (int)t.size(), fn) < 0) ok = false;
     };
-    for (int h = 0; ok && job->hData != nullptr && h < job->num_hosts; h++) {
-        const GPUJobHostData *hd = &job->hData[h];
-        const char *name = hd->hostname != nullptr ? hd->hostname : "";
-        int cnt = hostNvidiaCount(hd);
-        if (cluster != nullptr && strchr(name, '@') == nullptr)
-            put(std::string(name) + "@" + cluster + "{" + std::to_string(hd->memrsv) + ":");
-        else
-            put(std::string(name) + "{" + std::to_string(hd->memrsv));
-        std::set<int> seen;
-        for (int t = 0; ok && hd->tdata != nullptr && t < hd->num_task; t++) {
-            const GPUTaskData *td = &hd->tdata[t];
-            std::string task = "[" + std::to_string(td->taskid) + ":";
-            bool first = true;
-            for (int g = 0; td->gdata != nullptr && g < td->ngpus; g++) {
-                const struct gpuData *gd = td->gdata[g];
-                if (gd == nullptr) continue;
-                int id = writtenId(gd->id, cnt);
-                task += (first ? "" : ",") + std::to_string(id);
-                first = false;
-                if (mode == 1 || !seen.insert(id).second) continue;
-                const struct gpuBasicData *b = gd->bdata;
-                if (b == nullptr) {
-                    tq_syslog(LOG_ERR, "%s: GPU <%d> on host <%s> has no basic data.", fn, id, name);
-                    free(buf);
-                    return false;
+    /* The caller answers for storage that runs out; the text built so far
+     * is released on the way. */
+    try {
+        for (int h = 0; ok && job->hData != nullptr && h < job->num_hosts; h++) {
+            const GPUJobHostData *hd = &job->hData[h];
+            const char *name = hd->hostname != nullptr ? hd->hostname : "";
+            int cnt = hostNvidiaCount(hd);
+            if (cluster != nullptr && strchr(name, '@') == nullptr)
+                put(std::string(name) + "@" + cluster + "{" + std::to_string(hd->memrsv) + ":");
+            else
+                put(std::string(name) + "{" + std::to_string(hd->memrsv));
+            std::set<int> seen;
+            for (int t = 0; ok && hd->tdata != nullptr && t < hd->num_task; t++) {
+                const GPUTaskData *td = &hd->tdata[t];
+                std::string task = "[" + std::to_string(td->taskid) + ":";
+                bool first = true;
+                for (int g = 0; td->gdata != nullptr && g < td->ngpus; g++) {
+                    const struct gpuData *gd = td->gdata[g];
+                    if (gd == nullptr) continue;
+                    int id = writtenId(gd->id, cnt);
+                    task += (first ? "" : ",") + std::to_string(id);
+                    first = false;
+                    if (mode == 1 || !seen.insert(id).second) continue;
+                    const struct gpuBasicData *b = gd->bdata;
+                    if (b == nullptr) {
+                        tq_syslog(LOG_ERR, "%s: GPU <%d> on host <%s> has no basic data.", fn, id, name);
+                        free(buf);
+                        return false;
+                    }
+                    std::string sid = std::to_string(id);
+                    models.add(std::string(b->model != nullptr ? b->model : "") + "-" +
+                                   std::to_string(b->mtotal),
+                               h, sid);
+                    if (b->major_factor != 0)
+                        factors.add(std::to_string(b->major_factor) + "." + std::to_string(b->minor_factor),
+                                    h, sid);
+                    if (b->socketid != nullptr) sockets.add(b->socketid, h, sid);
+                    bool hasMask = b->nvbits.mask != nullptr && b->nvbits.num_seg > 0 && b->nvbits.ngpus > 0;
+                    nvlink.add(std::to_string(h), h, hasMask ? sid + "#" + maskText(&b->nvbits) : sid);
+                    if (hasMask) hostsWithMask.insert(std::to_string(h));
                 }
-                std::string sid = std::to_string(id);
-                models.add(std::string(b->model != nullptr ? b->model : "") + "-" + std::to_string(b->mtotal),
-                           h, sid);
-                if (b->major_factor != 0)
-                    factors.add(std::to_string(b->major_factor) + "." + std::to_string(b->minor_factor), h,
-                                sid);
-                if (b->socketid != nullptr) sockets.add(b->socketid, h, sid);
-                bool hasMask = b->nvbits.mask != nullptr && b->nvbits.num_seg > 0 && b->nvbits.ngpus > 0;
-                nvlink.add(std::to_string(h), h, hasMask ? sid + "#" + maskText(&b->nvbits) : sid);
-                if (hasMask) hostsWithMask.insert(std::to_string(h));
+                put(task + "]");
             }
-            put(task + "]");
+            put("}");
         }
-        put("}");
+        if (ok && buf != nullptr) s0 = buf;
+    } catch (const std::bad_alloc &) {
+        free(buf);
+        throw;
     }
-    if (ok && buf != nullptr) s0 = buf;
     free(buf);
     if (!ok) return false;
     present[GPU_PERSIST_ALLOC] = true;
@@ -549,36 +558,45 @@ int decodeGPULogMessage(char ***out, const char *message) {
     if (message == nullptr || *message == '\0') return -1;
     char **arr = nullptr;
     if (createGPUJobPersistAlloc(&arr, fn) < 0) return -1;
-    std::string m(message);
-    size_t at = 0;
-    for (size_t eq; (eq = m.find('=', at)) != std::string::npos;) {
-        std::string key = m.substr(at, eq - at);
-        int which = -1;
-        for (int i = 0; i < GPU_PERSIST_NUM; i++)
-            if (key == gpuAllocHeader[i]) which = i;
-        if (which < 0 || eq + 1 >= m.size() || m[eq + 1] != '"') {
-            if (LC2_ON(LC2_GPU))
-                tq_syslog(LOG_DEBUG, "%s: GPU allocation message <%s> format error", fn, message);
+    return tq_onNoMemory(
+        [&] {
+            std::string m(message);
+            size_t at = 0;
+            for (size_t eq; (eq = m.find('=', at)) != std::string::npos;) {
+                std::string key = m.substr(at, eq - at);
+                int which = -1;
+                for (int i = 0; i < GPU_PERSIST_NUM; i++)
+                    if (key == gpuAllocHeader[i]) which = i;
+                if (which < 0 || eq + 1 >= m.size() || m[eq + 1] != '"') {
+                    if (LC2_ON(LC2_GPU))
+                        tq_syslog(LOG_DEBUG, "%s: GPU allocation message <%s> format error", fn, message);
+                    freeGPUJobPersistAlloc(&arr);
+                    return -1;
+                }
+                size_t close = m.find('"', eq + 2);
+                if (close == std::string::npos) {
+                    if (LC2_ON(LC2_GPU))
+                        tq_syslog(LOG_DEBUG, "%s: fail to get the end of allocation string <%s>", fn,
+                                  message);
+                    freeGPUJobPersistAlloc(&arr);
+                    return -1;
+                }
+                free(arr[which]);
+                if ((arr[which] = strdup(m.substr(eq + 2, close - eq - 2).c_str())) == nullptr) {
+                    allocFail(fn, "strdup", gpuAllocHeader[which]);
+                    freeGPUJobPersistAlloc(&arr);
+                    return -1;
+                }
+                at = close + 1;
+            }
+            *out = arr;
+            return 0;
+        },
+        [&] {
+            allocFail(fn, "malloc", "GPU allocation message");
             freeGPUJobPersistAlloc(&arr);
             return -1;
-        }
-        size_t close = m.find('"', eq + 2);
-        if (close == std::string::npos) {
-            if (LC2_ON(LC2_GPU))
-                tq_syslog(LOG_DEBUG, "%s: fail to get the end of allocation string <%s>", fn, message);
-            freeGPUJobPersistAlloc(&arr);
-            return -1;
-        }
-        free(arr[which]);
-        if ((arr[which] = strdup(m.substr(eq + 2, close - eq - 2).c_str())) == nullptr) {
-            allocFail(fn, "strdup", gpuAllocHeader[which]);
-            freeGPUJobPersistAlloc(&arr);
-            return -1;
-        }
-        at = close + 1;
-    }
-    *out = arr;
-    return 0;
+        });
 }
 
 char *convertGPUAlloc2Msg(char ***scratch, const GPUJobData *job, const char *jobIdText, int) {

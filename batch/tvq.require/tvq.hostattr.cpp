@@ -11,6 +11,7 @@
 
 #include "base/base.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.xdr.h"
 #include "batch/tvq.proto/tvq.auth.h"
 #include "batch/tvq.proto/tvq.callmaster.h"
@@ -316,12 +317,21 @@ int validateAndRefineList(char ***list, int *count, char *errText, int (*checker
         return -1;
     }
     std::vector<const char *> keep;
-    if (allSeen) {
-        keep.push_back("all");
-    } else {
-        sTab cursor;
-        for (hEnt *e = h_firstEnt_(&names, &cursor); e; e = h_nextEnt_(&cursor))
-            keep.push_back(e->keyname);
+    bool listed = tq_onNoMemory(
+        [&] {
+            if (allSeen) {
+                keep.push_back("all");
+            } else {
+                sTab cursor;
+                for (hEnt *e = h_firstEnt_(&names, &cursor); e; e = h_nextEnt_(&cursor))
+                    keep.push_back(e->keyname);
+            }
+            return true;
+        },
+        [] { return false; });
+    if (!listed) {
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
     }
     char **fresh = (char **)calloc(keep.size(), sizeof(char *));
     bool ok = fresh != nullptr;
