@@ -19,6 +19,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.lines.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.words.h"
 #include "base/vuk/vukout.h"
@@ -106,7 +107,10 @@ int inserttask_(const char *task, hTab *table) {
         return -1;
     }
     std::string name, req;
-    split(task, name, req);
+    if (!tq_onNoMemory([&] { return split(task, name, req), true; }, [] { return false; })) {
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     char *copy = nullptr;
     if (!req.empty() && (copy = strdup(req.c_str())) == nullptr) {
         tqerrno = TQE_MALLOC;
@@ -143,7 +147,7 @@ int deletetask_(const char *task, hTab *table) {
 namespace {
 
 /* The lines of an open task file into the lists; the stream is closed. */
-int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
+int readTaskLines(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
     auto fail = [fp](int err) {
         fclose(fp);
         tqerrno = err;
@@ -202,6 +206,15 @@ int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, h
         return -1;
     }
     return 0;
+}
+
+int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
+    return tq_onNoMemory([&] { return readTaskLines(fp, minusLocal, minusRemote, local, remote, keepMinus); },
+                         [fp] {
+                             fclose(fp);
+                             tqerrno = TQE_MALLOC;
+                             return -1;
+                         });
 }
 
 /* A task file the user names is opened as the real user; no file is
@@ -325,7 +338,8 @@ int tq_deletertask(const char *task) {
 
 int listtask_(char ***list, hTab *table, int sort) {
     if (list == nullptr) return 0;
-    std::vector<std::string> all = entries(table, sort != 0);
+    std::vector<std::string> all;
+    if (!tq_onNoMemory([&] { return all = entries(table, sort != 0), true; }, [] { return false; })) return 0;
     if (all.empty()) return 0;
     freeTlist();
     tlist = (char **)calloc(all.size() + 1, sizeof(char *));
@@ -351,18 +365,33 @@ int tq_listrtask(char ***list, int sort) {
 }
 
 int writetaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote) {
+    /* The lists are gathered first: no file is half-written for want of
+     * memory. */
+    std::vector<std::string> plusL, minusL, plusR, minusR;
+    if (!tq_onNoMemory(
+            [&] {
+                plusL = entries(local, true);
+                minusL = entries(minusLocal, true);
+                plusR = entries(remote, true);
+                minusR = entries(minusRemote, true);
+                return true;
+            },
+            [] { return false; })) {
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     FILE *fp = openAsRealUser(file, "w");
     if (fp == nullptr) return -1;
     fputs("Begin LocalTasks\n", fp);
-    for (const std::string &s : entries(local, true))
+    for (const std::string &s : plusL)
         fprintf(fp, "+ %s\n", s.c_str());
-    for (const std::string &s : entries(minusLocal, true))
+    for (const std::string &s : minusL)
         fprintf(fp, "- %s\n", s.c_str());
     fputs("End LocalTasks\n\n", fp);
     fputs("Begin RemoteTasks\n", fp);
-    for (const std::string &s : entries(remote, true))
+    for (const std::string &s : plusR)
         fprintf(fp, "+ \"%s\"\n", s.c_str());
-    for (const std::string &s : entries(minusRemote, true))
+    for (const std::string &s : minusR)
         fprintf(fp, "- %s\n", s.c_str());
     fputs("End RemoteTasks\n\n", fp);
     if (fclose(fp) != 0) {
