@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/lib/lib.hot.h"
@@ -62,7 +63,8 @@ std::vector<std::string> entries(hTab *table, bool sort) {
     for (hEnt *e = h_firstEnt_(table, &cursor); e != nullptr; e = h_nextEnt_(&cursor)) {
         std::string s = e->keyname;
         if (e->hData != nullptr) s += sep + std::string((char *)e->hData);
-        out.push_back(s);
+        /* Moved in: growing the list is then its only allocation. */
+        out.push_back(std::move(s));
     }
     if (sort)
         std::sort(out.begin(), out.end(), [](const std::string &a, const std::string &b) {
