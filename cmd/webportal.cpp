@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/lib/lib.log.h"
@@ -241,7 +242,9 @@ void quoteWord(std::string &out, const std::string &w, const char *specials = SP
  * client refused the token). */
 CURL *portalHandle(const Portal &p, const std::string &url, struct curl_slist **headers, Outcome *why) {
     *why = NOT_UPLOADED;
-    CURL *curl = tvqCurlOpen(url.c_str(), "https");
+    /* Released too when storage runs out while the headers are built. */
+    std::unique_ptr<CURL, void (*)(CURL *)> held(tvqCurlOpen(url.c_str(), "https"), curl_easy_cleanup);
+    CURL *curl = held.get();
     if (curl == nullptr) return nullptr;
     if (!p.caPem.empty()) {
         struct curl_blob ca = {const_cast<char *>(p.caPem.data()), p.caPem.size(), CURL_BLOB_COPY};
@@ -266,12 +269,30 @@ CURL *portalHandle(const Portal &p, const std::string &url, struct curl_slist **
             ok = false;
         }
     }
-    if (!ok) {
-        curl_easy_cleanup(curl);
-        return nullptr;
-    }
-    return curl;
+    if (!ok) return nullptr;
+    return held.release();
 }
+
+/* What a request holds, released however it ends, storage running out
+ * while its texts are built included. */
+struct Request {
+    CURL *curl = nullptr;
+    struct curl_slist *headers = nullptr;
+    curl_mime *form = nullptr;
+    struct MemoryStruct reply = {nullptr, 0};
+    Request() = default;
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+    ~Request() {
+        free(reply.memory);
+        curl_mime_free(form);
+        if (curl) curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+    }
+};
+
+/* A text of curl's, released with curl_free. */
+using CurlText = std::unique_ptr<char, void (*)(void *)>;
 
 bool addHeader(struct curl_slist **headers, const char *line) {
     struct curl_slist *more = curl_slist_append(*headers, line);
@@ -302,23 +323,22 @@ Outcome uploadFd(const Portal &p, int fd, const std::string &name, const std::st
     if (!p.secure) return NOT_UPLOADED;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return NOT_UPLOADED;
-    struct curl_slist *headers = nullptr;
+    Request r;
+    struct curl_slist *&headers = r.headers;
     Outcome why;
     if (!addHeader(&headers, "Content-Type: multipart/form-data")) return NOT_UPLOADED;
-    CURL *curl = portalHandle(p, p.server + UPLOAD_PATH, &headers, &why);
+    CURL *curl = r.curl = portalHandle(p, p.server + UPLOAD_PATH, &headers, &why);
     if (curl == nullptr) {
-        curl_slist_free_all(headers);
         fputs(why == FATAL ? NOT_LOGGED_ON : NO_CONNECTION, stderr);
         return FATAL;
     }
-    struct MemoryStruct reply = {nullptr, 0};
-    curl_mime *form = curl_mime_init(curl);
+    struct MemoryStruct &reply = r.reply;
+    curl_mime *form = r.form = curl_mime_init(curl);
     curl_mimepart *file = form ? curl_mime_addpart(form) : nullptr;
     std::string shownName = name;
     if (name.find(' ') != std::string::npos) {
-        char *escaped = curl_easy_escape(curl, name.data(), (int)name.size());
-        if (escaped) shownName = escaped;
-        curl_free(escaped);
+        CurlText escaped(curl_easy_escape(curl, name.data(), (int)name.size()), curl_free);
+        if (escaped) shownName = escaped.get();
     }
     bool ok = file != nullptr && curl_mime_name(file, "file") == CURLE_OK &&
               curl_mime_filename(file, name.c_str()) == CURLE_OK &&
@@ -335,10 +355,6 @@ Outcome uploadFd(const Portal &p, int fd, const std::string &name, const std::st
             result = UPLOADED;
         }
     }
-    free(reply.memory);
-    curl_mime_free(form);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
     return result;
 }
 
@@ -609,21 +625,21 @@ int environmentUpload(const Portal &p) {
 /* Sends the command line; the reply (possibly empty) in *reply, or -1
  * after the message. */
 int runCommand(const Portal &p, const std::string &line, std::string *reply) {
-    struct curl_slist *headers = nullptr;
+    Request r;
+    struct curl_slist *&headers = r.headers;
     Outcome why;
-    CURL *curl = portalHandle(p, p.server + EXECUTE_PATH, &headers, &why);
+    CURL *curl = r.curl = portalHandle(p, p.server + EXECUTE_PATH, &headers, &why);
     if (curl == nullptr) {
-        curl_slist_free_all(headers);
         fputs(why == FATAL ? NOT_LOGGED_ON : NO_CONNECTION, stderr);
         return -1;
     }
-    struct MemoryStruct got = {nullptr, 0};
-    curl_mime *form = curl_mime_init(curl);
-    char *escaped = curl_easy_escape(curl, line.data(), (int)line.size());
-    bool ok = form != nullptr && escaped != nullptr && addField(form, "command", escaped) &&
+    struct MemoryStruct &got = r.reply;
+    curl_mime *form = r.form = curl_mime_init(curl);
+    CurlText escaped(curl_easy_escape(curl, line.data(), (int)line.size()), curl_free);
+    bool ok = form != nullptr && escaped != nullptr && addField(form, "command", escaped.get()) &&
               addHeader(&headers, "Content-Type: multipart/form-data") &&
               addHeader(&headers, "Accept: application/json");
-    curl_free(escaped);
+    escaped.reset();
     int rc = -1;
     if (ok) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -636,10 +652,6 @@ int runCommand(const Portal &p, const std::string &line, std::string *reply) {
         reply->assign(got.memory ? got.memory : "", got.size);
     else
         fputs(ok ? NOT_LOGGED_ON : NO_CONNECTION, stderr);
-    free(got.memory);
-    curl_mime_free(form);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
     return rc;
 }
 
@@ -709,13 +721,12 @@ int callPortal(int argc, char **argv) {
         bool hasCwd = false;
         for (int i = 1; i < argc; i++)
             if (argv[i] && strcmp(argv[i], "-cwd") == 0) hasCwd = true;
-        char *cwd = hasCwd ? nullptr : getcwd(nullptr, 0);
+        std::unique_ptr<char, void (*)(void *)> cwd(hasCwd ? nullptr : getcwd(nullptr, 0), free);
         if (cwd != nullptr) {
             text += "-cwd ";
-            quoteWord(text, cwd);
+            quoteWord(text, cwd.get());
             text += ' ';
         }
-        free(cwd);
     }
     bool marked = false;
     int state = 0;

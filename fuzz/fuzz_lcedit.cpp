@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tqfuzz::lcAddType(LiC_OBJECT_HOSTGROUP, "HostGroup", F_HOSTS, "tvq.hosts");
     tqfuzz::lcAddType(LiC_OBJECT_LIMIT, "Limit", F_RESOURCES, "tvq.resources");
     for (const FileKind &k : kinds)
-        LiC_registerLineList(k.file, listCreate("file"));
+        tqfuzz::lcAddLines(k.file, "file");
 
     const uint8_t *p = data + 1, *end = data + size;
     const uint8_t *nul = static_cast<const uint8_t *>(memchr(p, 0, (size_t)(end - p)));

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     tqfuzz::lcStart();
     for (int f : files)
-        LiC_registerLineList(f, listCreate("file"));
-    LiC_registerLineList(F_APPS, listCreate("tree"));
+        tqfuzz::lcAddLines(f, "file");
+    tqfuzz::lcAddLines(F_APPS, "tree");
     LiC_Psis_getName4LimitV = (data[0] & 4) ? nameRow : nullptr;
 
     std::string text(reinterpret_cast<const char *>(data + 1), size - 1);

@@ -30,7 +30,19 @@ inline void lcAddType(livConfObject_t type, const char *section, int file, const
         free(op);
         return;
     }
-    LiC_registerOperation(op);
+    if (LiC_registerOperation(op) < 0) {
+        /* A refused entry stays the caller's. */
+        free(op->strObjectType);
+        free(op->confFileName);
+        free(op);
+    }
+}
+
+/* A fresh line list registered for file; one the engine refuses stays
+ * ours and is released. */
+inline void lcAddLines(int file, const char *name) {
+    LIST_T *list = listCreate(name);
+    if (list != nullptr && LiC_registerLineList(file, list) < 0) listDestroy(list, nullptr);
 }
 
 /* An engine as the master batch daemon starts it, host names kept as

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/lib/lib.hot.h"
@@ -19,6 +20,7 @@
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.lines.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.words.h"
 #include "base/vuk/vukout.h"
@@ -61,7 +63,8 @@ std::vector<std::string> entries(hTab *table, bool sort) {
     for (hEnt *e = h_firstEnt_(table, &cursor); e != nullptr; e = h_nextEnt_(&cursor)) {
         std::string s = e->keyname;
         if (e->hData != nullptr) s += sep + std::string((char *)e->hData);
-        out.push_back(s);
+        /* Moved in: growing the list is then its only allocation. */
+        out.push_back(std::move(s));
     }
     if (sort)
         std::sort(out.begin(), out.end(), [](const std::string &a, const std::string &b) {
@@ -106,7 +109,10 @@ int inserttask_(const char *task, hTab *table) {
         return -1;
     }
     std::string name, req;
-    split(task, name, req);
+    if (!tq_onNoMemory([&] { return split(task, name, req), true; }, [] { return false; })) {
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     char *copy = nullptr;
     if (!req.empty() && (copy = strdup(req.c_str())) == nullptr) {
         tqerrno = TQE_MALLOC;
@@ -143,7 +149,7 @@ int deletetask_(const char *task, hTab *table) {
 namespace {
 
 /* The lines of an open task file into the lists; the stream is closed. */
-int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
+int readTaskLines(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
     auto fail = [fp](int err) {
         fclose(fp);
         tqerrno = err;
@@ -202,6 +208,15 @@ int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, h
         return -1;
     }
     return 0;
+}
+
+int readTaskStream(FILE *fp, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote, int keepMinus) {
+    return tq_onNoMemory([&] { return readTaskLines(fp, minusLocal, minusRemote, local, remote, keepMinus); },
+                         [fp] {
+                             fclose(fp);
+                             tqerrno = TQE_MALLOC;
+                             return -1;
+                         });
 }
 
 /* A task file the user names is opened as the real user; no file is
@@ -325,7 +340,8 @@ int tq_deletertask(const char *task) {
 
 int listtask_(char ***list, hTab *table, int sort) {
     if (list == nullptr) return 0;
-    std::vector<std::string> all = entries(table, sort != 0);
+    std::vector<std::string> all;
+    if (!tq_onNoMemory([&] { return all = entries(table, sort != 0), true; }, [] { return false; })) return 0;
     if (all.empty()) return 0;
     freeTlist();
     tlist = (char **)calloc(all.size() + 1, sizeof(char *));
@@ -351,18 +367,33 @@ int tq_listrtask(char ***list, int sort) {
 }
 
 int writetaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *local, hTab *remote) {
+    /* The lists are gathered first: no file is half-written for want of
+     * memory. */
+    std::vector<std::string> plusL, minusL, plusR, minusR;
+    if (!tq_onNoMemory(
+            [&] {
+                plusL = entries(local, true);
+                minusL = entries(minusLocal, true);
+                plusR = entries(remote, true);
+                minusR = entries(minusRemote, true);
+                return true;
+            },
+            [] { return false; })) {
+        tqerrno = TQE_MALLOC;
+        return -1;
+    }
     FILE *fp = openAsRealUser(file, "w");
     if (fp == nullptr) return -1;
     fputs("Begin LocalTasks\n", fp);
-    for (const std::string &s : entries(local, true))
+    for (const std::string &s : plusL)
         fprintf(fp, "+ %s\n", s.c_str());
-    for (const std::string &s : entries(minusLocal, true))
+    for (const std::string &s : minusL)
         fprintf(fp, "- %s\n", s.c_str());
     fputs("End LocalTasks\n\n", fp);
     fputs("Begin RemoteTasks\n", fp);
-    for (const std::string &s : entries(remote, true))
+    for (const std::string &s : plusR)
         fprintf(fp, "+ \"%s\"\n", s.c_str());
-    for (const std::string &s : entries(minusRemote, true))
+    for (const std::string &s : minusR)
         fprintf(fp, "- %s\n", s.c_str());
     fputs("End RemoteTasks\n\n", fp);
     if (fclose(fp) != 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.error.h"
 
 namespace {
@@ -39,7 +40,17 @@ int tvq_catch(const char *name, tvqExceptHandler handler) {
 
 void tvq_throw(const char *name, void *arg) {
     if (!name || !*name || !exceptTab) return;
-    auto it = exceptTab->find(name);
-    if (it == exceptTab->end() || !it->second) return;
-    it->second(arg);
+    /* The key is a text built to look the name up; without the storage for
+     * it no handler can be found. */
+    tvqExceptHandler handler = tq_onNoMemory(
+        [&]() -> tvqExceptHandler {
+            auto it = exceptTab->find(name);
+            return it == exceptTab->end() ? nullptr : it->second;
+        },
+        [&]() -> tvqExceptHandler {
+            fprintf(stderr, "%s: failed to look up the exception for key %s\n", "tvq_throw()", name);
+            return nullptr;
+        });
+    if (!handler) return;
+    handler(arg);
 }

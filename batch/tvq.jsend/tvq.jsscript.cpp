@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/lib/lib.error.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.proto/tvq.init.h"
 
@@ -129,6 +130,19 @@ void setSharedVec(const WordVec &v) {
  * the next word; the next quote of each kind is looked for again only once
  * the cursor has passed it, so a line costs its length, not its length
  * times its words. */
+bool splitWords(char *cursor, WordVec &v);
+
+/* The words of text into v on a copy of it (the reader cuts in place);
+ * false for want of memory. */
+bool splitCopy(const char *text, WordVec &v) {
+    return tq_onNoMemory(
+        [&] {
+            std::string copy(text);
+            return splitWords(copy.data(), v);
+        },
+        [] { return false; });
+}
+
 bool splitWords(char *cursor, WordVec &v) {
     char *dq = strchr(cursor, '"');
     char *sq = strchr(cursor, '\'');
@@ -164,8 +178,7 @@ int parseLine(const char *line, int *count, char ***words, int mode) {
         if (words) *words = nullptr;
         if (*p == '\0' || *p == '#') return 0;
         WordVec v;
-        std::string text(p);
-        if (!vecAdd(v, "jsend") || !splitWords(text.data(), v)) {
+        if (!vecAdd(v, "jsend") || !splitCopy(p, v)) {
             vecFree(v);
             failed("parseLine", "malloc");
             return -1;
@@ -194,8 +207,7 @@ int parseLine(const char *line, int *count, char ***words, int mode) {
 
     WordVec v = sharedVec();
     bool ok = v.count > 0 || vecAdd(v, "jsend");
-    std::string text(p);
-    if (ok) ok = splitWords(text.data(), v);
+    if (ok) ok = splitCopy(p, v);
     setSharedVec(v);
     if (count) *count = scriptArgc;
     if (words) *words = scriptArgv;
@@ -225,9 +237,7 @@ size_t readPiece(FILE *fp, char *buf, size_t cap) {
     return n;
 }
 
-} // namespace
-
-int parseScript(FILE *fp, int *count, char ***words, int mode) {
+int readScriptText(FILE *fp, int *count, char ***words, int mode) {
     bool tty = isatty(fileno(fp)) != 0;
     std::vector<char> buf(kLineBuf);
     std::string script;
@@ -328,6 +338,16 @@ int parseScript(FILE *fp, int *count, char ***words, int mode) {
     free(commandText);
     commandText = text;
     return 0;
+}
+
+} // namespace
+
+int parseScript(FILE *fp, int *count, char ***words, int mode) {
+    return tq_onNoMemory([&] { return readScriptText(fp, count, words, mode); },
+                         [] {
+                             failed("parseScript", "malloc");
+                             return -1;
+                         });
 }
 
 namespace {

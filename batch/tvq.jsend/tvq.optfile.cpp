@@ -18,6 +18,7 @@
 
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.jsend/tvq.optword.h"
@@ -70,26 +71,36 @@ bool readOptFileText_(const char *fileName, std::string &text) {
         tq_syslog(LOG_ERR, "%s: %s(%s) failed, %m.", "readOptFile", "fopen", fileName);
         return false;
     }
-    bool ok = true;
-    while (char *raw = getNextLine_(fp, 0)) {
-        std::string line = raw;
-        size_t cut = line.find("\\n");
-        if (cut != std::string::npos) line.erase(cut);
-        const char *body = directiveBody(line.c_str());
-        if (!body) continue;
-        size_t at = (size_t)(body - line.c_str());
-        size_t hash = line.find('#', at);
-        if (hash != std::string::npos) line.erase(hash);
-        std::string part = text.empty() ? line : line.substr(at);
-        if (!text.empty() && !part.empty() && !isBlank(part[0])) text += ' ';
-        text += part;
-        if (text.size() > OPTFILE_TEXT_MAX) {
-            tq_syslog(LOG_ERR, "%s: directives of %s are longer than %d characters", "readOptFile", fileName,
-                      OPTFILE_TEXT_MAX);
-            ok = false;
-            break;
-        }
-    }
+    /* Storage running out while the lines are joined fails the reading,
+     * the file closed all the same. */
+    bool ok = tq_onNoMemory(
+        [&] {
+            bool whole = true;
+            while (char *raw = getNextLine_(fp, 0)) {
+                std::string line = raw;
+                size_t cut = line.find("\\n");
+                if (cut != std::string::npos) line.erase(cut);
+                const char *body = directiveBody(line.c_str());
+                if (!body) continue;
+                size_t at = (size_t)(body - line.c_str());
+                size_t hash = line.find('#', at);
+                if (hash != std::string::npos) line.erase(hash);
+                std::string part = text.empty() ? line : line.substr(at);
+                if (!text.empty() && !part.empty() && !isBlank(part[0])) text += ' ';
+                text += part;
+                if (text.size() > OPTFILE_TEXT_MAX) {
+                    tq_syslog(LOG_ERR, "%s: directives of %s are longer than %d characters", "readOptFile",
+                              fileName, OPTFILE_TEXT_MAX);
+                    whole = false;
+                    break;
+                }
+            }
+            return whole;
+        },
+        [] {
+            tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "readOptFile", "malloc");
+            return false;
+        });
     fclose(fp);
     return ok;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
 #include "base/lib/lib.string.h"
@@ -156,18 +157,24 @@ int hXsend(Ctx &c, const OptRow &) {
     const char *method = tvqParams[TVQP_TVQ_XSEND_METHOD].paramValue;
     if (method && parseXsendNameAndArgs(method, &conf) != XSEND_PARSE_OK) conf = nullptr;
     /* The configured programs come first; the user's others follow. */
-    std::vector<xsendListEntry *> order = xsendEntries(conf);
-    for (xsendListEntry *e : xsendEntries(user))
-        if (!conf || !findXsend(conf, e->name)) order.push_back(e);
     std::string text;
-    for (xsendListEntry *e : order) {
-        if (!text.empty()) text += ' ';
-        text += e->name ? e->name : "";
-        if (e->rawArgs && *e->rawArgs) text += std::string("(") + e->rawArgs + ")";
-    }
-    if (text.size() > 16416) text.resize(16416);
+    bool built = tq_onNoMemory(
+        [&] {
+            std::vector<xsendListEntry *> order = xsendEntries(conf);
+            for (xsendListEntry *e : xsendEntries(user))
+                if (!conf || !findXsend(conf, e->name)) order.push_back(e);
+            for (xsendListEntry *e : order) {
+                if (!text.empty()) text += ' ';
+                text += e->name ? e->name : "";
+                if (e->rawArgs && *e->rawArgs) text += std::string("(") + e->rawArgs + ")";
+            }
+            if (text.size() > 16416) text.resize(16416);
+            return true;
+        },
+        [] { return false; });
     freeXsendList(user);
     freeXsendList(conf);
+    if (!built) return batchErr(c, TVQE_NO_MEM, nullptr);
     if (setExt(c, SUBEXT_XSEND_METHODS, text.c_str())) return -1;
     if (packMode)
         return setXsendAdditonal4PackJob(c.req, c.value) == 0 ? 0 : batchErr(c, TVQE_NO_MEM, nullptr);

@@ -15,6 +15,7 @@
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/md5.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.master.h"
@@ -64,13 +65,18 @@ void unlockCache(int fd) {
     fcntl(fd, F_SETLK, &fl);
 }
 
-/* The modification time of the effective tav.conf, 0 when unknown. */
+/* The modification time of the effective tav.conf, 0 when unknown (for
+ * want of memory too). */
 time_t confTime() {
     char *dir = getEffectiveConfDir();
     if (!dir) return 0;
-    std::string path = std::string(dir) + (strcmp(dir, "/") == 0 ? "" : "/") + "tav.conf";
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+    return tq_onNoMemory(
+        [&]() -> time_t {
+            std::string path = std::string(dir) + (strcmp(dir, "/") == 0 ? "" : "/") + "tav.conf";
+            struct stat st;
+            return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+        },
+        []() -> time_t { return 0; });
 }
 
 void dropNames() {
@@ -121,7 +127,11 @@ void digestH2S(const unsigned char *digest, int len, char *out) {
 char *getCacheFileName(void) {
     static const char fn[] = "getCacheFileName";
     if (traceOn()) tq_syslog(LOG_DEBUG, "%s: Entering this routine...", fn);
-    std::string old = baseName();
+    std::string old;
+    if (!tq_onNoMemory([&] { return old = baseName(), true; }, [] { return false; })) {
+        tq_syslog(LOG_ERR, "%s: %s() failed.", fn, "calloc");
+        return nullptr;
+    }
     unlink(old.c_str()); /* a file of the former name form */
     char *dir = getEffectiveConfDir();
     if (!dir) return nullptr;
@@ -170,27 +180,37 @@ void getMasterAndClusterNameFromCache(void) {
         if (traceOn()) tq_syslog(LOG_DEBUG, "%s: Cannot read cache file %s", fn, path);
     } else {
         rec[got] = '\0';
-        std::string text(rec);
-        std::string fields[3];
-        size_t at = 0;
-        while (nfields < 3) {
-            size_t colon = text.find(':', at);
-            fields[nfields++] = text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-            if (colon == std::string::npos) break;
-            at = colon + 1;
-        }
-        char *end = nullptr;
-        errno = 0;
-        recorded = strtol(fields[0].c_str(), &end, 10);
-        if (fields[0].empty() || *end || errno) recorded = 0;
-        if (nfields >= 2) {
-            subCachedMasterName = strdup(fields[1].c_str());
-            orgMasterName = strdup(fields[1].c_str());
-        }
-        if (nfields >= 3) {
-            subCachedClusterName = strdup(fields[2].c_str());
-            orgClusterName = strdup(fields[2].c_str());
-        }
+        /* A record that cannot be taken apart for want of memory is one
+         * that cannot be read. */
+        tq_onNoMemory(
+            [&] {
+                std::string text(rec);
+                std::string fields[3];
+                size_t at = 0;
+                while (nfields < 3) {
+                    size_t colon = text.find(':', at);
+                    fields[nfields++] =
+                        text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+                    if (colon == std::string::npos) break;
+                    at = colon + 1;
+                }
+                char *end = nullptr;
+                errno = 0;
+                recorded = strtol(fields[0].c_str(), &end, 10);
+                if (fields[0].empty() || *end || errno) recorded = 0;
+                if (nfields >= 2) {
+                    subCachedMasterName = strdup(fields[1].c_str());
+                    orgMasterName = strdup(fields[1].c_str());
+                }
+                if (nfields >= 3) {
+                    subCachedClusterName = strdup(fields[2].c_str());
+                    orgClusterName = strdup(fields[2].c_str());
+                }
+            },
+            [&] {
+                if (traceOn()) tq_syslog(LOG_DEBUG, "%s: Cannot read cache file %s", fn, path);
+                nfields = 0;
+            });
     }
     unlockCache(fd);
     close(fd);

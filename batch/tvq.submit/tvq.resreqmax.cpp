@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 
 namespace {
+
+int shapeOf(const char *text);
 
 const char *const kKeywords[] = {"select", "order", "rusage", "filter", "span", "same", "cu", "affinity"};
 constexpr int kNumKeywords = 8;
@@ -262,7 +265,7 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
             std::string section = trim(isLead ? leadSame : trail);
             std::string body = trim(std::string_view(a).substr(iOpen + 1, iClose - iOpen - 1));
             std::string rewritten;
-            if (checkResReqStr_r(body.c_str()) == 1)
+            if (shapeOf(body.c_str()) == 1)
                 rewritten = "{" + body + "} " + section;
             else if (!leadCount.empty())
                 rewritten = "{" + leadCount + "*{" + body + "}} " + section;
@@ -294,7 +297,7 @@ int alternative(const std::string &alt, struct resReqMax *max, int startFlags, l
         term = in;
     }
     if (term.empty()) return 1;
-    int rc = checkResReqStr_r(term.c_str()) == 1
+    int rc = shapeOf(term.c_str()) == 1
                  ? checkCompoundResReq_r(term.c_str(), max, flags)
                  : genRTreeNode_r(term.c_str(), max, flags, count > 0 ? 2 : 3, count > 0 ? (int)count : 0,
                                   *weight < 0 ? 0 : (int)*weight);
@@ -341,9 +344,8 @@ int alternatives(const std::string &text, struct resReqMax *max, int startFlags)
     }
 }
 
-} // namespace
-
-int checkResReqStr_r(const char *text) {
+/* The shape checkResReqStr_r tells; storage running out throws. */
+int shapeOf(const char *text) {
     if (!text) return 0;
     std::string s(text);
     /* Affinity sections may hold anything; they take no part in the shape. */
@@ -413,6 +415,16 @@ int checkResReqStr_r(const char *text) {
         }
     }
     return 1;
+}
+
+} // namespace
+
+int checkResReqStr_r(const char *text) {
+    return tq_onNoMemory([&] { return shapeOf(text); },
+                         [] {
+                             tq_syslog(LOG_ERR, "%s: Memory allocation fail", "checkResReqStr_r");
+                             return -1;
+                         });
 }
 
 int getFirstSection_r(const char *text, const char **start, int *len) {
@@ -748,7 +760,7 @@ int getResReqMaxima_r(const char *resReq, struct resReqMax *max, int startFlags)
     /* The reading only adds usage lines: running out of storage leaves
      * them out and never ends the submission. */
     try {
-        switch (checkResReqStr_r(resReq)) {
+        switch (shapeOf(resReq)) {
         case 0: rc = simple(resReq, &local, startFlags); break;
         case 1: rc = checkCompoundResReq_r(unquote(resReq).c_str(), &local, startFlags); break;
         case 2: rc = alternatives(resReq, &local, startFlags); break;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <yaml.h>
 
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -296,9 +297,10 @@ int readJson(Assembly &a, const char *text, size_t len) {
         cJSON_Delete(root);
         return a.wrongFormat();
     }
-    int rc = jsonItem(a, root->child, nullptr, 1);
-    cJSON_Delete(root);
-    return rc;
+    /* The tree is released however the walk ends, storage running out
+     * on the way included. */
+    std::unique_ptr<cJSON, void (*)(cJSON *)> tree(root, cJSON_Delete);
+    return jsonItem(a, root->child, nullptr, 1);
 }
 
 struct YamlParser {

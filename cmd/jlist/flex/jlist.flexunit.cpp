@@ -361,10 +361,15 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
     p.capacity = *recs ? *count : 0;
     p.noheader = noheader != 0;
     p.delimiter = delimiter;
-    auto done = [&](int rc) {
-        if (rc < 0 && p.grown) free(p.recs);
-        return rc;
-    };
+    /* The columns this call grew are released on every failure, storage
+     * running out on the way included. */
+    struct Release {
+        Parse &p;
+        bool kept = false;
+        ~Release() {
+            if (!kept && p.grown) free(p.recs);
+        }
+    } release{p};
     for (const std::string &tok : tokens) {
         size_t colon = tok.find(':');
         std::string typed = tok.substr(0, colon);
@@ -374,7 +379,7 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
                 c = (char)tolower((unsigned char)c);
         if (name == FLEX_DYNAMIC_ROW || name == FLEX_GPU_ROW) {
             fprintf(stderr, "<%s> in the format string is not a valid field name.\n", typed.c_str());
-            return done(-1);
+            return -1;
         }
         size_t stars = 0;
         for (char c : name)
@@ -382,7 +387,7 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
         if (stars > 1) {
             fprintf(stderr, "The <%s> field cannot contain more than one wildcard (*) character.\n",
                     typed.c_str());
-            return done(-1);
+            return -1;
         }
         /* The columns this token stands for: a row, or a resource of one of
          * the pseudo-rows. */
@@ -399,15 +404,15 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
                 matches.push_back({(const struct column *)e->hData, "", typed, false});
             } else if (hasName(_keywordsDR, drReady, name.c_str())) {
                 const struct column *row = pseudoRow(kw, FLEX_DYNAMIC_ROW);
-                if (!row) return done(-1);
+                if (!row) return -1;
                 matches.push_back({row, name, name, true});
             } else if (hasName(_keywordsGPU, gpuReady, name.c_str())) {
                 const struct column *row = pseudoRow(kw, FLEX_GPU_ROW);
-                if (!row) return done(-1);
+                if (!row) return -1;
                 matches.push_back({row, name, name, false});
             } else {
                 fprintf(stderr, "<%s> in the format string is not a valid field name.\n", typed.c_str());
-                return done(-1);
+                return -1;
             }
         } else {
             for (const std::string &k : namesOf(*kw, kw != nullptr)) {
@@ -420,8 +425,7 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
                 const struct column *row = nullptr;
                 for (const std::string &r : names) {
                     if (!matchNameEx(name.c_str(), r.c_str())) continue;
-                    if (!row && !(row = pseudoRow(kw, set == 0 ? FLEX_DYNAMIC_ROW : FLEX_GPU_ROW)))
-                        return done(-1);
+                    if (!row && !(row = pseudoRow(kw, set == 0 ? FLEX_DYNAMIC_ROW : FLEX_GPU_ROW))) return -1;
                     matches.push_back({row, r, r, set == 0});
                 }
             }
@@ -430,16 +434,17 @@ int parseFormatSteps(const char *format, int noheader, int *count, struct colFmt
             if (alreadyIn(p, m.row, m.res.empty() ? nullptr : m.res.c_str())) continue;
             struct colFmt *rec =
                 _getColumnFormatWithUnit(p, m.row, m.res.empty() ? nullptr : m.res.c_str(), m.shown.c_str());
-            if (!rec) return done(-1);
+            if (!rec) return -1;
             if (colon != std::string::npos && !widthAndUnit(tok, tok.substr(colon + 1), rec,
                                                             m.res.empty() ? typed : m.res, m.dynamicRes, rsc))
-                return done(-1);
+                return -1;
         }
     }
     if (p.count == 0) {
         fprintf(stderr, "There are no output fields that match the specified output field string.\n");
-        return done(-1);
+        return -1;
     }
+    release.kept = true;
     *recs = p.recs;
     *count = p.count;
     flexSetParsed(p.recs, p.count);

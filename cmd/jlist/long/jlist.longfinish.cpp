@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.profile.h"
 #include "base/lib/lib.unit.h"
@@ -386,58 +387,66 @@ void prtJobRusage(struct jobInfoEnt *job) {
     }
 }
 
+/* Usage that cannot be shown for want of memory is reported instead. */
 void prtGPUInfo(const char *indent, const char *usage, double *energy) {
     if (!indent || !usage || !energy) return;
-    const bool uf = unFormatSig != 0;
-    const std::string first = uf ? "" : std::string(indent) + "    ", second = uf ? "" : first + "    ";
-    const char *sep = uf ? ";" : "\n", *end = uf ? " " : "";
-    auto item = [&](const std::string &lead, const std::string &text) {
-        put(tvqFormat("%s%s%s", lead.c_str(), text.c_str(), sep) + end);
-    };
-    const std::string text = usage;
-    const size_t dash = text.find('-');
-    if (dash != std::string::npos) {
-        std::string ids = text.substr(0, dash);
-        size_t from = 0;
-        while (from <= ids.size()) {
-            size_t comma = ids.find(',', from);
-            std::string id = ids.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-            item(first, "GPU ID: " + id);
-            for (const char *m : {"Total Execution Time: -", "Energy Consumed: -", "SM Utilization (%): -",
-                                  "Memory Utilization (%): -", "Max GPU Memory Used: -"})
-                item(second, m);
-            if (!uf) put("\n");
-            if (comma == std::string::npos) break;
-            from = comma + 1;
-        }
-    } else {
-        size_t from = 0;
-        while (from < text.size()) {
-            size_t semi = text.find(';', from);
-            std::string entry =
-                text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
-            size_t hash = entry.find('#');
-            item(first, entry.substr(0, hash));
-            if (hash != std::string::npos) {
-                std::string metrics = entry.substr(hash + 1);
-                size_t m = 0;
-                while (m <= metrics.size()) {
-                    size_t bang = metrics.find('!', m);
-                    std::string metric =
-                        metrics.substr(m, bang == std::string::npos ? std::string::npos : bang - m);
-                    item(second, metric);
-                    if (metric.compare(0, 6, "Energy") == 0 && metric.size() > 17)
-                        *energy += strtod(metric.c_str() + 17, nullptr);
-                    if (bang == std::string::npos) break;
-                    m = bang + 1;
+    tq_onNoMemory(
+        [&] {
+            const bool uf = unFormatSig != 0;
+            const std::string first = uf ? "" : std::string(indent) + "    ",
+                              second = uf ? "" : first + "    ";
+            const char *sep = uf ? ";" : "\n", *end = uf ? " " : "";
+            auto item = [&](const std::string &lead, const std::string &text) {
+                put(tvqFormat("%s%s%s", lead.c_str(), text.c_str(), sep) + end);
+            };
+            const std::string text = usage;
+            const size_t dash = text.find('-');
+            if (dash != std::string::npos) {
+                std::string ids = text.substr(0, dash);
+                size_t from = 0;
+                while (from <= ids.size()) {
+                    size_t comma = ids.find(',', from);
+                    std::string id =
+                        ids.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                    item(first, "GPU ID: " + id);
+                    for (const char *m :
+                         {"Total Execution Time: -", "Energy Consumed: -", "SM Utilization (%): -",
+                          "Memory Utilization (%): -", "Max GPU Memory Used: -"})
+                        item(second, m);
+                    if (!uf) put("\n");
+                    if (comma == std::string::npos) break;
+                    from = comma + 1;
+                }
+            } else {
+                size_t from = 0;
+                while (from < text.size()) {
+                    size_t semi = text.find(';', from);
+                    std::string entry =
+                        text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+                    size_t hash = entry.find('#');
+                    item(first, entry.substr(0, hash));
+                    if (hash != std::string::npos) {
+                        std::string metrics = entry.substr(hash + 1);
+                        size_t m = 0;
+                        while (m <= metrics.size()) {
+                            size_t bang = metrics.find('!', m);
+                            std::string metric =
+                                metrics.substr(m, bang == std::string::npos ? std::string::npos : bang - m);
+                            item(second, metric);
+                            if (metric.compare(0, 6, "Energy") == 0 && metric.size() > 17)
+                                *energy += strtod(metric.c_str() + 17, nullptr);
+                            if (bang == std::string::npos) break;
+                            m = bang + 1;
+                        }
+                    }
+                    if (!uf) put("\n");
+                    if (semi == std::string::npos) break;
+                    from = semi + 1;
                 }
             }
             if (!uf) put("\n");
-            if (semi == std::string::npos) break;
-            from = semi + 1;
-        }
-    }
-    if (!uf) put("\n");
+        },
+        [] { fprintf(stderr, "%s: %s\n", "prtGPUInfo", strerror(ENOMEM)); });
 }
 
 void prtJobFinish(struct jobInfoEnt *job, struct jobInfoHead *head, struct tqInfo *info, int reasonLvl) {
