@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
 #include "base/vuk/vukout.h"
@@ -106,6 +107,11 @@ bool scale(int64_t *limit, float factor) {
 int stepCpuAndRunLimits(queueSection *s) {
     queueInfoEnt *q = s->qp;
     char *spec = nullptr;
+    /* Goes also when a word runs out of storage; kept, it is null. */
+    struct SpecHeld {
+        char **p;
+        ~SpecHeld() { free(*p); }
+    } held{&spec};
     int64_t est = -1, unusedDef = INF64;
     limitWords(s, QK_CPULIMIT, &q->defLimits64[kCpu], &q->limits64[kCpu], &spec);
     limitWords(s, QK_RUNLIMIT, &q->defLimits64[kRun], &q->limits64[kRun], &spec);
@@ -266,13 +272,10 @@ const queueKeyStep kSteps[] = {
 
 const struct queueKeySteps queueStepsRunTime = {(int)(sizeof kSteps / sizeof kSteps[0]), kSteps};
 
-int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar,
-                      const char *keyword, struct queueInfoEnt *qp, const char *fname, const int *lineNum,
-                      const char *func) {
-    (void)qp;
-    if (!word) return -1;
-    free(*spec);
-    *spec = nullptr;
+namespace {
+
+int limitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar, const char *keyword,
+                 const char *fname, const int *lineNum, const char *func) {
     std::string number = word;
     size_t slash = number.find('/');
     if (slash != std::string::npos) {
@@ -315,6 +318,27 @@ int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char 
     }
     *limit = ((int64_t)first * 60 + minutes) * 60;
     return 0;
+}
+
+} // namespace
+
+int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar,
+                      const char *keyword, struct queueInfoEnt *qp, const char *fname, const int *lineNum,
+                      const char *func) {
+    (void)qp;
+    if (!word) return -1;
+    free(*spec);
+    *spec = nullptr;
+    return tq_onNoMemory(
+        [&] { return limitAndSpec(word, limit, spec, specSoFar, keyword, fname, lineNum, func); },
+        [&] {
+            free(*spec);
+            *spec = nullptr;
+            *limit = -1;
+            tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", func);
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        });
 }
 
 void checkCpuLimit(char **spec, float **factor, int isDefault, const char *fname, const int *lineNum,

@@ -372,6 +372,11 @@ int doUserMapping(tqConf *conf, int *lineNum) {
                      {(char *)"REMOTE", nullptr, -1},
                      {(char *)"DIRECTION", nullptr, -1},
                      {nullptr, nullptr, -1}};
+    /* The row values go also when a row runs out of storage. */
+    struct KeysHeld {
+        keymap *k;
+        ~KeysHeld() { freekeyval(k); }
+    } held{keys};
     char *line = nullptr;
     if (!sectionStart(conf, func, lineNum, "usermap", &line, true)) return 0;
     if (!keyMatch(keys, line, 1)) {
