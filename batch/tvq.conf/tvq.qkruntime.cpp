@@ -57,20 +57,21 @@ int stepDefaultHostSpec(queueSection *s) {
 }
 
 /* The words of one limit keyword: default and maximum (each -1 or unset
- * when not given). */
-void limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **specSoFar) {
+ * when not given); false when storage ran out. */
+bool limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **specSoFar) {
     const char *v = qkText(s, kw);
-    if (!v) return;
+    if (!v) return true;
     std::vector<std::string> words = tvqconf::blankWords(v);
-    if (words.empty()) return;
+    if (words.empty()) return true;
     const char *key = queueKeywordNames[kw];
     const bool one = kw == QK_ESTIMATED_RUNTIME;
     size_t used = one ? 1 : std::min<size_t>(words.size(), 2);
     int64_t got[2] = {-1, -1};
     for (size_t i = 0; i < used; i++) {
         char *spec = nullptr;
-        parseLimitAndSpec(words[i].c_str(), &got[i], &spec, *specSoFar, key, s->qp, s->fname, s->lineNum,
-                          kQueues);
+        if (parseLimitAndSpec(words[i].c_str(), &got[i], &spec, *specSoFar, key, s->qp, s->fname, s->lineNum,
+                              kQueues) < 0)
+            return false;
         if (spec && !*specSoFar)
             *specSoFar = spec;
         else
@@ -89,6 +90,7 @@ void limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **spec
         if (got[0] >= 0) *def = got[0];
         if (got[1] >= 0) *max = got[1];
     }
+    return true;
 }
 
 /* Scales one limit by the factor; false when it no longer fits. */
@@ -113,9 +115,10 @@ int stepCpuAndRunLimits(queueSection *s) {
         ~SpecHeld() { free(*p); }
     } held{&spec};
     int64_t est = -1, unusedDef = INF64;
-    limitWords(s, QK_CPULIMIT, &q->defLimits64[kCpu], &q->limits64[kCpu], &spec);
-    limitWords(s, QK_RUNLIMIT, &q->defLimits64[kRun], &q->limits64[kRun], &spec);
-    limitWords(s, QK_ESTIMATED_RUNTIME, &unusedDef, &est, &spec);
+    if (!limitWords(s, QK_CPULIMIT, &q->defLimits64[kCpu], &q->limits64[kCpu], &spec) ||
+        !limitWords(s, QK_RUNLIMIT, &q->defLimits64[kRun], &q->limits64[kRun], &spec) ||
+        !limitWords(s, QK_ESTIMATED_RUNTIME, &unusedDef, &est, &spec))
+        return QSTEP_FAIL;
     if (est >= 0) q->estimatedRuntime = est > INF ? -1 : (int)est;
     for (int idx : {kCpu, kRun}) {
         if (q->defLimits64[idx] != INF64 && q->limits64[idx] != INF64 &&
