@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/lib/lib.clusterconf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.resdef.h"
 #include "base/lib/lib.split.h"
 #include "base/lib/lib.words.h"
@@ -100,6 +102,9 @@ struct tqSharedResourceInfo *addResource(const char *resName, int nHosts, char *
     if (addHostInstance(rec, nHosts, hosts, value) < 0) {
         free(rec->resourceName);
         rec->resourceName = nullptr;
+        /* The instance room may have been made before the failure. */
+        free(rec->instances);
+        rec->instances = nullptr;
         return nullptr;
     }
     conf->numShareRes++;
@@ -298,7 +303,9 @@ int convertNegNotation_(char **location, char **hosts, int nHosts, char ***exclu
     }
 }
 
-int checkAndAddResourceMap(struct keymap *keyList, const char *fname, int lineNum) {
+namespace {
+
+int checkAndAdd(struct keymap *keyList, const char *fname, int lineNum) {
     static const char fn[] = "checkAndAddResourceMap()";
     const char *f = fname ? fname : "";
     std::string name = rowValue(keyList, "RESOURCENAME");
@@ -358,8 +365,8 @@ int checkAndAddResourceMap(struct keymap *keyList, const char *fname, int lineNu
                       fn, f, lineNum, loc);
         else if (left < 0)
             tq_syslog(LOG_WARNING, "%s: %s(%d): convertNegNotation_: Wrong syntax '%s'", fn, f, lineNum, loc);
+        std::unique_ptr<char, decltype(&free)> held(loc, &free);
         location = loc;
-        free(loc);
     }
     if (addResourceMap(n, location.c_str(), f, lineNum) < 0) {
         tq_syslog(LOG_ERR, "%s: %s(%d): addResourceMap() failed for resource <%s>; ignoring line", fn, f,
@@ -368,4 +375,15 @@ int checkAndAddResourceMap(struct keymap *keyList, const char *fname, int lineNu
     }
     r.flags = (r.flags & ~RESF_GLOBAL) | RESF_SHARED;
     return 0;
+}
+
+} // namespace
+
+int checkAndAddResourceMap(struct keymap *keyList, const char *fname, int lineNum) {
+    return tq_onNoMemory([&] { return checkAndAdd(keyList, fname, lineNum); },
+                         [&] {
+                             freeKeyList(keyList);
+                             tq_syslog(LOG_ERR, "%s: %s() failed, %m.", "doresourcemap", "malloc");
+                             return -1;
+                         });
 }

@@ -54,11 +54,18 @@ Got expandHosts(const std::string &name, std::vector<std::string> &out) {
         return Got::Empty;
     }
     tvqerrno = saved;
-    for (int i = 0; i < count; i++) {
+    /* Released also when the copy runs out of storage. */
+    struct Held {
+        char **m;
+        int n;
+        ~Held() {
+            for (int i = 0; i < n; i++)
+                free(m[i]);
+            free(m);
+        }
+    } held{m, count};
+    for (int i = 0; i < count; i++)
         out.push_back(m[i]);
-        free(m[i]);
-    }
-    free(m);
     return Got::Members;
 }
 

@@ -18,6 +18,7 @@
 #include "base/lib/lib.i18n.h"
 #include "base/lib/lib.lines.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 
 namespace {
 
@@ -197,7 +198,8 @@ struct Build {
     confNode *condNode(const std::string &cond, bool isElif) {
         confNode *node = (confNode *)calloc(1, sizeof(confNode));
         if (node) node->cond = strdup(cond.c_str());
-        if (!node || !node->cond || !registerCond(cond)) {
+        if (!node || !node->cond ||
+            !tq_onNoMemory([&] { return registerCond(cond); }, [] { return false; })) {
             freeNode(node);
             if (isElif) {
                 tq_syslog(LOG_ERR, "%s: %s() failed.", kGetconf, "malloc");

@@ -321,12 +321,16 @@ class MemberList {
     }
     void take(const char *words) {
         allRemote_ = allRemote_ || strstr(words, "allremote") != nullptr;
+        /* The room is made before each insertion: a table that fails to
+         * grow while inserting keeps the new node from its release. */
         for (std::string &w : tvqconf::blankWords(words)) {
             if (users_) {
+                names_.reserve(names_.size() + 1);
                 names_.insert(std::move(w));
             } else {
                 std::string key;
                 tvqconf::hostKey(w.c_str(), &key);
+                byKey_.reserve(byKey_.size() + 1);
                 byKey_[key].push_back(std::move(w));
             }
         }
@@ -457,6 +461,16 @@ int addMemberImpl(groupInfoEnt *grp, hTab *memberTab, int type, const char *fnam
             return 0;
         }
     }
+    /* The split list goes also when a container runs out of storage. */
+    struct WordsHeld {
+        char ***words;
+        int *n;
+        ~WordsHeld() {
+            for (int i = 0; *words && i < *n; i++)
+                free((*words)[i]);
+            free(*words);
+        }
+    } held{&words, &nwords};
     auto rebuild = [&]() {
         if (removal && words && (type == HOST_GRP || type == HPART_GRP))
             ArrayList2Str(removal, words, nwords);
@@ -505,6 +519,7 @@ int addMemberImpl(groupInfoEnt *grp, hTab *memberTab, int type, const char *fnam
         for (int i = 0; i < nwords; i++)
             free(words[i]);
         free(words);
+        words = nullptr;
         tvqerrno = TVQE_NO_MEM;
         return 0;
     }
@@ -540,8 +555,12 @@ int handleMemberAdd(struct groupInfoEnt *grp, const char *value, const char *fna
         }
         if (searchAsterik(value) && !hasTilde) starFlag = true;
 
-        hTab tab;
-        h_initTab_(&tab, 16);
+        struct TabHeld {
+            hTab tab;
+            TabHeld() { h_initTab_(&tab, 16); }
+            ~TabHeld() { h_freeTab_(&tab, nullptr); }
+        } held;
+        hTab &tab = held.tab;
         auto offer = [&](const std::string &w) { return h_addEnt_(&tab, w.c_str(), nullptr) != nullptr; };
         auto setConfig = [&](const std::string &text) {
             char *n = strdup(text.c_str());
@@ -575,7 +594,6 @@ int handleMemberAdd(struct groupInfoEnt *grp, const char *value, const char *fna
                                                  checkOpts, 1, &grp->configMembers)) {
             rc = -1;
         }
-        h_freeTab_(&tab, nullptr);
         return rc;
     } catch (const std::bad_alloc &) {
         tvqerrno = TVQE_NO_MEM;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -347,15 +348,23 @@ int preprocessImpl(const char *text, char **out) {
                               word.c_str(), err);
                 return 0;
             }
-            /* The array and its patterns are ours. */
+            /* The array and its patterns are ours, also when the join
+             * runs out of storage. */
+            struct Held {
+                char **a;
+                int n;
+                ~Held() {
+                    for (int i = 0; i < n; i++)
+                        free(a[i]);
+                    free(a);
+                }
+            } held{single, count};
             std::string joined;
             for (int i = 0; i < count; i++) {
                 if (!single[i]) continue;
                 joined += single[i];
                 joined += ' ';
-                free(single[i]);
             }
-            free(single);
             first += joined;
             if (trace)
                 tq_syslog(LOG_DEBUG, "%s,%d: adjust exp host %s to %s, newexp0: %s.", fname, __LINE__,
@@ -384,9 +393,10 @@ int preprocessImpl(const char *text, char **out) {
         char *split = nullptr;
         split_multi_pattern(word.c_str(), &split);
         if (!split) return 0;
+        std::unique_ptr<char, decltype(&free)> splitHeld(split, &free);
         if (trace) tq_syslog(LOG_DEBUG, "%s,%d: split %s to %s.", fname, __LINE__, word.c_str(), split);
         std::vector<std::string> parts = tvqconf::blankWords(split);
-        free(split);
+        splitHeld.reset();
         for (const std::string &p : parts) {
             void *pos = nullptr, *neg = nullptr;
             int saved = tvqerrno;
@@ -418,11 +428,11 @@ int preprocessImpl(const char *text, char **out) {
                         suffix = p.substr(close + 1);
             char *adj = adjust_reg_exp(prefix.c_str(), range.c_str(), suffix.c_str());
             if (!adj) return 0;
+            std::unique_ptr<char, decltype(&free)> adjHeld(adj, &free);
             result += adj;
             if (trace)
                 tq_syslog(LOG_DEBUG, "%s,%d: adjust %s to %s, newexp: %s.", fname, __LINE__, p.c_str(), adj,
                           result.c_str());
-            free(adj);
         }
     }
     char *o = strdup(result.c_str());

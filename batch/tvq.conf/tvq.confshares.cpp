@@ -165,12 +165,22 @@ int addGroupEntry(Parse &p, Result &out, const std::string &name, const std::str
     char **members = expandGrp(bare.c_str(), &n, USER_GRP);
     if (!members && tvqerrno == TVQE_NO_MEM) return -1;
     bool empty = !members || n <= 0 || (n == 1 && strcmp(members[0], "all") == 0);
+    /* The copy may run out of storage: the array goes either way. */
+    struct Held {
+        char **m;
+        int n;
+        void release() {
+            for (int i = 0; m && i < n; i++)
+                free(m[i]);
+            free(m);
+            m = nullptr;
+        }
+        ~Held() { release(); }
+    } held{members, n};
     std::vector<std::string> ms;
-    for (int i = 0; members && i < n; i++) {
-        if (!empty) ms.emplace_back(members[i]);
-        free(members[i]);
-    }
-    free(members);
+    for (int i = 0; members && !empty && i < n; i++)
+        ms.emplace_back(members[i]);
+    held.release();
     if (empty) {
         std::string live = "User group <" + bare + "> with no members is ignored.";
         p.complain(LOG_ERR, false, live.c_str(), "user group <%s> with no members is ignored", bare.c_str());

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -229,23 +230,26 @@ int split_multi_pattern(const char *word, char **out) {
     int items = 1;
     for (const char *p = word; *p; p++)
         if (*p == ',') items++;
-    std::string text = " ";
-    if (items == 1) {
-        text += word;
-    } else {
-        char *exp = expandMultiplePattern(word, items);
+    char *exp = nullptr;
+    if (items > 1) {
+        exp = expandMultiplePattern(word, items);
         if (!exp && tvqerrno == TVQE_NO_MEM) {
             tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "calloc", (int)strlen(word) * items);
             tvqerrno = TVQE_CONF_FATAL;
             return items;
         }
-        /* Commas without a bracket group leave the word as it is. */
-        text += exp ? exp : word;
-        free(exp);
     }
-    char *p = strdup(text.c_str());
+    /* Commas without a bracket group leave the word as it is. */
+    const char *body = exp ? exp : word;
+    size_t size = 1 + strlen(body) + 1;
+    char *p = (char *)malloc(size);
+    if (p) {
+        p[0] = ' ';
+        memcpy(p + 1, body, size - 1);
+    }
+    free(exp);
     if (!p) {
-        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "calloc", (int)text.size() + 1);
+        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", fname, "calloc", (int)size);
         tvqerrno = TVQE_CONF_FATAL;
         return 0;
     }
@@ -343,11 +347,14 @@ namespace {
 
 char *adjustRec(const char *prefix, const char *range, const char *suffix, int depth) {
     static const char fname[] = "adjust_reg_exp";
+    /* The pieces are released however the text building ends. */
+    using Held = std::unique_ptr<char, decltype(&free)>;
     const char *sfx = suffix ? suffix : "";
     if (traceOn()) tq_syslog(LOG_DEBUG, "%s,%d: enter: %s[%s]%s.", fname, __LINE__, prefix, range, sfx);
     char *rest = nullptr;
     int zeros = extract_leading_zeros(range, &rest);
     if (zeros < 0) return nullptr;
+    Held restHeld(rest, &free);
     std::string newPrefix = std::string(prefix) + std::string(zeros, '0');
     if (zeros > 0 && traceOn())
         tq_syslog(LOG_DEBUG, "%s,%d: adjust prefix and range to %s and %s.", fname, __LINE__,
@@ -355,28 +362,20 @@ char *adjustRec(const char *prefix, const char *range, const char *suffix, int d
     std::string result;
     char *low = nullptr, *high = nullptr;
     int split = depth < kMaxAdjustDepth && parse_range_type(rest) == 2 ? split_range(rest, &low, &high) : 1;
-    if (split < 0) {
-        free(rest);
-        return nullptr;
-    }
+    Held lowHeld(low, &free), highHeld(high, &free);
+    if (split < 0) return nullptr;
     if (split == 0) {
         char *sub = adjustRec(newPrefix.c_str(), low, suffix, depth + 1);
-        free(low);
-        if (!sub) {
-            free(high);
-            free(rest);
-            return nullptr;
-        }
+        lowHeld.reset();
+        if (!sub) return nullptr;
+        Held subHeld(sub, &free);
         result = std::string(sub) + " " + newPrefix + "[" + high + "]" + sfx + " ";
-        free(sub);
-        free(high);
     } else {
         result = newPrefix + "[" + rest + "]" + sfx + " ";
     }
     if (traceOn())
         tq_syslog(LOG_DEBUG, "%s,%d, leave: %s[%s]%s, adjusted_exp: %s.", fname, __LINE__, prefix, range, sfx,
                   result.c_str());
-    free(rest);
     return dupOrNull(result);
 }
 

@@ -837,6 +837,11 @@ int groups(Section &s) {
         keys[i].key = const_cast<char *>(names[i]);
         keys[i].position = -1;
     }
+    /* The row values go also when a row runs out of storage. */
+    struct KeysHeld {
+        keymap *k;
+        ~KeysHeld() { freekeyval(k); }
+    } held{keys};
 
     char *line = getNextLineC_conf(s.conf, s.line, 1);
     if (!line) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
@@ -26,10 +27,19 @@ const char *orEmpty(const char *s) {
     return s ? s : "";
 }
 
-/* Replaces a heap text; a failed copy leaves the field null. */
-void setText(char **field, const std::string &text) {
+/* Replaces a heap text; a failed copy leaves the field as it was. */
+bool setText(char **field, const std::string &text) {
+    char *copy = strdup(text.c_str());
+    if (copy == nullptr) return false;
     free(*field);
-    *field = strdup(text.c_str());
+    *field = copy;
+    return true;
+}
+
+int noMemory(const char *fn) {
+    tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", fn);
+    tvqerrno = TVQE_NO_MEM;
+    return -1;
 }
 
 /* A syntax error of a job control or terminate value: logged only when
@@ -44,10 +54,13 @@ int syntaxError(int code, const char *fname, const int *lineNum, const char *sec
 
 } // namespace
 
-int parseSigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum,
-                   const char *section) {
-    static const char fn[] = "parseSigActCmd";
-    if (qp == nullptr || value == nullptr) return 0;
+namespace {
+
+const char kSigActFn[] = "parseSigActCmd";
+
+int sigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum,
+              const char *section) {
+    const char *fn = kSigActFn;
     std::string copy(value);
     char *p = copy.data();
     p = const_cast<char *>(skipBlanks(p));
@@ -91,9 +104,18 @@ int parseSigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname
             }
             action = "SIG_CHKPNT";
         }
-        setText(field, action);
+        if (!setText(field, action)) return noMemory(fn);
     }
     return 0;
+}
+
+} // namespace
+
+int parseSigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum,
+                   const char *section) {
+    if (qp == nullptr || value == nullptr) return 0;
+    return tq_onNoMemory([&] { return sigActCmd(qp, value, fname, lineNum, section); },
+                         [&] { return noMemory(kSigActFn); });
 }
 
 int terminateWhen(int *sigMap, const char *value, const char *fname, const int *lineNum,
@@ -105,18 +127,22 @@ int terminateWhen(int *sigMap, const char *value, const char *fname, const int *
                    {"WINDOW", "SIG_SUSP_WINDOW"},
                    {"PREEMPT", "SIG_SUSP_PREEMPT"}};
     if (sigMap == nullptr || value == nullptr) return 0;
-    std::string copy(value);
-    char *p = copy.data();
-    while (char *word = getNextWord_(&p)) {
-        const char *signal = nullptr;
-        for (const auto &c : kCauses)
-            if (strcmp(word, c.cause) == 0) signal = c.signal;
-        if (signal == nullptr)
-            return syntaxError(-1, fname, lineNum, section, "LOAD, WINDOW or PREEMPT is missing");
-        int slot = -sigNameToValue_(signal);
-        if (slot > 0 && slot < QUEUE_SIGMAP_LEN) sigMap[slot] = QUEUE_SIGMAP_TERMINATE;
-    }
-    return 0;
+    return tq_onNoMemory(
+        [&] {
+            std::string copy(value);
+            char *p = copy.data();
+            while (char *word = getNextWord_(&p)) {
+                const char *signal = nullptr;
+                for (const auto &c : kCauses)
+                    if (strcmp(word, c.cause) == 0) signal = c.signal;
+                if (signal == nullptr)
+                    return syntaxError(-1, fname, lineNum, section, "LOAD, WINDOW or PREEMPT is missing");
+                int slot = -sigNameToValue_(signal);
+                if (slot > 0 && slot < QUEUE_SIGMAP_LEN) sigMap[slot] = QUEUE_SIGMAP_TERMINATE;
+            }
+            return 0;
+        },
+        [&] { return noMemory("terminateWhen"); });
 }
 
 char *parseWarningAction(const char *text) {
@@ -133,8 +159,12 @@ int parseWarningPeriod(const char *text) {
         int minutes = my_atoi(text, kMinutesBound, 0);
         return minutes == TQ_ATOI_FAIL ? -1 : minutes * 60;
     }
-    std::string hoursText(text, static_cast<size_t>(colon - text));
-    int hours = my_atoi(hoursText.c_str(), kHoursBound, 0);
+    int hours = tq_onNoMemory(
+        [&] {
+            std::string hoursText(text, static_cast<size_t>(colon - text));
+            return my_atoi(hoursText.c_str(), kHoursBound, 0);
+        },
+        [] { return TQ_ATOI_FAIL; });
     if (hours == TQ_ATOI_FAIL) return -1;
     int minutes = my_atoi(colon + 1, (2147483647 - hours * 3600) / 60, -1);
     if (minutes == TQ_ATOI_FAIL) return -1;

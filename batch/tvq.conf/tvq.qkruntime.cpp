@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.osal.h"
 #include "base/vuk/vukout.h"
@@ -56,20 +57,21 @@ int stepDefaultHostSpec(queueSection *s) {
 }
 
 /* The words of one limit keyword: default and maximum (each -1 or unset
- * when not given). */
-void limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **specSoFar) {
+ * when not given); false when storage ran out. */
+bool limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **specSoFar) {
     const char *v = qkText(s, kw);
-    if (!v) return;
+    if (!v) return true;
     std::vector<std::string> words = tvqconf::blankWords(v);
-    if (words.empty()) return;
+    if (words.empty()) return true;
     const char *key = queueKeywordNames[kw];
     const bool one = kw == QK_ESTIMATED_RUNTIME;
     size_t used = one ? 1 : std::min<size_t>(words.size(), 2);
     int64_t got[2] = {-1, -1};
     for (size_t i = 0; i < used; i++) {
         char *spec = nullptr;
-        parseLimitAndSpec(words[i].c_str(), &got[i], &spec, *specSoFar, key, s->qp, s->fname, s->lineNum,
-                          kQueues);
+        if (parseLimitAndSpec(words[i].c_str(), &got[i], &spec, *specSoFar, key, s->qp, s->fname, s->lineNum,
+                              kQueues) < 0)
+            return false;
         if (spec && !*specSoFar)
             *specSoFar = spec;
         else
@@ -88,6 +90,7 @@ void limitWords(queueSection *s, int kw, int64_t *def, int64_t *max, char **spec
         if (got[0] >= 0) *def = got[0];
         if (got[1] >= 0) *max = got[1];
     }
+    return true;
 }
 
 /* Scales one limit by the factor; false when it no longer fits. */
@@ -106,10 +109,16 @@ bool scale(int64_t *limit, float factor) {
 int stepCpuAndRunLimits(queueSection *s) {
     queueInfoEnt *q = s->qp;
     char *spec = nullptr;
+    /* Goes also when a word runs out of storage; kept, it is null. */
+    struct SpecHeld {
+        char **p;
+        ~SpecHeld() { free(*p); }
+    } held{&spec};
     int64_t est = -1, unusedDef = INF64;
-    limitWords(s, QK_CPULIMIT, &q->defLimits64[kCpu], &q->limits64[kCpu], &spec);
-    limitWords(s, QK_RUNLIMIT, &q->defLimits64[kRun], &q->limits64[kRun], &spec);
-    limitWords(s, QK_ESTIMATED_RUNTIME, &unusedDef, &est, &spec);
+    if (!limitWords(s, QK_CPULIMIT, &q->defLimits64[kCpu], &q->limits64[kCpu], &spec) ||
+        !limitWords(s, QK_RUNLIMIT, &q->defLimits64[kRun], &q->limits64[kRun], &spec) ||
+        !limitWords(s, QK_ESTIMATED_RUNTIME, &unusedDef, &est, &spec))
+        return QSTEP_FAIL;
     if (est >= 0) q->estimatedRuntime = est > INF ? -1 : (int)est;
     for (int idx : {kCpu, kRun}) {
         if (q->defLimits64[idx] != INF64 && q->limits64[idx] != INF64 &&
@@ -266,13 +275,10 @@ const queueKeyStep kSteps[] = {
 
 const struct queueKeySteps queueStepsRunTime = {(int)(sizeof kSteps / sizeof kSteps[0]), kSteps};
 
-int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar,
-                      const char *keyword, struct queueInfoEnt *qp, const char *fname, const int *lineNum,
-                      const char *func) {
-    (void)qp;
-    if (!word) return -1;
-    free(*spec);
-    *spec = nullptr;
+namespace {
+
+int limitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar, const char *keyword,
+                 const char *fname, const int *lineNum, const char *func) {
     std::string number = word;
     size_t slash = number.find('/');
     if (slash != std::string::npos) {
@@ -315,6 +321,27 @@ int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char 
     }
     *limit = ((int64_t)first * 60 + minutes) * 60;
     return 0;
+}
+
+} // namespace
+
+int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar,
+                      const char *keyword, struct queueInfoEnt *qp, const char *fname, const int *lineNum,
+                      const char *func) {
+    (void)qp;
+    if (!word) return -1;
+    free(*spec);
+    *spec = nullptr;
+    return tq_onNoMemory(
+        [&] { return limitAndSpec(word, limit, spec, specSoFar, keyword, fname, lineNum, func); },
+        [&] {
+            free(*spec);
+            *spec = nullptr;
+            *limit = -1;
+            tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", func);
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        });
 }
 
 void checkCpuLimit(char **spec, float **factor, int isDefault, const char *fname, const int *lineNum,

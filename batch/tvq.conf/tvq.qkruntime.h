@@ -15,7 +15,8 @@ struct tqInfo;
 /* One limit word: *limit the seconds, or -1 when the number was refused;
  * *spec a new copy of the text after '/', or NULL (a text it held is freed
  * first), also when specSoFar is another spec (reported).  -1 for a NULL
- * word, else 0. */
+ * word, or with tvqerrno TVQE_NO_MEM (*limit -1, *spec NULL) when storage
+ * runs out; else 0. */
 int parseLimitAndSpec(const char *word, int64_t *limit, char **spec, const char *specSoFar,
                       const char *keyword, struct queueInfoEnt *qp, const char *fname, const int *lineNum,
                       const char *func);

@@ -10,6 +10,7 @@
 
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -379,9 +380,15 @@ char *parseGroupsImpl(const char *list, const char *fname, const int *lineNum, c
     int type = kind == MEMBERS_QUEUE_USERS ? USER_GRP : kind == MEMBERS_QUEUE_HOSTS ? HOST_GRP : HPART_GRP;
     int added = addMember(&tmp, &P.members, type, P.file, P.line, P.sect, options,
                           kind == MEMBERS_QUEUE_USERS ? 1 : 0, removal);
-    std::string accepted = tmp.groupMember ? tmp.groupMember : "";
+    std::string accepted;
+    bool copied = tq_onNoMemory(
+        [&] {
+            accepted = tmp.groupMember ? tmp.groupMember : "";
+            return true;
+        },
+        [] { return false; });
     freeGroupInfo(&tmp);
-    if (!added) return noMem();
+    if (!added || !copied) return noMem();
     char *out = nullptr;
     if (kind == MEMBERS_QUEUE_HOSTS) {
         if (P.none) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.words.h"
 #include "batch/tvq.conf/tvq.confbase.h"
@@ -45,10 +46,13 @@ int checkRequeEValues(struct queueInfoEnt *qp, const char *value, const char *fn
     return rc == -1 ? 0 : 1;
 }
 
-int successEValuesCheck(char **result, const char *value, const char *fname, const char *owner, int lineNum,
-                        int mode) {
-    static const char fn[] = "successEValueCheck";
-    if (value == nullptr || result == nullptr) return -1;
+namespace {
+
+const char kSuccessFn[] = "successEValueCheck";
+
+int successEValues(char **result, const char *value, const char *fname, const char *owner, int lineNum,
+                   int mode) {
+    const char *fn = kSuccessFn;
     const char *file = orEmpty(fname), *who = orEmpty(owner);
     bool seen[256] = {};
     bool refused = false;
@@ -110,8 +114,22 @@ int successEValuesCheck(char **result, const char *value, const char *fname, con
     return 0;
 }
 
-int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const struct keymap *row) {
-    if (qp == nullptr || row == nullptr || row->key == nullptr || row->val == nullptr) return -1;
+} // namespace
+
+int successEValuesCheck(char **result, const char *value, const char *fname, const char *owner, int lineNum,
+                        int mode) {
+    if (value == nullptr || result == nullptr) return -1;
+    return tq_onNoMemory([&] { return successEValues(result, value, fname, owner, lineNum, mode); },
+                         [&] {
+                             tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", kSuccessFn);
+                             tvqerrno = TVQE_NO_MEM;
+                             return -1;
+                         });
+}
+
+namespace {
+
+int reserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const struct keymap *row) {
     const char *key = row->key, *value = row->val;
     auto refuse = [&](const std::string &what) {
         tq_syslog(LOG_ERR, "%s: File %s in section Queue ending at line %d: %s", "getReserve", orEmpty(fname),
@@ -149,6 +167,18 @@ int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const st
     return 0;
 }
 
+} // namespace
+
+int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const struct keymap *row) {
+    if (qp == nullptr || row == nullptr || row->key == nullptr || row->val == nullptr) return -1;
+    return tq_onNoMemory([&] { return reserve(qp, fname, lineNum, row); },
+                         [&] {
+                             tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", "getReserve");
+                             tvqerrno = TVQE_NO_MEM;
+                             return -1;
+                         });
+}
+
 int checkRelaxJobDispatchOrderStr(const char *value, char *reuseDuration, char *share) {
     if (value == nullptr || reuseDuration == nullptr || share == nullptr) return -1;
     if (strchr("YyNn", value[0]) != nullptr) return 0; /* also the empty value */
@@ -178,7 +208,9 @@ int checkRelaxJobDispatchOrderStr(const char *value, char *reuseDuration, char *
     return 0;
 }
 
-int cpuFrequencyCheck(const char *text, int *freq) {
+namespace {
+
+int cpuFrequency(const char *text, int *freq) {
     static const struct {
         const char *suffix;
         int powers; /* of ten, to kHz */
@@ -204,6 +236,17 @@ int cpuFrequencyCheck(const char *text, int *freq) {
     if (!(f >= 1.0f && f <= 1.0e9f)) return -2;
     if (freq) *freq = static_cast<int>(f);
     return 0;
+}
+
+} // namespace
+
+/* A text that cannot be looked at for want of storage is not a frequency. */
+int cpuFrequencyCheck(const char *text, int *freq) {
+    return tq_onNoMemory([&] { return cpuFrequency(text, freq); },
+                         [&] {
+                             tvqerrno = TVQE_NO_MEM;
+                             return -1;
+                         });
 }
 
 char *get_re_hosts_pattern(void) {

@@ -33,13 +33,14 @@
  * and TERMINATE, into the queue's action texts (a CHKPNT action is stored as
  * SIG_CHKPNT; a later entry of a keyword replaces the earlier).  0, or one of
  * the codes above; every code but SIGACT_CHKPNT_RESUME sets tvqerrno
- * TVQE_CONF_WARNING.  Entries stored before a failing one stay stored. */
+ * TVQE_CONF_WARNING; -1 with tvqerrno TVQE_NO_MEM when storage runs out.
+ * Entries stored before a failing one stay stored. */
 int parseSigActCmd(struct queueInfoEnt *qp, const char *value, const char *fname, const int *lineNum,
                    const char *section);
 /* Blank-separated causes USER, LOAD, WINDOW and PREEMPT: their entries of
  * sigMap (QUEUE_SIGMAP_LEN ints indexed by the negated batch signal) become
  * QUEUE_SIGMAP_TERMINATE.  0, or -1 with tvqerrno TVQE_CONF_WARNING at the
- * first other word. */
+ * first other word (TVQE_NO_MEM when storage runs out). */
 int terminateWhen(int *sigMap, const char *value, const char *fname, const int *lineNum, const char *section);
 /* A new copy of the action, SIG_CHKPNT for exactly CHKPNT; null for a null
  * text or no memory. */
@@ -63,7 +64,7 @@ int successEValuesCheck(char **result, const char *value, const char *fname, con
                         int mode);
 /* SLOT_RESERVE or RESOURCE_RESERVE (row->key) with MAX_RESERVE_TIME[n] in
  * row->val: reserveTime and the qAttrib bits.  0, or -1 with tvqerrno
- * TVQE_CONF_WARNING (logged). */
+ * TVQE_CONF_WARNING (logged; TVQE_NO_MEM when storage runs out). */
 int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const struct keymap *row);
 /* Size of the out buffers of checkRelaxJobDispatchOrderStr. */
 #define RELAX_DISPATCH_TEXT_LEN 511
@@ -74,7 +75,8 @@ int getReserve(struct queueInfoEnt *qp, const char *fname, int lineNum, const st
 int checkRelaxJobDispatchOrderStr(const char *value, char *reuseDuration, char *share);
 /* A frequency with an optional unit GHz (the default), MHz or KHz, into
  * kHz.  0 (a null text gives 0 kHz), -1 for no positive number, -2 outside
- * 1 to 1e9 kHz; *freq is 0 unless the result is 0. */
+ * 1 to 1e9 kHz, -1 with tvqerrno TVQE_NO_MEM when storage runs out; *freq
+ * is 0 unless the result is 0. */
 int cpuFrequencyCheck(const char *text, int *freq);
 /* The host-name pattern the hosts file's name ranges were compiled into
  * (re_hosts_pattern), or NULL; owned by the hosts reader. */

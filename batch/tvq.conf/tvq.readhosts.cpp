@@ -18,6 +18,7 @@
 
 #include "base/lib/lib.confwindow.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.error.h"
 #include "batch/tvq.conf/tvq.confsect.h"
@@ -129,6 +130,10 @@ struct HostKeys {
             keys.push_back({n.data(), nullptr, -1});
         keys.push_back({nullptr, nullptr, -1});
     }
+    /* The row values go also when a row runs out of storage. */
+    ~HostKeys() { freekeyval(keys.data()); }
+    HostKeys(const HostKeys &) = delete;
+    HostKeys &operator=(const HostKeys &) = delete;
     keymap &col(HCol c) { return keys[(size_t)nIdx + c]; }
     const char *val(HCol c) {
         const char *v = col(c).val;
@@ -1279,7 +1284,16 @@ int addPtile(std::vector<ptileEntry> &table, size_t cap, const ptileEntry *entry
         return -1;
     }
     e.value = entry->value;
-    table.push_back(e);
+    if (!tq_onNoMemory(
+            [&] {
+                table.push_back(e);
+                return true;
+            },
+            [] { return false; })) {
+        free(e.name);
+        tvqerrno = TVQE_NO_MEM;
+        return -1;
+    }
     return 0;
 }
 
@@ -1316,7 +1330,22 @@ int addThreshold(const thresholdEntry *entry) {
         free(e.name);
         return -1;
     }
-    thresholds4TypeAndModel.push_back(e);
+    if (!tq_onNoMemory(
+            [&] {
+                thresholds4TypeAndModel.push_back(e);
+                return true;
+            },
+            [] { return false; })) {
+        /* What the copy made, and only that: the rest is the entry's. */
+        free(e.name);
+        free(e.host.hostName);
+        free(e.host.windows);
+        free(e.host.affinity);
+        free(e.host.loadSched);
+        free(e.host.loadStop);
+        noMem("predefinedThresholdTypeModel", "malloc", sizeof e);
+        return -1;
+    }
     return 0;
 }
 

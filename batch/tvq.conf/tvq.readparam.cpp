@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -59,8 +60,7 @@ bool hasEqualSign(const char *line) {
 
 /* One Parameters section whose Begin line was read; false when the section
  * failed. */
-bool doParam(tqConf *conf, const char *fname, int *lineNum, parameterInfo *p) {
-    KeyCopy copy;
+bool doParamWith(KeyCopy &copy, tqConf *conf, const char *fname, int *lineNum, parameterInfo *p) {
     char *line = getNextLineC_conf(conf, lineNum, 1);
     if (line && (logclass & LC_EXEC))
         tq_syslog(LOG_DEBUG, "%s: the linep is %s, and %d \n", "do_Param", line, (int)strlen(line));
@@ -98,6 +98,19 @@ bool doParam(tqConf *conf, const char *fname, int *lineNum, parameterInfo *p) {
     }
     checkParamsAfterKeys(p, fname);
     return true;
+}
+
+bool doParam(tqConf *conf, const char *fname, int *lineNum, parameterInfo *p) {
+    return tq_onNoMemory(
+        [&] {
+            KeyCopy copy;
+            return doParamWith(copy, conf, fname, lineNum, p);
+        },
+        [&] {
+            tq_syslog(LOG_ERR, "%s: malloc() failed, %m.", "do_Param");
+            tvqerrno = TVQE_NO_MEM;
+            return false;
+        });
 }
 
 parameterInfo *newRecord() {

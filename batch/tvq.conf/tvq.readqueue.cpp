@@ -370,15 +370,25 @@ Section doQueues(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, in
         tvqerrno = TVQE_CONF_WARNING;
         return Section::Ignored;
     }
+    /* From here the queue holds storage, which goes also when a step runs
+     * out of it. */
+    struct Held {
+        queueInfoEnt *q;
+        void release() {
+            if (q) freeQueueInfo(q);
+            q = nullptr;
+        }
+        ~Held() { release(); }
+    } held{&q};
     if (!takeName(s)) {
         bool failed = tvqerrno == TVQE_NO_MEM;
-        freeQueueInfo(&q);
+        held.release();
         return failed ? Section::Failed : Section::Ignored;
     }
     for (const queueKeyStep &step : steps) {
         int r = step.run(&s);
         if (r == QSTEP_KEEP) continue;
-        freeQueueInfo(&q);
+        held.release();
         if (r == QSTEP_FAIL) {
             tvqerrno = TVQE_NO_MEM;
             return Section::Failed;
@@ -386,6 +396,7 @@ Section doQueues(tqConf *conf, const char *fname, int *lineNum, tqInfo *info, in
         tvqerrno = TVQE_CONF_WARNING;
         return Section::Ignored;
     }
+    held.q = nullptr;
     return addQueue(&q) ? Section::Added : Section::Failed;
 }
 

@@ -182,12 +182,22 @@ int addGroupRow(const std::string &name, const std::string &bare, bool group, co
         /* A group without members expands to nothing. */
         n = 0;
     }
+    /* The copy may run out of storage: the array goes either way. */
+    struct Held {
+        char **m;
+        int n;
+        void release() {
+            for (int i = 0; m && i < n; i++)
+                free(m[i]);
+            free(m);
+            m = nullptr;
+        }
+        ~Held() { release(); }
+    } held{members, n};
     std::vector<std::string> ms;
-    for (int i = 0; members && i < n; i++) {
+    for (int i = 0; members && i < n; i++)
         ms.emplace_back(members[i]);
-        free(members[i]);
-    }
-    free(members);
+    held.release();
     if ((ms.size() == 1 && ms[0] == "all") || (group && ms.empty())) {
         tq_syslog(LOG_ERR, "%s: File %s at line %d: user group <%s> with no members is ignored", func, file,
                   line, bare.c_str());
@@ -218,6 +228,11 @@ int doUsers(tqConf *conf, int *lineNum, int options) {
                                 {(char *)"MAX_PEND_SLOTS", nullptr, -1},
                                 {(char *)"PRIORITY", nullptr, -1},
                                 {nullptr, nullptr, -1}};
+    /* The row values go also when a row runs out of storage. */
+    struct KeysHeld {
+        keymap *k;
+        ~KeysHeld() { freekeyval(k); }
+    } held{keys};
     char *line = nullptr;
     if (!sectionStart(conf, func, lineNum, "user", &line, false)) return 0;
     if (!keyMatch(keys, line, 0)) {
@@ -357,6 +372,11 @@ int doUserMapping(tqConf *conf, int *lineNum) {
                      {(char *)"REMOTE", nullptr, -1},
                      {(char *)"DIRECTION", nullptr, -1},
                      {nullptr, nullptr, -1}};
+    /* The row values go also when a row runs out of storage. */
+    struct KeysHeld {
+        keymap *k;
+        ~KeysHeld() { freekeyval(k); }
+    } held{keys};
     char *line = nullptr;
     if (!sectionStart(conf, func, lineNum, "usermap", &line, true)) return 0;
     if (!keyMatch(keys, line, 1)) {
