@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.nomem.h"
+
 struct hub_func_type hub_func = {nullptr, nullptr};
 
 namespace {
@@ -754,7 +756,16 @@ struct calendarE *calCreate(const char *expr, const char *user) {
         calerrno = 5;
         return nullptr;
     }
-    std::string text = expr; /* the scanner's cursor is not const */
+    std::string text;
+    if (!tq_onNoMemory(
+            [&] {
+                text = expr; /* the scanner's cursor is not const */
+                return true;
+            },
+            [] { return false; })) {
+        calerrno = 7;
+        return nullptr;
+    }
     yybuff = &text[0];
     yylineno = 1;
     userName = user;
