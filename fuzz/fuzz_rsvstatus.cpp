@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             continue;
         }
         RsvTimeTbl_restoreEntry(table, r);
+        /* One the table could not file stays ours. */
+        if (RsvTimeTbl_getEntry(table, r->rsvId) != r) {
+            RsvEnt_destroy(r);
+            free(r);
+        }
     }
     RsvTimeTbl_checkEntries(table);
     RsvTimeTbl_logStat(table);

@@ -321,13 +321,16 @@ int LiC_create(keymap *keyList, const LiveConfReq *req, char sectionType) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_create", "h_addEnt");
         return -1;
     }
+    /* The blank line first: a section once made is filed in the item
+     * table, and could not be taken back. */
+    _lineEntry *blank = newTextLine(L_EMPTYLINE, "\n");
+    if (blank == nullptr) return -1;
     _lineEntry *entry = newSection(op, type2, keyList, key, file);
     if (entry == nullptr) {
+        LiC_freeLineEntry(blank);
         tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_create", "LiC_createTempSection");
         return -1;
     }
-    _lineEntry *blank = newTextLine(L_EMPTYLINE, "\n");
-    if (blank == nullptr) return -1;
     _lineEntry *before = nullptr;
     if (type == LiC_OBJECT_USERGROUP) {
         if (userSec && userSec->lineEntry)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.unit.h"
 #include "base/lib/lib.words.h"
@@ -90,35 +91,9 @@ int checkKeywordsActions(LiveConfReq *req, keymap *keys, const int *matrix, int 
     return bad ? -1 : 0;
 }
 
-} // namespace
-
-int LiC_isDefinedKey(keymap *keys, const char *key) {
-    if (keys == nullptr || key == nullptr) return 0;
-    int r = LiC_checkKeywords(keys, key);
-    return r >= 0 && keys[r].val != nullptr;
-}
-
-void LiC_resetAKey(keymap *keys, int row) {
-    if (keys == nullptr || row < 0) return;
-    free(keys[row].val);
-    keys[row].val = nullptr;
-}
-
-void LiC_readKeyValueString(keymap *keys, char *key_value, char *msg) {
-    static const char *const func = "LiC_readKeyValueString";
-    tvqerrno = 0;
-    auto fault = [&](const std::string &text) {
-        MSG(func, msg, "%s", text.c_str());
-        tvqerrno = TVQE_BAD_ARG;
-    };
-    if (keys == nullptr || msg == nullptr) {
-        const char *text = "Parameters error at checking key-vaule string";
-        if (msg) MSG(func, msg, "%s", text);
-        tq_syslog(LOG_ERR, "%s: %s", func, text);
-        tvqerrno = TVQE_BAD_ARG;
-        return;
-    }
-    if (key_value == nullptr) return;
+/* Puts each "KEY=VALUE" piece of the text into the keys, or calls fault
+ * with what is wrong with the first piece that does not fit. */
+template <typename Fault> void readPieces(keymap *keys, const char *key_value, Fault &fault) {
     std::string all = key_value;
     size_t pos = 0;
     while (pos <= all.size()) {
@@ -157,6 +132,44 @@ void LiC_readKeyValueString(keymap *keys, char *key_value, char *msg) {
             return fault("Key-value string contains duplicate keyword <" + key + ">");
         if (putValue(keys, key.c_str(), value.c_str()) < 0) return fault("Out of memory");
     }
+}
+
+} // namespace
+
+int LiC_isDefinedKey(keymap *keys, const char *key) {
+    if (keys == nullptr || key == nullptr) return 0;
+    int r = LiC_checkKeywords(keys, key);
+    return r >= 0 && keys[r].val != nullptr;
+}
+
+void LiC_resetAKey(keymap *keys, int row) {
+    if (keys == nullptr || row < 0) return;
+    free(keys[row].val);
+    keys[row].val = nullptr;
+}
+
+void LiC_readKeyValueString(keymap *keys, char *key_value, char *msg) {
+    static const char *const func = "LiC_readKeyValueString";
+    tvqerrno = 0;
+    auto fault = [&](const std::string &text) {
+        MSG(func, msg, "%s", text.c_str());
+        tvqerrno = TVQE_BAD_ARG;
+    };
+    if (keys == nullptr || msg == nullptr) {
+        const char *text = "Parameters error at checking key-vaule string";
+        if (msg) MSG(func, msg, "%s", text);
+        tq_syslog(LOG_ERR, "%s: %s", func, text);
+        tvqerrno = TVQE_BAD_ARG;
+        return;
+    }
+    if (key_value == nullptr) return;
+    /* Storage that runs out while the pieces are cut is the same fault as
+     * a key whose value cannot be kept. */
+    tq_onNoMemory([&] { readPieces(keys, key_value, fault); },
+                  [&] {
+                      MSG(func, msg, "%s", "Out of memory");
+                      tvqerrno = TVQE_BAD_ARG;
+                  });
 }
 
 int LiC_parseCheckKeyValues(LiveConfReq *req, keymap **keys, int flag, char *msg) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.liveconf/tvq.lcedit.h"
 #include "batch/tvq.liveconf/tvq.lcedit.int.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
@@ -30,6 +31,16 @@ static std::string keyWordOf(int objectType, const char *key) {
     }
     std::string kw = std::string(key) + "@" + section;
     return kw.size() > LIC_NAME_BUF ? "" : kw;
+}
+
+/* keyWordOf into kw; false when storage runs out. */
+static bool keyWordInto(std::string &kw, int objectType, const char *key) {
+    return tq_onNoMemory(
+        [&] {
+            kw = keyWordOf(objectType, key);
+            return true;
+        },
+        [] { return false; });
 }
 
 void LiC_registerAttrCmpFunc(int objectType, const char *key, LiC_attrCmpFunc_t fn) {
@@ -279,7 +290,12 @@ int LiC_addMember(keymap *keyList, const LiveConfReq *req) {
         if (popular < 0) return -1;
         LIST_T *members = LiC_createBracketValue(item->section, row->val);
         if (members == nullptr) return -1;
-        std::string kw = keyWordOf(type, row->key);
+        std::string kw;
+        if (!keyWordInto(kw, type, row->key)) {
+            listDestroy(members, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
+            tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_addMember", "malloc");
+            return -1;
+        }
         while (members->forw != LiC_listEnd(members)) {
             _itemInfoEntry *m = LiC_tok(members->forw);
             listRemoveEntry(members, LiC_ent(m));
@@ -421,7 +437,12 @@ int LiC_rmMember(keymap *keyList, const LiveConfReq *req) {
             tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_rmOneKeyInItem", "LiC_createBracketValue");
             return -1;
         }
-        std::string kw = keyWordOf(type, row->key);
+        std::string kw;
+        if (!keyWordInto(kw, type, row->key)) {
+            listDestroy(members, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
+            tq_syslog(LOG_ERR, "%s: %s() failed.", "LiC_rmOneKeyInItem", "malloc");
+            return -1;
+        }
         bool admin = strcmp(row->key, "GROUP_ADMIN") == 0 || strcmp(row->key, "ADMIN") == 0;
         bool keyGone = false;
         for (LIST_ENTRY_T *e = members->forw; !keyGone && e != LiC_listEnd(members); e = e->forw) {
@@ -460,7 +481,10 @@ int LiC_rmMember(keymap *keyList, const LiveConfReq *req) {
                 _itemInfoEntry *v = r.holder;
                 LIST_T *inner = LiC_tokList(v);
                 char *dash = strdup("-");
-                if (dash == nullptr) return -1;
+                if (dash == nullptr) {
+                    listDestroy(members, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
+                    return -1;
+                }
                 listDestroy(inner, (LIST_ENTRY_DESTROY_FUNC_T)LiC_freeItemInfoEntry);
                 v->data = dash;
                 v->isMultiValue = 0;

@@ -43,6 +43,9 @@ struct LiC_valueState LiC_vs = {nullptr, 0, 0, 0, 0, 0, 0, nullptr};
 static std::unordered_map<std::string, int> itemIndex;
 static int itemCapacity = 0;
 static LiC_BUFFER_STATE valueBuffer = nullptr;
+/* The value's text could not be buffered: the parse has nothing to read,
+ * and the scanner must not fall back on the standard input. */
+static bool valueUnread = false;
 
 /* An LR parser of this grammar holds at most this many stack entries. */
 #define LIC_MAX_DEPTH 10000
@@ -68,7 +71,12 @@ void LiC_addItems(const char *text) {
         }
         char *copy = strdup(text);
         if (copy == nullptr) throw std::bad_alloc();
-        itemIndex.emplace(text, LiC_vs.numItems);
+        try {
+            itemIndex.emplace(text, LiC_vs.numItems);
+        } catch (...) {
+            free(copy);
+            throw;
+        }
         LiC_vs.items[LiC_vs.numItems++] = {copy, 1, -1};
     } catch (...) {
         tq_syslog(LOG_ERR, "%s: %s", "LiC_addItems", "Memory allocation failed.");
@@ -115,6 +123,7 @@ void LiC_endValue(void) {
     LiC_lval = nullptr;
     LiC__delete_buffer(valueBuffer);
     valueBuffer = nullptr;
+    valueUnread = false;
 }
 
 void LiC_beginValue(const char *value, int reqValType) {
@@ -124,7 +133,8 @@ void LiC_beginValue(const char *value, int reqValType) {
     LiC_vs.reqValType = reqValType;
     LiC_vs.failed = 0;
     valueBuffer = LiC__scan_string(value ? value : "");
-    if (valueBuffer == nullptr) LiC_vs.failed = 1; /* nothing to read it from */
+    valueUnread = valueBuffer == nullptr;
+    if (valueUnread) LiC_vs.failed = 1; /* nothing to read it from */
 }
 
 namespace {
@@ -387,6 +397,7 @@ struct Parser {
 } // namespace
 
 int yyparse(void) {
+    if (valueUnread) return 1;
     Parser p;
     try {
         p.value();

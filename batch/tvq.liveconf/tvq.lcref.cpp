@@ -136,7 +136,12 @@ struct ItemSearch {
     void setKey(_item *item, const char *k) {
         key = k;
         char *v = LiC_itemAttrValue(item, k);
-        value = v ? v : "";
+        try {
+            value = v ? v : "";
+        } catch (...) {
+            free(v);
+            throw;
+        }
         free(v);
         tmpl.key = key.data();
         tmpl.refValue = value.data();

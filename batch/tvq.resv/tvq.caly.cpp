@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.nomem.h"
+
 struct hub_func_type hub_func = {nullptr, nullptr};
 
 namespace {
@@ -474,10 +476,22 @@ bool calendarRef(day_t **days) {
     d->calName = calName;
     if (P->build) {
         d->calPtr = createCalRef(lookUp(name));
-        if (d->calPtr)
-            P->refs.push_back(d->calPtr);
-        else
+        if (d->calPtr) {
+            /* A reference not held would outlive a failed parse. */
+            if (!tq_onNoMemory(
+                    [&] {
+                        P->refs.push_back(d->calPtr);
+                        return true;
+                    },
+                    [] { return false; })) {
+                if (hub_func.destroyCalRef) hub_func.destroyCalRef(d->calPtr);
+                d->calPtr = nullptr;
+                outOfMemory();
+                return false;
+            }
+        } else {
             valueError(4, "calendar invalid/non-exist <%s>", name.c_str());
+        }
     }
     append(days, d);
     return true;
@@ -651,12 +665,17 @@ calendarE *dateList(int firstValue) {
     }
     if (!P->failed && expect(T_RPAREN)) {
         calendarE *e = alloc<calendarE>();
-        if (e) {
+        if (e && tq_onNoMemory(
+                     [&] {
+                         P->sets.push_back(set);
+                         return true;
+                     },
+                     [] { return false; })) {
             e->opType = CAL_DATES;
             e->node.dates = set;
-            P->sets.push_back(set);
             return e;
         }
+        if (e) outOfMemory(); /* the set is not held: it goes below */
     }
     listSetFree(set);
     return nullptr;
@@ -754,7 +773,16 @@ struct calendarE *calCreate(const char *expr, const char *user) {
         calerrno = 5;
         return nullptr;
     }
-    std::string text = expr; /* the scanner's cursor is not const */
+    std::string text;
+    if (!tq_onNoMemory(
+            [&] {
+                text = expr; /* the scanner's cursor is not const */
+                return true;
+            },
+            [] { return false; })) {
+        calerrno = 7;
+        return nullptr;
+    }
     yybuff = &text[0];
     yylineno = 1;
     userName = user;

@@ -279,7 +279,17 @@ int disabledDatesSteps(const char *text, char **first, char **last, char **numer
     free(d);
     char *days = nullptr;
     if (int rc = setCalendarDayDuration(&a, &b, &days)) return fail(rc);
-    std::string s = days, f = s, l = s;
+    std::string s, f, l;
+    if (!tq_onNoMemory(
+            [&] {
+                s = days;
+                f = l = s;
+                return true;
+            },
+            [] { return false; })) {
+        free(days);
+        return fail(TVQE_NO_MEM);
+    }
     free(days);
     size_t dash = s.find('-');
     if (dash != std::string::npos) {

@@ -537,7 +537,10 @@ RsvEnt *RsvEnt_newByString(const char *line) {
             return rsv;
         },
         [&]() -> RsvEnt * {
+            tvqerrno = TVQE_NO_MEM;
+            if (rsv->alloc == nullptr) rsv->numAlloc = 0;
             RsvEnt_destroy(rsv);
+            free(rsv);
             return nullptr;
         });
 }

@@ -9,6 +9,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.resv/calendar.h"
 #include "batch/tvq.resv/tvq.rsvent.int.h"
@@ -75,8 +76,12 @@ bool isDated(const ResPlanner *p) {
 ResPlanner *newPlanner(const char *host, const struct rsvWeek *week) {
     auto *p = (ResPlanner *)rsvCalloc(1, sizeof(ResPlanner), "newPlanner");
     if (!p) return nullptr;
-    std::string name = std::string("Resource Weekly Planner for host <") + (host ? host : "") + ">";
-    p->name = rsvStrdup(name.c_str());
+    p->name = tq_onNoMemory(
+        [&] {
+            std::string name = std::string("Resource Weekly Planner for host <") + (host ? host : "") + ">";
+            return rsvStrdup(name.c_str());
+        },
+        [] { return (char *)nullptr; });
     if (!p->name) {
         free(p);
         return nullptr;
@@ -180,8 +185,12 @@ ResPlannerList *RsvTimeTbl_getPlannerList(RsvTimeTbl *t, const char *host) {
     if (!t || !host) return nullptr;
     if (!t->hostTab.slotPtr) h_initTab_(&t->hostTab, 37);
     if (hEnt *e = h_getEnt_(&t->hostTab, host); e && e->hData) return (ResPlannerList *)e->hData;
-    std::string name = std::string("Planner list for host <") + host + ">";
-    ResPlannerList *list = listCreate(name.c_str());
+    ResPlannerList *list = tq_onNoMemory(
+        [&] {
+            std::string name = std::string("Planner list for host <") + host + ">";
+            return listCreate(name.c_str());
+        },
+        [] { return (ResPlannerList *)nullptr; });
     ResPlanner *p = list ? newPlanner(host, nullptr) : nullptr;
     if (!p) {
         if (list) listDestroy(list, nullptr);
@@ -282,9 +291,18 @@ int ResPlannerList_map(ResPlannerList *list, RsvTimeTbl *t, const char *host, co
         int sat = nextDays(day, 6);
         struct rsvWeek w = {{day % 100, 0, day / 100 % 100, day / 10000},
                             {sat % 100, 6, sat / 100 % 100, sat / 10000}};
-        std::string pw = i == 0 ? RsvTime_toTavTimexpr(b) : "0:0:0";
-        pw += "-";
-        pw += day == lastDay ? RsvTime_toTavTimexpr(e) : "0:0:0";
+        std::string pw;
+        if (!tq_onNoMemory(
+                [&] {
+                    pw = i == 0 ? RsvTime_toTavTimexpr(b) : "0:0:0";
+                    pw += "-";
+                    pw += day == lastDay ? RsvTime_toTavTimexpr(e) : "0:0:0";
+                    return true;
+                },
+                [] { return false; })) {
+            tvqerrno = TVQE_NO_MEM;
+            return -1;
+        }
 
         ResPlanner *p = nullptr;
         for (LIST_ENTRY_T *x = list->forw; x != (LIST_ENTRY_T *)list; x = x->forw)

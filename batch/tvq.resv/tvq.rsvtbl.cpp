@@ -12,6 +12,7 @@
 
 #include "base/lib/lib.clock.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.proto/tvq.error.h"
 #include "batch/tvq.proto/tvq.ext.h"
 #include "batch/tvq.resv/tvq.rsvent.int.h"
@@ -107,14 +108,18 @@ RsvTimeTbl *RsvTimeTbl_new(const char *statusFile) {
     }
     h_initTab_(&t->idTab, 37);
     h_initTab_(&t->hostTab, 37);
-    std::string ids;
-    if (statusFile) {
-        std::string s = statusFile;
-        size_t dot = s.rfind('.');
-        if (dot != std::string::npos) ids = s.substr(0, dot + 1) + "ids";
-    }
     t->statusFile = rsvStrdup(statusFile ? statusFile : "");
-    t->idsFile = rsvStrdup(ids.c_str());
+    t->idsFile = tq_onNoMemory(
+        [&] {
+            std::string ids;
+            if (statusFile) {
+                std::string s = statusFile;
+                size_t dot = s.rfind('.');
+                if (dot != std::string::npos) ids = s.substr(0, dot + 1) + "ids";
+            }
+            return rsvStrdup(ids.c_str());
+        },
+        [] { return (char *)nullptr; });
     if (!t->statusFile || !t->idsFile) {
         RsvTimeTbl_free(t);
         tvqerrno = TVQE_NO_MEM;
