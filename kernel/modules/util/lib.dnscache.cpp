@@ -132,7 +132,8 @@ void putAiInNameCacheSteps(const std::string &uname, const struct addrinfo *ai, 
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
     std::string key = nsShortKey(uname);
-    nsBringIn(key);
+    /* Not put before the names of the files with the key are all in. */
+    if (!nsBringIn(key)) throw std::bad_alloc();
     bool newKey = s.nameCache.find(key) == s.nameCache.end();
     NsCacheArray &arr = s.nameCache[key];
     int err = 0;
@@ -629,7 +630,8 @@ struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
     }
 
     bool toRegHosts = false;
-    nsBringIn(key);
+    /* Not found rather than found with part of the names of the files. */
+    if (!nsBringIn(key)) throw std::bad_alloc();
     s.nameCache.try_emplace(key);
     auto it = s.nameCache.find(key);
     NsCacheArray &arr = it->second;

@@ -754,14 +754,16 @@ int nsIndexHostsFile(const char *path, CacheEntryFrom from) {
     }
 }
 
-void nsBringInKey(const std::string &key) {
+bool nsBringInKey(const std::string &key) {
     NsHostsIndexes *all = nsState().hostsIndexes;
-    if (all == nullptr) return;
+    if (all == nullptr) return true;
     try {
         for (auto &x : all->files)
             bringInFrom(*x, all->lower, key, false);
+        return true;
     } catch (const std::bad_alloc &) {
         nsLog(NS_LOG_ERR, "%s: %s() failed, %s", kLoad, "malloc", strerror(ENOMEM));
+        return false;
     }
 }
 
