@@ -94,11 +94,21 @@ struct addrinfo *resolveByName(const char *name) {
     struct addrinfo *ai = dupAddrinfo(sys, &err);
     s.resolver.freeaddrinfo(sys);
     if (ai == nullptr) return nullptr;
-    nsOrderList(&ai);
+    if (!tq_onNoMemory(
+            [&] {
+                nsOrderList(&ai);
+                return true;
+            },
+            [] { return false; })) {
+        nsLog(NS_LOG_ERR, "%s: %s", "getAi", strerror(ENOMEM));
+        ns_freeaddrinfo(ai);
+        return nullptr;
+    }
     /* The head always carries the official name, even when the resolver
      * gave none. */
-    std::string official = nsUnify(ai->ai_canonname ? ai->ai_canonname : name);
-    char *copy = strdup(official.c_str());
+    char *copy =
+        tq_onNoMemory([&] { return strdup(nsUnify(ai->ai_canonname ? ai->ai_canonname : name).c_str()); },
+                      [] { return (char *)nullptr; });
     if (copy == nullptr) {
         nsLog(NS_LOG_ERR, "%s: strdup() failed, %s", "getAi", strerror(errno));
         ns_freeaddrinfo(ai);
@@ -117,12 +127,13 @@ struct addrinfo *fromRegHosts(const std::string &key, const std::string &uname) 
 }
 
 /* Stores a list (or a failure) under the unified name. */
-void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+void putAiInNameCacheSteps(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
     NsState &s = nsState();
     int ttl = ai ? s.pttl : s.nttl;
     if (ttl < 1 || !s.initFlag) return;
     std::string key = nsShortKey(uname);
-    nsBringIn(key);
+    /* Not put before the names of the files with the key are all in. */
+    if (!nsBringIn(key)) throw std::bad_alloc();
     bool newKey = s.nameCache.find(key) == s.nameCache.end();
     NsCacheArray &arr = s.nameCache[key];
     int err = 0;
@@ -173,7 +184,18 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
         copyName(entry->hname, uname.c_str());
         entry->ai = copy;
         entry->from = from;
-        arr.push_back(entry);
+        bool kept = tq_onNoMemory(
+            [&] {
+                arr.push_back(entry);
+                return true;
+            },
+            [] { return false; });
+        if (!kept) {
+            freeEntry(entry);
+            nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "putAiInNameCache", "malloc", strerror(errno));
+            if (arr.empty()) s.nameCache.erase(key);
+            return;
+        }
         if (nsClass(NS_LC_COMM))
             nsLog(NS_LOG_DEBUG, "%s: host %s is added to namecache", "putAiInNameCache", uname.c_str());
     }
@@ -192,6 +214,12 @@ void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, Cache
                  (int)entry->from);
         dumpAddrinfo(entry->ai, "putAiInNameCache", NS_LOG_DEBUG, note);
     }
+}
+
+/* A list that cannot be kept for want of memory is not cached. */
+void putAiInNameCache(const std::string &uname, const struct addrinfo *ai, CacheEntryFrom from) {
+    tq_onNoMemory([&] { putAiInNameCacheSteps(uname, ai, from); },
+                  [] { nsLog(NS_LOG_ERR, "%s: %s", "putAiInNameCache", strerror(ENOMEM)); });
 }
 
 } // namespace
@@ -336,13 +364,23 @@ bool nsAddrKey(const struct sockaddr_storage *addr, std::string &key) {
     return true;
 }
 
+/* An address that cannot be kept for want of memory is left out of the
+ * cache: the next look-up asks again. */
 void nsPutNameInAddrCache(const struct sockaddr_storage *addr, const char *name, CacheEntryFrom from) {
     NsState &s = nsState();
-    std::string key;
-    if (addr == nullptr || !nsAddrKey(addr, key)) return;
+    if (addr == nullptr) return;
     bool named = name && *name;
     if ((named ? s.pttl : s.nttl) < 1) return;
-    addrCacheEntry_t *rec = nsAddrRecord(key, from);
+    addrCacheEntry_t *rec = tq_onNoMemory(
+        [&]() -> addrCacheEntry_t * {
+            std::string key;
+            return nsAddrKey(addr, key) ? nsAddrRecord(key, from) : nullptr;
+        },
+        [] {
+            nsLog(NS_LOG_ERR, "%s: %s", "nsPutNameInAddrCache", strerror(ENOMEM));
+            return (addrCacheEntry_t *)nullptr;
+        });
+    if (rec == nullptr) return;
     if (named) copyName(rec->hname, name);
     rec->eai = s.eai;
     rec->entryUpdateTime = nsNow();
@@ -592,7 +630,8 @@ struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
     }
 
     bool toRegHosts = false;
-    nsBringIn(key);
+    /* Not found rather than found with part of the names of the files. */
+    if (!nsBringIn(key)) throw std::bad_alloc();
     s.nameCache.try_emplace(key);
     auto it = s.nameCache.find(key);
     NsCacheArray &arr = it->second;
@@ -645,13 +684,23 @@ struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
         if (ai) {
             auto left = s.nameCache.find(key);
             if (left != s.nameCache.end() && left->second.empty()) s.nameCache.erase(left);
-            nsOrderList(&ai);
-            if (ai->ai_canonname) {
-                char *u = strdup(nsUnify(ai->ai_canonname).c_str());
-                if (u) {
-                    free(ai->ai_canonname);
-                    ai->ai_canonname = u;
-                }
+            /* Not found rather than found unordered or under a name not
+             * unified. */
+            char *u = nullptr;
+            bool ok = tq_onNoMemory(
+                [&] {
+                    nsOrderList(&ai);
+                    if (ai->ai_canonname) u = strdup(nsUnify(ai->ai_canonname).c_str());
+                    return true;
+                },
+                [] { return false; });
+            if (!ok) {
+                ns_freeaddrinfo(ai);
+                throw std::bad_alloc();
+            }
+            if (u) {
+                free(ai->ai_canonname);
+                ai->ai_canonname = u;
             }
             return ai;
         }
@@ -720,15 +769,22 @@ char *ns_getHostNameByName_(const char *name, char *buf, int size) {
     return r;
 }
 
-char *ns_getHostNameByNameNoCache_(const char *name, char *buf, int size) {
+static char *hostNameNoCacheSteps(const char *name, char *buf, int size) {
     NsState &s = nsState();
     s.eai = 0;
     if (name == nullptr || *name == '\0' || buf == nullptr || size < 1) return nullptr;
     if (s.ignoreHostNameCheck) return copyBounded(buf, size, name);
     struct addrinfo *ai = getAiFromTAVHostFileByName(name);
     if (ai && ai->ai_canonname) {
-        std::string u = nsUnify(ai->ai_canonname);
+        std::string u;
+        bool ok = tq_onNoMemory(
+            [&] {
+                u = nsUnify(ai->ai_canonname);
+                return true;
+            },
+            [] { return false; });
         ns_freeaddrinfo(ai);
+        if (!ok) throw std::bad_alloc();
         return copyBounded(buf, size, u.c_str());
     }
     ns_freeaddrinfo(ai);
@@ -742,6 +798,15 @@ char *ns_getHostNameByNameNoCache_(const char *name, char *buf, int size) {
     char *r = copyBounded(buf, size, ai->ai_canonname);
     ns_freeaddrinfo(ai);
     return r;
+}
+
+/* A name that cannot be looked up for want of memory is not found. */
+char *ns_getHostNameByNameNoCache_(const char *name, char *buf, int size) {
+    return tq_onNoMemory([&] { return hostNameNoCacheSteps(name, buf, size); },
+                         [&]() -> char * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "ns_getHostNameByNameNoCache_", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 int ns_isValidHost_(const char *name) {

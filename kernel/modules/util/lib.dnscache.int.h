@@ -190,10 +190,12 @@ size_t nsKeyLength(const char *name, size_t len);
  * (or held).  Keys already in the name cache take their names at once. */
 int nsIndexHostsFile(const char *path, CacheEntryFrom from);
 /* Brings the names of a key in from every indexed file, in the order the
- * files were read (once per key and file). */
-void nsBringInKey(const std::string &key);
-inline void nsBringIn(const std::string &key) {
-    if (nsState().hostsIndexes) nsBringInKey(key);
+ * files were read (once per key and file).  false when storage ran out:
+ * the key may then hold only part of its names, and is brought in again
+ * the next time. */
+bool nsBringInKey(const std::string &key);
+inline bool nsBringIn(const std::string &key) {
+    return nsState().hostsIndexes == nullptr || nsBringInKey(key);
 }
 /* Brings every name of the indexed files in, and forgets the indexes. */
 void nsBringInAll(void);

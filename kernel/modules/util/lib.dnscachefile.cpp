@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
@@ -85,9 +86,10 @@ void loadTAVDnsCacheFile(void) {
     }
 }
 
-int flushHostDNSNameCacheToFile(void) {
+namespace {
+
+int flushSteps(const char *fn) {
     NsState &s = nsState();
-    const char *fn = "flushHostDNSNameCacheToFile";
     if (!fileOn() || !s.initFlag || !s.daemonMode) {
         removeWhenOff();
         return 0;
@@ -116,6 +118,15 @@ int flushHostDNSNameCacheToFile(void) {
         }
     }
     if (records.empty()) return 0;
+    /* The whole text is made before the file is: a want of memory then
+     * leaves no half-written temporary file behind. */
+    std::string text;
+    for (const auto &r : records) {
+        text += r.first;
+        for (const std::string &a : r.second)
+            text += "\t" + a;
+        text += "\n";
+    }
     std::string path = cachePath(4096);
     char tmp[4096 + 32];
     snprintf(tmp, sizeof tmp, "%s%s.%d", path.c_str(), ".swap", (int)getpid());
@@ -132,14 +143,7 @@ int flushHostDNSNameCacheToFile(void) {
         nsLog(NS_LOG_DEBUG3, "%s: can not create temporary name cache file %s", fn, tmp);
         return -1;
     }
-    bool ok = true;
-    for (const auto &r : records) {
-        std::string line = r.first;
-        for (const std::string &a : r.second)
-            line += "\t" + a;
-        line += "\n";
-        if (fputs(line.c_str(), fp) == EOF) ok = false;
-    }
+    bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
     if (fflush(fp) != 0) ok = false;
     if (fclose(fp) != 0) ok = false;
     if (!ok || rename(tmp, path.c_str()) != 0) {
@@ -152,6 +156,17 @@ int flushHostDNSNameCacheToFile(void) {
     }
     chmod(path.c_str(), 0644);
     return 0;
+}
+
+} // namespace
+
+int flushHostDNSNameCacheToFile(void) {
+    const char *fn = "flushHostDNSNameCacheToFile";
+    return tq_onNoMemory([&] { return flushSteps(fn); },
+                         [&] {
+                             nsLog(NS_LOG_ERR, "%s: %s() failed, %s.", fn, "malloc", strerror(ENOMEM));
+                             return -1;
+                         });
 }
 
 void checkDNSCacheFlush(const char *interval) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/lib/lib.kephdr.h"
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 
 namespace {
@@ -85,9 +86,7 @@ void seedNameCache(const struct sockaddr_storage *addr, const std::string &uname
     ns_freeaddrinfo(node);
 }
 
-} // namespace
-
-char *ns_getHostNameBySockaddrEx_(const struct sockaddr_storage *addr, char *buf, int size, int options) {
+char *hostNameBySockaddrSteps(const struct sockaddr_storage *addr, char *buf, int size, int options) {
     NsState &s = nsState();
     const char *fn = "ns_getHostNameBySockaddrEx_";
     if (nsClass(NS_LC_TRACE)) nsLog(NS_LOG_DEBUG, "%s: entering...for %s", fn, shown(addr, 1).c_str());
@@ -177,6 +176,18 @@ char *ns_getHostNameBySockaddrEx_(const struct sockaddr_storage *addr, char *buf
      * forward lookups of that name to this address. */
     if (from != FROM_HOST_DNS_CACHE) seedNameCache(addr, uname, from);
     return confirm(uname, buf, size, options);
+}
+
+} // namespace
+
+/* An address whose name cannot be looked up or kept for want of memory
+ * has no name. */
+char *ns_getHostNameBySockaddrEx_(const struct sockaddr_storage *addr, char *buf, int size, int options) {
+    return tq_onNoMemory([&] { return hostNameBySockaddrSteps(addr, buf, size, options); },
+                         [&]() -> char * {
+                             nsLog(NS_LOG_ERR, "%s: %s", "ns_getHostNameBySockaddrEx_", strerror(ENOMEM));
+                             return nullptr;
+                         });
 }
 
 char *ns_getHostNameBySockaddr_(const struct sockaddr_storage *addr, char *buf, int size) {

@@ -183,7 +183,16 @@ std::vector<std::string> expansions(const std::string &alias) {
 template <typename F> void eachHostsLine(F f) {
     FILE *fp = tqOpenText(hostsPath().c_str(), TQ_TEXT_AS_PROCESS, nullptr);
     if (fp == nullptr) return;
-    char *line = nullptr;
+    /* Closed and freed however the reading ends, a want of memory too. */
+    struct Reading {
+        FILE *fp;
+        char *line = nullptr;
+        ~Reading() {
+            free(line);
+            fclose(fp);
+        }
+    } in{fp};
+    char *&line = in.line;
     size_t cap = 0;
     ssize_t n;
     unsigned long lineNum = 0;
@@ -200,8 +209,6 @@ template <typename F> void eachHostsLine(F f) {
         if (!parseLine(line, &addr, r, &cut)) continue;
         if (!f(addr, r, cut)) break;
     }
-    free(line);
-    fclose(fp);
 }
 
 /* True when the key now finds hp. */

@@ -326,7 +326,14 @@ void nsCacheExpansion(const std::string &exp, const std::string &official, const
         if (arr.empty()) s.nameCache.erase(key);
         return;
     }
-    arr.push_back(e);
+    try {
+        arr.push_back(e);
+    } catch (const std::bad_alloc &) {
+        ns_freeaddrinfo(copy);
+        free(e);
+        if (arr.empty()) s.nameCache.erase(key);
+        throw;
+    }
     insertCacheEntry(e, copy, official.c_str());
 }
 
@@ -632,7 +639,9 @@ struct addrinfo *getAiFromTAVHostFileByName(const char *name) {
                          });
 }
 
-int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
+namespace {
+
+int niFromHostFile(const struct sockaddr_storage *addr, char *buf, int size) {
     NsState &s = nsState();
     char text[128] = "";
     if (addr) sockaddr_ntop_address(addr, text, sizeof text, 0);
@@ -688,6 +697,16 @@ int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *bu
         return -1;
     }
     return rc;
+}
+
+} // namespace
+
+int getNiFromTAVHostFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
+    return tq_onNoMemory([&] { return niFromHostFile(addr, buf, size); },
+                         [] {
+                             nsLog(NS_LOG_ERR, "%s: %s", "getNiFromTAVHostFileBySockaddr", strerror(ENOMEM));
+                             return -1;
+                         });
 }
 
 /* ---- registered-hosts cache ------------------------------------------- */
@@ -801,7 +820,7 @@ int setLastModifiedTime4RegHostsCache(const char *path) {
     return 1;
 }
 
-struct addrinfo *getAddrFromRegHostsCacheFilebyName(const char *name) {
+static struct addrinfo *addrFromRegHosts(const char *name) {
     NsState &s = nsState();
     if (name == nullptr) return nullptr;
     auto it = s.regMap.find(name);
@@ -827,6 +846,15 @@ struct addrinfo *getAddrFromRegHostsCacheFilebyName(const char *name) {
     return ai;
 }
 
+struct addrinfo *getAddrFromRegHostsCacheFilebyName(const char *name) {
+    return tq_onNoMemory([&] { return addrFromRegHosts(name); },
+                         [&]() -> struct addrinfo * {
+                             nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAddrFromRegHostsCacheFilebyName",
+                                   "malloc", strerror(ENOMEM));
+                             return nullptr;
+                         });
+}
+
 int getNiFromRegHostsCacheFileBySockaddr(const struct sockaddr_storage *addr, char *buf, int size) {
     NsState &s = nsState();
     char text[128];
@@ -846,7 +874,10 @@ int getNiFromRegHostsCacheFileBySockaddr(const struct sockaddr_storage *addr, ch
 
 int existInRegHostsCahe(const char *name) {
     if (name == nullptr) return 0;
-    if (nsState().regMap.count(nsUnify(name)) == 0) return 0;
+    /* A name that cannot be unified for want of memory is not found. */
+    bool listed =
+        tq_onNoMemory([&] { return nsState().regMap.count(nsUnify(name)) != 0; }, [] { return false; });
+    if (!listed) return 0;
     if (nsClass(NS_LC_TRACE))
         nsLog(NS_LOG_DEBUG, "%s: Found host <%s> in reghostscache.", "existInRegHostsCahe", name);
     return 1;

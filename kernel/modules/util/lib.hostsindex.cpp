@@ -665,9 +665,12 @@ bool bringInLine(HostsIndex &x, const Lower &lower, size_t line, const std::stri
         nsLog(NS_LOG_ERR, "%s: %s() failed, %s", kLoad, "calloc", strerror(errno));
         return false;
     }
+    struct Freed {
+        struct addrinfo *node;
+        ~Freed() { ns_freeaddrinfo(node); }
+    } freed{node};
     for (const auto &nm : names)
         nsCacheExpansion(nm.first, nm.second == 1 ? nm.first : official, node, x.from, false, x.when);
-    ns_freeaddrinfo(node);
     return true;
 }
 
@@ -684,8 +687,15 @@ void bringInFrom(HostsIndex &x, const Lower &lower, const std::string &key, bool
     SettingsOf in(x.settings);
     bool any = false;
     if (x.done.insert(key).second) {
-        for (uint32_t line : candidateLines(x, lower, key))
-            any = bringInLine(x, lower, line, key) || any;
+        /* A key whose lines could not all come in for want of memory is
+         * not taken as done: the next look-up tries it again. */
+        try {
+            for (uint32_t line : candidateLines(x, lower, key))
+                any = bringInLine(x, lower, line, key) || any;
+        } catch (const std::bad_alloc &) {
+            x.done.erase(key);
+            throw;
+        }
     }
     if (any || force) orderKey(key);
 }
@@ -744,14 +754,16 @@ int nsIndexHostsFile(const char *path, CacheEntryFrom from) {
     }
 }
 
-void nsBringInKey(const std::string &key) {
+bool nsBringInKey(const std::string &key) {
     NsHostsIndexes *all = nsState().hostsIndexes;
-    if (all == nullptr) return;
+    if (all == nullptr) return true;
     try {
         for (auto &x : all->files)
             bringInFrom(*x, all->lower, key, false);
+        return true;
     } catch (const std::bad_alloc &) {
         nsLog(NS_LOG_ERR, "%s: %s() failed, %s", kLoad, "malloc", strerror(ENOMEM));
+        return false;
     }
 }
 
@@ -775,6 +787,10 @@ void nsBringInAll(void) {
                 if (sockaddr_pton(&addr, fields[0].c_str()) != 0) return;
                 struct addrinfo *node = nsNewNode(&addr, nullptr);
                 if (node == nullptr) return;
+                struct Freed {
+                    struct addrinfo *node;
+                    ~Freed() { ns_freeaddrinfo(node); }
+                } freed{node};
                 std::string official;
                 for (size_t i = 1; i < n; i++) {
                     NsRange r;
@@ -795,7 +811,6 @@ void nsBringInAll(void) {
                     }
                     if (official.empty()) break;
                 }
-                ns_freeaddrinfo(node);
             });
             for (const std::string &key : touched)
                 orderKey(key);

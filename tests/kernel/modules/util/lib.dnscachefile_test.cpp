@@ -9,6 +9,7 @@
 
 #include "tests/kernel/modules/util/nstestutil.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/nomem.h"
 #include "tests/standins/testutil.h"
 
 using namespace tqtest;
@@ -55,6 +56,32 @@ TEST_F(DnsCacheFile, NothingToWriteLeavesTheFileAlone) {
     ASSERT_TRUE(lookup("filehost").found);
     EXPECT_EQ(flushHostDNSNameCacheToFile(), 0);
     EXPECT_EQ(readFile(file), "kept\n");
+}
+
+/* Storage running out at any step of a flush leaves the file as it was and
+ * no temporary file behind; once storage suffices, the flush writes. */
+TEST_F(DnsCacheFile, RunningOutOfStorageKeepsTheOldFile) {
+    start();
+    dir.write(".hosts.dnscache", "kept\n");
+    ASSERT_TRUE(lookup("hostb.dom").found);
+    ASSERT_TRUE(lookup("hb").found);
+    const std::string swap = file + ".swap." + std::to_string(getpid());
+    int rc = -1;
+    long after = 0;
+    for (; after < 500 && rc != 0; after++) {
+        nomem::failed = 0;
+        {
+            nomem::Failing f(after);
+            rc = flushHostDNSNameCacheToFile();
+        }
+        if (nomem::failed == 0) break; /* nothing failed: the flush ran through */
+        EXPECT_EQ(rc, -1) << "after " << after;
+        EXPECT_EQ(readFile(file), "kept\n") << "after " << after;
+        EXPECT_NE(access(swap.c_str(), F_OK), 0) << "after " << after;
+    }
+    EXPECT_GT(after, 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(readFile(file), "10.0.0.2\thostb.dom\thb\n");
 }
 
 TEST_F(DnsCacheFile, LoadsAtStartAndRebuildForgetsIt) {

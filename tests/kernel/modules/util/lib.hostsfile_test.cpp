@@ -15,6 +15,7 @@
 
 #include "tests/kernel/modules/util/nstestutil.h"
 #include "tests/standins/fakeresolver.h"
+#include "tests/standins/nomem.h"
 #include "tests/standins/testutil.h"
 
 using namespace tqtest;
@@ -171,6 +172,50 @@ const char *kHosts = "# cluster hosts\n"
                      "10.0.0.20 Alias.dom1 other\n"
                      "10.0.0.21 other\n"
                      "fe80::1 v6host\n";
+
+/* A look-up that runs out of storage at any step finds nothing or the right
+ * answer, and leaves nothing half-read: the next look-up still finds the
+ * names of the file.  Each step in a process of its own, the caches fresh. */
+TEST_F(HostsFile, RunningOutOfStorageLeavesTheFileToBeReadAgain) {
+    dir.write("hosts", "10.0.0.7 node[1-3] nodeX\n10.0.0.3 filehost alias3\n10.0.0.4 alias3\n");
+    enum { kRecovered = 10, kNothingFailed, kWrongFirst, kWrongAfter, kThrew };
+    int code = kRecovered;
+    long after = 0;
+    for (; after < 2000 && code == kRecovered; after++) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            init();
+            auto right = [](const Lookup &r) {
+                return r.official == "filehost" &&
+                       r.addrs == std::vector<std::string>{"10.0.0.3", "10.0.0.4"};
+            };
+            try {
+                struct addrinfo *ai;
+                {
+                    nomem::Failing f(after);
+                    ai = ns_getAddrinfoByName_("alias3");
+                }
+                if (nomem::failed == 0) _exit(kNothingFailed);
+                Lookup first;
+                first.found = ai != nullptr;
+                if (ai) first.official = ai->ai_canonname ? ai->ai_canonname : "";
+                first.addrs = addrsOf(ai);
+                ns_freeaddrinfo(ai);
+                if (first.found && !right(first)) _exit(kWrongFirst);
+                if (!right(lookup("alias3")) || lookup("nodex").official != "node3") _exit(kWrongAfter);
+            } catch (...) {
+                _exit(kThrew);
+            }
+            _exit(kRecovered);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "after " << after;
+        code = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(code, kNothingFailed) << "after " << after - 1;
+}
 
 TEST_F(HostsFile, RangeLinesGiveEveryNameItsEntry) {
     dir.write("hosts", kHosts);
