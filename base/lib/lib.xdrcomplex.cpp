@@ -7,6 +7,8 @@
 
 #include <exception>
 #include <map>
+#include <memory_resource>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -225,8 +227,11 @@ struct Meta {
 };
 
 struct LocalMeta {
-    std::vector<Meta> entries;
-    std::unordered_map<const void *, int> ids;
+    std::pmr::vector<Meta> entries;
+    std::pmr::unordered_map<const void *, int> ids;
+
+    explicit LocalMeta(std::pmr::memory_resource *mem = std::pmr::get_default_resource())
+        : entries(mem), ids(mem) {}
 
     int idOf(const void *key) const {
         auto it = ids.find(key);
@@ -277,8 +282,11 @@ struct Rec {
 };
 
 struct Records {
-    std::vector<Rec> recs;
-    std::unordered_map<void *, int> byAddr;
+    std::pmr::vector<Rec> recs;
+    std::pmr::unordered_map<void *, int> byAddr;
+
+    explicit Records(std::pmr::memory_resource *mem = std::pmr::get_default_resource())
+        : recs(mem), byAddr(mem) {}
 
     /* Element count of the array field f in the element at base, or -1. */
     static int arrayCount(const xdr_structinfo_t *info, const xdr_structinfo_t *f, const char *base) {
@@ -464,10 +472,10 @@ void releaseContents(void *data, int count, const Meta &m) {
                 f->primitive->xdrfunc(fx, (char *)data + e * size + f->offset);
 }
 
-bool freeComplex(void *root, const xdr_structinfo_t *info) {
-    LocalMeta meta;
+bool freeWith(void *root, const xdr_structinfo_t *info, std::pmr::memory_resource *mem) {
+    LocalMeta meta(mem);
     if (!meta.createMetadata(info)) return false;
-    Records all;
+    Records all(mem);
     all.collectComplex2(root, meta);
     for (size_t r = 0; r < all.recs.size(); r++) {
         const Rec &rec = all.recs[r];
@@ -483,6 +491,23 @@ bool freeComplex(void *root, const xdr_structinfo_t *info) {
     }
     memset(root, 0, (size_t)structSize(info));
     return true;
+}
+
+/* Releasing must not fail for want of memory, or a whole decoded record
+ * leaks: when the heap cannot hold the walk's tables, they are built in
+ * a reserve of static storage instead (one release at a time).  Nothing
+ * is released before the tables are complete, so the second attempt
+ * starts from the untouched record. */
+bool freeComplex(void *root, const xdr_structinfo_t *info) {
+    try {
+        return freeWith(root, info, std::pmr::get_default_resource());
+    } catch (const std::bad_alloc &) {
+    }
+    static std::mutex reserveLock;
+    alignas(std::max_align_t) static char reserve[1 << 20];
+    std::lock_guard<std::mutex> hold(reserveLock);
+    std::pmr::monotonic_buffer_resource mem(reserve, sizeof reserve, std::pmr::null_memory_resource());
+    return freeWith(root, info, &mem);
 }
 
 /* ---- Decoding ---- */
@@ -716,17 +741,19 @@ bool decodeComplex(XDR *xdrs, void *root, const xdr_structinfo_t *info) {
                 ok = false;
                 break;
             }
-            void *data = root;
+            /* The entry is made before its block, so that a block is never
+             * held by nothing that releases it. */
+            Decoded &d = dec.recs[rid];
+            d = {mid, count, root};
             if (rid != 0) {
                 long elem = m.info != nullptr ? structSize(m.info) : m.prim->size;
-                data = tq_xdrAlloc(nullptr, count, 0, TQ_XDR_MAX_COUNT, (size_t)elem, 0);
-                if (data == nullptr) {
+                d.data = tq_xdrAlloc(nullptr, count, 0, TQ_XDR_MAX_COUNT, (size_t)elem, 0);
+                if (d.data == nullptr) {
                     ok = false;
                     break;
                 }
             }
-            dec.recs[rid] = {mid, count, data};
-            dec.counts[data] = count;
+            dec.counts[d.data] = count;
         }
         ok = xdr_setpos(xdrs, start + (u_int)size) != 0;
     }

@@ -686,6 +686,9 @@ void orderKey(const std::string &key) {
 void bringInFrom(HostsIndex &x, const Lower &lower, const std::string &key, bool force) {
     SettingsOf in(x.settings);
     bool any = false;
+    /* The buckets are taken first: the insert that follows then never
+     * rehashes, and a failure leaves no half-linked entry behind. */
+    x.done.reserve(x.done.size() + 1);
     if (x.done.insert(key).second) {
         /* A key whose lines could not all come in for want of memory is
          * not taken as done: the next look-up tries it again. */
@@ -806,6 +809,7 @@ void nsBringInAll(void) {
                         if (i == 1) official = name;
                         std::string key = nsShortKey(nsUnify(name.c_str()));
                         if (x.done.count(key)) continue;
+                        touched.reserve(touched.size() + 1);
                         touched.insert(key);
                         nsCacheExpansion(name, official, node, x.from, false, x.when);
                     }
