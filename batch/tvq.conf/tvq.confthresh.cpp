@@ -12,6 +12,7 @@
 #include "base/lib/lib.conf.h"
 #include "base/lib/lib.error.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "base/lib/lib.split.h"
 #include "base/vuk/vukout.h"
@@ -58,10 +59,21 @@ void getThresh(struct tqInfo *info, struct keymap *keys, float *loadSched, float
         loadStop[i] = unset;
         if (i >= keyCount || !keys[i].val || !*keys[i].val) continue;
         const char *index = keys[i].key;
-        std::string value = keys[i].val;
-        size_t slash = value.find('/');
-        std::string schedText = value.substr(0, slash);
-        std::string stopText = slash == std::string::npos ? "" : value.substr(slash + 1);
+        std::string schedText, stopText;
+        if (!tq_onNoMemory(
+                [&] {
+                    std::string value = keys[i].val;
+                    size_t slash = value.find('/');
+                    schedText = value.substr(0, slash);
+                    stopText = slash == std::string::npos ? "" : value.substr(slash + 1);
+                    return true;
+                },
+                [&] {
+                    tq_syslog(LOG_ERR, "%s: %s() failed, %m.", func, "malloc");
+                    tvqerrno = TVQE_NO_MEM;
+                    return false;
+                }))
+            continue;
 
         /* One threshold text: false when it is not a number within the
          * bounds; a negative one is taken with a warning. */
@@ -89,11 +101,11 @@ void getThresh(struct tqInfo *info, struct keymap *keys, float *loadSched, float
         /* A CPU utilisation above 1 was meant as a percentage.  (The
          * scheduling form of the message has a blank before the section.) */
         auto percent = [&](const char *which, float *v, bool blank) {
-            std::string where = std::string(file) + (blank ? " " : "") + sec;
-            tq_syslog(LOG_WARNING,
-                      "%s: File %s at line %d: For load index <%s>, %s <%2.2f> is greater than 1; assuming "
-                      "<%5.1f%%>",
-                      func, where.c_str(), line, index, which, (double)*v, (double)*v);
+            tq_syslog(
+                LOG_WARNING,
+                "%s: File %s%s%s at line %d: For load index <%s>, %s <%2.2f> is greater than 1; assuming "
+                "<%5.1f%%>",
+                func, file, blank ? " " : "", sec, line, index, which, (double)*v, (double)*v);
             tvqerrno = TVQE_CONF_WARNING;
             *v /= 100.0f;
         };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confshares.h"
@@ -73,7 +74,15 @@ bool checkFairshare(queueSection *s, std::string *list, bool *found) {
     const char *at = strstr(v, "USER_SHARES");
     if (at) {
         *found = true;
-        *list = at;
+        if (!tq_onNoMemory(
+                [&] {
+                    *list = at;
+                    return true;
+                },
+                [] { return false; })) {
+            tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kQueues, "malloc", (int)strlen(at) + 1);
+            return false;
+        }
     }
     if (nqsRefuses(s, "FAIRSHARE cannot be specified for an NQS queue; ignored")) return true;
     if (!at) {
@@ -96,15 +105,23 @@ bool checkFairshare(queueSection *s, std::string *list, bool *found) {
         return false;
     }
     int status = 0;
-    if (LiC_checkQueueFairShare(copy, nullptr, &status)) {
-        if (status == 1) {
-            s->qp->qAttrib |= QUEUE_ATTR_FAIRSHARE;
-            if (LiC_trimQueueFairShare(&copy) && copy) *list = copy;
-        }
-        free(copy);
-        return true;
-    }
+    /* 1 when the list is taken, 0 when it is refused, -1 when memory ran out. */
+    int taken = tq_onNoMemory(
+        [&] {
+            if (!LiC_checkQueueFairShare(copy, nullptr, &status)) return 0;
+            if (status == 1) {
+                s->qp->qAttrib |= QUEUE_ATTR_FAIRSHARE;
+                if (LiC_trimQueueFairShare(&copy) && copy) *list = copy;
+            }
+            return 1;
+        },
+        [] { return -1; });
     free(copy);
+    if (taken < 0) {
+        tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kQueues, "malloc", (int)strlen(at) + 1);
+        return false;
+    }
+    if (taken) return true;
     static const char *const kRefusals[] = {
         "<%s> in FAIRSHARE parameter doesn't have '[' at beginning; ignoring FAIRSHARE",
         "<%s> in FAIRSHARE parameter syntax error; ignoring FAIRSHARE",

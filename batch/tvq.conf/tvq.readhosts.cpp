@@ -337,11 +337,17 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
         free(list);
         return true;
     }
-    for (int i = 0; i < count; i++) {
-        out->emplace_back(list[i]);
+    bool copied = tq_onNoMemory(
+        [&] {
+            for (int i = 0; i < count; i++)
+                out->emplace_back(list[i]);
+            return true;
+        },
+        [] { return false; });
+    for (int i = 0; i < count; i++)
         free(list[i]);
-    }
     free(list);
+    if (!copied) return noMem(kHosts, "malloc", name.size() + 1);
     size_t brackets = 0;
     for (char c : name)
         brackets += c == '[';
