@@ -376,8 +376,8 @@ int getTAVHPCExtensions_(const char *sp) {
                  {"JCREW_GAX_PING_ENH", TAV_HPC_JCREW_GAX_PING_ENH}};
     int bits = 0;
     bool noHost = false, noCumulative = false;
-    std::string text = sp ? sp : "";
-    char *cursor = text.data();
+    /* The words are only read, so the text is walked where it is. */
+    char *cursor = const_cast<char *>(sp ? sp : "");
     char *w;
     while ((w = getNextWord_(&cursor)) != NULL) {
         if (strcasecmp(w, "NO_HOST_RUSAGE") == 0) noHost = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.log/tvq.evjob.int.h"
 #include "batch/tvq.proto/tvq.error.h"
 
@@ -119,18 +120,26 @@ int vacated(Body &b, struct jobVacatedLog *l) {
     return 0;
 }
 
-/* The requests of a queue in order. */
-std::vector<struct occupyReq *> requests(tqQueue *q) {
-    std::vector<struct occupyReq *> out;
-    if (q == nullptr) return out;
-    tqQueueIter_(
-        q,
-        [](void *data, void *arg) {
-            static_cast<std::vector<struct occupyReq *> *>(arg)->push_back(
-                static_cast<struct occupyReq *>(data));
+/* The requests of a queue in order into out; false when storage ran out
+ * (out is then empty). */
+bool requests(tqQueue *q, std::vector<struct occupyReq *> &out) {
+    out.clear();
+    if (q == nullptr) return true;
+    return tq_onNoMemory(
+        [&] {
+            tqQueueIter_(
+                q,
+                [](void *data, void *arg) {
+                    static_cast<std::vector<struct occupyReq *> *>(arg)->push_back(
+                        static_cast<struct occupyReq *>(data));
+                },
+                &out);
+            return true;
         },
-        &out);
-    return out;
+        [&] {
+            out.clear();
+            return false;
+        });
 }
 
 } // namespace
@@ -186,7 +195,8 @@ int writeJobOccupyReq(FILE *fp, const struct jobOccupyReqLog *l) {
     if (fp == nullptr || l == nullptr) return TVQE_SYS_CALL;
     Out o(fp);
     o.i32(l->jobId).i32(l->userId).i32(l->numOccupyRequests);
-    std::vector<struct occupyReq *> reqs = requests(l->occupyReqList);
+    std::vector<struct occupyReq *> reqs;
+    if (!requests(l->occupyReqList, reqs)) return TVQE_NO_MEM;
     for (const struct occupyReq *r : reqs) {
         int n = r->numOccupyHosts > 0 && r->occupyHosts != nullptr ? r->numOccupyHosts : 0;
         tvqlog::putWord(o, r->execCluster).i64(r->execJid).i32(n);
@@ -286,7 +296,9 @@ int cp_jobOccupyReqLog(struct jobOccupyReqLog *d, const struct jobOccupyReqLog *
         c.ok = false;
         return tvqlog::copied(c);
     }
-    for (const struct occupyReq *r : requests(s->occupyReqList)) {
+    std::vector<struct occupyReq *> reqs;
+    if (!requests(s->occupyReqList, reqs)) c.ok = false;
+    for (const struct occupyReq *r : reqs) {
         auto *req = static_cast<struct occupyReq *>(calloc(1, sizeof(struct occupyReq)));
         if (req == nullptr) {
             c.ok = false;
