@@ -55,15 +55,7 @@ Got expandHosts(const std::string &name, std::vector<std::string> &out) {
     }
     tvqerrno = saved;
     /* Released also when the copy runs out of storage. */
-    struct Held {
-        char **m;
-        int n;
-        ~Held() {
-            for (int i = 0; i < n; i++)
-                free(m[i]);
-            free(m);
-        }
-    } held{m, count};
+    tvqconf::HeldTexts held{m, count};
     for (int i = 0; i < count; i++)
         out.push_back(m[i]);
     return Got::Members;

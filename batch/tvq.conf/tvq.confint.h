@@ -174,6 +174,21 @@ struct Stopwatch {
     }
 };
 
+/* An array of n texts, each and the array from malloc, released when the
+ * holder goes (also when copying out of it runs out of storage), or
+ * earlier by release(). */
+struct HeldTexts {
+    char **m;
+    int n;
+    void release() {
+        for (int i = 0; m && i < n; i++)
+            free(m[i]);
+        free(m);
+        m = nullptr;
+    }
+    ~HeldTexts() { release(); }
+};
+
 } // namespace tvqconf
 
 #endif

@@ -350,15 +350,7 @@ int preprocessImpl(const char *text, char **out) {
             }
             /* The array and its patterns are ours, also when the join
              * runs out of storage. */
-            struct Held {
-                char **a;
-                int n;
-                ~Held() {
-                    for (int i = 0; i < n; i++)
-                        free(a[i]);
-                    free(a);
-                }
-            } held{single, count};
+            tvqconf::HeldTexts held{single, count};
             std::string joined;
             for (int i = 0; i < count; i++) {
                 if (!single[i]) continue;

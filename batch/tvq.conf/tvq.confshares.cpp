@@ -17,6 +17,7 @@
 #include "base/lib/lib.number.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confgroup.h"
+#include "batch/tvq.conf/tvq.confint.h"
 #include "batch/tvq.conf/tvq.confmember.h"
 #include "batch/tvq.liveconf/tvq.lcreq.h"
 #include "batch/tvq.proto/tvq.error.h"
@@ -166,17 +167,7 @@ int addGroupEntry(Parse &p, Result &out, const std::string &name, const std::str
     if (!members && tvqerrno == TVQE_NO_MEM) return -1;
     bool empty = !members || n <= 0 || (n == 1 && strcmp(members[0], "all") == 0);
     /* The copy may run out of storage: the array goes either way. */
-    struct Held {
-        char **m;
-        int n;
-        void release() {
-            for (int i = 0; m && i < n; i++)
-                free(m[i]);
-            free(m);
-            m = nullptr;
-        }
-        ~Held() { release(); }
-    } held{members, n};
+    tvqconf::HeldTexts held{members, n};
     std::vector<std::string> ms;
     for (int i = 0; members && !empty && i < n; i++)
         ms.emplace_back(members[i]);

@@ -183,17 +183,7 @@ int addGroupRow(const std::string &name, const std::string &bare, bool group, co
         n = 0;
     }
     /* The copy may run out of storage: the array goes either way. */
-    struct Held {
-        char **m;
-        int n;
-        void release() {
-            for (int i = 0; m && i < n; i++)
-                free(m[i]);
-            free(m);
-            m = nullptr;
-        }
-        ~Held() { release(); }
-    } held{members, n};
+    tvqconf::HeldTexts held{members, n};
     std::vector<std::string> ms;
     for (int i = 0; members && i < n; i++)
         ms.emplace_back(members[i]);
