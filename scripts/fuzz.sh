@@ -39,7 +39,7 @@ run_one() {
   name=$(basename "$t")
   mkdir -p "$corpus/$name"
   log=$TQ_TOP/$dir/$name.log
-  if "$t" -max_total_time="$seconds" -runs=2000000 -rss_limit_mb=2048 -max_len=8192 \
+  if "$t" -max_total_time="$seconds" -runs=2000000 -timeout=60 -rss_limit_mb=2048 -max_len=8192 \
       -artifact_prefix="$crashes/$name-" "$corpus/$name" >"$log" 2>&1; then
     echo "$name: $(grep -E '^#[0-9]+' "$log" | tail -1 | awk '{print $1, $3, $4, $5, $6}')" >"$results/$name"
   else

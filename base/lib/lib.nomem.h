@@ -9,12 +9,18 @@
  *                          [&] { log or set the error; return the failure value; });
  *
  * failed runs with errno set to ENOMEM, so that a "%m" in its message says
- * what happened; it must not throw itself (the logging functions do not). */
+ * what happened; it must not throw itself (the logging functions do not).
+ *
+ * A container that is to take an element owned by a plain pointer makes
+ * its room first, with tq_roomForOne, so that a failure to grow throws
+ * before the element is made and nothing is lost. */
 #ifndef TQ_NOMEM_H
 #define TQ_NOMEM_H
 
 #ifdef __cplusplus
 #include <errno.h>
+
+#include <stddef.h>
 
 #include <new>
 
@@ -25,6 +31,20 @@ auto tq_onNoMemory(Body &&body, Failed &&failed) noexcept -> decltype(body()) {
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         return failed();
+    }
+}
+
+/* Room for one more element in a vector or a hashed container, growing by
+ * doubling: reserve(size() + 1) allocates exactly what it is asked for, so
+ * a loop of them would copy or rehash the whole container at every step.
+ * A hashed container is asked only when its next insertion would grow it. */
+template <typename Container>
+void tq_roomForOne(Container &c) {
+    size_t want = c.size() < 8 ? 8 : 2 * c.size();
+    if constexpr (requires { c.capacity(); }) {
+        if (c.size() == c.capacity()) c.reserve(want);
+    } else {
+        if ((float)(c.size() + 1) >= c.max_load_factor() * (float)c.bucket_count()) c.reserve(want);
     }
 }
 #endif

@@ -185,7 +185,7 @@ struct Build {
 
     bool gather(const char *raw) {
         /* Room first: a copy the list cannot take would be lost. */
-        pending.reserve(pending.size() + 1);
+        tq_roomForOne(pending);
         char *copy = strdup(raw);
         if (!copy) return noMemory("malloc", strlen(raw) + 1);
         if (pending.empty()) pendingStart = lineNum;

@@ -15,6 +15,7 @@
 
 #include "base/lib/lib.id.h"
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.conf/tvq.cucheck.h"
 #include "batch/tvq.conf/tvq.confbase.h"
 #include "batch/tvq.conf/tvq.confint.h"
@@ -325,12 +326,12 @@ class MemberList {
          * grow while inserting keeps the new node from its release. */
         for (std::string &w : tvqconf::blankWords(words)) {
             if (users_) {
-                names_.reserve(names_.size() + 1);
+                tq_roomForOne(names_);
                 names_.insert(std::move(w));
             } else {
                 std::string key;
                 tvqconf::hostKey(w.c_str(), &key);
-                byKey_.reserve(byKey_.size() + 1);
+                tq_roomForOne(byKey_);
                 byKey_[key].push_back(std::move(w));
             }
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.log.h"
+#include "base/lib/lib.nomem.h"
 #include "batch/tvq.liveconf/tvq.lcmodel.int.h"
 #include "batch/tvq.liveconf/tvq.lcfront.h"
 #include "batch/tvq.liveconf/tvq.lcpersist.h"
@@ -255,7 +256,7 @@ _lineEntry *buildSection(int fileIdentity, LIST_T *rawLines) {
             throw std::bad_alloc();
         };
         try {
-            entered.reserve(entered.size() + 1);
+            tq_roomForOne(entered);
         } catch (const std::bad_alloc &) {
             drop();
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/lib/lib.i18n.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.number.h"
 #include "batch/tvq.log/tvq.evrec.h"
 #include "batch/tvq.log/tvq.evwrite.h"
@@ -43,7 +44,7 @@ char **toArray(std::vector<char *> &names, size_t size) {
 bool appendCopies(std::vector<char *> &out, const char *text, int64_t n) {
     for (int64_t i = 0; i < n; i++) {
         /* Room first: a copy the list cannot take would be lost. */
-        out.reserve(out.size() + 1);
+        tq_roomForOne(out);
         char *c = strdup(text);
         if (c == nullptr) return false;
         out.push_back(c);

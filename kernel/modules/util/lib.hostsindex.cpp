@@ -7,6 +7,7 @@
  * file order, with the settings in force when the file was read, the
  * key's lists ordered as a load orders them at its end.  A range line
  * (node[1-5000]) is indexed once by its prefix, not by its names. */
+#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
 #include "base/lib/lib.textfile.h"
 
@@ -688,7 +689,7 @@ void bringInFrom(HostsIndex &x, const Lower &lower, const std::string &key, bool
     bool any = false;
     /* The buckets are taken first: the insert that follows then never
      * rehashes, and a failure leaves no half-linked entry behind. */
-    x.done.reserve(x.done.size() + 1);
+    tq_roomForOne(x.done);
     if (x.done.insert(key).second) {
         /* A key whose lines could not all come in for want of memory is
          * not taken as done: the next look-up tries it again. */
@@ -809,7 +810,7 @@ void nsBringInAll(void) {
                         if (i == 1) official = name;
                         std::string key = nsShortKey(nsUnify(name.c_str()));
                         if (x.done.count(key)) continue;
-                        touched.reserve(touched.size() + 1);
+                        tq_roomForOne(touched);
                         touched.insert(key);
                         nsCacheExpansion(name, official, node, x.from, false, x.when);
                     }

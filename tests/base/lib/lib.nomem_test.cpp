@@ -2,6 +2,7 @@
  * own failure (logged, with its error number) and no exception reaches the
  * caller. */
 #include "base/lib/keplib.h"
+#include "base/lib/lib.nomem.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +131,44 @@ TEST(NoMemory, TheErrorTextOfAFormatNeedsNoStorage) {
     EXPECT_FALSE(thrown);
     EXPECT_EQ(std::string(buf.data()),
               "cannot open %s: " + std::string(strerror(ENOENT)) + ", the job goes on without it");
+}
+
+/* Room made first, one element at a time, over a long run: the container
+ * grows a bounded number of times (by doubling), not at every element, and
+ * the insertion after the room is made needs no storage of the array's. */
+TEST(NoMemory, RoomForOneElementGrowsByDoubling) {
+    constexpr int n = 200000;
+    std::vector<char *> v;
+    int vectorGrowths = 0;
+    for (int i = 0; i < n; i++) {
+        size_t before = v.capacity();
+        tq_roomForOne(v);
+        vectorGrowths += v.capacity() != before;
+        {
+            nomem::Failing every(0, -1);
+            v.push_back(nullptr);
+        }
+    }
+    EXPECT_EQ(nomem::failed, 0);
+    EXPECT_LE(vectorGrowths, 20);
+
+    std::unordered_set<int> set;
+    std::unordered_map<int, int> map;
+    int setGrowths = 0, mapGrowths = 0;
+    for (int i = 0; i < n; i++) {
+        size_t sb = set.bucket_count(), mb = map.bucket_count();
+        tq_roomForOne(set);
+        tq_roomForOne(map);
+        setGrowths += set.bucket_count() != sb;
+        mapGrowths += map.bucket_count() != mb;
+        size_t roomed = set.bucket_count();
+        set.insert(i);
+        map[i] = i;
+        ASSERT_EQ(set.bucket_count(), roomed) << "an insertion after the room was made rehashed, at " << i;
+    }
+    EXPECT_EQ(set.size(), (size_t)n);
+    EXPECT_LE(setGrowths, 20);
+    EXPECT_LE(mapGrowths, 20);
 }
 
 } // namespace
