@@ -38,8 +38,7 @@ auto tq_onNoMemory(Body &&body, Failed &&failed) noexcept -> decltype(body()) {
  * doubling: reserve(size() + 1) allocates exactly what it is asked for, so
  * a loop of them would copy or rehash the whole container at every step.
  * A hashed container is asked only when its next insertion would grow it. */
-template <typename Container>
-void tq_roomForOne(Container &c) {
+template <typename Container> void tq_roomForOne(Container &c) {
     size_t want = c.size() < 8 ? 8 : 2 * c.size();
     if constexpr (requires { c.capacity(); }) {
         if (c.size() == c.capacity()) c.reserve(want);
