@@ -7,8 +7,8 @@
  * file order, with the settings in force when the file was read, the
  * key's lists ordered as a load orders them at its end.  A range line
  * (node[1-5000]) is indexed once by its prefix, not by its names. */
-#include "base/lib/lib.nomem.h"
 #include "kernel/modules/util/lib.dnscache.int.h"
+#include "base/lib/lib.nomem.h"
 #include "base/lib/lib.textfile.h"
 
 #include <errno.h>
