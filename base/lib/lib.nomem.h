@@ -10,6 +10,8 @@
  *
  * failed runs with errno set to ENOMEM, so that a "%m" in its message says
  * what happened; it must not throw itself (the logging functions do not).
+ * tq_withMemory(body) is the short form for a body that returns nothing:
+ * it answers whether the body ran to its end.
  *
  * A container that is to take an element owned by a plain pointer makes
  * its room first, with tq_roomForOne, so that a failure to grow throws
@@ -32,6 +34,16 @@ auto tq_onNoMemory(Body &&body, Failed &&failed) noexcept -> decltype(body()) {
         errno = ENOMEM;
         return failed();
     }
+}
+
+/* Runs body, which returns nothing; false when storage ran out in it. */
+template <typename Body> bool tq_withMemory(Body &&body) noexcept {
+    return tq_onNoMemory(
+        [&] {
+            body();
+            return true;
+        },
+        [] { return false; });
 }
 
 /* Room for one more element in a vector or a hashed container, growing by

@@ -370,15 +370,12 @@ int writetaskfile_(const char *file, hTab *minusLocal, hTab *minusRemote, hTab *
     /* The lists are gathered first: no file is half-written for want of
      * memory. */
     std::vector<std::string> plusL, minusL, plusR, minusR;
-    if (!tq_onNoMemory(
-            [&] {
-                plusL = entries(local, true);
-                minusL = entries(minusLocal, true);
-                plusR = entries(remote, true);
-                minusR = entries(minusRemote, true);
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] {
+            plusL = entries(local, true);
+            minusL = entries(minusLocal, true);
+            plusR = entries(remote, true);
+            minusR = entries(minusRemote, true);
+        })) {
         tqerrno = TQE_MALLOC;
         return -1;
     }

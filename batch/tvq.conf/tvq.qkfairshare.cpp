@@ -74,12 +74,7 @@ bool checkFairshare(queueSection *s, std::string *list, bool *found) {
     const char *at = strstr(v, "USER_SHARES");
     if (at) {
         *found = true;
-        if (!tq_onNoMemory(
-                [&] {
-                    *list = at;
-                    return true;
-                },
-                [] { return false; })) {
+        if (!tq_withMemory([&] { *list = at; })) {
             tq_syslog(LOG_ERR, "%s: %s(%d) failed, %m.", kQueues, "malloc", (int)strlen(at) + 1);
             return false;
         }

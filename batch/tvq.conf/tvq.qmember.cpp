@@ -381,12 +381,7 @@ char *parseGroupsImpl(const char *list, const char *fname, const int *lineNum, c
     int added = addMember(&tmp, &P.members, type, P.file, P.line, P.sect, options,
                           kind == MEMBERS_QUEUE_USERS ? 1 : 0, removal);
     std::string accepted;
-    bool copied = tq_onNoMemory(
-        [&] {
-            accepted = tmp.groupMember ? tmp.groupMember : "";
-            return true;
-        },
-        [] { return false; });
+    bool copied = tq_withMemory([&] { accepted = tmp.groupMember ? tmp.groupMember : ""; });
     freeGroupInfo(&tmp);
     if (!added || !copied) return noMem();
     char *out = nullptr;

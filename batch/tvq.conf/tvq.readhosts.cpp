@@ -337,13 +337,10 @@ bool expandRange(const std::string &name, const char *file, int line, std::vecto
         free(list);
         return true;
     }
-    bool copied = tq_onNoMemory(
-        [&] {
-            for (int i = 0; i < count; i++)
-                out->emplace_back(list[i]);
-            return true;
-        },
-        [] { return false; });
+    bool copied = tq_withMemory([&] {
+        for (int i = 0; i < count; i++)
+            out->emplace_back(list[i]);
+    });
     for (int i = 0; i < count; i++)
         free(list[i]);
     free(list);
@@ -1290,12 +1287,7 @@ int addPtile(std::vector<ptileEntry> &table, size_t cap, const ptileEntry *entry
         return -1;
     }
     e.value = entry->value;
-    if (!tq_onNoMemory(
-            [&] {
-                table.push_back(e);
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] { table.push_back(e); })) {
         free(e.name);
         tvqerrno = TVQE_NO_MEM;
         return -1;
@@ -1336,12 +1328,7 @@ int addThreshold(const thresholdEntry *entry) {
         free(e.name);
         return -1;
     }
-    if (!tq_onNoMemory(
-            [&] {
-                thresholds4TypeAndModel.push_back(e);
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] { thresholds4TypeAndModel.push_back(e); })) {
         /* What the copy made, and only that: the rest is the entry's. */
         free(e.name);
         free(e.host.hostName);

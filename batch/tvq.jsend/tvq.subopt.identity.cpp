@@ -158,20 +158,17 @@ int hXsend(Ctx &c, const OptRow &) {
     if (method && parseXsendNameAndArgs(method, &conf) != XSEND_PARSE_OK) conf = nullptr;
     /* The configured programs come first; the user's others follow. */
     std::string text;
-    bool built = tq_onNoMemory(
-        [&] {
-            std::vector<xsendListEntry *> order = xsendEntries(conf);
-            for (xsendListEntry *e : xsendEntries(user))
-                if (!conf || !findXsend(conf, e->name)) order.push_back(e);
-            for (xsendListEntry *e : order) {
-                if (!text.empty()) text += ' ';
-                text += e->name ? e->name : "";
-                if (e->rawArgs && *e->rawArgs) text += std::string("(") + e->rawArgs + ")";
-            }
-            if (text.size() > 16416) text.resize(16416);
-            return true;
-        },
-        [] { return false; });
+    bool built = tq_withMemory([&] {
+        std::vector<xsendListEntry *> order = xsendEntries(conf);
+        for (xsendListEntry *e : xsendEntries(user))
+            if (!conf || !findXsend(conf, e->name)) order.push_back(e);
+        for (xsendListEntry *e : order) {
+            if (!text.empty()) text += ' ';
+            text += e->name ? e->name : "";
+            if (e->rawArgs && *e->rawArgs) text += std::string("(") + e->rawArgs + ")";
+        }
+        if (text.size() > 16416) text.resize(16416);
+    });
     freeXsendList(user);
     freeXsendList(conf);
     if (!built) return batchErr(c, TVQE_NO_MEM, nullptr);

@@ -35,12 +35,7 @@ static std::string keyWordOf(int objectType, const char *key) {
 
 /* keyWordOf into kw; false when storage runs out. */
 static bool keyWordInto(std::string &kw, int objectType, const char *key) {
-    return tq_onNoMemory(
-        [&] {
-            kw = keyWordOf(objectType, key);
-            return true;
-        },
-        [] { return false; });
+    return tq_withMemory([&] { kw = keyWordOf(objectType, key); });
 }
 
 void LiC_registerAttrCmpFunc(int objectType, const char *key, LiC_attrCmpFunc_t fn) {

@@ -451,12 +451,7 @@ int updateJobIdIndexFile(const char *indexPath, const char *basePath, int numEve
     for (int n = from; n >= 1 && (tvqerrno == 0 || tvqerrno == TVQE_EOF); n--) {
         /* Built without throwing: the index file is open. */
         std::string path;
-        if (!tq_onNoMemory(
-                [&] {
-                    path = std::string(basePath) + "." + std::to_string(n);
-                    return true;
-                },
-                [] { return false; })) {
+        if (!tq_withMemory([&] { path = std::string(basePath) + "." + std::to_string(n); })) {
             tvqerrno = TVQE_NO_MEM;
             break;
         }

@@ -206,15 +206,12 @@ int readACLInfo(const char *path) {
         return -1;
     }
     std::string body;
-    bool held = tq_onNoMemory(
-        [&] {
-            char chunk[8192];
-            size_t n;
-            while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
-                body.append(chunk, n);
-            return true;
-        },
-        [] { return false; });
+    bool held = tq_withMemory([&] {
+        char chunk[8192];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
+            body.append(chunk, n);
+    });
     fclose(fp);
     if (!held) {
         tq_syslog(LOG_ERR, "%s: %s() failed.", kFn, "malloc");

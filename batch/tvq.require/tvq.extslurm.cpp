@@ -128,12 +128,7 @@ int slurmSteps(const char *text, struct slurmExtOptions *rec) {
     int rc = extractExtschedOptions(&section, "SLURM", text);
     if (rc < 1) return rc;
     std::string body;
-    bool held = tq_onNoMemory(
-        [&] {
-            body = trim(section);
-            return true;
-        },
-        [] { return false; });
+    bool held = tq_withMemory([&] { body = trim(section); });
     free(section);
     if (!held) return -2;
     slurmExtOptions o = {0, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0};

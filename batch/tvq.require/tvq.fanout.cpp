@@ -54,12 +54,7 @@ bool_t codeTaskAffSpec(XDR *xdrs, void *rec, TAVHeader *) {
         if (s->pus == nullptr) return FALSE;
     }
     std::vector<char> bytes;
-    if (!tq_onNoMemory(
-            [&] {
-                bytes.resize(nbytes);
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] { bytes.resize(nbytes); })) {
         if (dec) FREEUP(s->pus);
         return FALSE;
     }

@@ -317,18 +317,15 @@ int validateAndRefineList(char ***list, int *count, char *errText, int (*checker
         return -1;
     }
     std::vector<const char *> keep;
-    bool listed = tq_onNoMemory(
-        [&] {
-            if (allSeen) {
-                keep.push_back("all");
-            } else {
-                sTab cursor;
-                for (hEnt *e = h_firstEnt_(&names, &cursor); e; e = h_nextEnt_(&cursor))
-                    keep.push_back(e->keyname);
-            }
-            return true;
-        },
-        [] { return false; });
+    bool listed = tq_withMemory([&] {
+        if (allSeen) {
+            keep.push_back("all");
+        } else {
+            sTab cursor;
+            for (hEnt *e = h_firstEnt_(&names, &cursor); e; e = h_nextEnt_(&cursor))
+                keep.push_back(e->keyname);
+        }
+    });
     if (!listed) {
         tvqerrno = TVQE_NO_MEM;
         return -1;

@@ -478,12 +478,7 @@ bool calendarRef(day_t **days) {
         d->calPtr = createCalRef(lookUp(name));
         if (d->calPtr) {
             /* A reference not held would outlive a failed parse. */
-            if (!tq_onNoMemory(
-                    [&] {
-                        P->refs.push_back(d->calPtr);
-                        return true;
-                    },
-                    [] { return false; })) {
+            if (!tq_withMemory([&] { P->refs.push_back(d->calPtr); })) {
                 if (hub_func.destroyCalRef) hub_func.destroyCalRef(d->calPtr);
                 d->calPtr = nullptr;
                 outOfMemory();
@@ -665,12 +660,7 @@ calendarE *dateList(int firstValue) {
     }
     if (!P->failed && expect(T_RPAREN)) {
         calendarE *e = alloc<calendarE>();
-        if (e && tq_onNoMemory(
-                     [&] {
-                         P->sets.push_back(set);
-                         return true;
-                     },
-                     [] { return false; })) {
+        if (e && tq_withMemory([&] { P->sets.push_back(set); })) {
             e->opType = CAL_DATES;
             e->node.dates = set;
             return e;
@@ -774,12 +764,9 @@ struct calendarE *calCreate(const char *expr, const char *user) {
         return nullptr;
     }
     std::string text;
-    if (!tq_onNoMemory(
-            [&] {
-                text = expr; /* the scanner's cursor is not const */
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] {
+            text = expr; /* the scanner's cursor is not const */
+        })) {
         calerrno = 7;
         return nullptr;
     }

@@ -280,13 +280,10 @@ int disabledDatesSteps(const char *text, char **first, char **last, char **numer
     char *days = nullptr;
     if (int rc = setCalendarDayDuration(&a, &b, &days)) return fail(rc);
     std::string s, f, l;
-    if (!tq_onNoMemory(
-            [&] {
-                s = days;
-                f = l = s;
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] {
+            s = days;
+            f = l = s;
+        })) {
         free(days);
         return fail(TVQE_NO_MEM);
     }

@@ -292,14 +292,11 @@ int ResPlannerList_map(ResPlannerList *list, RsvTimeTbl *t, const char *host, co
         struct rsvWeek w = {{day % 100, 0, day / 100 % 100, day / 10000},
                             {sat % 100, 6, sat / 100 % 100, sat / 10000}};
         std::string pw;
-        if (!tq_onNoMemory(
-                [&] {
-                    pw = i == 0 ? RsvTime_toTavTimexpr(b) : "0:0:0";
-                    pw += "-";
-                    pw += day == lastDay ? RsvTime_toTavTimexpr(e) : "0:0:0";
-                    return true;
-                },
-                [] { return false; })) {
+        if (!tq_withMemory([&] {
+                pw = i == 0 ? RsvTime_toTavTimexpr(b) : "0:0:0";
+                pw += "-";
+                pw += day == lastDay ? RsvTime_toTavTimexpr(e) : "0:0:0";
+            })) {
             tvqerrno = TVQE_NO_MEM;
             return -1;
         }

@@ -94,12 +94,7 @@ struct addrinfo *resolveByName(const char *name) {
     struct addrinfo *ai = dupAddrinfo(sys, &err);
     s.resolver.freeaddrinfo(sys);
     if (ai == nullptr) return nullptr;
-    if (!tq_onNoMemory(
-            [&] {
-                nsOrderList(&ai);
-                return true;
-            },
-            [] { return false; })) {
+    if (!tq_withMemory([&] { nsOrderList(&ai); })) {
         nsLog(NS_LOG_ERR, "%s: %s", "getAi", strerror(ENOMEM));
         ns_freeaddrinfo(ai);
         return nullptr;
@@ -184,12 +179,7 @@ void putAiInNameCacheSteps(const std::string &uname, const struct addrinfo *ai, 
         copyName(entry->hname, uname.c_str());
         entry->ai = copy;
         entry->from = from;
-        bool kept = tq_onNoMemory(
-            [&] {
-                arr.push_back(entry);
-                return true;
-            },
-            [] { return false; });
+        bool kept = tq_withMemory([&] { arr.push_back(entry); });
         if (!kept) {
             freeEntry(entry);
             nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "putAiInNameCache", "malloc", strerror(errno));
@@ -687,13 +677,10 @@ struct addrinfo *addrinfoByNameSteps(const char *name, int options) {
             /* Not found rather than found unordered or under a name not
              * unified. */
             char *u = nullptr;
-            bool ok = tq_onNoMemory(
-                [&] {
-                    nsOrderList(&ai);
-                    if (ai->ai_canonname) u = strdup(nsUnify(ai->ai_canonname).c_str());
-                    return true;
-                },
-                [] { return false; });
+            bool ok = tq_withMemory([&] {
+                nsOrderList(&ai);
+                if (ai->ai_canonname) u = strdup(nsUnify(ai->ai_canonname).c_str());
+            });
             if (!ok) {
                 ns_freeaddrinfo(ai);
                 throw std::bad_alloc();
@@ -777,12 +764,7 @@ static char *hostNameNoCacheSteps(const char *name, char *buf, int size) {
     struct addrinfo *ai = getAiFromTAVHostFileByName(name);
     if (ai && ai->ai_canonname) {
         std::string u;
-        bool ok = tq_onNoMemory(
-            [&] {
-                u = nsUnify(ai->ai_canonname);
-                return true;
-            },
-            [] { return false; });
+        bool ok = tq_withMemory([&] { u = nsUnify(ai->ai_canonname); });
         ns_freeaddrinfo(ai);
         if (!ok) throw std::bad_alloc();
         return copyBounded(buf, size, u.c_str());

@@ -572,42 +572,39 @@ struct addrinfo *hostFileLookUp(const char *name) {
     struct addrinfo *head = nullptr, **tail = &head;
     /* A line that cannot be looked at for want of memory ends the look-up:
      * what was found goes back with the file. */
-    bool whole = tq_onNoMemory(
-        [&] {
-            char line[1024];
-            int lineNum = 0;
-            while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName", &lineNum)) {
-                std::vector<std::string> f = lineFields(line);
-                if (f.size() < 2) continue;
-                bool listed = false;
-                for (size_t i = 1; i < f.size() && !listed; i++)
-                    listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
-                if (!listed) continue;
-                struct sockaddr_storage addr;
-                memset(&addr, 0, sizeof addr);
-                if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
-                    if (nsClass(NS_LC_COMM))
-                        nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>",
-                              "getAiFromTAVHostFileByName", f[0].c_str());
-                    continue;
-                }
-                std::vector<char> official(f[1].size() + 2, '\0');
-                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
-                    continue;
-                }
-                struct addrinfo *node = nsNewNode(&addr, official.data());
-                if (node == nullptr) {
-                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc",
-                          strerror(errno));
-                    continue;
-                }
-                *tail = node;
-                tail = &node->ai_next;
+    bool whole = tq_withMemory([&] {
+        char line[1024];
+        int lineNum = 0;
+        while (nsReadLine(fp, line, sizeof line, "getAiFromTAVHostFileByName", &lineNum)) {
+            std::vector<std::string> f = lineFields(line);
+            if (f.size() < 2) continue;
+            bool listed = false;
+            for (size_t i = 1; i < f.size() && !listed; i++)
+                listed = equalHost_(f[i].c_str(), name) || nodeInAlphaNumericRange(name, f[i].c_str());
+            if (!listed) continue;
+            struct sockaddr_storage addr;
+            memset(&addr, 0, sizeof addr);
+            if (sockaddr_pton(&addr, f[0].c_str()) != 0) {
+                if (nsClass(NS_LC_COMM))
+                    nsLog(NS_LOG_DEBUG, "%s: sockaddr_pton() failed for <%s>", "getAiFromTAVHostFileByName",
+                          f[0].c_str());
+                continue;
             }
-            return true;
-        },
-        [] { return false; });
+            std::vector<char> official(f[1].size() + 2, '\0');
+            if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getAiFromTAVHostFileByName");
+                continue;
+            }
+            struct addrinfo *node = nsNewNode(&addr, official.data());
+            if (node == nullptr) {
+                nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getAiFromTAVHostFileByName", "calloc",
+                      strerror(errno));
+                continue;
+            }
+            *tail = node;
+            tail = &node->ai_next;
+        }
+    });
     fclose(fp);
     if (!whole) {
         nsLog(NS_LOG_ERR, "%s: %s", "getAiFromTAVHostFileByName", strerror(ENOMEM));
@@ -659,38 +656,35 @@ int niFromHostFile(const struct sockaddr_storage *addr, char *buf, int size) {
     }
     int rc = -1;
     /* A line that cannot be looked at for want of memory ends the look-up. */
-    bool whole = tq_onNoMemory(
-        [&] {
-            char line[1024];
-            int lineNum = 0;
-            while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr", &lineNum)) {
-                std::vector<std::string> f = lineFields(line);
-                if (f.empty()) continue;
-                struct sockaddr_storage have;
-                memset(&have, 0, sizeof have);
-                if (sockaddr_pton(&have, f[0].c_str()) != 0) {
-                    nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
-                    continue;
-                }
-                if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
-                if (f.size() < 2) {
-                    nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
-                          "no host name");
-                    continue;
-                }
-                std::vector<char> official(f[1].size() + 2, '\0');
-                if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
-                    nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
-                    continue;
-                }
-                official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
-                official[NS_MAXHOSTNAMELEN] = '\0';
-                snprintf(buf, (size_t)size, "%s", official.data());
-                rc = 0;
+    bool whole = tq_withMemory([&] {
+        char line[1024];
+        int lineNum = 0;
+        while (rc != 0 && nsReadLine(fp, line, sizeof line, "getNiFromTAVHostFileBySockaddr", &lineNum)) {
+            std::vector<std::string> f = lineFields(line);
+            if (f.empty()) continue;
+            struct sockaddr_storage have;
+            memset(&have, 0, sizeof have);
+            if (sockaddr_pton(&have, f[0].c_str()) != 0) {
+                nsLog(NS_LOG_INFO, "%s: sockaddr_pton() failed", "getNiFromTAVHostFileBySockaddr");
+                continue;
             }
-            return true;
-        },
-        [] { return false; });
+            if (sockaddr_cmpaddr2(&have, addr) != 0) continue;
+            if (f.size() < 2) {
+                nsLog(NS_LOG_ERR, "%s: %s() failed, %s", "getNiFromTAVHostFileBySockaddr", "strtok",
+                      "no host name");
+                continue;
+            }
+            std::vector<char> official(f[1].size() + 2, '\0');
+            if (nextAlphaNumericRange(official.data(), f[1].c_str()) == nullptr) {
+                nsLog(NS_LOG_ERR, "%s: nextAlphaNumericRange() failed", "getNiFromTAVHostFileBySockaddr");
+                continue;
+            }
+            official.resize(NS_MAXHOSTNAMELEN + 1, '\0');
+            official[NS_MAXHOSTNAMELEN] = '\0';
+            snprintf(buf, (size_t)size, "%s", official.data());
+            rc = 0;
+        }
+    });
     fclose(fp);
     if (!whole) {
         nsLog(NS_LOG_ERR, "%s: %s", "getNiFromTAVHostFileBySockaddr", strerror(ENOMEM));
